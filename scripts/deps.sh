@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the game and the tests need.
+# Only what is missing is installed; `apt-get update` runs once, and only when needed.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  clang libclang-rt-14-dev
+  libxml2-dev libzip-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
+  libfreetype-dev libbox2d-dev libcurl4-openssl-dev libcurlpp-dev
+  libutfcpp-dev libboost-dev nlohmann-json3-dev
+  libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri mesa-utils
+  xvfb xauth
+  libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing packages: ${missing[*]} (run as root to install them)" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y --no-install-recommends "${missing[@]}"
+fi

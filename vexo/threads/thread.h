@@ -1,0 +1,44 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "vexo/nocopy.h"
+
+namespace vexo::threads {
+
+// A thread object with a virtual body. Idle (no thread), running, or joined
+// (and then startable again).
+class Thread : private Nocopy {
+public:
+    Thread();
+    virtual ~Thread();
+
+    // False when a thread of this object is already running (not yet joined),
+    // or when the thread could not be created.
+    bool Start();
+    // Waits without limit for the running thread, if any, and releases it.
+    void Join();
+    void RequestStop() { m_stopRequested.store(true); }
+    bool IsStopRequested() const { return m_stopRequested.load(); }
+    std::uint32_t GetId() const { return m_id; }
+
+protected:
+    virtual void Run() = 0;
+
+private:
+    static std::uint32_t Entry(void* self);
+
+    std::uint32_t m_id = 0;
+    std::atomic<bool> m_stopRequested{false};
+    std::unique_ptr<void*> m_handle; // the thread handle cell; empty when no thread runs
+};
+
+// Interlocked counters, returning the new value.
+std::int32_t AtomicIncrement(volatile std::int32_t* counter);
+std::int32_t AtomicDecrement(volatile std::int32_t* counter);
+
+// Suspends the calling thread.
+void Sleep(unsigned milliseconds);
+
+} // namespace vexo::threads
