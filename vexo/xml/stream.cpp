@@ -1,0 +1,199 @@
+#include "vexo/xml/stream.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+
+#include "vexo/gluck.h"
+#include "vexo/resource/resource.h"
+#include "vexo/xml/entity_guard.h"
+#include "vexo/xml/libxml_reader.h"
+
+namespace vexo::xml {
+
+namespace {
+
+// Node types of the text reader that the walk handles.
+constexpr int kElement = 1;
+constexpr int kCData = 4;
+constexpr int kEndElement = 15;
+
+StreamFactory& Factory()
+{
+    static StreamFactory factory;
+    return factory;
+}
+
+// The library's own messages go to the caller through the exception text,
+// not to the standard error stream.
+void QuietErrors(void*, xmlErrorPtr) {}
+
+std::string Text(const xmlChar* text)
+{
+    return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+}
+
+} // namespace
+
+// ---- LibxmlResourceReader ----
+
+LibxmlResourceReader::LibxmlResourceReader(resource::Resource& resource) : m_resource(resource)
+{
+    InstallEntityGuard();
+    xmlResetLastError();
+    m_reader = xmlReaderForIO(&LibxmlResourceReader::ReadCallback, nullptr, this, nullptr, nullptr, kOptions);
+    if (!m_reader)
+        throw Gluck("vexo::xml::LibxmlResourceReader::LibxmlResourceReader", "Failed to create libxml reader");
+    xmlTextReaderSetStructuredErrorHandler(m_reader, &QuietErrors, nullptr);
+}
+
+LibxmlResourceReader::~LibxmlResourceReader()
+{
+    xmlFreeTextReader(m_reader);
+}
+
+int LibxmlResourceReader::ReadCallback(void* context, char* buffer, int length)
+{
+    // Nothing may unwind through the library's frames: a failing source is a
+    // read error of the document.
+    try {
+        auto* self = static_cast<LibxmlResourceReader*>(context);
+        const int count = self->m_resource.Read(buffer, length);
+        return count < 0 ? -1 : (count > length ? length : count);
+    } catch (...) {
+        return -1;
+    }
+}
+
+// ---- StreamXmlReader ----
+
+StreamXmlReader::StreamXmlReader(std::unique_ptr<resource::Resource> resource) : m_resource(std::move(resource)) {}
+
+StreamXmlReader::~StreamXmlReader() = default;
+
+bool StreamXmlReader::Parse(Object& root)
+{
+    if (!m_resource)
+        return false;
+    m_reader.reset();
+    m_reader = std::make_unique<LibxmlResourceReader>(*m_resource);
+    return ParseObject(root);
+}
+
+bool StreamXmlReader::ParseObject(Object& object)
+{
+    VEXO_ASSERT(m_reader);
+    xmlTextReaderPtr reader = m_reader->Get();
+
+    if (xmlTextReaderHasAttributes(reader) == 1) {
+        while (xmlTextReaderMoveToNextAttribute(reader) == 1) {
+            const std::string name = Text(xmlTextReaderConstName(reader));
+            const std::string value = Text(xmlTextReaderConstValue(reader));
+            if (!object.DispatchAttribute(*this, name, value)) {
+                xmlTextReaderMoveToElement(reader);
+                return false;
+            }
+        }
+        xmlTextReaderMoveToElement(reader);
+    }
+
+    if (xmlTextReaderNodeType(reader) == kElement && xmlTextReaderIsEmptyElement(reader) == 1)
+        return object.OnEndNode(*this);
+
+    for (;;) {
+        const int result = xmlTextReaderRead(reader);
+        if (result == 0)
+            return true;
+        if (result < 0) {
+            const xmlError* error = xmlGetLastError();
+            throw Gluck("vexo::xml::StreamXmlReader::ParseObject",
+                        std::string("Libxml2 refused to parse document: ") +
+                            (error && error->message ? error->message : ""));
+        }
+        switch (xmlTextReaderNodeType(reader)) {
+        case kElement:
+            if (!object.DispatchNode(*this, Text(xmlTextReaderConstName(reader))))
+                return false;
+            break;
+        case kCData:
+            if (!object.DispatchText(*this, Text(xmlTextReaderConstValue(reader))))
+                return false;
+            break;
+        case kEndElement:
+            return object.OnEndNode(*this);
+        default:
+            // Character text, white space, comments, processing instructions,
+            // document types and entity references never reach a loader.
+            break;
+        }
+    }
+}
+
+// ---- Stream factory and StreamResource ----
+
+void SetStreamFactory(StreamFactory factory)
+{
+    Factory() = std::move(factory);
+}
+
+std::unique_ptr<Stream> CreateStream(std::unique_ptr<resource::Resource> resource)
+{
+    return Factory()(std::move(resource));
+}
+
+StreamResource::StreamResource(std::unique_ptr<resource::Resource> resource)
+    : m_stream(CreateStream(std::move(resource)))
+{
+}
+
+StreamResource::~StreamResource() = default;
+
+bool StreamResource::Parse(Object& root)
+{
+    return m_stream ? m_stream->Parse(root) : false;
+}
+
+// ---- Root ----
+
+Root::Root(Object& target, const std::string& name) : m_target(&target), m_name(name) {}
+
+Root::Root(Object& target, const std::wstring& name) : m_target(&target), m_wideName(name) {}
+
+bool Root::OnNode(Provider& provider, const std::string& name)
+{
+    if (m_name.empty() || name != m_name)
+        return false;
+    return provider.ParseObject(*m_target);
+}
+
+bool Root::OnNode(Provider& provider, const std::wstring& name)
+{
+    if (m_wideName.empty() || name != m_wideName)
+        return false;
+    return provider.ParseObject(*m_target);
+}
+
+void Root::save_attributes(Writer& writer)
+{
+    writer.AddChild(m_name, *m_target);
+}
+
+// ---- Creator ----
+
+Creator::Creator()
+{
+    SetStreamFactory([](std::unique_ptr<resource::Resource> resource) -> std::unique_ptr<Stream> {
+        return std::make_unique<StreamXmlReader>(std::move(resource));
+    });
+    xmlInitGlobals();
+    xmlInitParser();
+    InstallEntityGuard();
+}
+
+Creator::~Creator()
+{
+    SetStreamFactory(nullptr);
+    xmlCleanupParser();
+    xmlCleanupGlobals();
+}
+
+} // namespace vexo::xml

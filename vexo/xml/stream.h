@@ -1,0 +1,104 @@
+#pragma once
+// Parsing one resource into a loader.
+//
+// The usual sequence of every loader:
+//     MyLoader target;
+//     vexo::xml::Root root(target, "Expected");
+//     vexo::xml::StreamResource stream(vexo::resource::Manager::CreateResource(name));
+//     if (!stream.Parse(root))
+//         throw vexo::GluckBadResource(place, message, name);
+// A resource that did not open (null) makes Parse return false. A document
+// that the XML library cannot read raises vexo::Gluck with the place
+// "vexo::xml::StreamXmlReader::ParseObject".
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "vexo/creator.h"
+#include "vexo/nocopy.h"
+#include "vexo/xml/object.h"
+
+namespace vexo::resource {
+class Resource;
+}
+
+namespace vexo::xml {
+
+class Stream {
+public:
+    virtual bool Parse(Object& root) = 0;
+    virtual ~Stream() = default;
+};
+
+class LibxmlResourceReader;
+
+// The pull reader: walks the resource with the XML library's text reader and
+// hands every event to the current object.
+class StreamXmlReader : public Provider, public Stream, private Nocopy {
+public:
+    explicit StreamXmlReader(std::unique_ptr<resource::Resource> resource);
+    ~StreamXmlReader() override;
+
+    // False when there is no resource; otherwise a fresh reader continues from
+    // the resource's current position and parses the document into root.
+    bool Parse(Object& root) override;
+    bool ParseObject(Object& object) override;
+
+private:
+    std::unique_ptr<resource::Resource> m_resource;
+    std::unique_ptr<LibxmlResourceReader> m_reader;
+    int m_depth = 0;
+};
+
+// Process-wide stream factory. The XML service installs the default, which
+// makes a StreamXmlReader over the resource.
+using StreamFactory = std::function<std::unique_ptr<Stream>(std::unique_ptr<resource::Resource>)>;
+void SetStreamFactory(StreamFactory factory);
+// Calls the installed factory; std::bad_function_call when none is installed.
+std::unique_ptr<Stream> CreateStream(std::unique_ptr<resource::Resource> resource);
+
+// One stream made by the factory for one resource; owns both.
+class StreamResource : private Nocopy {
+public:
+    explicit StreamResource(std::unique_ptr<resource::Resource> resource);
+    ~StreamResource();
+
+    bool Parse(Object& root);
+
+private:
+    std::unique_ptr<Stream> m_stream;
+};
+
+// The document level: accepts only the expected document element and reads
+// the target from it. Made from a narrow name, only the narrow comparison can
+// match; made from a wide name, only the wide one.
+class Root : public ObjectANSI, public ObjectUnicode {
+public:
+    Root(Object& target, const std::string& name);
+    Root(Object& target, const std::wstring& name);
+
+    using ObjectANSI::OnNode;
+    using ObjectUnicode::OnNode;
+    bool OnNode(Provider& provider, const std::string& name) override;
+    bool OnNode(Provider& provider, const std::wstring& name) override;
+    void save_attributes(Writer& writer) override;
+
+    Object& GetTarget() const { return *m_target; }
+    const std::string& GetName() const { return m_name; }
+    const std::wstring& GetWideName() const { return m_wideName; }
+
+private:
+    Object* m_target;
+    std::string m_name;
+    std::wstring m_wideName;
+};
+
+// The XML service: installs the default stream factory and initialises the
+// XML library; the destructor removes the factory and cleans the library up.
+class Creator : public ::vexo::Creator {
+public:
+    Creator();
+    ~Creator() override;
+};
+
+} // namespace vexo::xml
