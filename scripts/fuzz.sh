@@ -14,10 +14,11 @@ build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DVEXO_FUZZ=ON -DVEXO_BENCH=OFF -DVEXO_TESTS=OFF \
-  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer" \
-  -DCMAKE_C_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer"
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer" \
+  -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
 cmake --build "$build" --target "${target}_fuzz" -j "$(nproc)"
 corpus="$build/corpus/$target"; mkdir -p "$corpus" "$build/findings"
 cp -rn "$root/fuzz/corpus/$target/." "$corpus/" 2>/dev/null || true
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:${LSAN_OPTIONS:-}"
 "$build/fuzz/${target}_fuzz" "$corpus" -max_total_time="$seconds" \
   -artifact_prefix="$build/findings/" -print_final_stats=1

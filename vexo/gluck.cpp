@@ -11,7 +11,7 @@ Gluck::Gluck(std::string place_, std::string description_)
 
 Gluck::~Gluck() = default;
 
-GluckBadResource::GluckBadResource(std::string place_, std::string description_, std::string resource_)
+GluckBadResource::GluckBadResource(std::string place_, std::string description_, filesystem::String resource_)
     : Gluck(std::move(place_), std::move(description_)), resource(std::move(resource_))
 {
 }

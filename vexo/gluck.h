@@ -2,6 +2,8 @@
 // The engine's one exception family. Thrown by value, caught by const reference.
 #include <string>
 
+#include "vexo/filesystem/string.h"
+
 namespace vexo {
 
 class Gluck {
@@ -16,9 +18,10 @@ public:
 
 class GluckBadResource : public Gluck {
 public:
-    GluckBadResource(std::string place, std::string description, std::string resource);
+    GluckBadResource(std::string place, std::string description, filesystem::String resource);
 
-    std::string resource;
+    // The resource name, an interned path kept alive while the exception lives.
+    filesystem::String resource;
 };
 
 // Throws a Gluck with the source path as place and the expression as description.

@@ -1,0 +1,165 @@
+// Module name, system folders, directory enumeration and file deletion of the
+// kernel stand-in, over POSIX.
+#include "platform/win32/kernel.h"
+
+#include <dirent.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Copies a text with the Win32 convention: the length without the terminator
+// when it fits, else the size needed with the terminator (buffer untouched).
+DWORD CopyOut(const std::string& text, char* buffer, DWORD size)
+{
+    const DWORD needed = static_cast<DWORD>(text.size()) + 1;
+    if (!buffer || size < needed)
+        return needed;
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    return static_cast<DWORD>(text.size());
+}
+
+std::string ProgramFileName()
+{
+    std::string name(256, '\0');
+    for (;;) {
+        const ssize_t n = readlink("/proc/self/exe", name.data(), name.size());
+        if (n < 0)
+            return std::string();
+        if (static_cast<std::size_t>(n) < name.size()) {
+            name.resize(static_cast<std::size_t>(n));
+            return name;
+        }
+        name.resize(name.size() * 2);
+    }
+}
+
+struct FindState {
+    DIR* dir = nullptr;
+    std::string folder;  // with a trailing "/" unless empty
+    std::string pattern; // last component
+};
+
+bool FillNext(FindState* state, WIN32_FIND_DATAA* data)
+{
+    while (dirent* entry = readdir(state->dir)) {
+        if (fnmatch(state->pattern.c_str(), entry->d_name, 0) != 0)
+            continue;
+        const std::size_t length = std::strlen(entry->d_name);
+        if (length >= MAX_PATH)
+            continue; // not representable in the record
+        std::memset(data, 0, sizeof(*data));
+        std::memcpy(data->cFileName, entry->d_name, length + 1);
+        struct stat info {};
+        const std::string full = state->folder + entry->d_name;
+        if (stat(full.c_str(), &info) == 0) {
+            data->dwFileAttributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+            const auto size = static_cast<std::uint64_t>(info.st_size);
+            data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+            data->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+        } else {
+            data->dwFileAttributes =
+                entry->d_type == DT_DIR ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size)
+{
+    if (module != nullptr || !buffer || size == 0)
+        return 0;
+    const std::string name = ProgramFileName();
+    if (name.size() + 1 > size) {
+        std::memcpy(buffer, name.data(), size - 1);
+        buffer[size - 1] = '\0';
+        return size;
+    }
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    return static_cast<DWORD>(name.size());
+}
+
+UINT GetSystemDirectoryA(char* buffer, UINT size)
+{
+    return CopyOut("/usr/lib", buffer, size);
+}
+
+UINT GetWindowsDirectoryA(char* buffer, UINT size)
+{
+    return CopyOut("/usr", buffer, size);
+}
+
+DWORD GetTempPathA(DWORD size, char* buffer)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string path = (tmp && *tmp) ? tmp : "/tmp/";
+    if (path.back() != '/')
+        path += '/';
+    return CopyOut(path, buffer, size);
+}
+
+HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data)
+{
+    if (!pattern || !data)
+        return INVALID_HANDLE_VALUE;
+    const std::string text(pattern);
+    auto* state = new FindState;
+    const std::size_t slash = text.rfind('/');
+    if (slash == std::string::npos) {
+        state->pattern = text;
+    } else {
+        state->folder = text.substr(0, slash + 1);
+        state->pattern = text.substr(slash + 1);
+    }
+    state->dir = opendir(state->folder.empty() ? "." : state->folder.c_str());
+    if (!state->dir || !FillNext(state, data)) {
+        if (state->dir)
+            closedir(state->dir);
+        delete state;
+        return INVALID_HANDLE_VALUE;
+    }
+    return state;
+}
+
+BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data)
+{
+    if (!find || find == INVALID_HANDLE_VALUE || !data)
+        return FALSE;
+    return FillNext(static_cast<FindState*>(find), data) ? TRUE : FALSE;
+}
+
+BOOL FindClose(HANDLE find)
+{
+    if (!find || find == INVALID_HANDLE_VALUE)
+        return FALSE;
+    auto* state = static_cast<FindState*>(find);
+    closedir(state->dir);
+    delete state;
+    return TRUE;
+}
+
+BOOL CreateDirectoryA(const char* path, void*)
+{
+    if (!path || !*path)
+        return FALSE;
+    return mkdir(path, 0777) == 0 ? TRUE : FALSE;
+}
+
+BOOL DeleteFileA(const char* path)
+{
+    if (!path || !*path)
+        return FALSE;
+    struct stat info {};
+    if (lstat(path, &info) != 0 || S_ISDIR(info.st_mode))
+        return FALSE;
+    return unlink(path) == 0 ? TRUE : FALSE;
+}

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "tests/vexo/filesystem/temp_folder.h"
+#include "vexo/filesystem/binary_stream.h"
+#include "vexo/filesystem/file.h"
+
+namespace fs = vexo::filesystem;
+namespace ser = vexo::serialization;
+using vexo_test::TempFolder;
+
+namespace {
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(StdioFile, ModesSkipSizeAndPosition)
+{
+    TempFolder dir;
+    const fs::String path(dir / "f.bin");
+    {
+        fs::StdioFile out(path, fs::StdioFile::ModeWrite);
+        ASSERT_TRUE(out.IsOpen());
+        EXPECT_EQ(out.Write("abcd", 4), 4);
+    }
+    {
+        fs::StdioFile append(path, fs::StdioFile::ModeAppend);
+        EXPECT_EQ(append.Write("ef", 2), 2);
+    }
+    {
+        fs::StdioFile other(path, 7); // any other non-zero mode appends too
+        EXPECT_EQ(other.Write("g", 1), 1);
+    }
+    EXPECT_EQ(ReadBytes(path.str()), "abcdefg");
+
+    fs::StdioFile in(path, fs::StdioFile::ModeRead);
+    ASSERT_TRUE(in.IsOpen());
+    char buffer[4] = {};
+    EXPECT_EQ(in.Read(buffer, 2), 2);
+    EXPECT_EQ(in.GetSize(), 7);
+    EXPECT_EQ(in.Tell(), 2); // GetSize keeps the position
+    EXPECT_EQ(in.Skip(10), 10); // a position may pass the end
+    EXPECT_EQ(in.Read(buffer, 4), 0);
+    in.Seek(5);
+    EXPECT_EQ(in.Read(buffer, 4), 2);
+    EXPECT_EQ(std::string(buffer, 2), "fg");
+    in.Close();
+    EXPECT_FALSE(in.IsOpen());
+    EXPECT_EQ(in.Read(buffer, 4), 0);
+    EXPECT_EQ(in.Skip(1), 0);
+    EXPECT_EQ(in.GetSize(), 0);
+}
+
+TEST(StdioFile, MissingFilesAndFoldersDoNotOpenForReading)
+{
+    TempFolder dir;
+    fs::StdioFile missing(fs::String(dir / "none.bin"), fs::StdioFile::ModeRead);
+    EXPECT_FALSE(missing.IsOpen());
+    fs::StdioFile folder(fs::String(dir.path().string()), fs::StdioFile::ModeRead);
+    EXPECT_FALSE(folder.IsOpen());
+}
+
+TEST(Folders, WritingCreatesRelativeParentFolders)
+{
+    TempFolder dir;
+    vexo_test::WorkingFolder here(dir.path());
+    {
+        fs::StdioFile out(fs::String("x/y/z.dat"), fs::StdioFile::ModeWrite);
+        ASSERT_TRUE(out.IsOpen());
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "x"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "x/y"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "x/y/z.dat"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "x/y/z.dat/"));
+}
+
+TEST(Folders, AbsolutePathKeepsItsRoot)
+{
+    TempFolder dir;
+    // Run from another folder, so that a lost leading "/" would create the
+    // folders under the working folder instead.
+    TempFolder elsewhere;
+    vexo_test::WorkingFolder here(elsewhere.path());
+    const fs::String path(dir / "tibbolumo/save/profile.dat");
+    EXPECT_TRUE(fs::CreateParentFolders(path));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "tibbolumo/save"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "tibbolumo/save/profile.dat"));
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+    EXPECT_TRUE(fs::CreateParentFolders(fs::String("")));
+    EXPECT_TRUE(fs::CreateParentFolders(fs::String("/")));
+}
+
+TEST(Folders, DeleteFile)
+{
+    TempFolder dir;
+    dir.Write("gone.txt", "x");
+    EXPECT_TRUE(fs::DeleteFile(fs::String(dir / "gone.txt")));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "gone.txt"));
+    EXPECT_FALSE(fs::DeleteFile(fs::String(dir / "gone.txt")));
+    std::filesystem::create_directory(dir.path() / "folder");
+    EXPECT_FALSE(fs::DeleteFile(fs::String(dir / "folder")));
+}
+
+TEST(BinaryStream, ValuesAreLittleEndianAndByteExact)
+{
+    ser::MemoryBinaryStream out;
+    EXPECT_TRUE(ser::Write(out, std::int32_t(0x01020304)));
+    EXPECT_TRUE(ser::WriteString(out, "abc"));
+    EXPECT_TRUE(ser::WriteString(out, ""));
+    EXPECT_TRUE(ser::Write(out, true));
+    EXPECT_TRUE(ser::Write(out, std::uint8_t(0xFE)));
+    EXPECT_TRUE(ser::Write(out, std::int16_t(-2)));
+    EXPECT_TRUE(ser::Write(out, std::uint64_t(0x0102030405060708ull)));
+    EXPECT_TRUE(ser::Write(out, 1.0f));
+    const std::vector<std::uint8_t> expected = {
+        0x04, 0x03, 0x02, 0x01,                         // int32
+        0x03, 0x00, 0x00, 0x00, 0x61, 0x62, 0x63,       // "abc"
+        0x00, 0x00, 0x00, 0x00,                         // ""
+        0x01,                                           // flag
+        0xFE,                                           // byte
+        0xFE, 0xFF,                                     // int16 -2
+        0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, // int64, low half first
+        0x00, 0x00, 0x80, 0x3F,                         // 1.0f
+    };
+    EXPECT_EQ(out.GetBytes(), expected);
+}
+
+TEST(BinaryStream, FileRoundTrip)
+{
+    TempFolder dir;
+    const fs::String path(dir / "save/profile.dat");
+    {
+        ser::BinaryFile file(path, fs::StdioFile::ModeWrite);
+        ASSERT_TRUE(file.IsOpen());
+        ser::Write(file, std::int32_t(3));
+        ser::WriteString(file, std::string("Player\0x", 8));
+        ser::Write(file, false);
+        ser::Write(file, std::int32_t(-1));
+        ser::Write(file, 0.25f);
+        ser::Write(file, std::int64_t(-5));
+        ser::Write(file, std::numeric_limits<std::uint32_t>::max());
+    }
+    ser::BinaryFile file(path, fs::StdioFile::ModeRead);
+    std::int32_t version = 0, minusOne = 0;
+    std::string name;
+    bool flag = true;
+    float quarter = 0;
+    std::int64_t minusFive = 0;
+    std::uint32_t max = 0;
+    EXPECT_TRUE(ser::Read(file, version));
+    EXPECT_TRUE(ser::ReadString(file, name));
+    EXPECT_TRUE(ser::Read(file, flag));
+    EXPECT_TRUE(ser::Read(file, minusOne));
+    EXPECT_TRUE(ser::Read(file, quarter));
+    EXPECT_TRUE(ser::Read(file, minusFive));
+    EXPECT_TRUE(ser::Read(file, max));
+    EXPECT_EQ(version, 3);
+    EXPECT_EQ(name, "Player"); // a text ends at its first zero byte
+    EXPECT_FALSE(flag);
+    EXPECT_EQ(minusOne, -1);
+    EXPECT_EQ(quarter, 0.25f);
+    EXPECT_EQ(minusFive, -5);
+    EXPECT_EQ(max, 0xFFFFFFFFu);
+    std::int32_t beyond = 42;
+    EXPECT_FALSE(ser::Read(file, beyond)); // the end: the value stays
+    EXPECT_EQ(beyond, 42);
+
+    ser::BinaryFile missing(fs::String(dir / "none.dat"), fs::StdioFile::ModeRead);
+    EXPECT_FALSE(missing.IsOpen());
+    EXPECT_FALSE(ser::Read(missing, beyond));
+}
+
+TEST(BinaryStream, DamagedLengthsFailTheRead)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"length longer than the rest", {0x05, 0, 0, 0, 'a', 'b'}},
+        {"huge length", {0xFF, 0xFF, 0xFF, 0x7F, 'a'}},
+        {"negative length", {0xFF, 0xFF, 0xFF, 0xFF, 'a'}},
+        {"cut inside the length", {0x01, 0x00}},
+        {"nothing", {}},
+    };
+    for (const Case& c : cases) {
+        ser::MemoryBinaryStream in(c.bytes);
+        std::string text = "kept";
+        EXPECT_FALSE(ser::ReadString(in, text)) << c.what;
+        EXPECT_EQ(text, "kept") << c.what;
+    }
+    // A length that spans more than one read chunk still works when the bytes are there.
+    std::string big(200000, 'z');
+    ser::MemoryBinaryStream stream;
+    ser::WriteString(stream, big);
+    std::string back;
+    EXPECT_TRUE(ser::ReadString(stream, back));
+    EXPECT_EQ(back, big);
+}
+
+} // namespace

@@ -1,0 +1,383 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/vexo/filesystem/temp_folder.h"
+#include "tests/vexo/resource/zip_builder.h"
+#include "vexo/filesystem/creator.h"
+#include "vexo/gluck.h"
+#include "vexo/resource/manager.h"
+#include "vexo/resource/provider.h"
+#include "vexo/resource/provider_zip.h"
+
+namespace fs = vexo::filesystem;
+namespace res = vexo::resource;
+using vexo_test::TempFolder;
+
+namespace {
+
+std::string Content(std::unique_ptr<res::Resource> resource)
+{
+    if (!resource)
+        return "<none>";
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(res::ReadAll(*resource, bytes));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<std::uint8_t> FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(MemoryResource, ReadsSkipsAndSeeksStayInside)
+{
+    res::Memory memory("0123456789", 10);
+    char buffer[8] = {};
+    EXPECT_EQ(memory.Read(buffer, 4), 4);
+    EXPECT_EQ(memory.Read(buffer, 4), 4);
+    EXPECT_EQ(memory.Read(buffer, 4), 2);
+    EXPECT_EQ(std::string(buffer, 2), "89");
+    EXPECT_EQ(memory.Read(buffer, 4), 0);
+    memory.Seek(8);
+    EXPECT_EQ(memory.Skip(100), 2);
+    memory.Seek(-5);
+    EXPECT_EQ(memory.Tell(), 0);
+    memory.Seek(50);
+    EXPECT_EQ(memory.Tell(), 10);
+    EXPECT_EQ(memory.Read(buffer, 4), 0);
+    EXPECT_EQ(memory.Read(buffer, -1), 0);
+    EXPECT_TRUE(memory.IsOk());
+    EXPECT_EQ(memory.GetSize(), 10);
+}
+
+TEST(FileResource, MissingFileDoesNothing)
+{
+    res::File missing(fs::String("/nonexistent/vexo/file.bin"));
+    char buffer[4];
+    EXPECT_FALSE(missing.IsOk());
+    EXPECT_EQ(missing.Read(buffer, 4), 0);
+    EXPECT_EQ(missing.Skip(4), 0);
+    EXPECT_EQ(missing.GetSize(), 0);
+    EXPECT_EQ(missing.Tell(), 0);
+}
+
+struct Recorder : res::ListVisitor {
+    std::set<std::string> files, folders;
+    int stopAfter = -1;
+    bool OnFile(const fs::String& path) override
+    {
+        files.insert(path.str());
+        return --stopAfter != 0;
+    }
+    bool OnFolder(const fs::String& path) override
+    {
+        folders.insert(path.str());
+        return --stopAfter != 0;
+    }
+};
+
+TEST(ProviderFile, ListsOneLevel)
+{
+    TempFolder dir;
+    dir.Write("data/a.xml", "a");
+    dir.Write("data/b.png", "b");
+    dir.Write("data/sub/c.txt", "c");
+    res::ProviderFile files;
+    const std::string base = dir.path().string();
+
+    Recorder all;
+    EXPECT_TRUE(files.List(all, fs::String(base + "/data")));
+    EXPECT_EQ(all.files, (std::set<std::string>{base + "/data/a.xml", base + "/data/b.png"}));
+    EXPECT_EQ(all.folders, (std::set<std::string>{base + "/data/sub"}));
+
+    Recorder first;
+    first.stopAfter = 1;
+    EXPECT_TRUE(files.List(first, fs::String(base + "/data")));
+    EXPECT_EQ(first.files.size() + first.folders.size(), 1u);
+
+    Recorder none;
+    EXPECT_FALSE(files.List(none, fs::String(base + "/missing")));
+
+    vexo_test::WorkingFolder here(dir.path() / "data");
+    Recorder relative;
+    EXPECT_TRUE(files.List(relative, fs::String()));
+    EXPECT_EQ(relative.files, (std::set<std::string>{"a.xml", "b.png"}));
+}
+
+class ZipPackage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        package = dir / "data.pak";
+        ASSERT_TRUE(vexo_test::WriteZip(package, {
+                                                     {"Data/A.png", "upper"},
+                                                     {"data/b.png", "lower b"},
+                                                     {"x.png", "root x"},
+                                                     {"win32/4x3/a.png", "win32 4x3 a"},
+                                                     {"win32/a.png", "win32 a"},
+                                                     {"common/a.png", "common a"},
+                                                     {"common/b.png", "common b"},
+                                                     {"common/d.png", "common d"},
+                                                     {"common/e.png.alias", "b.png"},
+                                                     {"common/f.png.alias", "b.png\n"},
+                                                     {"common/g.png.alias", std::string("b.png\0junk", 10)},
+                                                     {"common/Case.png", "case zip"},
+                                                     {"common/empty.bin", ""},
+                                                 }));
+        zip = res::ProviderZip::Create(fs::String(package));
+        ASSERT_TRUE(zip->IsOpen());
+        dir.Write("files/c.png", "file c");
+        dir.Write("files/d.png", "file d");
+        dir.Write("files/f.png", "file f");
+        dir.Write("files/case.png", "case file");
+    }
+
+    // The game's layout in small: an alias adapter over a priority list of
+    // strict prefixes over the package, then plain files.
+    std::unique_ptr<res::ResourceProvider> GameLayout()
+    {
+        auto list = res::PriorityProvider::Create();
+        for (const char* prefix : {"win32/4x3/", "win32/", "common/"}) {
+            auto strict = res::StrictPrefixAdapter::Create(fs::String(prefix));
+            strict->AdaptUnowned(*zip);
+            list->Add(std::move(strict));
+        }
+        list->Add(res::StrictPrefixAdapter::Create(fs::String(dir / "files/"), res::ProviderFile::Create()));
+        return res::AliasAdapter::Create(std::move(list));
+    }
+
+    TempFolder dir;
+    std::string package;
+    std::unique_ptr<res::ProviderZip> zip;
+};
+
+TEST_F(ZipPackage, MembersMatchExactlyWithOneLeadingSlashDropped)
+{
+    EXPECT_EQ(Content(zip->Open(fs::String("Data/A.png"))), "upper");
+    EXPECT_EQ(Content(zip->Open(fs::String("data/a.png"))), "<none>");
+    EXPECT_EQ(Content(zip->Open(fs::String("/data/b.png"))), "lower b");
+    EXPECT_EQ(Content(zip->Open(fs::String::FromRaw("//data/b.png"))), "<none>");
+    EXPECT_EQ(Content(zip->Open(fs::String("data"))), "<none>");
+    EXPECT_EQ(Content(zip->Open(fs::String("common/empty.bin"))), "");
+    EXPECT_TRUE(zip->Resolve(fs::String("x.png")).empty());
+    Recorder lister;
+    EXPECT_FALSE(zip->List(lister, fs::String()));
+}
+
+TEST_F(ZipPackage, MemoryPackageAndUnreadablePackages)
+{
+    auto fromMemory = res::ProviderZip::CreateFromMemory(FileBytes(package));
+    EXPECT_EQ(Content(fromMemory->Open(fs::String("x.png"))), "root x");
+
+    dir.Write("broken.pak", "PK\x03\x04 not a zip");
+    for (const std::string& bad : {dir / "broken.pak", dir / "missing.pak", dir.path().string()}) {
+        auto broken = res::ProviderZip::Create(fs::String(bad));
+        EXPECT_FALSE(broken->IsOpen()) << bad;
+        EXPECT_EQ(Content(broken->Open(fs::String("x.png"))), "<none>");
+    }
+    // A broken package in a priority list does not stop the providers after it.
+    auto list = res::PriorityProvider::Create(res::ProviderZip::Create(fs::String(dir / "broken.pak")),
+                                              res::ProviderFile::Create());
+    EXPECT_EQ(Content(list->Open(fs::String(dir / "files/c.png"))), "file c");
+}
+
+// Patches a 32-bit field of every central-directory and local header of a package.
+void Patch(std::vector<std::uint8_t>& zip, int centralOffset, int localOffset, std::uint32_t value)
+{
+    auto put = [&](std::size_t at) {
+        for (int i = 0; i < 4; ++i)
+            zip[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    for (std::size_t i = 0; i + 46 <= zip.size(); ++i) {
+        if (std::memcmp(&zip[i], "PK\x01\x02", 4) == 0)
+            put(i + static_cast<std::size_t>(centralOffset));
+        else if (std::memcmp(&zip[i], "PK\x03\x04", 4) == 0)
+            put(i + static_cast<std::size_t>(localOffset));
+    }
+}
+
+TEST(ZipDamage, DamagedMembersGiveNone)
+{
+    TempFolder dir;
+    for (bool store : {false, true}) {
+        const std::string path = dir / (store ? "stored.pak" : "deflated.pak");
+        ASSERT_TRUE(vexo_test::WriteZip(path, {{"big.bin", std::string(1000, 'x')}}, store));
+        const auto good = FileBytes(path);
+        EXPECT_EQ(Content(res::ProviderZip::CreateFromMemory(good)->Open(fs::String("big.bin"))),
+                  std::string(1000, 'x'));
+
+        auto lyingSize = good; // declared size far beyond what the data can give
+        Patch(lyingSize, 24, 22, 0x3FFFFFFF);
+        EXPECT_EQ(Content(res::ProviderZip::CreateFromMemory(lyingSize)->Open(fs::String("big.bin"))), "<none>");
+
+        auto shortSize = good; // declared size smaller than the data
+        Patch(shortSize, 24, 22, 999);
+        EXPECT_EQ(Content(res::ProviderZip::CreateFromMemory(shortSize)->Open(fs::String("big.bin"))), "<none>");
+
+        auto badCrc = good;
+        Patch(badCrc, 16, 14, 0xDEADBEEF);
+        EXPECT_EQ(Content(res::ProviderZip::CreateFromMemory(badCrc)->Open(fs::String("big.bin"))), "<none>");
+    }
+}
+
+TEST_F(ZipPackage, GameLayoutResolvesInPriorityOrder)
+{
+    auto root = GameLayout();
+    struct Case {
+        const char* name;
+        const char* content;
+    } cases[] = {
+        {"a.png", "win32 4x3 a"},   // the first prefix wins
+        {"b.png", "common b"},      // only under common/
+        {"c.png", "file c"},        // only a plain file
+        {"d.png", "common d"},      // the package comes before plain files
+        {"e.png", "common b"},      // alias
+        {"f.png", "<none>"},        // alias ending with a line break names a missing file
+        {"g.png", "common b"},      // alias content ends at a zero byte
+        {"Case.png", "case zip"},   // exact case in the package
+        {"case.png", "case file"},  // differs only in case: not the member
+        {"x.png", "<none>"},        // strict prefixes never try the bare name
+        {"missing.png", "<none>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Content(root->Open(fs::String(c.name))), c.content) << c.name;
+
+    EXPECT_EQ(root->Resolve(fs::String("c.png")).str(), fs::String(dir / "files/c.png").str());
+    EXPECT_TRUE(root->Resolve(fs::String("a.png")).empty()); // package members have no file path
+}
+
+TEST(Adapters, PrefixStrictAndAlias)
+{
+    TempFolder dir;
+    dir.Write("win32/a.png", "win32 a");
+    dir.Write("b.png", "plain b");
+    dir.Write("c.png.alias", "d.png");
+    dir.Write("c.png", "plain c");
+    vexo_test::WorkingFolder here(dir.path());
+
+    auto strict = res::StrictPrefixAdapter::Create(fs::String("win32/"), res::ProviderFile::Create());
+    auto loose = res::PrefixAdapter::Create(fs::String("win32/"), res::ProviderFile::Create());
+    EXPECT_EQ(Content(strict->Open(fs::String("a.png"))), "win32 a");
+    EXPECT_EQ(Content(strict->Open(fs::String("b.png"))), "<none>");
+    EXPECT_EQ(Content(loose->Open(fs::String("b.png"))), "plain b");
+    EXPECT_EQ(loose->Resolve(fs::String("a.png")).str(), "win32/a.png");
+    EXPECT_EQ(loose->Resolve(fs::String("b.png")).str(), "b.png");
+    EXPECT_TRUE(strict->Resolve(fs::String("b.png")).empty());
+
+    // The alias target is missing: none, although "c.png" itself exists.
+    auto alias = res::AliasAdapter::Create(res::ProviderFile::Create());
+    EXPECT_EQ(Content(alias->Open(fs::String("c.png"))), "<none>");
+    EXPECT_TRUE(alias->Resolve(fs::String("c.png")).empty());
+    dir.Write("d.png", "plain d");
+    EXPECT_EQ(Content(alias->Open(fs::String("c.png"))), "plain d");
+    EXPECT_EQ(alias->Resolve(fs::String("c.png")).str(), "d.png");
+    EXPECT_EQ(Content(alias->Open(fs::String("b.png"))), "plain b");
+}
+
+TEST(Adapters, WithoutAdaptedProviderTheAssertionFails)
+{
+    res::PrefixAdapter prefix(fs::String("p/"));
+    res::AliasAdapter alias;
+    for (res::ResourceProvider* provider : {static_cast<res::ResourceProvider*>(&prefix),
+                                            static_cast<res::ResourceProvider*>(&alias)}) {
+        try {
+            provider->Open(fs::String("x"));
+            ADD_FAILURE() << "no assertion";
+        } catch (const vexo::Gluck& g) {
+            EXPECT_EQ(g.description, "GetAdapted()");
+        }
+    }
+    EXPECT_TRUE(prefix.Resolve(fs::String("x")).empty());
+}
+
+// Answers a fixed text for one name and counts the questions.
+struct Fixed : res::ResourceProvider {
+    Fixed(std::string n, std::string t, int* d = nullptr) : name(std::move(n)), text(std::move(t)), deleted(d) {}
+    ~Fixed() override
+    {
+        if (deleted)
+            ++*deleted;
+    }
+    std::unique_ptr<res::Resource> Open(const fs::String& asked) override
+    {
+        ++opens;
+        return asked == name ? std::make_unique<res::Memory>(text.data(), text.size()) : nullptr;
+    }
+    fs::String Resolve(const fs::String& asked) override
+    {
+        return asked == name ? fs::String(text) : fs::String();
+    }
+    std::string name, text;
+    int* deleted;
+    int opens = 0;
+};
+
+TEST(PriorityProvider, FirstAnswerWinsAndOwnedEntriesAreDeleted)
+{
+    int deleted = 0;
+    Fixed unowned("a", "unowned");
+    {
+        auto list = res::PriorityProvider::Create(std::make_unique<Fixed>("b", "first b", &deleted),
+                                                  std::make_unique<Fixed>("a", "owned a", &deleted));
+        list->AddUnowned(unowned).Add(std::make_unique<Fixed>("b", "late b", &deleted));
+        EXPECT_EQ(Content(list->Open(fs::String("a"))), "owned a");
+        EXPECT_EQ(Content(list->Open(fs::String("b"))), "first b");
+        EXPECT_EQ(list->Resolve(fs::String("a")).str(), "owned a");
+        EXPECT_TRUE(list->Resolve(fs::String("zzz")).empty());
+        EXPECT_EQ(Content(list->Open(fs::String("zzz"))), "<none>");
+        EXPECT_EQ(unowned.opens, 1); // reached only by the name nobody else had
+    }
+    EXPECT_EQ(deleted, 3);
+}
+
+TEST(Manager, CreatorInstallsTheRootAndRestoresThePreviousOne)
+{
+    EXPECT_EQ(res::Manager::GetRootProvider(), nullptr);
+    try {
+        res::Manager::CreateResource(fs::String("a"));
+        ADD_FAILURE() << "no assertion";
+    } catch (const vexo::Gluck& g) {
+        EXPECT_EQ(g.description, "rootResourceProvider && \"Creator not initialized\"");
+    }
+    {
+        res::Manager::Creator first([] { return std::make_unique<Fixed>("a", "first"); });
+        EXPECT_EQ(Content(res::Manager::CreateResource(fs::String("a"))), "first");
+        {
+            res::Manager::Creator second([] { return std::make_unique<Fixed>("a", "second"); });
+            EXPECT_EQ(Content(res::Manager::CreateResource(fs::String("a"))), "second");
+        }
+        EXPECT_EQ(Content(res::Manager::CreateResource(fs::String("a"))), "first");
+        EXPECT_EQ(Content(res::Manager::CreateResource(fs::String("b"))), "<none>");
+    }
+    EXPECT_EQ(res::Manager::GetRootProvider(), nullptr);
+}
+
+TEST(Manager, DefaultRootLooksInTheProgramFolderFirst)
+{
+    TempFolder dir;
+    res::Manager::Creator service; // default root over "%app_path%/"
+    const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string programFolder = exe.substr(0, exe.rfind('/') + 1);
+    const std::string probe = "vexo_default_root_probe.txt";
+    {
+        std::ofstream(programFolder + probe) << "next to the program";
+    }
+    dir.Write(probe, "in the working folder");
+    vexo_test::WorkingFolder here(dir.path());
+    EXPECT_EQ(Content(res::Manager::CreateResource(fs::String(probe))), "next to the program");
+    std::filesystem::remove(programFolder + probe);
+    EXPECT_EQ(Content(res::Manager::CreateResource(fs::String(probe))), "in the working folder");
+    // An absolute name opens that file when the program folder does not hold the joined name.
+    dir.Write("abs.txt", "absolute");
+    EXPECT_EQ(Content(res::Manager::CreateResource(fs::String(dir / "abs.txt"))), "absolute");
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+#include "vexo/filesystem/file.h"
+
+#include <climits>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/win32/kernel.h"
+
+namespace vexo::filesystem {
+
+namespace {
+
+std::int32_t ClampToInt32(long value)
+{
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<std::int32_t>(value);
+}
+
+} // namespace
+
+bool StdioFile::Open(const String& path, int mode)
+{
+    Close();
+    const char* how = "ab";
+    if (mode == ModeRead) {
+        // As on the platform the game was made for, a folder is not a readable file.
+        std::error_code error;
+        if (std::filesystem::is_directory(path.str(), error))
+            return false;
+        how = "rb";
+    } else if (mode == ModeWrite) {
+        CreateParentFolders(path);
+        how = "wb";
+    }
+    m_file = std::fopen(path.c_str(), how);
+    return m_file != nullptr;
+}
+
+void StdioFile::Close()
+{
+    if (m_file) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+}
+
+std::int32_t StdioFile::Read(void* buffer, std::int32_t count)
+{
+    if (!m_file || !buffer || count <= 0)
+        return 0;
+    return static_cast<std::int32_t>(std::fread(buffer, 1, static_cast<std::size_t>(count), m_file));
+}
+
+std::int32_t StdioFile::Write(const void* buffer, std::int32_t count)
+{
+    if (!m_file || !buffer || count <= 0)
+        return 0;
+    return static_cast<std::int32_t>(std::fwrite(buffer, 1, static_cast<std::size_t>(count), m_file));
+}
+
+std::int32_t StdioFile::Skip(std::int32_t count)
+{
+    if (!m_file)
+        return 0;
+    const long before = std::ftell(m_file);
+    if (before < 0 || std::fseek(m_file, count, SEEK_CUR) != 0)
+        return 0;
+    return ClampToInt32(std::ftell(m_file) - before);
+}
+
+void StdioFile::Seek(std::int32_t position)
+{
+    if (m_file)
+        std::fseek(m_file, position, SEEK_SET);
+}
+
+std::int32_t StdioFile::Tell() const
+{
+    if (!m_file)
+        return 0;
+    const long position = std::ftell(m_file);
+    return position < 0 ? 0 : ClampToInt32(position);
+}
+
+std::int32_t StdioFile::GetSize()
+{
+    if (!m_file)
+        return 0;
+    const long position = std::ftell(m_file);
+    if (position < 0 || std::fseek(m_file, 0, SEEK_END) != 0)
+        return 0;
+    const long size = std::ftell(m_file);
+    std::fseek(m_file, position, SEEK_SET);
+    return size < 0 ? 0 : ClampToInt32(size);
+}
+
+bool CreateParentFolders(const String& path)
+{
+    const std::string& text = path.str();
+    SegmentIterator segments(text);
+    if (!segments.Next())
+        return true;
+    // An absolute path keeps its root: "/home/u/x" makes "/home" and "/home/u".
+    std::string folder = (text[0] == '/' ? "/" : "") + segments.Segment();
+    while (segments.Next()) {
+        CreateDirectoryA(folder.c_str(), nullptr); // existing folders are harmless
+        folder += '/';
+        folder += segments.Segment();
+    }
+    return true;
+}
+
+bool DeleteFile(const String& path)
+{
+    return DeleteFileA(path.c_str()) != FALSE;
+}
+
+} // namespace vexo::filesystem

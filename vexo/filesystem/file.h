@@ -1,0 +1,48 @@
+#pragma once
+// A thin wrapper over the C runtime's buffered files, and the folder helpers.
+#include <cstdint>
+#include <cstdio>
+
+#include "vexo/filesystem/string.h"
+#include "vexo/nocopy.h"
+
+namespace vexo::filesystem {
+
+class StdioFile : private Nocopy {
+public:
+    enum Mode { ModeRead = 0, ModeWrite = 1, ModeAppend = 2 };
+
+    StdioFile() = default;
+    StdioFile(const String& path, int mode) { Open(path, mode); }
+    ~StdioFile() { Close(); }
+
+    // Mode 0 opens "rb" (a folder never opens for reading); mode 1 creates the
+    // missing parent folders and opens "wb"; any other mode opens "ab". A file
+    // held before is closed first. The path's text is used as it is.
+    bool Open(const String& path, int mode);
+    bool IsOpen() const { return m_file != nullptr; }
+    void Close();
+
+    // Every operation on a wrapper without a file returns 0 or does nothing.
+    std::int32_t Read(void* buffer, std::int32_t count);
+    std::int32_t Write(const void* buffer, std::int32_t count);
+    // Seeks forward from the current position (a position may pass the end);
+    // returns how far the position moved.
+    std::int32_t Skip(std::int32_t count);
+    void Seek(std::int32_t position);
+    std::int32_t Tell() const;
+    // The size in bytes; the position is kept.
+    std::int32_t GetSize();
+
+private:
+    std::FILE* m_file = nullptr;
+};
+
+// Creates every folder of the path except the last segment (the file name),
+// outermost first; always true. An absolute path keeps its leading "/".
+bool CreateParentFolders(const String& path);
+
+// True when the file was deleted.
+bool DeleteFile(const String& path);
+
+} // namespace vexo::filesystem

@@ -1,0 +1,77 @@
+#pragma once
+// Background resources: queued by name when made, read whole into memory by
+// the loader thread (or by Wait on the calling thread).
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "vexo/filesystem/string.h"
+#include "vexo/resource/manager.h"
+#include "vexo/resource/resource.h"
+
+namespace vexo::resource {
+
+// A resource whose content arrives in the background.
+class ResourceActive : public Resource {
+public:
+    // The first byte of the data (null while there is none).
+    virtual const std::uint8_t* GetData() = 0;
+    // True once a load has finished, successfully or not.
+    virtual bool IsDone() = 0;
+};
+
+class ActiveMultithreadedLoader;
+
+class ActiveMultithreaded : public ResourceActive {
+public:
+    // Keeps the name and joins the loader's queue (without a loader service
+    // it stays unqueued, and Wait loads it).
+    explicit ActiveMultithreaded(const filesystem::String& name);
+    // Cancels a load not yet done, so the loader never touches a destroyed resource.
+    ~ActiveMultithreaded() override;
+
+    // Takes the resource out of the queue, or waits for the load in progress;
+    // when it is still not done, loads it on the calling thread. Done afterwards.
+    void Wait();
+
+    // Over the data, like a memory resource; before the load is done the data is empty.
+    std::int32_t Read(void* buffer, std::int32_t count) override;
+    std::int32_t Skip(std::int32_t count) override;
+    // False when the name did not open or the read came up short (see IsDone).
+    bool IsOk() override;
+    std::int32_t GetSize() override;
+    std::int32_t Tell() override { return m_position; }
+    void Seek(std::int32_t position) override;
+    const std::uint8_t* GetData() override;
+    bool IsDone() override;
+
+    const filesystem::String& GetName() const { return m_name; }
+
+    // Whether the background-loader service exists (and its thread has not
+    // been told to stop).
+    static bool HasLoader();
+
+    // The background-loader service: creates the loader, whose thread starts
+    // at once. Refuses to exist twice.
+    class Creator : public virtual Manager::Creator {
+    public:
+        Creator();
+        ~Creator() override;
+    };
+
+private:
+    friend class ActiveMultithreadedLoader;
+
+    void Load();
+    void Cancel();
+
+    filesystem::String m_name;
+    std::unique_ptr<Resource> m_opened;
+    std::vector<std::uint8_t> m_data;
+    std::int32_t m_position = 0;
+    std::atomic<bool> m_ok{true};
+    std::atomic<bool> m_done{false};
+};
+
+} // namespace vexo::resource

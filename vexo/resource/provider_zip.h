@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "vexo/resource/provider.h"
+#include "vexo/threads/lock.h"
+
+namespace vexo::resource {
+
+// A ZIP package opened read-only. Members are found by their exact stored
+// name (case included; one leading "/" of the asked name is dropped) and
+// decompressed whole into a Memory resource when opened, so the resource is
+// independent of the archive. A package that did not open answers none to
+// everything. All archive access is serialised by the provider's lock.
+class ProviderZip : public ResourceProvider {
+public:
+    // Members larger than this are refused before anything is allocated.
+    static constexpr std::uint64_t kMaxMemberSize = std::uint64_t(1) << 30;
+
+    explicit ProviderZip(const filesystem::String& path);
+    ~ProviderZip() override;
+
+    static std::unique_ptr<ProviderZip> Create(const filesystem::String& path);
+    // A package held in memory (the bytes are kept by the provider).
+    static std::unique_ptr<ProviderZip> CreateFromMemory(std::vector<std::uint8_t> package);
+
+    bool IsOpen() const;
+    std::unique_ptr<Resource> Open(const filesystem::String& name) override;
+    // Always the empty path: members are not files.
+    filesystem::String Resolve(const filesystem::String& name) override;
+
+private:
+    struct Archive;
+    ProviderZip();
+
+    threads::Mutex m_lock;
+    std::unique_ptr<Archive> m_archive;
+};
+
+} // namespace vexo::resource
