@@ -174,3 +174,163 @@ namespace platform::kernel_test {
 void SetPerformanceCounterAvailable(bool available) { g_counterAvailable = available; }
 void SetPerformanceFrequencyAvailable(bool available) { g_frequencyAvailable = available; }
 } // namespace platform::kernel_test
+
+// ---- Code pages ----
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsUtf8CodePage(UINT codePage)
+{
+    return codePage == CP_ACP || codePage == CP_UTF8;
+}
+
+// Decodes one UTF-8 sequence of at most `available` bytes. Returns the bytes
+// taken: the whole sequence, or for an ill-formed one its longest valid
+// prefix (at least one byte), with `valid` false.
+int DecodeUtf8(const unsigned char* s, int available, char32_t& codePoint, bool& valid)
+{
+    const unsigned char lead = s[0];
+    valid = false;
+    if (lead < 0x80) {
+        codePoint = lead;
+        valid = true;
+        return 1;
+    }
+    int trail;
+    char32_t value;
+    unsigned char low = 0x80, high = 0xBF; // range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        trail = 1;
+        value = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        trail = 2;
+        value = lead & 0x0Fu;
+        if (lead == 0xE0)
+            low = 0xA0; // overlong
+        if (lead == 0xED)
+            high = 0x9F; // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        trail = 3;
+        value = lead & 0x07u;
+        if (lead == 0xF0)
+            low = 0x90; // overlong
+        if (lead == 0xF4)
+            high = 0x8F; // beyond U+10FFFF
+    } else {
+        return 1;
+    }
+    for (int i = 1; i <= trail; ++i) {
+        if (i >= available)
+            return i;
+        const unsigned char b = s[i];
+        const bool inRange = i == 1 ? (b >= low && b <= high) : (b >= 0x80 && b <= 0xBF);
+        if (!inRange)
+            return i;
+        value = (value << 6) | (b & 0x3Fu);
+    }
+    codePoint = value;
+    valid = true;
+    return trail + 1;
+}
+
+int EncodeUtf8(char32_t c, char* out)
+{
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (c >> 18));
+    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return 4;
+}
+
+} // namespace
+
+int MultiByteToWideChar(UINT codePage, DWORD flags, const char* source, int sourceLength,
+                        wchar_t* target, int targetLength)
+{
+    if (!IsUtf8CodePage(codePage) || !source || sourceLength == 0 || sourceLength < -1 ||
+        targetLength < 0 || (targetLength > 0 && !target))
+        return 0;
+    if (sourceLength == -1) {
+        std::size_t n = 0;
+        while (source[n] != '\0')
+            ++n;
+        if (n >= 0x7FFFFFFF)
+            return 0;
+        sourceLength = static_cast<int>(n) + 1;
+    }
+    const auto* s = reinterpret_cast<const unsigned char*>(source);
+    int written = 0;
+    for (int i = 0; i < sourceLength;) {
+        char32_t c = 0;
+        bool valid = false;
+        i += DecodeUtf8(s + i, sourceLength - i, c, valid);
+        if (!valid) {
+            if (flags & MB_ERR_INVALID_CHARS)
+                return 0;
+            c = kReplacement;
+        }
+        if (targetLength > 0) {
+            if (written == targetLength)
+                return 0;
+            target[written] = static_cast<wchar_t>(c);
+        }
+        ++written;
+    }
+    return written;
+}
+
+int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* source, int sourceLength,
+                        char* target, int targetLength, const char*, BOOL* usedDefaultChar)
+{
+    if (!IsUtf8CodePage(codePage) || !source || sourceLength == 0 || sourceLength < -1 ||
+        targetLength < 0 || (targetLength > 0 && !target))
+        return 0;
+    if (usedDefaultChar)
+        *usedDefaultChar = FALSE;
+    if (sourceLength == -1) {
+        std::size_t n = 0;
+        while (source[n] != L'\0')
+            ++n;
+        if (n >= 0x7FFFFFFF)
+            return 0;
+        sourceLength = static_cast<int>(n) + 1;
+    }
+    int written = 0;
+    for (int i = 0; i < sourceLength; ++i) {
+        char32_t c = static_cast<char32_t>(source[i]);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            if (flags & WC_ERR_INVALID_CHARS)
+                return 0;
+            c = kReplacement;
+        }
+        char bytes[4];
+        const int n = EncodeUtf8(c, bytes);
+        if (targetLength > 0) {
+            if (targetLength - written < n)
+                return 0;
+            for (int k = 0; k < n; ++k)
+                target[written + k] = bytes[k];
+        }
+        if (written > 0x7FFFFFFF - n)
+            return 0;
+        written += n;
+    }
+    return written;
+}

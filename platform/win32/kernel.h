@@ -67,3 +67,79 @@ namespace platform::kernel_test {
 void SetPerformanceCounterAvailable(bool available);
 void SetPerformanceFrequencyAvailable(bool available);
 } // namespace platform::kernel_test
+
+// ---------------------------------------------------------------------------
+// Module, folders and files (narrow texts are UTF-8; names are case-sensitive).
+
+using HMODULE = void*;
+using HRESULT = LONG;
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+
+constexpr DWORD MAX_PATH = 260;
+#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1)))
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+
+// Full name of the running program (module null; other modules are not
+// supported and fail). When the buffer is too small the name is cut to
+// size - 1 characters, terminated, and size is returned.
+DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size);
+// The system and the Windows folders ("/usr/lib" and "/usr" here): the length
+// without the terminator, or the size needed with it when the buffer is too small.
+UINT GetSystemDirectoryA(char* buffer, UINT size);
+UINT GetWindowsDirectoryA(char* buffer, UINT size);
+// The temporary folder ($TMPDIR or "/tmp/") with a trailing "/"; same result
+// convention as above.
+DWORD GetTempPathA(DWORD size, char* buffer);
+
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+
+struct WIN32_FIND_DATAA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    char cFileName[MAX_PATH];
+    char cAlternateFileName[14];
+};
+
+// Directory enumeration. The pattern is a folder path and a last component
+// with the wildcards "*" and "?" ("data/*"); without a folder the current
+// folder is searched. "." and ".." are reported like any entry.
+// INVALID_HANDLE_VALUE when nothing matches or the folder cannot be read.
+HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data);
+BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data);
+BOOL FindClose(HANDLE find);
+
+// One folder (its parent must exist); FALSE when it exists already or cannot be made.
+BOOL CreateDirectoryA(const char* path, void* securityAttributes);
+// Deletes a file (never a folder).
+BOOL DeleteFileA(const char* path);
+
+// Code pages. The system ANSI code page (CP_ACP) is UTF-8 here, and wide
+// characters hold one code point. Without MB_ERR_INVALID_CHARS /
+// WC_ERR_INVALID_CHARS an ill-formed sequence or an invalid character becomes
+// U+FFFD. A source length of -1 means a null-terminated source (the terminator
+// is converted too); a target size of 0 asks for the size needed. Both return
+// the number of units written (or needed), 0 on failure (including a target
+// too small for the whole result).
+constexpr UINT CP_ACP = 0;
+constexpr UINT CP_UTF8 = 65001;
+constexpr DWORD MB_PRECOMPOSED = 0x00000001;
+constexpr DWORD MB_ERR_INVALID_CHARS = 0x00000008;
+constexpr DWORD WC_ERR_INVALID_CHARS = 0x00000080;
+constexpr DWORD WC_COMPOSITECHECK = 0x00000200;
+int MultiByteToWideChar(UINT codePage, DWORD flags, const char* source, int sourceLength,
+                        wchar_t* target, int targetLength);
+// The default character is never needed: every valid character has a UTF-8 form.
+int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* source, int sourceLength,
+                        char* target, int targetLength, const char* defaultChar,
+                        BOOL* usedDefaultChar);

@@ -1,0 +1,339 @@
+#include "platform/dump/dump.h"
+
+#include <cxxabi.h>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "platform/win32/user.h"
+
+namespace {
+
+constexpr int kPathMax = 4096;
+const int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
+
+// Everything the handler reads is prepared at installation in fixed buffers.
+char g_smallPath[kPathMax];
+char g_fullPath[kPathMax];
+std::wstring* g_question = nullptr;
+std::wstring* g_caption = nullptr;
+std::atomic<bool> g_installed{false};
+std::atomic<int> g_entered{0};
+std::atomic<long> g_dumpingThread{0};
+struct sigaction g_previous[kSignalCount];
+std::terminate_handler g_previousTerminate = nullptr;
+alignas(16) char g_altStack[64 * 1024];
+
+// ---------------------------------------------------------------------------
+// Async-signal-safe output
+
+class Out {
+public:
+    explicit Out(int fd) : m_fd(fd) {}
+
+    Out& Text(const char* text)
+    {
+        Raw(text, std::strlen(text));
+        return *this;
+    }
+
+    Out& Number(unsigned long long value)
+    {
+        char digits[24];
+        int n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value);
+        char out[24];
+        for (int i = 0; i < n; ++i)
+            out[i] = digits[n - 1 - i];
+        Raw(out, static_cast<std::size_t>(n));
+        return *this;
+    }
+
+    Out& Hex(unsigned long long value)
+    {
+        char out[18] = {'0', 'x'};
+        for (int i = 0; i < 16; ++i)
+            out[2 + i] = "0123456789abcdef"[(value >> (60 - 4 * i)) & 0xF];
+        Raw(out, sizeof(out));
+        return *this;
+    }
+
+    // False when the bytes could not be written (unreadable memory, full disk).
+    bool Raw(const void* data, std::size_t size)
+    {
+        const char* p = static_cast<const char*>(data);
+        while (size > 0) {
+            const ssize_t n = ::write(m_fd, p, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            p += n;
+            size -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+private:
+    int m_fd;
+};
+
+const char* SignalName(int sig)
+{
+    switch (sig) {
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    case SIGABRT:
+        return "SIGABRT";
+    case 0:
+        return "none";
+    default:
+        return "other";
+    }
+}
+
+unsigned long long ProgramCounter(void* context)
+{
+    if (!context)
+        return 0;
+    auto* uc = static_cast<ucontext_t*>(context);
+#if defined(__x86_64__)
+    return static_cast<unsigned long long>(uc->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+    return static_cast<unsigned long long>(uc->uc_mcontext.pc);
+#else
+    (void)uc;
+    return 0;
+#endif
+}
+
+unsigned long long ParseHex(const char*& p)
+{
+    unsigned long long v = 0;
+    for (;; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9')
+            v = v * 16 + static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            v = v * 16 + static_cast<unsigned>(c - 'a' + 10);
+        else
+            return v;
+    }
+}
+
+// The memory map, then the bytes of every private writable mapping.
+void WriteMemory(Out& out)
+{
+    static char line[1024];
+    static char buffer[4096];
+    int maps = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (maps < 0)
+        return;
+    out.Text("maps\n");
+    ssize_t n;
+    while ((n = ::read(maps, buffer, sizeof(buffer))) > 0)
+        out.Raw(buffer, static_cast<std::size_t>(n));
+    ::lseek(maps, 0, SEEK_SET);
+    std::size_t used = 0;
+    auto handleLine = [&out](const char* text) {
+        const char* p = text;
+        const unsigned long long start = ParseHex(p);
+        if (*p != '-')
+            return;
+        ++p;
+        const unsigned long long end = ParseHex(p);
+        if (*p != ' ' || end <= start)
+            return;
+        ++p;
+        if (p[0] != 'r' || p[1] != 'w' || p[3] != 'p')
+            return;
+        out.Text("region ").Hex(start).Text(" ").Hex(end).Text(" ").Number(end - start).Text("\n");
+        // Page by page: a page that cannot be read is written as zeros, so
+        // that every region has exactly the length its header gives.
+        static const char zeros[4096] = {};
+        for (unsigned long long page = start; page < end; page += sizeof(zeros)) {
+            const std::size_t size = static_cast<std::size_t>(
+                end - page < sizeof(zeros) ? end - page : sizeof(zeros));
+            if (!out.Raw(reinterpret_cast<const void*>(page), size))
+                out.Raw(zeros, size);
+        }
+        out.Text("\n");
+    };
+    while ((n = ::read(maps, buffer, sizeof(buffer))) > 0) {
+        for (ssize_t i = 0; i < n; ++i) {
+            const char c = buffer[i];
+            if (c == '\n' || used == sizeof(line) - 1) {
+                line[used] = 0;
+                handleLine(line);
+                used = 0;
+                if (c == '\n')
+                    continue;
+            }
+            line[used++] = c;
+        }
+    }
+    ::close(maps);
+}
+
+void WriteDump(const char* path, bool full, int sig, const siginfo_t* info, void* context,
+               const char* exceptionType)
+{
+    if (!path[0])
+        return;
+    // A folder that does not exist makes this fail: the dump is skipped.
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_SYNC, 0600);
+    if (fd < 0)
+        return;
+    Out out(fd);
+    out.Text("VEXODUMP 1\nkind ").Text(full ? "full" : "mini").Text("\n");
+    out.Text("signal ").Number(static_cast<unsigned>(sig)).Text(" ").Text(SignalName(sig)).Text("\n");
+    if (exceptionType)
+        out.Text("exception ").Text(exceptionType).Text("\n");
+    if (info) {
+        out.Text("code ").Number(static_cast<unsigned>(info->si_code)).Text("\n");
+        out.Text("address ").Hex(reinterpret_cast<unsigned long long>(info->si_addr)).Text("\n");
+    }
+    if (const unsigned long long pc = ProgramCounter(context))
+        out.Text("pc ").Hex(pc).Text("\n");
+    out.Text("process ").Number(static_cast<unsigned long long>(::getpid())).Text("\n");
+    out.Text("thread ").Number(static_cast<unsigned long long>(::syscall(SYS_gettid))).Text("\n");
+    void* frames[64];
+    const int count = ::backtrace(frames, 64);
+    out.Text("backtrace ").Number(static_cast<unsigned>(count > 0 ? count : 0)).Text("\n");
+    if (count > 0)
+        ::backtrace_symbols_fd(frames, count, fd);
+    out.Text("end\n");
+    if (full)
+        WriteMemory(out);
+    ::close(fd);
+}
+
+void OnSignal(int sig, siginfo_t* info, void* context)
+{
+    const long self = static_cast<long>(::syscall(SYS_gettid));
+    if (g_entered.fetch_add(1) != 0) {
+        if (g_dumpingThread.load() == self)
+            ::_exit(255); // a fault while dumping
+        for (;;)
+            ::pause(); // another thread is writing the dump and will end the process
+    }
+    if (!g_installed.load()) {
+        // Released meanwhile: the default action.
+        ::signal(sig, SIG_DFL);
+        ::raise(sig);
+        return;
+    }
+    g_dumpingThread.store(self);
+    WriteDump(g_smallPath, false, sig, info, context, nullptr);
+    // No prompt is safe inside a signal handler: the question is answered no.
+    ::_exit(255);
+}
+
+void OnTerminate()
+{
+    const long self = static_cast<long>(::syscall(SYS_gettid));
+    if (g_entered.fetch_add(1) != 0) {
+        if (g_dumpingThread.load() == self)
+            ::_exit(255);
+        for (;;)
+            ::pause();
+    }
+    g_dumpingThread.store(self);
+    const char* type = nullptr;
+    char* demangled = nullptr;
+    if (std::type_info* t = abi::__cxa_current_exception_type()) {
+        int status = 0;
+        demangled = abi::__cxa_demangle(t->name(), nullptr, nullptr, &status);
+        type = demangled ? demangled : t->name();
+    }
+    WriteDump(g_smallPath, false, 0, nullptr, nullptr, type ? type : "unknown");
+    // Outside a signal handler a prompt is possible.
+    const int answer = MessageBoxW(nullptr, g_question ? g_question->c_str() : L"",
+                                   g_caption ? g_caption->c_str() : L"", MB_YESNO | MB_ICONHAND);
+    if (answer == IDYES)
+        WriteDump(g_fullPath, true, 0, nullptr, nullptr, type ? type : "unknown");
+    std::free(demangled);
+    ::_exit(255);
+}
+
+bool CopyPath(char* target, const std::string& source)
+{
+    if (source.empty() || source.size() >= static_cast<std::size_t>(kPathMax) ||
+        source.find('\0') != std::string::npos)
+        return false;
+    std::memcpy(target, source.c_str(), source.size() + 1);
+    return true;
+}
+
+} // namespace
+
+namespace platform::dump {
+
+bool Install(const Settings& settings)
+{
+    Release();
+    if (!CopyPath(g_smallPath, settings.smallDumpPath) || !CopyPath(g_fullPath, settings.fullDumpPath)) {
+        g_smallPath[0] = g_fullPath[0] = 0;
+        return false;
+    }
+    delete g_question;
+    delete g_caption;
+    g_question = new std::wstring(settings.question);
+    g_caption = new std::wstring(settings.caption);
+
+    // backtrace loads its unwinder on first use, which allocates: do it now.
+    void* warm[4];
+    ::backtrace(warm, 4);
+
+    stack_t stack{};
+    stack.ss_sp = g_altStack;
+    stack.ss_size = sizeof(g_altStack);
+    ::sigaltstack(&stack, nullptr); // stack overflows in this thread still get a dump
+
+    struct sigaction action{};
+    action.sa_sigaction = OnSignal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < kSignalCount; ++i)
+        ::sigaction(kSignals[i], &action, &g_previous[i]);
+    g_previousTerminate = std::set_terminate(OnTerminate);
+    g_entered.store(0);
+    g_installed.store(true);
+    return true;
+}
+
+void Release()
+{
+    if (!g_installed.exchange(false))
+        return;
+    for (int i = 0; i < kSignalCount; ++i)
+        ::sigaction(kSignals[i], &g_previous[i], nullptr);
+    std::set_terminate(g_previousTerminate);
+    g_previousTerminate = nullptr;
+}
+
+bool IsInstalled()
+{
+    return g_installed.load();
+}
+
+} // namespace platform::dump

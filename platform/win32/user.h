@@ -1,0 +1,342 @@
+#pragma once
+// The subset of the Windows user interface the engine is written against:
+// window classes and windows, the message queue with its window procedures,
+// window placement and styles, the cursor, key state and message boxes,
+// implemented over SDL2.
+//
+// Model of this implementation:
+// - One message queue per process, served on the thread that creates the
+//   windows (the main thread). PostMessageA may be called from any thread.
+// - SDL events become Win32 messages when the queue is read (PeekMessageA,
+//   GetMessageA): mouse moves and buttons, keys with virtual-key codes,
+//   characters as Unicode code points, size, activation and close. Mouse
+//   positions are kept inside the client area, as Windows reports them.
+// - A window's frame has no thickness here: the window rectangle is the
+//   client area in desktop coordinates (the window manager draws its
+//   decorations outside it).
+// - Without a display the layer runs headless on SDL's "offscreen" video
+//   driver (also chosen by setting SDL_VIDEODRIVER=offscreen), so tests can
+//   run without an X server; under Xvfb it uses the X server as usual.
+// - Narrow texts are UTF-8.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/win32/kernel.h"
+
+struct HWND__;
+using HWND = HWND__*;
+struct HICON__;
+using HICON = HICON__*;
+struct HCURSOR__;
+using HCURSOR = HCURSOR__*;
+struct HBRUSH__;
+using HBRUSH = HBRUSH__*;
+using HGDIOBJ = void*;
+using HINSTANCE = HMODULE;
+using HMENU = void*;
+
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+using LONG_PTR = std::intptr_t;
+using ATOM = WORD;
+using LPCSTR = const char*;
+
+using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
+
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+};
+
+struct WNDCLASSA {
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCSTR lpszMenuName;
+    LPCSTR lpszClassName;
+};
+
+constexpr WORD LOWORD(std::uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
+constexpr WORD HIWORD(std::uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
+constexpr LPARAM MAKELPARAM(unsigned low, unsigned high)
+{
+    return static_cast<LPARAM>(static_cast<DWORD>((low & 0xFFFF) | ((high & 0xFFFF) << 16)));
+}
+#define MAKEINTRESOURCEA(i) (reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(static_cast<WORD>(i))))
+
+// Messages.
+constexpr UINT WM_NULL = 0x0000;
+constexpr UINT WM_CREATE = 0x0001;
+constexpr UINT WM_DESTROY = 0x0002;
+constexpr UINT WM_MOVE = 0x0003;
+constexpr UINT WM_SIZE = 0x0005;
+constexpr UINT WM_ACTIVATE = 0x0006;
+constexpr UINT WM_SETFOCUS = 0x0007;
+constexpr UINT WM_KILLFOCUS = 0x0008;
+constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_QUIT = 0x0012;
+constexpr UINT WM_ACTIVATEAPP = 0x001C;
+constexpr UINT WM_SETCURSOR = 0x0020;
+constexpr UINT WM_NCDESTROY = 0x0082;
+constexpr UINT WM_KEYDOWN = 0x0100;
+constexpr UINT WM_KEYUP = 0x0101;
+constexpr UINT WM_CHAR = 0x0102;
+constexpr UINT WM_SYSKEYDOWN = 0x0104;
+constexpr UINT WM_SYSKEYUP = 0x0105;
+constexpr UINT WM_SYSCHAR = 0x0106;
+constexpr UINT WM_MOUSEMOVE = 0x0200;
+constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_LBUTTONUP = 0x0202;
+constexpr UINT WM_RBUTTONDOWN = 0x0204;
+constexpr UINT WM_RBUTTONUP = 0x0205;
+constexpr UINT WM_MBUTTONDOWN = 0x0207;
+constexpr UINT WM_MBUTTONUP = 0x0208;
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr UINT WM_USER = 0x0400;
+
+// WM_SIZE kinds, WM_ACTIVATE states, hit-test codes, mouse-key flags.
+constexpr WPARAM SIZE_RESTORED = 0;
+constexpr WPARAM SIZE_MINIMIZED = 1;
+constexpr WPARAM SIZE_MAXIMIZED = 2;
+constexpr WPARAM WA_INACTIVE = 0;
+constexpr WPARAM WA_ACTIVE = 1;
+constexpr WORD HTCLIENT = 1;
+constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_RBUTTON = 0x0002;
+constexpr WPARAM MK_SHIFT = 0x0004;
+constexpr WPARAM MK_CONTROL = 0x0008;
+constexpr WPARAM MK_MBUTTON = 0x0010;
+
+// PeekMessage.
+constexpr UINT PM_NOREMOVE = 0x0000;
+constexpr UINT PM_REMOVE = 0x0001;
+
+// Window styles.
+constexpr DWORD WS_OVERLAPPED = 0x00000000;
+constexpr DWORD WS_POPUP = 0x80000000;
+constexpr DWORD WS_VISIBLE = 0x10000000;
+constexpr DWORD WS_CAPTION = 0x00C00000;
+constexpr DWORD WS_SYSMENU = 0x00080000;
+constexpr DWORD WS_THICKFRAME = 0x00040000;
+constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
+constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
+constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
+constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+
+// Window long slots.
+constexpr int GWL_STYLE = -16;
+constexpr int GWL_EXSTYLE = -20;
+constexpr int GWL_USERDATA = -21;
+constexpr int GWLP_USERDATA = -21;
+
+// ShowWindow commands.
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOWMINIMIZED = 2;
+constexpr int SW_MAXIMIZE = 3;
+constexpr int SW_SHOW = 5;
+constexpr int SW_MINIMIZE = 6;
+constexpr int SW_RESTORE = 9;
+constexpr int SW_SHOWDEFAULT = 10;
+
+// Cursors and stock objects.
+#define IDC_ARROW MAKEINTRESOURCEA(32512)
+constexpr int BLACK_BRUSH = 4;
+
+// Message boxes.
+constexpr UINT MB_OK = 0x0000;
+constexpr UINT MB_OKCANCEL = 0x0001;
+constexpr UINT MB_YESNOCANCEL = 0x0003;
+constexpr UINT MB_YESNO = 0x0004;
+constexpr UINT MB_ICONHAND = 0x0010;
+constexpr UINT MB_ICONSTOP = 0x0010;
+constexpr UINT MB_ICONQUESTION = 0x0020;
+constexpr UINT MB_ICONEXCLAMATION = 0x0030;
+constexpr UINT MB_ICONASTERISK = 0x0040;
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+// Virtual-key codes (letters and digits are their upper-case ASCII codes).
+constexpr int VK_LBUTTON = 0x01;
+constexpr int VK_RBUTTON = 0x02;
+constexpr int VK_MBUTTON = 0x04;
+constexpr int VK_BACK = 0x08;
+constexpr int VK_TAB = 0x09;
+constexpr int VK_RETURN = 0x0D;
+constexpr int VK_SHIFT = 0x10;
+constexpr int VK_CONTROL = 0x11;
+constexpr int VK_MENU = 0x12;
+constexpr int VK_PAUSE = 0x13;
+constexpr int VK_CAPITAL = 0x14;
+constexpr int VK_ESCAPE = 0x1B;
+constexpr int VK_SPACE = 0x20;
+constexpr int VK_PRIOR = 0x21;
+constexpr int VK_NEXT = 0x22;
+constexpr int VK_END = 0x23;
+constexpr int VK_HOME = 0x24;
+constexpr int VK_LEFT = 0x25;
+constexpr int VK_UP = 0x26;
+constexpr int VK_RIGHT = 0x27;
+constexpr int VK_DOWN = 0x28;
+constexpr int VK_SNAPSHOT = 0x2C;
+constexpr int VK_INSERT = 0x2D;
+constexpr int VK_DELETE = 0x2E;
+constexpr int VK_LWIN = 0x5B;
+constexpr int VK_RWIN = 0x5C;
+constexpr int VK_APPS = 0x5D;
+constexpr int VK_NUMPAD0 = 0x60;
+constexpr int VK_MULTIPLY = 0x6A;
+constexpr int VK_ADD = 0x6B;
+constexpr int VK_SUBTRACT = 0x6D;
+constexpr int VK_DECIMAL = 0x6E;
+constexpr int VK_DIVIDE = 0x6F;
+constexpr int VK_F1 = 0x70;
+constexpr int VK_F10 = 0x79;
+constexpr int VK_F12 = 0x7B;
+constexpr int VK_NUMLOCK = 0x90;
+constexpr int VK_SCROLL = 0x91;
+constexpr int VK_OEM_1 = 0xBA;
+constexpr int VK_OEM_PLUS = 0xBB;
+constexpr int VK_OEM_COMMA = 0xBC;
+constexpr int VK_OEM_MINUS = 0xBD;
+constexpr int VK_OEM_PERIOD = 0xBE;
+constexpr int VK_OEM_2 = 0xBF;
+constexpr int VK_OEM_3 = 0xC0;
+constexpr int VK_OEM_4 = 0xDB;
+constexpr int VK_OEM_5 = 0xDC;
+constexpr int VK_OEM_6 = 0xDD;
+constexpr int VK_OEM_7 = 0xDE;
+
+// The running program's module (name null); other names give null.
+HMODULE GetModuleHandleA(LPCSTR name);
+
+// Window classes. RegisterClassA gives 0 when the name is taken.
+ATOM RegisterClassA(const WNDCLASSA* windowClass);
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
+
+// Windows. The window is created hidden (shown by ShowWindow or WS_VISIBLE)
+// and able to carry an OpenGL context; the size is taken as the client size.
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
+// Sends WM_DESTROY and WM_NCDESTROY, then removes the window.
+BOOL DestroyWindow(HWND window);
+BOOL IsWindow(HWND window);
+BOOL IsWindowVisible(HWND window);
+BOOL SetWindowTextA(HWND window, LPCSTR text);
+// Copies the title (cut to size - 1 bytes); returns its length.
+int GetWindowTextA(HWND window, char* buffer, int size);
+// Copies the window's class name, the same way.
+int GetClassNameA(HWND window, char* buffer, int size);
+// Answers whether the window was visible before.
+BOOL ShowWindow(HWND window, int command);
+BOOL UpdateWindow(HWND window);
+// The window and client rectangles; the desktop window gives the desktop.
+HWND GetDesktopWindow();
+BOOL GetWindowRect(HWND window, RECT* rect);
+BOOL GetClientRect(HWND window, RECT* rect);
+// Places the window and sends WM_SIZE with the client size before returning.
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+// Styles (GWL_STYLE, GWL_EXSTYLE) and the user-data slot (GWL_USERDATA).
+LONG GetWindowLongA(HWND window, int index);
+LONG SetWindowLongA(HWND window, int index, LONG value);
+LONG_PTR GetWindowLongPtrA(HWND window, int index);
+LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
+
+// The message queue.
+BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
+// Waits for a message; 0 for WM_QUIT, -1 on a bad argument, else non-zero.
+BOOL GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax);
+// Turns key presses of Enter, Backspace, Tab and Esc into character
+// messages (typed text arrives as character messages by itself).
+BOOL TranslateMessage(const MSG* msg);
+LRESULT DispatchMessageA(const MSG* msg);
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int exitCode);
+// WM_CLOSE destroys the window; WM_SETCURSOR in the client area sets the
+// class cursor; everything else answers 0.
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Cursor. SetCursor(null) hides the cursor over the program's windows.
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+HCURSOR SetCursor(HCURSOR cursor);
+int ShowCursor(BOOL show);
+BOOL GetCursorPos(POINT* point);
+BOOL SetCursorPos(int x, int y);
+
+// Key state: the high bit is set while the key is held down.
+std::int16_t GetAsyncKeyState(int virtualKey);
+std::int16_t GetKeyState(int virtualKey);
+
+HGDIOBJ GetStockObject(int object);
+
+// Modal message boxes. Without a display (or when SDL cannot show one) the
+// text goes to the standard error stream and the answer is IDOK for MB_OK,
+// otherwise IDNO or IDCANCEL.
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
+
+// Test hooks: what a person or the desktop would do.
+namespace platform::win32_test {
+
+// Input events are pushed into SDL's event queue and become messages the
+// next time the queue is read, exactly like events from the devices.
+// Mouse positions are client coordinates; buttons 0 left, 1 right, 2 middle.
+void InjectMouseMove(HWND window, int x, int y);
+void InjectMouseButton(HWND window, int button, bool down);
+// A key by virtual-key code (the key state follows the injected keys).
+void InjectKey(HWND window, int virtualKey, bool down);
+// Typed text (UTF-8), one character message per code point.
+void InjectText(HWND window, const std::string& utf8);
+// The close button of the window's frame.
+void InjectClose(HWND window);
+// The user resizing the window (client size).
+void InjectResize(HWND window, int width, int height);
+void InjectFocus(HWND window, bool gained);
+// A request to end the program from outside (as on SIGINT/SIGTERM).
+void InjectQuit();
+
+// While false, mouse, keyboard and text events from the real devices are
+// dropped, so that tests see only injected input. True at start.
+void SetRealInputEnabled(bool enabled);
+
+// Replaces the desktop size that GetWindowRect(GetDesktopWindow()) answers
+// (width 0 returns to the display's own size).
+void SetDesktopSize(int width, int height);
+
+// Answers message boxes instead of showing them (empty function: show them).
+using MessageBoxHandler = std::function<int(const std::string& text, const std::string& caption, UINT type)>;
+void SetMessageBoxHandler(MessageBoxHandler handler);
+
+// Whether the cursor is currently shown over the program's windows.
+bool IsCursorShown();
+
+// Drops every queued message and pending SDL event.
+void FlushMessages();
+
+} // namespace platform::win32_test

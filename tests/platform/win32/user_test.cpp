@@ -1,0 +1,318 @@
+// The Win32 user layer over SDL: windows, the message queue and the
+// translation of device events into messages, driven by injected input.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/user.h"
+#include "platform/win32/user_sdl.h"
+
+namespace {
+
+namespace hooks = platform::win32_test;
+
+struct Seen {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+std::vector<Seen> g_seen;
+LRESULT g_answer = 0;
+
+LRESULT RecordProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    g_seen.push_back({message, wParam, lParam});
+    if (message == WM_USER + 1)
+        return g_answer;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class UserLayer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        hooks::SetRealInputEnabled(false);
+        hooks::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDNO; });
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = RecordProc;
+        windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        windowClass.lpszClassName = "UserLayerTest";
+        RegisterClassA(&windowClass);
+        window = CreateWindowExA(0, "UserLayerTest", "Loading...", WS_OVERLAPPEDWINDOW, 0, 0, 320, 200, nullptr,
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(window, nullptr);
+        hooks::FlushMessages();
+        g_seen.clear();
+    }
+
+    void TearDown() override
+    {
+        if (IsWindow(window))
+            DestroyWindow(window);
+        hooks::FlushMessages();
+        hooks::SetMessageBoxHandler(nullptr);
+    }
+
+    // Every message now waiting, translated and dispatched as the main loop does.
+    std::vector<Seen> Pump()
+    {
+        g_seen.clear();
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                g_seen.push_back({WM_QUIT, msg.wParam, msg.lParam});
+                continue;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        return g_seen;
+    }
+
+    static std::vector<Seen> Only(const std::vector<Seen>& all, std::vector<UINT> kinds)
+    {
+        std::vector<Seen> out;
+        for (const auto& s : all)
+            for (UINT k : kinds)
+                if (s.message == k)
+                    out.push_back(s);
+        return out;
+    }
+
+    HWND window = nullptr;
+};
+
+TEST_F(UserLayer, WindowCarriesClassTitleSizeAndAnOpenGlCapableSdlWindow)
+{
+    char title[64];
+    EXPECT_EQ(GetWindowTextA(window, title, sizeof(title)), 10);
+    EXPECT_STREQ(title, "Loading...");
+    SetWindowTextA(window, "TibboLumo");
+    GetWindowTextA(window, title, sizeof(title));
+    EXPECT_STREQ(title, "TibboLumo");
+    EXPECT_EQ(GetWindowTextA(window, title, 4), 3);
+    EXPECT_STREQ(title, "Tib");
+
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ(client.right, 320);
+    EXPECT_EQ(client.bottom, 200);
+    EXPECT_NE(platform::win32::GetSdlWindow(window), nullptr);
+    EXPECT_TRUE(platform::win32::WindowHasOpenGl(window));
+    EXPECT_EQ(GetWindowLongA(window, GWL_STYLE), static_cast<LONG>(WS_OVERLAPPEDWINDOW));
+    EXPECT_FALSE(IsWindowVisible(window));
+    ShowWindow(window, SW_SHOWNORMAL);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(GetWindowLongA(window, GWL_STYLE), static_cast<LONG>(WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+
+    // An unknown class makes no window.
+    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+}
+
+TEST_F(UserLayer, MoveWindowSendsTheSizeBeforeReturningAndTheEchoIsDropped)
+{
+    ASSERT_TRUE(MoveWindow(window, 10, 20, 640, 480, TRUE));
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen[0].message, WM_SIZE);
+    EXPECT_EQ(LOWORD(g_seen[0].lParam), 640);
+    EXPECT_EQ(HIWORD(g_seen[0].lParam), 480);
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    EXPECT_EQ(rect.left, 10);
+    EXPECT_EQ(rect.top, 20);
+    EXPECT_EQ(rect.right, 650);
+    EXPECT_EQ(rect.bottom, 500);
+    // Moving without resizing reports the size again; the window system's
+    // own report of our size change does not come back as another message.
+    g_seen.clear();
+    MoveWindow(window, 30, 40, 640, 480, TRUE);
+    EXPECT_EQ(Only(g_seen, {WM_SIZE}).size(), 1u);
+    EXPECT_TRUE(Only(Pump(), {WM_SIZE}).empty());
+
+    // A resize by the user arrives as a size message.
+    hooks::InjectResize(window, 800, 600);
+    auto sizes = Only(Pump(), {WM_SIZE});
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(sizes[0].lParam, MAKELPARAM(800, 600));
+    GetClientRect(window, &rect);
+    EXPECT_EQ(rect.right, 800);
+    EXPECT_EQ(rect.bottom, 600);
+}
+
+TEST_F(UserLayer, KeysBecomeKeyMessagesWithVirtualKeysAndTextBecomesCodePoints)
+{
+    hooks::InjectKey(window, 'A', true);
+    hooks::InjectText(window, "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8D\xAC"); // a, e-acute, euro, candy
+    hooks::InjectKey(window, 'A', false);
+    hooks::InjectKey(window, VK_F1 + 4, true);
+    hooks::InjectKey(window, VK_NUMPAD0 + 7, true);
+    hooks::InjectKey(window, 255, true); // no SDL key: passed through as is
+    auto seen = Only(Pump(), {WM_KEYDOWN, WM_KEYUP, WM_CHAR});
+    struct Expect {
+        UINT message;
+        WPARAM wParam;
+    };
+    const Expect expected[] = {{WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'},     {WM_CHAR, 0xE9}, {WM_CHAR, 0x20AC},
+                               {WM_CHAR, 0x1F36C}, {WM_KEYUP, 'A'},    {WM_KEYDOWN, VK_F1 + 4},
+                               {WM_KEYDOWN, VK_NUMPAD0 + 7},           {WM_KEYDOWN, 255}};
+    ASSERT_EQ(seen.size(), std::size(expected));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].message, expected[i].message) << i;
+        EXPECT_EQ(seen[i].wParam, expected[i].wParam) << i;
+    }
+    EXPECT_EQ(static_cast<DWORD>(seen[5].lParam) >> 30, 3u); // key up: previous state and transition bits
+}
+
+TEST_F(UserLayer, AltCombinationsAreSystemKeysAndEnterTranslatesToACharacter)
+{
+    hooks::InjectKey(window, VK_MENU, true);
+    hooks::InjectKey(window, VK_RETURN, true);
+    hooks::InjectKey(window, VK_RETURN, false);
+    hooks::InjectKey(window, VK_MENU, false);
+    hooks::InjectKey(window, VK_RETURN, true);
+    hooks::InjectKey(window, VK_BACK, true);
+    auto seen = Only(Pump(), {WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_CHAR, WM_SYSCHAR});
+    const std::vector<std::pair<UINT, WPARAM>> expected = {
+        {WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, VK_RETURN}, {WM_SYSCHAR, '\r'}, {WM_SYSKEYUP, VK_RETURN},
+        {WM_SYSKEYUP, VK_MENU},   {WM_KEYDOWN, VK_RETURN},    {WM_CHAR, '\r'},    {WM_KEYDOWN, VK_BACK},
+        {WM_CHAR, '\b'}};
+    ASSERT_EQ(seen.size(), expected.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].message, expected[i].first) << i;
+        EXPECT_EQ(seen[i].wParam, expected[i].second) << i;
+    }
+}
+
+TEST_F(UserLayer, KeyStateFollowsTheKeysAndIsClearedWhenTheFocusGoes)
+{
+    EXPECT_EQ(GetAsyncKeyState(VK_SHIFT), 0);
+    hooks::InjectKey(window, VK_SHIFT, true);
+    hooks::InjectKey(window, 'Q', true);
+    Pump();
+    EXPECT_NE(GetAsyncKeyState(VK_SHIFT) & 0x8000, 0);
+    EXPECT_NE(GetAsyncKeyState('Q') & 0x8000, 0);
+    hooks::InjectKey(window, 'Q', false);
+    Pump();
+    EXPECT_EQ(GetAsyncKeyState('Q'), 0);
+    hooks::InjectFocus(window, false);
+    auto seen = Only(Pump(), {WM_ACTIVATE});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].wParam, WA_INACTIVE);
+    EXPECT_EQ(GetAsyncKeyState(VK_SHIFT), 0);
+}
+
+TEST_F(UserLayer, MouseMovesAndButtonsCarryClientPositions)
+{
+    hooks::InjectMouseMove(window, 100, 50);
+    hooks::InjectMouseButton(window, 0, true);
+    hooks::InjectMouseButton(window, 0, false);
+    hooks::InjectMouseButton(window, 1, true);
+    hooks::InjectMouseButton(window, 1, false);
+    hooks::InjectMouseMove(window, -30, 900); // a drag outside: kept on the client area's edge
+    auto seen = Pump();
+    const std::vector<UINT> expected = {WM_SETCURSOR,   WM_MOUSEMOVE,   WM_LBUTTONDOWN, WM_LBUTTONUP,
+                                        WM_RBUTTONDOWN, WM_RBUTTONUP,   WM_SETCURSOR,   WM_MOUSEMOVE};
+    ASSERT_EQ(seen.size(), expected.size());
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i].message, expected[i]) << i;
+    EXPECT_EQ(LOWORD(seen[0].lParam), HTCLIENT);
+    EXPECT_EQ(HIWORD(seen[0].lParam), WM_MOUSEMOVE);
+    EXPECT_EQ(seen[1].lParam, MAKELPARAM(100, 50));
+    EXPECT_EQ(seen[2].lParam, MAKELPARAM(100, 50));
+    EXPECT_EQ(seen[7].lParam, MAKELPARAM(0, 200));
+}
+
+TEST_F(UserLayer, CloseDestroysThroughTheDefaultProcedureAndPostedQuitStillArrives)
+{
+    hooks::InjectClose(window);
+    auto seen = Pump();
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[0].message, WM_CLOSE);
+    EXPECT_EQ(seen[1].message, WM_DESTROY);
+    EXPECT_EQ(seen[2].message, WM_NCDESTROY);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(platform::win32::GetSdlWindow(window), nullptr);
+
+    // A quit posted to a window that is gone meanwhile still ends GetMessage.
+    HWND other = CreateWindowExA(0, "UserLayerTest", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(PostMessageA(other, WM_QUIT, 7, 0));
+    DestroyWindow(other);
+    MSG msg;
+    EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), FALSE);
+    EXPECT_EQ(msg.wParam, 7u);
+    EXPECT_FALSE(PostMessageA(other, WM_USER, 0, 0));
+}
+
+TEST_F(UserLayer, QuitRequestFromOutsideAsksEveryWindowToClose)
+{
+    hooks::InjectQuit();
+    auto seen = Only(Pump(), {WM_CLOSE});
+    EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST_F(UserLayer, PeekWithoutRemovingThenGetTakesTheSameMessageAndSendAnswers)
+{
+    PostMessageA(window, WM_USER, 1, 2);
+    PostMessageA(window, WM_USER + 2, 3, 4);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(msg.message, WM_USER);
+    ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), TRUE);
+    EXPECT_EQ(msg.message, WM_USER);
+    EXPECT_EQ(msg.hwnd, window);
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_USER + 2, WM_USER + 2, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 3u);
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+
+    g_answer = 42;
+    EXPECT_EQ(SendMessageA(window, WM_USER + 1, 0, 0), 42);
+    EXPECT_EQ(SendMessageA(nullptr, WM_USER + 1, 0, 0), 0);
+}
+
+TEST_F(UserLayer, CursorIsHiddenBySettingNoneAndShownByTheClassCursor)
+{
+    EXPECT_TRUE(hooks::IsCursorShown());
+    HCURSOR arrow = SetCursor(nullptr);
+    EXPECT_EQ(arrow, LoadCursorA(nullptr, IDC_ARROW));
+    EXPECT_FALSE(hooks::IsCursorShown());
+    EXPECT_EQ(DefWindowProcA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, 0)),
+              TRUE);
+    EXPECT_TRUE(hooks::IsCursorShown());
+    EXPECT_EQ(ShowCursor(FALSE), -1);
+    EXPECT_FALSE(hooks::IsCursorShown());
+    EXPECT_EQ(ShowCursor(TRUE), 0);
+    EXPECT_TRUE(hooks::IsCursorShown());
+}
+
+TEST_F(UserLayer, MessageBoxesGoToTheHandlerWithUtf8Texts)
+{
+    std::string text, caption;
+    UINT type = 0;
+    hooks::SetMessageBoxHandler([&](const std::string& t, const std::string& c, UINT k) {
+        text = t;
+        caption = c;
+        type = k;
+        return IDYES;
+    });
+    EXPECT_EQ(MessageBoxW(nullptr, L"Gr\u00fc\u00dfe \u20ac", L"Fatal Error", MB_YESNO | MB_ICONHAND), IDYES);
+    EXPECT_EQ(text, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC");
+    EXPECT_EQ(caption, "Fatal Error");
+    EXPECT_EQ(type, MB_YESNO | MB_ICONHAND);
+}
+
+TEST_F(UserLayer, DesktopSizeCanBeSetForTests)
+{
+    hooks::SetDesktopSize(1280, 1024);
+    RECT rect{};
+    ASSERT_TRUE(GetWindowRect(GetDesktopWindow(), &rect));
+    EXPECT_EQ(rect.right - rect.left, 1280);
+    EXPECT_EQ(rect.bottom - rect.top, 1024);
+    hooks::SetDesktopSize(0, 0);
+    ASSERT_TRUE(GetWindowRect(GetDesktopWindow(), &rect));
+    EXPECT_GT(rect.right, 0);
+    EXPECT_GT(rect.bottom, 0);
+}
+
+} // namespace

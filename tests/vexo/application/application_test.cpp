@@ -1,0 +1,308 @@
+// The windowed application, its main window and the main loop, driven by
+// injected input under a real (virtual) display.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "vexo/application/test_app.h"
+#include "vexo/environment.h"
+#include "vexo/gluck.h"
+#include "vexo/input/event_bus.h"
+#include "vexo/window.h"
+#include "vexo/win32/dialog.h"
+
+namespace {
+
+using vexo_test::TestApplication;
+namespace hooks = platform::win32_test;
+
+std::string Title(HWND window)
+{
+    char text[128];
+    GetWindowTextA(window, text, sizeof(text));
+    return text;
+}
+
+RECT WindowRect(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+TEST(MainLoop, MessagesFirstThenUpdateAndRenderAndAFalseUpdateClosesAfterOneMoreRender)
+{
+    TestApplication app;
+    HWND window = app.Handle();
+    app.GetWindowCreator().AddHook([&app](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+        if (message == WM_USER + 1 || message == WM_USER + 2)
+            app.log.push_back("M" + std::to_string(message - WM_USER));
+        if (message == WM_CLOSE)
+            app.log.push_back("close");
+        return 0;
+    });
+    app.onUpdate = [&](int frame) {
+        if (frame == 1) {
+            PostMessageA(window, WM_USER + 1, 0, 0);
+            PostMessageA(window, WM_USER + 2, 0, 0);
+        }
+        return frame < 2;
+    };
+    app.Run();
+    EXPECT_EQ(app.log, (std::vector<std::string>{"U", "R", "M1", "M2", "U", "close", "R"}));
+    EXPECT_FALSE(IsWindow(window)); // the default procedure destroyed it
+    EXPECT_TRUE(vexo::PerformanceMetrics::Exists());
+}
+
+TEST(MainLoop, WindowShowsTheCaptionStaysResponsiveAndClosesOnACloseRequest)
+{
+    TestApplication app(vexo_test::TestParameters("TibboLumo"));
+    HWND window = app.Handle();
+    vexo::input::EventBus<vexo::input::TouchEvent>::Instance().Clear();
+    char className[64];
+    GetClassNameA(window, className, sizeof(className));
+    EXPECT_STREQ(className, "vexo::WindowCreator.Win32");
+    bool visible = false;
+    std::string title;
+    int touchesSeenAtFrame = 0;
+    app.onUpdate = [&](int frame) {
+        if (frame == 2) {
+            visible = IsWindowVisible(window);
+            title = Title(window);
+            hooks::InjectMouseMove(window, 10, 10);
+        }
+        if (frame == 3 && vexo::input::EventBus<vexo::input::TouchEvent>::Instance().GetQueuedCount() == 1)
+            touchesSeenAtFrame = 3; // the move was handled between two frames
+        if (frame == 5)
+            hooks::InjectClose(window);
+        return true;
+    };
+    app.Run();
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(title, "TibboLumo");
+    EXPECT_EQ(touchesSeenAtFrame, 3);
+    EXPECT_EQ(app.frames, 5);
+    EXPECT_EQ(app.renders, 5);
+    EXPECT_FALSE(IsWindow(window));
+}
+
+// Listens to both buses from an empty start, and stops listening when it goes.
+struct InputLog {
+    InputLog()
+    {
+        vexo::input::EventBus<vexo::input::TouchEvent>::Instance().Clear();
+        vexo::input::EventBus<vexo::input::GenericEvent>::Instance().Clear();
+        vexo::input::EventBus<vexo::input::TouchEvent>::Instance().Connect(this, &InputLog::OnTouch);
+        vexo::input::EventBus<vexo::input::GenericEvent>::Instance().Connect(this, &InputLog::OnKey);
+    }
+    ~InputLog()
+    {
+        vexo::input::EventBus<vexo::input::TouchEvent>::Instance().DisconnectObject(this);
+        vexo::input::EventBus<vexo::input::GenericEvent>::Instance().DisconnectObject(this);
+    }
+    std::vector<vexo::input::TouchEvent> touches;
+    std::vector<vexo::input::GenericEvent> keys;
+    void OnTouch(vexo::input::TouchEvent& e) { touches.push_back(e); }
+    void OnKey(vexo::input::GenericEvent& e) { keys.push_back(e); }
+};
+
+TEST(MainLoop, InjectedMouseAndKeysArriveAsTouchAndGenericEvents)
+{
+    TestApplication app;
+    HWND window = app.Handle();
+    // The entry point sizes the window once the application exists: the mouse learns the client size.
+    app.GetWindowCreator().GetWindow().SetClientSize(512, 384);
+    InputLog input;
+    bool cursorShown = true;
+    app.onUpdate = [&](int frame) {
+        if (frame == 1) {
+            hooks::InjectMouseMove(window, 256, 192);
+            hooks::InjectMouseButton(window, 0, true);
+            hooks::InjectMouseMove(window, 512, 384);
+            hooks::InjectMouseButton(window, 0, false);
+            hooks::InjectMouseButton(window, 1, true);
+            hooks::InjectKey(window, VK_MENU, true);
+            hooks::InjectKey(window, VK_RETURN, true);
+            hooks::InjectKey(window, VK_RETURN, false);
+            hooks::InjectKey(window, VK_MENU, false);
+            hooks::InjectKey(window, 'A', true);
+            hooks::InjectText(window, "a");
+            hooks::InjectKey(window, 'A', false);
+        }
+        if (frame == 2) {
+            cursorShown = hooks::IsCursorShown();
+            vexo::input::Manager::Dispatch();
+        }
+        return frame < 2;
+    };
+    app.Run();
+    EXPECT_FALSE(cursorShown); // hidden over the client area: the game draws its own
+
+    using vexo::input::TouchEvent;
+    ASSERT_EQ(input.touches.size(), 5u);
+    const int phases[] = {TouchEvent::Moved, TouchEvent::Began, TouchEvent::Moved, TouchEvent::Ended,
+                          TouchEvent::Began};
+    const float xs[] = {0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(input.touches[i].phase, phases[i]) << i;
+        EXPECT_FLOAT_EQ(input.touches[i].x, xs[i]) << i;
+        EXPECT_FLOAT_EQ(input.touches[i].y, xs[i]) << i;
+    }
+
+    using vexo::input::GenericEvent;
+    std::vector<std::string> keys;
+    for (const auto& k : input.keys)
+        keys.push_back(std::to_string(k.kind) + ":" + k.key + (k.text.empty() ? "" : std::string(1, static_cast<char>(k.text[0]))));
+    EXPECT_EQ(keys, (std::vector<std::string>{"1:Alt", "1:Enter", "0:Enter", "0:Alt", "1:A", "2:a", "0:A"}));
+}
+
+TEST(MainLoop, SecondApplicationIsRefusedByTheFirstRefusingService)
+{
+    TestApplication first;
+    try {
+        TestApplication second;
+        FAIL() << "no throw";
+    } catch (const vexo::Gluck& gluck) {
+        EXPECT_EQ(gluck.description, "Souls already created");
+    }
+    EXPECT_TRUE(IsWindow(first.Handle()));
+}
+
+TEST(WindowCreator, HooksRunInOrderAndTheFirstNonZeroAnswerWins)
+{
+    vexo::WindowCreator creator(320, 200, true, nullptr);
+    HWND window = creator.GetHandle();
+    EXPECT_EQ(Title(window), "Loading...");
+    std::vector<std::string> called;
+    auto hook = [&](std::string name, LRESULT answer) {
+        return [&called, name, answer](HWND, UINT m, WPARAM, LPARAM) -> LRESULT {
+            if (m != WM_USER && m != WM_CLOSE)
+                return 0;
+            called.push_back(name);
+            return m == WM_USER ? answer : 0;
+        };
+    };
+    creator.AddHook(hook("a", 0));
+    creator.AddHook(hook("b", 5));
+    creator.AddHook(hook("c", 0));
+    EXPECT_EQ(SendMessageA(window, WM_USER, 0, 0), 5);
+    EXPECT_EQ(called, (std::vector<std::string>{"a", "b"}));
+    called.clear();
+    // Nobody handles it: the default procedure answers (and closes the window).
+    EXPECT_EQ(SendMessageA(window, WM_CLOSE, 0, 0), 0);
+    EXPECT_EQ(called, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_THROW(creator.AddHook(vexo::WindowHook()), vexo::Gluck);
+}
+
+TEST(WindowCreator, ClientSizeFitsTheDesktopAndFullscreenTogglesBack)
+{
+    hooks::SetDesktopSize(1280, 1024);
+    {
+        vexo::WindowCreator big(1920, 1200, true, nullptr);
+        RECT client{};
+        GetClientRect(big.GetHandle(), &client);
+        EXPECT_EQ(client.right, 1180); // width first, aspect kept; the height then fits
+        EXPECT_EQ(client.bottom, 737);
+        EXPECT_EQ(big.GetWindow().clientWidth, 1920);
+        EXPECT_EQ(big.GetWindow().outerWidth, 1180);
+
+        vexo::WindowCreator tall(800, 2000, true, nullptr);
+        GetClientRect(tall.GetHandle(), &client);
+        EXPECT_EQ(client.right, 369); // (1024 - 100) * 0.4
+        EXPECT_EQ(client.bottom, 924);
+    }
+
+    vexo::WindowCreator creator(512, 384, true, nullptr);
+    vexo::Window& window = creator.GetWindow();
+    HWND handle = creator.GetHandle();
+    RECT client{};
+    GetClientRect(handle, &client);
+    EXPECT_EQ(client.right, 512);
+    EXPECT_EQ(client.bottom, 384);
+    window.Center();
+    RECT rect = WindowRect(handle);
+    EXPECT_EQ(rect.left, 384);
+    EXPECT_EQ(rect.top, 320);
+
+    window.GoFullscreen();
+    EXPECT_TRUE(window.IsFullscreen());
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(handle, GWL_STYLE)) & ~WS_VISIBLE, WS_POPUP);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(handle, GWL_EXSTYLE)), WS_EX_TOPMOST);
+    rect = WindowRect(handle);
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_EQ(rect.right, 1280);
+    EXPECT_EQ(rect.bottom, 1024);
+    window.Center(); // nothing in fullscreen
+    window.GoFullscreen();
+    EXPECT_EQ(WindowRect(handle).right, 1280);
+
+    window.ToggleFullscreen();
+    EXPECT_FALSE(window.IsFullscreen());
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(handle, GWL_STYLE)) & ~WS_VISIBLE, WS_OVERLAPPEDWINDOW);
+    EXPECT_EQ(GetWindowLongA(handle, GWL_EXSTYLE), 0);
+    rect = WindowRect(handle);
+    EXPECT_EQ(rect.left, 384);
+    EXPECT_EQ(rect.top, 320);
+    EXPECT_EQ(rect.right - rect.left, 512);
+    EXPECT_EQ(rect.bottom - rect.top, 384);
+    hooks::SetDesktopSize(0, 0);
+}
+
+class German : public EnvironmentImpl {
+public:
+    explicit German(int* deleted) : m_deleted(deleted) {}
+    ~German() override { ++*m_deleted; }
+    std::string GetLanguage() override { return "de"; }
+
+private:
+    int* m_deleted;
+};
+
+TEST(Environment, DefaultAnswersNothingAndAnInstalledOneReplacesIt)
+{
+    EXPECT_EQ(EnvironmentImpl::Instance().GetLanguage(), "");
+    int deleted = 0;
+    auto* german = new German(&deleted);
+    EnvironmentImpl::SetInstance(german);
+    EXPECT_EQ(EnvironmentImpl::Instance().GetLanguage(), "de");
+    EnvironmentImpl::SetInstance(german); // the same one: kept
+    EXPECT_EQ(deleted, 0);
+    EnvironmentImpl::SetInstance(new EnvironmentImpl);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(EnvironmentImpl::Instance().GetLanguage(), "");
+}
+
+TEST(Win32Helpers, ErrorBoxAndDialogTemplateWords)
+{
+    std::string text, caption;
+    UINT type = 0;
+    hooks::SetMessageBoxHandler([&](const std::string& t, const std::string& c, UINT k) {
+        text = t;
+        caption = c;
+        type = k;
+        return IDOK;
+    });
+    vexo::win32::ShowError("Could not create main window");
+    EXPECT_EQ(text, "Could not create main window");
+    EXPECT_EQ(caption, "ERROR");
+    EXPECT_EQ(type, 48u);
+    hooks::SetMessageBoxHandler(nullptr);
+
+    vexo::win32::DialogTemplate::Words words = {7};
+    vexo::win32::DialogTemplate::WriteItem(words, 0x00010002, 0x200, 0x50810080, 10, 20, 100, -14, 0x12345, L"EDIT",
+                                           L"\U0001F36C");
+    const vexo::win32::DialogTemplate::Words expected = {
+        7,      0,                                     // padding to a 4-byte boundary
+        0x0002, 0x0001, 0x0200, 0x0000, 0x0080, 0x5081, // help id, extended style, style
+        10,     20,     100,    0xFFF2,                // x, y, cx, cy
+        0x2345, 0x0001,                                // id
+        'E',    'D',    'I',    'T',    0,             // class
+        0xD83C, 0xDF6C, 0,                             // title in UTF-16
+        0};                                            // no creation data
+    EXPECT_EQ(words, expected);
+}
+
+} // namespace

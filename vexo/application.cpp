@@ -1,0 +1,142 @@
+#include "vexo/application.h"
+
+#include <atomic>
+
+#include "vexo/crashdump.h"
+#include "vexo/filesystem/string.h"
+#include "vexo/time.h"
+
+namespace vexo {
+
+namespace {
+std::atomic<bool> g_performanceMetrics{false};
+} // namespace
+
+PerformanceMetrics::PerformanceMetrics()
+{
+    g_performanceMetrics = true;
+}
+
+PerformanceMetrics::~PerformanceMetrics() = default;
+
+bool PerformanceMetrics::Exists()
+{
+    return g_performanceMetrics;
+}
+
+ApplicationWindowed::ApplicationWindowed(Parameters parameters) : m_parameters(std::move(parameters))
+{
+    m_windowCreator = std::make_unique<WindowCreator>(m_parameters.width, m_parameters.height,
+                                                      m_parameters.windowed, m_parameters.icon);
+    crashdump::Install(m_parameters.caption);
+    HWND window = m_windowCreator->GetHandle();
+    SetWindowTextA(window, m_parameters.caption.c_str());
+    POINT cursor;
+    if (GetCursorPos(&cursor))
+        SetCursorPos(cursor.x, cursor.y);
+    m_windowCreator->AddHook(
+        [this](HWND w, UINT message, WPARAM wParam, LPARAM lParam) { return WindowProc(w, message, wParam, lParam); });
+    filesystem::SetLocalAppData(m_parameters.applicationName);
+}
+
+ApplicationWindowed::~ApplicationWindowed()
+{
+    m_closing = true;
+    crashdump::Release();
+    m_windowCreator.reset();
+    // The base's signal goes last, with the base.
+}
+
+void ApplicationWindowed::Initialize() {}
+
+bool ApplicationWindowed::Update(float dt)
+{
+    animate::Soul::Creator::Update(dt);
+    return true;
+}
+
+void ApplicationWindowed::Render() {}
+
+void ApplicationWindowed::Run()
+{
+    HWND window = m_windowCreator->GetHandle();
+    ShowWindow(window, SW_SHOWNORMAL);
+    UpdateWindow(window);
+    std::uint64_t previous = GetTicks();
+    bool updatesStopped = false;
+    while (!m_closing) {
+        MSG msg;
+        if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            if (!GetMessageA(&msg, nullptr, 0, 0))
+                break;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+            continue;
+        }
+        if (updatesStopped)
+            continue; // waiting for the quit message
+        const std::uint64_t now = GetTicks();
+        const std::uint64_t ticks = now - previous;
+        previous = now;
+        const float dt = static_cast<float>(GetSecondsPerTick() * static_cast<double>(ticks));
+        if (!Update(dt)) {
+            SendMessageA(window, WM_CLOSE, 0, 0);
+            updatesStopped = true;
+        }
+        Render();
+        if (!PerformanceMetrics::Exists())
+            PerformanceMetrics::Instance();
+    }
+}
+
+LRESULT ApplicationWindowed::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    namespace devices = input::hard::windows;
+    switch (message) {
+    case WM_SIZE: {
+        RECT client{};
+        GetClientRect(window, &client);
+        devices::Mouse::SetWindowSize(client.bottom - client.top, client.right - client.left);
+        return 0;
+    }
+    case WM_CLOSE:
+        PostMessageA(window, WM_QUIT, 0, 0);
+        return 0;
+    case WM_SETCURSOR:
+        if (LOWORD(static_cast<std::uintptr_t>(lParam)) == HTCLIENT && !m_systemCursor) {
+            SetCursor(nullptr);
+            return 1;
+        }
+        return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        devices::OnKeyDown(static_cast<unsigned>(wParam));
+        return 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        devices::OnKeyUp(static_cast<unsigned>(wParam));
+        return 0;
+    case WM_CHAR:
+        devices::OnChar(static_cast<unsigned>(wParam));
+        return 0;
+    case WM_MOUSEMOVE:
+        devices::OnMouseMove(LOWORD(static_cast<std::uintptr_t>(lParam)), HIWORD(static_cast<std::uintptr_t>(lParam)));
+        return 0;
+    case WM_LBUTTONDOWN:
+        devices::OnButtonDown(0);
+        return 0;
+    case WM_RBUTTONDOWN:
+        devices::OnButtonDown(1);
+        return 0;
+    case WM_LBUTTONUP:
+        devices::OnButtonUp(0);
+        return 0;
+    case WM_RBUTTONUP:
+        devices::OnButtonUp(1);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace vexo
