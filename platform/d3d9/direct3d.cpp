@@ -1,0 +1,302 @@
+// The Direct3D object: adapters (SDL's displays), their modes, capabilities
+// and format checks, and device creation on a window.
+#include "platform/d3d9/impl.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace platform::d3d9 {
+
+namespace {
+
+void RequestCoreContext()
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+bool VersionAtLeast33()
+{
+    GLint major = 0;
+    GLint minor = 0;
+    gl.GetIntegerv(GL_MAJOR_VERSION, &major);
+    gl.GetIntegerv(GL_MINOR_VERSION, &minor);
+    return major > 3 || (major == 3 && minor >= 3);
+}
+
+AdapterInfo Probe()
+{
+    AdapterInfo info;
+    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
+    RequestCoreContext();
+    SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window)
+        return info;
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context) {
+        SDL_GL_MakeCurrent(window, context);
+        if (LoadGl() && VersionAtLeast33()) {
+            info.usable = true;
+            const char* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
+            const char* version = reinterpret_cast<const char*>(gl.GetString(GL_VERSION));
+            info.renderer = renderer ? renderer : "";
+            info.version = version ? version : "";
+            GLint size = 0;
+            gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+            info.maxTextureSize = size;
+            float range[2] = {1.0f, 1.0f};
+            gl.GetFloatv(GL_POINT_SIZE_RANGE, range);
+            info.maxPointSize = range[1];
+        }
+        SDL_GL_MakeCurrent(nullptr, nullptr);
+        SDL_GL_DeleteContext(context);
+    }
+    SDL_DestroyWindow(window);
+    if (previousContext)
+        SDL_GL_MakeCurrent(previousWindow, previousContext);
+    return info;
+}
+
+} // namespace
+
+const AdapterInfo& GetAdapterInfo()
+{
+    static const AdapterInfo info = Probe();
+    return info;
+}
+
+void FillCaps(UINT adapter, D3DCAPS9* caps)
+{
+    const AdapterInfo& info = GetAdapterInfo();
+    std::memset(caps, 0, sizeof *caps);
+    caps->DeviceType = D3DDEVTYPE_HAL;
+    caps->AdapterOrdinal = adapter;
+    caps->DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_HWRASTERIZATION;
+    caps->PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW |
+                              D3DPMISCCAPS_CULLCCW | D3DPMISCCAPS_COLORWRITEENABLE |
+                              D3DPMISCCAPS_SEPARATEALPHABLEND;
+    DWORD allCompares = 0xFF;
+    caps->ZCmpCaps = allCompares;
+    caps->AlphaCmpCaps = allCompares;
+    caps->SrcBlendCaps = caps->DestBlendCaps = 0x3FFF;
+    caps->TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_MIPMAP;
+    caps->TextureFilterCaps = 0;
+    caps->TextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP |
+                               D3DPTADDRESSCAPS_BORDER | D3DPTADDRESSCAPS_INDEPENDENTUV;
+    caps->VolumeTextureAddressCaps = 0;
+    caps->MaxTextureWidth = caps->MaxTextureHeight = static_cast<DWORD>(info.maxTextureSize);
+    caps->MaxVolumeExtent = 0;
+    caps->MaxTextureRepeat = 8192;
+    caps->MaxTextureAspectRatio = static_cast<DWORD>(info.maxTextureSize);
+    caps->MaxAnisotropy = 1;
+    caps->StencilCaps = 0;
+    caps->TextureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 |
+                          D3DTEXOPCAPS_MODULATE | D3DTEXOPCAPS_MODULATE2X | D3DTEXOPCAPS_MODULATE4X |
+                          D3DTEXOPCAPS_ADD;
+    caps->MaxTextureBlendStages = 8;
+    caps->MaxSimultaneousTextures = 8;
+    caps->MaxPointSize = info.maxPointSize;
+    caps->MaxPrimitiveCount = 0xFFFFF;
+    caps->MaxVertexIndex = 0xFFFFFF;
+    caps->MaxStreams = 4;
+    caps->VertexShaderVersion = D3DVS_VERSION(2, 0);
+    caps->MaxVertexShaderConst = 256;
+    caps->PixelShaderVersion = D3DPS_VERSION(2, 0);
+    caps->NumSimultaneousRTs = 1;
+}
+
+// ---------------------------------------------------------------------------
+
+Direct3D::~Direct3D() = default;
+
+unsigned long Direct3D::Release()
+{
+    if (refs_ == 0)
+        return 0;
+    unsigned long refs = --refs_;
+    if (refs == 0)
+        delete this;
+    return refs;
+}
+
+UINT Direct3D::GetAdapterCount()
+{
+    int displays = SDL_GetNumVideoDisplays();
+    return displays > 0 ? static_cast<UINT>(displays) : 0;
+}
+
+HRESULT Direct3D::GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIER9* identifier)
+{
+    if (!identifier || adapter >= GetAdapterCount())
+        return D3DERR_INVALIDCALL;
+    std::memset(identifier, 0, sizeof *identifier);
+    const AdapterInfo& info = GetAdapterInfo();
+    std::snprintf(identifier->Description, sizeof identifier->Description, "OpenGL %s", info.renderer.c_str());
+    std::snprintf(identifier->Driver, sizeof identifier->Driver, "%s", info.version.c_str());
+    std::snprintf(identifier->DeviceName, sizeof identifier->DeviceName, "\\\\.\\DISPLAY%u", adapter + 1);
+    return D3D_OK;
+}
+
+std::vector<D3DDISPLAYMODE> Direct3D::Modes(UINT adapter)
+{
+    std::vector<D3DDISPLAYMODE> modes;
+    int display = static_cast<int>(adapter);
+    int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(display, i, &mode) == 0 && SDL_BITSPERPIXEL(mode.format) >= 24)
+            modes.push_back(D3DDISPLAYMODE{static_cast<UINT>(mode.w), static_cast<UINT>(mode.h),
+                                           static_cast<UINT>(mode.refresh_rate), D3DFMT_X8R8G8B8});
+    }
+    if (modes.empty()) {
+        D3DDISPLAYMODE desktop;
+        if (GetAdapterDisplayMode(adapter, &desktop) == D3D_OK)
+            modes.push_back(desktop);
+    }
+    return modes;
+}
+
+UINT Direct3D::GetAdapterModeCount(UINT adapter, D3DFORMAT format)
+{
+    if (adapter >= GetAdapterCount() || (format != D3DFMT_UNKNOWN && format != D3DFMT_X8R8G8B8))
+        return 0;
+    return static_cast<UINT>(Modes(adapter).size());
+}
+
+HRESULT Direct3D::EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* displayMode)
+{
+    if (!displayMode || adapter >= GetAdapterCount() || (format != D3DFMT_UNKNOWN && format != D3DFMT_X8R8G8B8))
+        return D3DERR_INVALIDCALL;
+    std::vector<D3DDISPLAYMODE> modes = Modes(adapter);
+    if (mode >= modes.size())
+        return D3DERR_INVALIDCALL;
+    *displayMode = modes[mode];
+    return D3D_OK;
+}
+
+HRESULT Direct3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode)
+{
+    if (!mode || adapter >= GetAdapterCount())
+        return D3DERR_INVALIDCALL;
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(static_cast<int>(adapter), &desktop) != 0)
+        return D3DERR_NOTAVAILABLE;
+    *mode = D3DDISPLAYMODE{static_cast<UINT>(desktop.w), static_cast<UINT>(desktop.h),
+                           static_cast<UINT>(desktop.refresh_rate), D3DFMT_X8R8G8B8};
+    return D3D_OK;
+}
+
+HRESULT Direct3D::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat,
+                                  D3DFORMAT backBufferFormat, BOOL)
+{
+    if (adapter >= GetAdapterCount())
+        return D3DERR_INVALIDCALL;
+    if (type != D3DDEVTYPE_HAL || displayFormat != D3DFMT_X8R8G8B8)
+        return D3DERR_NOTAVAILABLE;
+    return backBufferFormat == D3DFMT_A8R8G8B8 || backBufferFormat == D3DFMT_X8R8G8B8 ? D3D_OK
+                                                                                     : D3DERR_NOTAVAILABLE;
+}
+
+HRESULT Direct3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT, DWORD usage,
+                                    D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat)
+{
+    if (adapter >= GetAdapterCount())
+        return D3DERR_INVALIDCALL;
+    if (type != D3DDEVTYPE_HAL || (resourceType != D3DRTYPE_TEXTURE && resourceType != D3DRTYPE_SURFACE))
+        return D3DERR_NOTAVAILABLE;
+    const FormatInfo* info = FindFormat(checkFormat);
+    if (!info || (usage & ~(D3DUSAGE_RENDERTARGET | D3DUSAGE_DYNAMIC)) != 0)
+        return D3DERR_NOTAVAILABLE;
+    if ((usage & D3DUSAGE_RENDERTARGET) && !info->renderTarget)
+        return D3DERR_NOTAVAILABLE;
+    return D3D_OK;
+}
+
+HRESULT Direct3D::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT, BOOL,
+                                             D3DMULTISAMPLE_TYPE multiSample, DWORD* qualityLevels)
+{
+    if (adapter >= GetAdapterCount())
+        return D3DERR_INVALIDCALL;
+    if (type != D3DDEVTYPE_HAL || multiSample != D3DMULTISAMPLE_NONE)
+        return D3DERR_NOTAVAILABLE;
+    if (qualityLevels)
+        *qualityLevels = 1;
+    return D3D_OK;
+}
+
+HRESULT Direct3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps)
+{
+    if (!caps || adapter >= GetAdapterCount())
+        return D3DERR_INVALIDCALL;
+    if (type != D3DDEVTYPE_HAL)
+        return D3DERR_NOTAVAILABLE;
+    FillCaps(adapter, caps);
+    return D3D_OK;
+}
+
+HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD,
+                               D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device)
+{
+    if (!device)
+        return D3DERR_INVALIDCALL;
+    *device = nullptr;
+    if (!parameters || adapter >= GetAdapterCount())
+        return D3DERR_INVALIDCALL;
+    if (type != D3DDEVTYPE_HAL)
+        return D3DERR_NOTAVAILABLE;
+    D3DPRESENT_PARAMETERS resolved = *parameters;
+    if (!resolved.hDeviceWindow)
+        resolved.hDeviceWindow = focusWindow;
+    SDL_Window* window = SdlWindowFromHwnd(resolved.hDeviceWindow);
+    if (!window)
+        return D3DERR_INVALIDCALL;
+    // Presentation is always into the window (full screen is the window's own business).
+    if (resolved.BackBufferFormat == D3DFMT_UNKNOWN)
+        resolved.BackBufferFormat = D3DFMT_X8R8G8B8;
+    if ((resolved.BackBufferFormat != D3DFMT_A8R8G8B8 && resolved.BackBufferFormat != D3DFMT_X8R8G8B8) ||
+        resolved.MultiSampleType != D3DMULTISAMPLE_NONE || resolved.BackBufferCount > 3)
+        return D3DERR_INVALIDCALL;
+    if (resolved.BackBufferCount == 0)
+        resolved.BackBufferCount = 1;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    if (resolved.BackBufferWidth == 0)
+        resolved.BackBufferWidth = static_cast<UINT>(std::max(width, 1));
+    if (resolved.BackBufferHeight == 0)
+        resolved.BackBufferHeight = static_cast<UINT>(std::max(height, 1));
+    if (static_cast<int>(std::max(resolved.BackBufferWidth, resolved.BackBufferHeight)) >
+        GetAdapterInfo().maxTextureSize)
+        return D3DERR_INVALIDCALL;
+
+    RequestCoreContext();
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context)
+        return D3DERR_NOTAVAILABLE;
+    if (SDL_GL_MakeCurrent(window, context) != 0 || !LoadGl() || !VersionAtLeast33()) {
+        SDL_GL_MakeCurrent(nullptr, nullptr);
+        SDL_GL_DeleteContext(context);
+        return D3DERR_NOTAVAILABLE;
+    }
+    *parameters = resolved;
+    *device = new Device(this, window, context, resolved);
+    return D3D_OK;
+}
+
+} // namespace platform::d3d9
+
+IDirect3D9* Direct3DCreate9(UINT sdkVersion)
+{
+    if (sdkVersion != D3D_SDK_VERSION || !platform::d3d9::EnsureVideo())
+        return nullptr;
+    auto* direct3d = new platform::d3d9::Direct3D();
+    if (!platform::d3d9::GetAdapterInfo().usable || direct3d->GetAdapterCount() == 0) {
+        direct3d->Release();
+        return nullptr;
+    }
+    return direct3d;
+}

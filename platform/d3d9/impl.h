@@ -1,0 +1,567 @@
+#pragma once
+// Implementation classes of the Direct3D 9 layer. Internal to platform/d3d9:
+// includes SDL and OpenGL.
+#include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/d3dx9.h"
+#include "platform/d3d9/gl_api.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform::d3d9 {
+
+class Device;
+class Effect;
+
+// ---------------------------------------------------------------------------
+// Formats.
+
+struct FormatInfo {
+    D3DFORMAT format;
+    int bytesPerPixel;
+    GLenum internalFormat;
+    GLenum uploadFormat;
+    GLint swizzle[4];
+    bool renderTarget;
+};
+
+// Null for a format this layer does not store.
+const FormatInfo* FindFormat(D3DFORMAT format);
+
+// What the OpenGL driver offers; found once per process with a hidden window.
+struct AdapterInfo {
+    bool usable = false;
+    std::string renderer;
+    std::string version;
+    int maxTextureSize = 0;
+    float maxPointSize = 1.0f;
+};
+const AdapterInfo& GetAdapterInfo();
+void FillCaps(UINT adapter, D3DCAPS9* caps);
+
+// SDL's video subsystem, started once by the window layer.
+bool EnsureVideo();
+// The window a device presents into: a live window made with OpenGL, or null.
+SDL_Window* SdlWindowFromHwnd(HWND window);
+
+// ---------------------------------------------------------------------------
+// Reference counting of device children: the public (COM) count, plus the
+// references the device holds while the object is bound. The object lives
+// while either count is above zero; while the public count is, it keeps its
+// device alive.
+class Child {
+public:
+    // holdsDevice false: an object of the device's own (a texture's level,
+    // the back buffer, a declaration made for SetFVF) that does not keep it alive.
+    Child(Device* device, bool defaultPool, bool holdsDevice = true);
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    unsigned long PublicAddRef();
+    unsigned long PublicRelease();
+    void BindAddRef() { ++bindRefs_; }
+    void BindRelease();
+    Device* GetDeviceImpl() const { return device_; }
+
+protected:
+    virtual ~Child();
+    // Deletes the object (the most derived destructor frees GL objects).
+    void Destroy() { delete this; }
+
+    Device* device_;
+
+private:
+    unsigned long publicRefs_ = 1;
+    unsigned long bindRefs_ = 0;
+    bool holdsDevice_ = true;
+    bool defaultPool_ = false;
+};
+
+// ---------------------------------------------------------------------------
+// Surfaces.
+
+class Texture;
+
+class Surface final : public IDirect3DSurface9, public Child {
+public:
+    enum class Kind { TextureLevel, RenderTarget, OffscreenPlain, BackBuffer };
+
+    // A level of a texture: shares the texture's reference count.
+    Surface(Device* device, Texture* parent, UINT level);
+    // A stand-alone surface (render target, off-screen plain, back buffer).
+    Surface(Device* device, Kind kind, UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, DWORD usage);
+
+    unsigned long AddRef() override;
+    unsigned long Release() override;
+    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
+    HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
+    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+    HRESULT UnlockRect() override;
+
+    Kind GetKind() const { return kind_; }
+    UINT Width() const { return width_; }
+    UINT Height() const { return height_; }
+    D3DFORMAT Format() const { return format_; }
+    bool IsRenderTarget() const { return (usage_ & D3DUSAGE_RENDERTARGET) != 0; }
+    // The framebuffer that draws into this surface (render targets only).
+    GLuint Framebuffer();
+    // Reads the surface's pixels (top row first, Direct3D byte order) into
+    // target with the given pitch.
+    void ReadPixels(std::uint8_t* target, int pitch);
+    // The object whose counts a binding of this surface holds.
+    Child* Owner();
+    // Releases a stand-alone surface's GL objects (device teardown).
+    void FreeGl();
+
+    ~Surface() override;
+
+private:
+    Kind kind_;
+    Texture* parent_ = nullptr;
+    UINT level_ = 0;
+    UINT width_ = 0;
+    UINT height_ = 0;
+    D3DFORMAT format_ = D3DFMT_UNKNOWN;
+    D3DPOOL pool_ = D3DPOOL_DEFAULT;
+    DWORD usage_ = 0;
+    GLuint texture_ = 0;   // own texture of a stand-alone render target
+    GLuint framebuffer_ = 0;
+    std::vector<std::uint8_t> memory_; // pixels of a plain surface, or a lock's copy
+    bool locked_ = false;
+    RECT lockRect_{};
+    DWORD lockFlags_ = 0;
+
+    friend class Texture;
+    friend class Device;
+};
+
+// ---------------------------------------------------------------------------
+// Textures.
+
+class Texture final : public IDirect3DTexture9, public Child {
+public:
+    Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage, const FormatInfo* format,
+            D3DPOOL pool);
+
+    unsigned long AddRef() override { return PublicAddRef(); }
+    unsigned long Release() override { return PublicRelease(); }
+    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+    DWORD GetLevelCount() override { return static_cast<DWORD>(levels_.size()); }
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+    HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) override;
+    HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+    HRESULT UnlockRect(UINT level) override;
+
+    GLuint GlTexture() const { return texture_; }
+    const FormatInfo* Info() const { return format_; }
+    bool HasMemoryCopy() const { return hasMemory_; }
+    UINT LevelWidth(UINT level) const { return levels_[level].width; }
+    UINT LevelHeight(UINT level) const { return levels_[level].height; }
+    // Rebuilds the levels below source from it (box or point filter) and uploads them.
+    HRESULT Filter(UINT source, bool point);
+
+    ~Texture() override;
+
+private:
+    struct Level {
+        UINT width = 0;
+        UINT height = 0;
+        int pitch = 0;
+        std::vector<std::uint8_t> pixels;
+        bool locked = false;
+        RECT lockRect{};
+        bool whole = false;
+        DWORD lockFlags = 0;
+    };
+    void Upload(UINT level, const RECT& rect);
+
+    const FormatInfo* format_;
+    D3DPOOL pool_;
+    DWORD usage_;
+    bool hasMemory_;
+    GLuint texture_ = 0;
+    std::vector<Level> levels_;
+    std::vector<std::unique_ptr<Surface>> surfaces_;
+    int derivedFrom_ = -1; // the levels below this one were filtered from it, unchanged since
+
+    friend class Surface;
+};
+
+// ---------------------------------------------------------------------------
+// Buffers and declarations.
+
+class Buffer {
+public:
+    Buffer(UINT length, GLenum target);
+    HRESULT LockRange(UINT offset, UINT size, void** data, DWORD flags);
+    HRESULT UnlockRange();
+    GLuint GlBuffer() const { return buffer_; }
+    UINT Length() const { return static_cast<UINT>(memory_.size()); }
+    const std::uint8_t* Data() const { return memory_.data(); }
+    void FreeGl();
+
+private:
+    GLenum target_;
+    GLuint buffer_ = 0;
+    std::vector<std::uint8_t> memory_;
+    int locks_ = 0;
+    UINT dirtyBegin_ = 0;
+    UINT dirtyEnd_ = 0;
+    bool dirty_ = false;
+};
+
+class VertexBuffer final : public IDirect3DVertexBuffer9, public Child {
+public:
+    VertexBuffer(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
+    unsigned long AddRef() override { return PublicAddRef(); }
+    unsigned long Release() override { return PublicRelease(); }
+    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
+    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override;
+    HRESULT Unlock() override;
+    HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
+    GLuint GlBuffer() const { return buffer_.GlBuffer(); }
+    UINT Length() const { return buffer_.Length(); }
+    ~VertexBuffer() override;
+
+private:
+    Buffer buffer_;
+    DWORD usage_;
+    DWORD fvf_;
+    D3DPOOL pool_;
+};
+
+class IndexBuffer final : public IDirect3DIndexBuffer9, public Child {
+public:
+    IndexBuffer(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    unsigned long AddRef() override { return PublicAddRef(); }
+    unsigned long Release() override { return PublicRelease(); }
+    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
+    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override;
+    HRESULT Unlock() override;
+    HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
+    GLuint GlBuffer() const { return buffer_.GlBuffer(); }
+    UINT Length() const { return buffer_.Length(); }
+    const std::uint8_t* Data() const { return buffer_.Data(); }
+    D3DFORMAT Format() const { return format_; }
+    ~IndexBuffer() override;
+
+private:
+    Buffer buffer_;
+    DWORD usage_;
+    D3DFORMAT format_;
+    D3DPOOL pool_;
+};
+
+class VertexDeclaration final : public IDirect3DVertexDeclaration9, public Child {
+public:
+    // holdsDevice false for the declarations the device makes for SetFVF.
+    VertexDeclaration(Device* device, std::vector<D3DVERTEXELEMENT9> elements, bool holdsDevice = true);
+    unsigned long AddRef() override { return PublicAddRef(); }
+    unsigned long Release() override { return PublicRelease(); }
+    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    const std::vector<D3DVERTEXELEMENT9>& Elements() const { return elements_; }
+
+private:
+    std::vector<D3DVERTEXELEMENT9> elements_;
+};
+
+// Declaration elements of a flexible vertex format; false for formats this
+// layer does not read (pre-transformed positions, blend weights).
+bool ElementsFromFvf(DWORD fvf, std::vector<D3DVERTEXELEMENT9>& elements);
+bool ValidElementType(BYTE type);
+
+// ---------------------------------------------------------------------------
+// A linked GL program with the uniforms every program of this layer has.
+
+struct Program {
+    GLuint id = 0;
+    GLint posFixup = -1;   // vec4: pixel-centre offset (x, y), y sign, depth remap flag
+    GLint alphaFunc = -1;  // int: D3DCMPFUNC of the alpha test (ALWAYS when off)
+    GLint alphaRef = -1;   // float: reference 0..255
+};
+
+// Compiles and links the two stages; on failure messages receives the log.
+bool BuildProgram(const std::string& vertex, const std::string& fragment, Program& program,
+                  std::string& messages);
+
+// The fixed prelude and closing code of the two stages (attribute names, the
+// Direct3D conventions, the alpha test).
+std::string VertexPrelude();
+std::string VertexEpilogue();
+std::string FragmentPrelude();
+std::string FragmentEpilogue();
+
+// ---------------------------------------------------------------------------
+// The Direct3D object.
+
+class Direct3D final : public IDirect3D9 {
+public:
+    Direct3D() = default;
+    unsigned long AddRef() override { return ++refs_; }
+    unsigned long Release() override;
+    UINT GetAdapterCount() override;
+    HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* identifier) override;
+    UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) override;
+    HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* displayMode) override;
+    HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override;
+    HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat,
+                            BOOL windowed) override;
+    HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
+                              D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) override;
+    HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surfaceFormat, BOOL windowed,
+                                       D3DMULTISAMPLE_TYPE multiSample, DWORD* qualityLevels) override;
+    HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) override;
+    HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
+                         D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device) override;
+
+private:
+    ~Direct3D() override;
+    std::vector<D3DDISPLAYMODE> Modes(UINT adapter);
+    unsigned long refs_ = 1;
+};
+
+// ---------------------------------------------------------------------------
+// The device.
+
+class Device final : public IDirect3DDevice9 {
+public:
+    Device(Direct3D* direct3d, SDL_Window* window, SDL_GLContext context, const D3DPRESENT_PARAMETERS& parameters);
+
+    unsigned long AddRef() override { return ++refs_; }
+    unsigned long Release() override;
+
+    HRESULT TestCooperativeLevel() override;
+    UINT GetAvailableTextureMem() override;
+    HRESULT GetDirect3D(IDirect3D9** direct3d) override;
+    HRESULT GetDeviceCaps(D3DCAPS9* caps) override;
+    HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
+    HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
+                    const void* dirtyRegion) override;
+    HRESULT GetBackBuffer(UINT swapChain, UINT index, DWORD type, IDirect3DSurface9** surface) override;
+
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture9** texture, HANDLE* shared) override;
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
+                               HANDLE* shared) override;
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DIndexBuffer9** buffer, HANDLE* shared) override;
+    HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                               DWORD multisampleQuality, BOOL lockable, IDirect3DSurface9** surface,
+                               HANDLE* shared) override;
+    HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                        IDirect3DSurface9** surface, HANDLE* shared) override;
+    HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                    IDirect3DVertexDeclaration9** declaration) override;
+
+    HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) override;
+    HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) override;
+    HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) override;
+    HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override;
+
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
+    HRESULT MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+    HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
+    HRESULT GetViewport(D3DVIEWPORT9* viewport) override;
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
+    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override;
+    HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) override;
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+    HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override;
+    HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override;
+    HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) override;
+    HRESULT SetScissorRect(const RECT* rect) override;
+    HRESULT GetScissorRect(RECT* rect) override;
+
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int baseVertexIndex, UINT minVertexIndex,
+                                 UINT numVertices, UINT startIndex, UINT primitiveCount) override;
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertexData,
+                            UINT vertexStride) override;
+
+    HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) override;
+    HRESULT SetFVF(DWORD fvf) override;
+    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) override;
+    HRESULT SetIndices(IDirect3DIndexBuffer9* indices) override;
+
+    // Internal.
+    void MakeCurrent();
+    void ChildCreated(bool defaultPool);
+    void DefaultPoolReleased() { --defaultPoolCount_; }
+    void BackBufferAddRef() { ++backBufferRefs_; }
+    void BackBufferRelease() { --backBufferRefs_; }
+    int MaxTextureSize() const;
+    bool IsLost() const { return lost_ != LostState::None; }
+
+    // Effects: the pass whose program draws, and the sampler objects that
+    // carry the device's sampler states.
+    void SetActivePass(Effect* effect) { activePass_ = effect; }
+    Effect* ActivePass() const { return activePass_; }
+    GLuint Sampler(DWORD index) { return UpdatedSampler(index); }
+    std::array<float, 4> PositionFixup() const;
+    bool ClipControl() const { return gl.ClipControl != nullptr; }
+
+    // Test hooks.
+    void Lose(unsigned lostAnswers);
+    unsigned long DrawCalls() const { return drawCalls_; }
+    void ResetDrawCalls() { drawCalls_ = 0; }
+    unsigned DefaultPoolCount() const { return defaultPoolCount_; }
+
+private:
+    enum class LostState { None, Lost, NotReset };
+    static constexpr DWORD kSamplers = 16;
+    static constexpr DWORD kStages = 8;
+    static constexpr DWORD kStreams = 4;
+
+    struct Stream {
+        VertexBuffer* buffer = nullptr;
+        UINT offset = 0;
+        UINT stride = 0;
+    };
+
+    ~Device() override;
+    void SetDefaultStates();
+    void UnbindAll();
+    void CreateBackBuffer();
+    void ApplyPresentInterval();
+    void BindTarget();
+    void ApplyRenderStates();
+    GLuint UpdatedSampler(DWORD index);
+    bool PrepareProgram();
+    bool BindAttributes(GLuint upBuffer, UINT upStride, long long first, long long last);
+    HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* upData, UINT upStride, bool indexed,
+                 int baseVertex, UINT start);
+    const D3DMATRIX& TransformRef(D3DTRANSFORMSTATETYPE state);
+
+    unsigned long refs_ = 1;
+    Direct3D* direct3d_;
+    SDL_Window* window_;
+    Uint32 windowId_;
+    SDL_GLContext context_;
+    D3DPRESENT_PARAMETERS parameters_;
+
+    LostState lost_ = LostState::None;
+    unsigned lostAnswers_ = 0;
+    unsigned long drawCalls_ = 0;
+    unsigned defaultPoolCount_ = 0;
+    unsigned backBufferRefs_ = 0;
+    bool inScene_ = false;
+
+    // Direct3D state.
+    std::array<DWORD, 256> renderStates_{};
+    std::array<std::array<DWORD, 14>, kSamplers> samplerStates_{};
+    std::array<bool, kSamplers> samplerDirty_{};
+    std::array<std::array<DWORD, 33>, kStages> stageStates_{};
+    std::map<DWORD, D3DMATRIX> transforms_;
+    std::array<IDirect3DBaseTexture9*, kSamplers> textures_{};
+    std::array<Stream, kStreams> streams_{};
+    IndexBuffer* indices_ = nullptr;
+    VertexDeclaration* declaration_ = nullptr;
+    DWORD fvf_ = 0;
+    std::map<DWORD, VertexDeclaration*> fvfDeclarations_;
+    Surface* renderTarget_ = nullptr;
+    D3DVIEWPORT9 viewport_{};
+    RECT scissor_{};
+    Effect* activePass_ = nullptr;
+
+    // GL objects.
+    Surface* backBuffer_ = nullptr;
+    GLuint vertexArray_ = 0;
+    GLuint upBuffer_ = 0;
+    std::array<GLuint, kSamplers> samplers_{};
+    Program fixedFunction_;
+    GLint ffWorldViewProj_ = -1;
+    GLint ffStage_ = -1;
+    GLint ffTextureFactor_ = -1;
+    GLint ffUseTexture_ = -1;
+    unsigned enabledAttributes_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Effects.
+
+class Effect final : public ID3DXEffect {
+public:
+    enum class Type { Float, Float2, Float3, Float4, Matrix, Texture, String };
+    struct Parameter {
+        std::string name;
+        Type type = Type::Float;
+        std::array<float, 16> value{};
+        std::string text;
+        IDirect3DBaseTexture9* texture = nullptr;
+        int sampler = -1;
+        GLint location = -1;
+    };
+    struct State {
+        D3DRENDERSTATETYPE state;
+        DWORD value;
+    };
+
+    Effect(Device* device, std::vector<Parameter> parameters, std::vector<State> states, Program program);
+
+    unsigned long AddRef() override { return ++refs_; }
+    unsigned long Release() override;
+    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    D3DXHANDLE GetParameterByName(D3DXHANDLE parent, const char* name) override;
+    HRESULT SetMatrix(D3DXHANDLE parameter, const D3DXMATRIX* matrix) override;
+    HRESULT GetMatrix(D3DXHANDLE parameter, D3DXMATRIX* matrix) override;
+    HRESULT SetVector(D3DXHANDLE parameter, const D3DXVECTOR4* vector) override;
+    HRESULT GetVector(D3DXHANDLE parameter, D3DXVECTOR4* vector) override;
+    HRESULT SetFloat(D3DXHANDLE parameter, float value) override;
+    HRESULT SetTexture(D3DXHANDLE parameter, IDirect3DBaseTexture9* texture) override;
+    HRESULT GetString(D3DXHANDLE parameter, const char** text) override;
+    HRESULT Begin(UINT* passes, DWORD flags) override;
+    HRESULT BeginPass(UINT pass) override;
+    HRESULT CommitChanges() override { return D3D_OK; }
+    HRESULT EndPass() override;
+    HRESULT End() override;
+    HRESULT OnLostDevice() override { return D3D_OK; }
+    HRESULT OnResetDevice() override { return D3D_OK; }
+
+    // Makes the program current with the parameters and the position fix-up;
+    // binds the textures to their samplers.
+    void Prepare();
+    const Program& GetProgram() const { return program_; }
+
+private:
+    ~Effect() override;
+    Parameter* Find(D3DXHANDLE name);
+
+    unsigned long refs_ = 1;
+    Device* device_;
+    std::vector<Parameter> parameters_;
+    std::vector<State> states_;
+    Program program_;
+    bool begun_ = false;
+    bool inPass_ = false;
+    bool restore_ = false;
+    std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> saved_;
+};
+
+// Parses an effect source; on failure answers false with messages.
+bool ParseEffect(const std::string& source, const D3DXMACRO* defines, std::vector<Effect::Parameter>& parameters,
+                 std::vector<Effect::State>& states, std::string& vertex, std::string& fragment,
+                 std::string& messages);
+
+// A D3DX buffer holding a text.
+ID3DXBuffer* NewMessageBuffer(const std::string& text);
+
+// Converts a D3DCOLOR to four floats r, g, b, a.
+std::array<float, 4> ColorToFloats(D3DCOLOR color);
+
+} // namespace platform::d3d9

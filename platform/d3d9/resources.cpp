@@ -1,0 +1,709 @@
+// Device children: surfaces, textures with their memory copies and mipmap
+// filtering, vertex and index buffers, vertex declarations.
+#include "platform/d3d9/impl.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::d3d9 {
+
+namespace {
+
+const FormatInfo kFormats[] = {
+    {D3DFMT_A8R8G8B8, 4, GL_RGBA8, GL_BGRA, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}, true},
+    {D3DFMT_X8R8G8B8, 4, GL_RGBA8, GL_BGRA, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}, true},
+    {D3DFMT_A8, 1, GL_R8, GL_RED, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}, false},
+};
+
+UINT FullChain(UINT width, UINT height)
+{
+    UINT levels = 1;
+    UINT size = std::max(width, height);
+    while (size > 1) {
+        size >>= 1;
+        ++levels;
+    }
+    return levels;
+}
+
+// A rectangle inside width x height, or the whole when rect is null; false
+// for an empty or outside rectangle.
+bool ClipLockRect(const RECT* rect, UINT width, UINT height, RECT& out)
+{
+    if (!rect) {
+        out = RECT{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+        return true;
+    }
+    if (rect->left < 0 || rect->top < 0 || rect->right > static_cast<LONG>(width) ||
+        rect->bottom > static_cast<LONG>(height) || rect->left >= rect->right || rect->top >= rect->bottom)
+        return false;
+    out = *rect;
+    return true;
+}
+
+bool IsWhole(const RECT& rect, UINT width, UINT height)
+{
+    return rect.left == 0 && rect.top == 0 && rect.right == static_cast<LONG>(width) &&
+           rect.bottom == static_cast<LONG>(height);
+}
+
+// One level from the next larger one: the average of 2 x 2 texels (a side of
+// one texel averages what it has), or the top-left texel.
+void Downsample(const std::uint8_t* source, UINT sourceWidth, UINT sourceHeight, int sourcePitch,
+                std::uint8_t* target, UINT width, UINT height, int pitch, int bytesPerPixel, bool point)
+{
+    for (UINT y = 0; y < height; ++y) {
+        UINT y0 = std::min(2 * y, sourceHeight - 1);
+        UINT y1 = std::min(2 * y + 1, sourceHeight - 1);
+        for (UINT x = 0; x < width; ++x) {
+            UINT x0 = std::min(2 * x, sourceWidth - 1);
+            UINT x1 = std::min(2 * x + 1, sourceWidth - 1);
+            std::uint8_t* out = target + y * pitch + x * bytesPerPixel;
+            const std::uint8_t* a = source + y0 * sourcePitch + x0 * bytesPerPixel;
+            if (point) {
+                std::memcpy(out, a, bytesPerPixel);
+                continue;
+            }
+            const std::uint8_t* b = source + y0 * sourcePitch + x1 * bytesPerPixel;
+            const std::uint8_t* c = source + y1 * sourcePitch + x0 * bytesPerPixel;
+            const std::uint8_t* d = source + y1 * sourcePitch + x1 * bytesPerPixel;
+            for (int i = 0; i < bytesPerPixel; ++i)
+                out[i] = static_cast<std::uint8_t>((a[i] + b[i] + c[i] + d[i] + 2) / 4);
+        }
+    }
+}
+
+} // namespace
+
+const FormatInfo* FindFormat(D3DFORMAT format)
+{
+    for (const FormatInfo& info : kFormats)
+        if (info.format == format)
+            return &info;
+    return nullptr;
+}
+
+std::array<float, 4> ColorToFloats(D3DCOLOR color)
+{
+    return {((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
+            ((color >> 24) & 0xFF) / 255.0f};
+}
+
+// ---------------------------------------------------------------------------
+// Child
+
+Child::Child(Device* device, bool defaultPool, bool holdsDevice)
+    : device_(device), holdsDevice_(holdsDevice), defaultPool_(defaultPool)
+{
+    if (holdsDevice_)
+        device_->AddRef();
+    device_->ChildCreated(defaultPool_);
+}
+
+Child::~Child()
+{
+    if (holdsDevice_)
+        device_->Release();
+}
+
+unsigned long Child::PublicAddRef()
+{
+    return ++publicRefs_;
+}
+
+unsigned long Child::PublicRelease()
+{
+    if (publicRefs_ == 0)
+        return 0;
+    unsigned long refs = --publicRefs_;
+    if (refs == 0) {
+        if (defaultPool_)
+            device_->DefaultPoolReleased();
+        Device* device = holdsDevice_ ? device_ : nullptr;
+        holdsDevice_ = false;
+        if (bindRefs_ == 0)
+            Destroy();
+        if (device)
+            device->Release();
+    }
+    return refs;
+}
+
+void Child::BindRelease()
+{
+    if (bindRefs_ > 0 && --bindRefs_ == 0 && publicRefs_ == 0)
+        Destroy();
+}
+
+// ---------------------------------------------------------------------------
+// Surface
+
+Surface::Surface(Device* device, Texture* parent, UINT level)
+    : Child(device, false, false), kind_(Kind::TextureLevel), parent_(parent), level_(level),
+      width_(parent->LevelWidth(level)), height_(parent->LevelHeight(level)), format_(parent->Info()->format),
+      pool_(parent->pool_), usage_(parent->usage_)
+{
+}
+
+Surface::Surface(Device* device, Kind kind, UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, DWORD usage)
+    : Child(device, pool == D3DPOOL_DEFAULT && kind != Kind::BackBuffer, kind != Kind::BackBuffer), kind_(kind),
+      width_(width), height_(height), format_(format), pool_(pool), usage_(usage)
+{
+    const FormatInfo* info = FindFormat(format);
+    if (kind_ == Kind::OffscreenPlain) {
+        memory_.assign(static_cast<std::size_t>(width) * (height + 1) * info->bytesPerPixel, 0);
+        return;
+    }
+    device_->MakeCurrent();
+    gl.GenTextures(1, &texture_);
+    gl.BindTexture(GL_TEXTURE_2D, texture_);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, info->internalFormat, static_cast<GLsizei>(width), static_cast<GLsizei>(height),
+                  0, info->uploadFormat, GL_UNSIGNED_BYTE, nullptr);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+Surface::~Surface()
+{
+    FreeGl();
+}
+
+void Surface::FreeGl()
+{
+    if (!texture_ && !framebuffer_)
+        return;
+    device_->MakeCurrent();
+    if (framebuffer_)
+        gl.DeleteFramebuffers(1, &framebuffer_);
+    if (texture_)
+        gl.DeleteTextures(1, &texture_);
+    framebuffer_ = 0;
+    texture_ = 0;
+}
+
+unsigned long Surface::AddRef()
+{
+    switch (kind_) {
+    case Kind::TextureLevel:
+        return parent_->AddRef();
+    case Kind::BackBuffer:
+        device_->BackBufferAddRef();
+        return device_->AddRef();
+    default:
+        return PublicAddRef();
+    }
+}
+
+unsigned long Surface::Release()
+{
+    switch (kind_) {
+    case Kind::TextureLevel:
+        return parent_->Release();
+    case Kind::BackBuffer:
+        device_->BackBufferRelease();
+        return device_->Release();
+    default:
+        return PublicRelease();
+    }
+}
+
+Child* Surface::Owner()
+{
+    switch (kind_) {
+    case Kind::TextureLevel:
+        return parent_;
+    case Kind::BackBuffer:
+        return nullptr;
+    default:
+        return this;
+    }
+}
+
+HRESULT Surface::GetDevice(IDirect3DDevice9** device)
+{
+    if (!device)
+        return D3DERR_INVALIDCALL;
+    device_->AddRef();
+    *device = device_;
+    return D3D_OK;
+}
+
+HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc)
+{
+    if (!desc)
+        return D3DERR_INVALIDCALL;
+    desc->Format = format_;
+    desc->Type = D3DRTYPE_SURFACE;
+    desc->Usage = usage_;
+    desc->Pool = pool_;
+    desc->MultiSampleType = D3DMULTISAMPLE_NONE;
+    desc->MultiSampleQuality = 0;
+    desc->Width = width_;
+    desc->Height = height_;
+    return D3D_OK;
+}
+
+GLuint Surface::Framebuffer()
+{
+    if (!IsRenderTarget())
+        return 0;
+    if (!framebuffer_) {
+        device_->MakeCurrent();
+        gl.GenFramebuffers(1, &framebuffer_);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        GLuint texture = kind_ == Kind::TextureLevel ? parent_->GlTexture() : texture_;
+        gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture,
+                                static_cast<GLint>(level_));
+    }
+    return framebuffer_;
+}
+
+void Surface::ReadPixels(std::uint8_t* target, int pitch)
+{
+    const FormatInfo* info = FindFormat(format_);
+    device_->MakeCurrent();
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, Framebuffer());
+    gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.PixelStorei(GL_PACK_ROW_LENGTH, pitch / info->bytesPerPixel);
+    gl.ReadPixels(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_), GL_BGRA, GL_UNSIGNED_BYTE,
+                  target);
+    gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    if (format_ == D3DFMT_X8R8G8B8)
+        for (UINT y = 0; y < height_; ++y)
+            for (UINT x = 0; x < width_; ++x)
+                target[y * pitch + x * 4 + 3] = 0xFF;
+}
+
+HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
+{
+    if (!locked)
+        return D3DERR_INVALIDCALL;
+    if (kind_ == Kind::TextureLevel && parent_->HasMemoryCopy())
+        return parent_->LockRect(level_, locked, rect, flags);
+    if (locked_)
+        return D3DERR_INVALIDCALL;
+    RECT area;
+    if (!ClipLockRect(rect, width_, height_, area))
+        return D3DERR_INVALIDCALL;
+    const FormatInfo* info = FindFormat(format_);
+    int pitch = static_cast<int>(width_) * info->bytesPerPixel;
+    if (kind_ != Kind::OffscreenPlain) {
+        // A render target: read back what was drawn (this waits for it).
+        memory_.resize(static_cast<std::size_t>(pitch) * (height_ + 1));
+        ReadPixels(memory_.data(), pitch);
+    }
+    locked_ = true;
+    lockRect_ = area;
+    lockFlags_ = flags;
+    locked->Pitch = pitch;
+    locked->pBits = memory_.data() + area.top * pitch + area.left * info->bytesPerPixel;
+    return D3D_OK;
+}
+
+HRESULT Surface::UnlockRect()
+{
+    if (kind_ == Kind::TextureLevel && parent_->HasMemoryCopy())
+        return parent_->UnlockRect(level_);
+    if (!locked_)
+        return D3DERR_INVALIDCALL;
+    locked_ = false;
+    if (kind_ != Kind::OffscreenPlain && !(lockFlags_ & D3DLOCK_READONLY)) {
+        const FormatInfo* info = FindFormat(format_);
+        device_->MakeCurrent();
+        gl.BindTexture(GL_TEXTURE_2D, kind_ == Kind::TextureLevel ? parent_->GlTexture() : texture_);
+        gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl.PixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(width_));
+        const std::uint8_t* first =
+            memory_.data() + (lockRect_.top * static_cast<LONG>(width_) + lockRect_.left) * info->bytesPerPixel;
+        gl.TexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level_), lockRect_.left, lockRect_.top,
+                         lockRect_.right - lockRect_.left, lockRect_.bottom - lockRect_.top, info->uploadFormat,
+                         GL_UNSIGNED_BYTE, first);
+        gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    }
+    return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Texture
+
+Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage, const FormatInfo* format,
+                 D3DPOOL pool)
+    : Child(device, pool == D3DPOOL_DEFAULT), format_(format), pool_(pool), usage_(usage),
+      hasMemory_(!(usage & D3DUSAGE_RENDERTARGET) && (pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC)))
+{
+    UINT full = FullChain(width, height);
+    UINT count = levels == 0 ? full : std::min(levels, full);
+    levels_.resize(count);
+    device_->MakeCurrent();
+    gl.GenTextures(1, &texture_);
+    gl.BindTexture(GL_TEXTURE_2D, texture_);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (UINT i = 0; i < count; ++i) {
+        Level& level = levels_[i];
+        level.width = std::max(1u, width >> i);
+        level.height = std::max(1u, height >> i);
+        level.pitch = static_cast<int>(level.width) * format_->bytesPerPixel;
+        // One row of slack: a copy of whole pitches from a locked rectangle's
+        // first pixel may run past the level's last row by less than a row.
+        if (hasMemory_)
+            level.pixels.assign(static_cast<std::size_t>(level.pitch) * (level.height + 1), 0);
+        gl.TexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), format_->internalFormat,
+                      static_cast<GLsizei>(level.width), static_cast<GLsizei>(level.height), 0,
+                      format_->uploadFormat, GL_UNSIGNED_BYTE, hasMemory_ ? level.pixels.data() : nullptr);
+    }
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(count - 1));
+    gl.TexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, format_->swizzle);
+    surfaces_.resize(count);
+}
+
+Texture::~Texture()
+{
+    surfaces_.clear();
+    device_->MakeCurrent();
+    if (texture_)
+        gl.DeleteTextures(1, &texture_);
+}
+
+HRESULT Texture::GetDevice(IDirect3DDevice9** device)
+{
+    if (!device)
+        return D3DERR_INVALIDCALL;
+    device_->AddRef();
+    *device = device_;
+    return D3D_OK;
+}
+
+HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
+{
+    if (!desc || level >= levels_.size())
+        return D3DERR_INVALIDCALL;
+    desc->Format = format_->format;
+    desc->Type = D3DRTYPE_SURFACE;
+    desc->Usage = usage_;
+    desc->Pool = pool_;
+    desc->MultiSampleType = D3DMULTISAMPLE_NONE;
+    desc->MultiSampleQuality = 0;
+    desc->Width = levels_[level].width;
+    desc->Height = levels_[level].height;
+    return D3D_OK;
+}
+
+HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface)
+{
+    if (!surface || level >= levels_.size())
+        return D3DERR_INVALIDCALL;
+    if (!surfaces_[level])
+        surfaces_[level].reset(new Surface(device_, this, level));
+    AddRef();
+    *surface = surfaces_[level].get();
+    return D3D_OK;
+}
+
+HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
+{
+    if (!locked || level >= levels_.size() || !hasMemory_)
+        return D3DERR_INVALIDCALL;
+    Level& data = levels_[level];
+    if (data.locked)
+        return D3DERR_INVALIDCALL;
+    RECT area;
+    if (!ClipLockRect(rect, data.width, data.height, area))
+        return D3DERR_INVALIDCALL;
+    data.locked = true;
+    data.lockRect = area;
+    data.whole = IsWhole(area, data.width, data.height);
+    data.lockFlags = flags;
+    locked->Pitch = data.pitch;
+    locked->pBits = data.pixels.data() + area.top * data.pitch + area.left * format_->bytesPerPixel;
+    return D3D_OK;
+}
+
+HRESULT Texture::UnlockRect(UINT level)
+{
+    if (level >= levels_.size() || !levels_[level].locked)
+        return D3DERR_INVALIDCALL;
+    Level& data = levels_[level];
+    data.locked = false;
+    if (data.lockFlags & D3DLOCK_READONLY)
+        return D3D_OK;
+    Upload(level, data.lockRect);
+    if (data.whole)
+        return Filter(level, false);
+    derivedFrom_ = -1;
+    return D3D_OK;
+}
+
+void Texture::Upload(UINT level, const RECT& rect)
+{
+    const Level& data = levels_[level];
+    device_->MakeCurrent();
+    gl.BindTexture(GL_TEXTURE_2D, texture_);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(data.width));
+    gl.TexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), rect.left, rect.top, rect.right - rect.left,
+                     rect.bottom - rect.top, format_->uploadFormat, GL_UNSIGNED_BYTE,
+                     data.pixels.data() + rect.top * data.pitch + rect.left * format_->bytesPerPixel);
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+HRESULT Texture::Filter(UINT source, bool point)
+{
+    if (source >= levels_.size() || !hasMemory_)
+        return D3DERR_INVALIDCALL;
+    if (!point && derivedFrom_ == static_cast<int>(source))
+        return D3D_OK;
+    for (UINT i = source + 1; i < levels_.size(); ++i) {
+        const Level& from = levels_[i - 1];
+        Level& to = levels_[i];
+        Downsample(from.pixels.data(), from.width, from.height, from.pitch, to.pixels.data(), to.width, to.height,
+                   to.pitch, format_->bytesPerPixel, point);
+        Upload(i, RECT{0, 0, static_cast<LONG>(to.width), static_cast<LONG>(to.height)});
+    }
+    derivedFrom_ = point ? -1 : static_cast<int>(source);
+    return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Buffers
+
+Buffer::Buffer(UINT length, GLenum target) : target_(target), memory_(length, 0)
+{
+    gl.GenBuffers(1, &buffer_);
+    gl.BindBuffer(GL_COPY_WRITE_BUFFER, buffer_);
+    gl.BufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(length), memory_.data(), GL_DYNAMIC_DRAW);
+}
+
+void Buffer::FreeGl()
+{
+    if (buffer_)
+        gl.DeleteBuffers(1, &buffer_);
+    buffer_ = 0;
+}
+
+HRESULT Buffer::LockRange(UINT offset, UINT size, void** data, DWORD flags)
+{
+    if (!data)
+        return D3DERR_INVALIDCALL;
+    UINT length = Length();
+    if (size == 0 && offset <= length)
+        size = length - offset;
+    if (offset > length || size > length - offset)
+        return D3DERR_INVALIDCALL;
+    if (!(flags & D3DLOCK_READONLY) && size > 0) {
+        if (!dirty_) {
+            dirtyBegin_ = offset;
+            dirtyEnd_ = offset + size;
+        } else {
+            dirtyBegin_ = std::min(dirtyBegin_, offset);
+            dirtyEnd_ = std::max(dirtyEnd_, offset + size);
+        }
+        dirty_ = true;
+    }
+    ++locks_;
+    *data = memory_.data() + offset;
+    return D3D_OK;
+}
+
+HRESULT Buffer::UnlockRange()
+{
+    if (locks_ == 0)
+        return D3DERR_INVALIDCALL;
+    if (--locks_ == 0 && dirty_) {
+        gl.BindBuffer(GL_COPY_WRITE_BUFFER, buffer_);
+        gl.BufferSubData(GL_COPY_WRITE_BUFFER, dirtyBegin_, dirtyEnd_ - dirtyBegin_, memory_.data() + dirtyBegin_);
+        dirty_ = false;
+    }
+    (void)target_;
+    return D3D_OK;
+}
+
+VertexBuffer::VertexBuffer(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
+    : Child(device, pool == D3DPOOL_DEFAULT), buffer_((device->MakeCurrent(), length), GL_ARRAY_BUFFER),
+      usage_(usage), fvf_(fvf), pool_(pool)
+{
+}
+
+VertexBuffer::~VertexBuffer()
+{
+    device_->MakeCurrent();
+    buffer_.FreeGl();
+}
+
+HRESULT VertexBuffer::GetDevice(IDirect3DDevice9** device)
+{
+    if (!device)
+        return D3DERR_INVALIDCALL;
+    device_->AddRef();
+    *device = device_;
+    return D3D_OK;
+}
+
+HRESULT VertexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags)
+{
+    return buffer_.LockRange(offset, size, data, flags);
+}
+
+HRESULT VertexBuffer::Unlock()
+{
+    device_->MakeCurrent();
+    return buffer_.UnlockRange();
+}
+
+HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc)
+{
+    if (!desc)
+        return D3DERR_INVALIDCALL;
+    desc->Format = D3DFMT_VERTEXDATA;
+    desc->Type = D3DRTYPE_VERTEXBUFFER;
+    desc->Usage = usage_;
+    desc->Pool = pool_;
+    desc->Size = buffer_.Length();
+    desc->FVF = fvf_;
+    return D3D_OK;
+}
+
+IndexBuffer::IndexBuffer(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
+    : Child(device, pool == D3DPOOL_DEFAULT), buffer_((device->MakeCurrent(), length), GL_ELEMENT_ARRAY_BUFFER),
+      usage_(usage), format_(format), pool_(pool)
+{
+}
+
+IndexBuffer::~IndexBuffer()
+{
+    device_->MakeCurrent();
+    buffer_.FreeGl();
+}
+
+HRESULT IndexBuffer::GetDevice(IDirect3DDevice9** device)
+{
+    if (!device)
+        return D3DERR_INVALIDCALL;
+    device_->AddRef();
+    *device = device_;
+    return D3D_OK;
+}
+
+HRESULT IndexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags)
+{
+    return buffer_.LockRange(offset, size, data, flags);
+}
+
+HRESULT IndexBuffer::Unlock()
+{
+    device_->MakeCurrent();
+    return buffer_.UnlockRange();
+}
+
+HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc)
+{
+    if (!desc)
+        return D3DERR_INVALIDCALL;
+    desc->Format = format_;
+    desc->Type = D3DRTYPE_INDEXBUFFER;
+    desc->Usage = usage_;
+    desc->Pool = pool_;
+    desc->Size = buffer_.Length();
+    return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Vertex declarations
+
+VertexDeclaration::VertexDeclaration(Device* device, std::vector<D3DVERTEXELEMENT9> elements, bool holdsDevice)
+    : Child(device, false, holdsDevice), elements_(std::move(elements))
+{
+}
+
+HRESULT VertexDeclaration::GetDevice(IDirect3DDevice9** device)
+{
+    if (!device)
+        return D3DERR_INVALIDCALL;
+    device_->AddRef();
+    *device = device_;
+    return D3D_OK;
+}
+
+bool ValidElementType(BYTE type)
+{
+    switch (type) {
+    case D3DDECLTYPE_FLOAT1:
+    case D3DDECLTYPE_FLOAT2:
+    case D3DDECLTYPE_FLOAT3:
+    case D3DDECLTYPE_FLOAT4:
+    case D3DDECLTYPE_D3DCOLOR:
+    case D3DDECLTYPE_UBYTE4:
+    case D3DDECLTYPE_SHORT2:
+    case D3DDECLTYPE_SHORT4:
+    case D3DDECLTYPE_UBYTE4N:
+    case D3DDECLTYPE_SHORT2N:
+    case D3DDECLTYPE_SHORT4N:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ElementsFromFvf(DWORD fvf, std::vector<D3DVERTEXELEMENT9>& elements)
+{
+    elements.clear();
+    WORD offset = 0;
+    auto add = [&](BYTE type, BYTE usage, BYTE index, WORD size) {
+        elements.push_back({0, offset, type, D3DDECLMETHOD_DEFAULT, usage, index});
+        offset = static_cast<WORD>(offset + size);
+    };
+    DWORD position = fvf & 0x400E;
+    if (position == D3DFVF_XYZ)
+        add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0, 12);
+    else if (position != 0)
+        return false; // pre-transformed or blended positions
+    if (fvf & D3DFVF_NORMAL)
+        add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0, 12);
+    if (fvf & D3DFVF_PSIZE)
+        add(D3DDECLTYPE_FLOAT1, D3DDECLUSAGE_PSIZE, 0, 4);
+    if (fvf & D3DFVF_DIFFUSE)
+        add(D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0, 4);
+    if (fvf & D3DFVF_SPECULAR)
+        add(D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 1, 4);
+    DWORD count = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+    if (count > 8)
+        return false;
+    for (DWORD i = 0; i < count; ++i) {
+        // Per set, two bits from bit 16: 0 two floats, 1 three, 2 four, 3 one.
+        static const BYTE kTypes[4] = {D3DDECLTYPE_FLOAT2, D3DDECLTYPE_FLOAT3, D3DDECLTYPE_FLOAT4,
+                                       D3DDECLTYPE_FLOAT1};
+        static const WORD kSizes[4] = {8, 12, 16, 4};
+        DWORD code = (fvf >> (16 + 2 * i)) & 3;
+        add(kTypes[code], D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(i), kSizes[code]);
+    }
+    return true;
+}
+
+} // namespace platform::d3d9
+
+// ---------------------------------------------------------------------------
+
+HRESULT D3DXFilterTexture(IDirect3DBaseTexture9* texture, const PALETTEENTRY*, UINT sourceLevel, DWORD filter)
+{
+    using platform::d3d9::Texture;
+    if (!texture || texture->GetType() != D3DRTYPE_TEXTURE)
+        return D3DERR_INVALIDCALL;
+    auto* impl = static_cast<Texture*>(static_cast<IDirect3DTexture9*>(texture));
+    if (sourceLevel == D3DX_DEFAULT)
+        sourceLevel = 0;
+    DWORD kind = filter == D3DX_DEFAULT ? D3DX_FILTER_BOX : (filter & 0xFF);
+    switch (kind) {
+    case D3DX_FILTER_NONE:
+        return sourceLevel < impl->GetLevelCount() ? D3D_OK : D3DERR_INVALIDCALL;
+    case D3DX_FILTER_POINT:
+        return impl->Filter(sourceLevel, true);
+    case D3DX_FILTER_LINEAR:
+    case D3DX_FILTER_TRIANGLE:
+    case D3DX_FILTER_BOX:
+        return impl->Filter(sourceLevel, false);
+    default:
+        return D3DERR_INVALIDCALL;
+    }
+}

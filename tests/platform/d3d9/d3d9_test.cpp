@@ -1,0 +1,583 @@
+// Drawing through the Direct3D 9 layer under Xvfb, checked on read-back
+// pixels against values worked out from Direct3D's rules.
+#include "platform/d3d9/d3d9_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+using namespace d3d9_support;
+
+namespace {
+
+constexpr int kSize = 64;
+
+// The engine's "PosTexDecC" layout: position, one coordinate pair, colour.
+struct Vertex {
+    float x, y, z;
+    float u, v;
+    D3DCOLOR color;
+};
+
+const D3DVERTEXELEMENT9 kPosTexDecC[] = {
+    {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+    {0, 12, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+    {0, 20, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+    D3DDECL_END(),
+};
+
+// Texel colours as floats 0..1 in the order r, g, b, a.
+struct Rgba {
+    float r, g, b, a;
+};
+
+Rgba Unpack(std::uint32_t argb)
+{
+    return {((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+            ((argb >> 24) & 0xFF) / 255.0f};
+}
+
+std::uint32_t Pack(Rgba c)
+{
+    auto channel = [](float f) { return static_cast<std::uint32_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f)); };
+    return (channel(c.a) << 24) | (channel(c.r) << 16) | (channel(c.g) << 8) | channel(c.b);
+}
+
+Rgba operator*(Rgba a, Rgba b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Rgba operator+(Rgba a, Rgba b) { return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a}; }
+
+D3DXVECTOR4 Vector(Rgba c) { return {c.r, c.g, c.b, c.a}; }
+
+class D3d9Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(win_.device, nullptr);
+        device_ = win_.device;
+        ASSERT_EQ(device_->CreateVertexDeclaration(kPosTexDecC, &declaration_), D3D_OK);
+        device_->SetVertexDeclaration(declaration_);
+        device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    }
+
+    void TearDown() override
+    {
+        device_->SetVertexDeclaration(nullptr);
+        for (int i = 0; i < 4; ++i)
+            device_->SetTexture(i, nullptr);
+        if (declaration_)
+            declaration_->Release();
+    }
+
+    // A texture of one level filled row by row (top row first) from argb values.
+    IDirect3DTexture9* MakeTexture(UINT width, UINT height, D3DFORMAT format, const std::vector<std::uint32_t>& argb)
+    {
+        IDirect3DTexture9* texture = nullptr;
+        EXPECT_EQ(device_->CreateTexture(width, height, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+        D3DLOCKED_RECT locked;
+        EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (UINT y = 0; y < height; ++y)
+            for (UINT x = 0; x < width; ++x) {
+                auto* row = static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch;
+                std::uint32_t value = argb[y * width + x];
+                if (format == D3DFMT_A8)
+                    row[x] = static_cast<std::uint8_t>(value >> 24);
+                else
+                    std::memcpy(row + x * 4, &value, 4); // bytes B, G, R, A
+            }
+        EXPECT_EQ(texture->UnlockRect(0), D3D_OK);
+        return texture;
+    }
+
+    void PointSampling(DWORD sampler)
+    {
+        device_->SetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        device_->SetSamplerState(sampler, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+        device_->SetSamplerState(sampler, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+        device_->SetSamplerState(sampler, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+        device_->SetSamplerState(sampler, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    }
+
+    // Draws the rectangle x0..x1, y0..y1 (pixel-space edges, y down) with
+    // texture coordinates (0, 0) at the top left and (1, 1) at the bottom right.
+    void DrawQuad(ID3DXEffect* effect, float x0, float y0, float x1, float y1, D3DCOLOR color = 0xFFFFFFFF)
+    {
+        const Vertex v[6] = {
+            {x0, y1, 0, 0, 1, color}, {x0, y0, 0, 0, 0, color}, {x1, y0, 0, 1, 0, color},
+            {x1, y0, 0, 1, 0, color}, {x1, y1, 0, 1, 1, color}, {x0, y1, 0, 0, 1, color},
+        };
+        D3DXMATRIX matrix = PixelSpace(kSize, kSize);
+        effect->SetMatrix("Matr", &matrix);
+        UINT passes = 0;
+        ASSERT_EQ(effect->Begin(&passes, D3DXFX_DONOTSAVESTATE), D3D_OK);
+        ASSERT_EQ(passes, 1u);
+        ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+        EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(Vertex)), D3D_OK);
+        effect->EndPass();
+        effect->End();
+    }
+
+    DeviceWindow win_{kSize, kSize};
+    IDirect3DDevice9* device_ = nullptr;
+    IDirect3DVertexDeclaration9* declaration_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+
+// Each built-in effect on a quad of 2 x 2 point-sampled texels (16 x 16 pixels
+// each) with an alpha companion and a vertex colour, against its formula.
+TEST_F(D3d9Test, BuiltinEffectsComputeTheirFormulas)
+{
+    const std::vector<std::uint32_t> texels = {0xFFFF0000, 0x8000FF00, 0x400000FF, 0xC0806040};
+    const std::vector<std::uint32_t> alphas = {0x10000000, 0x80000000, 0xF0000000, 0xFF000000};
+    IDirect3DTexture9* tex = MakeTexture(2, 2, D3DFMT_A8R8G8B8, texels);
+    IDirect3DTexture9* texA = MakeTexture(2, 2, D3DFMT_A8, alphas);
+    PointSampling(0);
+    PointSampling(1);
+    const Rgba col = {0.5f, 1.0f, 0.25f, 0.75f};
+    const Rgba specular = {0.2f, 0.4f, 0.0f, 0.2f};
+    const D3DCOLOR vertexColor = 0x80FF8040;
+    const Rgba vc = Unpack(vertexColor);
+
+    struct Case {
+        const char* name;
+        bool setsSpecular;
+        Rgba (*expected)(Rgba texel, Rgba alpha, Rgba col, Rgba specular, Rgba vc);
+    };
+    const Case cases[] = {
+        {"col", false, [](Rgba, Rgba, Rgba c, Rgba, Rgba) { return c; }},
+        {"texcol", true, [](Rgba t, Rgba, Rgba c, Rgba s, Rgba) { return t * c + c * s; }},
+        {"texcolspecular", true, [](Rgba t, Rgba, Rgba c, Rgba s, Rgba) { return t * c + c * s; }},
+        {"texcolalpha", false, [](Rgba t, Rgba a, Rgba c, Rgba, Rgba) { return Rgba{t.r, t.g, t.b, a.a} * c; }},
+        {"texcolvertex", false, [](Rgba t, Rgba, Rgba c, Rgba, Rgba v) { return t * v * c; }},
+        {"texcolalphavertex", false, [](Rgba t, Rgba a, Rgba, Rgba, Rgba v) { return Rgba{t.r, t.g, t.b, a.a} * v; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ID3DXEffect* effect = BuiltinEffect(device_, c.name);
+        ASSERT_NE(effect, nullptr);
+        effect->SetTexture("Tex", tex);
+        effect->SetTexture("TexA", texA);
+        D3DXVECTOR4 colVector = Vector(col);
+        effect->SetVector("Col", &colVector);
+        D3DXVECTOR4 specularVector = Vector(specular);
+        // A name the source does not declare fails quietly.
+        EXPECT_EQ(effect->SetVector("Spec", &specularVector) == D3D_OK, c.setsSpecular);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        DrawQuad(effect, -0.5f, -0.5f, 31.5f, 31.5f, vertexColor);
+        Pixels pixels = ReadBackBuffer(device_);
+        ASSERT_EQ(pixels.width, static_cast<UINT>(kSize));
+        for (int i = 0; i < 4; ++i) {
+            UINT x = 8 + 16 * (i % 2);
+            UINT y = 8 + 16 * (i / 2);
+            std::uint32_t expected = Pack(c.expected(Unpack(texels[i]), Unpack(alphas[i]), col, specular, vc));
+            EXPECT_TRUE(Near(pixels.At(x, y), expected, 2))
+                << "texel " << i << ": got " << std::hex << pixels.At(x, y) << ", expected " << expected;
+        }
+        EXPECT_EQ(pixels.At(40, 40), 0u) << "outside the quad";
+        effect->Release();
+    }
+    const char* description = nullptr;
+    ID3DXEffect* effect = BuiltinEffect(device_, "texcolalphavertex");
+    ASSERT_EQ(effect->GetString("description", &description), D3D_OK);
+    EXPECT_STREQ(description, "texcolvertex");
+    effect->Release();
+    tex->Release();
+    texA->Release();
+}
+
+// Blend modes 0 to 3 of the engine over a cleared background.
+TEST_F(D3d9Test, BlendModes)
+{
+    const D3DCOLOR background = 0x80402010;
+    const Rgba d = Unpack(background);
+    const Rgba s = {0.8f, 0.6f, 0.4f, 0.5f};
+    struct Mode {
+        DWORD source, destination;
+        bool separate;
+        Rgba expected;
+    };
+    const float a = s.a;
+    const Mode modes[] = {
+        {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false,
+         {s.r * a + d.r * (1 - a), s.g * a + d.g * (1 - a), s.b * a + d.b * (1 - a), a * a + d.a * (1 - a)}},
+        {D3DBLEND_INVSRCALPHA, D3DBLEND_SRCALPHA, true,
+         {s.r * (1 - a) + d.r * a, s.g * (1 - a) + d.g * a, s.b * (1 - a) + d.b * a, d.a}},
+        {D3DBLEND_ONE, D3DBLEND_ONE, false, {s.r + d.r, s.g + d.g, s.b + d.b, s.a + d.a}},
+        {D3DBLEND_SRCALPHA, D3DBLEND_ONE, false, {s.r * a + d.r, s.g * a + d.g, s.b * a + d.b, a * a + d.a}},
+    };
+    ID3DXEffect* effect = BuiltinEffect(device_, "col");
+    ASSERT_NE(effect, nullptr);
+    D3DXVECTOR4 color = Vector(s);
+    effect->SetVector("Col", &color);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE("mode " + std::to_string(i));
+        const Mode& mode = modes[i];
+        device_->SetRenderState(D3DRS_SRCBLEND, mode.source);
+        device_->SetRenderState(D3DRS_DESTBLEND, mode.destination);
+        device_->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, mode.separate);
+        device_->SetRenderState(D3DRS_SRCBLENDALPHA, D3DBLEND_ZERO);
+        device_->SetRenderState(D3DRS_DESTBLENDALPHA, D3DBLEND_ONE);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, background, 1.0f, 0);
+        DrawQuad(effect, -0.5f, -0.5f, 15.5f, 15.5f);
+        Pixels pixels = ReadBackBuffer(device_);
+        ASSERT_EQ(pixels.width, static_cast<UINT>(kSize));
+        EXPECT_TRUE(Near(pixels.At(4, 4), Pack(mode.expected), 2))
+            << std::hex << pixels.At(4, 4) << " expected " << Pack(mode.expected);
+        EXPECT_EQ(pixels.At(20, 20), background);
+    }
+    effect->Release();
+}
+
+// A 1:1 sprite drawn the engine's way (y up, corners moved by -0.5, +0.5)
+// with point sampling shows every texel exactly once, on exactly its pixel.
+// Drawn from an index buffer with a base vertex.
+TEST_F(D3d9Test, HalfPixelRuleLandsSpritesTexelExact)
+{
+    constexpr UINT n = 16;
+    std::vector<std::uint32_t> texels(n * n);
+    for (UINT y = 0; y < n; ++y)
+        for (UINT x = 0; x < n; ++x)
+            texels[y * n + x] = 0xFF000000u | (x * 16 + 8) << 16 | (y * 16 + 8) << 8 | ((x + y * n) & 0xFF);
+    IDirect3DTexture9* texture = MakeTexture(n, n, D3DFMT_A8R8G8B8, texels);
+    PointSampling(0);
+
+    // Camera: world (-32..32, -32..32), y up, onto the 64 x 64 target.
+    D3DXMATRIX camera = Identity();
+    camera._11 = camera._22 = 1.0f / 32.0f;
+    const float left = -5.0f;
+    const float bottom = 3.0f;
+    const float offsetX = -0.5f;
+    const float offsetY = 0.5f;
+    Vertex vertices[8] = {};
+    // Four unused vertices first, then bottom-left, top-left, top-right, bottom-right.
+    vertices[4] = {left + offsetX, bottom + offsetY, 0, 0, 1, 0};
+    vertices[5] = {left + offsetX, bottom + n + offsetY, 0, 0, 0, 0};
+    vertices[6] = {left + n + offsetX, bottom + n + offsetY, 0, 1, 0, 0};
+    vertices[7] = {left + n + offsetX, bottom + offsetY, 0, 1, 1, 0};
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    ASSERT_EQ(device_->CreateVertexBuffer(sizeof vertices, 0, 0, D3DPOOL_DEFAULT, &buffer, nullptr), D3D_OK);
+    void* data = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, vertices, sizeof vertices);
+    buffer->Unlock();
+    IDirect3DIndexBuffer9* indices = nullptr;
+    ASSERT_EQ(device_->CreateIndexBuffer(12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices, nullptr),
+              D3D_OK);
+    ASSERT_EQ(indices->Lock(0, 0, &data, 0), D3D_OK);
+    const std::uint16_t list[6] = {0, 1, 2, 3, 0, 2};
+    std::memcpy(data, list, sizeof list);
+    indices->Unlock();
+
+    ID3DXEffect* effect = BuiltinEffect(device_, "texcol");
+    ASSERT_NE(effect, nullptr);
+    D3DXVECTOR4 white = {1, 1, 1, 1};
+    effect->SetVector("Col", &white);
+    effect->SetTexture("Tex", texture);
+    effect->SetMatrix("Matr", &camera);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device_->SetStreamSource(0, buffer, 0, sizeof(Vertex));
+    device_->SetIndices(indices);
+    UINT passes = 0;
+    effect->Begin(&passes, D3DXFX_DONOTSAVESTATE);
+    effect->BeginPass(0);
+    EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 4, 0, 4, 0, 2), D3D_OK);
+    effect->EndPass();
+    effect->End();
+    device_->SetStreamSource(0, nullptr, 0, 0);
+    device_->SetIndices(nullptr);
+
+    Pixels pixels = ReadBackBuffer(device_);
+    ASSERT_EQ(pixels.width, static_cast<UINT>(kSize));
+    const UINT x0 = static_cast<UINT>(32 + left);
+    const UINT y0 = static_cast<UINT>(32 - (bottom + n));
+    int wrong = 0;
+    for (UINT y = y0 - 1; y <= y0 + n; ++y)
+        for (UINT x = x0 - 1; x <= x0 + n; ++x) {
+            bool inside = x >= x0 && x < x0 + n && y >= y0 && y < y0 + n;
+            std::uint32_t expected = inside ? texels[(y - y0) * n + (x - x0)] : 0xFF000000u;
+            if (pixels.At(x, y) != expected && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << pixels.At(x, y) << " expected "
+                              << expected;
+        }
+    EXPECT_EQ(wrong, 0);
+    effect->Release();
+    indices->Release();
+    buffer->Release();
+    texture->Release();
+}
+
+// The scissor rectangle counts rows from the top and excludes its right and bottom edges.
+TEST_F(D3d9Test, ScissoredDraw)
+{
+    ID3DXEffect* effect = BuiltinEffect(device_, "col");
+    ASSERT_NE(effect, nullptr);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    const RECT scissor = {10, 5, 30, 20};
+    device_->SetScissorRect(&scissor);
+    device_->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+    DrawQuad(effect, -0.5f, -0.5f, kSize - 0.5f, kSize - 0.5f);
+    device_->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+    Pixels pixels = ReadBackBuffer(device_);
+    ASSERT_EQ(pixels.width, static_cast<UINT>(kSize));
+    const std::uint32_t red = 0xFFFF0000; // the default of "Col"
+    struct Probe {
+        UINT x, y;
+        bool drawn;
+    };
+    for (const Probe& p : {Probe{10, 5, true}, Probe{29, 19, true}, Probe{9, 5, false}, Probe{10, 4, false},
+                           Probe{30, 19, false}, Probe{29, 20, false}})
+        EXPECT_EQ(pixels.At(p.x, p.y), p.drawn ? red : 0xFF000000u) << p.x << "," << p.y;
+    effect->Release();
+}
+
+// Locking a sub-rectangle changes only it; mip levels follow whole-level
+// unlocks and D3DXFilterTexture with a 2 x 2 box filter.
+TEST_F(D3d9Test, SubRectangleLockAndMipLevels)
+{
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device_->CreateTexture(8, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    EXPECT_EQ(texture->GetLevelCount(), 4u);
+    const std::uint32_t a = 0xFF204060;
+    const std::uint32_t b = 0xFFE0C0A0;
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            std::memcpy(static_cast<char*>(locked.pBits) + y * locked.Pitch + x * 4, &a, 4);
+    texture->UnlockRect(0);
+
+    const RECT area = {2, 3, 5, 6};
+    ASSERT_EQ(texture->LockRect(0, &locked, &area, 0), D3D_OK);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            std::memcpy(static_cast<char*>(locked.pBits) + y * locked.Pitch + x * 4, &b, 4);
+    texture->UnlockRect(0);
+
+    auto level1 = [&](UINT x, UINT y) {
+        D3DLOCKED_RECT l;
+        std::uint32_t value = 0;
+        if (texture->LockRect(1, &l, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+            std::memcpy(&value, static_cast<char*>(l.pBits) + y * l.Pitch + x * 4, 4);
+            texture->UnlockRect(1);
+        }
+        return value;
+    };
+    EXPECT_EQ(level1(1, 1), a) << "a sub-rectangle unlock leaves the smaller levels";
+    ASSERT_EQ(D3DXFilterTexture(texture, nullptr, 0, D3DX_DEFAULT), D3D_OK);
+    // Level-1 texel (1, 1) averages level-0 texels (2..3, 2..3): one row a, one row b.
+    EXPECT_TRUE(Near(level1(1, 1), 0xFF808080, 1)) << std::hex << level1(1, 1);
+    // Level-1 texel (1, 2) averages level-0 texels (2..3, 4..5), all inside the rectangle.
+    EXPECT_EQ(level1(1, 2), b);
+
+    ID3DXEffect* effect = BuiltinEffect(device_, "texcol");
+    ASSERT_NE(effect, nullptr);
+    D3DXVECTOR4 white = {1, 1, 1, 1};
+    effect->SetVector("Col", &white);
+    effect->SetTexture("Tex", texture);
+    PointSampling(0);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    DrawQuad(effect, -0.5f, -0.5f, 7.5f, 7.5f);
+    Pixels pixels = ReadBackBuffer(device_);
+    ASSERT_EQ(pixels.width, static_cast<UINT>(kSize));
+    for (UINT y = 0; y < 8; ++y)
+        for (UINT x = 0; x < 8; ++x) {
+            bool inside = static_cast<LONG>(x) >= area.left && static_cast<LONG>(x) < area.right &&
+                          static_cast<LONG>(y) >= area.top && static_cast<LONG>(y) < area.bottom;
+            EXPECT_EQ(pixels.At(x, y), inside ? b : a) << x << "," << y;
+        }
+    effect->Release();
+    texture->Release();
+}
+
+// What is drawn at the top of a render-target texture is stored in its first
+// rows and shows at the top when the texture is drawn with v = 0 at the top.
+TEST_F(D3d9Test, RenderTargetIsSampledRightSideUp)
+{
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(device_->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                     nullptr),
+              D3D_OK);
+    IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(device_->GetRenderTarget(0, &backBuffer), D3D_OK);
+
+    ASSERT_EQ(device_->SetRenderTarget(0, surface), D3D_OK);
+    D3DVIEWPORT9 viewport;
+    device_->GetViewport(&viewport);
+    EXPECT_EQ(viewport.Width, 16u);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+    ID3DXEffect* col = BuiltinEffect(device_, "col");
+    ASSERT_NE(col, nullptr);
+    // The upper half of clip space (y from 0 to 1) in red.
+    const Vertex upper[6] = {
+        {-1, 0, 0, 0, 0, 0}, {-1, 1, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 0},
+        {1, 1, 0, 0, 0, 0},  {1, 0, 0, 0, 0, 0},  {-1, 0, 0, 0, 0, 0},
+    };
+    D3DXMATRIX identity = Identity();
+    col->SetMatrix("Matr", &identity);
+    UINT passes = 0;
+    col->Begin(&passes, D3DXFX_DONOTSAVESTATE);
+    col->BeginPass(0);
+    device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, upper, sizeof(Vertex));
+    col->EndPass();
+    col->End();
+
+    Pixels stored = ReadTarget(device_, surface);
+    ASSERT_EQ(stored.width, 16u);
+    EXPECT_EQ(stored.At(8, 0), 0xFFFF0000u) << "first row";
+    EXPECT_EQ(stored.At(8, 7), 0xFFFF0000u);
+    EXPECT_EQ(stored.At(8, 8), 0xFF0000FFu);
+    EXPECT_EQ(stored.At(8, 15), 0xFF0000FFu) << "last row";
+
+    ASSERT_EQ(device_->SetRenderTarget(0, backBuffer), D3D_OK);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    ID3DXEffect* texcol = BuiltinEffect(device_, "texcol");
+    ASSERT_NE(texcol, nullptr);
+    D3DXVECTOR4 white = {1, 1, 1, 1};
+    texcol->SetVector("Col", &white);
+    texcol->SetTexture("Tex", target);
+    PointSampling(0);
+    DrawQuad(texcol, -0.5f, -0.5f, 15.5f, 15.5f);
+    Pixels shown = ReadBackBuffer(device_);
+    ASSERT_EQ(shown.width, static_cast<UINT>(kSize));
+    EXPECT_EQ(shown.At(8, 2), 0xFFFF0000u) << "top";
+    EXPECT_EQ(shown.At(8, 13), 0xFF0000FFu) << "bottom";
+
+    texcol->Release();
+    col->Release();
+    backBuffer->Release();
+    surface->Release();
+    target->Release();
+}
+
+// Lost, then not reset, then restored; the draw counter counts only draws that reached the renderer.
+TEST_F(D3d9Test, LostThenNotResetThenRestored)
+{
+    ID3DXEffect* effect = BuiltinEffect(device_, "col");
+    ASSERT_NE(effect, nullptr);
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    ASSERT_EQ(device_->CreateVertexBuffer(64, 0, 0, D3DPOOL_DEFAULT, &buffer, nullptr), D3D_OK);
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(device_->GetRenderTarget(0, &backBuffer), D3D_OK);
+    // A render-target texture still set in an effect but released by its owner.
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(device_->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                     nullptr),
+              D3D_OK);
+    ID3DXEffect* texcol = BuiltinEffect(device_, "texcol");
+    ASSERT_NE(texcol, nullptr);
+    texcol->SetTexture("Tex", target);
+    target->Release();
+    EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
+
+    platform::d3d9_test::ResetDrawCallCount(device_);
+    platform::d3d9_test::LoseDevice(device_, 1);
+    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+    DrawQuad(effect, -0.5f, -0.5f, 7.5f, 7.5f);
+    EXPECT_EQ(platform::d3d9_test::GetDrawCallCount(device_), 0ul);
+    EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+
+    // As in Direct3D, a reset needs every default-pool object and back-buffer reference released.
+    D3DPRESENT_PARAMETERS parameters = win_.parameters;
+    EXPECT_EQ(device_->Reset(&parameters), D3DERR_INVALIDCALL);
+    buffer->Release();
+    EXPECT_EQ(device_->Reset(&parameters), D3DERR_INVALIDCALL);
+    backBuffer->Release();
+    EXPECT_EQ(platform::d3d9_test::GetDefaultPoolResourceCount(device_), 0u);
+    ASSERT_EQ(device_->Reset(&parameters), D3D_OK);
+    EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
+
+    // Reset restored the default states; set again what the test relies on.
+    device_->SetVertexDeclaration(declaration_);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    DrawQuad(effect, -0.5f, -0.5f, 7.5f, 7.5f);
+    EXPECT_EQ(platform::d3d9_test::GetDrawCallCount(device_), 1ul);
+    Pixels pixels = ReadBackBuffer(device_);
+    ASSERT_EQ(pixels.width, static_cast<UINT>(kSize));
+    EXPECT_EQ(pixels.At(3, 3), 0xFFFF0000u);
+    EXPECT_EQ(pixels.At(9, 9), 0xFF000000u);
+    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    texcol->Release();
+    effect->Release();
+}
+
+// The frame pacing's pattern: two 2 x 2 lockable targets; one gets a
+// triangle drawn without an effect (white, the default diffuse colour) over
+// the centre of the top right pixel only, the other is locked, which reads it back.
+TEST_F(D3d9Test, LockableTargetsDrawWithoutAnEffect)
+{
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(device_->GetRenderTarget(0, &backBuffer), D3D_OK);
+    IDirect3DSurface9* targets[2] = {};
+    for (auto& target : targets)
+        ASSERT_EQ(device_->CreateRenderTarget(2, 2, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &target, nullptr),
+                  D3D_OK);
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_EQ(device_->SetRenderTarget(0, targets[frame]), D3D_OK);
+        EXPECT_EQ(device_->SetDepthStencilSurface(nullptr), D3D_OK);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000080, 1.0f, 0);
+        device_->BeginScene();
+        ASSERT_EQ(device_->SetFVF(D3DFVF_XYZ), D3D_OK);
+        const float triangle[9] = {-0.5f, 0.5f, 0.5f, 0.5f, 1.8f, 0.5f, 0.5f, 0.5f, 0.5f};
+        EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, 12), D3D_OK);
+        device_->EndScene();
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(targets[1 - frame]->LockRect(&locked, nullptr, D3DLOCK_NOSYSLOCK), D3D_OK);
+        targets[1 - frame]->UnlockRect();
+    }
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(targets[0]->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    std::uint32_t top[2];
+    std::uint32_t bottom[2];
+    std::memcpy(top, locked.pBits, 8);
+    std::memcpy(bottom, static_cast<char*>(locked.pBits) + locked.Pitch, 8);
+    targets[0]->UnlockRect();
+    EXPECT_EQ(top[1], 0xFFFFFFFFu) << "the top right pixel is drawn";
+    EXPECT_EQ(top[0], 0xFF000080u);
+    EXPECT_EQ(bottom[0], 0xFF000080u);
+    EXPECT_EQ(bottom[1], 0xFF000080u);
+    device_->SetRenderTarget(0, backBuffer);
+    device_->SetVertexDeclaration(declaration_);
+    backBuffer->Release();
+    for (auto& target : targets)
+        target->Release();
+}
+
+// A source that does not compile fails with messages naming its line.
+TEST_F(D3d9Test, EffectSourceErrorsNameTheLine)
+{
+    struct Case {
+        const char* source;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"param float4 Col = 1 0 0\ntechnique t\npass p0\n@vertex\nvoid main() {}\n@fragment\nvoid main() {}\n",
+         "(line 1) bad value of \"Col\""},
+        {"technique t\npass p0\nstate Blend = true\n@vertex\nvoid main() {}\n@fragment\nvoid main() {}\n",
+         "(line 3) unknown state"},
+        {"technique t\npass p0\n@vertex\nvoid main()\n{\n    gl_Position = undefined_name;\n}\n@fragment\n"
+         "void main() { d3d_FragColor = vec4(1.0); }\n",
+         "(line 6) vertex:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ID3DXEffect* effect = nullptr;
+        ID3DXBuffer* errors = nullptr;
+        EXPECT_TRUE(FAILED(D3DXCreateEffect(device_, c.source, static_cast<UINT>(std::strlen(c.source)), nullptr,
+                                            nullptr, 0, nullptr, &effect, &errors)));
+        EXPECT_EQ(effect, nullptr);
+        ASSERT_NE(errors, nullptr);
+        std::string text = static_cast<const char*>(errors->GetBufferPointer());
+        EXPECT_NE(text.find(c.message), std::string::npos) << text;
+        errors->Release();
+    }
+}
+
+} // namespace
