@@ -1,0 +1,13 @@
+// Fuzzes the PNG picture decoder over arbitrary bytes.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/picture_fuzz.h"
+#include "vexo/pictureformat/decompressor_png.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    vexo::pictureformat::DecompressorPng decoder(data, size);
+    picture_fuzz::Exercise(decoder);
+    return 0;
+}

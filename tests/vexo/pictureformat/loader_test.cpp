@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "picture_test_util.h"
+#include "vexo/gluck.h"
+#include "vexo/lib3d/material/alpha_map.h"
+#include "vexo/pictureformat/resource_loader.h"
+#include "vexo/resource/active.h"
+
+namespace {
+
+using namespace vexo::pictureformat;
+using namespace picture_test;
+namespace fs = std::filesystem;
+
+TEST(MemoryLoader, ChoosesTheDecoderBySignature)
+{
+    struct Case {
+        const char* file;
+        bool valid;
+    };
+    // BMP and PPM bytes are not recognised from memory.
+    const Case cases[] = {{"jpeg_baseline.jpg", true}, {"png_rgb8.png", true}, {"gif89.gif", true},
+                          {"bmp24.bmp", false},        {"ppm_plain.ppm", false}};
+    for (const Case& c : cases) {
+        const Bytes bytes = ReadFixture(c.file);
+        MemoryLoader loader(bytes.data(), bytes.size());
+        EXPECT_TRUE(loader.is_ready());
+        EXPECT_EQ(loader.is_valid(), c.valid) << c.file;
+        EXPECT_FALSE(loader.has_alpha());
+        if (c.valid) {
+            EXPECT_EQ(loader.width(0), 17);
+            EXPECT_EQ(loader.frame_count(), 1);
+        }
+    }
+    MemoryLoader none(nullptr, 0);
+    EXPECT_FALSE(none.is_valid());
+    Bytes row(4, 0xAA);
+    none.reset(BGRA, 0);
+    none.unpack_row(row.data());
+    EXPECT_EQ(row, Bytes(4, 0xAA));
+}
+
+TEST(MemoryLoader, UndecodablePictureIsNotValid)
+{
+    // A JPEG signature over bytes that are no picture: no frames.
+    const Bytes bytes = {0xFF, 0xD8, 0xFF, 0xE0, 0, 0, 0, 0};
+    MemoryLoader loader(bytes.data(), bytes.size());
+    EXPECT_FALSE(loader.is_valid());
+}
+
+// Runs with the resource and background-loader services over a fresh folder
+// of candidate files.
+class ResourceLoaderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("vexo_pictures_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void Copy(const std::string& fixture, const std::string& as) { fs::copy_file(FixturePath(fixture), dir_ / as); }
+    vexo::filesystem::String Name(const std::string& stem) const { return vexo::filesystem::String((dir_ / stem).string()); }
+
+    // Polls like the texture code does, with a bound.
+    static void PollUntilReady(Loader& loader)
+    {
+        for (int i = 0; i < 500 && !loader.is_ready(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(loader.is_ready());
+    }
+
+    vexo::resource::ActiveMultithreaded::Creator services_;
+    fs::path dir_;
+};
+
+TEST_F(ResourceLoaderTest, ColourAndMatchingCompanion)
+{
+    Copy("png_rgb8.png", "pic.png");
+    Copy("png_grey8.png", "pic_a.png");
+    ResourceLoader loader(Name("pic"));
+    PollUntilReady(loader);
+    ASSERT_TRUE(loader.is_valid());
+    ASSERT_TRUE(loader.has_alpha());
+    EXPECT_EQ(loader.format(), RGB);
+    // The companion's grey level is the alpha.
+    const Bytes grey = ReadFixture("png_grey8.rgba");
+    Bytes row(17);
+    loader.reset_alpha(A8, 0);
+    loader.unpack_alpha_row(row.data());  // the bottom row
+    for (int x = 0; x < 17; ++x)
+        EXPECT_EQ(row[x], grey[(8 * 17 + x) * 4]) << x;
+    Bytes colour(17 * 3);
+    loader.reset(RGB, 0);
+    loader.unpack_row(colour.data());
+    const Bytes rgba = ReadFixture("png_rgb8.rgba");
+    for (int x = 0; x < 17; ++x)
+        EXPECT_EQ(colour[x * 3], rgba[(8 * 17 + x) * 4]) << x;
+}
+
+TEST_F(ResourceLoaderTest, CompanionOfAnotherSizeIsDropped)
+{
+    Copy("png_rgb8.png", "pic.png");
+    Copy("gif_small.gif", "pic_a.gif");  // 5 x 3
+    ResourceLoader loader(Name("pic"));
+    loader.wait();
+    EXPECT_TRUE(loader.is_valid());
+    EXPECT_FALSE(loader.has_alpha());
+}
+
+TEST_F(ResourceLoaderTest, ProbeOrder)
+{
+    // BMP wins over PNG for the colour; the PNG companion over the GIF one.
+    Copy("bmp24.bmp", "pic.bmp");
+    Copy("gif_small.gif", "pic.png");  // would fail as a PNG if it were chosen
+    Copy("png_grey8.png", "pic_a.png");
+    Copy("gif89.gif", "pic_a.gif");
+    ResourceLoader loader(Name("pic"));
+    loader.wait();
+    ASSERT_TRUE(loader.is_valid());
+    EXPECT_EQ(loader.width(0), 17);
+    ASSERT_TRUE(loader.has_alpha());
+    Bytes row(17);
+    loader.reset_alpha(A8, 0);
+    loader.unpack_alpha_row(row.data());
+    EXPECT_EQ(row[1], ReadFixture("png_grey8.rgba")[(8 * 17 + 1) * 4]);
+}
+
+TEST_F(ResourceLoaderTest, EachFormatByItsSuffix)
+{
+    for (const char* ext : {"bmp", "ppm", "jpg", "gif", "png"}) {
+        const std::string fixture = std::string(ext) == "bmp"   ? "bmp32.bmp"
+                                    : std::string(ext) == "ppm" ? "ppm_comments.ppm"
+                                    : std::string(ext) == "jpg" ? "jpeg_progressive.jpg"
+                                    : std::string(ext) == "gif" ? "gif_interlaced.gif"
+                                                                : "png_rgba16.png";
+        Copy(fixture, std::string("p_") + ext + "." + ext);
+        ResourceLoader loader(Name(std::string("p_") + ext));
+        loader.wait();
+        ASSERT_TRUE(loader.is_valid()) << ext;
+        Bytes rgba(17 * 9 * 4);
+        loader.reset(RGBA, 0);
+        for (int y = 0; y < 9; ++y)
+            loader.unpack_row(rgba.data() + y * 17 * 4);
+        EXPECT_EQ(FlipRows(rgba, 17, 9, 4), ReadFixture(fixture.substr(0, fixture.rfind('.')) + ".rgba")) << ext;
+    }
+}
+
+TEST_F(ResourceLoaderTest, NothingPresentIsReadyButNotValid)
+{
+    ResourceLoader loader(Name("missing"));
+    PollUntilReady(loader);
+    EXPECT_FALSE(loader.is_valid());
+    EXPECT_FALSE(loader.has_alpha());
+    EXPECT_EQ(loader.frame_count(), 0);
+}
+
+TEST_F(ResourceLoaderTest, MissingFrameThrows)
+{
+    Copy("bmp24.bmp", "pic.bmp");
+    ResourceLoader loader(Name("pic"));
+    loader.wait();
+    EXPECT_THROW(loader.reset(BGRA, 1), vexo::Gluck);
+}
+
+TEST_F(ResourceLoaderTest, AlphaMapFromThePictureFile)
+{
+    Copy("png_rgba8.png", "pic.png");
+    vexo::lib3d::material::SimpleAlphaMap map(Name("pic"));
+    ASSERT_TRUE(map.has_alpha());
+    EXPECT_EQ(map.columns(), 5);
+    EXPECT_EQ(map.rows(), 3);
+    // Compare every cell with the expected alpha, counted from the top row.
+    const Bytes rgba = ReadFixture("png_rgba8.rgba");
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 5; ++c) {
+            int transparent = 0, total = 0;
+            for (int y = 4 * r; y < std::min(9, 4 * r + 4); ++y)
+                for (int x = 4 * c; x < std::min(17, 4 * c + 4); ++x, ++total)
+                    transparent += rgba[(y * 17 + x) * 4 + 3] < 127;
+            EXPECT_EQ(map.is_transparent(4 * c, 4 * r), transparent > total / 2) << c << "," << r;
+        }
+    Copy("png_rgb8.png", "opaque.png");
+    vexo::lib3d::material::SimpleAlphaMap none(Name("opaque"));
+    EXPECT_FALSE(none.has_alpha());
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+#include "vexo/pictureformat/decompressor_png.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace vexo::pictureformat {
+
+namespace {
+
+struct MemorySource {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t pos;
+};
+
+// libpng needs every byte it asks for; running out of bytes is an error.
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t count)
+{
+    auto* source = static_cast<MemorySource*>(png_get_io_ptr(png));
+    const std::size_t available = source->size - source->pos;
+    if (count > available)
+        png_error(png, "read past the end of the data");
+    std::memcpy(out, source->data + source->pos, count);
+    source->pos += count;
+}
+
+} // namespace
+
+DecompressorPng::DecompressorPng(const std::uint8_t* data, std::size_t size) : BufferedDecompressor(nullptr)
+{
+    decode(data, size);
+}
+
+// Nothing with a destructor may live in this function's frame: libpng leaves
+// it through longjmp.
+void DecompressorPng::decode(const std::uint8_t* data, std::size_t size)
+{
+    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) {
+        std::fputs("libpng error: specified image if to an PNG file.\n", stdout);
+        return;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) {
+        std::fputs("libpng error: unable to create PNG image reader.\n", stdout);
+        return;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        std::fputs("libpng error: unable to create image info object.\n", stdout);
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return;
+    }
+    MemorySource source = {data, size, 8};
+    if (setjmp(png_jmpbuf(png))) {
+        std::fputs("libpng error: unable to read PNG file.\n", stdout);
+        clear_picture();
+        row_pointers_.clear();
+        png_destroy_read_struct(&png, &info, nullptr);
+        return;
+    }
+    png_set_read_fn(png, &source, ReadFromMemory);
+    png_set_sig_bytes(png, 8);
+    png_read_info(png, info);
+
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const int bit_depth = png_get_bit_depth(png, info);
+    const int colour_type = png_get_color_type(png, info);
+    if (std::uint64_t(width) * height > std::uint64_t(kMaxDecodedPixels))
+        png_error(png, "picture too large");
+
+    if (colour_type == PNG_COLOR_TYPE_GRAY && bit_depth < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    if (colour_type == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(png);
+    if (bit_depth == 16)
+        png_set_strip_16(png);
+    if (colour_type == PNG_COLOR_TYPE_GRAY || colour_type == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+
+    const int channels = png_get_channels(png, info);
+    if ((channels != 3 && channels != 4) || png_get_bit_depth(png, info) != 8 ||
+        png_get_rowbytes(png, info) != std::size_t(width) * channels)
+        png_error(png, "unexpected row layout");
+    std::uint8_t* pixels = allocate(static_cast<int>(width), static_cast<int>(height), channels, false);
+    if (!pixels)
+        png_error(png, "empty picture");
+    // Picture row i goes to buffer row height - 1 - i: bottom row first.
+    row_pointers_.resize(height);
+    const std::size_t row_bytes = std::size_t(width) * channels;
+    for (png_uint_32 i = 0; i < height; ++i)
+        row_pointers_[i] = pixels + row_bytes * (height - 1 - i);
+    png_read_image(png, row_pointers_.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    row_pointers_.clear();
+    row_pointers_.shrink_to_fit();
+
+    set_picture(static_cast<int>(width), static_cast<int>(height), channels == 4 ? RGBA : RGB,
+                channels == 4 ? BGRA : RGB);
+}
+
+} // namespace vexo::pictureformat

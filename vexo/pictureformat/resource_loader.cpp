@@ -1,0 +1,104 @@
+#include "vexo/pictureformat/resource_loader.h"
+
+#include "vexo/pictureformat/decompressor_bmp.h"
+#include "vexo/pictureformat/decompressor_gif.h"
+#include "vexo/pictureformat/decompressor_jpeg.h"
+#include "vexo/pictureformat/decompressor_png.h"
+#include "vexo/pictureformat/decompressor_ppm.h"
+#include "vexo/pictureformat/decompressor_pvr.h"
+#include "vexo/resource/active.h"
+
+namespace vexo::pictureformat {
+
+namespace {
+
+enum Kind { Bmp, Ppm, Jpeg, Gif, Png, Pvr };
+
+struct Candidate {
+    const char* suffix;
+    Kind kind;
+};
+
+// In queue order.
+const Candidate kCandidates[ResourceLoader::kCandidateCount] = {
+    {".bmp", Bmp}, {"_a.bmp", Bmp}, {".ppm", Ppm}, {"_a.ppm", Ppm}, {".jpg", Jpeg},
+    {".gif", Gif}, {"_a.gif", Gif}, {".png", Png}, {"_a.png", Png}, {".pvr", Pvr},
+};
+// Indices into kCandidates, in the order they are tried.
+const int kColourOrder[] = {0, 2, 4, 5, 7, 9};
+const int kAlphaOrder[] = {1, 3, 8, 6};
+
+std::unique_ptr<Decompressor> MakeDecompressor(Kind kind, const std::uint8_t* data, std::size_t size)
+{
+    switch (kind) {
+    case Bmp: return std::make_unique<DecompressorBmp>(data, size);
+    case Ppm: return std::make_unique<DecompressorPPM>(data, size);
+    case Jpeg: return std::make_unique<DecompressorJpeg>(data, size);
+    case Gif: return std::make_unique<DecompressorGif>(data, size);
+    case Png: return std::make_unique<DecompressorPng>(data, size);
+    case Pvr: return std::make_unique<DecompressorPVR>(data, size);
+    }
+    return std::make_unique<DecompressorEmpty>();
+}
+
+bool SameShape(const Decompressor& a, const Decompressor& b)
+{
+    if (a.frame_count() != b.frame_count())
+        return false;
+    for (int i = 0; i < a.frame_count(); ++i)
+        if (a.width(i) != b.width(i) || a.height(i) != b.height(i))
+            return false;
+    return true;
+}
+
+} // namespace
+
+ResourceLoader::ResourceLoader(const filesystem::String& name) : name_(name)
+{
+    for (int i = 0; i < kCandidateCount; ++i)
+        candidates_[i] = std::make_unique<resource::ActiveMultithreaded>(name_ / kCandidates[i].suffix);
+}
+
+ResourceLoader::~ResourceLoader()
+{
+    // The last candidate first; the decoders are not used after their bytes go.
+    for (int i = kCandidateCount - 1; i >= 0; --i)
+        candidates_[i].reset();
+}
+
+bool ResourceLoader::is_ready()
+{
+    if (colour_)
+        return true;
+    for (const auto& candidate : candidates_)
+        if (!candidate->IsDone())
+            return false;
+
+    auto make = [this](int index) -> std::unique_ptr<Decompressor> {
+        resource::ActiveMultithreaded& file = *candidates_[index];
+        const std::int32_t size = file.GetSize();
+        if (size <= 0)
+            return nullptr;
+        return MakeDecompressor(kCandidates[index].kind, file.GetData(), std::size_t(size));
+    };
+    for (int index : kColourOrder)
+        if ((colour_ = make(index)))
+            break;
+    if (!colour_)
+        colour_ = std::make_unique<DecompressorEmpty>();
+    for (int index : kAlphaOrder)
+        if ((alpha_ = make(index)))
+            break;
+    if (alpha_ && !SameShape(*colour_, *alpha_))
+        alpha_.reset();
+    return true;
+}
+
+void ResourceLoader::wait()
+{
+    for (auto& candidate : candidates_)
+        candidate->Wait();
+    is_ready();
+}
+
+} // namespace vexo::pictureformat

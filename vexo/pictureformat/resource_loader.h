@@ -1,0 +1,42 @@
+#pragma once
+// The picture loader over a picture name: its candidate files are read in the
+// background and the decoders chosen by file name.
+#include <memory>
+
+#include "vexo/filesystem/string.h"
+#include "vexo/pictureformat/loader.h"
+
+namespace vexo::resource {
+class ActiveMultithreaded;
+}
+
+namespace vexo::pictureformat {
+
+// Queues ten candidate files on the background loader when made: name +
+// ".bmp", "_a.bmp", ".ppm", "_a.ppm", ".jpg", ".gif", "_a.gif", ".png",
+// "_a.png", ".pvr" (the suffix appended to the name's text). Once all are read
+// the colour picture is the first present of .bmp, .ppm, .jpg, .gif, .png,
+// .pvr (none: an empty picture, `is_valid` false), and the alpha companion the
+// first present of _a.bmp, _a.ppm, _a.png, _a.gif, kept only when its frames
+// and their sizes match the colour picture's. The decoders read the files'
+// bytes in place, so they live as long as the loader.
+class ResourceLoader : public Loader {
+public:
+    static constexpr int kCandidateCount = 10;
+
+    explicit ResourceLoader(const filesystem::String& name);
+    ~ResourceLoader() override;
+
+    // Non-blocking: false while a candidate is still being read.
+    bool is_ready() override;
+    // Reads whatever the background loader has not read yet on this thread.
+    void wait() override;
+
+    const filesystem::String& name() const { return name_; }
+
+private:
+    filesystem::String name_;
+    std::unique_ptr<resource::ActiveMultithreaded> candidates_[kCandidateCount];
+};
+
+} // namespace vexo::pictureformat
