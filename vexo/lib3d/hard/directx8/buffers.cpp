@@ -1,0 +1,407 @@
+#include "vexo/lib3d/hard/directx8/buffers.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/d3d9/d3dx9.h"
+#include "vexo/gluck.h"
+#include "vexo/lib3d/hard/directx8/hardware.h"
+#include "vexo/lib3d/hard/directx8/shader.h"
+
+namespace vexo::lib3d::hard::directx8 {
+
+namespace {
+
+D3DPRIMITIVETYPE D3dPrimitive(int kind)
+{
+    switch (kind) {
+    case PrimitiveTriangleStrip:
+        return D3DPT_TRIANGLESTRIP;
+    case PrimitiveLineList:
+        return D3DPT_LINELIST;
+    case PrimitiveLineStrip:
+        return D3DPT_LINESTRIP;
+    default:
+        return D3DPT_TRIANGLELIST;
+    }
+}
+
+// The shader's effect, or null when the shader is of another back end or
+// has no effect.
+ID3DXEffect* EffectOf(hard::Shader* shader)
+{
+    auto* ours = dynamic_cast<Shader*>(shader);
+    return ours ? ours->get_effect() : nullptr;
+}
+
+bool Operational(Hardware* hardware)
+{
+    return hardware && hardware->is_operational();
+}
+
+template <class T>
+void ReleaseBuffer(T*& buffer)
+{
+    if (buffer) {
+        buffer->Release();
+        buffer = nullptr;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Vertex buffer.
+
+VertexBuffer::VertexBuffer(Hardware* hardware) : Dependent(hardware) {}
+
+VertexBuffer::~VertexBuffer()
+{
+    ReleaseBuffer(m_buffer);
+}
+
+void VertexBuffer::release()
+{
+    m_valid = false;
+    ReleaseBuffer(m_buffer);
+}
+
+int VertexBuffer::vertices_per_primitive() const
+{
+    return m_primitive == PrimitiveLineList || m_primitive == PrimitiveLineStrip ? 2 : 3;
+}
+
+int VertexBuffer::set_declaration(const char* name)
+{
+    Hardware* hardware = get_hardware();
+    auto* declaration =
+        hardware ? dynamic_cast<VertexDeclaration*>(hardware->get_vertex_declaration(Atom(name ? name : ""))) : nullptr;
+    if (!declaration)
+        return 0;
+    m_declaration = declaration->get_d3d_declaration();
+    const int stride = declaration->get_stride();
+    if (stride != m_stride)
+        m_valid = false;
+    m_stride = stride;
+    return stride;
+}
+
+void* VertexBuffer::Lock(int count)
+{
+    count = std::max(0, count);
+    if (count == 0) {
+        m_count = 0;
+        return nullptr;
+    }
+    if (!m_valid || m_capacity < count) {
+        ReleaseBuffer(m_buffer);
+        m_valid = false;
+        m_capacity = count;
+        Hardware* hardware = get_hardware();
+        IDirect3DDevice9* device = hardware ? hardware->get_device() : nullptr;
+        const UINT length = static_cast<UINT>(m_stride) * static_cast<UINT>(count);
+        if (!device || length == 0 || FAILED(device->CreateVertexBuffer(length, 0, 0, D3DPOOL_DEFAULT, &m_buffer, nullptr)) ||
+            !m_buffer) {
+            m_buffer = nullptr;
+            throw Gluck("vexo::lib3d::hard::directx8::VertexBuffer::Lock", "create_internal_vertex_buffer() failed");
+        }
+    }
+    void* data = nullptr;
+    if (FAILED(m_buffer->Lock(0, 0, &data, 0)) || !data)
+        throw Gluck("vexo::lib3d::hard::directx8::VertexBuffer::Lock", "vertex_buffer->Lock() failed");
+    m_count = count;
+    m_valid = true;
+    return data;
+}
+
+void VertexBuffer::Unlock()
+{
+    if (m_buffer)
+        m_buffer->Unlock();
+}
+
+bool VertexBuffer::has_work() const
+{
+    return m_count > 0 && m_valid && m_buffer && Operational(get_hardware());
+}
+
+bool VertexBuffer::draw(hard::Shader* shader, int startVertex, int primitiveCount)
+{
+    if (!has_work())
+        return true;
+    ID3DXEffect* effect = EffectOf(shader);
+    if (!effect || startVertex < 0 || primitiveCount < 0)
+        return false;
+    if (static_cast<long long>(m_count) <
+        static_cast<long long>(startVertex) + static_cast<long long>(primitiveCount) * vertices_per_primitive())
+        return false;
+    IDirect3DDevice9* device = get_hardware()->get_device();
+    device->SetStreamSource(0, m_buffer, 0, static_cast<UINT>(m_stride));
+    device->SetVertexDeclaration(m_declaration);
+    effect->BeginPass(0);
+    device->DrawPrimitive(D3dPrimitive(m_primitive), static_cast<UINT>(startVertex),
+                          static_cast<UINT>(primitiveCount));
+    effect->EndPass();
+    return true;
+}
+
+bool VertexBuffer::draw_indexed(hard::Shader* shader, hard::IndexBuffer* indices, int startPrimitive,
+                                int primitiveCount, int baseVertex, int vertexCount)
+{
+    if (!has_work())
+        return true;
+    ID3DXEffect* effect = EffectOf(shader);
+    if (!effect || !indices)
+        return false;
+    IDirect3DDevice9* device = get_hardware()->get_device();
+    device->SetStreamSource(0, m_buffer, 0, static_cast<UINT>(m_stride));
+    device->SetVertexDeclaration(m_declaration);
+    effect->BeginPass(0);
+    const bool drawn = indices->draw(startPrimitive * vertices_per_primitive(), primitiveCount, baseVertex, vertexCount);
+    effect->EndPass();
+    return drawn;
+}
+
+bool VertexBuffer::draw_two_streams(hard::Shader* shader, hard::VertexBuffer* second, int startVertex,
+                                    int primitiveCount)
+{
+    if (!has_work())
+        return true;
+    ID3DXEffect* effect = EffectOf(shader);
+    auto* other = dynamic_cast<VertexBuffer*>(second);
+    if (!effect || !other || !other->m_buffer || other->m_count != m_count || startVertex < 0 || primitiveCount < 0)
+        return false;
+    if (static_cast<long long>(m_count) <
+        static_cast<long long>(startVertex) + static_cast<long long>(primitiveCount) * vertices_per_primitive())
+        return false;
+    IDirect3DDevice9* device = get_hardware()->get_device();
+    effect->BeginPass(0);
+    device->SetStreamSource(0, m_buffer, 0, static_cast<UINT>(m_stride));
+    device->SetStreamSource(1, other->m_buffer, 0, static_cast<UINT>(other->m_stride));
+    device->DrawPrimitive(D3dPrimitive(m_primitive), static_cast<UINT>(startVertex),
+                          static_cast<UINT>(primitiveCount));
+    effect->EndPass();
+    return true;
+}
+
+bool VertexBuffer::draw_indexed_two_streams(hard::Shader* shader, hard::VertexBuffer* second,
+                                            hard::IndexBuffer* indices, int startIndex, int primitiveCount,
+                                            int baseVertex, int vertexCount)
+{
+    if (!has_work())
+        return true;
+    ID3DXEffect* effect = EffectOf(shader);
+    auto* other = dynamic_cast<VertexBuffer*>(second);
+    if (!effect || !indices || !other || !other->m_buffer || other->m_count != m_count)
+        return false;
+    IDirect3DDevice9* device = get_hardware()->get_device();
+    effect->BeginPass(0);
+    device->SetStreamSource(0, m_buffer, 0, static_cast<UINT>(m_stride));
+    device->SetStreamSource(1, other->m_buffer, 0, static_cast<UINT>(other->m_stride));
+    // Drawn within the pass, so that the effect's program draws it.
+    const bool drawn = indices->draw(startIndex, primitiveCount, baseVertex, vertexCount);
+    effect->EndPass();
+    return drawn;
+}
+
+// ---------------------------------------------------------------------------
+// Index buffer.
+
+IndexBuffer::IndexBuffer(Hardware* hardware) : Dependent(hardware) {}
+
+IndexBuffer::~IndexBuffer()
+{
+    ReleaseBuffer(m_buffer);
+}
+
+void IndexBuffer::release()
+{
+    m_valid = false;
+    ReleaseBuffer(m_buffer);
+}
+
+void IndexBuffer::create(int count, const char* place)
+{
+    ReleaseBuffer(m_buffer);
+    m_valid = false;
+    m_capacity = count;
+    Hardware* hardware = get_hardware();
+    IDirect3DDevice9* device = hardware ? hardware->get_device() : nullptr;
+    if (!device ||
+        FAILED(device->CreateIndexBuffer(static_cast<UINT>(count) * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                         D3DPOOL_MANAGED, &m_buffer, nullptr)) ||
+        !m_buffer) {
+        m_buffer = nullptr;
+        m_capacity = 0;
+        throw Gluck(place, "hardware->get_device()->CreateIndexBuffer() failed");
+    }
+}
+
+bool IndexBuffer::Update(const unsigned* indices, int count)
+{
+    static const char* const kPlace = "vexo::lib3d::hard::directx8::IndexBuffer::Update";
+    if (!Operational(get_hardware()))
+        return true;
+    count = std::max(0, count);
+    if (!m_valid || count != m_count) {
+        ReleaseBuffer(m_buffer);
+        m_capacity = 0;
+        m_count = 0;
+        if (count > 0)
+            create(count, kPlace);
+    }
+    m_count = count;
+    if (count > 0) {
+        void* data = nullptr;
+        if (FAILED(m_buffer->Lock(0, 0, &data, 0)) || !data)
+            throw Gluck(kPlace, "index_buffer->Lock() failed");
+        auto* target = static_cast<unsigned short*>(data);
+        for (int i = 0; i < count; ++i)
+            target[i] = static_cast<unsigned short>(indices ? indices[i] & 0xFFFFu : 0u);
+        m_buffer->Unlock();
+    }
+    m_valid = true;
+    return true;
+}
+
+unsigned short* IndexBuffer::Lock(int count)
+{
+    static const char* const kPlace = "vexo::lib3d::hard::directx8::IndexBuffer::Lock";
+    count = std::max(0, count);
+    if (count == 0) {
+        m_count = 0;
+        return nullptr;
+    }
+    if (!m_valid || !m_buffer || m_capacity < count)
+        create(count, kPlace);
+    void* data = nullptr;
+    if (FAILED(m_buffer->Lock(0, 0, &data, 0)) || !data)
+        throw Gluck(kPlace, "index_buffer->Lock() failed");
+    m_count = count;
+    m_valid = true;
+    return static_cast<unsigned short*>(data);
+}
+
+void IndexBuffer::Unlock()
+{
+    if (m_buffer)
+        m_buffer->Unlock();
+}
+
+bool IndexBuffer::draw(int startIndex, int primitiveCount, int baseVertex, int vertexCount)
+{
+    Hardware* hardware = get_hardware();
+    if (!Operational(hardware) || !m_buffer || primitiveCount <= 0)
+        return true;
+    // An indexed triangle list reads three indices per primitive, all of
+    // them within the indices in use.
+    if (startIndex < 0 || vertexCount < 0 ||
+        static_cast<long long>(startIndex) + 3LL * primitiveCount > static_cast<long long>(m_count))
+        return false;
+    IDirect3DDevice9* device = hardware->get_device();
+    device->SetIndices(m_buffer);
+    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, baseVertex, 0, static_cast<UINT>(vertexCount),
+                                 static_cast<UINT>(startIndex), static_cast<UINT>(primitiveCount));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Point buffer.
+
+PointBuffer::PointBuffer(Hardware* hardware) : Dependent(hardware) {}
+
+PointBuffer::~PointBuffer()
+{
+    ReleaseBuffer(m_buffer);
+    ReleaseBuffer(m_declaration);
+}
+
+void PointBuffer::on_device_lost()
+{
+    m_valid = false;
+    ReleaseBuffer(m_buffer);
+    m_capacity = 0;
+}
+
+void PointBuffer::release()
+{
+    m_valid = false;
+    ReleaseBuffer(m_buffer);
+}
+
+bool PointBuffer::update(const float* positions, int floatCount, const float* colours, const float* sizes)
+{
+    static const char* const kPlace = "vexo::lib3d::hard::directx8::PointBuffer::update";
+    Hardware* hardware = get_hardware();
+    if (!Operational(hardware))
+        return true;
+    const int points = std::max(0, floatCount / 3);
+    if (points == 0 || !positions) {
+        m_count = 0;
+        return true;
+    }
+    if (!m_valid || !m_buffer || m_capacity < points) {
+        ReleaseBuffer(m_buffer);
+        m_valid = false;
+        const int capacity = points + 100;
+        DWORD usage = D3DUSAGE_POINTS | D3DUSAGE_WRITEONLY;
+        if (!hardware->has_vertex_shaders())
+            usage |= D3DUSAGE_DONOTCLIP;
+        if (FAILED(hardware->get_device()->CreateVertexBuffer(static_cast<UINT>(capacity) * kStride, usage, 0,
+                                                              D3DPOOL_DEFAULT, &m_buffer, nullptr)) ||
+            !m_buffer) {
+            m_buffer = nullptr;
+            m_capacity = 0;
+            throw Gluck(kPlace, "create_internal_vertex_buffer() failed");
+        }
+        m_capacity = capacity;
+    }
+    void* data = nullptr;
+    if (FAILED(m_buffer->Lock(0, 0, &data, 0)) || !data)
+        throw Gluck(kPlace, "vertex_buffer->Lock() failed");
+    auto* target = static_cast<std::uint8_t*>(data);
+    for (int i = 0; i < points; ++i) {
+        std::uint8_t* point = target + static_cast<std::size_t>(i) * kStride;
+        float values[4] = {positions[3 * i], positions[3 * i + 1], positions[3 * i + 2], sizes ? sizes[i] : 1.0f};
+        std::memcpy(point, values, sizeof values);
+        DWORD channels[4] = {255, 255, 255, 255}; // r, g, b, a
+        if (colours) {
+            for (int c = 0; c < 4; ++c) {
+                const float scaled = colours[4 * i + c] * 255.0f;
+                const int value = scaled >= 255.0f ? 255 : scaled <= 0.0f ? 0 : static_cast<int>(scaled);
+                channels[c] = static_cast<DWORD>(value);
+            }
+        }
+        const D3DCOLOR colour = D3DCOLOR_ARGB(channels[3], channels[0], channels[1], channels[2]);
+        std::memcpy(point + 16, &colour, sizeof colour);
+    }
+    m_buffer->Unlock();
+    m_count = points;
+    m_valid = true;
+    return true;
+}
+
+void PointBuffer::draw(int start, int count)
+{
+    Hardware* hardware = get_hardware();
+    if (m_count <= 0 || !m_buffer || !Operational(hardware) || start < 0 || count <= 0 ||
+        static_cast<long long>(start) + count > m_count)
+        return;
+    IDirect3DDevice9* device = hardware->get_device();
+    if (!m_declaration) {
+        const D3DVERTEXELEMENT9 elements[] = {
+            {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+            {0, 12, D3DDECLTYPE_FLOAT1, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_PSIZE, 0},
+            {0, 16, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+            D3DDECL_END(),
+        };
+        if (FAILED(device->CreateVertexDeclaration(elements, &m_declaration)))
+            m_declaration = nullptr;
+    }
+    device->SetStreamSource(0, m_buffer, 0, kStride);
+    if (m_declaration)
+        device->SetVertexDeclaration(m_declaration);
+    device->DrawPrimitive(D3DPT_POINTLIST, static_cast<UINT>(start), static_cast<UINT>(count));
+}
+
+} // namespace vexo::lib3d::hard::directx8

@@ -1,0 +1,110 @@
+#pragma once
+// Direct3D 9 vertex, index and point buffers.
+#include "platform/d3d9/d3d9.h"
+#include "vexo/lib3d/hard/buffers.h"
+#include "vexo/lib3d/hard/directx8/dependent.h"
+
+namespace vexo::lib3d::hard::directx8 {
+
+class Hardware;
+
+class VertexBuffer : public hard::VertexBuffer, public Dependent {
+public:
+    explicit VertexBuffer(Hardware* hardware);
+    ~VertexBuffer() override;
+
+    bool is_valid() override { return m_valid; }
+    // One of the hardware's registered declarations; 0 (nothing changed) for
+    // an unknown name.
+    int set_declaration(const char* name) override;
+    // Grows when the buffer is not valid or too small; never shrinks.
+    void* Lock(int count) override;
+    void Unlock() override;
+    void set_primitive_type(int kind) override { m_primitive = kind; }
+    bool draw_indexed_two_streams(hard::Shader* shader, hard::VertexBuffer* second, hard::IndexBuffer* indices, int startIndex,
+                                  int primitiveCount, int baseVertex, int vertexCount) override;
+    bool draw_two_streams(hard::Shader* shader, hard::VertexBuffer* second, int startVertex, int primitiveCount) override;
+    bool draw_indexed(hard::Shader* shader, hard::IndexBuffer* indices, int startPrimitive, int primitiveCount, int baseVertex,
+                      int vertexCount) override;
+    bool draw(hard::Shader* shader, int startVertex, int primitiveCount) override;
+
+    void on_device_lost() override { release(); }
+    void release() override;
+
+    int get_count() const { return m_count; }
+    int get_capacity() const { return m_capacity; }
+    int get_stride() const { return m_stride; }
+    int get_primitive_type() const { return m_primitive; }
+    IDirect3DVertexBuffer9* get_d3d_buffer() const { return m_buffer; }
+    // Vertices each primitive of the current kind counts in the bounds test.
+    int vertices_per_primitive() const;
+
+private:
+    // Whether a draw has anything to do; false also when the hardware does not work.
+    bool has_work() const;
+
+    IDirect3DVertexBuffer9* m_buffer = nullptr;
+    IDirect3DVertexDeclaration9* m_declaration = nullptr;
+    int m_count = 0;
+    int m_capacity = 0;
+    bool m_valid = false;
+    int m_stride = 0;
+    int m_primitive = PrimitiveTriangleList;
+};
+
+class IndexBuffer : public hard::IndexBuffer, public Dependent {
+public:
+    explicit IndexBuffer(Hardware* hardware);
+    ~IndexBuffer() override;
+
+    bool is_valid() override { return m_valid; }
+    bool Update(const unsigned* indices, int count) override;
+    // Refuses (false) a range beyond the indices in use.
+    bool draw(int startIndex, int primitiveCount, int baseVertex, int vertexCount) override;
+    unsigned short* Lock(int count) override;
+    void Unlock() override;
+    int get_count() override { return m_count; }
+
+    // Managed pool: nothing is lost with the device.
+    void on_device_lost() override {}
+    void release() override;
+
+    int get_capacity() const { return m_capacity; }
+    IDirect3DIndexBuffer9* get_d3d_buffer() const { return m_buffer; }
+
+private:
+    void create(int count, const char* place);
+
+    IDirect3DIndexBuffer9* m_buffer = nullptr;
+    int m_count = 0;
+    int m_capacity = 0;
+    bool m_valid = false;
+};
+
+// Points of 32 bytes: x, y, z, size (floats) and an A8R8G8B8 colour.
+class PointBuffer : public hard::PointBuffer, public Dependent {
+public:
+    static constexpr int kStride = 32;
+
+    explicit PointBuffer(Hardware* hardware);
+    ~PointBuffer() override;
+
+    bool is_valid() override { return m_valid; }
+    bool update(const float* positions, int floatCount, const float* colours, const float* sizes) override;
+    void draw(int start, int count) override;
+
+    void on_device_lost() override;
+    void release() override;
+
+    int get_count() const { return m_count; }
+    int get_capacity() const { return m_capacity; }
+
+private:
+    IDirect3DVertexBuffer9* m_buffer = nullptr;
+    IDirect3DVertexDeclaration9* m_declaration = nullptr;
+    int m_count = 0;
+    int m_capacity = 0;
+    bool m_valid = false;
+};
+
+} // namespace vexo::lib3d::hard::directx8
