@@ -1,13 +1,12 @@
 // Drawing a render list into a target.
+#include "vexo/lib3d/hard/directx8/frame_render.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
 
 namespace vexo::lib3d::hard::directx8 {
 
-// Render lists are not drawn by this hardware yet: nothing is drawn and the
-// answer is false.
-bool Hardware::render(RenderList&, hard::RenderTarget*)
+bool Hardware::render(RenderList& list, hard::RenderTarget* target)
 {
-    return false;
+    return draw_render_list(*this, list, target);
 }
 
 } // namespace vexo::lib3d::hard::directx8

@@ -1,0 +1,192 @@
+#include "tests/vexo/lib3d/render/render_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/d3d9/d3d9.h"
+#include "vexo/lib3d/hard/hardware.h"
+
+namespace render_support {
+
+namespace {
+
+LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+const char* ClassName()
+{
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = Procedure;
+        windowClass.lpszClassName = "render.test";
+        RegisterClassA(&windowClass);
+        registered = true;
+    }
+    return "render.test";
+}
+
+std::string GoldenPath(const std::string& name)
+{
+    return std::string(VEXO_TEST_DATA) + "/render/" + name + ".ppm";
+}
+
+} // namespace
+
+Device::Device(int width, int height)
+{
+    window = CreateWindowExA(0, ClassName(), "render test", WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr,
+                             nullptr, nullptr, nullptr);
+    if (!window) {
+        ADD_FAILURE() << "no window";
+        return;
+    }
+    ShowWindow(window, SW_SHOW);
+    creator = std::make_unique<vexo::lib3d::hard::directx8::Creator>();
+    const auto& hardwares = vexo::lib3d::hard::directx8::Creator::get_hardwares();
+    if (hardwares.empty()) {
+        ADD_FAILURE() << "no rendering hardware";
+        return;
+    }
+    hardware = hardwares.front();
+    hardware->set_attribute("Fullscreen", "No (Window mode)");
+    if (!hardware->start(window)) {
+        ADD_FAILURE() << "the hardware did not start";
+        return;
+    }
+    ok = hardware->is_operational();
+    if (!ok)
+        ADD_FAILURE() << "the hardware is not operational";
+}
+
+Device::~Device()
+{
+    creator.reset();
+    if (window)
+        DestroyWindow(window);
+}
+
+Pixels ReadBackBuffer(Hardware& hardware)
+{
+    Pixels pixels;
+    IDirect3DDevice9* device = hardware.get_device();
+    IDirect3DSurface9* back = nullptr;
+    if (!device || FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)))
+        return pixels;
+    D3DSURFACE_DESC desc;
+    back->GetDesc(&desc);
+    IDirect3DSurface9* copy = nullptr;
+    if (SUCCEEDED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
+                                                      nullptr)) &&
+        SUCCEEDED(device->GetRenderTargetData(back, copy))) {
+        D3DLOCKED_RECT locked;
+        if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+            pixels.width = static_cast<int>(desc.Width);
+            pixels.height = static_cast<int>(desc.Height);
+            pixels.values.resize(static_cast<std::size_t>(pixels.width) * pixels.height);
+            for (int y = 0; y < pixels.height; ++y)
+                std::memcpy(&pixels.values[static_cast<std::size_t>(y) * pixels.width],
+                            static_cast<const char*>(locked.pBits) + static_cast<std::size_t>(y) * locked.Pitch,
+                            static_cast<std::size_t>(pixels.width) * 4);
+            copy->UnlockRect();
+        }
+    }
+    if (copy)
+        copy->Release();
+    back->Release();
+    return pixels;
+}
+
+std::unique_ptr<vexo::lib3d::hard::Texture> MakeTexture(Hardware& hardware, int width, int height,
+                                                        const std::vector<std::uint32_t>& bottomUp)
+{
+    std::unique_ptr<vexo::lib3d::hard::Texture> texture =
+        hardware.create_texture(1, vexo::pictureformat::BGRA, width, height);
+    int pitch = 0;
+    auto* bits = static_cast<unsigned char*>(texture->lock(0, pitch));
+    if (!bits) {
+        ADD_FAILURE() << "texture lock failed";
+        return texture;
+    }
+    // Picture rows are handed out bottom row first: row 0 of the level is v 0.
+    for (int y = 0; y < height; ++y)
+        std::memcpy(bits + static_cast<std::size_t>(y) * pitch, &bottomUp[static_cast<std::size_t>(y) * width],
+                    static_cast<std::size_t>(width) * 4);
+    texture->unlock(0);
+    return texture;
+}
+
+vexo::math::Matrix PixelProjection(float width, float height)
+{
+    const float nearZ = -100.0f;
+    const float farZ = 100.0f;
+    vexo::math::Matrix m;
+    m(0, 0) = 2.0f / width;
+    m(1, 1) = 2.0f / height;
+    m(2, 2) = 1.0f / (farZ - nearZ);
+    m(0, 3) = -1.0f;
+    m(1, 3) = -1.0f;
+    m(2, 3) = -nearZ / (farZ - nearZ);
+    return m;
+}
+
+std::string CompareGolden(const Pixels& pixels, const std::string& name, int tolerance)
+{
+    const std::string path = GoldenPath(name);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        const char* write = std::getenv("VEXO_WRITE_GOLDEN");
+        if (write && std::string(write) == "1") {
+            std::ofstream out(path, std::ios::binary);
+            out << "P6\n" << pixels.width << " " << pixels.height << "\n255\n";
+            for (std::uint32_t v : pixels.values) {
+                const char rgb[3] = {static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                                     static_cast<char>(v & 0xFF)};
+                out.write(rgb, 3);
+            }
+            return std::string();
+        }
+        return "no golden picture " + path;
+    }
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    if (magic != "P6" || width != pixels.width || height != pixels.height || maximum != 255)
+        return "golden picture " + path + " has another size or form";
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+    in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+    if (!in)
+        return "golden picture " + path + " is cut short";
+    int differing = 0;
+    std::ostringstream first;
+    for (int i = 0; i < width * height; ++i) {
+        const std::uint32_t v = pixels.values[static_cast<std::size_t>(i)];
+        const int got[3] = {static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+                            static_cast<int>(v & 0xFF)};
+        for (int c = 0; c < 3; ++c) {
+            if (std::abs(got[c] - rgb[static_cast<std::size_t>(i) * 3 + c]) > tolerance) {
+                if (differing++ == 0) {
+                    char text[96];
+                    std::snprintf(text, sizeof text, "first at (%d, %d): got %06X, golden %02X%02X%02X", i % width,
+                                  i / width, v & 0xFFFFFFu, rgb[static_cast<std::size_t>(i) * 3],
+                                  rgb[static_cast<std::size_t>(i) * 3 + 1], rgb[static_cast<std::size_t>(i) * 3 + 2]);
+                    first << text;
+                }
+                break;
+            }
+        }
+    }
+    if (differing == 0)
+        return std::string();
+    return std::to_string(differing) + " pixels differ from " + path + ", " + first.str();
+}
+
+} // namespace render_support
