@@ -1,0 +1,115 @@
+// Frames of an atlas file drawn by the Direct3D 9 hardware through sprite
+// batching into a 32 x 32 window (under Xvfb), read back and compared with a
+// golden picture and with the colours of the atlas picture.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "tests/vexo/lib3d/render/memory_hardware.h"
+#include "tests/vexo/lib3d/render/render_support.h"
+#include "vexo/filesystem/string.h"
+#include "vexo/lib3d/hard/render_list.h"
+#include "vexo/lib3d/hard/sprite_batch.h"
+#include "vexo/lib3d/material/material.h"
+#include "vexo/lib3d/material/precache.h"
+#include "vexo/lib3d/material/simple_texture.h"
+#include "vexo/lib3d/material/texture_atlas.h"
+#include "vexo/lib3d/material/texture_frame.h"
+#include "vexo/resource/active.h"
+#include "vexo/time.h"
+#include "vexo/xml/stream.h"
+
+namespace {
+
+using namespace vexo::lib3d::hard;
+using namespace vexo::lib3d::material;
+using render_support::Pixels;
+using render_support::Rgb;
+
+constexpr int kSize = 32;
+constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kBlack = 0x000000;
+
+struct AtlasDrawTest : ::testing::Test {
+    bool registered = (memory_hardware::EnsureSpriteRenderer(), true);
+    vexo::resource::ActiveMultithreaded::Creator resources;
+    vexo::xml::Creator xml;
+    render_support::Device device{kSize, kSize};
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(device.ok);
+        vexo::filesystem::GetMacroTable().Set("%atlas_data%", std::string(VEXO_TEST_DATA) + "/atlas");
+    }
+
+    // A sprite showing the whole frame as a w x h quad at (x, y), world pixels, y up.
+    static SpriteModel Sprite(TextureAtlasRep& atlas, const char* frame, TextureBase* texture, bool hasAlpha, float x,
+                              float y, float w, float h)
+    {
+        SpriteModel s;
+        s.corners[0] = {0, 0};
+        s.corners[1] = {0, h};
+        s.corners[2] = {w, h};
+        s.corners[3] = {w, 0};
+        s.transform = vexo::math::Affine2D(1, 0, x, 0, 1, y);
+        const QuadUV uv = TextureFrame::TransformUV(atlas.GetFrame(vexo::Atom(frame)), vexo::math::Rect<float>(0, 0, 1, 1),
+                                                    atlas.get_texture_width(false), atlas.get_texture_height(false));
+        EXPECT_TRUE(uv.valid);
+        for (int c = 0; c < 4; ++c)
+            s.uvs.uv[c] = uv.uv[c];
+        s.textures.push_back(TextureSlot{texture, false, hasAlpha});
+        s.filtering = false;
+        return s;
+    }
+};
+
+TEST_F(AtlasDrawTest, FramesOfAnAtlasFileDrawTheirPartOfThePicture)
+{
+    render_support::Hardware& hardware = *device.hardware;
+    TextureAtlas atlas(vexo::filesystem::String(std::string(VEXO_TEST_DATA) + "/atlas/quads.atlas"));
+    EXPECT_EQ(count_pending_atlases(), 1);
+    // Precaching loads the atlas file and its picture, as the application does every frame.
+    for (int i = 0; i < 1000 && has_pending_precache(); ++i) {
+        precache_step(vexo::GetTicks(), 0.1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(has_pending_precache());
+    TextureAtlasRep& rep = atlas.GetRep();
+    bool hasAlpha = false;
+    TextureBase* texture = rep.get_color_texture(&hardware, hasAlpha);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_TRUE(hasAlpha);
+
+    const SpriteModel sprites[] = {
+        Sprite(rep, "red", texture, hasAlpha, 0, 0, 16, 16),
+        Sprite(rep, "green", texture, hasAlpha, 16, 0, 16, 16),
+        Sprite(rep, "right", texture, hasAlpha, 4, 16, 8, 16), // green above the transparent quarter
+        Sprite(rep, "blue", texture, hasAlpha, 16, 16, 16, 16),
+    };
+    RenderList list;
+    list.clear();
+    list.projection = render_support::PixelProjection(kSize, kSize);
+    list.viewport_left = -1;
+    list.viewport_right = 1;
+    list.viewport_top = 1;
+    list.viewport_bottom = -1;
+    list.clear_color = vexo::Color(0, 0, 0, 1);
+    for (const SpriteModel& s : sprites)
+        list.get_renderer<SpriteBatchRenderer>()->add_sprite(s);
+
+    ASSERT_TRUE(hardware.start_frame());
+    hardware.render(list, &hardware);
+    const Pixels p = render_support::ReadBackBuffer(hardware);
+    hardware.end_frame();
+
+    EXPECT_EQ(Rgb(p.AtUp(8, 8)), kRed);
+    EXPECT_EQ(Rgb(p.AtUp(24, 8)), kGreen);
+    EXPECT_EQ(Rgb(p.AtUp(24, 24)), kBlue);
+    EXPECT_EQ(Rgb(p.AtUp(8, 28)), kGreen);
+    EXPECT_EQ(Rgb(p.AtUp(8, 20)), kBlack); // the frame's transparent half
+    EXPECT_EQ(Rgb(p.AtUp(2, 28)), kBlack); // beside the narrow frame
+    EXPECT_EQ(render_support::CompareGolden(p, "../atlas/atlas_frames"), "");
+}
+
+} // namespace
