@@ -19,6 +19,7 @@
 
 #include "platform/d3d9/d3d9.h"
 #include "platform/win32/user.h"
+#include "vexo/lib3d/node/projection.h"
 #include "vexo/lib3d/hard/directx8/creator.h"
 #include "vexo/lib3d/hard/directx8/frame_render.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
@@ -114,13 +115,7 @@ std::vector<SpriteModel> MakeSprites(Device& device, int count, bool distinctDep
 void Camera(RenderList& list)
 {
     list.clear();
-    vexo::math::Matrix& p = list.projection;
-    p(0, 0) = 2.0f / kWidth;
-    p(1, 1) = 2.0f / kHeight;
-    p(2, 2) = 1.0f / 200.0f;
-    p(0, 3) = -1.0f;
-    p(1, 3) = -1.0f;
-    p(2, 3) = 0.5f;
+    list.projection = vexo::lib3d::node::OrthoProjection(0, kWidth, 0, kHeight, -100, 100);
     list.viewport_left = -1;
     list.viewport_right = 1;
     list.viewport_top = 1;

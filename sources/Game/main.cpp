@@ -20,6 +20,7 @@
 #include "vexo/lib3d/hard/sprite_batch.h"
 #include "vexo/lib3d/hard/texture.h"
 #include "vexo/lib3d/material/material.h"
+#include "vexo/lib3d/node/projection.h"
 #include "vexo/random.h"
 
 namespace {
@@ -105,7 +106,7 @@ public:
         const float height = static_cast<float>(std::max(1L, static_cast<long>(client.bottom - client.top)));
         vexo::lib3d::hard::RenderList list;
         list.clear();
-        list.projection = PixelProjection(static_cast<float>(m_width), height);
+        list.projection = vexo::lib3d::node::OrthoProjection(0, static_cast<double>(m_width), 0, height, -100, 100);
         list.viewport_left = -1;
         list.viewport_right = 1;
         list.viewport_top = 1;
@@ -123,18 +124,6 @@ private:
         float x, y, vx, vy;
         SpriteModel sprite;
     };
-
-    static vexo::math::Matrix PixelProjection(float width, float height)
-    {
-        vexo::math::Matrix m;
-        m(0, 0) = 2.0f / width;
-        m(1, 1) = 2.0f / height;
-        m(2, 2) = 1.0f / 200.0f;
-        m(0, 3) = -1.0f;
-        m(1, 3) = -1.0f;
-        m(2, 3) = 0.5f;
-        return m;
-    }
 
     void MakeCandies()
     {

@@ -10,6 +10,7 @@
 
 #include "platform/d3d9/d3d9.h"
 #include "vexo/lib3d/hard/hardware.h"
+#include "vexo/lib3d/node/projection.h"
 
 namespace render_support {
 
@@ -125,16 +126,7 @@ std::unique_ptr<vexo::lib3d::hard::Texture> MakeTexture(Hardware& hardware, int 
 
 vexo::math::Matrix PixelProjection(float width, float height)
 {
-    const float nearZ = -100.0f;
-    const float farZ = 100.0f;
-    vexo::math::Matrix m;
-    m(0, 0) = 2.0f / width;
-    m(1, 1) = 2.0f / height;
-    m(2, 2) = 1.0f / (farZ - nearZ);
-    m(0, 3) = -1.0f;
-    m(1, 3) = -1.0f;
-    m(2, 3) = -nearZ / (farZ - nearZ);
-    return m;
+    return vexo::lib3d::node::OrthoProjection(0, width, 0, height, -100, 100);
 }
 
 std::string CompareGolden(const Pixels& pixels, const std::string& name, int tolerance)
