@@ -211,6 +211,60 @@ TEST(Signal, SlotMayDisconnectItselfDuringEmission)
     EXPECT_EQ(calls, 3);
 }
 
+TEST(Signal, SlotDisconnectingItselfKeepsItsStateUntilItReturns)
+{
+    yacsi::Signal<> s;
+    auto state = std::make_shared<int>(5);
+    std::weak_ptr<int> watch = state;
+    bool aliveAfterDisconnect = false;
+    yacsi::Connection self;
+    self = s.Connect([state, &self, &watch, &aliveAfterDisconnect] {
+        self.Disconnect();
+        // The running slot (and what it captured) must still exist here.
+        aliveAfterDisconnect = !watch.expired();
+    });
+    state.reset();
+    s();
+    EXPECT_TRUE(aliveAfterDisconnect);
+    EXPECT_TRUE(watch.expired()); // released once the emission is over
+    EXPECT_TRUE(s.empty());
+}
+
+TEST(Signal, SlotMayClearTheWholeSignalDuringEmission)
+{
+    // Plain slots in the inline pair and in the overflow list, then a
+    // callable: a slot in the overflow list disconnects everything, so no
+    // later slot runs and the signal ends empty.
+    struct Counter {
+        yacsi::Signal<>* signal;
+        int calls = 0;
+        void Count() { ++calls; }
+        void ClearAll()
+        {
+            ++calls;
+            signal->DisconnectAll();
+        }
+    };
+    yacsi::Signal<> s;
+    Counter c{&s};
+    s.ConnectPlain(&c, &Counter::Count);
+    s.ConnectPlain(&c, &Counter::Count);
+    s.ConnectPlain(&c, &Counter::ClearAll);
+    s.ConnectPlain(&c, &Counter::Count);
+    int callables = 0;
+    s.Connect([&] { ++callables; });
+    s();
+    EXPECT_EQ(c.calls, 3);
+    EXPECT_EQ(callables, 0);
+    EXPECT_TRUE(s.empty());
+    s();
+    EXPECT_EQ(c.calls, 3);
+    // The cleared signal takes new slots as usual.
+    s.ConnectPlain(&c, &Counter::Count);
+    s();
+    EXPECT_EQ(c.calls, 4);
+}
+
 TEST(Signal, EmptyCallableThrows)
 {
     yacsi::Signal<> s;

@@ -166,9 +166,8 @@ std::int32_t ActiveMultithreaded::Read(void* buffer, std::int32_t count)
 
 std::int32_t ActiveMultithreaded::Skip(std::int32_t count)
 {
-    if (count <= 0)
-        return 0;
-    const std::int32_t n = std::max(0, std::min(count, GetSize() - m_position));
+    // Like a memory resource: forward up to the end, backward down to the start.
+    const std::int32_t n = std::clamp(count, -m_position, GetSize() - m_position);
     m_position += n;
     return n;
 }

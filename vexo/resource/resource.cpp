@@ -73,9 +73,8 @@ std::int32_t Memory::Read(void* buffer, std::int32_t count)
 
 std::int32_t Memory::Skip(std::int32_t count)
 {
-    if (count <= 0)
-        return 0;
-    const std::int32_t n = std::min(count, GetSize() - m_position);
+    // Forward up to the end, backward (a negative count) down to the start.
+    const std::int32_t n = std::clamp(count, -m_position, GetSize() - m_position);
     m_position += n;
     return n;
 }

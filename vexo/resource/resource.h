@@ -15,7 +15,8 @@ public:
     virtual ~Resource() = default;
     // Copies up to count bytes; fewer at the end, 0 at the end or when nothing can be read.
     virtual std::int32_t Read(void* buffer, std::int32_t count) = 0;
-    // Returns how far the position moved.
+    // Moves the position by count bytes (backward for a negative count);
+    // returns how far it moved.
     virtual std::int32_t Skip(std::int32_t count) = 0;
     virtual bool IsOk() = 0;
     virtual std::int32_t GetSize() = 0;

@@ -55,7 +55,7 @@ public:
     using Slot = detail::PlainSlot<Args...>;
 
     PlainSlots() = default;
-    ~PlainSlots() { Clear(); }
+    ~PlainSlots() { FreeAll(); }
 
     // Adds (object, member function): into the first empty inline pair, else
     // at the end of the overflow list. Returns the slot's id.
@@ -102,18 +102,20 @@ public:
             Compact();
     }
 
+    // Removes every slot. While the list is being called the slots are only
+    // silenced (a slot may clear the list it is called from) and are taken
+    // out once the call is over.
     void Clear()
     {
-        m_inline[0] = Slot();
-        m_inline[1] = Slot();
-        while (m_overflow) {
-            Node* n = m_overflow;
-            m_overflow = n->next;
-            delete n;
+        if (m_calling != 0) {
+            ForEach([](Slot& s) { s.dead = true; });
+            m_needsCompact = true;
+            return;
         }
+        FreeAll();
     }
 
-    bool empty() const { return m_inline[0].empty(); }
+    bool empty() const { return size() == 0; }
 
     std::size_t size() const
     {
@@ -150,6 +152,17 @@ private:
         Slot slot;
         Node* next = nullptr;
     };
+
+    void FreeAll()
+    {
+        m_inline[0] = Slot();
+        m_inline[1] = Slot();
+        while (m_overflow) {
+            Node* n = m_overflow;
+            m_overflow = n->next;
+            delete n;
+        }
+    }
 
     template <class F>
     void ForEach(F f)
@@ -197,7 +210,7 @@ private:
             if (!s.dead)
                 live.push_back(s);
         });
-        Clear();
+        FreeAll();
         for (auto& s : live)
             Insert(s);
     }
@@ -290,27 +303,27 @@ public:
     {
         if (m_plain.Remove(id))
             return;
+        // During an emission the slot is only marked: its function may be the
+        // one running (a slot disconnecting itself), so it is destroyed when
+        // the emission ends.
         for (auto& c : m_callables)
             if (c->id == id && !c->removed) {
                 c->removed = true;
-                c->fn = nullptr;
                 break;
             }
         if (m_emitting == 0)
             Sweep();
     }
 
-    // Removes every plain and callable slot.
+    // Removes every plain and callable slot (during an emission, once it ends).
     void DisconnectAll()
     {
         m_plain.Clear();
         if (m_emitting == 0) {
             m_callables.clear();
         } else {
-            for (auto& c : m_callables) {
+            for (auto& c : m_callables)
                 c->removed = true;
-                c->fn = nullptr;
-            }
         }
     }
 

@@ -161,6 +161,11 @@ TEST_F(Loader, QueuedResourcesAreReadWholeOnTheLoaderThread)
     a.Seek(3);
     EXPECT_EQ(a.Read(buffer, 8), 2);
     EXPECT_EQ(a.Skip(5), 0);
+    EXPECT_EQ(a.Skip(-2), -2); // backward, never before the start
+    EXPECT_EQ(a.Read(buffer, 1), 1);
+    EXPECT_EQ(buffer[0], 'h');
+    EXPECT_EQ(a.Skip(-9), -4);
+    EXPECT_EQ(a.Tell(), 0);
     a.Seek(100);
     EXPECT_EQ(a.Tell(), 5);
 }

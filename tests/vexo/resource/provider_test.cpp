@@ -48,6 +48,13 @@ TEST(MemoryResource, ReadsSkipsAndSeeksStayInside)
     EXPECT_EQ(memory.Read(buffer, 4), 0);
     memory.Seek(8);
     EXPECT_EQ(memory.Skip(100), 2);
+    // A negative count moves backward, never before the start.
+    EXPECT_EQ(memory.Skip(-3), -3);
+    EXPECT_EQ(memory.Tell(), 7);
+    EXPECT_EQ(memory.Read(buffer, 1), 1);
+    EXPECT_EQ(buffer[0], '7');
+    EXPECT_EQ(memory.Skip(-20), -8);
+    EXPECT_EQ(memory.Tell(), 0);
     memory.Seek(-5);
     EXPECT_EQ(memory.Tell(), 0);
     memory.Seek(50);
