@@ -1,8 +1,7 @@
 #include "vexo/lib3d/hard/renderer.h"
 
 #include <atomic>
-
-#include "vexo/gluck.h"
+#include <stdexcept>
 
 namespace vexo::lib3d::hard {
 
@@ -23,8 +22,10 @@ std::unique_ptr<RendererList> RendererFactory::create_renderers()
     renderers->reserve(m_creators.size());
     for (const RendererCreator& creator : m_creators) {
         std::unique_ptr<RendererBase> renderer(creator ? creator() : nullptr);
+        // The list refuses a null entry as the engine's pointer containers do;
+        // the renderers made so far go with it.
         if (!renderer)
-            throw Gluck("vexo::lib3d::hard::RendererFactory::create_renderers", "Null pointer in container");
+            throw std::invalid_argument("Null pointer in 'push_back()'");
         renderers->push_back(std::move(renderer));
     }
     return renderers;

@@ -48,8 +48,8 @@ class RendererFactory : public Singleton<RendererFactory> {
 public:
     void add_creator(RendererCreator creator);
     // One new renderer of every registered kind, in registration order. A
-    // creator that makes no renderer fails the call (Gluck); the renderers
-    // made so far are deleted.
+    // creator that makes no renderer fails the call (std::invalid_argument,
+    // "Null pointer in 'push_back()'"); the renderers made so far are deleted.
     std::unique_ptr<RendererList> create_renderers();
 
 private:

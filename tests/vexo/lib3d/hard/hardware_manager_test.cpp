@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -189,7 +190,12 @@ TEST_F(HardwareManagerTest, RendererFactoryMakesOneRendererPerCreatorInOrder)
     log.clear();
     // A creator that makes nothing fails the call; the renderers made are deleted.
     factory.add_creator([]() -> hard::RendererBase* { return nullptr; });
-    EXPECT_THROW(factory.create_renderers(), vexo::Gluck);
+    try {
+        factory.create_renderers();
+        FAIL() << "a null renderer was accepted";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(), "Null pointer in 'push_back()'");
+    }
     EXPECT_THAT(log, ::testing::UnorderedElementsAre(1, 2, -1, -2));
 }
 

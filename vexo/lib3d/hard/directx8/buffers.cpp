@@ -368,7 +368,8 @@ bool PointBuffer::update(const float* positions, int floatCount, const float* co
         if (colours) {
             for (int c = 0; c < 4; ++c) {
                 const float scaled = colours[4 * i + c] * 255.0f;
-                const int value = scaled >= 255.0f ? 255 : scaled <= 0.0f ? 0 : static_cast<int>(scaled);
+                // Not a number counts as 0, never reaching the conversion.
+                const int value = scaled >= 255.0f ? 255 : !(scaled > 0.0f) ? 0 : static_cast<int>(scaled);
                 channels[c] = static_cast<DWORD>(value);
             }
         }
