@@ -82,6 +82,13 @@ void Material::add_properties()
     AddProperty(NameOpacity(), &m_opacity);
     m_color.ConnectPlain(this, &Material::on_color_changed);
     m_opacity.ConnectPlain(this, &Material::on_color_changed);
+    m_shader_name.ConnectPlain(this, &Material::on_shader_name_changed);
+}
+
+void Material::on_shader_name_changed()
+{
+    // The name is part of the hash.
+    m_hash_valid = false;
 }
 
 void Material::on_color_changed()

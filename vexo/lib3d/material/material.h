@@ -83,6 +83,7 @@ protected:
 private:
     void add_properties();
     void on_color_changed();
+    void on_shader_name_changed();
 
     properties::DependencyProperty<Atom> m_shader_name;
     properties::DependencyProperty<Color> m_color{Color(1, 1, 1, 1)};

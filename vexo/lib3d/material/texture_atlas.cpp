@@ -257,31 +257,41 @@ bool TextureFrameAlphaMap::is_transparent(unsigned x, unsigned y) const
 
 bool TextureFrameAlphaMap::is_transparent_at(int x, int y) const
 {
+    if (m_texture_frame)
+        return m_texture_frame->is_transparent_at(x, y);
     if (m_atlas) {
         if (m_frame < 0 || static_cast<std::size_t>(m_frame) >= m_atlas->get_frames().size())
             return false;
-        const AtlasFrame& f = m_atlas->get_frames()[static_cast<std::size_t>(m_frame)];
-        TextureSimpleRep* texture = m_atlas->get_texture_rep();
-        // An atlas without a picture path has no alpha map.
-        if (!texture || texture->get_name().image.empty())
-            return false;
-        SimpleAlphaMap* map = texture->get_alpha_map();
-        if (!map)
-            return false;
-        const int px = Truncate(f.scale * (static_cast<float>(x) + f.x - static_cast<float>(f.trim_x)));
-        const int py = Truncate(f.scale * (f.y + f.height - static_cast<float>(y) - 1.0f - static_cast<float>(f.trim_y)));
-        return TestMap(*map, px, py);
+        return AtlasFrameTransparent(*m_atlas, m_atlas->get_frames()[static_cast<std::size_t>(m_frame)], x, y);
     }
-    if (m_texture) {
-        const int h = m_texture->get_height(false);
-        if (h == 0)
-            return true;
-        SimpleAlphaMap* map = m_texture->get_alpha_map();
-        if (!map)
-            return false;
-        return TestMap(*map, x, h - y - 1);
-    }
+    if (m_texture)
+        return PictureTransparent(*m_texture, x, y);
     return false;
+}
+
+bool AtlasFrameTransparent(TextureAtlasRep& atlas, const AtlasFrame& f, int x, int y)
+{
+    TextureSimpleRep* texture = atlas.get_texture_rep();
+    // An atlas without a picture path has no alpha map.
+    if (!texture || texture->get_name().image.empty())
+        return false;
+    SimpleAlphaMap* map = texture->get_alpha_map();
+    if (!map)
+        return false;
+    const int px = Truncate(f.scale * (static_cast<float>(x) + f.x - static_cast<float>(f.trim_x)));
+    const int py = Truncate(f.scale * (f.y + f.height - static_cast<float>(y) - 1.0f - static_cast<float>(f.trim_y)));
+    return TestMap(*map, px, py);
+}
+
+bool PictureTransparent(TextureSimpleRep& texture, int x, int y)
+{
+    const int h = texture.get_height(false);
+    if (h == 0)
+        return true;
+    SimpleAlphaMap* map = texture.get_alpha_map();
+    if (!map)
+        return false;
+    return TestMap(*map, x, h - y - 1);
 }
 
 } // namespace vexo::lib3d::material

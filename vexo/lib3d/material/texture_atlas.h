@@ -27,6 +27,7 @@ namespace vexo::lib3d::material {
 class TextureSimple;
 class TextureSimpleRep;
 class TextureAtlasRep;
+class TextureFrame;
 
 // Reads one "Frame" element: "Name", "X", "Y", "Width", "Height", "Rect",
 // "TrimOffset", "OriginalSize", "Transform"; anything else is refused.
@@ -70,6 +71,8 @@ public:
     TextureAtlasRep* rep;
     Atom name;
     int index;
+    // The texture frame whose lookup failed, when a texture frame asked.
+    const TextureFrame* texture_frame = nullptr;
 };
 
 // One atlas file: its frames and its picture (an image texture of its own).
@@ -135,6 +138,9 @@ class TextureFrameAlphaMap : public AlphaMap {
 public:
     // Shows nothing: never transparent.
     TextureFrameAlphaMap() = default;
+    // Whatever the texture frame shows at the time of each test: its current
+    // atlas frame or its picture (the texture frame must outlive the map).
+    explicit TextureFrameAlphaMap(TextureFrame* frame) : m_texture_frame(frame) {}
     // Frame `frameIndex` of the atlas (which must outlive the map).
     TextureFrameAlphaMap(TextureAtlasRep* atlas, int frameIndex) : m_atlas(atlas), m_frame(frameIndex) {}
     // A whole picture.
@@ -145,9 +151,15 @@ public:
     bool is_transparent_at(int x, int y) const;
 
 private:
+    TextureFrame* m_texture_frame = nullptr;
     TextureAtlasRep* m_atlas = nullptr;
     int m_frame = -1;
     TextureSimpleRep* m_texture = nullptr;
 };
+
+// Pixel tests of one atlas frame and of a whole picture; x and y in pixels of
+// the frame, y counted up from its bottom edge.
+bool AtlasFrameTransparent(TextureAtlasRep& atlas, const AtlasFrame& frame, int x, int y);
+bool PictureTransparent(TextureSimpleRep& texture, int x, int y);
 
 } // namespace vexo::lib3d::material

@@ -125,10 +125,15 @@ const AtlasFrame* TextureFrame::get_frame()
     if (!atlas_loaded())
         return nullptr;
     const TextureAtlasRep& rep = m_atlas->GetRep();
-    if (!m_name.IsEmpty())
-        m_current = &rep.GetFrame(m_name);
-    else if (m_index >= 0)
-        m_current = &rep.GetFrame(m_index);
+    try {
+        if (!m_name.IsEmpty())
+            m_current = &rep.GetFrame(m_name);
+        else if (m_index >= 0)
+            m_current = &rep.GetFrame(m_index);
+    } catch (TextureAtlasFrameException& error) {
+        error.texture_frame = this;
+        throw;
+    }
     return m_current;
 }
 
@@ -215,7 +220,14 @@ void TextureFrame::set_frame_index(int index)
 {
     if (!atlas_loaded())
         return;
-    const AtlasFrame& frame = m_atlas->GetRep().GetFrame(index);
+    const AtlasFrame* found = nullptr;
+    try {
+        found = &m_atlas->GetRep().GetFrame(index);
+    } catch (TextureAtlasFrameException& error) {
+        error.texture_frame = this;
+        throw;
+    }
+    const AtlasFrame& frame = *found;
     m_current = &frame;
     m_index = index;
     m_name = frame.name;
@@ -225,7 +237,12 @@ void TextureFrame::set_frame(const Atom& name)
 {
     if (!atlas_loaded())
         return;
-    m_current = &m_atlas->GetRep().GetFrame(name);
+    try {
+        m_current = &m_atlas->GetRep().GetFrame(name);
+    } catch (TextureAtlasFrameException& error) {
+        error.texture_frame = this;
+        throw;
+    }
     m_name = name;
     m_index = get_frame_index();
 }
@@ -240,20 +257,28 @@ void TextureFrame::enable_alpha_map()
 
 TextureFrameAlphaMap& TextureFrame::get_alpha_map()
 {
-    if (m_image && m_image->IsBound()) {
-        if (!m_alpha_map)
-            m_alpha_map = std::make_unique<TextureFrameAlphaMap>(&m_image->GetRep());
-    } else if (m_atlas && m_atlas->IsBound()) {
-        // The map tests one frame: a frame chosen since renews it.
-        const int index = get_frame_index();
-        if (!m_alpha_map || index != m_alpha_map_index) {
-            m_alpha_map = std::make_unique<TextureFrameAlphaMap>(&m_atlas->GetRep(), index);
-            m_alpha_map_index = index;
-        }
-    } else if (!m_alpha_map) {
-        m_alpha_map = std::make_unique<TextureFrameAlphaMap>();
-    }
+    if (!m_alpha_map)
+        m_alpha_map = std::make_unique<TextureFrameAlphaMap>(this);
     return *m_alpha_map;
+}
+
+bool TextureFrame::is_transparent_at(int x, int y)
+{
+    if (m_atlas) {
+        if (!m_atlas->IsBound())
+            return false;
+        const AtlasFrame* frame = nullptr;
+        try {
+            frame = get_frame();
+        } catch (const TextureAtlasFrameException&) {
+            // A hit test on a frame the atlas lacks hits nothing transparent.
+            return false;
+        }
+        return frame && AtlasFrameTransparent(m_atlas->GetRep(), *frame, x, y);
+    }
+    if (m_image && m_image->IsBound())
+        return PictureTransparent(m_image->GetRep(), x, y);
+    return false;
 }
 
 QuadUV TextureFrame::transform_uv(const AtlasFrame* frame, const math::Rect<float>& r, int flags)

@@ -114,9 +114,13 @@ public:
 
     // Asks the picture to keep an alpha map for hit tests.
     void enable_alpha_map();
-    // The map of what the frame currently shows (made on first use and
-    // renewed when the frame changes). Enable the alpha map first.
+    // The frame's alpha map, made on the first call and kept; it tests what
+    // the frame shows at the time of each test. Enable the alpha map first.
     TextureFrameAlphaMap& get_alpha_map();
+    // The pixel test of what the frame shows now (x, y in pixels of the
+    // frame, y up): its current atlas frame, else its picture; false when it
+    // shows neither (an atlas not loaded yet, a frame the atlas lacks).
+    bool is_transparent_at(int x, int y);
 
     // Texture coordinates of the part r (frame units, y up) of the given
     // atlas frame, or, without one, of the whole picture.
@@ -154,7 +158,6 @@ private:
     std::unique_ptr<TextureSimple> m_image;
     std::unique_ptr<TextureAtlas> m_atlas;
     std::unique_ptr<TextureFrameAlphaMap> m_alpha_map;
-    int m_alpha_map_index = -1;
     const AtlasFrame* m_current = nullptr;
     int m_index = 0;
     Atom m_name;

@@ -139,6 +139,14 @@ TEST(Material, HashCombinesNameAndComponents)
         combine(expected, one);
     EXPECT_EQ(DiffuseMaterial().hash(), expected);
 
+    // A shader name changed after the hash was taken counts at once.
+    Material renamed("col");
+    const std::uint32_t before = renamed.hash();
+    renamed.ShaderNameProperty().Set(Atom("texcol"));
+    EXPECT_NE(renamed.hash(), before);
+    EXPECT_EQ(renamed.hash(), expected);
+    EXPECT_TRUE(renamed.equals(DiffuseMaterial()));
+
     // Characters count as signed bytes.
     std::uint32_t high = 0;
     combine(high, 0xFFFFFFE9u); // "\xE9" as -23

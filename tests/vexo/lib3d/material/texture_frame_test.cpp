@@ -296,6 +296,20 @@ TEST_F(AtlasFile, FramesAreChosenOnlyOnceTheAtlasIsLoaded)
     EXPECT_EQ(frame.get_frame_index(), 0);
     EXPECT_THROW(frame.set_frame(vexo::Atom("missing")), vexo::lib3d::material::TextureAtlasFrameException);
     EXPECT_EQ(frame.get_frame_name(), "wide"); // unchanged
+    // The error records the texture frame that asked.
+    for (int by = 0; by < 2; ++by) {
+        try {
+            if (by == 0)
+                frame.set_frame(vexo::Atom("missing"));
+            else
+                frame.set_frame_index(2);
+            ADD_FAILURE() << "no error";
+        } catch (const vexo::lib3d::material::TextureAtlasFrameException& error) {
+            EXPECT_EQ(error.texture_frame, &frame);
+            EXPECT_EQ(error.index, by == 0 ? -1 : 2);
+        }
+    }
+    EXPECT_EQ(frame.get_frame_index(), 0);
 
     // The copy keeps the choice; the picture's size is still unknown, so
     // mapping coordinates is refused until it is loaded.

@@ -244,6 +244,29 @@ TEST_F(FrameRenderTest, ClipRectanglesBecomeScissorRectangles)
     EXPECT_EQ(Rgb(p.AtUp(2, 60)), kWhite);
 }
 
+TEST_F(FrameRenderTest, AClipRectangleOfTheListBeforeDoesNotBoundTheClear)
+{
+    Geometry g(hardware());
+    const int whole = g.add(0, 0, 64, 64);
+    g.fill();
+    const vexo::math::Rect<float> corner(0, 0, 8, 8);
+    auto clipped = quad(g, whole, kRed, 0);
+    clipped->clip_rect = &corner;
+    list->add(clipped);
+
+    // Two lists in one frame: the second clears the whole target.
+    RenderList second;
+    second.copy_settings(*list);
+    second.clear_color = Color(0, 0, 1, 1);
+    ASSERT_TRUE(hardware().start_frame());
+    directx8::draw_render_list(hardware(), *list, &hardware());
+    directx8::draw_render_list(hardware(), second, &hardware());
+    const Pixels p = render_support::ReadBackBuffer(hardware());
+    hardware().end_frame();
+    EXPECT_EQ(Rgb(p.AtUp(3, 3)), kBlue);
+    EXPECT_EQ(Rgb(p.AtUp(40, 40)), kBlue);
+}
+
 TEST_F(FrameRenderTest, ScissorIsAppliedAgainAfterADeviceRestore)
 {
     Geometry g(hardware());

@@ -217,6 +217,33 @@ TEST_F(AtlasTest, FrameAlphaMapTestsPixelsOfTheFrame)
     EXPECT_FALSE(none.is_transparent(1, 1));
 }
 
+TEST_F(AtlasTest, TextureFrameKeepsOneAlphaMapThatFollowsItsFrame)
+{
+    TextureFrame frame(QuadsAtlas(), Atom("green"));
+    frame.enable_alpha_map();
+    TextureFrameAlphaMap& map = frame.get_alpha_map();
+    // Not loaded yet: the frame shows nothing.
+    EXPECT_FALSE(map.is_transparent(2, 2));
+    ASSERT_TRUE(frame.load());
+    EXPECT_FALSE(map.is_transparent(2, 2));
+
+    // The map made on the first call is kept and tests the frame chosen since.
+    frame.set_frame(Atom("hole"));
+    EXPECT_EQ(&frame.get_alpha_map(), &map);
+    EXPECT_TRUE(map.is_transparent(2, 2));
+    frame.set_frame_index(4); // "right": its lower half is the hole
+    EXPECT_TRUE(map.is_transparent(2, 2));
+    EXPECT_FALSE(map.is_transparent(2, 13));
+
+    // A whole picture.
+    TextureFrame picture(String(AtlasData() + "/quads"), false);
+    TextureFrameAlphaMap& pictureMap = picture.get_alpha_map();
+    ASSERT_TRUE(picture.load());
+    EXPECT_EQ(&picture.get_alpha_map(), &pictureMap);
+    EXPECT_FALSE(pictureMap.is_transparent(2, 2));
+    EXPECT_TRUE(pictureMap.is_transparent(12, 2));
+}
+
 // ---------------------------------------------------------------------------
 // Precaching with an injected clock: every reading advances one tick of one second.
 
