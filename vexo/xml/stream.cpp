@@ -179,8 +179,17 @@ void Root::save_attributes(Writer& writer)
 
 // ---- Creator ----
 
+namespace {
+// Several XML services may live at once (a second application does not refuse
+// one): the first one sets the library up and the last one tears it down, so
+// an inner service going away leaves the outer one working.
+int g_liveCreators = 0;
+} // namespace
+
 Creator::Creator()
 {
+    if (g_liveCreators++ > 0)
+        return;
     SetStreamFactory([](std::unique_ptr<resource::Resource> resource) -> std::unique_ptr<Stream> {
         return std::make_unique<StreamXmlReader>(std::move(resource));
     });
@@ -191,6 +200,8 @@ Creator::Creator()
 
 Creator::~Creator()
 {
+    if (--g_liveCreators > 0)
+        return;
     SetStreamFactory(nullptr);
     xmlCleanupParser();
     xmlCleanupGlobals();

@@ -281,6 +281,17 @@ TEST(XmlStreamFactory, WithoutTheServiceNoStreamCanBeMade)
     EXPECT_THROW(xml::StreamResource stream(MemoryResource("<Root/>")), std::bad_function_call);
 }
 
+TEST(XmlStreamFactory, AnInnerServiceGoingAwayLeavesTheOuterOneWorking)
+{
+    xml::Creator outer;
+    {
+        xml::Creator inner;
+    }
+    std::vector<std::string> log;
+    Recorder target(log);
+    EXPECT_TRUE(Parse("<Root/>", target));
+}
+
 TEST(XmlStreamFactory, AnInstalledFactoryMakesTheStreams)
 {
     xml::Creator service;
