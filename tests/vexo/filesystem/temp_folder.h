@@ -58,3 +58,15 @@ private:
 };
 
 } // namespace vexo_test
+
+namespace vexo_test {
+
+// A file or folder name under the system temporary folder that no other test
+// process running at the same time uses.
+inline std::filesystem::path UniqueTempPath(const std::string& prefix)
+{
+    std::random_device seed;
+    return std::filesystem::temp_directory_path() / (prefix + "_" + std::to_string(seed()) + std::to_string(seed()));
+}
+
+} // namespace vexo_test

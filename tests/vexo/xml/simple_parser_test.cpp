@@ -1,3 +1,4 @@
+#include "tests/vexo/filesystem/temp_folder.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -101,7 +102,7 @@ TEST(SimpleParser, ResourcesPlainFilesAndMissingDocuments)
     EXPECT_EQ(fromResource.GetRoot().GetAttribute("Field"), "320 480");
 
     // A name that no provider opens but that exists as a plain file.
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "vexo_simple_parser_test.xml";
+    const std::filesystem::path file = vexo_test::UniqueTempPath("vexo_simple_parser_test").replace_extension(".xml");
     {
         std::ofstream out(file);
         out << "<Plain ok='yes'/>";

@@ -2,6 +2,7 @@
 // A rendering hardware whose textures live in memory (levels the device
 // "skips" included), a picture loader over made-up frames, and the services
 // the texture code needs.
+#include "tests/vexo/filesystem/temp_folder.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -176,7 +177,7 @@ public:
 // Polls until the representation's candidate files are read.
 inline void WaitFilesReady(vexo::lib3d::material::TextureSimpleRep& rep)
 {
-    for (int i = 0; i < 1000 && !rep.files_ready(); ++i)
+    for (int i = 0; i < 4000 && !rep.files_ready(); ++i) // up to 20 s on a busy machine
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(rep.files_ready());
 }
@@ -190,8 +191,8 @@ protected:
     void SetUp() override
     {
         vexo::filesystem::GetMacroTable().Set("%atlas_data%", AtlasData());
-        dir_ = std::filesystem::temp_directory_path() /
-               ("vexo_textures_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ = vexo_test::UniqueTempPath("vexo_textures_" +
+                                          std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         vexo::lib3d::hard::Manager::add_hardware(&hardware_);
