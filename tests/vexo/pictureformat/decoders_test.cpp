@@ -189,16 +189,27 @@ TEST(DecompressorBmp, RefusedHeadersGiveNoFrame)
 
 TEST(DecompressorBmp, MissingFrameThrows)
 {
-    const Bytes file = MakeBmp(5, 3, 24, 1);
-    DecompressorBmp d(file.data(), file.size());
-    try {
-        d.reset(BGRA, 1);
-        FAIL();
-    } catch (const vexo::Gluck& g) {
-        EXPECT_EQ(g.place, "vexo::pictureformat::DecompressorBmp::reset");
-        EXPECT_EQ(g.description, "frame does not exist");
+    // One-picture BMP and PPM files: frame 1 (and -1) do not exist.
+    const Bytes bmp = MakeBmp(5, 3, 24, 1);
+    const Bytes ppm = ReadFixture("ppm_plain.ppm");
+    DecompressorBmp b(bmp.data(), bmp.size());
+    DecompressorPPM p(ppm.data(), ppm.size());
+    const struct {
+        Decompressor* decoder;
+        const char* place;
+    } cases[] = {{&b, "vexo::pictureformat::DecompressorBmp::reset"},
+                 {&p, "vexo::pictureformat::DecompressorPPM::reset"}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.decoder->frame_count(), 1) << c.place;
+        try {
+            c.decoder->reset(BGRA, 1);
+            ADD_FAILURE() << c.place;
+        } catch (const vexo::Gluck& g) {
+            EXPECT_EQ(g.place, c.place);
+            EXPECT_EQ(g.description, "frame does not exist");
+        }
+        EXPECT_THROW(c.decoder->reset(BGRA, -1), vexo::Gluck) << c.place;
     }
-    EXPECT_THROW(d.reset(BGRA, -1), vexo::Gluck);
 }
 
 // --- PPM ---

@@ -1,3 +1,4 @@
+#include "tests/vexo/filesystem/temp_folder.h"
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,8 +9,13 @@
 #include <thread>
 
 #include "picture_test_util.h"
+#include "tests/vexo/lib3d/render/memory_hardware.h"
+#include "tests/vexo/lib3d/render/render_support.h"
 #include "vexo/gluck.h"
+#include "vexo/lib3d/hard/render_list.h"
+#include "vexo/lib3d/hard/sprite_batch.h"
 #include "vexo/lib3d/material/alpha_map.h"
+#include "vexo/lib3d/material/texture.h"
 #include "vexo/pictureformat/resource_loader.h"
 #include "vexo/resource/active.h"
 
@@ -61,7 +67,7 @@ class ResourceLoaderTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() / ("vexo_pictures_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ = vexo_test::UniqueTempPath("vexo_pictures_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -191,6 +197,60 @@ TEST_F(ResourceLoaderTest, AlphaMapFromThePictureFile)
     Copy("png_rgb8.png", "opaque.png");
     vexo::lib3d::material::SimpleAlphaMap none(Name("opaque"));
     EXPECT_FALSE(none.has_alpha());
+}
+
+// Each kind of picture file, loaded by name onto the Direct3D 9 hardware (in
+// the format the device stores) and drawn texel for texel into a window under
+// Xvfb, shows the colours that the reference decoders give for the file.
+TEST(PictureOnTheDevice, ShowsTheColoursOfTheFile)
+{
+    vexo::resource::ActiveMultithreaded::Creator services;
+    memory_hardware::EnsureSpriteRenderer();
+    constexpr int kSize = 32, kWidth = 17, kHeight = 9;
+    render_support::Device device{kSize, kSize};
+    ASSERT_TRUE(device.ok);
+    render_support::Hardware& hardware = *device.hardware;
+    for (const char* name : {"bmp24", "ppm_plain", "ppm_comments", "png_rgb8", "gif89", "jpeg_baseline"}) {
+        SCOPED_TRACE(name);
+        auto texture = vexo::lib3d::material::TextureLoader::CreateTextureFromFile(
+            &hardware, vexo::filesystem::String(FixturePath(name)));
+        ASSERT_NE(texture, nullptr);
+        // The whole picture as a quad of its own size at the origin (y up,
+        // v counted from the bottom row), point sampled.
+        vexo::lib3d::hard::SpriteModel sprite;
+        sprite.corners[0] = {0, 0};
+        sprite.corners[1] = {0, float(kHeight)};
+        sprite.corners[2] = {float(kWidth), float(kHeight)};
+        sprite.corners[3] = {float(kWidth), 0};
+        sprite.uvs.uv[0] = {0, 0};
+        sprite.uvs.uv[1] = {0, 1};
+        sprite.uvs.uv[2] = {1, 1};
+        sprite.uvs.uv[3] = {1, 0};
+        sprite.textures.push_back(vexo::lib3d::hard::TextureSlot{texture.get(), false, false});
+        sprite.filtering = false;
+        vexo::lib3d::hard::RenderList list;
+        list.clear();
+        list.projection = render_support::PixelProjection(kSize, kSize);
+        list.viewport_left = -1;
+        list.viewport_right = 1;
+        list.viewport_top = 1;
+        list.viewport_bottom = -1;
+        list.clear_color = vexo::Color(0, 0, 0, 1);
+        list.get_renderer<vexo::lib3d::hard::SpriteBatchRenderer>()->add_sprite(sprite);
+        ASSERT_TRUE(hardware.start_frame());
+        hardware.render(list, &hardware);
+        const render_support::Pixels shown = render_support::ReadBackBuffer(hardware);
+        hardware.end_frame();
+
+        const Bytes expected = ReadFixture(std::string(name) + ".rgba");  // top row first
+        ASSERT_EQ(expected.size(), std::size_t(kWidth) * kHeight * 4);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const std::uint8_t* e = expected.data() + (std::size_t(y) * kWidth + x) * 4;
+                const std::uint32_t rgb = std::uint32_t(e[0]) << 16 | std::uint32_t(e[1]) << 8 | e[2];
+                ASSERT_EQ(render_support::Rgb(shown.At(x, kSize - kHeight + y)), rgb) << "pixel " << x << "," << y;
+            }
+    }
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "tests/vexo/filesystem/temp_folder.h"
 #include <gtest/gtest.h>
 
 #include <array>
@@ -635,7 +636,7 @@ TEST(DecompressorPVR, UncompressedPictures)
 TEST(DecompressorPVR, LoadedByNameFromAPvrFile)
 {
     vexo::resource::ActiveMultithreaded::Creator services;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vexo_pvr_loader";
+    const std::filesystem::path dir = vexo_test::UniqueTempPath("vexo_pvr_loader");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const Bytes file = TwoTone(false);
