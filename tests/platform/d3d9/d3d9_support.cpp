@@ -4,42 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/test_window.h"
+
 #include <cstdlib>
 #include <cstring>
 
 namespace d3d9_support {
 
-namespace {
-
-LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-const char* ClassName()
-{
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = Procedure;
-        windowClass.lpszClassName = "d3d9.test";
-        RegisterClassA(&windowClass);
-        registered = true;
-    }
-    return "d3d9.test";
-}
-
-} // namespace
-
 DeviceWindow::DeviceWindow(int width, int height)
 {
-    window = CreateWindowExA(0, ClassName(), "d3d9 test", WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr,
-                             nullptr, nullptr, nullptr);
+    window = test_support::MakeTestWindow(width, height, "d3d9 test");
     if (!window) {
         ADD_FAILURE() << "no window";
         return;
     }
-    ShowWindow(window, SW_SHOW);
     direct3d = Direct3DCreate9(D3D_SDK_VERSION);
     if (!direct3d) {
         ADD_FAILURE() << "Direct3DCreate9 failed";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/test_window.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,24 +18,6 @@ namespace render_support {
 
 namespace {
 
-LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-const char* ClassName()
-{
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = Procedure;
-        windowClass.lpszClassName = "render.test";
-        RegisterClassA(&windowClass);
-        registered = true;
-    }
-    return "render.test";
-}
-
 std::string GoldenPath(const std::string& name)
 {
     return std::string(VEXO_TEST_DATA) + "/render/" + name + ".ppm";
@@ -43,13 +27,11 @@ std::string GoldenPath(const std::string& name)
 
 Device::Device(int width, int height)
 {
-    window = CreateWindowExA(0, ClassName(), "render test", WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr,
-                             nullptr, nullptr, nullptr);
+    window = test_support::MakeTestWindow(width, height, "render test");
     if (!window) {
         ADD_FAILURE() << "no window";
         return;
     }
-    ShowWindow(window, SW_SHOW);
     creator = std::make_unique<vexo::lib3d::hard::directx8::Creator>();
     const auto& hardwares = vexo::lib3d::hard::directx8::Creator::get_hardwares();
     if (hardwares.empty()) {
