@@ -154,27 +154,19 @@ const std::uint8_t* ActiveMultithreaded::GetData()
 
 std::int32_t ActiveMultithreaded::Read(void* buffer, std::int32_t count)
 {
-    if (!buffer || count <= 0)
-        return 0;
-    const std::int32_t n = std::min(count, GetSize() - m_position);
-    if (n <= 0)
-        return 0;
-    std::copy_n(m_data.data() + m_position, n, static_cast<std::uint8_t*>(buffer));
-    m_position += n;
-    return n;
+    // The size is read first: it is 0 (and the data untouched) until the load is done.
+    const std::int32_t size = GetSize();
+    return detail::ReadHeld(size > 0 ? m_data.data() : nullptr, size, m_position, buffer, count);
 }
 
 std::int32_t ActiveMultithreaded::Skip(std::int32_t count)
 {
-    // Like a memory resource: forward up to the end, backward down to the start.
-    const std::int32_t n = std::clamp(count, -m_position, GetSize() - m_position);
-    m_position += n;
-    return n;
+    return detail::SkipHeld(GetSize(), m_position, count);
 }
 
 void ActiveMultithreaded::Seek(std::int32_t position)
 {
-    m_position = std::clamp(position, 0, GetSize());
+    detail::SeekHeld(GetSize(), m_position, position);
 }
 
 ActiveMultithreaded::Creator::Creator()

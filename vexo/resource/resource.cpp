@@ -61,28 +61,47 @@ std::int32_t Memory::GetSize()
 
 std::int32_t Memory::Read(void* buffer, std::int32_t count)
 {
-    if (!buffer || count <= 0)
-        return 0;
-    const std::int32_t n = std::min(count, GetSize() - m_position);
-    if (n <= 0)
-        return 0;
-    std::memcpy(buffer, m_data.data() + m_position, static_cast<std::size_t>(n));
-    m_position += n;
-    return n;
+    return detail::ReadHeld(m_data.data(), GetSize(), m_position, buffer, count);
 }
 
 std::int32_t Memory::Skip(std::int32_t count)
 {
-    // Forward up to the end, backward (a negative count) down to the start.
-    const std::int32_t n = std::clamp(count, -m_position, GetSize() - m_position);
-    m_position += n;
-    return n;
+    return detail::SkipHeld(GetSize(), m_position, count);
 }
 
 void Memory::Seek(std::int32_t position)
 {
-    m_position = std::clamp(position, 0, GetSize());
+    detail::SeekHeld(GetSize(), m_position, position);
 }
+
+namespace detail {
+
+std::int32_t ReadHeld(const std::uint8_t* data, std::int32_t size, std::int32_t& position, void* buffer,
+                      std::int32_t count)
+{
+    if (!buffer || count <= 0)
+        return 0;
+    const std::int32_t n = std::min(count, size - position);
+    if (n <= 0)
+        return 0;
+    std::memcpy(buffer, data + position, static_cast<std::size_t>(n));
+    position += n;
+    return n;
+}
+
+std::int32_t SkipHeld(std::int32_t size, std::int32_t& position, std::int32_t count)
+{
+    const std::int32_t n = std::clamp(count, -position, size - position);
+    position += n;
+    return n;
+}
+
+void SeekHeld(std::int32_t size, std::int32_t& position, std::int32_t target)
+{
+    position = std::clamp(target, 0, size);
+}
+
+} // namespace detail
 
 bool ReadAll(Resource& resource, std::vector<std::uint8_t>& out)
 {

@@ -66,6 +66,16 @@ private:
     std::int32_t m_position = 0;
 };
 
+// Reading, skipping and seeking over bytes held in memory, shared by the
+// resources that hold their data: nothing outside the data is ever touched.
+namespace detail {
+std::int32_t ReadHeld(const std::uint8_t* data, std::int32_t size, std::int32_t& position, void* buffer,
+                      std::int32_t count);
+// Forward up to the end, backward (a negative count) down to the start.
+std::int32_t SkipHeld(std::int32_t size, std::int32_t& position, std::int32_t count);
+void SeekHeld(std::int32_t size, std::int32_t& position, std::int32_t target);
+} // namespace detail
+
 // Reads every byte a resource holds from its current position on (bounded
 // by its reported size); false when fewer bytes arrived than reported.
 bool ReadAll(Resource& resource, std::vector<std::uint8_t>& out);
