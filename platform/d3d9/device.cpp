@@ -337,12 +337,7 @@ Device::~Device()
 
 unsigned long Device::Release()
 {
-    if (refs_ == 0)
-        return 0;
-    unsigned long refs = --refs_;
-    if (refs == 0)
-        delete this;
-    return refs;
+    return ReleaseReference(this, refs_);
 }
 
 void Device::MakeCurrent()

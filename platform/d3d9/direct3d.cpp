@@ -115,12 +115,7 @@ Direct3D::~Direct3D() = default;
 
 unsigned long Direct3D::Release()
 {
-    if (refs_ == 0)
-        return 0;
-    unsigned long refs = --refs_;
-    if (refs == 0)
-        delete this;
-    return refs;
+    return ReleaseReference(this, refs_);
 }
 
 UINT Direct3D::GetAdapterCount()

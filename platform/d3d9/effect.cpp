@@ -445,12 +445,7 @@ Effect::~Effect()
 
 unsigned long Effect::Release()
 {
-    if (refs_ == 0)
-        return 0;
-    unsigned long refs = --refs_;
-    if (refs == 0)
-        delete this;
-    return refs;
+    return ReleaseReference(this, refs_);
 }
 
 HRESULT Effect::GetDevice(IDirect3DDevice9** device)

@@ -17,6 +17,19 @@
 
 namespace platform::d3d9 {
 
+// Drops one reference of a counted object; the object deletes itself with its
+// last one. Classes with private destructors befriend it.
+template <class T>
+unsigned long ReleaseReference(T* self, unsigned long& refs)
+{
+    if (refs == 0)
+        return 0;
+    const unsigned long left = --refs;
+    if (left == 0)
+        delete self;
+    return left;
+}
+
 class Device;
 class Effect;
 
@@ -327,6 +340,8 @@ public:
 
 private:
     ~Direct3D() override;
+    template <class T>
+    friend unsigned long ReleaseReference(T* self, unsigned long& refs);
     std::vector<D3DDISPLAYMODE> Modes(UINT adapter);
     unsigned long refs_ = 1;
 };
@@ -435,6 +450,8 @@ private:
     };
 
     ~Device() override;
+    template <class T>
+    friend unsigned long ReleaseReference(T* self, unsigned long& refs);
     void SetDefaultStates();
     void UnbindAll();
     void CreateBackBuffer();
@@ -540,6 +557,8 @@ public:
 
 private:
     ~Effect() override;
+    template <class T>
+    friend unsigned long ReleaseReference(T* self, unsigned long& refs);
     Parameter* Find(D3DXHANDLE name);
 
     unsigned long refs_ = 1;
