@@ -16,9 +16,9 @@ GluckBadResource::GluckBadResource(std::string place_, std::string description_,
 {
 }
 
-void AssertionFailed(const char* expression, const char* file)
+void AssertionFailed(const char* expression, const char* place)
 {
-    throw Gluck(file, expression);
+    throw Gluck(place, expression);
 }
 
 } // namespace vexo

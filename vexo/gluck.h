@@ -11,7 +11,8 @@ public:
     Gluck(std::string place, std::string description);
     virtual ~Gluck();
 
-    // The throwing function's qualified name, or the source path of a failed assertion.
+    // The throwing function's qualified name, or the place of a failed
+    // assertion (see VEXO_ASSERT).
     std::string place;
     std::string description;
 };
@@ -24,11 +25,18 @@ public:
     filesystem::String resource;
 };
 
-// Throws a Gluck with the source path as place and the expression as description.
-[[noreturn]] void AssertionFailed(const char* expression, const char* file);
+// Throws a Gluck with the place and the expression as description.
+[[noreturn]] void AssertionFailed(const char* expression, const char* place);
 
 } // namespace vexo
 
-// Engine assertions are checked in every build.
-#define VEXO_ASSERT(expr) \
-    ((expr) ? static_cast<void>(0) : ::vexo::AssertionFailed(#expr, __FILE__))
+// Engine assertions are checked in every build. The place of a failed one is
+// the source file's path relative to the repository root ("vexo/window.cpp"):
+// the build maps the checkout's own folder out of __FILE__, so an error box
+// reads the same on every machine.
+#define VEXO_ASSERT(expr) VEXO_ASSERT_AT(expr, __FILE__)
+
+// An assertion whose place is fixed by name, for the assertions whose error
+// places callers and error reports already know ("vexo\\resource\\PrefixAdapter").
+#define VEXO_ASSERT_AT(expr, place) \
+    ((expr) ? static_cast<void>(0) : ::vexo::AssertionFailed(#expr, place))

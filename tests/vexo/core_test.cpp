@@ -17,7 +17,7 @@
 
 namespace {
 
-TEST(Gluck, AssertionCarriesSourcePathAndExpression)
+TEST(Gluck, AssertionCarriesRepositoryRelativeSourcePathAndExpression)
 {
     try {
         int primaryCollection = 0;
@@ -25,7 +25,8 @@ TEST(Gluck, AssertionCarriesSourcePathAndExpression)
         FAIL() << "no throw";
     } catch (const vexo::Gluck& g) {
         EXPECT_EQ(g.description, "primaryCollection");
-        EXPECT_NE(g.place.find("core_test.cpp"), std::string::npos);
+        // The same on every machine: no trace of where the project was checked out.
+        EXPECT_EQ(g.place, "tests/vexo/core_test.cpp");
     }
     try {
         throw vexo::GluckBadResource("vexo::xml::Load", "error parsing resource", "data/a.xml");

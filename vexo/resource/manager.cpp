@@ -16,13 +16,16 @@ namespace {
 std::shared_mutex g_rootLock;
 std::vector<ResourceProvider*> g_roots;
 
+// The place error reports know the resource service's assertion by.
+constexpr const char* kAssertPlace = "vexo\\resource\\Manager_resource";
+
 } // namespace
 
 std::unique_ptr<Resource> Manager::CreateResource(const filesystem::String& name)
 {
     std::shared_lock<std::shared_mutex> guard(g_rootLock);
     ResourceProvider* rootResourceProvider = g_roots.empty() ? nullptr : g_roots.back();
-    VEXO_ASSERT(rootResourceProvider && "Creator not initialized");
+    VEXO_ASSERT_AT(rootResourceProvider && "Creator not initialized", kAssertPlace);
     return rootResourceProvider->Open(name);
 }
 

@@ -8,6 +8,14 @@
 
 namespace vexo::resource {
 
+namespace {
+
+// The places error reports know the adapters' assertions by.
+constexpr const char* kPrefixAdapterPlace = "vexo\\resource\\PrefixAdapter";
+constexpr const char* kAliasAdapterPlace = "vexo\\resource\\AliasAdapter";
+
+} // namespace
+
 bool ResourceProvider::List(ListVisitor&, const filesystem::String&)
 {
     return false;
@@ -96,7 +104,7 @@ std::unique_ptr<StrictPrefixAdapter> StrictPrefixAdapter::Create(const filesyste
 
 std::unique_ptr<Resource> PrefixAdapter::Open(const filesystem::String& name)
 {
-    VEXO_ASSERT(GetAdapted());
+    VEXO_ASSERT_AT(GetAdapted(), kPrefixAdapterPlace);
     if (auto resource = GetAdapted()->Open(m_prefix / name))
         return resource;
     if (m_strict)
@@ -142,7 +150,7 @@ bool AliasAdapter::FindAlias(const filesystem::String& name, filesystem::String&
 
 std::unique_ptr<Resource> AliasAdapter::Open(const filesystem::String& name)
 {
-    VEXO_ASSERT(GetAdapted());
+    VEXO_ASSERT_AT(GetAdapted(), kAliasAdapterPlace);
     filesystem::String target;
     if (FindAlias(name, target))
         return GetAdapted()->Open(target);
@@ -151,7 +159,7 @@ std::unique_ptr<Resource> AliasAdapter::Open(const filesystem::String& name)
 
 filesystem::String AliasAdapter::Resolve(const filesystem::String& name)
 {
-    VEXO_ASSERT(GetAdapted());
+    VEXO_ASSERT_AT(GetAdapted(), kAliasAdapterPlace);
     filesystem::String target;
     if (FindAlias(name, target))
         return GetAdapted()->Resolve(target);

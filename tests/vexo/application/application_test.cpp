@@ -193,7 +193,14 @@ TEST(WindowCreator, HooksRunInOrderAndTheFirstNonZeroAnswerWins)
     EXPECT_EQ(SendMessageA(window, WM_CLOSE, 0, 0), 0);
     EXPECT_EQ(called, (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_FALSE(IsWindow(window));
-    EXPECT_THROW(creator.AddHook(vexo::WindowHook()), vexo::Gluck);
+    try {
+        creator.AddHook(vexo::WindowHook());
+        ADD_FAILURE() << "no assertion";
+    } catch (const vexo::Gluck& g) {
+        // An engine assertion names its source file from the repository root.
+        EXPECT_EQ(g.place, "vexo/window.cpp");
+        EXPECT_EQ(g.description, "hook");
+    }
 }
 
 TEST(WindowCreator, ClientSizeFitsTheDesktopAndFullscreenTogglesBack)

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -289,17 +290,25 @@ TEST(Adapters, PrefixStrictAndAlias)
     EXPECT_EQ(Content(alias->Open(fs::String("b.png"))), "plain b");
 }
 
-TEST(Adapters, WithoutAdaptedProviderTheAssertionFails)
+TEST(Adapters, WithoutAdaptedProviderTheAssertionFailsAtTheAdaptersPlace)
 {
     res::PrefixAdapter prefix(fs::String("p/"));
     res::AliasAdapter alias;
-    for (res::ResourceProvider* provider : {static_cast<res::ResourceProvider*>(&prefix),
-                                            static_cast<res::ResourceProvider*>(&alias)}) {
+    const struct {
+        std::function<void()> call;
+        const char* place;
+    } cases[] = {
+        {[&] { prefix.Open(fs::String("x")); }, "vexo\\resource\\PrefixAdapter"},
+        {[&] { alias.Open(fs::String("x")); }, "vexo\\resource\\AliasAdapter"},
+        {[&] { alias.Resolve(fs::String("x")); }, "vexo\\resource\\AliasAdapter"},
+    };
+    for (const auto& c : cases) {
         try {
-            provider->Open(fs::String("x"));
-            ADD_FAILURE() << "no assertion";
+            c.call();
+            ADD_FAILURE() << "no assertion at " << c.place;
         } catch (const vexo::Gluck& g) {
             EXPECT_EQ(g.description, "GetAdapted()");
+            EXPECT_EQ(g.place, c.place);
         }
     }
     EXPECT_TRUE(prefix.Resolve(fs::String("x")).empty());
@@ -353,6 +362,7 @@ TEST(Manager, CreatorInstallsTheRootAndRestoresThePreviousOne)
         ADD_FAILURE() << "no assertion";
     } catch (const vexo::Gluck& g) {
         EXPECT_EQ(g.description, "rootResourceProvider && \"Creator not initialized\"");
+        EXPECT_EQ(g.place, "vexo\\resource\\Manager_resource");
     }
     {
         res::Manager::Creator first([] { return std::make_unique<Fixed>("a", "first"); });
