@@ -301,11 +301,7 @@ bool Convert(const std::wstring& in, Atom& out)
 
 bool Convert(const std::wstring& in, double& out)
 {
-    double value = 0.0;
-    if (!ParseDouble(in.data(), in.data() + in.size(), value))
-        return false;
-    out = value;
-    return true;
+    return ParseDouble(in.data(), in.data() + in.size(), out) != nullptr;
 }
 
 // ---- UTF-8 ----

@@ -37,7 +37,10 @@ bool Convert(const char* begin, const char* end, Atom& out);
 bool Convert(const std::string& in, Atom& out);
 bool Convert(const wchar_t* begin, const wchar_t* end, Atom& out);
 bool Convert(const std::wstring& in, Atom& out);
-// The first number of the text in double precision; out is written only on success.
+// The first number of the text by the wide double parser: out keeps its value
+// when the text is empty or blank (or the parse stops at a lone sign or a
+// broken exponent), and becomes 0 when the text has no digits ("abc"), so a
+// caller's default survives only where no number was written at all.
 bool Convert(const std::wstring& in, double& out);
 
 // ---- UTF-8 (texts of XML documents) ----

@@ -102,8 +102,26 @@ TEST(ConverterNumbers, WholeTextFormsWriteOnlyOnSuccess)
     double d = 0;
     EXPECT_TRUE(cv::Convert(std::wstring(L" -1.25e1"), d));
     EXPECT_EQ(d, -12.5);
-    EXPECT_FALSE(cv::Convert(std::wstring(L"x"), d));
-    EXPECT_EQ(d, -12.5);
+}
+
+// The wide text-to-double conversion is what a typed property table reads its
+// numbers with: into a variable holding the caller's default, so an empty or
+// blank text keeps the default and a text without digits reads as 0.
+TEST(ConverterNumbers, WideDoubleKeepsTheDefaultOnlyWhereNoNumberWasWritten)
+{
+    const struct {
+        const wchar_t* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {L"2.5", true, 2.5}, {L"", false, 7.0},  {L"   ", false, 7.0}, {L"abc", false, 0.0},
+        {L"x1", false, 0.0}, {L"-", false, 7.0}, {L"1e", false, 7.0},
+    };
+    for (const auto& c : cases) {
+        double value = 7.0;
+        EXPECT_EQ(cv::Convert(std::wstring(c.text), value), c.ok) << "case " << &c - cases;
+        EXPECT_EQ(value, c.value) << "case " << &c - cases;
+    }
 }
 
 // Integer rule: `consumed` -1 for a failure; the value is stored even then.
