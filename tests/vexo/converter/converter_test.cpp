@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -75,6 +77,47 @@ TEST(ConverterNumbers, FloatRule)
         CheckReal<wchar_t, float>(c, [](auto b, auto e, float& v) { return cv::ParseFloat(b, e, v); }, 1e-5);
         CheckReal<wchar_t, double>(c, [](auto b, auto e, double& v) { return cv::ParseDouble(b, e, v); },
                                    1e-12);
+    }
+}
+
+// Exact bits: each digit is accumulated in the target's precision, and the
+// single-precision forms multiply by the power of ten narrowed to float. A
+// parser that accumulated in double (or rounded correctly) would give the
+// neighbouring values noted in the comments.
+TEST(ConverterNumbers, FloatRuleAccumulatesInTheTargetsPrecision)
+{
+    const struct {
+        const char* text;
+        std::uint32_t bits;
+    } floats[] = {
+        {"3.14159265358979", 0x40490fd9u}, // double accumulation: 0x40490fdb
+        {"9.87654321", 0x411e0651u},       // double accumulation: 0x411e0652
+        {"1.1e-3", 0x3a902de1u},           // power kept in double: 0x3a902de0
+    };
+    for (const auto& c : floats) {
+        const std::string narrow(c.text);
+        const std::wstring wide = Widen(narrow);
+        float n = 0, w = 0;
+        ASSERT_NE(cv::ParseFloat(narrow.data(), narrow.data() + narrow.size(), n), nullptr) << c.text;
+        ASSERT_NE(cv::ParseFloat(wide.data(), wide.data() + wide.size(), w), nullptr) << c.text;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(n), c.bits) << c.text;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(w), c.bits) << c.text;
+    }
+    const struct {
+        const char* text;
+        std::uint64_t bits;
+    } doubles[] = {
+        {"0.3", 0x3fd3333333333334u}, // correctly rounded: ...333
+        {"0.7", 0x3fe6666666666667u}, // correctly rounded: ...666
+    };
+    for (const auto& c : doubles) {
+        const std::string narrow(c.text);
+        const std::wstring wide = Widen(narrow);
+        double n = 0, w = 0;
+        ASSERT_NE(cv::ParseDouble(narrow.data(), narrow.data() + narrow.size(), n), nullptr) << c.text;
+        ASSERT_NE(cv::ParseDouble(wide.data(), wide.data() + wide.size(), w), nullptr) << c.text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(n), c.bits) << c.text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(w), c.bits) << c.text;
     }
 }
 
