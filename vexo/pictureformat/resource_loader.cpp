@@ -56,7 +56,8 @@ bool SameShape(const Decompressor& a, const Decompressor& b)
 ResourceLoader::ResourceLoader(const filesystem::String& name) : name_(name)
 {
     for (int i = 0; i < kCandidateCount; ++i)
-        candidates_[i] = std::make_unique<resource::ActiveMultithreaded>(name_ / kCandidates[i].suffix);
+        candidates_[i] =
+            std::make_unique<resource::ActiveMultithreaded>(name_ / kCandidates[i].suffix, kMaxCandidateSize);
 }
 
 ResourceLoader::~ResourceLoader()
@@ -76,6 +77,8 @@ bool ResourceLoader::is_ready()
 
     auto make = [this](int index) -> std::unique_ptr<Decompressor> {
         resource::ActiveMultithreaded& file = *candidates_[index];
+        if (file.IsOversized())
+            return std::make_unique<DecompressorEmpty>(); // present, but no picture
         const std::int32_t size = file.GetSize();
         if (size <= 0)
             return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // The picture loader over a picture name: its candidate files are read in the
 // background and the decoders chosen by file name.
+#include <cstdint>
 #include <memory>
 
 #include "vexo/filesystem/string.h"
@@ -20,9 +21,21 @@ namespace vexo::pictureformat {
 // first present of _a.bmp, _a.ppm, _a.png, _a.gif, kept only when its frames
 // and their sizes match the colour picture's. The decoders read the files'
 // bytes in place, so they live as long as the loader.
+//
+// A candidate file larger than kMaxCandidateSize is refused before it is read
+// and counts as present but undecodable, like a damaged file: as the colour
+// picture it makes the picture empty, as the companion it is dropped.
 class ResourceLoader : public Loader {
 public:
     static constexpr int kCandidateCount = 10;
+    // More than any picture within the decoders' pixel cap needs (4096 x 4096,
+    // kMaxDecodedPixels): the largest, a 16-bit RGBA PNG stored without
+    // compression, takes 8 bytes a pixel plus a filter byte a row (at most
+    // 144 MiB for 2^24 pixels); BMP, PPM and PVR mip chains of 32-bit pixels
+    // take 4/3 x 64 MiB; JPEG at the highest quality stays well below 16
+    // bytes a pixel. So 256 MiB (16 bytes a pixel) refuses only files no
+    // picture needs, before they cost their size in memory.
+    static constexpr std::int32_t kMaxCandidateSize = std::int32_t(256) << 20;
 
     explicit ResourceLoader(const filesystem::String& name);
     ~ResourceLoader() override;

@@ -81,7 +81,8 @@ namespace {
 std::atomic<ActiveMultithreadedLoader*> g_loader{nullptr};
 } // namespace
 
-ActiveMultithreaded::ActiveMultithreaded(const filesystem::String& name) : m_name(name)
+ActiveMultithreaded::ActiveMultithreaded(const filesystem::String& name, std::int32_t maxSize)
+    : m_name(name), m_maxSize(maxSize)
 {
     if (ActiveMultithreadedLoader* loader = g_loader.load(std::memory_order_acquire))
         loader->Enqueue(this);
@@ -117,10 +118,16 @@ void ActiveMultithreaded::Load()
             ok = false;
         } else {
             const std::int32_t size = std::max<std::int32_t>(0, m_opened->GetSize());
-            m_data.assign(static_cast<std::size_t>(size), 0);
-            const std::int32_t got = size ? m_opened->Read(m_data.data(), size) : 0;
-            if (got < size)
-                ok = false; // the data keeps its full size, the missing tail zero
+            if (size > m_maxSize) {
+                // Refused before a byte is read or a buffer is made.
+                ok = false;
+                m_oversized.store(true, std::memory_order_release);
+            } else {
+                m_data.assign(static_cast<std::size_t>(size), 0);
+                const std::int32_t got = size ? m_opened->Read(m_data.data(), size) : 0;
+                if (got < size)
+                    ok = false; // the data keeps its full size, the missing tail zero
+            }
         }
     } catch (...) {
         // Nothing may leave the loader thread; the owner sees a failed load.

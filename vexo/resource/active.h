@@ -2,6 +2,7 @@
 // Background resources: queued by name when made, read whole into memory by
 // the loader thread (or by Wait on the calling thread).
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -26,8 +27,11 @@ class ActiveMultithreadedLoader;
 class ActiveMultithreaded : public ResourceActive {
 public:
     // Keeps the name and joins the loader's queue (without a loader service
-    // it stays unqueued, and Wait loads it).
-    explicit ActiveMultithreaded(const filesystem::String& name);
+    // it stays unqueued, and Wait loads it). A resource larger than maxSize
+    // bytes is refused before any of it is read: the load fails with no data
+    // (IsOk and GetSize answer as for a name that did not open) and
+    // IsOversized tells the two apart.
+    explicit ActiveMultithreaded(const filesystem::String& name, std::int32_t maxSize = INT32_MAX);
     // Cancels a load not yet done, so the loader never touches a destroyed resource.
     ~ActiveMultithreaded() override;
 
@@ -45,6 +49,8 @@ public:
     void Seek(std::int32_t position) override;
     const std::uint8_t* GetData() override;
     bool IsDone() override;
+    // True once a load has found the resource larger than its bound.
+    bool IsOversized() const { return m_oversized.load(std::memory_order_acquire); }
 
     const filesystem::String& GetName() const { return m_name; }
 
@@ -67,11 +73,13 @@ private:
     void Cancel();
 
     filesystem::String m_name;
+    std::int32_t m_maxSize;
     std::unique_ptr<Resource> m_opened;
     std::vector<std::uint8_t> m_data;
     std::int32_t m_position = 0;
     std::atomic<bool> m_ok{true};
     std::atomic<bool> m_done{false};
+    std::atomic<bool> m_oversized{false};
 };
 
 } // namespace vexo::resource

@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include <sys/resource.h>
+
 #include "picture_test_util.h"
 #include "tests/vexo/lib3d/render/memory_hardware.h"
 #include "tests/vexo/lib3d/render/render_support.h"
@@ -158,6 +160,43 @@ TEST_F(ResourceLoaderTest, EachFormatByItsSuffix)
             loader.unpack_row(rgba.data() + y * 17 * 4);
         EXPECT_EQ(FlipRows(rgba, 17, 9, 4), ReadFixture(fixture.substr(0, fixture.rfind('.')) + ".rgba")) << ext;
     }
+}
+
+// Peak memory of the process so far, in bytes.
+long PeakMemory()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss * 1024L;
+}
+
+TEST_F(ResourceLoaderTest, OversizedCandidatesAreRefusedUnread)
+{
+    // Sparse files: as large as they claim, but no disk and, unread, no memory.
+    auto sparse = [this](const std::string& as, std::uintmax_t size) {
+        std::ofstream(dir_ / as).close();
+        fs::resize_file(dir_ / as, size);
+    };
+    const long peakBefore = PeakMemory();
+
+    // An oversized colour candidate counts as present and undecodable: the
+    // PNG after it is not tried, and the picture is empty.
+    sparse("pic.jpg", std::uintmax_t(3) << 30);
+    Copy("png_rgb8.png", "pic.png");
+    ResourceLoader colour(Name("pic"));
+    colour.wait();
+    EXPECT_FALSE(colour.is_valid());
+
+    // Just over the bound, as a companion: dropped, the colour picture stays.
+    Copy("png_rgb8.png", "solo.png");
+    sparse("solo_a.png", std::uintmax_t(ResourceLoader::kMaxCandidateSize) + 1);
+    ResourceLoader companion(Name("solo"));
+    companion.wait();
+    EXPECT_TRUE(companion.is_valid());
+    EXPECT_FALSE(companion.has_alpha());
+
+    // Neither file was read into memory.
+    EXPECT_LT(PeakMemory() - peakBefore, long(64) << 20);
 }
 
 TEST_F(ResourceLoaderTest, NothingPresentIsReadyButNotValid)

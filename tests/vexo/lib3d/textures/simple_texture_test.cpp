@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -247,6 +248,24 @@ TEST_F(SimpleTextureTest, MissingPictureThrowsAndStaysPending)
     EXPECT_FALSE(rep.has_loader());
     EXPECT_EQ(count_pending_textures(), 1);
     EXPECT_THROW(rep.ensure_loaded(), TextureSimpleException);
+}
+
+TEST_F(SimpleTextureTest, OversizedPictureFileFailsLikeAnUnreadableOne)
+{
+    // A multi-gigabyte file of nothing (sparse: it costs no disk) named as a
+    // picture: refused unread, so the texture reports what it reports for
+    // any picture it could not decode.
+    std::ofstream(Path("huge.png")).close();
+    std::filesystem::resize_file(Path("huge.png"), std::uintmax_t(3) << 30);
+    TextureSimple texture(TextureSimpleName(Name("huge")));
+    TextureSimpleRep& rep = texture.GetRep();
+    WaitFilesReady(rep);
+    try {
+        rep.load();
+        FAIL() << "no error";
+    } catch (const TextureSimpleException& e) {
+        EXPECT_EQ(e.description, "Couldn't load texture \"" + Path("huge") + "\"");
+    }
 }
 
 TEST_F(SimpleTextureTest, TextureLoaderFromMemoryAndFromFile)
