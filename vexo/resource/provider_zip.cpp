@@ -22,6 +22,7 @@ struct ProviderZip::Archive {
 
 namespace {
 
+// A declared size beyond kMaxMemberSize is more than any resource needs.
 // Deflate cannot expand a member by more than about 1032 times its
 // compressed size; a declared size beyond that (or beyond the package for
 // stored members) is a damaged or hostile directory entry.

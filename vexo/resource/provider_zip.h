@@ -15,8 +15,12 @@ namespace vexo::resource {
 // everything. All archive access is serialised by the provider's lock.
 class ProviderZip : public ResourceProvider {
 public:
-    // Members larger than this are refused before anything is allocated.
-    static constexpr std::uint64_t kMaxMemberSize = std::uint64_t(1) << 30;
+    // Members larger than this are refused before anything is allocated. The
+    // largest resource the game reads is a picture: a 4096 x 4096 picture of
+    // 32-bit pixels with its whole mip chain, uncompressed (BMP or PVR), takes
+    // 4/3 x 64 MiB; sounds and documents are far smaller. 128 MiB leaves room
+    // for that and caps what one member of a small package can cost.
+    static constexpr std::uint64_t kMaxMemberSize = std::uint64_t(128) << 20;
 
     explicit ProviderZip(const filesystem::String& path);
     ~ProviderZip() override;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "tests/vexo/filesystem/temp_folder.h"
 #include "tests/vexo/resource/zip_builder.h"
 #include "vexo/filesystem/creator.h"
@@ -234,6 +236,37 @@ TEST(ZipDamage, DamagedMembersGiveNone)
         Patch(badCrc, 16, 14, 0xDEADBEEF);
         EXPECT_EQ(Content(res::ProviderZip::CreateFromMemory(badCrc)->Open(fs::String("big.bin"))), "<none>");
     }
+}
+
+// Peak memory of the process so far, in bytes.
+long PeakMemory()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss * 1024L;
+}
+
+TEST(ZipDamage, MembersBeyondTheSizeBoundAreRefusedBeforeAllocation)
+{
+    // 128 KiB of noise deflates to about as much, so a declared size up to
+    // 1032 times that passes the compression-ratio check: only the size
+    // bound stands between the declared size and the allocation.
+    std::string noise(128 << 10, '\0');
+    std::uint32_t state = 12345;
+    for (char& c : noise) {
+        state = state * 214013u + 2531011u;
+        c = static_cast<char>(state >> 16);
+    }
+    TempFolder dir;
+    const std::string path = dir / "noise.pak";
+    ASSERT_TRUE(vexo_test::WriteZip(path, {{"big.bin", noise}}));
+    auto package = FileBytes(path);
+    EXPECT_EQ(Content(res::ProviderZip::CreateFromMemory(package)->Open(fs::String("big.bin"))), noise);
+
+    Patch(package, 24, 22, static_cast<std::uint32_t>(res::ProviderZip::kMaxMemberSize + 1));
+    const long peakBefore = PeakMemory();
+    EXPECT_EQ(Content(res::ProviderZip::CreateFromMemory(package)->Open(fs::String("big.bin"))), "<none>");
+    EXPECT_LT(PeakMemory() - peakBefore, long(32) << 20);
 }
 
 TEST_F(ZipPackage, GameLayoutResolvesInPriorityOrder)
