@@ -12,6 +12,9 @@ namespace vexo::xml {
 
 namespace {
 
+constexpr const char* kParsePlace = "vexo::xml::StreamXmlReader::ParseObject";
+constexpr const char* kRefused = "Libxml2 refused to parse document: ";
+
 // Node types of the text reader that the walk handles.
 constexpr int kElement = 1;
 constexpr int kCData = 4;
@@ -38,9 +41,13 @@ std::string Text(const xmlChar* text)
 
 LibxmlResourceReader::LibxmlResourceReader(resource::Resource& resource) : m_resource(resource)
 {
+    // Refused before a byte is read when what is left is more than a document may be.
+    m_guard.Announce(std::int64_t(resource.GetSize()) - resource.Tell());
     InstallEntityGuard();
     xmlResetLastError();
     m_reader = xmlReaderForIO(&LibxmlResourceReader::ReadCallback, nullptr, this, nullptr, nullptr, kOptions);
+    if (!m_reader && m_guard.IsRefused())
+        throw Gluck(kParsePlace, std::string(kRefused) + m_guard.Reason());
     if (!m_reader)
         throw Gluck("vexo::xml::LibxmlResourceReader::LibxmlResourceReader", "Failed to create libxml reader");
     xmlTextReaderSetStructuredErrorHandler(m_reader, &QuietErrors, nullptr);
@@ -57,8 +64,13 @@ int LibxmlResourceReader::ReadCallback(void* context, char* buffer, int length)
     // read error of the document.
     try {
         auto* self = static_cast<LibxmlResourceReader*>(context);
-        const int count = self->m_resource.Read(buffer, length);
-        return count < 0 ? -1 : (count > length ? length : count);
+        if (self->m_guard.IsRefused())
+            return -1;
+        int count = self->m_resource.Read(buffer, length);
+        count = count < 0 ? -1 : (count > length ? length : count);
+        if (count > 0 && !self->m_guard.Feed(buffer, static_cast<std::size_t>(count)))
+            return -1; // the library never sees the bytes that broke a bound
+        return count;
     } catch (...) {
         return -1;
     }
@@ -104,10 +116,12 @@ bool StreamXmlReader::ParseObject(Object& object)
         if (result == 0)
             return true;
         if (result < 0) {
-            const xmlError* error = xmlGetLastError();
-            throw Gluck("vexo::xml::StreamXmlReader::ParseObject",
-                        std::string("Libxml2 refused to parse document: ") +
-                            (error && error->message ? error->message : ""));
+            std::string why = m_reader->Refusal();
+            if (why.empty()) {
+                const xmlError* error = xmlGetLastError();
+                why = error && error->message ? error->message : "";
+            }
+            throw Gluck(kParsePlace, std::string(kRefused) + why);
         }
         switch (xmlTextReaderNodeType(reader)) {
         case kElement:

@@ -8,8 +8,9 @@
 //     if (!stream.Parse(root))
 //         throw vexo::GluckBadResource(place, message, name);
 // A resource that did not open (null) makes Parse return false. A document
-// that the XML library cannot read raises vexo::Gluck with the place
-// "vexo::xml::StreamXmlReader::ParseObject".
+// that the XML library cannot read, or that exceeds the bounds of
+// DocumentGuard (size, attributes per element), raises vexo::Gluck with the
+// place "vexo::xml::StreamXmlReader::ParseObject".
 #include <functional>
 #include <memory>
 #include <string>

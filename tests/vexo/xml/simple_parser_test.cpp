@@ -46,6 +46,18 @@ TEST(SimpleParser, ChildrenAttributesAndLookups)
     EXPECT_FALSE(root.FindChild("Cell"));
 }
 
+TEST(SimpleParser, DocumentsBeyondTheGuardsBoundsParseToNoRoot)
+{
+    std::string many = "<Level><Row";
+    for (int i = 0; i < 100000; ++i)
+        many += " a" + std::to_string(i) + "='1'";
+    many += "/></Level>";
+    auto parser = FromText(many);
+    EXPECT_TRUE(parser.IsOk());
+    EXPECT_FALSE(parser.GetRoot());
+    EXPECT_TRUE(FromText("<Level><Row a='1'/></Level>").GetRoot());
+}
+
 TEST(SimpleParser, ValuesAndTheNoDataError)
 {
     auto parser = FromText("<Shape><Name>Candy</Name><Empty/><Mixed><Inner/>tail</Mixed><T> </T></Shape>");

@@ -308,3 +308,69 @@ TEST(XmlStreamFactory, AnInstalledFactoryMakesTheStreams)
     EXPECT_TRUE(Parse("not even XML", target));
     EXPECT_EQ(made, 1);
 }
+
+namespace {
+
+// A resource that says it is huge and counts what is read from it.
+class HugeResource : public resource::Resource {
+public:
+    explicit HugeResource(int& reads) : m_reads(reads) {}
+    std::int32_t Read(void*, std::int32_t) override { return ++m_reads, 0; }
+    std::int32_t Skip(std::int32_t) override { return 0; }
+    bool IsOk() override { return true; }
+    std::int32_t GetSize() override { return std::int32_t(1) << 30; }
+    std::int32_t Tell() override { return 0; }
+    void Seek(std::int32_t) override {}
+
+private:
+    int& m_reads;
+};
+
+} // namespace
+
+TEST_F(XmlStream, DocumentsBeyondTheGuardsBoundsFailLikeMalformedOnes)
+{
+    // An element with hundreds of thousands of attributes would keep the
+    // library busy for minutes; it is refused at the first read past the bound.
+    std::string many = "<Root><Item";
+    for (int i = 0; i < 200000; ++i)
+        many += " a" + std::to_string(i) + "=\"\"";
+    many += "/></Root>";
+    std::string utf16 = "\xFF\xFE"; // the same in UTF-16
+    for (char c : many.substr(0, 100000))
+        utf16 += std::string{c, '\0'};
+
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<resource::Resource>()> resource;
+        const char* why;
+    } cases[] = {
+        {"many attributes", [&] { return MemoryResource(many); }, "an element has more than 256 attributes"},
+        {"many attributes, UTF-16", [&] { return MemoryResource(utf16); }, "an element has more than 256 attributes"},
+        {"too large", [&] { return MemoryResource("<Root>" + std::string(8 << 20, ' ') + "</Root>"); },
+         "the document is larger than 8 MiB"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> log;
+        Recorder target(log);
+        xml::Root root(target, "Root");
+        try {
+            xml::StreamResource stream(c.resource());
+            stream.Parse(root);
+            ADD_FAILURE() << "no error for " << c.what;
+        } catch (const Gluck& e) {
+            EXPECT_EQ(e.place, "vexo::xml::StreamXmlReader::ParseObject") << c.what;
+            EXPECT_EQ(e.description, std::string("Libxml2 refused to parse document: ") + c.why) << c.what;
+        }
+        EXPECT_TRUE(log.empty()) << c.what; // the element never reached the loader
+    }
+
+    // A resource larger than any document is refused before it is read.
+    int reads = 0;
+    std::vector<std::string> log;
+    Recorder target(log);
+    xml::Root root(target, "Root");
+    xml::StreamResource huge(std::make_unique<HugeResource>(reads));
+    EXPECT_THROW(huge.Parse(root), Gluck);
+    EXPECT_EQ(reads, 0);
+}

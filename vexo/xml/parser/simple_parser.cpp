@@ -12,6 +12,7 @@
 #include "vexo/gluck.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/resource.h"
+#include "vexo/xml/document_guard.h"
 #include "vexo/xml/entity_guard.h"
 
 namespace vexo::xml::parser {
@@ -35,9 +36,13 @@ bool NameIs(const xmlNode* node, const std::string& name)
     return node->name && name == Chars(node->name);
 }
 
+// Whole documents; one larger than a document may be is not read (an empty
+// result, which parses to no document).
 std::vector<char> ReadWhole(resource::Resource& resource)
 {
     const std::int32_t size = resource.GetSize();
+    if (!DocumentGuard().Announce(size))
+        return {};
     std::vector<char> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
     if (!bytes.empty()) {
         const std::int32_t got = resource.Read(bytes.data(), size);
@@ -49,6 +54,8 @@ std::vector<char> ReadWhole(resource::Resource& resource)
 std::vector<char> ReadWhole(filesystem::StdioFile& file)
 {
     const std::int32_t size = file.GetSize();
+    if (!DocumentGuard().Announce(size))
+        return {};
     std::vector<char> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
     if (!bytes.empty()) {
         const std::int32_t got = file.Read(bytes.data(), size);
@@ -173,7 +180,8 @@ std::unique_ptr<SimpleParser> SimpleParser::Create(const std::string& name)
 
 void SimpleParser::ParseBytes(const char* bytes, int length)
 {
-    if (!bytes || length <= 0)
+    // A document beyond the guard's bounds fails like a malformed one.
+    if (!bytes || length <= 0 || !DocumentGuard::Check(bytes, static_cast<std::size_t>(length)))
         return;
     InstallEntityGuard();
     xmlParserCtxtPtr context = xmlNewParserCtxt();
