@@ -17,7 +17,7 @@
 
 namespace {
 
-TEST(Gluck, AssertionCarriesRepositoryRelativeSourcePathAndExpression)
+TEST(Gluck, AssertionCarriesSourcePathAndExpression)
 {
     try {
         int primaryCollection = 0;

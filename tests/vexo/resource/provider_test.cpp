@@ -323,7 +323,7 @@ TEST(Adapters, PrefixStrictAndAlias)
     EXPECT_EQ(Content(alias->Open(fs::String("b.png"))), "plain b");
 }
 
-TEST(Adapters, WithoutAdaptedProviderTheAssertionFailsAtTheAdaptersPlace)
+TEST(Adapters, WithoutAdaptedProviderTheAssertionFails)
 {
     res::PrefixAdapter prefix(fs::String("p/"));
     res::AliasAdapter alias;
