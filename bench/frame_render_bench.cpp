@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/test_hooks.h"
 #include "platform/win32/user.h"
-#include "vexo/lib3d/node/projection.h"
 #include "vexo/lib3d/hard/directx8/creator.h"
 #include "vexo/lib3d/hard/directx8/frame_render.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
@@ -27,6 +27,7 @@
 #include "vexo/lib3d/hard/renderer.h"
 #include "vexo/lib3d/hard/sprite_batch.h"
 #include "vexo/lib3d/hard/texture.h"
+#include "vexo/lib3d/node/projection.h"
 
 namespace {
 

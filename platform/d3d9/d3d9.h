@@ -716,24 +716,3 @@ constexpr DWORD D3DBACKBUFFER_TYPE_MONO = 0;
 // The entry point. Answers null when no OpenGL 3.3 core context can be made
 // (no display, or a driver below 3.3).
 IDirect3D9* Direct3DCreate9(UINT sdkVersion);
-
-// ---------------------------------------------------------------------------
-// Test hooks for what the real platform does on its own.
-namespace platform::d3d9_test {
-
-// Makes the device lost: TestCooperativeLevel (and Present) answer
-// D3DERR_DEVICELOST lostAnswers times, then TestCooperativeLevel answers
-// D3DERR_DEVICENOTRESET until a Reset succeeds. While lost, drawing and
-// clearing do nothing. As in Direct3D, Reset fails with D3DERR_INVALIDCALL
-// while any D3DPOOL_DEFAULT resource or a reference to the back buffer is alive.
-void LoseDevice(IDirect3DDevice9* device, unsigned lostAnswers = 1);
-
-// Number of draw calls (DrawPrimitive, DrawIndexedPrimitive, DrawPrimitiveUP)
-// that reached the renderer since the device was made or the counter reset.
-unsigned long GetDrawCallCount(IDirect3DDevice9* device);
-void ResetDrawCallCount(IDirect3DDevice9* device);
-
-// Number of live D3DPOOL_DEFAULT resources (those that block a Reset).
-unsigned GetDefaultPoolResourceCount(IDirect3DDevice9* device);
-
-} // namespace platform::d3d9_test

@@ -1,4 +1,5 @@
 #include "platform/win32/kernel.h"
+#include "platform/win32/kernel_test_hooks.h"
 
 #include <time.h>
 #include <unistd.h>

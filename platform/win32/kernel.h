@@ -61,13 +61,6 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 DWORD GetTickCount();
 void Sleep(DWORD milliseconds);
 
-// Test hooks: make the high-resolution counter unavailable (or its frequency
-// zero) to exercise the fallbacks of callers.
-namespace platform::kernel_test {
-void SetPerformanceCounterAvailable(bool available);
-void SetPerformanceFrequencyAvailable(bool available);
-} // namespace platform::kernel_test
-
 // ---------------------------------------------------------------------------
 // Module, folders and files (narrow texts are UTF-8; names are case-sensitive).
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/win32/user_sdl.h"
+#include "platform/win32/user_test_hooks.h"
 
 namespace {
 

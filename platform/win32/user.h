@@ -19,8 +19,6 @@
 //   run without an X server; under Xvfb it uses the X server as usual.
 // - Narrow texts are UTF-8.
 #include <cstdint>
-#include <functional>
-#include <string>
 
 #include "platform/win32/kernel.h"
 
@@ -300,43 +298,3 @@ HGDIOBJ GetStockObject(int object);
 // otherwise IDNO or IDCANCEL.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
-
-// Test hooks: what a person or the desktop would do.
-namespace platform::win32_test {
-
-// Input events are pushed into SDL's event queue and become messages the
-// next time the queue is read, exactly like events from the devices.
-// Mouse positions are client coordinates; buttons 0 left, 1 right, 2 middle.
-void InjectMouseMove(HWND window, int x, int y);
-void InjectMouseButton(HWND window, int button, bool down);
-// A key by virtual-key code (the key state follows the injected keys).
-void InjectKey(HWND window, int virtualKey, bool down);
-// Typed text (UTF-8), one character message per code point.
-void InjectText(HWND window, const std::string& utf8);
-// The close button of the window's frame.
-void InjectClose(HWND window);
-// The user resizing the window (client size).
-void InjectResize(HWND window, int width, int height);
-void InjectFocus(HWND window, bool gained);
-// A request to end the program from outside (as on SIGINT/SIGTERM).
-void InjectQuit();
-
-// While false, mouse, keyboard and text events from the real devices are
-// dropped, so that tests see only injected input. True at start.
-void SetRealInputEnabled(bool enabled);
-
-// Replaces the desktop size that GetWindowRect(GetDesktopWindow()) answers
-// (width 0 returns to the display's own size).
-void SetDesktopSize(int width, int height);
-
-// Answers message boxes instead of showing them (empty function: show them).
-using MessageBoxHandler = std::function<int(const std::string& text, const std::string& caption, UINT type)>;
-void SetMessageBoxHandler(MessageBoxHandler handler);
-
-// Whether the cursor is currently shown over the program's windows.
-bool IsCursorShown();
-
-// Drops every queued message and pending SDL event.
-void FlushMessages();
-
-} // namespace platform::win32_test

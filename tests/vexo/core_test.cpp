@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/win32/kernel.h"
+#include "platform/win32/kernel_test_hooks.h"
 #include "vexo/creator.h"
 #include "vexo/factory.h"
 #include "vexo/gluck.h"

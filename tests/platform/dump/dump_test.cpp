@@ -14,6 +14,7 @@
 
 #include "platform/dump/dump.h"
 #include "platform/win32/user.h"
+#include "platform/win32/user_test_hooks.h"
 
 namespace {
 

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/user_test_hooks.h"
 #include "vexo/application/test_app.h"
 #include "vexo/environment.h"
 #include "vexo/gluck.h"
 #include "vexo/input/event_bus.h"
-#include "vexo/window.h"
 #include "vexo/win32/dialog.h"
+#include "vexo/window.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/win32/user.h"
+#include "platform/win32/user_test_hooks.h"
 #include "vexo/application.h"
 
 namespace vexo_test {

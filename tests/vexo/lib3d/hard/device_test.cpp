@@ -2,6 +2,7 @@
 // frame cycle, the lost device, textures, render targets, buffers and shaders.
 // Needs a display (Xvfb).
 #include "platform/d3d9/d3dx9.h"
+#include "platform/d3d9/test_hooks.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/lib3d/hard/directx8/buffers.h"
 #include "vexo/lib3d/hard/directx8/creator.h"

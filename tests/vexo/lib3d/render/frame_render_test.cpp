@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/test_hooks.h"
 #include "tests/vexo/lib3d/render/memory_hardware.h"
 #include "tests/vexo/lib3d/render/render_support.h"
 #include "vexo/lib3d/hard/buffers.h"
