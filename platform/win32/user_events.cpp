@@ -1,0 +1,313 @@
+// SDL events to messages: window, key, text and mouse events become the
+// messages Windows would queue; injected events arrive wrapped in an event
+// type of our own, so they pass while real input is dropped.
+#include "platform/win32/private/user_state.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/win32/user_sdl.h"
+
+namespace platform::win32::detail {
+
+namespace {
+
+// Code points of UTF-8 text; malformed bytes are skipped.
+std::vector<std::uint32_t> Utf8ToCodePoints(const char* text)
+{
+    std::vector<std::uint32_t> out;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p) {
+        std::uint32_t c = *p;
+        int extra = 0;
+        if (c < 0x80) {
+            extra = 0;
+        } else if ((c & 0xE0) == 0xC0) {
+            c &= 0x1F;
+            extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            c &= 0x0F;
+            extra = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            c &= 0x07;
+            extra = 3;
+        } else {
+            ++p;
+            continue;
+        }
+        ++p;
+        bool ok = true;
+        for (int i = 0; i < extra; ++i) {
+            if ((*p & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            c = (c << 6) | (*p & 0x3F);
+            ++p;
+        }
+        static const std::uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
+        if (ok && c >= minimum[extra] && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF))
+            out.push_back(c);
+    }
+    return out;
+}
+
+bool IsDeviceEvent(std::uint32_t type)
+{
+    switch (type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+HWND WindowOf(std::uint32_t sdlId)
+{
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    return FindBySdlIdLocked(sdlId);
+}
+
+void TranslateWindowEvent(const SDL_WindowEvent& e, bool injected)
+{
+    auto& s = S();
+    HWND window = WindowOf(e.windowID);
+    if (!window)
+        return;
+    switch (e.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        Post(window, WM_CLOSE, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        std::lock_guard<std::recursive_mutex> guard(s.lock);
+        WindowRecord* rec = Find(window);
+        if (!rec || (rec->clientWidth == e.data1 && rec->clientHeight == e.data2))
+            break; // the echo of our own MoveWindow
+        rec->clientWidth = e.data1;
+        rec->clientHeight = e.data2;
+        if (injected && rec->sdl)
+            SDL_SetWindowSize(rec->sdl, std::max(1, e.data1), std::max(1, e.data2));
+        const bool maximized = rec->sdl && (SDL_GetWindowFlags(rec->sdl) & SDL_WINDOW_MAXIMIZED);
+        Post(window, WM_SIZE, maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, MAKELPARAM(e.data1, e.data2));
+        break;
+    }
+    case SDL_WINDOWEVENT_MOVED: {
+        std::lock_guard<std::recursive_mutex> guard(s.lock);
+        if (WindowRecord* rec = Find(window)) {
+            rec->x = e.data1;
+            rec->y = e.data2;
+        }
+        break;
+    }
+    case SDL_WINDOWEVENT_MINIMIZED: {
+        std::lock_guard<std::recursive_mutex> guard(s.lock);
+        if (WindowRecord* rec = Find(window); rec && !rec->minimized) {
+            rec->minimized = true;
+            Post(window, WM_SIZE, SIZE_MINIMIZED, 0);
+        }
+        break;
+    }
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED: {
+        std::lock_guard<std::recursive_mutex> guard(s.lock);
+        if (WindowRecord* rec = Find(window); rec && rec->minimized) {
+            rec->minimized = false;
+            Post(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rec->clientWidth, rec->clientHeight));
+        }
+        break;
+    }
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        Post(window, WM_ACTIVATE, WA_ACTIVE, 0);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        // Keys released while another window has the focus never reach us.
+        for (int vk = 0; vk < 256; ++vk)
+            s.keys[vk] = false;
+        Post(window, WM_ACTIVATE, WA_INACTIVE, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void TranslateKey(const SDL_KeyboardEvent& e, int rawVirtualKey)
+{
+    auto& s = S();
+    HWND window = WindowOf(e.windowID);
+    if (!window)
+        return;
+    int vk = VirtualKeyOf(e.keysym);
+    if (vk == 0)
+        vk = rawVirtualKey;
+    if (vk <= 0 || vk > 255)
+        return;
+    const bool down = e.type == SDL_KEYDOWN;
+    const bool wasDown = s.keys[vk] || e.repeat;
+    const bool alt = vk == VK_MENU || s.keys[VK_MENU] || (e.keysym.mod & KMOD_ALT);
+    const bool ctrl = s.keys[VK_CONTROL] || (e.keysym.mod & KMOD_CTRL);
+    s.keys[vk] = down;
+    // Alt combinations (and F10) are system keys, unless Ctrl is held too.
+    const bool system = (alt && !ctrl) || vk == VK_F10;
+    UINT message;
+    if (down)
+        message = system ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    else
+        message = system ? WM_SYSKEYUP : WM_KEYUP;
+    LPARAM lParam = 1;
+    if (alt)
+        lParam |= LPARAM(1) << 29;
+    if (wasDown)
+        lParam |= LPARAM(1) << 30;
+    if (!down)
+        lParam |= LPARAM(1) << 31;
+    Post(window, message, static_cast<WPARAM>(vk), static_cast<LPARAM>(static_cast<DWORD>(lParam)));
+}
+
+void TranslateText(const SDL_TextInputEvent& e)
+{
+    auto& s = S();
+    HWND window = WindowOf(e.windowID);
+    if (!window)
+        return;
+    const bool system = s.keys[VK_MENU] && !s.keys[VK_CONTROL];
+    for (std::uint32_t c : Utf8ToCodePoints(e.text))
+        Post(window, system ? WM_SYSCHAR : WM_CHAR, c, 1);
+}
+
+// A mouse position as Windows reports it: inside the client area. (X11 goes
+// on reporting a dragging pointer outside the window; Windows does not.)
+LPARAM ClientPosition(HWND window, int x, int y)
+{
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    if (WindowRecord* rec = Find(window)) {
+        x = std::clamp(x, 0, std::max(0, rec->clientWidth));
+        y = std::clamp(y, 0, std::max(0, rec->clientHeight));
+    }
+    return MAKELPARAM(static_cast<unsigned>(std::max(0, x)), static_cast<unsigned>(std::max(0, y)));
+}
+
+void TranslateMouse(const SDL_Event& e)
+{
+    auto& s = S();
+    if (e.type == SDL_MOUSEMOTION) {
+        HWND window = WindowOf(e.motion.windowID);
+        if (!window)
+            return;
+        Post(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        Post(window, WM_MOUSEMOVE, MouseKeyFlags(), ClientPosition(window, e.motion.x, e.motion.y));
+        return;
+    }
+    HWND window = WindowOf(e.button.windowID);
+    if (!window)
+        return;
+    const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+    UINT message;
+    int vk;
+    switch (e.button.button) {
+    case SDL_BUTTON_LEFT:
+        message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+        vk = VK_LBUTTON;
+        break;
+    case SDL_BUTTON_RIGHT:
+        message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+        vk = VK_RBUTTON;
+        break;
+    case SDL_BUTTON_MIDDLE:
+        message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+        vk = VK_MBUTTON;
+        break;
+    default:
+        return;
+    }
+    s.keys[vk] = down;
+    Post(window, message, MouseKeyFlags(), ClientPosition(window, e.button.x, e.button.y));
+}
+
+void Translate(const SDL_Event& e, bool injected, int rawVirtualKey)
+{
+    auto& s = S();
+    if (e.type == s.injectEvent && s.injectEvent != 0) {
+        std::unique_ptr<Injected> inner(static_cast<Injected*>(e.user.data1));
+        if (inner)
+            Translate(inner->event, true, inner->rawVirtualKey);
+        return;
+    }
+    if (!injected && IsDeviceEvent(e.type) && !s.realInput)
+        return;
+    switch (e.type) {
+    case SDL_QUIT: {
+        // A request to end the program: every window is asked to close.
+        std::vector<HWND> open;
+        {
+            std::lock_guard<std::recursive_mutex> guard(s.lock);
+            for (auto& [id, rec] : s.windows)
+                if (!rec->destroying)
+                    open.push_back(ToHandle(id));
+        }
+        for (HWND w : open)
+            Post(w, WM_CLOSE, 0, 0);
+        if (open.empty())
+            PostQuitMessage(0);
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        TranslateWindowEvent(e.window, injected);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        TranslateKey(e.key, rawVirtualKey);
+        break;
+    case SDL_TEXTINPUT:
+        TranslateText(e.text);
+        break;
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        TranslateMouse(e);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void PumpSdl()
+{
+    auto& s = S();
+    if (!s.videoReady || std::this_thread::get_id() != s.videoThread)
+        return;
+    SDL_PumpEvents();
+    SDL_Event events[64];
+    int n;
+    while ((n = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
+        for (int i = 0; i < n; ++i)
+            Translate(events[i], false, 0);
+}
+
+void PushInjected(const SDL_Event& event, int rawVirtualKey)
+{
+    auto& s = S();
+    if (!platform::win32::EnsureVideo() || s.injectEvent == 0)
+        return;
+    SDL_Event wrapper{};
+    wrapper.type = s.injectEvent;
+    wrapper.user.data1 = new Injected{event, rawVirtualKey};
+    if (SDL_PushEvent(&wrapper) != 1)
+        delete static_cast<Injected*>(wrapper.user.data1);
+}
+
+std::uint32_t SdlIdOf(HWND window)
+{
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    WindowRecord* rec = Find(window);
+    return rec ? rec->sdlId : 0;
+}
+
+} // namespace platform::win32::detail

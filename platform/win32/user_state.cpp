@@ -1,0 +1,65 @@
+// The user layer's state: the window records, the message queue and the
+// cursor, shared by the layer's sources under one lock.
+#include "platform/win32/private/user_state.h"
+
+#include "platform/win32/user_sdl.h"
+
+namespace platform::win32::detail {
+
+namespace {
+
+int g_arrowCursor;
+
+DWORD Now()
+{
+    return S().videoReady ? SDL_GetTicks() : GetTickCount();
+}
+
+} // namespace
+
+HCURSOR ArrowCursor()
+{
+    return reinterpret_cast<HCURSOR>(&g_arrowCursor);
+}
+
+State& S()
+{
+    static State* state = new State;
+    return *state;
+}
+
+WindowRecord* Find(HWND window)
+{
+    auto& s = S();
+    auto it = s.windows.find(ToId(window));
+    return it == s.windows.end() ? nullptr : it->second.get();
+}
+
+HWND FindBySdlIdLocked(std::uint32_t id)
+{
+    for (auto& [key, rec] : S().windows)
+        if (rec->sdlId == id && !rec->destroying)
+            return ToHandle(key);
+    return nullptr;
+}
+
+void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool front)
+{
+    auto& s = S();
+    MSG msg{window, message, wParam, lParam, Now(), {0, 0}};
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    if (front)
+        s.queue.push_front(msg);
+    else
+        s.queue.push_back(msg);
+}
+
+void ApplyCursor()
+{
+    auto& s = S();
+    s.cursorShown = s.cursor != nullptr && s.showCount >= 0;
+    if (s.videoReady)
+        SDL_ShowCursor(s.cursorShown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+} // namespace platform::win32::detail

@@ -1,0 +1,353 @@
+// Module, window classes and windows: creation and destruction, text,
+// visibility, placement and styles, each window backed by an SDL window.
+#include "platform/win32/private/user_state.h"
+
+#include <algorithm>
+
+#include "platform/win32/user_sdl.h"
+
+using namespace platform::win32::detail;
+
+namespace {
+
+int g_module;
+
+void ApplyStyle(WindowRecord& rec)
+{
+    if (!rec.sdl)
+        return;
+    const bool bordered = !((rec.style & WS_POPUP) && (rec.style & WS_CAPTION) != WS_CAPTION);
+    SDL_SetWindowBordered(rec.sdl, bordered ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowResizable(rec.sdl, (rec.style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowAlwaysOnTop(rec.sdl, (rec.exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
+}
+
+} // namespace
+
+HMODULE GetModuleHandleA(LPCSTR name)
+{
+    return name ? nullptr : static_cast<HMODULE>(&g_module);
+}
+
+ATOM RegisterClassA(const WNDCLASSA* windowClass)
+{
+    if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc)
+        return 0;
+    auto& s = S();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    auto [it, added] = s.classes.emplace(windowClass->lpszClassName, *windowClass);
+    if (!added)
+        return 0;
+    return static_cast<ATOM>(0xC000 + s.classes.size());
+}
+
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE)
+{
+    if (!className)
+        return FALSE;
+    auto& s = S();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    return s.classes.erase(className) ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// Windows
+
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
+                     int height, HWND, HMENU, HINSTANCE, void*)
+{
+    if (!className || !platform::win32::EnsureVideo())
+        return nullptr;
+    auto& s = S();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    auto cls = s.classes.find(className);
+    if (cls == s.classes.end())
+        return nullptr;
+
+    auto rec = std::make_unique<WindowRecord>();
+    rec->proc = cls->second.lpfnWndProc;
+    rec->className = cls->first;
+    rec->classCursor = cls->second.hCursor;
+    rec->style = style & ~WS_VISIBLE;
+    rec->exStyle = exStyle;
+    rec->title = title ? title : "";
+    rec->x = x;
+    rec->y = y;
+    rec->clientWidth = std::max(0, width);
+    rec->clientHeight = std::max(0, height);
+
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
+    if (style & WS_THICKFRAME)
+        flags |= SDL_WINDOW_RESIZABLE;
+    if ((style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION)
+        flags |= SDL_WINDOW_BORDERLESS;
+    if (exStyle & WS_EX_TOPMOST)
+        flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    const int w = std::max(1, width), h = std::max(1, height);
+    rec->sdl = SDL_CreateWindow(rec->title.c_str(), x, y, w, h, flags);
+    rec->opengl = rec->sdl != nullptr;
+    if (!rec->sdl)
+        rec->sdl = SDL_CreateWindow(rec->title.c_str(), x, y, w, h, flags & ~SDL_WINDOW_OPENGL);
+    if (!rec->sdl)
+        return nullptr;
+    rec->sdlId = SDL_GetWindowID(rec->sdl);
+
+    const std::uintptr_t id = s.nextId++;
+    s.windows.emplace(id, std::move(rec));
+    HWND window = ToHandle(id);
+    if (style & WS_VISIBLE)
+        ShowWindow(window, SW_SHOW);
+    return window;
+}
+
+BOOL DestroyWindow(HWND window)
+{
+    auto& s = S();
+    {
+        std::lock_guard<std::recursive_mutex> guard(s.lock);
+        WindowRecord* rec = Find(window);
+        if (!rec || rec->destroying)
+            return FALSE;
+        rec->destroying = true;
+    }
+    SendMessageA(window, WM_DESTROY, 0, 0);
+    SendMessageA(window, WM_NCDESTROY, 0, 0);
+    std::unique_ptr<WindowRecord> gone;
+    {
+        std::lock_guard<std::recursive_mutex> guard(s.lock);
+        auto it = s.windows.find(ToId(window));
+        if (it == s.windows.end())
+            return FALSE;
+        gone = std::move(it->second);
+        s.windows.erase(it);
+    }
+    if (gone->sdl)
+        SDL_DestroyWindow(gone->sdl);
+    // Messages already posted to it stay queued (a posted WM_QUIT must still
+    // end the loop); dispatching them does nothing.
+    return TRUE;
+}
+
+BOOL IsWindow(HWND window)
+{
+    if (ToId(window) == kDesktopId)
+        return TRUE;
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    return Find(window) ? TRUE : FALSE;
+}
+
+BOOL IsWindowVisible(HWND window)
+{
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    WindowRecord* rec = Find(window);
+    return rec && rec->visible ? TRUE : FALSE;
+}
+
+BOOL SetWindowTextA(HWND window, LPCSTR text)
+{
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    WindowRecord* rec = Find(window);
+    if (!rec)
+        return FALSE;
+    rec->title = text ? text : "";
+    if (rec->sdl)
+        SDL_SetWindowTitle(rec->sdl, rec->title.c_str());
+    return TRUE;
+}
+
+namespace {
+int CopyText(const std::string& text, char* buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return 0;
+    const int n = std::min<int>(static_cast<int>(text.size()), size - 1);
+    std::copy(text.begin(), text.begin() + n, buffer);
+    buffer[n] = 0;
+    return n;
+}
+} // namespace
+
+int GetWindowTextA(HWND window, char* buffer, int size)
+{
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    WindowRecord* rec = Find(window);
+    if (!rec)
+        return CopyText(std::string(), buffer, size);
+    // What the window system holds, not only what we were told.
+    return CopyText(rec->sdl ? SDL_GetWindowTitle(rec->sdl) : rec->title, buffer, size);
+}
+
+int GetClassNameA(HWND window, char* buffer, int size)
+{
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    WindowRecord* rec = Find(window);
+    return CopyText(rec ? rec->className : std::string(), buffer, size);
+}
+
+BOOL ShowWindow(HWND window, int command)
+{
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    WindowRecord* rec = Find(window);
+    if (!rec || !rec->sdl)
+        return FALSE;
+    const BOOL wasVisible = rec->visible ? TRUE : FALSE;
+    switch (command) {
+    case SW_HIDE:
+        SDL_HideWindow(rec->sdl);
+        rec->visible = false;
+        break;
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+        SDL_ShowWindow(rec->sdl);
+        SDL_MinimizeWindow(rec->sdl);
+        rec->visible = true;
+        break;
+    case SW_MAXIMIZE:
+        SDL_ShowWindow(rec->sdl);
+        SDL_MaximizeWindow(rec->sdl);
+        rec->visible = true;
+        break;
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
+    case SW_SHOWDEFAULT:
+        SDL_ShowWindow(rec->sdl);
+        if (SDL_GetWindowFlags(rec->sdl) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))
+            SDL_RestoreWindow(rec->sdl);
+        rec->visible = true;
+        break;
+    default:
+        SDL_ShowWindow(rec->sdl);
+        rec->visible = true;
+        break;
+    }
+    return wasVisible;
+}
+
+BOOL UpdateWindow(HWND window)
+{
+    return IsWindow(window);
+}
+
+HWND GetDesktopWindow()
+{
+    return ToHandle(kDesktopId);
+}
+
+BOOL GetWindowRect(HWND window, RECT* rect)
+{
+    if (!rect)
+        return FALSE;
+    auto& s = S();
+    if (ToId(window) == kDesktopId) {
+        int w = s.desktopWidth, h = s.desktopHeight;
+        if (w <= 0 || h <= 0) {
+            SDL_Rect bounds{0, 0, 1024, 768};
+            if (!platform::win32::EnsureVideo() || SDL_GetDisplayBounds(0, &bounds) != 0 || bounds.w <= 0 ||
+                bounds.h <= 0)
+                bounds = SDL_Rect{0, 0, 1024, 768};
+            w = bounds.w;
+            h = bounds.h;
+        }
+        *rect = RECT{0, 0, w, h};
+        return TRUE;
+    }
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    WindowRecord* rec = Find(window);
+    if (!rec)
+        return FALSE;
+    *rect = RECT{rec->x, rec->y, rec->x + rec->clientWidth, rec->y + rec->clientHeight};
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND window, RECT* rect)
+{
+    if (!rect)
+        return FALSE;
+    if (ToId(window) == kDesktopId)
+        return GetWindowRect(window, rect);
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    WindowRecord* rec = Find(window);
+    if (!rec)
+        return FALSE;
+    *rect = RECT{0, 0, rec->clientWidth, rec->clientHeight};
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL)
+{
+    width = std::max(0, width);
+    height = std::max(0, height);
+    {
+        std::lock_guard<std::recursive_mutex> guard(S().lock);
+        WindowRecord* rec = Find(window);
+        if (!rec || !rec->sdl)
+            return FALSE;
+        rec->x = x;
+        rec->y = y;
+        rec->clientWidth = width;
+        rec->clientHeight = height;
+        SDL_SetWindowPosition(rec->sdl, x, y);
+        SDL_SetWindowSize(rec->sdl, std::max(1, width), std::max(1, height));
+    }
+    // Every placement reports the client size, changed or not.
+    SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
+    return TRUE;
+}
+
+LONG GetWindowLongA(HWND window, int index)
+{
+    return static_cast<LONG>(GetWindowLongPtrA(window, index));
+}
+
+LONG SetWindowLongA(HWND window, int index, LONG value)
+{
+    if (index == GWL_STYLE || index == GWL_EXSTYLE)
+        return static_cast<LONG>(SetWindowLongPtrA(window, index, static_cast<LONG_PTR>(static_cast<DWORD>(value))));
+    return static_cast<LONG>(SetWindowLongPtrA(window, index, value));
+}
+
+LONG_PTR GetWindowLongPtrA(HWND window, int index)
+{
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    WindowRecord* rec = Find(window);
+    if (!rec)
+        return 0;
+    switch (index) {
+    case GWL_STYLE:
+        return static_cast<LONG_PTR>(static_cast<LONG>(rec->style | (rec->visible ? WS_VISIBLE : 0)));
+    case GWL_EXSTYLE:
+        return static_cast<LONG_PTR>(static_cast<LONG>(rec->exStyle));
+    case GWLP_USERDATA:
+        return rec->userData;
+    default:
+        return 0;
+    }
+}
+
+LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value)
+{
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    WindowRecord* rec = Find(window);
+    if (!rec)
+        return 0;
+    LONG_PTR previous = 0;
+    switch (index) {
+    case GWL_STYLE:
+        previous = static_cast<LONG_PTR>(static_cast<LONG>(rec->style | (rec->visible ? WS_VISIBLE : 0)));
+        rec->style = static_cast<DWORD>(value) & ~WS_VISIBLE;
+        ApplyStyle(*rec);
+        break;
+    case GWL_EXSTYLE:
+        previous = static_cast<LONG_PTR>(static_cast<LONG>(rec->exStyle));
+        rec->exStyle = static_cast<DWORD>(value);
+        ApplyStyle(*rec);
+        break;
+    case GWLP_USERDATA:
+        previous = rec->userData;
+        rec->userData = value;
+        break;
+    default:
+        break;
+    }
+    return previous;
+}
