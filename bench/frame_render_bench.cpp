@@ -19,7 +19,8 @@
 
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/test_hooks.h"
-#include "platform/win32/user.h"
+#include "tests/support/render_support.h"
+#include "vexo/lib3d/hard/creator.h"
 #include "vexo/lib3d/hard/directx8/creator.h"
 #include "vexo/lib3d/hard/directx8/frame_render.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
@@ -36,34 +37,14 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 512;
 constexpr int kHeight = 384;
 
-LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-// One window and started hardware for the whole run.
+// One window and started hardware for the whole run, with the rendering
+// service's renderer kinds.
 struct Device {
     Device()
     {
-        RendererFactory::Instance().add_creator(&SpriteBatchRenderer::Create);
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = Procedure;
-        windowClass.lpszClassName = "render.bench";
-        RegisterClassA(&windowClass);
-        window = CreateWindowExA(0, "render.bench", "render bench", WS_OVERLAPPEDWINDOW, 0, 0, kWidth, kHeight,
-                                 nullptr, nullptr, nullptr, nullptr);
-        if (!window)
+        if (!window.ok)
             return;
-        ShowWindow(window, SW_SHOW);
-        creator = std::make_unique<directx8::Creator>();
-        if (directx8::Creator::get_hardwares().empty())
-            return;
-        hardware = directx8::Creator::get_hardwares().front();
-        hardware->set_attribute("Fullscreen", "No (Window mode)");
-        if (!hardware->start(window) || !hardware->is_operational()) {
-            hardware = nullptr;
-            return;
-        }
+        hardware = window.hardware;
         // A 64 x 64 atlas of 16 x 16 frames.
         atlas = hardware->create_texture(1, vexo::pictureformat::BGRA, 64, 64);
         int pitch = 0;
@@ -77,8 +58,8 @@ struct Device {
         atlas->unlock(0);
     }
 
-    HWND window = nullptr;
-    std::unique_ptr<directx8::Creator> creator;
+    vexo::lib3d::hard::Creator renderers;
+    render_support::Device window{kWidth, kHeight};
     directx8::Hardware* hardware = nullptr;
     std::unique_ptr<Texture> atlas;
 };

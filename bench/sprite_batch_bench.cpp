@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "tests/vexo/lib3d/render/memory_hardware.h"
+#include "tests/support/memory_hardware.h"
 #include "vexo/lib3d/hard/render_list.h"
 #include "vexo/lib3d/hard/sprite_batch.h"
 #include "vexo/lib3d/material/material.h"

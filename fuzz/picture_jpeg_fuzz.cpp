@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz/picture_fuzz.h"
+#include "picture_fuzz.h"
 #include "vexo/pictureformat/decompressor_jpeg.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -1,6 +1,6 @@
 // The device: Direct3D state kept as Direct3D defines it, applied to GL at
 // every clear and draw.
-#include "platform/d3d9/impl.h"
+#include "platform/d3d9/private/impl.h"
 #include "platform/d3d9/test_hooks.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The Direct3D object: adapters (SDL's displays), their modes, capabilities
 // and format checks, and device creation on a window.
-#include "platform/d3d9/impl.h"
+#include "platform/d3d9/private/impl.h"
 
 #include <algorithm>
 #include <cstdio>

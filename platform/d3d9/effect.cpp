@@ -1,6 +1,6 @@
 // D3DX effects: the effect-source format, its GLSL programs, parameters by
 // name and passes.
-#include "platform/d3d9/impl.h"
+#include "platform/d3d9/private/impl.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "platform/d3d9/gl_api.h"
+#include "platform/d3d9/private/gl_api.h"
 
 #include <SDL.h>
 

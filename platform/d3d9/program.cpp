@@ -1,5 +1,5 @@
 // GL programs: the fixed code around every vertex and fragment stage.
-#include "platform/d3d9/impl.h"
+#include "platform/d3d9/private/impl.h"
 
 namespace platform::d3d9 {
 

@@ -1,6 +1,6 @@
 // Device children: surfaces, textures with their memory copies and mipmap
 // filtering, vertex and index buffers, vertex declarations.
-#include "platform/d3d9/impl.h"
+#include "platform/d3d9/private/impl.h"
 
 #include <algorithm>
 #include <cstring>

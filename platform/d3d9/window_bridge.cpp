@@ -1,6 +1,6 @@
 // The window a device presents into, from its handle.
-#include "platform/d3d9/impl.h"
-#include "platform/win32/user_sdl.h"
+#include "platform/d3d9/private/impl.h"
+#include "platform/win32/private/user_sdl.h"
 
 namespace platform::d3d9 {
 

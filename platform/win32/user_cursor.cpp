@@ -1,7 +1,7 @@
 // The cursor, the key state and stock objects.
 #include "platform/win32/private/user_state.h"
 
-#include "platform/win32/user_sdl.h"
+#include "platform/win32/private/user_sdl.h"
 
 using namespace platform::win32::detail;
 

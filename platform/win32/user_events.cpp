@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/win32/user_sdl.h"
+#include "platform/win32/private/user_sdl.h"
 
 namespace platform::win32::detail {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/win32/user_sdl.h"
+#include "platform/win32/private/user_sdl.h"
 
 using namespace platform::win32::detail;
 

@@ -1,6 +1,6 @@
 // The SDL side of the user layer for the other platform layers: the video
 // subsystem, and the SDL window behind a window handle.
-#include "platform/win32/user_sdl.h"
+#include "platform/win32/private/user_sdl.h"
 
 #include <cstdio>
 #include <cstdlib>

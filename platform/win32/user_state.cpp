@@ -2,7 +2,7 @@
 // cursor, shared by the layer's sources under one lock.
 #include "platform/win32/private/user_state.h"
 
-#include "platform/win32/user_sdl.h"
+#include "platform/win32/private/user_sdl.h"
 
 namespace platform::win32::detail {
 

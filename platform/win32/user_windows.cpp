@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/win32/user_sdl.h"
+#include "platform/win32/private/user_sdl.h"
 
 using namespace platform::win32::detail;
 

@@ -1,6 +1,6 @@
 // Drawing through the Direct3D 9 layer under Xvfb, checked on read-back
 // pixels against values worked out from Direct3D's rules.
-#include "platform/d3d9/d3d9_support.h"
+#include "tests/support/d3d9_support.h"
 #include "platform/d3d9/test_hooks.h"
 
 #include <gtest/gtest.h>

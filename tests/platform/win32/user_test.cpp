@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/win32/user.h"
-#include "platform/win32/user_sdl.h"
+#include "platform/win32/private/user_sdl.h"
 #include "platform/win32/user_test_hooks.h"
 
 namespace {

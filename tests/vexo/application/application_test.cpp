@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/win32/user_test_hooks.h"
-#include "vexo/application/test_app.h"
+#include "tests/support/test_app.h"
 #include "vexo/environment.h"
 #include "vexo/gluck.h"
 #include "vexo/input/event_bus.h"

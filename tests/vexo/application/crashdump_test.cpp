@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "vexo/application/test_app.h"
+#include "tests/support/test_app.h"
 #include "vexo/crashdump.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/vexo/filesystem/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "vexo/filesystem/binary_stream.h"
 #include "vexo/filesystem/file.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "picture_test_util.h"
+#include "tests/support/picture_test_util.h"
 #include "vexo/gluck.h"
 #include "vexo/pictureformat/decompressor_bmp.h"
 #include "vexo/pictureformat/decompressor_gif.h"

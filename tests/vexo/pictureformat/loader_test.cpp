@@ -1,4 +1,4 @@
-#include "tests/vexo/filesystem/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,9 +10,9 @@
 
 #include <sys/resource.h>
 
-#include "picture_test_util.h"
-#include "tests/vexo/lib3d/render/memory_hardware.h"
-#include "tests/vexo/lib3d/render/render_support.h"
+#include "tests/support/picture_test_util.h"
+#include "tests/support/memory_hardware.h"
+#include "tests/support/render_support.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/hard/render_list.h"
 #include "vexo/lib3d/hard/sprite_batch.h"

@@ -1,4 +1,4 @@
-#include "tests/vexo/filesystem/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "picture_test_util.h"
+#include "tests/support/picture_test_util.h"
 #include "vexo/pictureformat/decompressor_pvr.h"
 #include "vexo/pictureformat/pvrtc.h"
 #include "vexo/pictureformat/resource_loader.h"

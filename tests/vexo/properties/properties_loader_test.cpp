@@ -2,7 +2,7 @@
 
 #include "vexo/properties/properties_loader.h"
 #include "vexo/xml/stream.h"
-#include "vexo/xml/xml_test_support.h"
+#include "tests/support/xml_test_support.h"
 
 using namespace vexo;
 using namespace vexo::properties;

@@ -11,8 +11,8 @@
 
 #include <sys/resource.h>
 
-#include "tests/vexo/filesystem/temp_folder.h"
-#include "tests/vexo/resource/zip_builder.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/zip_builder.h"
 #include "vexo/filesystem/creator.h"
 #include "vexo/gluck.h"
 #include "vexo/resource/manager.h"

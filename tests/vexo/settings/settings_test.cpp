@@ -3,7 +3,7 @@
 #include "vexo/gluck.h"
 #include "vexo/settings.h"
 #include "vexo/xml/stream.h"
-#include "vexo/xml/xml_test_support.h"
+#include "tests/support/xml_test_support.h"
 
 using namespace vexo;
 

@@ -4,7 +4,7 @@
 
 #include "vexo/xml/element_writer.h"
 #include "vexo/xml/stream.h"
-#include "vexo/xml/xml_test_support.h"
+#include "tests/support/xml_test_support.h"
 
 using namespace vexo;
 

@@ -1,4 +1,4 @@
-#include "tests/vexo/filesystem/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "vexo/gluck.h"
 #include "vexo/xml/entity_guard.h"
 #include "vexo/xml/parser/simple_parser.h"
-#include "vexo/xml/xml_test_support.h"
+#include "tests/support/xml_test_support.h"
 
 using namespace vexo;
 using xml::parser::Node;

@@ -8,7 +8,7 @@
 #include "vexo/gluck.h"
 #include "vexo/xml/entity_guard.h"
 #include "vexo/xml/stream.h"
-#include "vexo/xml/xml_test_support.h"
+#include "tests/support/xml_test_support.h"
 
 using namespace vexo;
 using xmltest::MemoryResource;

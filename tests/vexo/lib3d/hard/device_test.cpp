@@ -3,6 +3,7 @@
 // Needs a display (Xvfb).
 #include "platform/d3d9/d3dx9.h"
 #include "platform/d3d9/test_hooks.h"
+#include "tests/support/test_window.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/lib3d/hard/directx8/buffers.h"
 #include "vexo/lib3d/hard/directx8/creator.h"
@@ -27,23 +28,6 @@ using vexo::Atom;
 namespace {
 
 constexpr std::uint32_t kRed = 0xFFFF0000u;
-
-LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-const char* ClassName()
-{
-    static const bool registered = [] {
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = Procedure;
-        windowClass.lpszClassName = "hard.test";
-        return RegisterClassA(&windowClass) != 0;
-    }();
-    (void)registered;
-    return "hard.test";
-}
 
 struct Pixels {
     int width = 0;
@@ -97,10 +81,8 @@ class DeviceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        window = CreateWindowExA(0, ClassName(), "hard test", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
-                                 nullptr, nullptr);
+        window = test_support::MakeTestWindow(640, 480, "hard test");
         ASSERT_NE(window, nullptr);
-        ShowWindow(window, SW_SHOW);
         creator = std::make_unique<dx::Creator>();
         ASSERT_EQ(dx::Creator::get_hardwares().size(), 1u) << "no Direct3D adapter (is a display set?)";
         hardware = dx::Creator::get_hardwares()[0];

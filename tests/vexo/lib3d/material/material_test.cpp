@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/vexo/lib3d/render/memory_hardware.h"
+#include "tests/support/memory_hardware.h"
 #include "vexo/lib3d/material/material.h"
 
 namespace {

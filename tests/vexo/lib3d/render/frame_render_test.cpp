@@ -8,8 +8,8 @@
 
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/test_hooks.h"
-#include "tests/vexo/lib3d/render/memory_hardware.h"
-#include "tests/vexo/lib3d/render/render_support.h"
+#include "tests/support/memory_hardware.h"
+#include "tests/support/render_support.h"
 #include "vexo/lib3d/hard/buffers.h"
 #include "vexo/lib3d/hard/directx8/frame_render.h"
 #include "vexo/lib3d/hard/render_list.h"

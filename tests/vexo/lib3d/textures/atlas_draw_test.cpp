@@ -7,8 +7,8 @@
 #include <memory>
 #include <thread>
 
-#include "tests/vexo/lib3d/render/memory_hardware.h"
-#include "tests/vexo/lib3d/render/render_support.h"
+#include "tests/support/memory_hardware.h"
+#include "tests/support/render_support.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/lib3d/hard/render_list.h"
 #include "vexo/lib3d/hard/sprite_batch.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "texture_test_support.h"
+#include "tests/support/texture_test_support.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/material/precache.h"
 #include "vexo/lib3d/material/simple_texture.h"

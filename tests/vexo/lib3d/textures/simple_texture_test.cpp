@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "texture_test_support.h"
+#include "tests/support/texture_test_support.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/material/alpha_map.h"
 #include "vexo/lib3d/material/precache.h"

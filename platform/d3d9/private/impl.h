@@ -3,7 +3,7 @@
 // includes SDL and OpenGL.
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/d3dx9.h"
-#include "platform/d3d9/gl_api.h"
+#include "platform/d3d9/private/gl_api.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "vexo/xml/xml_test_support.h"
+#include "tests/support/xml_test_support.h"
 
 #include <fstream>
 #include <iterator>

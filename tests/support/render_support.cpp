@@ -1,4 +1,4 @@
-#include "tests/vexo/lib3d/render/render_support.h"
+#include "tests/support/render_support.h"
 
 #include <gtest/gtest.h>
 

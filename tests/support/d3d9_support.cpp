@@ -1,4 +1,4 @@
-#include "platform/d3d9/d3d9_support.h"
+#include "tests/support/d3d9_support.h"
 
 #include "platform/d3d9/builtin_effects.h"
 

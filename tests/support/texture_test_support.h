@@ -2,7 +2,7 @@
 // A rendering hardware whose textures live in memory (levels the device
 // "skips" included), a picture loader over made-up frames, and the services
 // the texture code needs.
-#include "tests/vexo/filesystem/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +18,7 @@
 #include "vexo/filesystem/string.h"
 #include "vexo/lib3d/hard/texture.h"
 #include "vexo/lib3d/material/simple_texture.h"
-#include "vexo/lib3d/render/memory_hardware.h"
+#include "tests/support/memory_hardware.h"
 #include "vexo/pictureformat/loader.h"
 #include "vexo/resource/active.h"
 #include "vexo/xml/stream.h"
