@@ -27,7 +27,6 @@ using Clock = std::chrono::steady_clock;
 struct Scene {
     explicit Scene(int count)
     {
-        memory_hardware::EnsureSpriteRenderer();
         list = std::make_unique<RenderList>();
         sprites.resize(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {

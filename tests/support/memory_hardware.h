@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vexo/lib3d/hard/buffers.h"
+#include "vexo/lib3d/hard/creator.h"
 #include "vexo/lib3d/hard/hardware.h"
 #include "vexo/lib3d/hard/shader.h"
 #include "vexo/lib3d/hard/texture.h"
@@ -108,30 +109,15 @@ public:
     std::vector<MemoryVertexBuffer*> buffers;
 };
 
-// The manager service with one operational memory hardware in it.
+// The rendering services as the application makes them (the hardware
+// manager, and the rendering service, which registers the renderer kinds),
+// with one operational memory hardware.
 struct Setup {
     Setup() { Manager::add_hardware(&hardware); }
     ~Setup() { Manager::remove_hardware(&hardware); }
+    vexo::lib3d::hard::Creator renderers;
     Manager::Creator manager;
     MemoryHardware hardware;
 };
-
-} // namespace memory_hardware
-
-#include "vexo/lib3d/hard/renderer.h"
-#include "vexo/lib3d/hard/sprite_batch.h"
-
-namespace memory_hardware {
-
-// Registers the sprite-batch renderer with the factory once per process, as
-// the rendering service does at start-up.
-inline void EnsureSpriteRenderer()
-{
-    static const bool registered = [] {
-        vexo::lib3d::hard::RendererFactory::Instance().add_creator(&vexo::lib3d::hard::SpriteBatchRenderer::Create);
-        return true;
-    }();
-    (void)registered;
-}
 
 } // namespace memory_hardware

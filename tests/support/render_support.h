@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win32/user.h"
+#include "vexo/lib3d/hard/creator.h"
 #include "vexo/lib3d/hard/directx8/creator.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
 #include "vexo/lib3d/hard/texture.h"
@@ -17,13 +18,14 @@ namespace render_support {
 using vexo::lib3d::hard::directx8::Hardware;
 
 // A shown window of width x height client pixels and the first hardware,
-// started windowed on it.
+// started windowed on it, with the rendering service's renderer kinds.
 struct Device {
     Device(int width, int height);
     ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
+    vexo::lib3d::hard::Creator renderers;
     HWND window = nullptr;
     std::unique_ptr<vexo::lib3d::hard::directx8::Creator> creator;
     Hardware* hardware = nullptr;

@@ -11,7 +11,6 @@
 #include <sys/resource.h>
 
 #include "tests/support/picture_test_util.h"
-#include "tests/support/memory_hardware.h"
 #include "tests/support/render_support.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/hard/render_list.h"
@@ -244,7 +243,6 @@ TEST_F(ResourceLoaderTest, AlphaMapFromThePictureFile)
 TEST(PictureOnTheDevice, ShowsTheColoursOfTheFile)
 {
     vexo::resource::ActiveMultithreaded::Creator services;
-    memory_hardware::EnsureSpriteRenderer();
     constexpr int kSize = 32, kWidth = 17, kHeight = 9;
     render_support::Device device{kSize, kSize};
     ASSERT_TRUE(device.ok);

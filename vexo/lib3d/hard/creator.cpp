@@ -5,14 +5,22 @@
 
 namespace vexo::lib3d::hard {
 
+namespace {
+
+// Every renderer kind of the engine, in the order render lists hold them.
+// (The game's own kinds register after these when the game starts.)
+void RegisterRendererKinds(RendererFactory& factory)
+{
+    factory.add_creator(&SpriteBatchRenderer::Create);
+}
+
+} // namespace
+
 Creator::Creator()
 {
-    // The factory lives for the whole process: a later application (tests make
-    // several) finds the sprite-batch renderer already registered.
-    static const bool registered = [] {
-        RendererFactory::Instance().add_creator(&SpriteBatchRenderer::Create);
-        return true;
-    }();
+    // The factory lives for the whole process: a later service (tests and the
+    // game make several) finds the kinds already registered.
+    static const bool registered = (RegisterRendererKinds(RendererFactory::Instance()), true);
     (void)registered;
 }
 

@@ -4,8 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "tests/support/memory_hardware.h"
+#include "vexo/lib3d/hard/creator.h"
 #include "vexo/lib3d/hard/render_list.h"
+#include "vexo/lib3d/hard/sprite_batch.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ TEST(Renderers, KindsKeepTheirIdsAndListsHoldOneOfEach)
     EXPECT_EQ(A().id(), a);
     EXPECT_EQ(A::kind_id(), a);
 
-    memory_hardware::EnsureSpriteRenderer();
+    vexo::lib3d::hard::Creator renderers; // registers the sprite-batch renderer
     RenderList list;
     EXPECT_NE(list.get_renderer<SpriteBatchRenderer>(), nullptr);
     EXPECT_EQ(list.get_renderer<A>(), nullptr);

@@ -39,7 +39,6 @@ struct SpriteBatchTest : ::testing::Test {
     void flush() { list->flush_renderers(&setup.hardware); }
     RenderModel2D& model(std::size_t i) { return static_cast<RenderModel2D&>(*list->entries.at(i)); }
 
-    bool registered = (memory_hardware::EnsureSpriteRenderer(), true);
     memory_hardware::Setup setup;
     MemoryTexture texture;
     MemoryTexture other;

@@ -7,7 +7,6 @@
 #include <memory>
 #include <thread>
 
-#include "tests/support/memory_hardware.h"
 #include "tests/support/render_support.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/lib3d/hard/render_list.h"
@@ -32,7 +31,6 @@ constexpr int kSize = 32;
 constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kBlack = 0x000000;
 
 struct AtlasDrawTest : ::testing::Test {
-    bool registered = (memory_hardware::EnsureSpriteRenderer(), true);
     vexo::resource::ActiveMultithreaded::Creator resources;
     vexo::xml::Creator xml;
     render_support::Device device{kSize, kSize};

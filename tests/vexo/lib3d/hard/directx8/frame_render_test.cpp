@@ -8,7 +8,6 @@
 
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/test_hooks.h"
-#include "tests/support/memory_hardware.h"
 #include "tests/support/render_support.h"
 #include "vexo/lib3d/hard/buffers.h"
 #include "vexo/lib3d/hard/directx8/frame_render.h"
@@ -56,7 +55,6 @@ struct Geometry {
 };
 
 struct FrameRenderTest : ::testing::Test {
-    bool registered = (memory_hardware::EnsureSpriteRenderer(), true);
     render_support::Device device{kSize, kSize};
     DxHardware& hardware() { return *device.hardware; }
     std::unique_ptr<Texture> white;
