@@ -39,7 +39,7 @@ alignas(16) char g_altStack[64 * 1024];
 
 class Out {
 public:
-    explicit Out(int fd) : m_fd(fd) {}
+    explicit Out(int fd) : fd_(fd) {}
 
     Out& Text(const char* text)
     {
@@ -76,7 +76,7 @@ public:
     {
         const char* p = static_cast<const char*>(data);
         while (size > 0) {
-            const ssize_t n = ::write(m_fd, p, size);
+            const ssize_t n = ::write(fd_, p, size);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -88,7 +88,7 @@ public:
     }
 
 private:
-    int m_fd;
+    int fd_;
 };
 
 const char* SignalName(int sig)

@@ -168,7 +168,7 @@ public:
         auto d = std::make_unique<FakeDecompressor>();
         d->sizes = std::move(sizes);
         d->pixels = std::move(pixels);
-        colour_ = std::move(d);
+        m_colour = std::move(d);
     }
     bool is_ready() override { return true; }
     void wait() override {}

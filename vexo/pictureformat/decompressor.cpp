@@ -6,25 +6,25 @@ namespace vexo::pictureformat {
 
 void BufferedDecompressor::reset(Format format, int frame)
 {
-    if (reset_place_ && frame > 0)
-        throw Gluck(reset_place_, "Frame is out of range");
-    target_ = format;
-    delivered_ = 0;
+    if (m_reset_place && frame > 0)
+        throw Gluck(m_reset_place, "Frame is out of range");
+    m_target = format;
+    m_delivered = 0;
 }
 
 void BufferedDecompressor::unpack_row(std::uint8_t* destination)
 {
-    if (delivered_ >= height_)
+    if (m_delivered >= m_height)
         return;
-    ConvertRow(source_, target_, pixels_.get() + row_bytes_ * delivered_, destination, width_);
-    ++delivered_;
+    ConvertRow(m_source, m_target, m_pixels.get() + m_row_bytes * m_delivered, destination, m_width);
+    ++m_delivered;
 }
 
 void BufferedDecompressor::skip_rows(int count)
 {
     if (count <= 0)
         return;
-    delivered_ = count >= height_ - delivered_ ? height_ : delivered_ + count;
+    m_delivered = count >= m_height - m_delivered ? m_height : m_delivered + count;
 }
 
 std::uint8_t* BufferedDecompressor::allocate(int width, int height, int bytes_per_pixel, bool clear)
@@ -33,26 +33,26 @@ std::uint8_t* BufferedDecompressor::allocate(int width, int height, int bytes_pe
     if (width <= 0 || height <= 0 || std::int64_t(width) * height > kMaxDecodedPixels)
         return nullptr;
     const std::size_t size = std::size_t(width) * std::size_t(height) * std::size_t(bytes_per_pixel);
-    pixels_.reset(clear ? new std::uint8_t[size]() : new std::uint8_t[size]);
-    return pixels_.get();
+    m_pixels.reset(clear ? new std::uint8_t[size]() : new std::uint8_t[size]);
+    return m_pixels.get();
 }
 
 void BufferedDecompressor::set_picture(int width, int height, Format source, Format natural)
 {
-    width_ = width;
-    height_ = height;
-    source_ = source;
-    natural_ = natural;
-    row_bytes_ = std::size_t(width) * BytesPerPixel(source);
-    delivered_ = 0;
+    m_width = width;
+    m_height = height;
+    m_source = source;
+    m_natural = natural;
+    m_row_bytes = std::size_t(width) * BytesPerPixel(source);
+    m_delivered = 0;
 }
 
 void BufferedDecompressor::clear_picture()
 {
-    pixels_.reset();
-    width_ = height_ = 0;
-    row_bytes_ = 0;
-    delivered_ = 0;
+    m_pixels.reset();
+    m_width = m_height = 0;
+    m_row_bytes = 0;
+    m_delivered = 0;
 }
 
 } // namespace vexo::pictureformat

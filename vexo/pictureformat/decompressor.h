@@ -54,10 +54,10 @@ public:
 class BufferedDecompressor : public Decompressor {
 public:
     // The frame is ignored: there is one picture.
-    int width(int) const override { return width_; }
-    int height(int) const override { return height_; }
-    Format format() const override { return natural_; }
-    int frame_count() const override { return width_ > 0 && height_ > 0 ? 1 : 0; }
+    int width(int) const override { return m_width; }
+    int height(int) const override { return m_height; }
+    Format format() const override { return m_natural; }
+    int frame_count() const override { return m_width > 0 && m_height > 0 ? 1 : 0; }
     void reset(Format format, int frame) override;
     void unpack_row(std::uint8_t* destination) override;
     void skip_rows(int count) override;
@@ -65,7 +65,7 @@ public:
 protected:
     // Place of the engine error thrown by `reset` for a frame above 0; null
     // when `reset` accepts every frame (and restarts the one picture).
-    explicit BufferedDecompressor(const char* reset_place) : reset_place_(reset_place) {}
+    explicit BufferedDecompressor(const char* reset_place) : m_reset_place(reset_place) {}
     // A buffer for width x height pixels of `bytes_per_pixel` bytes, zeroed
     // when `clear` is set, or null when the size is not positive or the
     // picture is too large.
@@ -77,15 +77,15 @@ protected:
     void clear_picture();
 
 private:
-    const char* reset_place_;
-    std::unique_ptr<std::uint8_t[]> pixels_;
-    int width_ = 0;
-    int height_ = 0;
-    Format source_ = RGB;
-    Format natural_ = RGB;
-    std::size_t row_bytes_ = 0;
-    Format target_ = BGRA;
-    int delivered_ = 0;
+    const char* m_reset_place;
+    std::unique_ptr<std::uint8_t[]> m_pixels;
+    int m_width = 0;
+    int m_height = 0;
+    Format m_source = RGB;
+    Format m_natural = RGB;
+    std::size_t m_row_bytes = 0;
+    Format m_target = BGRA;
+    int m_delivered = 0;
 };
 
 } // namespace vexo::pictureformat

@@ -35,7 +35,7 @@ bool PlainLayout(const std::uint8_t* p, std::size_t available, int bits)
 DecompressorBmp::DecompressorBmp(const std::uint8_t* data, std::size_t size)
 {
     std::size_t pos = 0;
-    while (data && frame_count_ < kMaxFrames && size - pos >= kHeaderSize) {
+    while (data && m_frame_count < kMaxFrames && size - pos >= kHeaderSize) {
         const std::uint8_t* p = data + pos;
         const std::size_t available = size - pos;
         const int bits = U16(p + 28);
@@ -43,9 +43,9 @@ DecompressorBmp::DecompressorBmp(const std::uint8_t* data, std::size_t size)
             break;
         const std::int32_t w = static_cast<std::int32_t>(U32(p + 18));
         const std::int32_t h = static_cast<std::int32_t>(U32(p + 22));
-        if (frame_count_ == 0)
-            bytes_per_pixel_ = bits / 8;
-        if (bits != bytes_per_pixel_ * 8)
+        if (m_frame_count == 0)
+            m_bytes_per_pixel = bits / 8;
+        if (bits != m_bytes_per_pixel * 8)
             break;
         // Only bottom-up, uncompressed 24- and 32-bit rows are read.
         if ((bits != 24 && bits != 32) || w <= 0 || h <= 0 || !PlainLayout(p, available, bits))
@@ -55,58 +55,58 @@ DecompressorBmp::DecompressorBmp(const std::uint8_t* data, std::size_t size)
         std::size_t offset = U32(p + 10);
         if (offset < kHeaderSize)
             offset = kHeaderSize;
-        const std::uint64_t row_size = (std::uint64_t(w) * bytes_per_pixel_ + 3) & ~std::uint64_t(3);
+        const std::uint64_t row_size = (std::uint64_t(w) * m_bytes_per_pixel + 3) & ~std::uint64_t(3);
         const std::uint64_t data_size = row_size * std::uint64_t(h);
         if (offset > available || available - offset < data_size)
             break;
-        frames_[frame_count_] = {p + offset, w, h};
-        row_size_[frame_count_] = static_cast<std::size_t>(row_size);
-        ++frame_count_;
+        m_frames[m_frame_count] = {p + offset, w, h};
+        m_row_size[m_frame_count] = static_cast<std::size_t>(row_size);
+        ++m_frame_count;
         pos += offset + static_cast<std::size_t>(data_size);
     }
 }
 
 int DecompressorBmp::width(int frame) const
 {
-    return frame >= 0 && frame < frame_count_ ? frames_[frame].width : 0;
+    return frame >= 0 && frame < m_frame_count ? m_frames[frame].width : 0;
 }
 
 int DecompressorBmp::height(int frame) const
 {
-    return frame >= 0 && frame < frame_count_ ? frames_[frame].height : 0;
+    return frame >= 0 && frame < m_frame_count ? m_frames[frame].height : 0;
 }
 
 Format DecompressorBmp::format() const
 {
-    return bytes_per_pixel_ == 4 ? BGRA : RGB;
+    return m_bytes_per_pixel == 4 ? BGRA : RGB;
 }
 
 void DecompressorBmp::reset(Format format, int frame)
 {
-    if (frame < 0 || frame >= frame_count_)
+    if (frame < 0 || frame >= m_frame_count)
         throw Gluck("vexo::pictureformat::DecompressorBmp::reset", "frame does not exist");
-    target_ = format;
-    frame_ = frame;
-    row_ = 0;
+    m_target = format;
+    m_frame = frame;
+    m_row = 0;
 }
 
 void DecompressorBmp::unpack_row(std::uint8_t* destination)
 {
-    if (frame_count_ == 0 || row_ >= frames_[frame_].height)
+    if (m_frame_count == 0 || m_row >= m_frames[m_frame].height)
         return;
-    const Frame& f = frames_[frame_];
+    const Frame& f = m_frames[m_frame];
     // Rows hold B, G, R (, A) bytes.
-    ConvertRow(bytes_per_pixel_ == 4 ? BGRA : BGR, target_, f.data + row_size_[frame_] * std::size_t(row_), destination,
+    ConvertRow(m_bytes_per_pixel == 4 ? BGRA : BGR, m_target, f.data + m_row_size[m_frame] * std::size_t(m_row), destination,
                f.width);
-    ++row_;
+    ++m_row;
 }
 
 void DecompressorBmp::skip_rows(int count)
 {
-    if (frame_count_ == 0 || count <= 0)
+    if (m_frame_count == 0 || count <= 0)
         return;
-    const int h = frames_[frame_].height;
-    row_ = count >= h - row_ ? h : row_ + count;
+    const int h = m_frames[m_frame].height;
+    m_row = count >= h - m_row ? h : m_row + count;
 }
 
 } // namespace vexo::pictureformat

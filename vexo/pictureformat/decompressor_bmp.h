@@ -19,7 +19,7 @@ public:
     int width(int frame) const override;
     int height(int frame) const override;
     Format format() const override;
-    int frame_count() const override { return frame_count_; }
+    int frame_count() const override { return m_frame_count; }
     void reset(Format format, int frame) override;
     void unpack_row(std::uint8_t* destination) override;
     void skip_rows(int count) override;
@@ -31,13 +31,13 @@ private:
         std::int32_t height;
     };
 
-    Frame frames_[kMaxFrames] = {};
-    int frame_count_ = 0;
-    int bytes_per_pixel_ = 0;
-    std::size_t row_size_[kMaxFrames] = {};
-    int row_ = 0;
-    Format target_ = BGRA;
-    int frame_ = 0;
+    Frame m_frames[kMaxFrames] = {};
+    int m_frame_count = 0;
+    int m_bytes_per_pixel = 0;
+    std::size_t m_row_size[kMaxFrames] = {};
+    int m_row = 0;
+    Format m_target = BGRA;
+    int m_frame = 0;
 };
 
 } // namespace vexo::pictureformat

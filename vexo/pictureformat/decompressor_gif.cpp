@@ -32,39 +32,39 @@ void ReadColourTable(const std::uint8_t* p, int count, std::uint32_t* table)
 // sub-blocks of one image.
 class CodeReader {
 public:
-    CodeReader(const std::uint8_t* data, std::size_t size, std::size_t pos) : data_(data), size_(size), pos_(pos), end_(pos) {}
+    CodeReader(const std::uint8_t* data, std::size_t size, std::size_t pos) : m_data(data), m_size(size), m_pos(pos), m_end(pos) {}
 
     // Returns false once the sub-blocks are exhausted.
     bool Read(int bits, int& code)
     {
-        while (count_ < bits) {
-            if (pos_ >= end_) {
+        while (m_count < bits) {
+            if (m_pos >= m_end) {
                 // The byte here is the length of the next sub-block.
-                if (done_ || pos_ >= size_ || data_[pos_] == 0) {
-                    done_ = true;
+                if (m_done || m_pos >= m_size || m_data[m_pos] == 0) {
+                    m_done = true;
                     return false;
                 }
-                const std::size_t length = data_[pos_++];
-                end_ = length <= size_ - pos_ ? pos_ + length : size_;
+                const std::size_t length = m_data[m_pos++];
+                m_end = length <= m_size - m_pos ? m_pos + length : m_size;
                 continue;
             }
-            buffer_ |= std::uint32_t(data_[pos_++]) << count_;
-            count_ += 8;
+            m_buffer |= std::uint32_t(m_data[m_pos++]) << m_count;
+            m_count += 8;
         }
-        code = static_cast<int>(buffer_ & ((1u << bits) - 1));
-        buffer_ >>= bits;
-        count_ -= bits;
+        code = static_cast<int>(m_buffer & ((1u << bits) - 1));
+        m_buffer >>= bits;
+        m_count -= bits;
         return true;
     }
 
 private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_;
-    std::size_t end_;
-    std::uint32_t buffer_ = 0;
-    int count_ = 0;
-    bool done_ = false;
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_pos;
+    std::size_t m_end;
+    std::uint32_t m_buffer = 0;
+    int m_count = 0;
+    bool m_done = false;
 };
 
 // Places decoded pixels of one image (with its position, size and
@@ -73,33 +73,33 @@ class PixelSink {
 public:
     PixelSink(std::uint32_t* screen, int screen_width, int screen_height, int left, int top, int width, int height,
               bool interlaced)
-        : screen_(screen), screen_width_(screen_width), screen_height_(screen_height), left_(left), top_(top),
-          width_(width), height_(height), rows_(height)
+        : m_screen(screen), m_screen_width(screen_width), m_screen_height(screen_height), m_left(left), m_top(top),
+          m_width(width), m_height(height), m_rows(height)
     {
-        // Row n of the stream lands on image row rows_[n].
+        // Row n of the stream lands on image row m_rows[n].
         int n = 0;
         if (interlaced) {
             static const int kStart[4] = {0, 4, 2, 1};
             static const int kStep[4] = {8, 8, 4, 2};
             for (int pass = 0; pass < 4; ++pass)
                 for (int y = kStart[pass]; y < height; y += kStep[pass])
-                    rows_[n++] = y;
+                    m_rows[n++] = y;
         } else {
             for (; n < height; ++n)
-                rows_[n] = n;
+                m_rows[n] = n;
         }
         StartRow();
     }
 
-    bool Full() const { return row_ >= height_; }
+    bool Full() const { return m_row >= m_height; }
 
     void Put(std::uint32_t colour)
     {
-        if (target_ && x_ < width_ && left_ + x_ < screen_width_)
-            target_[x_] = colour;
-        if (++x_ == width_) {
+        if (m_target && x_ < m_width && m_left + x_ < m_screen_width)
+            m_target[x_] = colour;
+        if (++x_ == m_width) {
             x_ = 0;
-            ++row_;
+            ++m_row;
             StartRow();
         }
     }
@@ -107,21 +107,21 @@ public:
 private:
     void StartRow()
     {
-        target_ = nullptr;
-        if (row_ >= height_)
+        m_target = nullptr;
+        if (m_row >= m_height)
             return;
-        const int y = top_ + rows_[row_];
-        if (y < screen_height_ && left_ < screen_width_)
-            target_ = screen_ + std::size_t(screen_height_ - 1 - y) * screen_width_ + left_;
+        const int y = m_top + m_rows[m_row];
+        if (y < m_screen_height && m_left < m_screen_width)
+            m_target = m_screen + std::size_t(m_screen_height - 1 - y) * m_screen_width + m_left;
     }
 
-    std::uint32_t* screen_;
-    int screen_width_, screen_height_;
-    int left_, top_, width_, height_;
-    std::vector<int> rows_;
-    int row_ = 0;
+    std::uint32_t* m_screen;
+    int m_screen_width, m_screen_height;
+    int m_left, m_top, m_width, m_height;
+    std::vector<int> m_rows;
+    int m_row = 0;
     int x_ = 0;
-    std::uint32_t* target_ = nullptr;
+    std::uint32_t* m_target = nullptr;
 };
 
 struct LzwTables {

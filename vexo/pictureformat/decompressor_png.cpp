@@ -56,7 +56,7 @@ void DecompressorPng::decode(const std::uint8_t* data, std::size_t size)
     if (setjmp(png_jmpbuf(png))) {
         std::fputs("libpng error: unable to read PNG file.\n", stdout);
         clear_picture();
-        row_pointers_.clear();
+        m_row_pointers.clear();
         png_destroy_read_struct(&png, &info, nullptr);
         return;
     }
@@ -92,14 +92,14 @@ void DecompressorPng::decode(const std::uint8_t* data, std::size_t size)
     if (!pixels)
         png_error(png, "empty picture");
     // Picture row i goes to buffer row height - 1 - i: bottom row first.
-    row_pointers_.resize(height);
+    m_row_pointers.resize(height);
     const std::size_t row_bytes = std::size_t(width) * channels;
     for (png_uint_32 i = 0; i < height; ++i)
-        row_pointers_[i] = pixels + row_bytes * (height - 1 - i);
-    png_read_image(png, row_pointers_.data());
+        m_row_pointers[i] = pixels + row_bytes * (height - 1 - i);
+    png_read_image(png, m_row_pointers.data());
     png_destroy_read_struct(&png, &info, nullptr);
-    row_pointers_.clear();
-    row_pointers_.shrink_to_fit();
+    m_row_pointers.clear();
+    m_row_pointers.shrink_to_fit();
 
     set_picture(static_cast<int>(width), static_cast<int>(height), channels == 4 ? RGBA : RGB,
                 channels == 4 ? BGRA : RGB);

@@ -19,7 +19,7 @@ public:
 private:
     void decode(const std::uint8_t* data, std::size_t size);
 
-    std::vector<std::uint8_t*> row_pointers_;
+    std::vector<std::uint8_t*> m_row_pointers;
 };
 
 } // namespace vexo::pictureformat

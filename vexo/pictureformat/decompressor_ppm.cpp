@@ -47,7 +47,7 @@ DecompressorPPM::DecompressorPPM(const std::uint8_t* data, std::size_t size)
         return;
     const std::uint8_t* end = data + size;
     const std::uint8_t* p = data;
-    while (frame_count_ < kMaxFrames && end - p >= 2 && p[0] == 'P' && p[1] == '6') {
+    while (m_frame_count < kMaxFrames && end - p >= 2 && p[0] == 'P' && p[1] == '6') {
         std::int64_t w = 0, h = 0;
         const std::uint8_t* q = SkipBlanks(p + 2, end);
         q = ParseDecimal(q, end, w);
@@ -75,7 +75,7 @@ DecompressorPPM::DecompressorPPM(const std::uint8_t* data, std::size_t size)
         const std::uint64_t bytes = std::uint64_t(w) * std::uint64_t(h) * kBytesPerPixel;
         if (std::uint64_t(end - q) < bytes)
             break;
-        frames_[frame_count_++] = {q, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h),
+        m_frames[m_frame_count++] = {q, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h),
                                    static_cast<int>(max_value)};
         p = q + bytes;
     }
@@ -83,49 +83,49 @@ DecompressorPPM::DecompressorPPM(const std::uint8_t* data, std::size_t size)
 
 int DecompressorPPM::width(int frame) const
 {
-    return frame >= 0 && frame < frame_count_ ? frames_[frame].width : 0;
+    return frame >= 0 && frame < m_frame_count ? m_frames[frame].width : 0;
 }
 
 int DecompressorPPM::height(int frame) const
 {
-    return frame >= 0 && frame < frame_count_ ? frames_[frame].height : 0;
+    return frame >= 0 && frame < m_frame_count ? m_frames[frame].height : 0;
 }
 
 void DecompressorPPM::reset(Format format, int frame)
 {
-    if (frame < 0 || frame >= frame_count_)
+    if (frame < 0 || frame >= m_frame_count)
         throw Gluck("vexo::pictureformat::DecompressorPPM::reset", "frame does not exist");
-    target_ = format;
-    frame_ = frame;
-    row_ = frames_[frame].height - 1;
+    m_target = format;
+    m_frame = frame;
+    m_row = m_frames[frame].height - 1;
 }
 
 void DecompressorPPM::unpack_row(std::uint8_t* destination)
 {
-    if (frame_count_ == 0 || row_ < 0)
+    if (m_frame_count == 0 || m_row < 0)
         return;
-    const Frame& f = frames_[frame_];
+    const Frame& f = m_frames[m_frame];
     const std::size_t row_bytes = std::size_t(f.width) * kBytesPerPixel;
-    const std::uint8_t* src = f.data + row_bytes * std::size_t(row_);
+    const std::uint8_t* src = f.data + row_bytes * std::size_t(m_row);
     if (f.max_value != 255) {
-        scaled_.resize(row_bytes);
+        m_scaled.resize(row_bytes);
         const unsigned m = static_cast<unsigned>(f.max_value);
         for (std::size_t i = 0; i < row_bytes; ++i) {
             const unsigned v = src[i];
-            scaled_[i] = v >= m ? 255 : static_cast<std::uint8_t>((v * 255 + m / 2) / m);
+            m_scaled[i] = v >= m ? 255 : static_cast<std::uint8_t>((v * 255 + m / 2) / m);
         }
-        src = scaled_.data();
+        src = m_scaled.data();
     }
     // The file stores red, green, blue.
-    ConvertRow(RGB, target_, src, destination, f.width);
-    --row_;
+    ConvertRow(RGB, m_target, src, destination, f.width);
+    --m_row;
 }
 
 void DecompressorPPM::skip_rows(int count)
 {
-    if (count <= 0 || row_ < 0)
+    if (count <= 0 || m_row < 0)
         return;
-    row_ = count > row_ ? -1 : row_ - count;
+    m_row = count > m_row ? -1 : m_row - count;
 }
 
 } // namespace vexo::pictureformat

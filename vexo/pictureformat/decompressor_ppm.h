@@ -21,7 +21,7 @@ public:
     int width(int frame) const override;
     int height(int frame) const override;
     Format format() const override { return RGB; }
-    int frame_count() const override { return frame_count_; }
+    int frame_count() const override { return m_frame_count; }
     void reset(Format format, int frame) override;
     void unpack_row(std::uint8_t* destination) override;
     void skip_rows(int count) override;
@@ -34,13 +34,13 @@ private:
         int max_value;
     };
 
-    Frame frames_[kMaxFrames] = {};
-    int frame_count_ = 0;
+    Frame m_frames[kMaxFrames] = {};
+    int m_frame_count = 0;
     static constexpr int kBytesPerPixel = 3;
-    int row_ = -1;  // stored row delivered next; -1 when none is left
-    Format target_ = BGRA;
-    int frame_ = 0;
-    std::vector<std::uint8_t> scaled_;  // one row, for maximum values below 255
+    int m_row = -1;  // stored row delivered next; -1 when none is left
+    Format m_target = BGRA;
+    int m_frame = 0;
+    std::vector<std::uint8_t> m_scaled;  // one row, for maximum values below 255
 };
 
 } // namespace vexo::pictureformat

@@ -96,7 +96,7 @@ void PvrPixelLayout::expand(const std::uint8_t* source, int count, std::uint8_t*
 std::size_t PvrHeader::data_size() const
 {
     const std::uint8_t* start = data();
-    return start ? size_ - std::size_t(start - bytes_) : 0;
+    return start ? m_size - std::size_t(start - m_bytes) : 0;
 }
 
 std::unique_ptr<PvrHeader> PvrHeader::create(const std::uint8_t* bytes, std::size_t size)
@@ -117,20 +117,20 @@ PvrHeaderV3::PvrHeaderV3(const std::uint8_t* bytes, std::size_t size) : PvrHeade
         return;
     const bool big_endian = Read32(bytes, false) == kVersionSwapped;
     const std::uint64_t pixel_format = Read64(bytes + 8, big_endian);
-    height_ = Dimension(Read32(bytes + 24, big_endian));
-    width_ = Dimension(Read32(bytes + 28, big_endian));
+    m_height = Dimension(Read32(bytes + 24, big_endian));
+    m_width = Dimension(Read32(bytes + 28, big_endian));
     const std::uint64_t offset = kHeaderSize + std::uint64_t(Read32(bytes + 48, big_endian));
     if (offset <= size)
-        data_ = bytes + offset;
+        m_data = bytes + offset;
 
     if ((pixel_format >> 32) == 0) {
         switch (pixel_format & 0xFFFF) {
-        case 1: kind_ = Pvrtc2; break;
-        case 3: kind_ = Pvrtc4; break;
+        case 1: m_kind = Pvrtc2; break;
+        case 3: m_kind = Pvrtc4; break;
         default: break;
         }
     } else if (read_layout(pixel_format, Read32(bytes + 20, big_endian), big_endian)) {
-        kind_ = Uncompressed;
+        m_kind = Uncompressed;
     }
 }
 
@@ -188,7 +188,7 @@ bool PvrHeaderV3::read_layout(std::uint64_t pixel_format, std::uint32_t channel_
         return false;  // grey mixed with colour channels
     if (layout.bits[0] == 0 && layout.bits[1] == 0 && layout.bits[2] == 0 && layout.bits[3] == 0)
         return false;
-    layout_ = layout;
+    m_layout = layout;
     return true;
 }
 
@@ -196,27 +196,27 @@ PvrHeaderV2::PvrHeaderV2(const std::uint8_t* bytes, std::size_t size) : PvrHeade
 {
     if (size < kHeaderSize)
         return;
-    height_ = Dimension(Read32(bytes + 4, false));
-    width_ = Dimension(Read32(bytes + 8, false));
-    data_ = bytes + kHeaderSize;
+    m_height = Dimension(Read32(bytes + 4, false));
+    m_width = Dimension(Read32(bytes + 8, false));
+    m_data = bytes + kHeaderSize;
 
     const std::uint8_t type = bytes[16];
     if (type == 0x18) {
-        kind_ = Pvrtc2;
+        m_kind = Pvrtc2;
     } else if (type == 0x19 || type == 0x0D) {
-        kind_ = Pvrtc4;
+        m_kind = Pvrtc4;
     } else {
         for (const LegacyLayout& legacy : kLegacyLayouts) {
             if (legacy.type != type)
                 continue;
-            layout_.bytes = legacy.bytes;
-            layout_.first_byte_high = legacy.first_byte_high;
-            layout_.luminance = legacy.luminance;
+            m_layout.bytes = legacy.bytes;
+            m_layout.first_byte_high = legacy.first_byte_high;
+            m_layout.luminance = legacy.luminance;
             for (int c = 0; c < 4; ++c) {
-                layout_.shift[c] = legacy.shift[c];
-                layout_.bits[c] = legacy.bits[c];
+                m_layout.shift[c] = legacy.shift[c];
+                m_layout.bits[c] = legacy.bits[c];
             }
-            kind_ = Uncompressed;
+            m_kind = Uncompressed;
         }
     }
 }

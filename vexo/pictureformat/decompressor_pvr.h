@@ -42,18 +42,18 @@ public:
     // Bytes of the file from `data` on (0 without data).
     std::size_t data_size() const;
     // For kind Uncompressed: how its pixels are stored.
-    const PvrPixelLayout& layout() const { return layout_; }
+    const PvrPixelLayout& layout() const { return m_layout; }
 
     // Version 3 when the first word is "PVR" 3 in either byte order; else
     // version 2 when the bytes at offset 44 are "PVR!"; else none.
     static std::unique_ptr<PvrHeader> create(const std::uint8_t* bytes, std::size_t size);
 
 protected:
-    PvrHeader(const std::uint8_t* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+    PvrHeader(const std::uint8_t* bytes, std::size_t size) : m_bytes(bytes), m_size(size) {}
 
-    const std::uint8_t* bytes_;
-    std::size_t size_;
-    PvrPixelLayout layout_;
+    const std::uint8_t* m_bytes;
+    std::size_t m_size;
+    PvrPixelLayout m_layout;
 };
 
 // Version 3: 52 bytes, then metadata of the size given at offset 48, then the
@@ -65,18 +65,18 @@ public:
 
     PvrHeaderV3(const std::uint8_t* bytes, std::size_t size);
 
-    int width() const override { return width_; }
-    int height() const override { return height_; }
-    const std::uint8_t* data() const override { return data_; }
-    int kind() const override { return kind_; }
+    int width() const override { return m_width; }
+    int height() const override { return m_height; }
+    const std::uint8_t* data() const override { return m_data; }
+    int kind() const override { return m_kind; }
 
 private:
     bool read_layout(std::uint64_t pixel_format, std::uint32_t channel_type, bool big_endian);
 
-    int width_ = 0;
-    int height_ = 0;
-    const std::uint8_t* data_ = nullptr;
-    int kind_ = Unsupported;
+    int m_width = 0;
+    int m_height = 0;
+    const std::uint8_t* m_data = nullptr;
+    int m_kind = Unsupported;
 };
 
 // Version 2 (legacy): 52 little-endian bytes with the tag "PVR!" at offset 44,
@@ -85,16 +85,16 @@ class PvrHeaderV2 : public PvrHeader {
 public:
     PvrHeaderV2(const std::uint8_t* bytes, std::size_t size);
 
-    int width() const override { return width_; }
-    int height() const override { return height_; }
-    const std::uint8_t* data() const override { return data_; }
-    int kind() const override { return kind_; }
+    int width() const override { return m_width; }
+    int height() const override { return m_height; }
+    const std::uint8_t* data() const override { return m_data; }
+    int kind() const override { return m_kind; }
 
 private:
-    int width_ = 0;
-    int height_ = 0;
-    const std::uint8_t* data_ = nullptr;
-    int kind_ = Unsupported;
+    int m_width = 0;
+    int m_height = 0;
+    const std::uint8_t* m_data = nullptr;
+    int m_kind = Unsupported;
 };
 
 // Decodes the first image of a PVR file when constructed and hands out its

@@ -10,69 +10,69 @@ Loader::~Loader() = default;
 
 Format Loader::format() const
 {
-    return colour_ ? colour_->format() : RGB;
+    return m_colour ? m_colour->format() : RGB;
 }
 
 int Loader::frame_count() const
 {
-    return colour_ ? colour_->frame_count() : 0;
+    return m_colour ? m_colour->frame_count() : 0;
 }
 
 int Loader::width(int frame) const
 {
-    return colour_ ? colour_->width(frame) : 0;
+    return m_colour ? m_colour->width(frame) : 0;
 }
 
 int Loader::height(int frame) const
 {
-    return colour_ ? colour_->height(frame) : 0;
+    return m_colour ? m_colour->height(frame) : 0;
 }
 
 bool Loader::is_valid() const
 {
-    return colour_ && colour_->frame_count() > 0;
+    return m_colour && m_colour->frame_count() > 0;
 }
 
 bool Loader::has_alpha() const
 {
-    return alpha_ != nullptr;
+    return m_alpha != nullptr;
 }
 
 void Loader::reset(Format format, int frame)
 {
-    current_frame_ = frame;
-    if (colour_)
-        colour_->reset(format, frame);
+    m_current_frame = frame;
+    if (m_colour)
+        m_colour->reset(format, frame);
 }
 
 void Loader::reset_alpha(Format format, int frame)
 {
-    if (alpha_)
-        alpha_->reset(format, frame);
+    if (m_alpha)
+        m_alpha->reset(format, frame);
 }
 
 void Loader::unpack_row(std::uint8_t* destination)
 {
-    if (colour_)
-        colour_->unpack_row(destination);
+    if (m_colour)
+        m_colour->unpack_row(destination);
 }
 
 void Loader::unpack_alpha_row(std::uint8_t* destination)
 {
-    if (alpha_)
-        alpha_->unpack_row(destination);
+    if (m_alpha)
+        m_alpha->unpack_row(destination);
 }
 
 void Loader::skip_rows(int count)
 {
-    if (colour_)
-        colour_->skip_rows(count);
+    if (m_colour)
+        m_colour->skip_rows(count);
 }
 
 void Loader::skip_alpha_rows(int count)
 {
-    if (alpha_)
-        alpha_->skip_rows(count);
+    if (m_alpha)
+        m_alpha->skip_rows(count);
 }
 
 std::unique_ptr<Decompressor> CreateDecompressorBySignature(const std::uint8_t* data, std::size_t size)
@@ -90,7 +90,7 @@ std::unique_ptr<Decompressor> CreateDecompressorBySignature(const std::uint8_t* 
 
 MemoryLoader::MemoryLoader(const std::uint8_t* data, std::size_t size)
 {
-    colour_ = CreateDecompressorBySignature(data, size);
+    m_colour = CreateDecompressorBySignature(data, size);
 }
 
 } // namespace vexo::pictureformat

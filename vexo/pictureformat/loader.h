@@ -43,14 +43,14 @@ public:
     void skip_rows(int count);
     void skip_alpha_rows(int count);
     // The frame of the last `reset`.
-    int current_frame() const { return current_frame_; }
+    int current_frame() const { return m_current_frame; }
 
 protected:
     Loader() = default;
 
-    std::unique_ptr<Decompressor> colour_;
-    std::unique_ptr<Decompressor> alpha_;
-    int current_frame_ = 0;
+    std::unique_ptr<Decompressor> m_colour;
+    std::unique_ptr<Decompressor> m_alpha;
+    int m_current_frame = 0;
 };
 
 // A loader over picture bytes that the caller keeps alive for the loader's

@@ -53,30 +53,30 @@ bool SameShape(const Decompressor& a, const Decompressor& b)
 
 } // namespace
 
-ResourceLoader::ResourceLoader(const filesystem::String& name) : name_(name)
+ResourceLoader::ResourceLoader(const filesystem::String& name) : m_name(name)
 {
     for (int i = 0; i < kCandidateCount; ++i)
-        candidates_[i] =
-            std::make_unique<resource::ActiveMultithreaded>(name_ / kCandidates[i].suffix, kMaxCandidateSize);
+        m_candidates[i] =
+            std::make_unique<resource::ActiveMultithreaded>(m_name / kCandidates[i].suffix, kMaxCandidateSize);
 }
 
 ResourceLoader::~ResourceLoader()
 {
     // The last candidate first; the decoders are not used after their bytes go.
     for (int i = kCandidateCount - 1; i >= 0; --i)
-        candidates_[i].reset();
+        m_candidates[i].reset();
 }
 
 bool ResourceLoader::is_ready()
 {
-    if (colour_)
+    if (m_colour)
         return true;
-    for (const auto& candidate : candidates_)
+    for (const auto& candidate : m_candidates)
         if (!candidate->IsDone())
             return false;
 
     auto make = [this](int index) -> std::unique_ptr<Decompressor> {
-        resource::ActiveMultithreaded& file = *candidates_[index];
+        resource::ActiveMultithreaded& file = *m_candidates[index];
         if (file.IsOversized())
             return std::make_unique<DecompressorEmpty>(); // present, but no picture
         const std::int32_t size = file.GetSize();
@@ -85,21 +85,21 @@ bool ResourceLoader::is_ready()
         return MakeDecompressor(kCandidates[index].kind, file.GetData(), std::size_t(size));
     };
     for (int index : kColourOrder)
-        if ((colour_ = make(index)))
+        if ((m_colour = make(index)))
             break;
-    if (!colour_)
-        colour_ = std::make_unique<DecompressorEmpty>();
+    if (!m_colour)
+        m_colour = std::make_unique<DecompressorEmpty>();
     for (int index : kAlphaOrder)
-        if ((alpha_ = make(index)))
+        if ((m_alpha = make(index)))
             break;
-    if (alpha_ && !SameShape(*colour_, *alpha_))
-        alpha_.reset();
+    if (m_alpha && !SameShape(*m_colour, *m_alpha))
+        m_alpha.reset();
     return true;
 }
 
 void ResourceLoader::wait()
 {
-    for (auto& candidate : candidates_)
+    for (auto& candidate : m_candidates)
         candidate->Wait();
     is_ready();
 }

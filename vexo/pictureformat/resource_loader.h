@@ -45,11 +45,11 @@ public:
     // Reads whatever the background loader has not read yet on this thread.
     void wait() override;
 
-    const filesystem::String& name() const { return name_; }
+    const filesystem::String& name() const { return m_name; }
 
 private:
-    filesystem::String name_;
-    std::unique_ptr<resource::ActiveMultithreaded> candidates_[kCandidateCount];
+    filesystem::String m_name;
+    std::unique_ptr<resource::ActiveMultithreaded> m_candidates[kCandidateCount];
 };
 
 } // namespace vexo::pictureformat

@@ -56,47 +56,47 @@ SimpleAlphaMap::SimpleAlphaMap(Format format, const void* pixels, int width, int
 
 void SimpleAlphaMap::build(Format format, const std::uint8_t* pixels, int width, int height, int step)
 {
-    has_alpha_ = pictureformat::AlphaBits(format) != 0;
-    if (!has_alpha_)
+    m_has_alpha = pictureformat::AlphaBits(format) != 0;
+    if (!m_has_alpha)
         return;
-    width_ = width > 0 ? width : 0;
-    height_ = height > 0 ? height : 0;
-    columns_ = (width_ + 3) / 4;
-    rows_ = (height_ + 3) / 4;
-    cells_.assign(std::size_t(columns_) * rows_, false);
-    if (cells_.empty() || !pixels)
+    m_width = width > 0 ? width : 0;
+    m_height = height > 0 ? height : 0;
+    m_columns = (m_width + 3) / 4;
+    m_rows = (m_height + 3) / 4;
+    m_cells.assign(std::size_t(m_columns) * m_rows, false);
+    if (m_cells.empty() || !pixels)
         return;
 
-    std::vector<std::uint16_t> counters(cells_.size(), 0);
+    std::vector<std::uint16_t> counters(m_cells.size(), 0);
     const int bytes = pictureformat::BytesPerPixel(format);
     const std::uint8_t* row = pixels;
-    for (int y = 0; y < height_; ++y, row += step) {
-        std::uint16_t* cell_row = counters.data() + std::size_t((height_ - 1 - y) / 4) * columns_;
+    for (int y = 0; y < m_height; ++y, row += step) {
+        std::uint16_t* cell_row = counters.data() + std::size_t((m_height - 1 - y) / 4) * m_columns;
         const std::uint8_t* p = row;
-        for (int x = 0; x < width_; ++x, p += bytes)
+        for (int x = 0; x < m_width; ++x, p += bytes)
             if (AlphaOf(format, p) < 127)
                 ++cell_row[x / 4];
     }
-    const int last_width = width_ - 4 * (columns_ - 1);
-    const int last_height = height_ - 4 * (rows_ - 1);
-    for (int r = 0; r < rows_; ++r) {
-        const int cell_height = r == rows_ - 1 ? last_height : 4;
-        for (int c = 0; c < columns_; ++c) {
-            const int cell_width = c == columns_ - 1 ? last_width : 4;
-            const std::size_t i = std::size_t(r) * columns_ + c;
-            cells_[i] = counters[i] > cell_width * cell_height / 2;
+    const int last_width = m_width - 4 * (m_columns - 1);
+    const int last_height = m_height - 4 * (m_rows - 1);
+    for (int r = 0; r < m_rows; ++r) {
+        const int cell_height = r == m_rows - 1 ? last_height : 4;
+        for (int c = 0; c < m_columns; ++c) {
+            const int cell_width = c == m_columns - 1 ? last_width : 4;
+            const std::size_t i = std::size_t(r) * m_columns + c;
+            m_cells[i] = counters[i] > cell_width * cell_height / 2;
         }
     }
 }
 
 bool SimpleAlphaMap::is_transparent(unsigned x, unsigned y) const
 {
-    if (!has_alpha_)
+    if (!m_has_alpha)
         return false;
     const unsigned column = x / 4, row = y / 4;
-    if (column >= unsigned(columns_) || row >= unsigned(rows_))
+    if (column >= unsigned(m_columns) || row >= unsigned(m_rows))
         return true;
-    return cells_[std::size_t(row) * columns_ + column];
+    return m_cells[std::size_t(row) * m_columns + column];
 }
 
 } // namespace vexo::lib3d::material

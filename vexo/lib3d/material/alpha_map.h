@@ -37,21 +37,21 @@ public:
 
     bool is_transparent(unsigned x, unsigned y) const override;
 
-    bool has_alpha() const { return has_alpha_; }
-    int width() const { return width_; }
-    int height() const { return height_; }
-    int columns() const { return columns_; }
-    int rows() const { return rows_; }
+    bool has_alpha() const { return m_has_alpha; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    int columns() const { return m_columns; }
+    int rows() const { return m_rows; }
 
 private:
     void build(pictureformat::Format format, const std::uint8_t* pixels, int width, int height, int step);
 
-    bool has_alpha_ = false;
-    int width_ = 0;
-    int height_ = 0;
-    int columns_ = 0;
-    int rows_ = 0;
-    std::vector<bool> cells_;
+    bool m_has_alpha = false;
+    int m_width = 0;
+    int m_height = 0;
+    int m_columns = 0;
+    int m_rows = 0;
+    std::vector<bool> m_cells;
 };
 
 } // namespace vexo::lib3d::material
