@@ -38,5 +38,4 @@ public:
 
 // An assertion whose place is fixed by name, for the assertions whose error
 // places callers and error reports already know ("vexo\\resource\\PrefixAdapter").
-#define VEXO_ASSERT_AT(expr, place) \
-    ((expr) ? static_cast<void>(0) : ::vexo::AssertionFailed(#expr, place))
+#define VEXO_ASSERT_AT(expr, place) ((expr) ? static_cast<void>(0) : ::vexo::AssertionFailed(#expr, place))
