@@ -16,6 +16,10 @@ class AcceptAll : public vexo::xml::ObjectANSI, public vexo::xml::ObjectUnicode 
 public:
     explicit AcceptAll(std::size_t& events) : m_events(events) {}
 
+    using vexo::xml::ObjectANSI::OnAttribute;
+    using vexo::xml::ObjectANSI::OnNode;
+    using vexo::xml::ObjectUnicode::OnText;
+
     bool OnNode(vexo::xml::Provider& provider, const std::wstring& name) override
     {
         m_events += name.size() + 1;

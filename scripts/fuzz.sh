@@ -16,7 +16,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVEXO_FUZZ=ON -DVEXO_BENCH=OFF -DVEXO_TESTS=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer" \
   -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
-cmake --build "$build" --target "${target}_fuzz" -j "$(nproc)"
+cmake --build "$build" --target "${target}_fuzz" -j "${JOBS:-$(nproc)}"
 corpus="$build/corpus/$target"; mkdir -p "$corpus" "$build/findings"
 cp -rn "$root/fuzz/corpus/$target/." "$corpus/" 2>/dev/null || true
 export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:${LSAN_OPTIONS:-}"

@@ -48,7 +48,6 @@ public:
 private:
     std::unique_ptr<resource::Resource> m_resource;
     std::unique_ptr<LibxmlResourceReader> m_reader;
-    int m_depth = 0;
 };
 
 // Process-wide stream factory. The XML service installs the default, which
