@@ -3,13 +3,42 @@
 // the main window, installs the crash-dump handler, turns window messages
 // into input events and runs the main loop. The engine services are its
 // virtual bases and come up before its constructor body runs.
+//
+// The service chain. Virtual bases are built once, by the most derived
+// class, depth first and left to right, and destroyed in the reverse order,
+// so the order of the base lists below is the start-up order. A bare
+// ApplicationWindowed starts: logging, path macros, the resource manager,
+// the background loader, the per-frame lists, the dictionary holder, the XML
+// service (CoreCreator); the rendering hardware list and the Direct3D 9 set;
+// the input hardware list, the event-bus list, keyboard and mouse; then the
+// sound hardware list, the sound manager, the silent and the DirectSound
+// back ends (the sound services join as the last base when they exist).
+//
+// The game's application, the most derived class of the program, starts the
+// whole chain in this order (services marked "later" take their slot when
+// they are written):
+//    1. the sound hardware list (later)
+//    2-8. CoreCreator: logging, path macros, resource manager, background
+//       loader, per-frame lists, dictionary holder, XML service
+//    9. the sound manager (later)
+//   10. the rendering hardware list, the Direct3D 9 set
+//   11. the input hardware list, the event-bus list, keyboard and mouse
+//   12. the silent and the DirectSound sound back ends (later)
+//   13. the node types (vexo::lib3d::Creator's node::Creator<T> bases)
+//   14. the renderer factory (vexo::lib3d::hard::Creator)
+//   15. the text library (later)
+//   16. the animation loaders (later)
+//   17. the scene service (vexo::lib3d::Creator)
+//   18. the engine settings (later)
+//   19. the sound animation action (later)
 #include <memory>
 #include <string>
 
 #include "platform/win32/user.h"
-#include "vexo/animate/soul.h"
+#include "vexo/core_creator.h"
 #include "vexo/creator.h"
 #include "vexo/input/hard/windows/devices.h"
+#include "vexo/lib3d/hard/directx8/creator.h"
 #include "vexo/singleton.h"
 #include "vexo/window.h"
 #include "vexo/yacsi/signal.h"
@@ -33,8 +62,8 @@ public:
 };
 
 class ApplicationWindowed : public ApplicationWindowedBase,
-                            public virtual Creator,
-                            public virtual animate::Soul::Creator,
+                            public virtual CoreCreator,
+                            public virtual lib3d::hard::directx8::Creator,
                             public virtual input::hard::windows::Creator {
 public:
     struct Parameters {

@@ -17,6 +17,7 @@
 
 #include "vexo/creator.h"
 #include "vexo/gluck.h"
+#include "vexo/service_trace.h"
 
 namespace vexo {
 
@@ -92,6 +93,7 @@ public:
                             "hardwares already exist");
             s_list = new HardwareList;
             s_record = new std::unordered_set<Dependent*>;
+            TraceService(TraceName().c_str(), true);
         }
         ~Creator() override
         {
@@ -99,6 +101,13 @@ public:
             delete s_record;
             s_list = nullptr;
             s_record = nullptr;
+            TraceService(TraceName().c_str(), false);
+        }
+
+    private:
+        static std::string TraceName()
+        {
+            return std::string("vexo::HardwareManager<") + HardwareKindName<T>::value + ">::Creator";
         }
     };
 

@@ -165,7 +165,9 @@ TEST(MainLoop, SecondApplicationIsRefusedByTheFirstRefusingService)
         TestApplication second;
         FAIL() << "no throw";
     } catch (const vexo::Gluck& gluck) {
-        EXPECT_EQ(gluck.description, "Souls already created");
+        // The background loader is the first service of the chain that refuses.
+        EXPECT_EQ(gluck.place, "vexo::resource::ActiveMultithreaded::Creator::Creator");
+        EXPECT_EQ(gluck.description, "ActiveMultithreadedLoader::loader already exist");
     }
     EXPECT_TRUE(IsWindow(first.Handle()));
 }

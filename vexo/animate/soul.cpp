@@ -5,6 +5,7 @@
 
 #include "vexo/animate/scheduler.h"
 #include "vexo/gluck.h"
+#include "vexo/service_trace.h"
 
 namespace vexo::animate {
 
@@ -72,6 +73,7 @@ Soul::Creator::Creator()
     l.live.clear();
     l.doomed.clear();
     l.created = true;
+    TraceService("vexo::animate::Soul::Creator", true);
 }
 
 Soul::Creator::~Creator()
@@ -89,6 +91,7 @@ Soul::Creator::~Creator()
     l.doomed.clear();
     l.holes = false;
     l.created = false;
+    TraceService("vexo::animate::Soul::Creator", false);
 }
 
 void Soul::Creator::Update(float dt)

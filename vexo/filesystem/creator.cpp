@@ -1,6 +1,7 @@
 #include "vexo/filesystem/creator.h"
 
 #include "vexo/filesystem/string.h"
+#include "vexo/service_trace.h"
 
 namespace vexo::filesystem {
 
@@ -8,9 +9,13 @@ Creator::Creator()
 {
     GetMacroTable().Clear();
     RegisterPathMacros();
+    TraceService("vexo::filesystem::Creator", true);
 }
 
 // The table lives with the path objects; nothing to undo here.
-Creator::~Creator() = default;
+Creator::~Creator()
+{
+    TraceService("vexo::filesystem::Creator", false);
+}
 
 } // namespace vexo::filesystem

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "vexo/gluck.h"
+#include "vexo/service_trace.h"
 
 namespace vexo::input {
 
@@ -39,12 +40,14 @@ Manager::Creator::Creator()
     if (g_listCreated)
         throw Gluck("vexo::input::Manager::Creator::Creator", "event bus list already exist");
     g_listCreated = true;
+    TraceService("vexo::input::Manager::Creator", true);
 }
 
 Manager::Creator::~Creator()
 {
     threads::ScopedLock lock(GetListLock());
     g_listCreated = false;
+    TraceService("vexo::input::Manager::Creator", false);
 }
 
 void Manager::Dispatch()

@@ -132,6 +132,75 @@ Affine2D::Affine2D(float a, float b, float tx, float c, float d, float ty)
 {
 }
 
+Affine2D operator*(const Affine2D& a, const Affine2D& b)
+{
+    if (a.identity)
+        return b;
+    const float* x = a.m;
+    const float* y = b.m;
+    Affine2D r;
+    r.m[0] = x[0] * y[0] + x[1] * y[3];
+    r.m[1] = x[0] * y[1] + x[1] * y[4];
+    r.m[2] = x[0] * y[2] + x[1] * y[5] + x[2];
+    r.m[3] = x[3] * y[0] + x[4] * y[3];
+    r.m[4] = x[3] * y[1] + x[4] * y[4];
+    r.m[5] = x[3] * y[2] + x[4] * y[5] + x[5];
+    r.m[6] = 0.0f;
+    r.m[7] = 0.0f;
+    r.m[8] = 1.0f;
+    r.identity = false;
+    return r;
+}
+
+Affine2D FullProduct(const Affine2D& a, const Affine2D& b)
+{
+    if (a.identity)
+        return b;
+    Affine2D r;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            r.m[3 * row + column] = a.m[3 * row] * b.m[column] + a.m[3 * row + 1] * b.m[3 + column] +
+                                    a.m[3 * row + 2] * b.m[6 + column];
+    r.identity = false;
+    return r;
+}
+
+Affine2D Inverse(const Affine2D& t)
+{
+    const float* m = t.m;
+    const float c00 = m[4] * m[8] - m[5] * m[7];
+    const float c01 = m[5] * m[6] - m[3] * m[8];
+    const float c02 = m[3] * m[7] - m[4] * m[6];
+    const float determinant = m[0] * c00 + m[1] * c01 + m[2] * c02;
+    Affine2D r;
+    r.m[0] = c00 / determinant;
+    r.m[1] = (m[2] * m[7] - m[1] * m[8]) / determinant;
+    r.m[2] = (m[1] * m[5] - m[2] * m[4]) / determinant;
+    r.m[3] = c01 / determinant;
+    r.m[4] = (m[0] * m[8] - m[2] * m[6]) / determinant;
+    r.m[5] = (m[2] * m[3] - m[0] * m[5]) / determinant;
+    r.m[6] = c02 / determinant;
+    r.m[7] = (m[1] * m[6] - m[0] * m[7]) / determinant;
+    r.m[8] = (m[0] * m[4] - m[1] * m[3]) / determinant;
+    r.identity = false;
+    return r;
+}
+
+Vector2<float> TransformPoint(const Affine2D& t, const Vector2<float>& p)
+{
+    if (t.identity)
+        return p;
+    return {t.m[0] * p.x + t.m[1] * p.y + t.m[2], t.m[3] * p.x + t.m[4] * p.y + t.m[5]};
+}
+
+bool IsFinite(const Affine2D& t)
+{
+    for (float e : t.m)
+        if (!std::isfinite(e))
+            return false;
+    return true;
+}
+
 Matrix Matrix4FromAffine2D(const Affine2D& t)
 {
     Matrix r;

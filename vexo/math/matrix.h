@@ -5,6 +5,7 @@
 // They are applied to column vectors, so translation sits in the last column
 // (m[3], m[7], m[11]).
 #include "vexo/math/rect.h"
+#include "vexo/math/vector.h"
 
 namespace vexo::math {
 
@@ -44,6 +45,25 @@ struct Affine2D {
     // The transform (a b tx / c d ty / 0 0 1), not flagged as the identity.
     Affine2D(float a, float b, float tx, float c, float d, float ty);
 };
+
+// The 2D transform of scene nodes and render models.
+using Transform2D = Affine2D;
+
+// The affine product a x b: a copy of b (flag included) when a carries the
+// identity flag; otherwise the top two rows from the top two rows of a and b,
+// the last row 0 0 1 and the flag cleared.
+Affine2D operator*(const Affine2D& a, const Affine2D& b);
+// The full 3 x 3 product a x b of all nine elements: a copy of b (flag
+// included) when a carries the identity flag, otherwise flag cleared.
+Affine2D FullProduct(const Affine2D& a, const Affine2D& b);
+// The general 3 x 3 inverse (adjugate over the determinant of all nine
+// elements), flag cleared. A singular transform is not detected: it gives
+// non-finite elements.
+Affine2D Inverse(const Affine2D& transform);
+// The point mapped by the transform; unchanged when the identity flag is set.
+Vector2<float> TransformPoint(const Affine2D& transform, const Vector2<float>& point);
+// True when all nine elements are finite numbers.
+bool IsFinite(const Affine2D& transform);
 
 // The 4 x 4 form of a 2D transform: rows (a b 0 tx), (c d 0 ty), (0 0 1 0), (0 0 0 1).
 Matrix Matrix4FromAffine2D(const Affine2D& transform);

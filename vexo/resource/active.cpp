@@ -5,6 +5,7 @@
 
 #include "vexo/gluck.h"
 #include "vexo/nocopy.h"
+#include "vexo/service_trace.h"
 #include "vexo/threads/lock.h"
 #include "vexo/threads/thread.h"
 
@@ -182,16 +183,18 @@ ActiveMultithreaded::Creator::Creator()
         throw Gluck("vexo::resource::ActiveMultithreaded::Creator::Creator",
                     "ActiveMultithreadedLoader::loader already exist");
     g_loader.store(new ActiveMultithreadedLoader, std::memory_order_release);
+    TraceService("vexo::resource::ActiveMultithreaded::Creator", true);
 }
 
 ActiveMultithreaded::Creator::~Creator()
 {
     ActiveMultithreadedLoader* loader = g_loader.load(std::memory_order_acquire);
-    if (!loader)
-        return;
-    loader->RequestStop();
-    g_loader.store(nullptr, std::memory_order_release);
-    delete loader; // joins the thread after the load in progress or the current sleep
+    if (loader) {
+        loader->RequestStop();
+        g_loader.store(nullptr, std::memory_order_release);
+        delete loader; // joins the thread after the load in progress or the current sleep
+    }
+    TraceService("vexo::resource::ActiveMultithreaded::Creator", false);
 }
 
 bool ActiveMultithreaded::HasLoader()

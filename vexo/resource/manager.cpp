@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vexo/gluck.h"
+#include "vexo/service_trace.h"
 
 namespace vexo::resource {
 
@@ -51,6 +52,7 @@ Manager::Creator::Creator(Factory factory) : m_factory(std::move(factory))
     std::unique_lock<std::shared_mutex> guard(g_rootLock);
     g_roots.push_back(root.get());
     m_root = root.release();
+    TraceService("vexo::resource::Manager::Creator", true);
 }
 
 Manager::Creator::~Creator()
@@ -60,6 +62,7 @@ Manager::Creator::~Creator()
         g_roots.erase(std::remove(g_roots.begin(), g_roots.end(), m_root), g_roots.end());
     }
     delete m_root;
+    TraceService("vexo::resource::Manager::Creator", false);
 }
 
 std::unique_ptr<ResourceProvider> DefaultRootProvider()

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "vexo/filesystem/creator.h"
+#include "vexo/logs.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/resource/provider.h"
 #include "vexo/resource/resource.h"
@@ -26,7 +27,7 @@ public:
     // The service. Makes the root with the factory (DefaultRootProvider when
     // none is given) and installs it; the root it replaces comes back when this
     // service goes, and its own root is deleted then. Never refuses.
-    class Creator : public virtual filesystem::Creator {
+    class Creator : public virtual logs::Creator, public virtual filesystem::Creator {
     public:
         Creator();
         explicit Creator(Factory factory);

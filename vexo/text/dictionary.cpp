@@ -1,5 +1,7 @@
 #include "vexo/text/dictionary.h"
 
+#include "vexo/service_trace.h"
+
 namespace vexo::text {
 
 namespace {
@@ -12,12 +14,14 @@ Creator::Creator()
 {
     if (!g_holder)
         g_holder = new WowPtr<Dictionary>();
+    TraceService("vexo::text::Creator", true);
 }
 
 Creator::~Creator()
 {
     delete g_holder;
     g_holder = nullptr;
+    TraceService("vexo::text::Creator", false);
 }
 
 void SetDictionary(Dictionary* dictionary)

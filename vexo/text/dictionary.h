@@ -22,7 +22,7 @@ public:
 
 // The process-wide dictionary holder, from construction to destruction. An
 // existing holder is kept; the destructor deletes it.
-class Creator : public ::vexo::Creator {
+class Creator : public virtual ::vexo::Creator {
 public:
     Creator();
     ~Creator() override;

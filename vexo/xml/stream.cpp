@@ -5,6 +5,7 @@
 
 #include "vexo/gluck.h"
 #include "vexo/resource/resource.h"
+#include "vexo/service_trace.h"
 #include "vexo/xml/entity_guard.h"
 #include "vexo/xml/libxml_reader.h"
 
@@ -202,6 +203,7 @@ int g_liveCreators = 0;
 
 Creator::Creator()
 {
+    TraceService("vexo::xml::Creator", true);
     if (g_liveCreators++ > 0)
         return;
     SetStreamFactory([](std::unique_ptr<resource::Resource> resource) -> std::unique_ptr<Stream> {
@@ -214,6 +216,7 @@ Creator::Creator()
 
 Creator::~Creator()
 {
+    TraceService("vexo::xml::Creator", false);
     if (--g_liveCreators > 0)
         return;
     SetStreamFactory(nullptr);

@@ -95,7 +95,7 @@ private:
 
 // The XML service: installs the default stream factory and initialises the
 // XML library; the destructor removes the factory and cleans the library up.
-class Creator : public ::vexo::Creator {
+class Creator : public virtual ::vexo::Creator {
 public:
     Creator();
     ~Creator() override;

@@ -2,6 +2,7 @@
 
 #include "vexo/lib3d/hard/renderer.h"
 #include "vexo/lib3d/hard/sprite_batch.h"
+#include "vexo/service_trace.h"
 
 namespace vexo::lib3d::hard {
 
@@ -22,6 +23,12 @@ Creator::Creator()
     // game make several) finds the kinds already registered.
     static const bool registered = (RegisterRendererKinds(RendererFactory::Instance()), true);
     (void)registered;
+    TraceService("vexo::lib3d::hard::Creator", true);
+}
+
+Creator::~Creator()
+{
+    TraceService("vexo::lib3d::hard::Creator", false);
 }
 
 } // namespace vexo::lib3d::hard

@@ -10,6 +10,7 @@ namespace vexo::lib3d::hard {
 class Creator : public virtual vexo::Creator {
 public:
     Creator();
+    ~Creator() override;
 };
 
 } // namespace vexo::lib3d::hard

@@ -4,6 +4,7 @@
 
 #include "platform/win32/user.h"
 #include "vexo/gluck.h"
+#include "vexo/service_trace.h"
 
 namespace vexo::input::hard::windows {
 
@@ -141,6 +142,7 @@ Creator::Creator(bool keyboard, bool mouse)
         g_keyboard = new Keyboard;
     if (mouse)
         g_mouse = new Mouse;
+    TraceService("vexo::input::hard::windows::Creator", true);
 }
 
 Creator::~Creator()
@@ -149,6 +151,7 @@ Creator::~Creator()
     g_mouse = nullptr;
     delete g_keyboard;
     g_keyboard = nullptr;
+    TraceService("vexo::input::hard::windows::Creator", false);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "vexo/gluck.h"
+#include "vexo/service_trace.h"
 
 namespace vexo::lib3d::hard::directx8 {
 
@@ -122,6 +123,7 @@ Creator::Creator(IDirect3D9* direct3d)
     }
     g_hardwares = new std::vector<Hardware*>;
     make_hardwares(direct3d);
+    TraceService("vexo::lib3d::hard::directx8::Creator", true);
 }
 
 void Creator::make_hardwares(IDirect3D9* direct3d)
@@ -148,6 +150,7 @@ void Creator::make_hardwares(IDirect3D9* direct3d)
 Creator::~Creator()
 {
     DestroyHardwares();
+    TraceService("vexo::lib3d::hard::directx8::Creator", false);
 }
 
 const std::vector<Hardware*>& Creator::get_hardwares()

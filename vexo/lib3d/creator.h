@@ -1,0 +1,44 @@
+#pragma once
+// The scene service: the engine mix-in that brings up everything the scene
+// graph needs and registers the engine's node types, so that scene files and
+// code can make nodes by type name.
+//
+// Start-up order when it is the most derived class (each a virtual base,
+// built once; the reverse order on shutdown):
+//   1-7. CoreCreator: logging, path macros, resource manager (default root
+//        provider), background loader, per-frame lists, dictionary holder,
+//        XML service;
+//   8.   the node types, one node::Creator<T> each, in this order:
+//        CameraParallel, CameraPerspective, Sprite, SimpleSprite,
+//        TiledSprite, FragmentSprite, NinePatchSprite, Pie, Text, Bounds,
+//        Void, SubScene, Mesh, Plane, Panel, Grid, StackPanel, GroupPanel,
+//        Margins, Rectangle, Line, Ellipse, Spline (each type joins the base
+//        list below at its place when it is written);
+//   9.   the renderer factory with the sprite-batch renderer;
+//   10.  the rendering hardware list;
+//   11.  the text library with default cache limits (joins when written);
+//   12.  the animation loaders (join when written).
+// Its own work: "Node" registered with the factory of Bounds, so scene
+// elements "Node" and "Bounds" both make a Bounds.
+#include "vexo/core_creator.h"
+#include "vexo/hardware_manager.h"
+#include "vexo/lib3d/hard/creator.h"
+#include "vexo/lib3d/node/bounds.h"
+#include "vexo/lib3d/node/registry.h"
+
+namespace vexo::lib3d {
+
+class Creator : public virtual CoreCreator,
+                // node types 1-9 (cameras, sprites, text) join here
+                public virtual node::Creator<node::Bounds>,
+                // node types 11-23 (Void ... Spline) join here
+                public virtual hard::Creator,
+                public virtual HardwareManager<hard::Hardware>::Creator
+// the text library and the animation loaders join here
+{
+public:
+    Creator();
+    ~Creator() override;
+};
+
+} // namespace vexo::lib3d

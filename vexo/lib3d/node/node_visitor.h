@@ -1,0 +1,18 @@
+#pragma once
+// The visitor of node classes: one operation per class, each falling back to
+// the operation of its base class, so a visitor overrides only what it needs.
+// Node classes call the operation of their own class from accept.
+
+namespace vexo::lib3d::node {
+
+class Node;
+class Bounds;
+
+class NodeVisitor {
+public:
+    virtual ~NodeVisitor() = default;
+    virtual void visit(Bounds& node);
+    virtual void visit(Node& node);
+};
+
+} // namespace vexo::lib3d::node
