@@ -24,17 +24,38 @@ struct TextImpl {
     int offsetY = 0;
     int alignment = AlignLeft;
     const LayoutRules* rules = &DefLayoutRules::instance();
+    // The drawers' layers rasterised while measuring, handed to the next draw
+    // so that measuring and drawing a new layout rasterise its glyphs once;
+    // released by that draw or when the layout is dropped.
+    std::vector<std::shared_ptr<BitmapLayer>> measuredLayers;
 
     void updateLayout();
+    void dropLayout()
+    {
+        layout.reset();
+        measuredLayers.clear();
+    }
 };
 
 void TextImpl::updateLayout()
 {
     std::shared_ptr<TextLayout> made =
         Layouter(font, rules ? *rules : DefLayoutRules::instance()).layout(maxWidth, text.c_str(), alignment);
+    // Each drawer's box is the box of the spans of its layer, moved by the
+    // layer's offset (a shadow's), which is what its bounds are.
+    std::vector<std::shared_ptr<BitmapLayer>> layers;
     long long xMin = INT_MAX, yMin = INT_MAX, xMax = INT_MIN, yMax = INT_MIN;
     for (const auto& drawer : drawers) {
-        const Box box = drawer->bounds(*made);
+        std::shared_ptr<BitmapLayer> layer = drawer->layer(*made);
+        const auto* spans = dynamic_cast<const SpansLayer*>(layer.get());
+        Box box = spans ? spanBounds(*spans) : drawer->bounds(*made);
+        if (spans) {
+            box.xMin = clampToInt(static_cast<long long>(box.xMin) + layer->offsetX());
+            box.xMax = clampToInt(static_cast<long long>(box.xMax) + layer->offsetX());
+            box.yMin = clampToInt(static_cast<long long>(box.yMin) + layer->offsetY());
+            box.yMax = clampToInt(static_cast<long long>(box.yMax) + layer->offsetY());
+        }
+        layers.push_back(std::move(layer));
         xMin = std::min<long long>(xMin, box.xMin);
         yMin = std::min<long long>(yMin, box.yMin);
         xMax = std::max<long long>(xMax, box.xMax);
@@ -51,6 +72,7 @@ void TextImpl::updateLayout()
     const int linesHeight = truncToInt(pixelSize * static_cast<float>(made->lines.size()));
     metrics.descent = clampToInt(static_cast<long long>(metrics.height) - offsetY - linesHeight);
     layout = std::move(made);
+    measuredLayers = std::move(layers);
 }
 
 Text::Text(const Font& font) : m_impl(std::make_shared<TextImpl>())
@@ -62,25 +84,25 @@ Text::Text(const Font& font) : m_impl(std::make_shared<TextImpl>())
 void Text::setMaxWidth(int maxWidth)
 {
     m_impl->maxWidth = maxWidth;
-    m_impl->layout.reset();
+    m_impl->dropLayout();
 }
 
 void Text::setLayoutRules(const LayoutRules* rules)
 {
     m_impl->rules = rules;
-    m_impl->layout.reset();
+    m_impl->dropLayout();
 }
 
 void Text::setText(const std::wstring& text)
 {
     m_impl->text = text;
-    m_impl->layout.reset();
+    m_impl->dropLayout();
 }
 
 void Text::setAlignment(int alignment)
 {
     m_impl->alignment = alignment;
-    m_impl->layout.reset();
+    m_impl->dropLayout();
 }
 
 const TextMetrics& Text::metrics()
@@ -106,8 +128,11 @@ void Text::draw(const Bitmap& bitmap, int x, int y)
 {
     if (!m_impl->layout)
         m_impl->updateLayout();
-    for (const auto& drawer : m_impl->drawers) {
-        const std::shared_ptr<BitmapLayer> layer = drawer->layer(*m_impl->layout);
+    std::vector<std::shared_ptr<BitmapLayer>> measured = std::move(m_impl->measuredLayers);
+    m_impl->measuredLayers.clear();
+    for (std::size_t i = 0; i < m_impl->drawers.size(); ++i) {
+        const std::shared_ptr<BitmapLayer> layer =
+            i < measured.size() ? std::move(measured[i]) : m_impl->drawers[i]->layer(*m_impl->layout);
         layer->setOffset(clampToInt(static_cast<long long>(layer->offsetX()) + x + m_impl->offsetX),
                          clampToInt(static_cast<long long>(layer->offsetY()) + y + m_impl->offsetY));
         layer->render(bitmap);
