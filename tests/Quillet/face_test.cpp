@@ -8,6 +8,7 @@
 #include "Quillet/src/Font.h"
 #include "Quillet/src/FontImpl.h"
 #include "Quillet/src/Layout.h"
+#include "Quillet/src/Text.h"
 #include "Quillet/src/Quillet.h"
 #include "Quillet/src/ftcache.h"
 #include "tests/Quillet/quillet_support.h"
@@ -112,11 +113,12 @@ TEST_F(FaceTest, CodePointBeyondBmpIsOneGlyph)
     EXPECT_LT(w.glyphX[1], w.glyphX[2]);
 }
 
-// With a budget of one face and one size the caches close and reopen faces
-// through their factories all the time; layouts stay the same.
+// With a budget of one face, one size and (next to) no glyph bytes the caches
+// close and reopen faces through their factories and drop every glyph but the
+// last one looked up, all the time; layouts and drawings stay the same.
 class TightCacheTest : public LibraryTest {
 protected:
-    TightCacheTest() : LibraryTest(Quillet::CacheLimits().maxFaces(1).maxSizes(1)) {}
+    TightCacheTest() : LibraryTest(Quillet::CacheLimits().maxFaces(1).maxSizes(1).maxBytes(1)) {}
 };
 
 TEST_F(TightCacheTest, AlternatingFacesReopenAndLayOutAlike)
@@ -142,11 +144,22 @@ TEST_F(TightCacheTest, AlternatingFacesReopenAndLayOutAlike)
             }
         return xs;
     };
+    auto drawingOf = [&](int i) {
+        Quillet::Font font = fonts[static_cast<std::size_t>(i)].clone();
+        font.outline().setEnabled(i == 1);
+        font.shadow().setEnabled(true);
+        Quillet::Text t(font);
+        t.setText(text);
+        return DrawText(t).picture.rgba;
+    };
     const std::vector<int> first[3] = {layoutOf(0), layoutOf(1), layoutOf(2)};
+    const std::vector<std::uint8_t> drawn[3] = {drawingOf(0), drawingOf(1), drawingOf(2)};
     EXPECT_NE(first[0], first[1]);
     for (int round = 0; round < 3; ++round)
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(layoutOf(i), first[i]) << "font " << i << " round " << round;
+            EXPECT_TRUE(drawingOf(i) == drawn[i]) << "font " << i << " round " << round;
+        }
     for (int i = 0; i < 3; ++i)
         EXPECT_GE(opened[i], 3) << "face " << i << " was not reopened";
     // Only the one open face's stream is held.
