@@ -5,9 +5,9 @@
 // measured through uncached FreeType calls (load each glyph, read its advance
 // and box, read the kerning), timed in the same run. Goal: x_reference at
 // most 0.33. Its items per second are warm glyphs per second.
-// BM_LayoutFirstTime: layout on a freshly started library and face, every
-// glyph met for the first time; items per second are first-time glyphs per
-// second.
+// BM_LayoutFirstTime: layout of 1,000 distinct characters on a freshly
+// started library and face, every glyph met for the first time; items per
+// second are first-time glyphs per second.
 // BM_LayoutAndDraw: a text laid out, measured and drawn into a 32-bit bitmap,
 // against a plain loop that loads, renders and blits each glyph. Goal:
 // x_reference at most 1.0.
@@ -184,10 +184,32 @@ void BM_LayoutWarm(benchmark::State& state)
 }
 BENCHMARK(BM_LayoutWarm)->Unit(benchmark::kMicrosecond);
 
+// 1,000 characters in words of seven distinct characters the font has: every
+// glyph but the space is met once.
+std::wstring DistinctCharacters(const std::vector<char>& bytes)
+{
+    PlainFace plain(bytes);
+    std::wstring text;
+    int inWord = 0;
+    for (FT_ULong c = 0x21; text.size() < 1000 && c < 0x10000; ++c) {
+        if (c == 0xAD || !FT_Get_Char_Index(plain.face, c))
+            continue;
+        if (inWord == 7) {
+            text += L' ';
+            inWord = 0;
+            if (text.size() == 1000)
+                break;
+        }
+        text += static_cast<wchar_t>(c);
+        ++inWord;
+    }
+    return text;
+}
+
 void BM_LayoutFirstTime(benchmark::State& state)
 {
     const auto bytes = FontBytes();
-    const std::wstring text = Paragraph();
+    const std::wstring text = DistinctCharacters(*bytes);
     for (auto _ : state) {
         state.PauseTiming();
         auto library = std::make_unique<Library>(bytes);
