@@ -1,3 +1,4 @@
+// Shared pieces of the text library's tests (see quillet_support.h).
 #include "tests/Quillet/quillet_support.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The text-library service mix-in: the text library runs from its construction
+// to its destruction.
 #include "vexo/lib3d/quillet_creator.h"
 
 #include "vexo/gluck.h"
