@@ -5,6 +5,8 @@
 #include "Quillet/src/render.h"
 #include FT_OUTLINE_H
 
+#include <algorithm>
+
 namespace Quillet {
 
 namespace {
@@ -29,11 +31,18 @@ void collectSpans(int y, int count, const FT_Span* spans, void* user)
             Span{clampToInt(static_cast<long long>(spans[i].x) + target.x), row, spans[i].len, spans[i].coverage});
 }
 
-void renderOutline(const FT_Outline& outline, SpansLayer& layer, int x, int lineTop, int lineHeight)
+void renderOutline(const FT_Outline& outline, SpansLayer& layer, int x, int lineTop, int lineHeight, int reach)
 {
     SpanTarget target{&layer.spans(), x, lineTop, lineHeight};
     FT_Raster_Params params{};
-    params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT;
+    params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+    // In whole pixels of the glyph's own space; FreeType's rasteriser keeps
+    // within +-32768 anyway.
+    const long long r = std::min<long long>(16LL * std::max(lineHeight, 1) + std::max(reach, 0), 32767);
+    params.clip_box.xMin = -r;
+    params.clip_box.yMin = -r;
+    params.clip_box.xMax = r;
+    params.clip_box.yMax = r;
     params.gray_spans = &collectSpans;
     params.user = &target;
     FT_Outline_Render(library(), const_cast<FT_Outline*>(&outline), &params);

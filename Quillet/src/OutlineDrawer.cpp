@@ -1,4 +1,6 @@
 // The outline drawer: each glyph's outer border, stroked.
+#include <cmath>
+
 #include "Quillet/src/Drawer.h"
 #include "Quillet/src/FontImpl.h"
 #include "Quillet/src/render.h"
@@ -15,11 +17,12 @@ std::shared_ptr<SpansLayer> OutlineDrawer::render(const TextLayout& layout) cons
 {
     auto layer = std::make_shared<SpansLayer>();
     const Stroker stroker(m_width);
+    const int reach = truncToInt(std::ceil(static_cast<double>(m_width))); // the stroke's reach beyond the glyph
     walkGlyphs(layout, m_font->scaler(), kOutlineDrawer, 103, [&](FT_Glyph glyph, int x, int lineTop) {
         // The cached glyph is never changed: its copy is stroked.
         const StrokedGlyph border(glyph, stroker);
         if (border.outline())
-            renderOutline(*border.outline(), *layer, x, lineTop, layout.lineHeight);
+            renderOutline(*border.outline(), *layer, x, lineTop, layout.lineHeight, reach);
     });
     layer->setStyle(LayerStyle{m_blendMode, m_color});
     return layer;

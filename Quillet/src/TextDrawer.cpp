@@ -11,7 +11,7 @@ std::shared_ptr<SpansLayer> TextDrawer::render(const TextLayout& layout) const
 {
     auto layer = std::make_shared<SpansLayer>();
     walkGlyphs(layout, m_font->scaler(), kTextDrawer, 72, [&](FT_Glyph glyph, int x, int lineTop) {
-        renderOutline(reinterpret_cast<FT_OutlineGlyph>(glyph)->outline, *layer, x, lineTop, layout.lineHeight);
+        renderOutline(reinterpret_cast<FT_OutlineGlyph>(glyph)->outline, *layer, x, lineTop, layout.lineHeight, 0);
     });
     layer->setStyle(LayerStyle{m_blendMode, m_font->color});
     return layer;

@@ -17,7 +17,11 @@ class SpansLayer;
 // a glyph at pen x lands at y = line top + line height - r, so a line's
 // baseline lies at line top + line height. A rasteriser failure (a broken
 // outline) draws nothing.
-void renderOutline(const FT_Outline& outline, SpansLayer& layer, int x, int lineTop, int lineHeight);
+//
+// Only the square of 16 line heights plus `reach` pixels around the glyph's
+// origin is rasterised: no real glyph comes near that, while a broken font's
+// glyph can span tens of thousands of pixels and take seconds to rasterise.
+void renderOutline(const FT_Outline& outline, SpansLayer& layer, int x, int lineTop, int lineHeight, int reach);
 
 // Walks the layout's glyphs in drawing order and calls
 // draw(outline glyph, x, line top) for every character of every word token.

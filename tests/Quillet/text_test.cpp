@@ -6,6 +6,7 @@
 #include "Quillet/src/FontImpl.h"
 #include "Quillet/src/Layout.h"
 #include "Quillet/src/Text.h"
+#include "Quillet/src/render.h"
 #include "tests/Quillet/quillet_support.h"
 
 namespace {
@@ -169,6 +170,29 @@ TEST_F(TextTest, UnsupportedBitmapFormat)
     Canvas canvas(text.metrics().width, text.metrics().height);
     canvas.bitmap.format = 7;
     EXPECT_EQ(ErrorOf([&] { text.draw(canvas.bitmap, 0, 0); }), L"Cannot get bytes per pixel for unsupported pixel format");
+}
+
+TEST_F(TextTest, HugeOutlinesAreRasterisedNearTheirOrigin)
+{
+    // A square of 200000 pixels, as a broken font can make: only 16 line
+    // heights (plus the reach given) around the origin are rasterised.
+    FT_Vector points[4] = {{-200000 * 64, -200000 * 64}, {-200000 * 64, 200000 * 64}, {200000 * 64, 200000 * 64},
+                           {200000 * 64, -200000 * 64}};
+    char tags[4] = {1, 1, 1, 1};
+    short ends[1] = {3};
+    FT_Outline outline{};
+    outline.n_contours = 1;
+    outline.n_points = 4;
+    outline.points = points;
+    outline.tags = tags;
+    outline.contours = ends;
+    Quillet::SpansLayer layer;
+    Quillet::renderOutline(outline, layer, 1000, 0, 10, 5);
+    const Quillet::Box box = Quillet::spanBounds(layer);
+    EXPECT_EQ(box.xMin, 1000 - 165);
+    EXPECT_EQ(box.xMax, 1000 + 165 - 1);
+    EXPECT_EQ(box.yMin, 10 - 165 + 1);
+    EXPECT_EQ(box.yMax, 10 + 165);
 }
 
 } // namespace
