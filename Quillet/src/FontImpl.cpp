@@ -13,7 +13,7 @@ FTC_ScalerRec FontImpl::scaler() const
     scaler.face_id = face ? face->faceId : nullptr;
     scaler.width = 0;
     // 26.6 points; a size that cannot be one (negative, too large, not a
-    // number) becomes 0, which FreeType refuses at the size look-up.
+    // number) is refused by lookupSize and gives 0 here.
     const float height = size * 64.0f;
     scaler.height = height >= 0.0f && height < 2147483648.0f ? static_cast<FT_UInt>(height) : 0;
     scaler.pixel = 0;
@@ -24,6 +24,9 @@ FTC_ScalerRec FontImpl::scaler() const
 
 FT_Size FontImpl::lookupSize() const
 {
+    const float height = size * 64.0f;
+    if (!(height >= 0.0f && height < 2147483648.0f))
+        throwFreeTypeError(FT_Err_Invalid_Pixel_Size, kFontImpl, 92);
     FT_Size result = nullptr;
     const FT_Error error = Quillet::lookupSize(scaler(), &result);
     if (error || !result)

@@ -222,8 +222,11 @@ TEST_F(LayoutTest, FailuresAndFontSizeErrors)
               }),
               L"Assertion failed. Unable to layout text without a font.");
     // A size FreeType refuses fails at the size look-up.
-    EXPECT_EQ(ErrorOf([&] { font->setSize(70000.0f); }),
-              L"FreeType error: 0x17 - invalid pixel size at Quillet/src/FontImpl:92");
+    for (float size : {70000.0f, -3.0f, 1e30f}) {
+        EXPECT_EQ(ErrorOf([&] { font->setSize(size); }),
+                  L"FreeType error: 0x17 - invalid pixel size at Quillet/src/FontImpl:92")
+            << size;
+    }
 }
 
 } // namespace
