@@ -36,13 +36,16 @@ void renderOutline(const FT_Outline& outline, SpansLayer& layer, int x, int line
     SpanTarget target{&layer.spans(), x, lineTop, lineHeight};
     FT_Raster_Params params{};
     params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
-    // In whole pixels of the glyph's own space; FreeType's rasteriser keeps
-    // within +-32768 anyway.
-    const long long r = std::min<long long>(16LL * std::max(lineHeight, 1) + std::max(reach, 0), 32767);
-    params.clip_box.xMin = -r;
-    params.clip_box.yMin = -r;
-    params.clip_box.xMax = r;
-    params.clip_box.yMax = r;
+    // The rasteriser sweeps its whole clip box (whole pixels of the glyph's
+    // own space): the outline's pixel box, as FreeType takes without a clip
+    // box, limited to the square around the origin.
+    const FT_Pos r = std::min<FT_Pos>(16L * std::max(lineHeight, 1) + std::max(reach, 0), 32767);
+    FT_BBox box{};
+    FT_Outline_Get_CBox(&outline, &box);
+    params.clip_box.xMin = std::clamp<FT_Pos>(box.xMin >> 6, -r, r);
+    params.clip_box.yMin = std::clamp<FT_Pos>(box.yMin >> 6, -r, r);
+    params.clip_box.xMax = std::clamp<FT_Pos>((box.xMax + 63) >> 6, -r, r);
+    params.clip_box.yMax = std::clamp<FT_Pos>((box.yMax + 63) >> 6, -r, r);
     params.gray_spans = &collectSpans;
     params.user = &target;
     FT_Outline_Render(library(), const_cast<FT_Outline*>(&outline), &params);
