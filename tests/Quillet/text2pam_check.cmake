@@ -1,0 +1,23 @@
+# Runs text2pam with ARGS (a ;-list ending in the output path OUTPUT) and
+# compares what it printed with STDOUT and the picture with EXPECTED; with
+# FAIL set, expects that exit status and a message matching STDERR instead.
+execute_process(COMMAND ${TOOL} ${ARGS} RESULT_VARIABLE status OUTPUT_VARIABLE printed ERROR_VARIABLE errors)
+if(FAIL)
+  if(NOT status EQUAL FAIL)
+    message(FATAL_ERROR "text2pam exited with ${status}, expected ${FAIL}: ${errors}")
+  endif()
+  if(NOT errors MATCHES "${STDERR}")
+    message(FATAL_ERROR "unexpected message: '${errors}'")
+  endif()
+  return()
+endif()
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "text2pam failed (${status}): ${errors}")
+endif()
+if(NOT printed STREQUAL "${STDOUT}\n")
+  message(FATAL_ERROR "text2pam printed '${printed}', expected '${STDOUT}'")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUTPUT} ${EXPECTED} RESULT_VARIABLE different)
+if(different)
+  message(FATAL_ERROR "${OUTPUT} differs from ${EXPECTED}")
+endif()
