@@ -26,7 +26,7 @@
 //   12. the silent and the DirectSound sound back ends (later)
 //   13. the node types (vexo::lib3d::Creator's node::Creator<T> bases)
 //   14. the renderer factory (vexo::lib3d::hard::Creator)
-//   15. the text library (later)
+//   15. the text library (vexo::lib3d::QuilletCreator)
 //   16. the animation loaders (later)
 //   17. the scene service (vexo::lib3d::Creator)
 //   18. the engine settings (later)

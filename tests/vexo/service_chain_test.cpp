@@ -88,12 +88,13 @@ TEST(ServiceChain, BareWindowedApplicationStartsInOrderAndStopsInReverse)
     EXPECT_EQ(trace.lines, StoppedInReverse(order));
 }
 
-TEST(ServiceChain, SceneServiceBringsUpTheCoreThenNodeTypesRenderersAndHardwareList)
+TEST(ServiceChain, SceneServiceBringsUpTheCoreThenNodeTypesRenderersHardwareListAndTextLibrary)
 {
     const std::vector<std::string> order = Join(kCore, {
                                                            "vexo::lib3d::node::Creator<Bounds>",
                                                            "vexo::lib3d::hard::Creator",
                                                            "vexo::HardwareManager<class vexo::lib3d::hard::Hardware>::Creator",
+                                                           "vexo::lib3d::QuilletCreator",
                                                            "vexo::lib3d::Creator",
                                                        });
     Trace trace;

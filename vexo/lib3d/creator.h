@@ -16,7 +16,7 @@
 //        list below at its place when it is written);
 //   9.   the renderer factory with the sprite-batch renderer;
 //   10.  the rendering hardware list;
-//   11.  the text library with default cache limits (joins when written);
+//   11.  the text library with default cache limits;
 //   12.  the animation loaders (join when written).
 // Its own work: "Node" registered with the factory of Bounds, so scene
 // elements "Node" and "Bounds" both make a Bounds.
@@ -25,6 +25,7 @@
 #include "vexo/lib3d/hard/creator.h"
 #include "vexo/lib3d/node/bounds.h"
 #include "vexo/lib3d/node/registry.h"
+#include "vexo/lib3d/quillet_creator.h"
 
 namespace vexo::lib3d {
 
@@ -33,8 +34,9 @@ class Creator : public virtual CoreCreator,
                 public virtual node::Creator<node::Bounds>,
                 // node types 11-23 (Void ... Spline) join here
                 public virtual hard::Creator,
-                public virtual HardwareManager<hard::Hardware>::Creator
-// the text library and the animation loaders join here
+                public virtual HardwareManager<hard::Hardware>::Creator,
+                public virtual QuilletCreator
+// the animation loaders join here
 {
 public:
     Creator();

@@ -3,6 +3,7 @@
 #include "vexo/lib3d/quillet_creator.h"
 
 #include "vexo/gluck.h"
+#include "vexo/service_trace.h"
 
 namespace vexo::lib3d {
 
@@ -19,11 +20,13 @@ QuilletCreator::QuilletCreator(const Quillet::CacheLimits& limits)
         Quillet::shutdown();
         throw;
     }
+    TraceService("vexo::lib3d::QuilletCreator", true);
 }
 
 QuilletCreator::~QuilletCreator()
 {
     Quillet::shutdown();
+    TraceService("vexo::lib3d::QuilletCreator", false);
 }
 
 } // namespace vexo::lib3d
