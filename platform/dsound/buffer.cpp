@@ -85,6 +85,17 @@ DWORD Buffer::PlayCursorBytes() const
     return static_cast<DWORD>((m_position >> 32) * static_cast<std::uint64_t>(m_format.blockAlign));
 }
 
+HRESULT Buffer::GetCaps(DSBCAPS* caps)
+{
+    if (!caps || caps->dwSize != sizeof(DSBCAPS))
+        return DSERR_INVALIDPARAM;
+    caps->dwFlags = m_flags;
+    caps->dwBufferBytes = IsPrimary() ? 0 : SizeBytes();
+    caps->dwUnlockTransferRate = 0;
+    caps->dwPlayCpuOverhead = 0;
+    return DS_OK;
+}
+
 HRESULT Buffer::GetCurrentPosition(DWORD* play, DWORD* write)
 {
     if (IsPrimary())

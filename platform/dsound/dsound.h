@@ -202,6 +202,14 @@ struct DSBUFFERDESC {
     GUID guid3DAlgorithm;
 };
 
+struct DSBCAPS {
+    DWORD dwSize;
+    DWORD dwFlags;
+    DWORD dwBufferBytes;
+    DWORD dwUnlockTransferRate;
+    DWORD dwPlayCpuOverhead;
+};
+
 // ---------------------------------------------------------------------------
 // Interfaces.
 
@@ -215,6 +223,8 @@ protected:
 };
 
 struct IDirectSoundBuffer : IUnknown {
+    // The creation flags and the size; dwSize must be sizeof(DSBCAPS).
+    virtual HRESULT GetCaps(DSBCAPS* caps) = 0;
     // Byte offsets. Stopped, both are the play cursor.
     virtual HRESULT GetCurrentPosition(DWORD* play, DWORD* write) = 0;
     // Copies up to size bytes of the format (the extensible form for

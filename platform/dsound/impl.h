@@ -179,6 +179,7 @@ public:
     HRESULT QueryInterface(REFIID iid, void** object) override;
     unsigned long AddRef() override;
     unsigned long Release() override;
+    HRESULT GetCaps(DSBCAPS* caps) override;
     HRESULT GetCurrentPosition(DWORD* play, DWORD* write) override;
     HRESULT GetFormat(WAVEFORMATEX* format, DWORD size, DWORD* written) override;
     HRESULT GetVolume(LONG* volume) override;
