@@ -66,14 +66,14 @@ void ChannelStreaming::play(std::unique_ptr<DataSource> source)
     m_queue.push_back(std::move(source));
     if (m_queue.size() != 1 || !m_buffer)
         return;
+    // Read before filling, which may use the source up and destroy it.
+    const int rate = m_queue.front()->frequency();
     m_buffer->Stop();
     m_buffer->SetCurrentPosition(0);
     m_write = 0;
     m_silence = 0;
     m_playing = true;
     fill(0, m_size);
-    // The queue may have run dry while filling; the rate is the first source's.
-    const int rate = m_queue.empty() ? 0 : m_queue.front()->frequency();
     if (rate > 0) {
         m_buffer->SetFrequency(static_cast<DWORD>(rate));
         m_base_frequency = static_cast<DWORD>(rate);
