@@ -18,6 +18,8 @@ tone -r 8000 -c 6 -b 16 tone_six.wav synth 0.05 sine 440 sine 550 sine 660 sine 
 tone -r 8000 -c 1 -b 8 three_seconds.wav synth 3 sine 440 gain -6
 # What sound2wav must make of the 8-bit tone: the same samples widened to 16 bits.
 sox -D tone_u8_mono.wav -b 16 expected_u8_as_s16.wav
+# What a "3D" voice at the listener makes of the stereo tone: its left channel on both sides.
+sox -D tone_s16_stereo.wav expected_left_on_both.wav remix 1 1
 
 # put FILE OFFSET HEXBYTES: overwrites bytes in place.
 put() {

@@ -110,6 +110,7 @@ void ChannelStatic::play(std::unique_ptr<DataSource> source)
     stop();
     m_cursor = 0;
     m_finished = false;
+    m_fresh = true;
     if (m_kind == kind_3d())
         m_hardware->m_active_3d.push_back(this);
     else
@@ -149,7 +150,9 @@ void ChannelStatic::audibility_step(double dt, const math::Vector3<float>& liste
     m_audibility = std::pow(2.0, -(f / minimum));
     if (std::isnan(m_audibility))
         m_audibility = 0.0; // a zero minimum distance: the sort needs an order
-    if (!m_buffer && !m_finished) {
+    if (!m_buffer && !m_finished && m_fresh) {
+        m_fresh = false;
+    } else if (!m_buffer && !m_finished) {
         const ChannelStaticRep& rep = GetRep();
         const double frames = std::trunc(static_cast<double>(rep.format.Format.nSamplesPerSec) * dt);
         const std::uint64_t step =
@@ -183,6 +186,7 @@ void ChannelStatic::take_voice()
         throw Gluck("vexo::noise::hard::directx8::ChannelStaticRep::create_diplicate",
                     "DuplicateSoundBuffer() failed");
     m_buffer = duplicate;
+    m_fresh = false;
     m_base_frequency = rep.format.Format.nSamplesPerSec;
     if (m_kind == kind_3d()) {
         void* interface3d = nullptr;

@@ -76,6 +76,9 @@ private:
     std::uint32_t m_cursor = 0;
     double m_audibility = 0.0;
     bool m_finished = true;
+    // Started since the last update: its first update does not move the
+    // cursor, so a "3D" sound starts from its beginning.
+    bool m_fresh = false;
 };
 
 } // namespace vexo::noise::hard::directx8

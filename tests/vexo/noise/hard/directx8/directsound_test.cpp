@@ -136,8 +136,9 @@ TEST_F(DirectSoundTest, StaticChannelsPlayTheirSoundAsDecoded)
     mono->stop();
     auto positioned = m_hardware->create_static_channel(hard::kind_3d(), Fixture("tone_s16_stereo"));
     positioned->play(nullptr);
-    Frame(0.0); // the voice is given at the next update
-    mix = hooks::Advance(100);
+    // The voice is given at the next update, from the sound's beginning
+    // (the frame time before it is not skipped).
+    mix = Frame(0.02);
     for (int i = 0; i < 100; ++i) {
         ASSERT_EQ(mix[2 * i], stored[2 * i]) << i;
         ASSERT_EQ(mix[2 * i + 1], stored[2 * i]) << i;
