@@ -2,6 +2,9 @@
 // refusals of the creators and the immortal channels.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "tests/vexo/noise/sound_test_support.h"
 #include "vexo/gluck.h"
 #include "vexo/noise/hard/null/hardware.h"
@@ -44,6 +47,26 @@ TEST(SoundServices, SilentHardwareIsCurrentUntilDirectSoundStartsAndAfterItEnds)
     EXPECT_FALSE(hard::Manager::exists());
     EXPECT_EQ(hard::null::Creator::get(), nullptr);
     platform::dsound_test::SetVirtualClock(false);
+}
+
+TEST(SoundServices, WithoutAnAudioDeviceTheSilentHardwareStaysCurrent)
+{
+    // As on a machine without sound: SDL finds no driver, so DirectSound
+    // does not start, and nothing is thrown.
+    platform::dsound_test::SetVirtualClock(false);
+    const char* old = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = old ? old : "";
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    {
+        hard::directx8::Creator sound;
+        EXPECT_NO_THROW(sound.Initialize(sound_test::FakeWindow()));
+        EXPECT_EQ(Manager::get_hardware().name(), "null");
+        sound.update(0.02);
+    }
+    if (old)
+        ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        ::unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST(SoundServices, ASecondServiceIsRefusedByItsFirstBaseAndTheFirstStays)
