@@ -12,18 +12,18 @@
 // service (CoreCreator); the rendering hardware list and the Direct3D 9 set;
 // the input hardware list, the event-bus list, keyboard and mouse; then the
 // sound hardware list, the sound manager, the silent and the DirectSound
-// back ends (the sound services join as the last base when they exist).
+// back ends.
 //
 // The game's application, the most derived class of the program, starts the
 // whole chain in this order (services marked "later" take their slot when
 // they are written):
-//    1. the sound hardware list (later)
+//    1. the sound hardware list (the game's application lists it first)
 //    2-8. CoreCreator: logging, path macros, resource manager, background
 //       loader, per-frame lists, dictionary holder, XML service
-//    9. the sound manager (later)
+//    9. the sound manager
 //   10. the rendering hardware list, the Direct3D 9 set
 //   11. the input hardware list, the event-bus list, keyboard and mouse
-//   12. the silent and the DirectSound sound back ends (later)
+//   12. the silent and the DirectSound sound back ends
 //   13. the node types (vexo::lib3d::Creator's node::Creator<T> bases)
 //   14. the renderer factory (vexo::lib3d::hard::Creator)
 //   15. the text library (vexo::lib3d::QuilletCreator)
@@ -39,6 +39,7 @@
 #include "vexo/creator.h"
 #include "vexo/input/hard/windows/devices.h"
 #include "vexo/lib3d/hard/directx8/creator.h"
+#include "vexo/noise/hard/directx8/creator.h"
 #include "vexo/singleton.h"
 #include "vexo/window.h"
 #include "vexo/yacsi/signal.h"
@@ -64,7 +65,8 @@ public:
 class ApplicationWindowed : public ApplicationWindowedBase,
                             public virtual CoreCreator,
                             public virtual lib3d::hard::directx8::Creator,
-                            public virtual input::hard::windows::Creator {
+                            public virtual input::hard::windows::Creator,
+                            public virtual noise::hard::directx8::Creator {
 public:
     struct Parameters {
         std::string caption;         // window title; names the crash-dump folder

@@ -74,6 +74,21 @@ constexpr DWORD MAX_PATH = 260;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 
+// Libraries. The platform has no loadable modules of its own; LoadLibraryA
+// knows the built-in ones ("DSOUND.DLL": DirectSoundCreate8), case-insensitive
+// and with or without ".DLL". Any other name answers null.
+// A generic function pointer; callers cast it to the export's own type.
+using FARPROC = void (*)();
+HMODULE LoadLibraryA(const char* name);
+// The export of a module from LoadLibraryA, or null.
+FARPROC GetProcAddress(HMODULE module, const char* name);
+BOOL FreeLibrary(HMODULE module);
+
+namespace platform::kernel_test {
+// Makes a built-in module unknown to LoadLibraryA (or known again).
+void SetBuiltinModuleAvailable(const char* name, bool available);
+} // namespace platform::kernel_test
+
 // Full name of the running program (module null; other modules are not
 // supported and fail). When the buffer is too small the name is cut to
 // size - 1 characters, terminated, and size is returned.

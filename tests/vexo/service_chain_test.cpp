@@ -78,6 +78,10 @@ TEST(ServiceChain, BareWindowedApplicationStartsInOrderAndStopsInReverse)
                                                            "vexo::HardwareManager<class vexo::input::hard::Hardware>::Creator",
                                                            "vexo::input::Manager::Creator",
                                                            "vexo::input::hard::windows::Creator",
+                                                           "vexo::HardwareManager<class vexo::noise::hard::Hardware>::Creator",
+                                                           "vexo::noise::Manager::Creator",
+                                                           "vexo::noise::hard::null::Creator",
+                                                           "vexo::noise::hard::directx8::Creator",
                                                        });
     Trace trace;
     {

@@ -1,0 +1,186 @@
+// WAVE files made by sox and byte-edited variants: what loads, what is
+// refused, the samples delivered, and the sharing of decoded files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "tests/support/sound_test_support.h"
+#include "vexo/noise/wave_file.h"
+#include "vexo/resource/resource.h"
+
+namespace {
+
+using namespace vexo::noise;
+using sound_test::Fixture;
+
+struct Resources : vexo::resource::Manager::Creator {
+    Resources() : vexo::resource::Manager::Creator([] { return vexo::resource::ProviderFile::Create(); }) {}
+};
+
+TEST(WaveFile, LoadsWhatSoxWroteAndRefusesDamagedFiles)
+{
+    Resources resources;
+    struct Case {
+        const char* stem;
+        bool loaded = false;
+        int channels = 0, rate = 0, bits = 0, frames = 0;
+    };
+    const Case cases[] = {
+        {"tone_s16_stereo", true, 2, 22050, 16, 2205},
+        {"tone_s16_mono", true, 1, 11025, 16, 1103},
+        {"tone_u8_mono", true, 1, 8000, 8, 800},
+        {"tone_s24_mono", true, 1, 8000, 24, 400}, // extensible format and a "fact" chunk
+        {"tone_six", true, 6, 8000, 16, 400},
+        {"list_between", true, 1, 8000, 8, 800},   // an odd-sized "LIST" chunk skipped as stored
+        {"short_data", true, 2, 22050, 16, 1},     // 7 bytes of data: the one whole frame
+        {"lying_size_16", true, 2, 22050, 16, 2205},
+        {"list_first", false},
+        {"zero_channels", false},
+        {"zero_block_align", false},
+        {"five_byte_samples", false},
+        {"zero_bits", false},
+        {"forty_bits", false},
+        {"short_format", false},
+        {"no_data", false},
+        {"lying_size_8", false},
+        {"no_such_file", false},
+    };
+    for (const Case& c : cases) {
+        DataSourceWaveFile source(Fixture(c.stem));
+        ASSERT_EQ(source.is_loaded(), c.loaded) << c.stem;
+        if (!c.loaded) {
+            EXPECT_EQ(source.length(), 0) << c.stem;
+            EXPECT_EQ(source.read(100), 0) << c.stem;
+            continue;
+        }
+        EXPECT_EQ(source.GetRep().channels, c.channels) << c.stem;
+        EXPECT_EQ(source.frequency(), c.rate) << c.stem;
+        EXPECT_EQ(source.GetRep().bits_per_sample, c.bits) << c.stem;
+        EXPECT_EQ(source.length(), c.frames) << c.stem;
+        EXPECT_EQ(source.supports(OUTPUT_MONO), c.channels == 1) << c.stem;
+        EXPECT_EQ(source.supports(OUTPUT_LEFT), c.channels == 2) << c.stem;
+        EXPECT_EQ(source.supports(OUTPUT_RIGHT), c.channels == 2) << c.stem;
+        EXPECT_FALSE(source.supports(OUTPUT_CENTER)) << c.stem;
+    }
+}
+
+TEST(WaveFile, LyingSizesAllocateNoMoreThanTheFileHolds)
+{
+    // 16-bit data claiming 4 GiB keeps what is there; 8-bit data claiming
+    // 2 GiB is refused before anything is allocated.
+    std::string bytes(44, '\0');
+    std::memcpy(bytes.data(), "RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x22\x56\0\0\x44\xAC\0\0\x02\0\x10\0data", 40);
+    std::string sixteen = bytes;
+    std::memcpy(sixteen.data() + 40, "\xF0\xFF\xFF\xFF", 4);
+    sixteen += std::string("\x01\x00\x02\x00\x03", 5);
+    std::string eight = bytes;
+    std::memcpy(eight.data() + 32, "\x01\x00\x08\x00", 4);
+    std::memcpy(eight.data() + 40, "\xF0\xFF\xFF\x7F", 4);
+    eight += "abc";
+    WaveFileRep rep;
+    vexo::resource::Memory a(sixteen.data(), sixteen.size());
+    ASSERT_TRUE(load_wave(a, rep));
+    EXPECT_EQ(rep.frame_count(), 2);
+    EXPECT_EQ(rep.sample_bytes.size(), 4u);
+    EXPECT_LE(rep.sample_bytes.capacity(), 5u);
+    vexo::resource::Memory b(eight.data(), eight.size());
+    EXPECT_FALSE(load_wave(b, rep));
+    EXPECT_FALSE(rep.loaded);
+    EXPECT_TRUE(rep.sample_bytes.empty());
+}
+
+TEST(WaveFile, DeliversEachOutputAtAnyWidth)
+{
+    Resources resources;
+    const std::vector<std::int16_t> stored = sound_test::ReadSamples16(Fixture("tone_s16_stereo").str() + ".wav");
+    DataSourceWaveFile stereo(Fixture("tone_s16_stereo"));
+    ASSERT_EQ(stereo.read(1000), 1000);
+    std::vector<std::int16_t> left(1000), right(1000);
+    stereo.get(OUTPUT_LEFT, reinterpret_cast<std::uint8_t*>(left.data()), 2, 16);
+    stereo.get(OUTPUT_BACK_RIGHT, reinterpret_cast<std::uint8_t*>(right.data()), 2, 16);
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(left[i], stored[2 * i]) << i;
+        ASSERT_EQ(right[i], stored[2 * i + 1]) << i;
+    }
+    // The next block starts where this one ended; 8-bit output is the high byte plus 128.
+    ASSERT_EQ(stereo.read(2), 2);
+    std::uint8_t bytes[2];
+    stereo.get(OUTPUT_FRONT_LEFT, bytes, 1, 8);
+    EXPECT_EQ(bytes[0], static_cast<std::uint8_t>(((stored[2000] >> 8) & 0xFF) + 128));
+
+    // 8-bit samples widened to 16 bits are what sox makes of them.
+    const std::vector<std::int16_t> widened = sound_test::ReadSamples16(Fixture("expected_u8_as_s16").str() + ".wav");
+    DataSourceWaveFile u8(Fixture("tone_u8_mono"));
+    ASSERT_EQ(u8.read(5000), 800);
+    std::vector<std::int16_t> out(800);
+    u8.get(OUTPUT_RIGHT, reinterpret_cast<std::uint8_t*>(out.data()), 2, 16); // mono: every code is the sample
+    EXPECT_EQ(out, widened);
+
+    // 24-bit samples narrowed to 16 keep their top two bytes.
+    std::ifstream in(Fixture("tone_s24_mono").str() + ".wav", std::ios::binary);
+    const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    DataSourceWaveFile s24(Fixture("tone_s24_mono"));
+    ASSERT_EQ(s24.read(400), 400);
+    std::vector<std::int16_t> narrowed(400);
+    s24.get(OUTPUT_MONO, reinterpret_cast<std::uint8_t*>(narrowed.data()), 2, 16);
+    const std::size_t data = file.size() - 1200;
+    for (int i = 0; i < 400; ++i) {
+        std::int16_t top;
+        std::memcpy(&top, file.data() + data + 3 * i + 1, 2);
+        ASSERT_EQ(narrowed[i], top) << i;
+    }
+}
+
+TEST(WaveFile, ReadAtTheEndAnswersZeroOnceThenStartsAgain)
+{
+    Resources resources;
+    DataSourceWaveFile source(Fixture("tone_u8_mono"));
+    EXPECT_EQ(source.read(500), 500);
+    EXPECT_EQ(source.read(500), 300);
+    EXPECT_EQ(source.read(500), 0);
+    EXPECT_EQ(source.read(10), 10);
+    std::uint8_t first[10], again[10];
+    source.get(OUTPUT_MONO, first, 1, 8);
+    source.rewind();
+    EXPECT_EQ(source.read(10), 10);
+    source.get(OUTPUT_MONO, again, 1, 8);
+    EXPECT_EQ(0, std::memcmp(first, again, 10));
+}
+
+// Counts the files it opens.
+class CountingProvider : public vexo::resource::ResourceProvider {
+public:
+    std::unique_ptr<vexo::resource::Resource> Open(const vexo::filesystem::String& name) override
+    {
+        ++opened[name.str()];
+        return std::make_unique<vexo::resource::File>(name);
+    }
+    vexo::filesystem::String Resolve(const vexo::filesystem::String& name) override { return name; }
+    std::map<std::string, int> opened;
+};
+
+TEST(WaveFile, DecodedFilesAreSharedPerNameAndProvider)
+{
+    Resources resources;
+    CountingProvider one, two;
+    const auto name = Fixture("tone_u8_mono");
+    {
+        DataSourceWaveFile a(name, &one), b(name, &one), c(name, &two);
+        EXPECT_EQ(&a.GetRep(), &b.GetRep());
+        EXPECT_NE(&a.GetRep(), &c.GetRep());
+        EXPECT_EQ(DataSourceWaveFile::UseCount({name, &one}), 2);
+        EXPECT_EQ(one.opened[name.str() + ".wav"], 1);
+        EXPECT_EQ(two.opened[name.str() + ".wav"], 1);
+        // Each source has its own position over the shared samples.
+        a.read(100);
+        EXPECT_EQ(b.read(1000), 800);
+    }
+    EXPECT_EQ(DataSourceWaveFile::GetRegistry(), nullptr) << "the last holder takes the decoded file along";
+    DataSourceWaveFile again(name, &one);
+    EXPECT_EQ(one.opened[name.str() + ".wav"], 2);
+}
+
+} // namespace

@@ -1,0 +1,184 @@
+// Reading RIFF WAVE files, and the WAVE source over a shared decoded file.
+#include "vexo/noise/wave_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "vexo/noise/convert.h"
+#include "vexo/resource/manager.h"
+#include "vexo/resource/provider.h"
+#include "vexo/resource/resource.h"
+
+namespace vexo::noise {
+
+namespace {
+
+std::uint32_t U32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(p[3]) << 24);
+}
+
+std::uint16_t U16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+bool ReadExactly(resource::Resource& resource, void* buffer, std::int32_t count)
+{
+    return resource.Read(buffer, count) == count;
+}
+
+// Skips a stored chunk size; sizes the resource cannot move by are refused.
+bool SkipExactly(resource::Resource& resource, std::uint32_t count)
+{
+    if (count > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))
+        return false;
+    const auto n = static_cast<std::int32_t>(count);
+    return n == 0 || resource.Skip(n) == n;
+}
+
+} // namespace
+
+bool load_wave(resource::Resource& resource, WaveFileRep& rep)
+{
+    rep = WaveFileRep();
+    // "RIFF", size, "WAVE", "fmt ", format size, then the 16 bytes of the format.
+    std::uint8_t header[36] = {};
+    resource.Read(header, sizeof(header));
+    if (std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0 ||
+        std::memcmp(header + 12, "fmt ", 4) != 0)
+        return false;
+    const std::uint32_t format_size = U32(header + 16);
+    const int channels = U16(header + 22);
+    const int sample_rate = static_cast<int>(std::min<std::uint32_t>(U32(header + 24), 0x7FFFFFFF));
+    const int block_align = U16(header + 32);
+    const int bits = U16(header + 34);
+    if (format_size < 16 || !SkipExactly(resource, format_size - 16))
+        return false;
+    // The frame arithmetic divides by both; samples wider than 4 bytes or
+    // 32 bits have no conversion.
+    if (channels == 0 || block_align == 0)
+        return false;
+    const int bytes_per_sample = block_align / channels;
+    if (bytes_per_sample < 1 || bytes_per_sample > 4 || bits == 0 || bits > 32)
+        return false;
+
+    std::uint32_t body = 0; // of the chunk before, skipped first
+    std::uint32_t data_size = 0;
+    for (;;) {
+        if (!SkipExactly(resource, body))
+            return false;
+        std::uint8_t chunk[8];
+        if (!ReadExactly(resource, chunk, 8))
+            return false;
+        body = U32(chunk + 4);
+        if (std::memcmp(chunk, "data", 4) == 0) {
+            data_size = body;
+            break;
+        }
+    }
+
+    const std::int32_t held = std::max<std::int32_t>(0, resource.GetSize() - resource.Tell());
+    if (bits == 16) {
+        // A short read keeps the whole frames that arrived.
+        const std::int32_t wanted = static_cast<std::int32_t>(std::min<std::uint32_t>(data_size, std::uint32_t(held)));
+        rep.sample_bytes.resize(static_cast<std::size_t>(wanted));
+        const std::int32_t got = wanted > 0 ? std::max<std::int32_t>(0, resource.Read(rep.sample_bytes.data(), wanted)) : 0;
+        rep.sample_bytes.resize(static_cast<std::size_t>(got / block_align * block_align));
+    } else {
+        if (data_size > static_cast<std::uint32_t>(held))
+            return false;
+        rep.sample_bytes.resize(data_size);
+        if (data_size > 0 && !ReadExactly(resource, rep.sample_bytes.data(), static_cast<std::int32_t>(data_size))) {
+            rep.sample_bytes.clear();
+            return false;
+        }
+    }
+    rep.bits_per_sample = bits;
+    rep.block_align = block_align;
+    rep.channels = channels;
+    rep.sample_rate = sample_rate;
+    rep.bytes_per_sample = bytes_per_sample;
+    rep.loaded = true;
+    return true;
+}
+
+WaveFileRep::WaveFileRep(const WaveFileRepName& key)
+{
+    const filesystem::String file = key.name / ".wav";
+    std::unique_ptr<resource::Resource> resource =
+        key.provider ? key.provider->Open(file) : resource::Manager::CreateResource(file);
+    if (resource)
+        load_wave(*resource, *this);
+}
+
+DataSourceWaveFile::DataSourceWaveFile(const filesystem::String& name, resource::ResourceProvider* provider)
+    : Shared(WaveFileRepName{name, provider})
+{
+}
+
+std::unique_ptr<DataSource> DataSourceWaveFile::open(const filesystem::String& name)
+{
+    auto source = std::make_unique<DataSourceWaveFile>(name);
+    if (!source->is_loaded())
+        return nullptr;
+    return source;
+}
+
+bool DataSourceWaveFile::supports(int type) const
+{
+    const int channels = GetRep().channels;
+    if (channels == 1)
+        return type == OUTPUT_MONO;
+    if (channels == 2)
+        return type == OUTPUT_LEFT || type == OUTPUT_RIGHT;
+    return false;
+}
+
+int DataSourceWaveFile::frequency() const
+{
+    return GetRep().sample_rate;
+}
+
+int DataSourceWaveFile::length() const
+{
+    return GetRep().frame_count();
+}
+
+int DataSourceWaveFile::read(int n)
+{
+    m_block_start = m_position;
+    const int count = GetRep().frame_count();
+    if (m_position >= count) {
+        m_position = 0;
+        m_block_start = 0;
+        return 0;
+    }
+    const int k = std::max(0, std::min(n, count - m_position));
+    m_position += k;
+    return k;
+}
+
+int DataSourceWaveFile::get(int type, std::uint8_t* dst, int stride, int bits)
+{
+    const WaveFileRep& rep = GetRep();
+    const int count = m_position - m_block_start;
+    if (count <= 0 || !dst || bits < 1 || bits > 32)
+        return 0;
+    std::size_t offset = static_cast<std::size_t>(m_block_start) * static_cast<std::size_t>(rep.block_align);
+    if (rep.channels == 2 && is_second_of_stereo(type))
+        offset += static_cast<std::size_t>(rep.bytes_per_sample);
+    convert_samples(rep.sample_bytes.data() + offset, rep.block_align, rep.bits_per_sample, rep.bytes_per_sample,
+                    dst, stride, bits, (bits + 7) / 8, count);
+    return count;
+}
+
+void DataSourceWaveFile::rewind()
+{
+    m_block_start = 0;
+    m_position = 0;
+}
+
+} // namespace vexo::noise
