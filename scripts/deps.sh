@@ -12,6 +12,7 @@ PACKAGES=(
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri mesa-utils
   xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev
+  libmpg123-dev
 )
 
 missing=()
