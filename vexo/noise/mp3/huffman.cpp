@@ -121,14 +121,9 @@ const HuffmanLookup& huffman_lookup(int table)
     return lookups().tables[table & 31];
 }
 
-int huffman_decode_quad(BitReader& reader, int table)
+const std::uint32_t* count1_lookup()
 {
-    if (table)
-        return static_cast<int>(reader.read(4) ^ 15);
-    reader.refill();
-    const std::uint32_t entry = lookups().count1[reader.peek(6)];
-    reader.skip(static_cast<int>(entry >> 8));
-    return static_cast<int>(entry & 0xFF);
+    return lookups().count1;
 }
 
 } // namespace vexo::noise::mp3

@@ -36,7 +36,22 @@ inline int huffman_decode(BitReader& reader, const HuffmanLookup& table)
     return static_cast<int>(entry & 0xFF);
 }
 
-// The count1 quadruple (v*8 + w*4 + x*2 + y) of table A (table 0) or B (1).
-int huffman_decode_quad(BitReader& reader, int table);
+// Count1 table A by the next 6 bits: code length << 8 | quadruple
+// (v*8 + w*4 + x*2 + y). Table B is the next 4 bits inverted.
+const std::uint32_t* count1_lookup();
+
+// The count1 quadruple of table A (table 0, from count1_lookup) or B (1).
+// Needs 6 bits available in the reader.
+inline int huffman_decode_quad(BitReader& reader, const std::uint32_t* table_a, int table)
+{
+    if (table) {
+        const int q = static_cast<int>(reader.peek(4)) ^ 15;
+        reader.skip(4);
+        return q;
+    }
+    const std::uint32_t entry = table_a[reader.peek(6)];
+    reader.skip(static_cast<int>(entry >> 8));
+    return static_cast<int>(entry & 0xFF);
+}
 
 } // namespace vexo::noise::mp3

@@ -195,24 +195,31 @@ void HybridFilter::run(float* spectrum, int lines, int block_type, bool mixed, c
     alignas(16) float samples[36];
     for (int sb = 0; sb < 32; ++sb) {
         float* overlap = m_overlap[sb];
-        const bool odd = sb & 1;
         if (sb >= subbands) {
+            std::memcpy(samples, overlap, 18 * sizeof(float));
+            std::memset(overlap, 0, 18 * sizeof(float));
+        } else {
+            if (mixed && sb < 2)
+                imdct_long(spectrum + 18 * sb, 0, samples);
+            else if (shortBlocks)
+                imdct_short(spectrum + 18 * sb, samples);
+            else
+                imdct_long(spectrum + 18 * sb, block_type, samples);
             for (int t = 0; t < 18; ++t) {
-                out[t][sb] = odd && (t & 1) ? -overlap[t] : overlap[t];
-                overlap[t] = 0.0f;
+                samples[t] += overlap[t];
+                overlap[t] = samples[18 + t];
             }
-            continue;
         }
-        if (mixed && sb < 2)
-            imdct_long(spectrum + 18 * sb, 0, samples);
-        else if (shortBlocks)
-            imdct_short(spectrum + 18 * sb, samples);
-        else
-            imdct_long(spectrum + 18 * sb, block_type, samples);
-        for (int t = 0; t < 18; ++t) {
-            const float v = samples[t] + overlap[t];
-            out[t][sb] = odd && (t & 1) ? -v : v;
-            overlap[t] = samples[18 + t];
+        // Frequency inversion: the odd time samples of the odd subbands
+        // change sign.
+        if (sb & 1) {
+            for (int t = 0; t < 18; t += 2) {
+                out[t][sb] = samples[t];
+                out[t + 1][sb] = -samples[t + 1];
+            }
+        } else {
+            for (int t = 0; t < 18; ++t)
+                out[t][sb] = samples[t];
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "vexo/noise/mp3/layer3.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -276,9 +277,55 @@ void Layer3::read_scale_factors_mpeg2(BitReader& r, GranuleChannel& g, int chann
     sf.s[12][0] = sf.s[12][1] = sf.s[12][2] = 0;
 }
 
-int Layer3::read_spectrum(BitReader& r, const GranuleChannel& g, int end_bit)
+int Layer3::gain_runs(const GranuleChannel& g, int channel, GainRun* runs) const
 {
-    int* v = m_values;
+    const Powers& p = powers();
+    const ScaleFactors& sf = m_scale[channel];
+    const int base = g.global_gain - 210;
+    const int shift = 1 + g.scalefac_scale;
+    int count = 0;
+    auto longBands = [&](int limit) {
+        for (int sfb = 0; sfb < 22 && m_bands->l[sfb] < limit; ++sfb) {
+            const int pre = g.preflag ? kPretab[sfb] : 0;
+            runs[count++] = {std::min<int>(m_bands->l[sfb + 1], limit),
+                             p.gain_for(base - ((sf.l[sfb] + pre) << shift))};
+        }
+    };
+    if (!g.short_blocks()) {
+        longBands(576);
+        return count;
+    }
+    if (g.mixed_block)
+        longBands(36);
+    for (int sfb = g.mixed_block ? 3 : 0; sfb < 13; ++sfb) {
+        const int width = m_bands->s[sfb + 1] - m_bands->s[sfb];
+        for (int w = 0; w < 3; ++w)
+            runs[count++] = {m_bands->s[sfb] * 3 + (w + 1) * width,
+                             p.gain_for(base - 8 * g.subblock_gain[w] - (sf.s[sfb][w] << shift))};
+    }
+    return count;
+}
+
+namespace {
+
+// value^(4/3) * gain with the sign of the next bit of the reader.
+inline float Signed(BitReader& r, float magnitude)
+{
+    const std::uint32_t sign = r.peek(1) << 31;
+    r.skip(1);
+    return std::bit_cast<float>(std::bit_cast<std::uint32_t>(magnitude) ^ sign);
+}
+
+} // namespace
+
+int Layer3::read_spectrum(BitReader& r, const GranuleChannel& g, int channel, int end_bit)
+{
+    GainRun runs[48];
+    gain_runs(g, channel, runs);
+    const GainRun* run = runs;
+    const float* pow43 = powers().pow43;
+    float* xr = m_spectrum[channel];
+
     const int bigEnd = std::min(g.big_values * 2, 576);
     int stops[3];
     stops[0] = std::min(g.region1_start, bigEnd);
@@ -290,11 +337,15 @@ int Layer3::read_spectrum(BitReader& r, const GranuleChannel& g, int end_bit)
         const HuffmanLookup& table = huffman_lookup(g.table_select[region]);
         if (!table.root_bits) {
             for (; line < stop; ++line)
-                v[line] = 0;
+                xr[line] = 0.0f;
             continue;
         }
         const int linbits = table.linbits;
         for (; line < stop; line += 2) {
+            // Band boundaries are even, so a pair never straddles two gains.
+            while (line >= run->end)
+                ++run;
+            const float gain = run->gain;
             // One refill holds a pair: a code of up to 19 bits, two values'
             // linbits (13 each) and two sign bits.
             r.refill();
@@ -306,93 +357,46 @@ int Layer3::read_spectrum(BitReader& r, const GranuleChannel& g, int end_bit)
                     x += static_cast<int>(r.peek(linbits));
                     r.skip(linbits);
                 }
-                if (r.peek(1))
-                    x = -x;
-                r.skip(1);
+                xr[line] = Signed(r, pow43[x] * gain);
+            } else {
+                xr[line] = 0.0f;
             }
             if (y) {
                 if (y == 15 && linbits) {
                     y += static_cast<int>(r.peek(linbits));
                     r.skip(linbits);
                 }
-                if (r.peek(1))
-                    y = -y;
-                r.skip(1);
+                xr[line + 1] = Signed(r, pow43[y] * gain);
+            } else {
+                xr[line + 1] = 0.0f;
             }
-            v[line] = x;
-            v[line + 1] = y;
         }
     }
     // Quadruples of -1, 0 and 1 until the granule's bits are used up; one
     // whose code crosses the end is not part of the spectrum.
+    const std::uint32_t* tableA = count1_lookup();
     while (line <= 572 && r.position() < end_bit) {
-        const int q = huffman_decode_quad(r, g.count1_table);
-        int values[4] = {(q >> 3) & 1, (q >> 2) & 1, (q >> 1) & 1, q & 1};
-        r.refill();
-        for (int& value : values) {
-            if (value) {
-                if (r.peek(1))
-                    value = -1;
-                r.skip(1);
+        r.refill();  // a code of up to 6 bits and four sign bits
+        const int q = huffman_decode_quad(r, tableA, g.count1_table);
+        float values[4];
+        for (int k = 0; k < 4; ++k) {
+            if (q & (8 >> k)) {
+                while (line + k >= run->end)
+                    ++run;
+                values[k] = Signed(r, run->gain);
+            } else {
+                values[k] = 0.0f;
             }
         }
         if (r.position() > end_bit)
             break;
-        v[line] = values[0];
-        v[line + 1] = values[1];
-        v[line + 2] = values[2];
-        v[line + 3] = values[3];
+        for (int k = 0; k < 4; ++k)
+            xr[line + k] = values[k];
         line += 4;
     }
+    std::fill(xr + line, xr + 576, 0.0f);
+    m_lines[channel] = line;
     return line;
-}
-
-void Layer3::requantize(const GranuleChannel& g, int channel, int lines)
-{
-    const Powers& p = powers();
-    const ScaleFactors& sf = m_scale[channel];
-    const int* v = m_values;
-    float* xr = m_spectrum[channel];
-    const int base = g.global_gain - 210;
-    const int shift = 1 + g.scalefac_scale;
-    auto scale = [&](int start, int end, float gain) {
-        for (int i = start; i < end; ++i) {
-            const int a = v[i];
-            const float m = p.pow43[std::abs(a)] * gain;
-            xr[i] = a < 0 ? -m : m;
-        }
-    };
-    auto longBands = [&](int limit) {
-        for (int sfb = 0; sfb < 22; ++sfb) {
-            const int start = m_bands->l[sfb];
-            if (start >= limit)
-                break;
-            const int end = std::min<int>(m_bands->l[sfb + 1], limit);
-            const int pre = g.preflag ? kPretab[sfb] : 0;
-            scale(start, end, p.gain_for(base - ((sf.l[sfb] + pre) << shift)));
-        }
-    };
-    if (!g.short_blocks()) {
-        longBands(lines);
-    } else {
-        if (g.mixed_block)
-            longBands(std::min(lines, 36));
-        for (int sfb = g.mixed_block ? 3 : 0; sfb < 13; ++sfb) {
-            const int bandStart = m_bands->s[sfb] * 3;
-            if (bandStart >= lines)
-                break;
-            const int width = m_bands->s[sfb + 1] - m_bands->s[sfb];
-            for (int w = 0; w < 3; ++w) {
-                const int start = bandStart + w * width;
-                if (start >= lines)
-                    break;
-                const int end = std::min(start + width, lines);
-                scale(start, end, p.gain_for(base - 8 * g.subblock_gain[w] - (sf.s[sfb][w] << shift)));
-            }
-        }
-    }
-    std::fill(xr + lines, xr + 576, 0.0f);
-    m_lines[channel] = lines;
 }
 
 void Layer3::stereo(const FrameHeader& header, int granule)
@@ -542,13 +546,12 @@ int Layer3::decode(const FrameHeader& header, const std::uint8_t* body, int size
             } else {
                 read_scale_factors_mpeg2(r, g, ch, intensity && ch == 1);
             }
-            const int lines = read_spectrum(r, g, end);
+            read_spectrum(r, g, ch, end);
             ++m_statistics.granules;
             if (r.position() != end)
                 ++m_statistics.bit_mismatches;
             r.seek(end);
             bit = end;
-            requantize(g, ch, lines);
         }
         if (channels == 2)
             stereo(header, gr);

@@ -71,17 +71,24 @@ private:
     void read_scale_factors_mpeg1(BitReader& reader, int granule, int channel);
     // Also sets the granule's preflag, which MPEG-2 derives from scalefac_compress.
     void read_scale_factors_mpeg2(BitReader& reader, GranuleChannel& info, int channel, bool intensity_right);
-    // Decodes the Huffman codes into m_values and returns the lines decoded.
-    int read_spectrum(BitReader& reader, const GranuleChannel& info, int end_bit);
-    // Scales m_values into the channel's spectrum.
-    void requantize(const GranuleChannel& info, int channel, int lines);
+    // A run of spectral lines (in decoding order) sharing one gain: up to
+    // line `end`, 2^(exponent / 4) from the global gain, subblock gain and
+    // scale factor.
+    struct GainRun {
+        int end;
+        float gain;
+    };
+    // The runs of a granule, which cover its 576 lines; returns how many.
+    int gain_runs(const GranuleChannel& info, int channel, GainRun* runs) const;
+    // Decodes the Huffman codes straight into the requantised spectrum of
+    // the channel and returns the lines decoded (the rest are zero).
+    int read_spectrum(BitReader& reader, const GranuleChannel& info, int channel, int end_bit);
     void stereo(const FrameHeader& header, int granule);
 
     const BandTable* m_bands = nullptr;
     SideInfo m_side;
     ScaleFactors m_scale[2];
     Reservoir m_reservoir;
-    alignas(16) int m_values[576 + 4];
     alignas(16) float m_spectrum[2][576];
     int m_lines[2] = {};  // lines of each spectrum that may be non-zero
     HybridFilter m_hybrid[2];
