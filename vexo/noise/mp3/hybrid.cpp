@@ -17,7 +17,6 @@ struct Constants {
     float cos9[5][9];      // cos(pi (2n+1) p / 18) for n 0..4
     float twiddle36[9];    // 1 / (2 cos(pi (2n+1) / 36))
     float long_window[4][36];   // window times 1 / (2 cos(pi (2n+1) / 72)) times the output sign
-    int long_index[36];         // which DCT-IV output each sample takes
     float short_cos[6][6];      // cos(pi (2n+1) (2k+1) / 24)
     float short_window[12];     // window times the output sign
     int short_index[12];
@@ -45,7 +44,6 @@ struct Constants {
         for (int i = 0; i < 36; ++i) {
             const int index = i < 9 ? i + 9 : i < 27 ? 26 - i : i - 27;
             const double sign = i < 9 ? 1.0 : -1.0;
-            long_index[i] = index;
             const double scale = sign / (2.0 * std::cos(pi * (2 * index + 1) / 72.0));
             for (int t = 0; t < 4; ++t)
                 long_window[t][i] = static_cast<float>(window[t][i] * scale);
@@ -112,19 +110,29 @@ inline void Dct4Of18(const float* x, float* d, const Constants& k)
 
 } // namespace
 
-void imdct_long(const float* in, int block_type, float* out)
+namespace {
+
+// The long transform overlapped: the first 18 samples plus the overlap go
+// to `samples`, the last 18 become the overlap. Sample i is d[9 + i]
+// (i < 9), d[26 - i] (i < 27) or d[i - 27], the window carrying the sign.
+inline void LongBlock(const float* in, const float* w, float* overlap, float* samples, const Constants& k)
 {
-    const Constants& k = constants();
     float d[18];
     Dct4Of18(in, d, k);
-    const float* w = k.long_window[block_type & 3];
-    for (int i = 0; i < 36; ++i)
-        out[i] = d[k.long_index[i]] * w[i];
+    for (int i = 0; i < 9; ++i)
+        samples[i] = d[9 + i] * w[i] + overlap[i];
+    for (int i = 9; i < 18; ++i)
+        samples[i] = d[26 - i] * w[i] + overlap[i];
+    for (int i = 18; i < 27; ++i)
+        overlap[i - 18] = d[26 - i] * w[i];
+    for (int i = 27; i < 36; ++i)
+        overlap[i - 18] = d[i - 27] * w[i];
 }
 
-void imdct_short(const float* in, float* out)
+// The three 12-point transforms of a short-block subband (its 18 lines
+// interleaved by window), windowed and overlapped into 36 samples.
+void ShortBlocks(const float* in, float* out, const Constants& k)
 {
-    const Constants& k = constants();
     std::memset(out, 0, 36 * sizeof(float));
     for (int w = 0; w < 3; ++w) {
         float c[6];
@@ -139,6 +147,8 @@ void imdct_short(const float* in, float* out)
             dst[i] += c[k.short_index[i]] * k.short_window[i];
     }
 }
+
+} // namespace
 
 void HybridFilter::reset()
 {
@@ -198,17 +208,14 @@ void HybridFilter::run(float* spectrum, int lines, int block_type, bool mixed, c
         if (sb >= subbands) {
             std::memcpy(samples, overlap, 18 * sizeof(float));
             std::memset(overlap, 0, 18 * sizeof(float));
-        } else {
-            if (mixed && sb < 2)
-                imdct_long(spectrum + 18 * sb, 0, samples);
-            else if (shortBlocks)
-                imdct_short(spectrum + 18 * sb, samples);
-            else
-                imdct_long(spectrum + 18 * sb, block_type, samples);
+        } else if (shortBlocks && !(mixed && sb < 2)) {
+            ShortBlocks(spectrum + 18 * sb, samples, k);
             for (int t = 0; t < 18; ++t) {
                 samples[t] += overlap[t];
                 overlap[t] = samples[18 + t];
             }
+        } else {
+            LongBlock(spectrum + 18 * sb, k.long_window[mixed && sb < 2 ? 0 : block_type & 3], overlap, samples, k);
         }
         // Frequency inversion: the odd time samples of the odd subbands
         // change sign.

@@ -23,10 +23,4 @@ private:
     alignas(16) float m_overlap[32][18] = {};
 };
 
-// The 36-point inverse MDCT of 18 lines, windowed for block type 0, 1 or 3.
-void imdct_long(const float* in, int block_type, float* out);
-// The three 12-point inverse MDCTs of a short-block subband (its 18 lines
-// interleaved by window), windowed and overlapped into 36 samples.
-void imdct_short(const float* in, float* out);
-
 } // namespace vexo::noise::mp3

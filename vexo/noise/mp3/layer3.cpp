@@ -308,11 +308,12 @@ int Layer3::gain_runs(const GranuleChannel& g, int channel, GainRun* runs) const
 
 namespace {
 
-// value^(4/3) * gain with the sign of the next bit of the reader.
-inline float Signed(BitReader& r, float magnitude)
+// The requantised magnitude with the sign of the next bit of the reader,
+// which is there only for a value that is not zero: no branch on data.
+inline float Signed(BitReader& r, float magnitude, bool nonzero)
 {
-    const std::uint32_t sign = r.peek(1) << 31;
-    r.skip(1);
+    const std::uint32_t sign = (r.peek(1) & static_cast<std::uint32_t>(nonzero)) << 31;
+    r.skip(static_cast<int>(nonzero));
     return std::bit_cast<float>(std::bit_cast<std::uint32_t>(magnitude) ^ sign);
 }
 
@@ -352,23 +353,20 @@ int Layer3::read_spectrum(BitReader& r, const GranuleChannel& g, int channel, in
             const int xy = huffman_decode(r, table);
             int x = xy >> 4;
             int y = xy & 15;
-            if (x) {
-                if (x == 15 && linbits) {
+            if (linbits) {
+                if (x == 15) {
                     x += static_cast<int>(r.peek(linbits));
                     r.skip(linbits);
                 }
-                xr[line] = Signed(r, pow43[x] * gain);
-            } else {
-                xr[line] = 0.0f;
-            }
-            if (y) {
-                if (y == 15 && linbits) {
+                xr[line] = Signed(r, pow43[x] * gain, x != 0);
+                if (y == 15) {
                     y += static_cast<int>(r.peek(linbits));
                     r.skip(linbits);
                 }
-                xr[line + 1] = Signed(r, pow43[y] * gain);
+                xr[line + 1] = Signed(r, pow43[y] * gain, y != 0);
             } else {
-                xr[line + 1] = 0.0f;
+                xr[line] = Signed(r, pow43[x] * gain, x != 0);
+                xr[line + 1] = Signed(r, pow43[y] * gain, y != 0);
             }
         }
     }
@@ -379,13 +377,19 @@ int Layer3::read_spectrum(BitReader& r, const GranuleChannel& g, int channel, in
         r.refill();  // a code of up to 6 bits and four sign bits
         const int q = huffman_decode_quad(r, tableA, g.count1_table);
         float values[4];
-        for (int k = 0; k < 4; ++k) {
-            if (q & (8 >> k)) {
+        if (line + 3 < run->end) {
+            // The common case: all four lines in one band.
+            const float gain = run->gain;
+            for (int k = 0; k < 4; ++k) {
+                const bool nonzero = q & (8 >> k);
+                values[k] = Signed(r, nonzero ? gain : 0.0f, nonzero);
+            }
+        } else {
+            for (int k = 0; k < 4; ++k) {
                 while (line + k >= run->end)
                     ++run;
-                values[k] = Signed(r, run->gain);
-            } else {
-                values[k] = 0.0f;
+                const bool nonzero = q & (8 >> k);
+                values[k] = Signed(r, nonzero ? run->gain : 0.0f, nonzero);
             }
         }
         if (r.position() > end_bit)
