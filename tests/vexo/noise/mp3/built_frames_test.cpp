@@ -244,7 +244,8 @@ TEST(BuiltFrames, Mpeg2IntensityLongAndShortBlocks)
             f.mode_extension = 1 | (frame & 2);
             GranuleSpec& left = f.granule[0][0];
             left.block_type = blockType;
-            left.scalefac_compress = 117;  // 1, 2, 1 and 1 bits
+            // 1, 2, 1 and 1 bits; or 2 and 1 bits with the pre-emphasis.
+            left.scalefac_compress = frame % 3 ? 117 : 507;
             RandomScaleFactors(rng, left, 1);
             left.big_lines = 200;
             FillValues(rng, left, 0, 200);
@@ -275,7 +276,7 @@ TEST(BuiltFrames, Mpeg2MixedBlocks)
         g.block_type = 2;
         g.mixed = true;
         g.subblock_gain[frame % 3] = 2;
-        g.scalefac_compress = 117;
+        g.scalefac_compress = frame % 3 ? 117 : 507;
         RandomScaleFactors(rng, g, 1);
         g.big_lines = 160;
         FillValues(rng, g, 0, 160);
