@@ -22,3 +22,8 @@ endif()
 if(VEXO_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+if(VEXO_TESTS OR VEXO_BENCH)
+  # The reference Layer III decoder of the MPEG audio tests and benchmark;
+  # the engine and the game never link it.
+  pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+endif()

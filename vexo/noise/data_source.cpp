@@ -3,17 +3,18 @@
 
 #include <iterator>
 
+#include "vexo/noise/mp3_file.h"
 #include "vexo/noise/wave_file.h"
 
 namespace vexo::noise {
 
 namespace {
 
-// Every kind of sound file, in the order names are probed. The MPEG audio
-// and XM module sources fill their slots with their opening functions.
+// Every kind of sound file, in the order names are probed. The XM module
+// source fills its slot with its opening function.
 const DataSourceKind kKinds[] = {
     {".wav", &DataSourceWaveFile::open},
-    {".mp3", nullptr},
+    {".mp3", &MP3File::open},
     {".xm", nullptr},
 };
 

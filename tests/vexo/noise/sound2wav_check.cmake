@@ -2,7 +2,10 @@
 # or empty) and checks OUTPUT against EXPECTED:
 #   MODE exact   the whole file equals EXPECTED;
 #   MODE prefix  same format, EXPECTED's samples first, then only silence;
-#   MODE fail    a non-zero status and a "sound2wav: " message.
+#   MODE fail    a non-zero status and a "sound2wav: " message;
+#   MODE header  the channel count and rate bytes (hex, as stored) equal
+#                EXPECTED, and samples follow (an ".mp3" serves left and
+#                right even from one channel, so it is written as stereo).
 separate_arguments(flag UNIX_COMMAND "${FLAG}")
 execute_process(COMMAND ${TOOL} ${flag} ${INPUT} ${OUTPUT} RESULT_VARIABLE status ERROR_VARIABLE errors)
 if(MODE STREQUAL "fail")
@@ -18,6 +21,14 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "sound2wav failed (${status}): ${errors}")
 endif()
 file(READ ${OUTPUT} out HEX)
+if(MODE STREQUAL "header")
+  string(SUBSTRING "${out}" 44 12 out_layout)
+  string(LENGTH "${out}" out_length)
+  if(NOT out_layout STREQUAL "${EXPECTED}" OR out_length LESS 1000)
+    message(FATAL_ERROR "${OUTPUT}: channels and rate ${out_layout}, expected ${EXPECTED}, ${out_length} hex digits")
+  endif()
+  return()
+endif()
 file(READ ${EXPECTED} expected HEX)
 if(MODE STREQUAL "exact")
   if(NOT out STREQUAL expected)
