@@ -1,0 +1,181 @@
+#include "vexo/animation/composite.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace vexo::animation {
+
+namespace {
+
+// The speed a composite runs at: a factor that is not a positive finite
+// number would divide by zero or spread NaN through the left-over time.
+float EffectiveSpeed(float speed)
+{
+    return speed > 0.0f && std::isfinite(speed) ? speed : 1.0f;
+}
+
+} // namespace
+
+void DurableAnimation::Reset()
+{
+    elapsed = 0.0f;
+}
+
+// ---- Sequence ----
+
+Sequence::Sequence() = default;
+
+Sequence::~Sequence() = default;
+
+void Sequence::Add(std::unique_ptr<AbstractAnimation> child)
+{
+    if (!child)
+        return;
+    if (m_children.empty())
+        m_current = 0;
+    m_children.push_back(std::move(child));
+}
+
+float Sequence::Update(float dt)
+{
+    if (!m_running)
+        return dt;
+    if (m_current >= m_children.size()) {
+        m_running = false;
+        return dt;
+    }
+    const float factor = EffectiveSpeed(speed);
+    float x = dt * factor;
+    while (x > 0.0f) {
+        x = m_children[m_current]->Update(x);
+        if (x > 0.0f && ++m_current >= m_children.size())
+            break;
+    }
+    if (m_current >= m_children.size())
+        m_running = false;
+    return x / factor;
+}
+
+void Sequence::Reset()
+{
+    for (auto& child : m_children)
+        child->Reset();
+    m_current = 0;
+    m_running = true;
+}
+
+// ---- Combine ----
+
+Combine::Combine() = default;
+
+Combine::~Combine() = default;
+
+void Combine::Add(std::unique_ptr<AbstractAnimation> child)
+{
+    if (child)
+        m_children.push_back(std::move(child));
+}
+
+float Combine::Update(float dt)
+{
+    if (!m_running)
+        return dt;
+    const float factor = EffectiveSpeed(speed);
+    const float x = dt * factor;
+    float result = x;
+    for (auto& child : m_children) {
+        const float left = child->Update(x);
+        result = left > 0.0f ? std::min(result, left) : 0.0f;
+    }
+    if (m_children.empty()) {
+        m_running = false;
+        return dt;
+    }
+    return result / factor;
+}
+
+void Combine::Reset()
+{
+    for (auto& child : m_children)
+        child->Reset();
+    m_running = true;
+}
+
+// ---- Loop ----
+
+Loop::Loop(std::unique_ptr<AbstractAnimation> child) : m_child(std::move(child)) {}
+
+Loop::~Loop() = default;
+
+void Loop::SetRepeats(int count)
+{
+    if (count < 0)
+        return;
+    repeats = count;
+    remaining = count;
+}
+
+float Loop::Update(float dt)
+{
+    float x = dt;
+    if (!(x > 0.0f) || !m_child)
+        return x;
+    if (repeats > 0 && remaining <= 0)
+        return x; // the count has run out
+    for (;;) {
+        const float given = x;
+        x = m_child->Update(x);
+        if (!(x > 0.0f))
+            return x; // the child runs on
+        if (repeats > 0) {
+            if (--remaining <= 0)
+                return x;
+        } else if (x >= given) {
+            // Endless and the run took no time: repeating now would never
+            // end. The next run starts in the next update.
+            m_child->Reset();
+            return 0.0f;
+        }
+        m_child->Reset();
+    }
+}
+
+void Loop::Reset()
+{
+    remaining = repeats;
+    if (m_child)
+        m_child->Reset();
+}
+
+// ---- ExecuteAction ----
+
+ExecuteAction::ExecuteAction(Action action) : m_action(std::move(action)) {}
+
+ExecuteAction::~ExecuteAction() = default;
+
+float ExecuteAction::Update(float dt)
+{
+    if (pending) {
+        pending = false;
+        m_action();
+    }
+    return dt;
+}
+
+void ExecuteAction::Reset()
+{
+    pending = true;
+}
+
+// ---- Pause ----
+
+float Pause::Update(float dt)
+{
+    if (elapsed > duration)
+        return dt;
+    elapsed += dt;
+    return elapsed > duration ? elapsed - duration : 0.0f;
+}
+
+} // namespace vexo::animation
