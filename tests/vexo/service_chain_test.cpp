@@ -95,6 +95,8 @@ TEST(ServiceChain, BareWindowedApplicationStartsInOrderAndStopsInReverse)
 TEST(ServiceChain, SceneServiceBringsUpTheCoreThenNodeTypesRenderersHardwareListAndTextLibrary)
 {
     const std::vector<std::string> order = Join(kCore, {
+                                                           "vexo::lib3d::node::Creator<CameraParallel>",
+                                                           "vexo::lib3d::node::Creator<CameraPerspective>",
                                                            "vexo::lib3d::node::Creator<Bounds>",
                                                            "vexo::lib3d::hard::Creator",
                                                            "vexo::HardwareManager<class vexo::lib3d::hard::Hardware>::Creator",

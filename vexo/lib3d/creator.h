@@ -24,13 +24,17 @@
 #include "vexo/hardware_manager.h"
 #include "vexo/lib3d/hard/creator.h"
 #include "vexo/lib3d/node/bounds.h"
+#include "vexo/lib3d/node/camera_parallel.h"
+#include "vexo/lib3d/node/camera_perspective.h"
 #include "vexo/lib3d/node/registry.h"
 #include "vexo/lib3d/quillet_creator.h"
 
 namespace vexo::lib3d {
 
 class Creator : public virtual CoreCreator,
-                // node types 1-9 (cameras, sprites, text) join here
+                public virtual node::Creator<node::CameraParallel>,
+                public virtual node::Creator<node::CameraPerspective>,
+                // node types 3-9 (sprites, text) join here
                 public virtual node::Creator<node::Bounds>,
                 // node types 11-23 (Void ... Spline) join here
                 public virtual hard::Creator,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vexo/lib3d/hard/render_list.h"
 #include "vexo/lib3d/node/layout/properties.h"
 #include "vexo/lib3d/node/node_animations.h"
 #include "vexo/lib3d/node/node_broadcast.h"
@@ -85,6 +86,11 @@ Node::Node(const Node& source)
         throw;
     }
     update_visibility(true);
+    on_clip_children_changed();
+    // The bounds of the copy's own class cannot be asked while its base part
+    // is built: it clips to the source's rectangle until its transform
+    // changes (as it does when the copy is placed in a tree).
+    m_clip_rect = source.m_clip_rect;
 }
 
 Node::~Node()
@@ -107,6 +113,8 @@ Node::~Node()
     m_links.clear();
     transform_changed.DisconnectAll();
     destroyed.DisconnectAll();
+    m_clip_list.reset();
+    m_clip_slot = 0;
     m_layout_properties.reset();
     m_broadcast.reset();
     m_animations.reset();
@@ -117,7 +125,7 @@ void Node::register_properties()
 {
     Visibility.ConnectPlain(this, &Node::on_visibility_written);
     Opacity.ConnectPlain(this, &Node::invalidate_global_opacity);
-    // ClipChildren gets its listener with the clipped drawing of children.
+    ClipChildren.ConnectPlain(this, &Node::on_clip_children_changed);
 }
 
 Node* Node::clone() const

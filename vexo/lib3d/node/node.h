@@ -24,6 +24,12 @@
 // (computed: 1 - Opacity), "Opacity" (float), "GlobalPosition3D" and
 // "GlobalPosition" (computed, world space), "ClipChildren" (bool).
 //
+// Drawing: a camera walks the tree with render_subtree (render_walk.h), which
+// calls every shown node's render. A node with ClipChildren set draws its
+// children through a render list of its own and hands copies of their models
+// to the outer list, cut to its clip rectangle (its global bounds, refreshed
+// whenever its world transform goes out of date or ClipChildren is set).
+//
 // The animation set and the event table are made on first request.
 // Everything here belongs to the main thread.
 #include <cstddef>
@@ -37,8 +43,14 @@
 #include "vexo/wow_ptr.h"
 #include "vexo/yacsi/signal.h"
 
+namespace vexo::lib3d::hard {
+class Hardware;
+class RenderList;
+} // namespace vexo::lib3d::hard
+
 namespace vexo::lib3d::node {
 
+class CameraRoot;
 class NodeAnimations;
 class NodeBroadcast;
 class NodeVisitor;
@@ -164,6 +176,29 @@ public:
     void set_layout_properties(std::unique_ptr<layout::Properties> properties);
     layout::Properties* get_layout_properties() const { return m_layout_properties.get(); }
 
+    // ---- Drawing (render_walk.cpp) ----
+    // The node's own drawing step, called by the render walk: a plain node
+    // draws nothing itself; with ClipChildren set it draws its shown, not
+    // culled children into its clip list and appends copies of that list's
+    // models to the given list, each carrying this node's clip rectangle.
+    virtual void render(hard::Hardware* hardware, hard::RenderList& list);
+    // The camera registry of the tree: a plain node asks its parent; null at
+    // the top of a tree that is no registry (a free subtree).
+    virtual CameraRoot* get_camera_root();
+    // The rectangle unchanged without ClipChildren; else its intersection
+    // (math::Rect::intersect) with the node's global bounds.
+    virtual math::Rect<float> clip_rect(const math::Rect<float>& rect);
+    // The listener of ClipChildren: makes or drops the clip list and the
+    // connection to transform_changed as the value says, then runs on every
+    // child (each checks its own value).
+    void on_clip_children_changed();
+    // Clip rectangle = the node's global bounds.
+    void update_clip_rect();
+    // The world rectangle that copies from the clip list carry.
+    const math::Rect<float>& get_clip_rect() const { return m_clip_rect; }
+    // The clip list while ClipChildren is set, else null.
+    hard::RenderList* get_clip_list() const { return m_clip_list.get(); }
+
     // ---- Hooks of node classes ----
     // A plain node answers its ClipChildren value.
     virtual bool get_clip_children();
@@ -218,6 +253,11 @@ private:
     std::map<std::string, WowPtr<Node>> m_links;
     // The last "Animations" attribute read and not yet used.
     std::unique_ptr<std::string> m_pending_animations;
+    // Clipping: the list and the connection exist together, while
+    // ClipChildren is set.
+    math::Rect<float> m_clip_rect;
+    std::unique_ptr<hard::RenderList> m_clip_list;
+    yacsi::SlotId m_clip_slot = 0;
 };
 
 } // namespace vexo::lib3d::node

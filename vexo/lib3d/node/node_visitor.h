@@ -7,11 +7,16 @@ namespace vexo::lib3d::node {
 
 class Node;
 class Bounds;
+class Camera;
+class Root;
 
 class NodeVisitor {
 public:
     virtual ~NodeVisitor() = default;
     virtual void visit(Bounds& node);
+    // Both concrete cameras use the camera's operation.
+    virtual void visit(Camera& node);
+    virtual void visit(Root& node);
     virtual void visit(Node& node);
 };
 

@@ -9,9 +9,16 @@ math::Matrix OrthoProjection(double left, double right, double bottom, double to
     math::Matrix m; // identity
     m(0, 0) = static_cast<float>(2.0 / (right - left));
     m(1, 1) = static_cast<float>(2.0 / (top - bottom));
-    m(2, 2) = static_cast<float>(1.0 / (farZ - nearZ));
     m(0, 3) = static_cast<float>(-(left + right) / (right - left));
     m(1, 3) = static_cast<float>(-(bottom + top) / (top - bottom));
+    if (std::fabs(farZ - nearZ) < 1e-6) {
+        // No depth range (both planes default to 0): every depth maps to 0
+        // instead of infinities and NaN, so the camera still draws.
+        m(2, 2) = 0.0f;
+        m(2, 3) = 0.0f;
+        return m;
+    }
+    m(2, 2) = static_cast<float>(1.0 / (farZ - nearZ));
     m(2, 3) = static_cast<float>(-nearZ / (farZ - nearZ));
     return m;
 }
