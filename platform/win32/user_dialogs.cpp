@@ -2,6 +2,7 @@
 // dialog's window procedure around the program's dialog procedure, the modal
 // loop, and the dialog functions (EndDialog, GetDlgItem, focus, ...).
 #include <algorithm>
+#include <exception>
 
 #include "platform/win32/private/dialog.h"
 #include "platform/win32/private/user_sdl.h"
@@ -89,10 +90,6 @@ LRESULT DialogWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_CLOSE: // the frame's close button is Cancel
         SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
-        return 0;
-    case WM_ACTIVATE: // keys released in another window never reach the dialog
-        if (LOWORD(wParam) == WA_INACTIVE && d)
-            d->shift = d->control = false;
         return 0;
     default:
         return 0;
@@ -191,16 +188,30 @@ struct ShownCursor {
     int count;
 };
 
-INT_PTR RunModal(const DialogSpec& spec, HWND owner, DLGPROC procedure, LPARAM param)
+// A running dialog: its windows go and it leaves the running ones when its
+// modal loop ends, also when its procedure throws (which then is not called
+// again).
+class Session {
+public:
+    explicit Session(Dialog& dialog) : d_(dialog) { Running().push_back(&d_); }
+    ~Session()
+    {
+        if (std::uncaught_exceptions() > exceptions_)
+            d_.procedure = nullptr;
+        if (IsWindow(d_.window))
+            DestroyWindow(d_.window); // the controls first, then WM_DESTROY to the procedure
+        Running().erase(std::find(Running().begin(), Running().end(), &d_));
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+private:
+    Dialog& d_;
+    int exceptions_ = std::uncaught_exceptions();
+};
+
+void RunLoop(Dialog& d, const std::function<void(HWND)>& script, LPARAM param)
 {
-    if (!EnsureVideo() || (owner && !IsWindow(owner)))
-        return -1;
-    Dialog d;
-    d.procedure = procedure;
-    if (!Create(d, spec, owner))
-        return -1;
-    Running().push_back(&d);
-    auto script = TakeScript(); // the next dialog's, even when this one never shows
     ShownCursor shownCursor;
     d.shift = GetKeyState(VK_SHIFT) < 0;
     d.control = GetKeyState(VK_CONTROL) < 0;
@@ -239,10 +250,20 @@ INT_PTR RunModal(const DialogSpec& spec, HWND owner, DLGPROC procedure, LPARAM p
             }
         }
     }
+}
 
-    if (IsWindow(d.window))
-        DestroyWindow(d.window); // the controls first, then WM_DESTROY to the procedure
-    Running().erase(std::find(Running().begin(), Running().end(), &d));
+INT_PTR RunModal(const DialogSpec& spec, HWND owner, DLGPROC procedure, LPARAM param)
+{
+    if (!EnsureVideo() || (owner && !IsWindow(owner)))
+        return -1;
+    Dialog d;
+    d.procedure = procedure;
+    if (!Create(d, spec, owner))
+        return -1;
+    {
+        Session session(d);
+        RunLoop(d, TakeScript(), param); // the next dialog's script, even when this one never shows
+    }
     if (d.quit)
         PostQuitMessage(static_cast<int>(d.quitCode));
     return d.result;

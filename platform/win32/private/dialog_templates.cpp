@@ -166,8 +166,7 @@ public:
                     c = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (low - 0xDC00);
                 } else {
                     c = 0xFFFD;
-                    if (low == 0)
-                        break;
+                    at_ -= sizeof low; // a lone high surrogate: the next unit stands alone
                 }
             } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
                 c = 0xFFFD;

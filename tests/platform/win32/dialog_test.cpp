@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -344,6 +345,37 @@ TEST_F(Dialogs, EndDialogGivesTheResultAndTheWindowsAreGone)
     EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(901), nullptr, RecordingProc, 0), -1);
     EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(kAllKinds), control, RecordingProc, 0), -1);
     EXPECT_EQ(DialogBoxIndirectParamA(nullptr, nullptr, nullptr, RecordingProc, 0), -1);
+}
+
+TEST_F(Dialogs, AProcedureThatThrowsLeavesNoDialogBehind)
+{
+    HWND made = nullptr;
+    g_init = [&made](HWND dialog) {
+        made = dialog;
+        throw std::runtime_error("bad settings");
+    };
+    EXPECT_THROW(Run(kAllKinds, [](HWND) {}), std::runtime_error);
+    EXPECT_FALSE(IsWindow(made));
+    EXPECT_EQ(hooks::RunningDialog(), nullptr);
+    g_init = nullptr;
+    EXPECT_EQ(Run(kAllKinds, [](HWND dialog) { hooks::PressKey(dialog, VK_RETURN); }), IDOK);
+}
+
+TEST_F(Dialogs, WithoutAFontTheDialogWorksAndShowsNoText)
+{
+    platform::win32::SetDialogFontPath("/nonexistent/DejaVuSans.ttf");
+    const INT_PTR result = Run(kAllKinds, [](HWND dialog) {
+        const hooks::DialogPixels shown = hooks::ReadDialogPixels(dialog);
+        EXPECT_GT(shown.width, 200);
+        const RECT label = hooks::DescribeItem(dialog, 100).rect;
+        for (int y = label.top; y < label.bottom; ++y)
+            for (int x = label.left; x < label.right; ++x)
+                ASSERT_EQ(shown.argb[static_cast<std::size_t>(y) * shown.width + x] & 0xFFFFFF, 0xF0F0F0u);
+        hooks::TypeText(dialog, "typed");
+        EXPECT_EQ(hooks::DescribeItem(dialog, 200).text, "typed");
+        hooks::PressKey(dialog, VK_RETURN);
+    });
+    EXPECT_EQ(result, IDOK);
 }
 
 TEST_F(Dialogs, OtherWindowsGetMessagesButNoInputAndAQuitEndsTheDialog)
