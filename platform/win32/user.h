@@ -17,7 +17,13 @@
 // - Without a display the layer runs headless on SDL's "offscreen" video
 //   driver (also chosen by setting SDL_VIDEODRIVER=offscreen), so tests can
 //   run without an X server; under Xvfb it uses the X server as usual.
-// - Narrow texts are UTF-8.
+// - Narrow texts are UTF-8; wide texts hold one Unicode code point per
+//   wchar_t.
+// - Modal dialogs (DialogBoxParamA, DialogBoxIndirectParamA) are windows of
+//   their own whose controls are child windows: GetDlgItem gives a control's
+//   handle, and the window functions (text, ShowWindow, EnableWindow,
+//   SendMessageA, rectangles) work on it. Keyboard focus exists inside
+//   dialogs only. Dialogs run on the thread that creates the windows.
 #include <cstdint>
 
 #include "platform/win32/kernel.h"
@@ -40,8 +46,27 @@ using LRESULT = std::intptr_t;
 using LONG_PTR = std::intptr_t;
 using ATOM = WORD;
 using LPCSTR = const char*;
+using INT_PTR = std::intptr_t;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+// A dialog procedure answers TRUE for a message it handled.
+using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+
+// The fixed head of an in-memory dialog template (DLGTEMPLATE); an extended
+// template (DLGTEMPLATEEX) starts with the words 1, 0xFFFF instead. Only its
+// address is handed over: the rest follows in memory.
+#pragma pack(push, 2)
+struct DLGTEMPLATE {
+    DWORD style;
+    DWORD dwExtendedStyle;
+    WORD cdit;
+    std::int16_t x;
+    std::int16_t y;
+    std::int16_t cx;
+    std::int16_t cy;
+};
+#pragma pack(pop)
+using LPCDLGTEMPLATEA = const DLGTEMPLATE*;
 
 struct POINT {
     LONG x;
@@ -79,6 +104,10 @@ struct WNDCLASSA {
 
 constexpr WORD LOWORD(std::uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
 constexpr WORD HIWORD(std::uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
+constexpr WPARAM MAKEWPARAM(unsigned low, unsigned high)
+{
+    return static_cast<WPARAM>(static_cast<DWORD>((low & 0xFFFF) | ((high & 0xFFFF) << 16)));
+}
 constexpr LPARAM MAKELPARAM(unsigned low, unsigned high)
 {
     return static_cast<LPARAM>(static_cast<DWORD>((low & 0xFFFF) | ((high & 0xFFFF) << 16)));
@@ -94,6 +123,9 @@ constexpr UINT WM_SIZE = 0x0005;
 constexpr UINT WM_ACTIVATE = 0x0006;
 constexpr UINT WM_SETFOCUS = 0x0007;
 constexpr UINT WM_KILLFOCUS = 0x0008;
+constexpr UINT WM_SETTEXT = 0x000C;
+constexpr UINT WM_GETTEXT = 0x000D;
+constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_ACTIVATEAPP = 0x001C;
@@ -105,6 +137,8 @@ constexpr UINT WM_CHAR = 0x0102;
 constexpr UINT WM_SYSKEYDOWN = 0x0104;
 constexpr UINT WM_SYSKEYUP = 0x0105;
 constexpr UINT WM_SYSCHAR = 0x0106;
+constexpr UINT WM_INITDIALOG = 0x0110;
+constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
@@ -142,7 +176,36 @@ constexpr DWORD WS_THICKFRAME = 0x00040000;
 constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
 constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
 constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
+constexpr DWORD WS_CHILD = 0x40000000;
+constexpr DWORD WS_DISABLED = 0x08000000;
+constexpr DWORD WS_BORDER = 0x00800000;
+constexpr DWORD WS_VSCROLL = 0x00200000;
+constexpr DWORD WS_GROUP = 0x00020000;
+constexpr DWORD WS_TABSTOP = 0x00010000;
 constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
+
+// Dialog styles: DS_SETFONT says a template carries a font; DS_CENTER centres
+// the dialog on its owner (else it stands at its x, y from the owner's client
+// origin, in dialog units).
+constexpr DWORD DS_SETFONT = 0x0040;
+constexpr DWORD DS_MODALFRAME = 0x0080;
+constexpr DWORD DS_CENTER = 0x0800;
+constexpr DWORD DS_SHELLFONT = 0x0048;
+
+// Control styles: static texts, buttons and check boxes, combo boxes, edits.
+constexpr DWORD SS_LEFT = 0x0000;
+constexpr DWORD SS_CENTER = 0x0001;
+constexpr DWORD SS_RIGHT = 0x0002;
+constexpr DWORD BS_PUSHBUTTON = 0x0000;
+constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
+constexpr DWORD BS_CHECKBOX = 0x0002;
+constexpr DWORD BS_AUTOCHECKBOX = 0x0003;
+constexpr DWORD BS_TYPEMASK = 0x000F;
+constexpr DWORD CBS_DROPDOWN = 0x0002;
+constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
+constexpr DWORD ES_PASSWORD = 0x0020;
+constexpr DWORD ES_AUTOHSCROLL = 0x0080;
 
 // Window long slots.
 constexpr int GWL_STYLE = -16;
@@ -174,6 +237,7 @@ constexpr UINT MB_ICONSTOP = 0x0010;
 constexpr UINT MB_ICONQUESTION = 0x0020;
 constexpr UINT MB_ICONEXCLAMATION = 0x0030;
 constexpr UINT MB_ICONASTERISK = 0x0040;
+// Dialog and message-box results (and the ids of the OK and Cancel buttons).
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;
@@ -214,6 +278,7 @@ constexpr int VK_SUBTRACT = 0x6D;
 constexpr int VK_DECIMAL = 0x6E;
 constexpr int VK_DIVIDE = 0x6F;
 constexpr int VK_F1 = 0x70;
+constexpr int VK_F4 = 0x73;
 constexpr int VK_F10 = 0x79;
 constexpr int VK_F12 = 0x7B;
 constexpr int VK_NUMLOCK = 0x90;
@@ -230,6 +295,45 @@ constexpr int VK_OEM_5 = 0xDC;
 constexpr int VK_OEM_6 = 0xDD;
 constexpr int VK_OEM_7 = 0xDE;
 
+// Control messages and notifications (the notification code is the high
+// word of WM_COMMAND's wParam, the control id the low word, the control's
+// window the lParam). List indices count from 0; CB_ERR is "none".
+constexpr UINT BM_GETCHECK = 0x00F0;
+constexpr UINT BM_SETCHECK = 0x00F1;
+constexpr UINT BM_CLICK = 0x00F5;
+constexpr WPARAM BST_UNCHECKED = 0;
+constexpr WPARAM BST_CHECKED = 1;
+constexpr WORD BN_CLICKED = 0;
+
+constexpr UINT CB_ADDSTRING = 0x0143;
+constexpr UINT CB_DELETESTRING = 0x0144;
+constexpr UINT CB_GETCOUNT = 0x0146;
+constexpr UINT CB_GETCURSEL = 0x0147;
+constexpr UINT CB_GETLBTEXT = 0x0148;
+constexpr UINT CB_GETLBTEXTLEN = 0x0149;
+constexpr UINT CB_INSERTSTRING = 0x014A;
+constexpr UINT CB_RESETCONTENT = 0x014B;
+constexpr UINT CB_SETCURSEL = 0x014E;
+constexpr UINT CB_SHOWDROPDOWN = 0x014F;
+constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
+constexpr UINT CB_FINDSTRINGEXACT = 0x0158;
+constexpr LRESULT CB_OKAY = 0;
+constexpr LRESULT CB_ERR = -1;
+constexpr WORD CBN_SELCHANGE = 1;
+constexpr WORD CBN_DROPDOWN = 7;
+constexpr WORD CBN_CLOSEUP = 8;
+
+// EM_LIMITTEXT (also EM_SETLIMITTEXT): at most wParam UTF-16 units may be
+// typed or pasted (0: no limit); the initial limit is 32767. Texts set by the
+// program are not cut.
+constexpr UINT EM_GETSEL = 0x00B0;
+constexpr UINT EM_SETSEL = 0x00B1;
+constexpr UINT EM_LIMITTEXT = 0x00C5;
+constexpr UINT EM_SETLIMITTEXT = 0x00C5;
+constexpr UINT EM_GETLIMITTEXT = 0x00D5;
+constexpr WORD EN_CHANGE = 0x0300;
+constexpr WORD EN_MAXTEXT = 0x0501;
+
 // The running program's module (name null); other names give null.
 HMODULE GetModuleHandleA(LPCSTR name);
 
@@ -245,21 +349,38 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 BOOL IsWindowVisible(HWND window);
+// A window's title, a control's text (WM_SETTEXT, WM_GETTEXT).
 BOOL SetWindowTextA(HWND window, LPCSTR text);
 // Copies the title (cut to size - 1 bytes); returns its length.
 int GetWindowTextA(HWND window, char* buffer, int size);
+int GetWindowTextLengthA(HWND window);
+// The same in wide characters (cut to size - 1 of them).
+BOOL SetWindowTextW(HWND window, const wchar_t* text);
+int GetWindowTextW(HWND window, wchar_t* buffer, int size);
+int GetWindowTextLengthW(HWND window);
 // Copies the window's class name, the same way.
 int GetClassNameA(HWND window, char* buffer, int size);
 // Answers whether the window was visible before.
 BOOL ShowWindow(HWND window, int command);
+// Answers whether the window was disabled before. A disabled control takes
+// no input and is drawn greyed.
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
+// A control's dialog, a dialog's owner; else null.
+HWND GetParent(HWND window);
 BOOL UpdateWindow(HWND window);
 // The window and client rectangles; the desktop window gives the desktop.
 HWND GetDesktopWindow();
 BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL GetClientRect(HWND window, RECT* rect);
-// Places the window and sends WM_SIZE with the client size before returning.
+// Converts between desktop and client coordinates.
+BOOL ScreenToClient(HWND window, POINT* point);
+BOOL ClientToScreen(HWND window, POINT* point);
+// Places the window and sends WM_SIZE with the client size before returning
+// (a control is placed in its dialog's client area).
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 // Styles (GWL_STYLE, GWL_EXSTYLE) and the user-data slot (GWL_USERDATA).
+// A LONG holds 32 bits: a pointer goes through the Ptr forms.
 LONG GetWindowLongA(HWND window, int index);
 LONG SetWindowLongA(HWND window, int index, LONG value);
 LONG_PTR GetWindowLongPtrA(HWND window, int index);
@@ -286,6 +407,37 @@ HCURSOR SetCursor(HCURSOR cursor);
 int ShowCursor(BOOL show);
 BOOL GetCursorPos(POINT* point);
 BOOL SetCursorPos(int x, int y);
+
+// Modal dialogs. DialogBoxParamA makes the dialog from a template registered
+// by the program (platform/win32/dialog_resources.h) under the resource id
+// MAKEINTRESOURCEA(id); DialogBoxIndirectParamA from an in-memory template
+// (extended or not) whose items are of the classes "button" (push buttons,
+// check boxes), "static", "edit" and "combobox" (drop-down lists). The dialog
+// procedure gets WM_INITDIALOG with the default focus control and the param
+// (answering TRUE gives that control the focus), then WM_COMMAND from the
+// controls; Enter presses the focused or default push button (else IDOK),
+// Escape and the frame's close button send IDCANCEL, Tab and Shift+Tab move
+// the focus. The call returns the value given to EndDialog once the dialog
+// procedure has called it; -1 when no dialog window can be made (no display,
+// no such template, no such owner). Other windows get no input meanwhile; a
+// WM_QUIT ends the dialog with 0 and is posted again.
+INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC procedure, LPARAM param);
+INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND owner, DLGPROC procedure,
+                                LPARAM param);
+// Ends the modal loop of the dialog once the current message is handled.
+BOOL EndDialog(HWND dialog, INT_PTR result);
+HWND GetDlgItem(HWND dialog, int id);
+int GetDlgCtrlID(HWND control);
+LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text);
+UINT GetDlgItemTextA(HWND dialog, int id, char* buffer, int size);
+BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+// The control of a running dialog that has the keyboard focus (null when no
+// dialog runs); SetFocus moves it to an enabled, shown control of a dialog
+// and answers the control that had it.
+HWND SetFocus(HWND control);
+HWND GetFocus();
 
 // Key state: the high bit is set while the key is held down.
 std::int16_t GetAsyncKeyState(int virtualKey);

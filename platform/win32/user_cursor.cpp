@@ -41,6 +41,14 @@ BOOL GetCursorPos(POINT* point)
 {
     if (!point || !platform::win32::EnsureVideo())
         return FALSE;
+    {
+        auto& s = S();
+        std::lock_guard<std::recursive_mutex> guard(s.lock);
+        if (!s.realInput && s.injectedCursor) { // tests see the pointer they moved
+            *point = s.injectedCursorAt;
+            return TRUE;
+        }
+    }
     int x = 0, y = 0;
     SDL_GetGlobalMouseState(&x, &y);
     *point = POINT{x, y};

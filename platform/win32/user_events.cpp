@@ -229,6 +229,21 @@ void TranslateMouse(const SDL_Event& e)
     Post(window, message, MouseKeyFlags(), ClientPosition(window, e.button.x, e.button.y));
 }
 
+// A wheel turn: 120 per notch away from the user, the pointer in desktop
+// coordinates, as Windows reports it.
+void TranslateWheel(const SDL_MouseWheelEvent& e)
+{
+    HWND window = WindowOf(e.windowID);
+    if (!window || e.y == 0)
+        return;
+    const int notches = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.y : e.y;
+    const int delta = std::clamp(notches * 120, -32768, 32767);
+    POINT at{0, 0};
+    GetCursorPos(&at);
+    Post(window, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<unsigned>(MouseKeyFlags()), static_cast<unsigned>(delta)),
+         MAKELPARAM(static_cast<unsigned>(at.x), static_cast<unsigned>(at.y)));
+}
+
 void Translate(const SDL_Event& e, bool injected, int rawVirtualKey)
 {
     auto& s = S();
@@ -270,6 +285,9 @@ void Translate(const SDL_Event& e, bool injected, int rawVirtualKey)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         TranslateMouse(e);
+        break;
+    case SDL_MOUSEWHEEL:
+        TranslateWheel(e.wheel);
         break;
     default:
         break;

@@ -41,15 +41,10 @@ BOOL GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax)
 {
     if (!msg || (window && !IsWindow(window)))
         return -1;
-    auto& s = S();
     for (;;) {
         if (PeekMessageA(msg, window, filterMin, filterMax, PM_REMOVE))
             return msg->message == WM_QUIT ? FALSE : TRUE;
-        // Messages posted by other threads do not wake SDL, so wait in short steps.
-        if (s.videoReady && std::this_thread::get_id() == s.videoThread)
-            SDL_WaitEventTimeout(nullptr, 10);
-        else
-            Sleep(10);
+        WaitForMessages(10);
     }
 }
 

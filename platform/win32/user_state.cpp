@@ -43,6 +43,45 @@ HWND FindBySdlIdLocked(std::uint32_t id)
     return nullptr;
 }
 
+HWND AddWindowLocked(std::unique_ptr<WindowRecord> record)
+{
+    auto& s = S();
+    const std::uintptr_t id = s.nextId++;
+    s.windows.emplace(id, std::move(record));
+    return ToHandle(id);
+}
+
+std::vector<HWND> ChildrenOf(HWND window)
+{
+    std::vector<HWND> children;
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    for (auto& [id, rec] : S().windows) // ids grow, so this is creation order
+        if (rec->parent == window && window)
+            children.push_back(ToHandle(id));
+    return children;
+}
+
+POINT ClientOriginLocked(const WindowRecord& record)
+{
+    POINT at{record.x, record.y};
+    if (const WindowRecord* parent = record.parent ? Find(record.parent) : nullptr) {
+        const POINT origin = ClientOriginLocked(*parent);
+        at.x += origin.x;
+        at.y += origin.y;
+    }
+    return at;
+}
+
+void WaitForMessages(int milliseconds)
+{
+    auto& s = S();
+    // Messages posted by other threads do not wake SDL, so callers wait in short steps.
+    if (s.videoReady && std::this_thread::get_id() == s.videoThread)
+        SDL_WaitEventTimeout(nullptr, milliseconds);
+    else
+        Sleep(static_cast<DWORD>(milliseconds));
+}
+
 void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool front)
 {
     auto& s = S();

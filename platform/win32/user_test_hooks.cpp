@@ -17,6 +17,9 @@ void InjectMouseMove(HWND window, int x, int y)
         if (WindowRecord* rec = Find(window)) {
             rec->injectedMouseX = x;
             rec->injectedMouseY = y;
+            const POINT origin = ClientOriginLocked(*rec);
+            S().injectedCursor = true;
+            S().injectedCursorAt = POINT{origin.x + x, origin.y + y};
         }
     }
     SDL_Event e{};
@@ -42,6 +45,16 @@ void InjectMouseButton(HWND window, int button, bool down)
     e.button.button = button == 1 ? SDL_BUTTON_RIGHT : button == 2 ? SDL_BUTTON_MIDDLE : SDL_BUTTON_LEFT;
     e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.button.clicks = 1;
+    PushInjected(e);
+}
+
+void InjectMouseWheel(HWND window, int notches)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = SdlIdOf(window);
+    e.wheel.y = notches;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
     PushInjected(e);
 }
 

@@ -12,8 +12,12 @@ namespace platform::win32_test {
 // Input events are pushed into SDL's event queue and become messages the
 // next time the queue is read, exactly like events from the devices.
 // Mouse positions are client coordinates; buttons 0 left, 1 right, 2 middle.
+// While real input is off, GetCursorPos answers the last injected pointer
+// position (in desktop coordinates) once one was injected.
 void InjectMouseMove(HWND window, int x, int y);
 void InjectMouseButton(HWND window, int button, bool down);
+// Wheel notches, positive away from the user.
+void InjectMouseWheel(HWND window, int notches);
 // A key by virtual-key code (the key state follows the injected keys).
 void InjectKey(HWND window, int virtualKey, bool down);
 // Typed text (UTF-8), one character message per code point.

@@ -1,10 +1,14 @@
 // Module, window classes and windows: creation and destruction, text,
-// visibility, placement and styles, each window backed by an SDL window.
+// visibility, enabled state, placement and styles. Top-level windows are
+// backed by SDL windows; a dialog's controls are windows without one, whose
+// text requests go to their window procedure (WM_SETTEXT, WM_GETTEXT).
 #include "platform/win32/private/user_state.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/win32/private/user_sdl.h"
+#include "platform/win32/private/user_text.h"
 
 using namespace platform::win32::detail;
 
@@ -103,6 +107,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
 BOOL DestroyWindow(HWND window)
 {
     auto& s = S();
+    // Controls go first, as on Windows.
+    for (HWND child : ChildrenOf(window))
+        DestroyWindow(child);
     {
         std::lock_guard<std::recursive_mutex> guard(s.lock);
         WindowRecord* rec = Find(window);
@@ -139,12 +146,59 @@ BOOL IsWindow(HWND window)
 BOOL IsWindowVisible(HWND window)
 {
     std::lock_guard<std::recursive_mutex> guard(S().lock);
-    WindowRecord* rec = Find(window);
-    return rec && rec->visible ? TRUE : FALSE;
+    for (WindowRecord* rec = Find(window); rec; rec = rec->parent ? Find(rec->parent) : nullptr)
+        if (!rec->visible)
+            return FALSE;
+    return Find(window) ? TRUE : FALSE;
 }
+
+namespace {
+
+// The window procedure of a control (text requests go there), or null for a
+// top-level window.
+WNDPROC ControlProc(HWND window)
+{
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    WindowRecord* rec = Find(window);
+    return rec && rec->parent ? rec->proc : nullptr;
+}
+
+int CopyText(const std::string& text, char* buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return 0;
+    const int n = std::min<int>(static_cast<int>(text.size()), size - 1);
+    std::copy(text.begin(), text.begin() + n, buffer);
+    buffer[n] = 0;
+    return n;
+}
+
+// The whole text of a window or control.
+std::string TextOf(HWND window)
+{
+    if (WNDPROC proc = ControlProc(window)) {
+        const LRESULT length = proc(window, WM_GETTEXTLENGTH, 0, 0);
+        if (length <= 0)
+            return std::string();
+        std::string text(static_cast<std::size_t>(length) + 1, '\0');
+        const LRESULT got = proc(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+        text.resize(static_cast<std::size_t>(std::clamp<LRESULT>(got, 0, length)));
+        return text;
+    }
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    WindowRecord* rec = Find(window);
+    if (!rec)
+        return std::string();
+    // What the window system holds, not only what we were told.
+    return rec->sdl ? SDL_GetWindowTitle(rec->sdl) : rec->title;
+}
+
+} // namespace
 
 BOOL SetWindowTextA(HWND window, LPCSTR text)
 {
+    if (WNDPROC proc = ControlProc(window))
+        return proc(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")) ? TRUE : FALSE;
     std::lock_guard<std::recursive_mutex> guard(S().lock);
     WindowRecord* rec = Find(window);
     if (!rec)
@@ -155,26 +209,36 @@ BOOL SetWindowTextA(HWND window, LPCSTR text)
     return TRUE;
 }
 
-namespace {
-int CopyText(const std::string& text, char* buffer, int size)
+int GetWindowTextA(HWND window, char* buffer, int size)
+{
+    return CopyText(TextOf(window), buffer, size);
+}
+
+int GetWindowTextLengthA(HWND window)
+{
+    return static_cast<int>(TextOf(window).size());
+}
+
+BOOL SetWindowTextW(HWND window, const wchar_t* text)
+{
+    const std::string utf8 = text ? WideToUtf8(text) : std::string();
+    return SetWindowTextA(window, utf8.c_str());
+}
+
+int GetWindowTextW(HWND window, wchar_t* buffer, int size)
 {
     if (!buffer || size <= 0)
         return 0;
+    const std::wstring text = Utf8ToWide(TextOf(window));
     const int n = std::min<int>(static_cast<int>(text.size()), size - 1);
     std::copy(text.begin(), text.begin() + n, buffer);
     buffer[n] = 0;
     return n;
 }
-} // namespace
 
-int GetWindowTextA(HWND window, char* buffer, int size)
+int GetWindowTextLengthW(HWND window)
 {
-    std::lock_guard<std::recursive_mutex> guard(S().lock);
-    WindowRecord* rec = Find(window);
-    if (!rec)
-        return CopyText(std::string(), buffer, size);
-    // What the window system holds, not only what we were told.
-    return CopyText(rec->sdl ? SDL_GetWindowTitle(rec->sdl) : rec->title, buffer, size);
+    return static_cast<int>(Utf8ToWide(TextOf(window)).size());
 }
 
 int GetClassNameA(HWND window, char* buffer, int size)
@@ -188,9 +252,15 @@ BOOL ShowWindow(HWND window, int command)
 {
     std::lock_guard<std::recursive_mutex> guard(S().lock);
     WindowRecord* rec = Find(window);
-    if (!rec || !rec->sdl)
+    if (!rec)
         return FALSE;
     const BOOL wasVisible = rec->visible ? TRUE : FALSE;
+    if (rec->parent) { // a control is only shown or hidden
+        rec->visible = command != SW_HIDE;
+        return wasVisible;
+    }
+    if (!rec->sdl)
+        return FALSE;
     switch (command) {
     case SW_HIDE:
         SDL_HideWindow(rec->sdl);
@@ -221,6 +291,34 @@ BOOL ShowWindow(HWND window, int command)
         break;
     }
     return wasVisible;
+}
+
+BOOL EnableWindow(HWND window, BOOL enable)
+{
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    WindowRecord* rec = Find(window);
+    if (!rec)
+        return FALSE;
+    const BOOL wasDisabled = (rec->style & WS_DISABLED) ? TRUE : FALSE;
+    if (enable)
+        rec->style &= ~WS_DISABLED;
+    else
+        rec->style |= WS_DISABLED;
+    return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND window)
+{
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    WindowRecord* rec = Find(window);
+    return rec && !(rec->style & WS_DISABLED) ? TRUE : FALSE;
+}
+
+HWND GetParent(HWND window)
+{
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    WindowRecord* rec = Find(window);
+    return rec ? (rec->parent ? rec->parent : rec->owner) : nullptr;
 }
 
 BOOL UpdateWindow(HWND window)
@@ -255,7 +353,8 @@ BOOL GetWindowRect(HWND window, RECT* rect)
     WindowRecord* rec = Find(window);
     if (!rec)
         return FALSE;
-    *rect = RECT{rec->x, rec->y, rec->x + rec->clientWidth, rec->y + rec->clientHeight};
+    const POINT origin = ClientOriginLocked(*rec);
+    *rect = RECT{origin.x, origin.y, origin.x + rec->clientWidth, origin.y + rec->clientHeight};
     return TRUE;
 }
 
@@ -273,6 +372,34 @@ BOOL GetClientRect(HWND window, RECT* rect)
     return TRUE;
 }
 
+namespace {
+BOOL OffsetByClientOrigin(HWND window, POINT* point, int sign)
+{
+    if (!point)
+        return FALSE;
+    if (ToId(window) == kDesktopId)
+        return TRUE;
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    WindowRecord* rec = Find(window);
+    if (!rec)
+        return FALSE;
+    const POINT origin = ClientOriginLocked(*rec);
+    point->x += sign * origin.x;
+    point->y += sign * origin.y;
+    return TRUE;
+}
+} // namespace
+
+BOOL ScreenToClient(HWND window, POINT* point)
+{
+    return OffsetByClientOrigin(window, point, -1);
+}
+
+BOOL ClientToScreen(HWND window, POINT* point)
+{
+    return OffsetByClientOrigin(window, point, 1);
+}
+
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL)
 {
     width = std::max(0, width);
@@ -280,14 +407,16 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL)
     {
         std::lock_guard<std::recursive_mutex> guard(S().lock);
         WindowRecord* rec = Find(window);
-        if (!rec || !rec->sdl)
+        if (!rec || (!rec->sdl && !rec->parent))
             return FALSE;
         rec->x = x;
         rec->y = y;
         rec->clientWidth = width;
         rec->clientHeight = height;
-        SDL_SetWindowPosition(rec->sdl, x, y);
-        SDL_SetWindowSize(rec->sdl, std::max(1, width), std::max(1, height));
+        if (rec->sdl) {
+            SDL_SetWindowPosition(rec->sdl, x, y);
+            SDL_SetWindowSize(rec->sdl, std::max(1, width), std::max(1, height));
+        }
     }
     // Every placement reports the client size, changed or not.
     SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));

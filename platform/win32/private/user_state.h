@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/win32/user.h"
 #include "platform/win32/user_test_hooks.h"
@@ -21,6 +22,8 @@ namespace platform::win32::detail {
 // The arrow cursor's handle (the one cursor the layer knows).
 HCURSOR ArrowCursor();
 
+// A window: a top-level window backed by an SDL window, or a dialog's control
+// (parent set, no SDL window of its own, placed in the parent's client area).
 struct WindowRecord {
     SDL_Window* sdl = nullptr;
     std::uint32_t sdlId = 0;
@@ -38,6 +41,9 @@ struct WindowRecord {
     bool opengl = false;
     bool destroying = false;
     int injectedMouseX = 0, injectedMouseY = 0; // where injected buttons happen
+    HWND parent = nullptr;                      // a control's dialog
+    HWND owner = nullptr;                       // a dialog's owner
+    int controlId = 0;
 };
 
 // What an injected-input SDL event carries: the device event itself, and a
@@ -65,6 +71,8 @@ struct State {
     bool cursorShown = true;
 
     std::atomic<bool> realInput{true};
+    bool injectedCursor = false; // GetCursorPos answers the injected pointer while real input is off
+    POINT injectedCursorAt{0, 0};
     int desktopWidth = 0, desktopHeight = 0;
     platform::win32_test::MessageBoxHandler messageBoxHandler;
 };
@@ -83,6 +91,15 @@ inline std::uintptr_t ToId(HWND window) { return reinterpret_cast<std::uintptr_t
 WindowRecord* Find(HWND window);
 // The live window of an SDL window id (caller holds the lock), or null.
 HWND FindBySdlIdLocked(std::uint32_t id);
+
+// Adds a window record (caller holds the lock) and answers its handle.
+HWND AddWindowLocked(std::unique_ptr<WindowRecord> record);
+// The live controls of a window, in creation order.
+std::vector<HWND> ChildrenOf(HWND window);
+// The desktop position of a window's client origin (caller holds the lock).
+POINT ClientOriginLocked(const WindowRecord& record);
+// Waits up to the time for an event or a posted message.
+void WaitForMessages(int milliseconds);
 
 // Queues a message (at the front when asked), stamped with the current time.
 void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool front = false);

@@ -225,6 +225,32 @@ TEST_F(UserLayer, MouseMovesAndButtonsCarryClientPositions)
     EXPECT_EQ(seen[7].lParam, MAKELPARAM(0, 200));
 }
 
+TEST_F(UserLayer, TheInjectedPointerIsWhereGetCursorPosAndScreenToClientFindIt)
+{
+    MoveWindow(window, 70, 40, 320, 200, TRUE);
+    hooks::InjectMouseMove(window, 120, 30);
+    Pump();
+    POINT at{};
+    ASSERT_TRUE(GetCursorPos(&at));
+    EXPECT_EQ(at.x, 190);
+    EXPECT_EQ(at.y, 70);
+    ASSERT_TRUE(ScreenToClient(window, &at));
+    EXPECT_EQ(at.x, 120);
+    EXPECT_EQ(at.y, 30);
+    ASSERT_TRUE(ClientToScreen(window, &at));
+    EXPECT_EQ(at.x, 190);
+    POINT none{};
+    EXPECT_FALSE(ScreenToClient(nullptr, &none));
+    EXPECT_FALSE(ScreenToClient(window, nullptr));
+
+    // The wheel: 120 a notch away from the user, the pointer on the desktop.
+    hooks::InjectMouseWheel(window, -2);
+    auto wheel = Only(Pump(), {WM_MOUSEWHEEL});
+    ASSERT_EQ(wheel.size(), 1u);
+    EXPECT_EQ(static_cast<std::int16_t>(HIWORD(wheel[0].wParam)), -240);
+    EXPECT_EQ(wheel[0].lParam, MAKELPARAM(190, 70));
+}
+
 TEST_F(UserLayer, CloseDestroysThroughTheDefaultProcedureAndPostedQuitStillArrives)
 {
     hooks::InjectClose(window);
