@@ -83,7 +83,21 @@ void Node::PostStep()
 {
     if (m_scene_node)
         SyncSceneNode();
-    m_contacts.clear();
+    // Rebuilt when read: the game steps every frame and rarely asks.
+    m_contacts_stale = true;
+}
+
+const std::vector<Contact>& Node::GetContacts() const
+{
+    if (m_contacts_stale)
+        RebuildContacts();
+    return m_contacts;
+}
+
+void Node::RebuildContacts() const
+{
+    m_contacts_stale = false;
+    m_contacts.clear(); // keeps its storage
     if (!m_body)
         return;
     const float ppm = GetPixelsInMeter();
@@ -248,6 +262,7 @@ void Node::CreateBody()
         world.DestroyBody(m_body);
         m_body = nullptr;
         m_contacts.clear();
+        m_contacts_stale = false;
     }
     b2BodyDef def;
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);

@@ -101,7 +101,9 @@ public:
     virtual void SetSceneNode(SceneNode* node);
     virtual SceneNode* GetSceneNode() const;
     // After each step: SyncSceneNode when a scene node is bound, then the
-    // contact list rebuilt in place (its storage is kept).
+    // contact list is rebuilt in place from the step's contacts (its storage
+    // is kept). The rebuilding waits for the next GetContacts, so that a
+    // world whose contacts nobody reads spends nothing on them.
     virtual void PostStep();
     // The scene node's global position := the body position, its global
     // rotation := the body angle, wrapped by atan2.
@@ -148,7 +150,8 @@ public:
     float GetPixelsInMeter() const;
     World& GetWorld() const { return m_world; }
     SceneNode* GetRootNode() const { return m_root.get(); }
-    const std::vector<Contact>& GetContacts() const { return m_contacts; }
+    // The contacts of the body as of the last PostStep.
+    const std::vector<Contact>& GetContacts() const;
     // Builds the body from the default definition (static, at the origin,
     // Box2D's defaults) with this node as its user data. A body built before
     // is destroyed first.
@@ -158,10 +161,13 @@ public:
     void ForgetContactsWith(const Node* other);
 
 private:
+    void RebuildContacts() const;
+
     World& m_world;
     void* m_user_data = nullptr;
     vexo::WowPtr<SceneNode> m_scene_node;
-    std::vector<Contact> m_contacts;
+    mutable std::vector<Contact> m_contacts;
+    mutable bool m_contacts_stale = false;
     vexo::Atom m_name;
     vexo::Atom m_scene_node_name;
     vexo::WowPtr<SceneNode> m_root;

@@ -349,8 +349,8 @@ TEST(PhysicsNodeTest, Contacts)
     // SetPosition rebuilds the crate's list from the moved body at once.
     const Vector2 before = contacts[0].point;
     crate->SetPosition(crate->GetPosition() + Vector2(6, 0));
-    ASSERT_EQ(contacts.size(), 2u);
-    EXPECT_NE(contacts[0].point, before);
+    ASSERT_EQ(crate->GetContacts().size(), 2u);
+    EXPECT_NE(crate->GetContacts()[0].point, before);
     // A sensor overlap: one entry without point or normal.
     sensor->SetPosition(Vector2(0, 40));
     world.Update(0.0); // contacts begin in the step's collision pass
