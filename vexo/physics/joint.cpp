@@ -2,8 +2,6 @@
 // generic joint element of world files.
 #include "vexo/physics/joint.h"
 
-#include <cfloat>
-
 #include "vexo/physics/loader.h"
 #include "vexo/physics/node.h"
 #include "vexo/physics/private/box2d_support.h"
@@ -14,6 +12,12 @@ namespace physics {
 using namespace detail;
 
 namespace {
+
+// The maximum length of a spring: no limit in practice. Not FLT_MAX: Box2D
+// multiplies the distance to the maximum by the inverse time step, and for a
+// joint between two bodies without mass (kinematic or static) it multiplies
+// that by an effective mass of 0, which turns an infinite product into NaN.
+constexpr float kSpringMaxLength = 1e30f;
 
 // Reads a value element in pixels into a field in metres.
 bool ReadMetres(vexo::xml::Provider& provider, float ppm, Vector2& out)
@@ -183,7 +187,7 @@ b2Joint* DistanceJoint::MakeJoint(b2World& world, b2Body* a, b2Body* b)
         // pushes towards its length with no limit either way.
         b2LinearStiffness(def.stiffness, def.damping, d.frequencyHz, d.dampingRatio, a, b);
         def.minLength = 0.0f;
-        def.maxLength = FLT_MAX;
+        def.maxLength = kSpringMaxLength;
     } else {
         // A rod: Box2D 2.4 holds the length only between equal limits.
         def.stiffness = 0.0f;
@@ -276,6 +280,11 @@ b2Joint* MouseJoint::MakeJoint(b2World& world, b2Body* a, b2Body* b)
 {
     const MouseJointDef& d = m_def;
     if (!InRange(d.target) || !NonNegative(d.maxForce) || !NonNegative(d.frequencyHz) || !NonNegative(d.dampingRatio))
+        return nullptr;
+    // The joint moves body B alone. Box2D 2.2 asserted a body B with mass;
+    // 2.4 would take body A's mass for the spring and invert a matrix of
+    // nothing but the tiny softness, which overflows into NaN.
+    if (b->GetType() != b2_dynamicBody)
         return nullptr;
     b2MouseJointDef def;
     Prepare(def, a, b, GetCollideConnected(), this);

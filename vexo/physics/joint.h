@@ -170,7 +170,8 @@ struct MouseJointDef {
     float dampingRatio = 0.7f;
 };
 
-// Pulls node B's body towards the target; node A is the ground body.
+// Pulls node B's body towards the target; node A is the ground body. Node
+// B's body must be dynamic when the joint is created.
 class MouseJoint : public Joint {
 public:
     explicit MouseJoint(World& world);

@@ -24,8 +24,11 @@ inline constexpr float kMinMass = 1e-8f;
 // Most velocity or position iterations per step a world file may ask for.
 inline constexpr int kMaxIterations = 1000;
 
-// Largest frame time World::Update steps by, in seconds; a larger or
-// non-finite one counts as 0.
+// Frame times World::Update steps by, in seconds: one that is not finite,
+// larger in size than kMaxTimeStep or smaller in size than kMinTimeStep
+// counts as 0. Box2D divides by the step, and joint limits multiply that
+// inverse by distances.
 inline constexpr double kMaxTimeStep = 1000.0;
+inline constexpr double kMinTimeStep = 1e-6;
 
 } // namespace physics

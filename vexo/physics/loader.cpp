@@ -230,6 +230,12 @@ bool NodeLoader::OnEndNode(vexo::xml::Provider&)
         return false;
     if (m_mass > 0.0f && !(m_mass >= kMinMass && m_mass <= kMaxValue))
         return false;
+    if (def.type == b2_staticBody) {
+        // Box2D keeps a static body's velocity from its definition and moves
+        // the body by it whenever a joint puts it into an island.
+        def.linearVelocity.SetZero();
+        def.angularVelocity = 0.0f;
+    }
     if (!CheckShape())
         return false;
     std::unique_ptr<b2FixtureDef> fixture = std::move(m_node->m_pending_fixture);

@@ -82,8 +82,10 @@ std::unique_ptr<World> World::CreateFromResource(const vexo::filesystem::String&
 void World::Update(double dt)
 {
     float h = static_cast<float>(dt);
-    if (!(std::fabs(dt) <= kMaxTimeStep))
-        h = 0.0f; // inside Box2D an infinite step turns every number into NaN
+    // Inside Box2D an infinite step, or the inverse of a tiny one, turns
+    // numbers into NaN.
+    if (!(std::fabs(dt) <= kMaxTimeStep) || std::fabs(dt) < kMinTimeStep)
+        h = 0.0f;
     // Indices, not iterators: a node's hook may make new nodes.
     for (std::size_t i = 0; i < m_nodes.size(); ++i)
         m_nodes[i]->PreStep(h);
@@ -180,7 +182,7 @@ void World::RayCast(const Vector2& from, const Vector2& to)
     const b2Vec2 b(to.x / m_pixels_in_meter, to.y / m_pixels_in_meter);
     const b2Vec2 d = b - a;
     // Box2D asserts a ray of some length.
-    if (!Finite(d) || !(b2Dot(d, d) > 0.0f))
+    if (!InRange(a) || !InRange(b) || !(b2Dot(d, d) > 0.0f))
         return;
     m_world->RayCast(m_ray_cast_handler.get(), a, b);
 }

@@ -64,8 +64,8 @@ public:
     // Advances the world by dt seconds (used at float precision): every
     // node's PreStep, the point attraction, one Box2D step, every node's
     // PostStep, each in list order. The step is the caller's frame time,
-    // never subdivided or accumulated. A dt that is not finite or larger in
-    // size than kMaxTimeStep counts as 0.
+    // never subdivided or accumulated. A dt that is not finite, or whose size
+    // lies outside [kMinTimeStep, kMaxTimeStep], counts as 0.
     void Update(double dt);
 
     // Without a point: Box2D gravity (0, -strength), no attraction. With a
@@ -107,8 +107,9 @@ public:
     // order, and the ray always keeps its full length. Casting with no
     // callback set raises std::bad_function_call at the first fixture.
     void SetRayCastCallback(RayCastCallback callback) { m_ray_cast_callback = std::move(callback); }
-    // Casts from one point to another (pixels). A ray of no length or with
-    // a coordinate that is not finite reports nothing.
+    // Casts from one point to another (pixels). A ray of no length, or with
+    // an end that is not finite or lies beyond kMaxValue metres, reports
+    // nothing.
     void RayCast(const Vector2& from, const Vector2& to);
 
     // ---- World files ----

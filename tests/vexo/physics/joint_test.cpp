@@ -6,7 +6,6 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 #include "physics_test_support.h"
@@ -141,7 +140,7 @@ TEST(PhysicsJointTest, OneHertzJointStretchesUnderLoadAndSettles)
     const float omega = 2.0f * b2_pi;
     EXPECT_FLOAT_EQ(spring->GetStiffness(), bob.GetMass() * omega * omega);
     EXPECT_FLOAT_EQ(spring->GetDamping(), 2.0f * bob.GetMass() * 0.5f * omega);
-    EXPECT_EQ(spring->GetMaxLength(), FLT_MAX);
+    EXPECT_GE(spring->GetMaxLength(), 1e30f); // no limit in practice
     float longest = 0.0f;
     for (int i = 0; i < 600; ++i) {
         world->Update(kFrame);
@@ -167,7 +166,7 @@ TEST(PhysicsJointTest, GameLinkIsASpringNotARod)
     auto* joint = static_cast<b2DistanceJoint*>(link->GetBox2DJoint());
     EXPECT_FLOAT_EQ(joint->GetLength(), 2.0f);
     EXPECT_LE(joint->GetMinLength(), b2_linearSlop); // no rod, no limits
-    EXPECT_EQ(joint->GetMaxLength(), FLT_MAX);
+    EXPECT_GE(joint->GetMaxLength(), 1e30f);
     EXPECT_GT(joint->GetStiffness(), 0.0f);
     EXPECT_TRUE(joint->GetCollideConnected());
     // Pulled apart, it gives and then draws the shapes back.
@@ -203,4 +202,24 @@ TEST(PhysicsJointTest, MouseJointPullsABodyToItsTarget)
     // The spring holds the ball a little below its target against gravity.
     EXPECT_NEAR(ball.GetPosition().x, 90.0f, 0.5f);
     EXPECT_NEAR(ball.GetPosition().y, 60.0f - 10.0f / (omega * omega) * 30.0f, 0.5f);
+}
+
+TEST(PhysicsJointTest, JointsBetweenBodiesWithoutMassStayStill)
+{
+    // A kinematic body on a spring and on a rod to a static one that the
+    // file gives a velocity: Box2D would turn the spring's unlimited maximum
+    // into NaN and move the static body.
+    WorldFiles files;
+    auto world = files.Load(R"(<World><Node Name="wall"><LinearVelocity Value="30 30"/><AngularVelocity Value="1"/></Node>
+        <Circle Name="lift" Radius="15"><BodyType Value="KinematicBody"/><Position Value="0 60"/>
+          <LinearVelocity Value="0 30"/></Circle>
+        <DistanceJoint><BodyA Value="lift"/><BodyB Value="wall"/><FrequencyHz Value="2"/></DistanceJoint>
+        <DistanceJoint><BodyA Value="lift"/><BodyB Value="wall"/><Length Value="60"/></DistanceJoint></World>)");
+    for (int i = 0; i < 60; ++i)
+        world->Update(kFrame);
+    const Node& wall = *world->FindNode(Atom("wall"));
+    const Node& lift = *world->FindNode(Atom("lift"));
+    EXPECT_EQ(wall.GetPosition(), Vector2());
+    EXPECT_EQ(wall.GetAngle(), 0.0f);
+    EXPECT_NEAR(lift.GetPosition().y, 90.0f, 1e-3f); // it keeps its own way
 }

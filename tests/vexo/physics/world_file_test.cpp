@@ -359,11 +359,13 @@ TEST_F(WorldFileTest, Refusals)
         {"revolute lower above upper",
          R"(<World><Node Name="a"/><Node Name="b"/><RevoluteJoint><BodyA Value="a"/><BodyB Value="b"/><LowerAngle Value="1"/></RevoluteJoint></World>)"},
         {"negative mouse force",
-         R"(<World><Node Name="a"/><Node Name="b"/><MouseJoint><BodyA Value="a"/><BodyB Value="b"/><MaxForce Value="-1"/></MouseJoint></World>)"},
+         R"(<World><Node Name="a"/><Node Name="b"><BodyType Value="DynamicBody"/></Node><MouseJoint><BodyA Value="a"/><BodyB Value="b"/><MaxForce Value="-1"/></MouseJoint></World>)"},
         {"negative mouse frequency",
-         R"(<World><Node Name="a"/><Node Name="b"/><MouseJoint><BodyA Value="a"/><BodyB Value="b"/><Frequency Value="-5"/></MouseJoint></World>)"},
+         R"(<World><Node Name="a"/><Node Name="b"><BodyType Value="DynamicBody"/></Node><MouseJoint><BodyA Value="a"/><BodyB Value="b"/><Frequency Value="-5"/></MouseJoint></World>)"},
         {"negative mouse damping",
-         R"(<World><Node Name="a"/><Node Name="b"/><MouseJoint><BodyA Value="a"/><BodyB Value="b"/><Damping Value="-0.7"/></MouseJoint></World>)"},
+         R"(<World><Node Name="a"/><Node Name="b"><BodyType Value="DynamicBody"/></Node><MouseJoint><BodyA Value="a"/><BodyB Value="b"/><Damping Value="-0.7"/></MouseJoint></World>)"},
+        {"mouse joint moving a static body",
+         R"(<World><Node Name="a"/><Node Name="b"/><MouseJoint><BodyA Value="a"/><BodyB Value="b"/></MouseJoint></World>)"},
         {"negative distance frequency",
          R"(<World><Node Name="a"/><Node Name="b"/><Joint Type="Distance"><BodyA Value="a"/><BodyB Value="b"/><FrequencyHz Value="-1"/></Joint></World>)"},
         {"negative iterations", R"(<World VelocityIterations="-1"/>)"},
@@ -372,7 +374,14 @@ TEST_F(WorldFileTest, Refusals)
     };
     for (const auto& c : cases)
         EXPECT_EQ(files.Error(c.file), kRefused) << c.name;
-    // The bounds themselves are taken.
+    // Their sound neighbours and the bounds themselves are taken.
+    for (const char* file : {
+             R"(<World><Node Name="a"/><Node Name="b"><BodyType Value="DynamicBody"/></Node><MouseJoint><BodyA Value="a"/><BodyB Value="b"/><MaxForce Value="0"/><Frequency Value="0"/><Damping Value="0"/></MouseJoint></World>)",
+             R"(<World><Node Name="a"/><Node Name="b"/><RevoluteJoint><BodyA Value="a"/><BodyB Value="b"/><LowerAngle Value="1"/><UpperAngle Value="1"/></RevoluteJoint></World>)",
+             R"(<World><Circle Radius="0"/><Box Size="3 3"/><Circle Radius="1" Center="30 0"/></World>)",
+             R"(<World><Circle Radius="15"><BodyType Value="DynamicBody"/><Mass Value="1e-8"/><LinearDamping Value="0"/></Circle></World>)",
+         })
+        EXPECT_EQ(files.Error(file), "") << file;
     EXPECT_EQ(files.Error(R"(<World PixelsInMeter="100000" VelocityIterations="1000" Gravity="0 -100000">
                                <Node><Position Value="0 10000000000"/></Node></World>)"),
               "");

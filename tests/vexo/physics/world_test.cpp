@@ -138,8 +138,8 @@ TEST(PhysicsWorldTest, PointAttraction)
     world.Update(0.0);
     EXPECT_EQ(pulled->GetLinearVelocity(), v);
     EXPECT_EQ(pulled->GetPosition(), p);
-    // A frame time that is not finite, or huge, counts as 0.
-    for (double dt : {double(NAN), double(INFINITY), -1e9, 1e9}) {
+    // A frame time that is not finite, huge or tiny counts as 0.
+    for (double dt : {double(NAN), double(INFINITY), -1e9, 1e9, 1e-7}) {
         world.Update(dt);
         EXPECT_EQ(pulled->GetPosition(), p) << dt;
     }
