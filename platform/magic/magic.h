@@ -82,8 +82,9 @@ struct MAGIC_CHANGE_ATLAS {
     int length = 0;
 };
 
-// A picture's place in its atlas as texture coordinates: u from the left
-// edge, v from the TOP edge (the library's y-down space).
+// A picture's place in its atlas as texture coordinates in the atlas's
+// drawing space: u from the left edge, v from the BOTTOM edge; `top` is the
+// v of the picture's top edge (the larger one), `bottom` of its bottom edge.
 struct MAGIC_TEXTURE_RECT {
     float left = 0.0f;
     float top = 0.0f;

@@ -320,10 +320,16 @@ int MP_Manager::PlacePicture(const void* identity)
         picture->h = h;
         const auto W = static_cast<float>(r.width);
         const auto H = static_cast<float>(r.height);
-        picture->rect.left = static_cast<float>(picture->x) / W;
-        picture->rect.right = static_cast<float>(picture->x + w) / W;
-        picture->rect.top = static_cast<float>(rowTop) / H;
-        picture->rect.bottom = static_cast<float>(rowTop + h) / H;
+        // Texture coordinates in the drawing space too: v from the bottom
+        // edge, the picture's top edge at its rectangle's top. They run
+        // between the centres of the picture's outer texels, so filtering
+        // never mixes in the free border around it.
+        const auto left = static_cast<float>(picture->x);
+        const auto bottom = static_cast<float>(picture->y);
+        picture->rect.left = (left + 0.5f) / W;
+        picture->rect.right = (left + static_cast<float>(w) - 0.5f) / W;
+        picture->rect.top = (bottom + static_cast<float>(h) - 0.5f) / H;
+        picture->rect.bottom = (bottom + 0.5f) / H;
     }
     pictures_.push_back(std::move(picture));
     const int index = static_cast<int>(pictures_.size()) - 1;

@@ -10,8 +10,9 @@
 //   (4i, 4i+1, 4i+2), (4i+2, 4i+3, 4i) per quad i, written once);
 // - when the list finishes, the vertex buffer is locked once and every quad
 //   of the frame is written as four "PosTexDecC" vertices (x, -y, 0, u,
-//   1 - v, colour): the library's y-down space turned y-up, and its
-//   top-down texture coordinates turned into the engine's bottom-up ones.
+//   1 - v, colour): the library's y-down space turned y-up, and its texture
+//   coordinates (v from the atlas's bottom edge, the space the pictures were
+//   drawn in) turned to the atlas target's rows, which run from the top.
 //
 // Nothing is allocated per particle: the quad vector and the model pool
 // grow to the largest frame and stay. Quads given while the current atlas

@@ -198,10 +198,11 @@ TEST_F(ManagerTest, PicturesArePackedIntoOneAtlasAndQueuedOncePerPicture)
     MAGIC_TEXTURE_RECT rect;
     ASSERT_TRUE(manager.GetPicturePlace(*named("a")->GetCopy(), atlas, rect));
     EXPECT_EQ(atlas, 0);
-    EXPECT_FLOAT_EQ(rect.left, 1.0f / 1024);
-    EXPECT_FLOAT_EQ(rect.right, 17.0f / 1024);
-    EXPECT_FLOAT_EQ(rect.top, 1.0f / 1024); // from the top edge
-    EXPECT_FLOAT_EQ(rect.bottom, 9.0f / 1024);
+    // Texel centres of the picture's outer texels; v from the bottom edge, as the rectangle.
+    EXPECT_FLOAT_EQ(rect.left, 1.5f / 1024);
+    EXPECT_FLOAT_EQ(rect.right, 16.5f / 1024);
+    EXPECT_FLOAT_EQ(rect.top, 1022.5f / 1024);
+    EXPECT_FLOAT_EQ(rect.bottom, 1015.5f / 1024);
     EXPECT_EQ(named("c")->GetCopy()->GetPicture(), named("a")->GetCopy()->GetPicture());
 
     // A second file's pictures join the same atlas.
