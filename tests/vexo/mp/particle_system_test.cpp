@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "vexo/logs.h"
 #include "vexo/mp/device.h"
 #include "vexo/mp/particle_system.h"
+#include "vexo/mp/platform.h"
 #include "vexo/resource/active.h"
 
 namespace {
@@ -239,6 +241,23 @@ TEST_F(ParticleSystemTest, ARestoredDeviceGetsItsAtlasesFilledAgain)
     system.update_atlases();
     system.update_atlases();
     EXPECT_EQ(draws().size(), 6u);
+}
+
+TEST(ParticlePlatform, TicksFoldersAndFileDeletionComeFromTheEngine)
+{
+    vexo_test::TempFolder folder;
+    folder.Write("old.ptc", "x");
+    mp::Platform platform;
+    EXPECT_GT(platform.GetTick(), 0u);
+    EXPECT_STREQ(platform.GetDataFolder(), "");
+    const char* textures = platform.GetTextureFolder();
+    EXPECT_STREQ(textures, "textures\\");
+    EXPECT_EQ(platform.GetTextureFolder(), textures); // made once
+    EXPECT_EQ(platform.GetTemporaryFolder(), nullptr);
+    EXPECT_EQ(platform.GetLogFolder(), nullptr);
+    EXPECT_EQ(platform.RemoveFile((folder / "old.ptc").c_str()), -1);
+    EXPECT_FALSE(std::filesystem::exists(folder / "old.ptc"));
+    EXPECT_EQ(platform.RemoveFile((folder / "old.ptc").c_str()), 0);
 }
 
 TEST(ParticleAtlasFile, AnAtlasOfAPictureFileTakesItsSizeAndAMissingOneGetsNoTarget)
