@@ -6,6 +6,7 @@
 #include "platform/magic/mp.h"
 #include "platform/magic/ptc.h"
 #include "vexo/filesystem/string.h"
+#include "vexo/gluck.h"
 #include "vexo/lib3d/hard/render_target.h"
 #include "vexo/logs.h"
 #include "vexo/mp/device.h"
@@ -82,8 +83,13 @@ void ParticleSystem::load_file(const std::string& name)
         vexo::logs::Write("mp::ParticleSystem::load_file: " + name + ": " + why);
         m_loaded_files.erase(name);
     };
-    std::unique_ptr<vexo::resource::Resource> resource =
-        vexo::resource::Manager::CreateResource(vexo::filesystem::String(name));
+    std::unique_ptr<vexo::resource::Resource> resource;
+    try {
+        resource = vexo::resource::Manager::CreateResource(vexo::filesystem::String(name));
+    } catch (const vexo::Gluck& error) {
+        refuse(error.description); // no resource service
+        return;
+    }
     if (!resource || !resource->IsOk()) {
         refuse("cannot be opened");
         return;

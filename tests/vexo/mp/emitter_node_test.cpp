@@ -173,6 +173,13 @@ TEST_F(EmitterNodeTest, DeleteOnFinishRemovesOnlyAStartedNodeWhoseEmitterStopped
         }
         root.clear_children();
     }
+    // A started node given another emitter that never starts stays.
+    Emitter* e = make("burst", true);
+    e->set_delete_on_finish(true);
+    e->load(vexo::filesystem::String(kFx), "burst", false);
+    vexo::WowPtr<Node> alive(e);
+    pump(30);
+    EXPECT_NE(alive.get(), nullptr);
 }
 
 TEST_F(EmitterNodeTest, TwoNodesOfOneEmitterPlayIndependently)

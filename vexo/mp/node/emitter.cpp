@@ -86,6 +86,7 @@ void Emitter::load(const vexo::filesystem::String& source, const std::string& em
     m_emitter_name = emitterName;
     m_start_on_load = startOnLoad;
     release_emitter();
+    m_started = false; // a new emitter: DeleteOnFinish waits for its own start
     ParticleSystem* system = ParticleSystem::instance();
     if (!system)
         return;

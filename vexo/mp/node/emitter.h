@@ -62,7 +62,8 @@ public:
     // Stores the three values, loads the file into the particle system (once
     // per name; an empty source loads nothing), duplicates the template of
     // that name (none: the node has no emitter) and starts it when asked.
-    // A node that had an emitter gives it back first.
+    // A node that had an emitter gives it back first; the node counts as
+    // started again only once the new emitter starts.
     void load(const vexo::filesystem::String& source, const std::string& emitterName, bool startOnLoad);
     void set_delete_on_finish(bool value) { m_delete_on_finish = value; }
     void set_link_to_parent(bool value) { m_link_to_parent = value; }
