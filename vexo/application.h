@@ -31,6 +31,8 @@
 //   17. the scene service (vexo::lib3d::Creator)
 //   18. the engine settings (later)
 //   19. the sound animation action (later)
+// The particle service (mp::Creator: the "MPEmitter" node type and the
+// particle renderer kind) joins after the scene service; see vexo/mp/creator.h.
 #include <memory>
 #include <string>
 

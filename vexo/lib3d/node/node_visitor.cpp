@@ -3,6 +3,7 @@
 #include "vexo/lib3d/node/bounds.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/root.h"
+#include "vexo/mp/node/emitter.h"
 
 namespace vexo::lib3d::node {
 
@@ -17,6 +18,11 @@ void NodeVisitor::visit(Camera& node)
 }
 
 void NodeVisitor::visit(Root& node)
+{
+    visit(static_cast<Node&>(node));
+}
+
+void NodeVisitor::visit(mp::node::Emitter& node)
 {
     visit(static_cast<Node&>(node));
 }

@@ -3,6 +3,10 @@
 // the operation of its base class, so a visitor overrides only what it needs.
 // Node classes call the operation of their own class from accept.
 
+namespace mp::node {
+class Emitter;
+}
+
 namespace vexo::lib3d::node {
 
 class Node;
@@ -17,6 +21,8 @@ public:
     // Both concrete cameras use the camera's operation.
     virtual void visit(Camera& node);
     virtual void visit(Root& node);
+    // The particle emitter node.
+    virtual void visit(mp::node::Emitter& node);
     virtual void visit(Node& node);
 };
 
