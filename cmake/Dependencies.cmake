@@ -26,4 +26,7 @@ if(VEXO_TESTS OR VEXO_BENCH)
   # The reference Layer III decoder of the MPEG audio tests and benchmark;
   # the engine and the game never link it.
   pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+  # The reference XM player of the module tests and benchmark; the engine and
+  # the game never link it.
+  pkg_check_modules(XMP REQUIRED IMPORTED_TARGET libxmp)
 endif()

@@ -13,7 +13,7 @@ PACKAGES=(
   fonts-dejavu-core
   xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev
-  libmpg123-dev
+  libmpg123-dev libxmp-dev
 )
 
 missing=()

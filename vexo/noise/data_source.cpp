@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include "vexo/noise/data_source_xm.h"
 #include "vexo/noise/mp3_file.h"
 #include "vexo/noise/wave_file.h"
 
@@ -10,12 +11,11 @@ namespace vexo::noise {
 
 namespace {
 
-// Every kind of sound file, in the order names are probed. The XM module
-// source fills its slot with its opening function.
+// Every kind of sound file, in the order names are probed.
 const DataSourceKind kKinds[] = {
     {".wav", &DataSourceWaveFile::open},
     {".mp3", &MP3File::open},
-    {".xm", nullptr},
+    {".xm", &DataSourceXM::open},
 };
 
 } // namespace
