@@ -1,0 +1,96 @@
+// The ".xm" sound source: reads at the song's end, the restart position,
+// rewind, and the two sides of its frames.
+#include <gtest/gtest.h>
+
+#include "vexo/noise/data_source_xm.h"
+#include "xm/xm_test_support.h"
+
+namespace {
+
+using namespace xm_test;
+using vexo::noise::DataSourceXM;
+
+std::unique_ptr<vexo::resource::Resource> Bytes(const std::string& bytes)
+{
+    return std::make_unique<vexo::resource::Memory>(bytes.data(), bytes.size());
+}
+
+// Two one-row entries of two ticks (1764 frames); restart at entry 1. Channel 0 plays a constant sample panned hard left, so the left
+// side is 10000 x 510 >> 10 and the right side 0 while it sounds.
+Module TwoEntries()
+{
+    Module m;
+    m.speed = 2;
+    m.orders = {0, 1};
+    m.restart_position = 1;
+    m.patterns = {Pattern{1, {Cell{0, 0, 49, 1}}}, Pattern{1, {}}};
+    Sample s;
+    s.sixteen_bits = true;
+    s.values.assign(64, 10000);
+    s.loop_type = 1;
+    s.loop_length = 64;
+    s.panning = 0;
+    m.instruments.push_back(OneSampleInstrument("flat", s));
+    return m;
+}
+
+TEST(DataSourceXM, TheSongEndsOnceThenGoesOnFromItsRestartEntry)
+{
+    DataSourceXM source(Bytes(Write(TwoEntries())));
+    ASSERT_TRUE(source.is_loaded());
+    EXPECT_EQ(source.read(1000), 1000);
+    EXPECT_EQ(source.read(1000), 764) << "the rest of the song";
+    EXPECT_EQ(source.read(1000), 0) << "the end, once";
+    EXPECT_EQ(source.player().order_position(), 1) << "put back to the restart entry";
+    EXPECT_EQ(source.read(5000), 882) << "entry 1 alone";
+    EXPECT_EQ(source.player().order_position(), 1);
+    EXPECT_EQ(source.read(5000), 0);
+    EXPECT_EQ(source.read(0), 0);
+    EXPECT_EQ(source.read(-5), 0);
+    EXPECT_EQ(source.read(10), 10) << "reads of nothing changed nothing";
+}
+
+TEST(DataSourceXM, GetHandsOutEachSideAtAnyWidth)
+{
+    DataSourceXM source(Bytes(Write(TwoEntries())));
+    ASSERT_EQ(source.read(4), 4);
+    std::int16_t left[4] = {}, right[4] = {}, back_right[4] = {};
+    EXPECT_EQ(source.get(vexo::noise::OUTPUT_LEFT, reinterpret_cast<std::uint8_t*>(left), 2, 16), 4);
+    source.get(vexo::noise::OUTPUT_RIGHT, reinterpret_cast<std::uint8_t*>(right), 2, 16);
+    source.get(vexo::noise::OUTPUT_BACK_RIGHT, reinterpret_cast<std::uint8_t*>(back_right), 2, 16);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(left[i], 10000 * 510 >> 10);
+        EXPECT_EQ(right[i], 0);
+        EXPECT_EQ(back_right[i], 0);
+    }
+    std::uint8_t bytes[4] = {};
+    source.get(vexo::noise::OUTPUT_MONO, bytes, 1, 8);
+    EXPECT_EQ(bytes[0], static_cast<std::uint8_t>(((10000 * 510 >> 10) >> 8) + 0x80)) << "the top 8 bits, unsigned";
+    EXPECT_EQ(source.get(vexo::noise::OUTPUT_LEFT, nullptr, 2, 16), 0);
+}
+
+TEST(DataSourceXM, RewindGoesToTheRestartEntry)
+{
+    DataSourceXM source(Bytes(Write(TwoEntries())));
+    source.read(100);
+    EXPECT_EQ(source.player().order_position(), 0);
+    source.rewind();
+    // The row under way keeps its ticks (341 + 441 frames); then entry 1.
+    EXPECT_EQ(source.read(5000), 341 + 441 + 882);
+    EXPECT_EQ(source.player().order_position(), 1);
+    EXPECT_EQ(source.read(1), 0);
+}
+
+TEST(DataSourceXM, AModuleThatDidNotLoadReadsNothing)
+{
+    DataSourceXM bad(Bytes("Extended Module: x"));
+    EXPECT_FALSE(bad.is_loaded());
+    EXPECT_EQ(bad.read(100), 0);
+    DataSourceXM none(std::unique_ptr<vexo::resource::Resource>{});
+    EXPECT_FALSE(none.is_loaded());
+    // Without a resource service the name opens nothing.
+    DataSourceXM unnamed(vexo::filesystem::String("no/service"));
+    EXPECT_FALSE(unnamed.is_loaded());
+}
+
+} // namespace
