@@ -41,13 +41,20 @@ TEST(DataSourceXM, TheSongEndsOnceThenGoesOnFromItsRestartEntry)
     EXPECT_EQ(source.read(1000), 1000);
     EXPECT_EQ(source.read(1000), 764) << "the rest of the song";
     EXPECT_EQ(source.read(1000), 0) << "the end, once";
+    EXPECT_FALSE(source.player().has_ended()) << "restarted";
     EXPECT_EQ(source.player().order_position(), 1) << "put back to the restart entry";
     EXPECT_EQ(source.read(5000), 882) << "entry 1 alone";
-    EXPECT_EQ(source.player().order_position(), 1);
+    EXPECT_TRUE(source.player().has_ended());
     EXPECT_EQ(source.read(5000), 0);
+    EXPECT_EQ(source.read(500), 500) << "again from entry 1";
+    source.rewind();
+    EXPECT_EQ(source.read(5000), 382 + 882);
+    EXPECT_EQ(source.player().order_position(), 1);
     EXPECT_EQ(source.read(0), 0);
     EXPECT_EQ(source.read(-5), 0);
-    EXPECT_EQ(source.read(10), 10) << "reads of nothing changed nothing";
+    EXPECT_TRUE(source.player().has_ended()) << "reads of nothing restart nothing";
+    EXPECT_EQ(source.read(10), 0);
+    EXPECT_EQ(source.read(10), 10);
 }
 
 TEST(DataSourceXM, GetHandsOutEachSideAtAnyWidth)

@@ -86,8 +86,11 @@ int Player::render(std::int16_t* buffer, int n)
     while (done < n) {
         if (m_samples_left <= 0) {
             if (m_ticks_left <= 0) {
-                if (!next_row())
+                // Once the song has ended nothing more is rendered until restart.
+                if (m_ended || !next_row()) {
+                    m_ended = true;
                     return done;
+                }
                 for (ChannelState& channel : m_channels)
                     process_cell(channel, channel.number);
                 m_ticks_left = m_speed * (m_pattern_delay + 1);
@@ -125,6 +128,7 @@ void Player::restart()
     m_current_pattern = m_module.orders[static_cast<std::size_t>(m_module.restart_position)];
     m_current_row = -1;
     m_jump = Jump::none;
+    m_ended = false;
 }
 
 bool Player::next_row()
@@ -353,6 +357,12 @@ void Player::process_effect(ChannelState& channel, int effect, int c, bool perio
         if (c != 0) {
             ++m_order_position;
             ++m_next_order_position;
+            // Entries of 254 are passed over here too (else the song would end).
+            while (m_order_position < m_module.song_length &&
+                   m_module.orders[static_cast<std::size_t>(m_order_position)] == kSkipEntry) {
+                ++m_order_position;
+                ++m_next_order_position;
+            }
             m_current_pattern = m_order_position < kOrderEntries
                                     ? m_module.orders[static_cast<std::size_t>(m_order_position)]
                                     : kMaxPatterns;

@@ -101,6 +101,7 @@ public:
     int current_pattern() const { return m_current_pattern; }
     int current_row() const { return m_current_row; }
     int ticks_left() const { return m_ticks_left; }
+    bool has_ended() const { return m_ended; }
     int samples_left() const { return m_samples_left; }
     const ChannelState& channel(int index) const { return m_channels[static_cast<std::size_t>(index)]; }
 
@@ -141,6 +142,7 @@ private:
     int m_current_row = -1;
     Jump m_jump = Jump::none;
     int m_jump_row = 0;
+    bool m_ended = false;
 };
 
 // A period limited to 1..kMaxPeriod (linear) or to the Amiga table's
