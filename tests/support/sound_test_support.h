@@ -8,17 +8,19 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/dsound/dsound.h"
+#include "platform/dsound/test_hooks.h"
 #include "vexo/noise/data_source.h"
 #include "vexo/noise/hard/directx8/creator.h"
 #include "vexo/noise/hard/directx8/hardware.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"
-#include "platform/dsound/test_hooks.h"
+#include "vexo/resource/resource.h"
 
 namespace sound_test {
 
@@ -75,6 +77,42 @@ protected:
     std::unique_ptr<Services> m_services;
     vexo::noise::hard::directx8::Hardware* m_hardware = nullptr;
 };
+
+// Names mapped to bytes, for sound services over files made by the test.
+class MemoryFiles : public vexo::resource::ResourceProvider {
+public:
+    explicit MemoryFiles(std::map<std::string, std::string>* files) : m_files(files) {}
+    std::unique_ptr<vexo::resource::Resource> Open(const vexo::filesystem::String& name) override
+    {
+        const auto it = m_files->find(name.str());
+        if (it == m_files->end())
+            return nullptr;
+        return std::make_unique<vexo::resource::Memory>(it->second.data(), it->second.size());
+    }
+    vexo::filesystem::String Resolve(const vexo::filesystem::String& name) override { return name; }
+
+private:
+    std::map<std::string, std::string>* m_files;
+};
+
+// DirectSound on the virtual clock with resources served from m_files.
+class DirectSoundFilesTest : public DirectSoundTest {
+protected:
+    void SetUp() override
+    {
+        platform::dsound_test::SetVirtualClock(true);
+        platform::dsound_test::ResetCounters();
+        m_services = std::make_unique<Services>([this] { return std::make_unique<MemoryFiles>(&m_files); });
+        m_services->Initialize(FakeWindow());
+        m_hardware = vexo::noise::hard::directx8::Creator::get_hardware();
+        ASSERT_NE(m_hardware, nullptr);
+    }
+
+    std::map<std::string, std::string> m_files;
+};
+
+// A canonical 16-bit PCM WAVE file of mono samples at the rate.
+std::string WaveFile(const std::vector<std::int16_t>& samples, int rate = 22050);
 
 // A source of `length` frames whose frame i holds value(i) on the first
 // channel and -value(i) on the second (stereo sources).

@@ -1,0 +1,80 @@
+// The fading music player.
+#include "vexo/noise/music_player.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "vexo/atom.h"
+#include "vexo/noise/data_source.h"
+#include "vexo/noise/hard/hardware.h"
+#include "vexo/noise/manager.h"
+
+namespace vexo::noise {
+
+namespace {
+
+const Atom& volume_property()
+{
+    static const Atom name("Volume");
+    return name;
+}
+
+const Atom& pitch_property()
+{
+    static const Atom name("Pitch");
+    return name;
+}
+
+const Atom& loop_property()
+{
+    static const Atom name("Loop");
+    return name;
+}
+
+} // namespace
+
+MusicPlayer::MusicPlayer(double fade_time)
+    : m_channel(Manager::get_hardware().create_streaming_channel(hard::kind_2d())),
+      m_fade_speed(fade_time > 0.0 ? 1.0 / fade_time : HUGE_VAL)
+{
+    hard::set_channel_property(*m_channel, loop_property(), true);
+}
+
+MusicPlayer::~MusicPlayer() = default;
+
+void MusicPlayer::play(const filesystem::String& track)
+{
+    m_requested = track;
+}
+
+void MusicPlayer::apply(double volume)
+{
+    hard::set_channel_property(*m_channel, volume_property(), volume);
+}
+
+void MusicPlayer::update(double dt)
+{
+    // A fade time of 0 switches at once (and never multiplies 0 by infinity).
+    const double fade = dt > 0.0 ? dt * m_fade_speed : 0.0;
+    if (m_current == m_requested) {
+        m_level = std::clamp(m_level + fade, 0.0, 1.0);
+        apply(m_volume * m_level);
+        hard::set_channel_property(*m_channel, pitch_property(), m_pitch);
+    } else {
+        m_level -= fade;
+        apply(m_volume * m_level);
+        if (m_level < 0.0 || m_channel->is_finished()) {
+            m_channel->stop();
+            m_current = m_requested;
+            if (!m_current.empty()) {
+                m_level = 1.0;
+                apply(m_volume);
+                hard::set_channel_property(*m_channel, pitch_property(), m_pitch);
+                m_channel->play(create_data_source(m_current));
+            }
+        }
+    }
+    m_channel->update(dt);
+}
+
+} // namespace vexo::noise
