@@ -1,0 +1,292 @@
+#!/usr/bin/env python3
+"""Makes the demo sounds in content/data from nothing but numbers.
+
+    python3 content/tools/make_sounds.py            # effects, game theme, main theme WAVE
+    lame --quiet -m m -b 48 --resample 22.05 main_theme.wav content/data/music/main_theme.mp3
+
+Writes:
+- data/sounds/<name>.wav: the game's eleven effects, synthesised, 22050 Hz,
+  16-bit mono, and data/sounds/sounds.xml naming them;
+- data/music/game_theme.xm: a four-channel module (samples synthesised here,
+  patterns written note by note);
+- main_theme.wav (into the folder given by --theme-wav, default the current
+  one): the main theme, which was encoded once with the lame command above
+  into data/music/main_theme.mp3. The build never runs lame: the .mp3 is kept.
+
+Everything is deterministic (its own random generator), so running the
+script again writes the same bytes.
+"""
+import argparse
+import math
+import os
+import struct
+
+RATE = 22050
+
+
+class Random:
+    """The engine's generator: s = s * 214013 + 2531011, 15 bits out."""
+
+    def __init__(self, seed):
+        self.state = seed
+
+    def next(self):
+        self.state = (self.state * 214013 + 2531011) & 0xFFFFFFFF
+        return (self.state >> 16) & 0x7FFF
+
+    def unit(self):
+        return self.next() / 16383.5 - 1.0
+
+
+def write_wave(path, samples, rate=RATE):
+    data = b"".join(struct.pack("<h", max(-32768, min(32767, int(round(v * 32767))))) for v in samples)
+    header = b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack(
+        "<IHHIIHH", 16, 1, 1, rate, rate * 2, 2, 16) + b"data" + struct.pack("<I", len(data))
+    with open(path, "wb") as f:
+        f.write(header + data)
+
+
+def envelope(t, attack, decay_time, length):
+    """A quick attack, then an exponential decay, faded to 0 at the end."""
+    a = min(1.0, t / attack) if attack > 0 else 1.0
+    tail = min(1.0, (length - t) / 0.01) if length - t < 0.01 else 1.0
+    return a * math.exp(-t / decay_time) * max(0.0, tail)
+
+
+def tone(length, frequency, attack=0.005, decay=0.2, shape="sine", level=0.6):
+    """frequency: a number or a function of time."""
+    out, phase = [], 0.0
+    for i in range(int(length * RATE)):
+        t = i / RATE
+        f = frequency(t) if callable(frequency) else frequency
+        phase += 2 * math.pi * f / RATE
+        if shape == "sine":
+            v = math.sin(phase)
+        elif shape == "square":
+            v = 0.6 * (1.0 if math.sin(phase) >= 0 else -1.0) + 0.4 * math.sin(phase)
+        else:  # soft triangle
+            v = 2.0 / math.pi * math.asin(math.sin(phase))
+        out.append(level * v * envelope(t, attack, decay, length))
+    return out
+
+
+def mix(*tracks):
+    n = max(len(t) for t in tracks)
+    return [sum(t[i] for t in tracks if i < len(t)) for i in range(n)]
+
+
+def delay(samples, seconds):
+    return [0.0] * int(seconds * RATE) + samples
+
+
+def noise(length, level, decay, seed, smooth=0.0):
+    r, out, last = Random(seed), [], 0.0
+    for i in range(int(length * RATE)):
+        last = smooth * last + (1 - smooth) * r.unit()
+        out.append(level * last * envelope(i / RATE, 0.002, decay, length))
+    return out
+
+
+def note_hz(semitones_from_a4):
+    return 440.0 * 2 ** (semitones_from_a4 / 12.0)
+
+
+def effects():
+    c6, e6, g6 = note_hz(15), note_hz(19), note_hz(22)
+    return {
+        "MonsterCollected": ("monster_collected", mix(
+            tone(0.12, c6, decay=0.05, shape="square", level=0.35),
+            delay(tone(0.12, e6, decay=0.05, shape="square", level=0.35), 0.07),
+            delay(tone(0.2, g6, decay=0.08, shape="square", level=0.35), 0.14))),
+        "MonsterEvolved": ("monster_evolved", tone(
+            0.5, lambda t: 300 + 900 * t + 25 * math.sin(2 * math.pi * 14 * t), decay=0.3, shape="triangle")),
+        "PowerUp": ("power_up", mix(
+            tone(0.45, lambda t: 400 * 2 ** (t * 4), decay=0.3, shape="square", level=0.3),
+            tone(0.45, lambda t: 600 * 2 ** (t * 4), decay=0.3, level=0.25))),
+        "BubblePop": ("bubble_pop", tone(0.12, lambda t: 1400 * math.exp(-t * 30) + 300, attack=0.001, decay=0.04,
+                                          level=0.8)),
+        "IceMeltdown": ("ice_meltdown", mix(
+            noise(0.6, 0.25, 0.25, 7, smooth=0.2),
+            tone(0.6, lambda t: 2400 - 1800 * t, decay=0.3, shape="triangle", level=0.3))),
+        "GroupRemoved": ("group_removed", mix(
+            tone(0.25, note_hz(3), decay=0.08, shape="triangle", level=0.5),
+            tone(0.25, note_hz(10), decay=0.06, level=0.3))),
+        "LevelComplete": ("level_complete", mix(*[
+            delay(tone(0.5 if i == 3 else 0.2, note_hz(s), decay=0.25, shape="square", level=0.3), i * 0.16)
+            for i, s in enumerate([3, 7, 10, 15])])),
+        "LevelLost": ("level_lost", mix(*[
+            delay(tone(0.6 if i == 3 else 0.25, note_hz(s), decay=0.3, shape="triangle", level=0.45), i * 0.2)
+            for i, s in enumerate([3, 2, 0, -4])])),
+        "LightningStrike": ("lightning_strike", mix(
+            noise(0.6, 0.7, 0.12, 11),
+            noise(0.6, 0.4, 0.3, 13, smooth=0.9),
+            tone(0.6, lambda t: 90 - 40 * t, attack=0.001, decay=0.25, level=0.4))),
+        "RemoveFailed": ("remove_failed", mix(
+            tone(0.12, note_hz(-21), decay=0.2, shape="square", level=0.3),
+            delay(tone(0.16, note_hz(-22), decay=0.2, shape="square", level=0.3), 0.14))),
+        "MonsterDied": ("monster_died", tone(
+            0.5, lambda t: 700 * math.exp(-t * 2.5) + 18 * math.sin(2 * math.pi * 9 * t), decay=0.35,
+            shape="triangle", level=0.55)),
+    }
+
+
+def write_sound_list(folder, names):
+    lines = ['<?xml version="1.0" encoding="utf-8"?>',
+             "<!-- The game's sound effects: the name the game plays, the file without extension. -->",
+             "<Sounds>"]
+    for name, stem in names:
+        overlap = ' AllowOverlap="false"' if name in ("LevelComplete", "LevelLost") else ""
+        lines.append('  <Sound Name="%s" Path="data/sounds/%s"%s/>' % (name, stem, overlap))
+    lines.append("</Sounds>")
+    with open(os.path.join(folder, "sounds.xml"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+# The main theme: eight bars at 112 BPM, a lead over a bass line and soft
+# chords, 17 s, looping cleanly (it starts and ends on silence).
+def main_theme():
+    beat = 60.0 / 112
+    chords = [[0, 4, 7], [-3, 0, 4], [-7, -3, 0], [-5, -1, 2]] * 2          # C Am F G, twice
+    melody = [(7, 1), (9, 0.5), (7, 0.5), (4, 1), (0, 1), (2, 1), (4, 1), (0, 2),
+              (5, 1), (4, 0.5), (2, 0.5), (0, 1), (4, 1), (2, 1.5), (0, 0.5), (-1, 2),
+              (7, 1), (9, 0.5), (11, 0.5), (12, 1), (7, 1), (9, 1), (7, 1), (4, 2),
+              (5, 1), (7, 0.5), (5, 0.5), (4, 1), (2, 1), (0, 3), (None, 1)]
+    length = 32 * beat + 1.0
+    out = [0.0] * int(length * RATE)
+
+    def add(samples, at):
+        start = int(at * RATE)
+        for i, v in enumerate(samples):
+            if start + i < len(out):
+                out[start + i] += v
+
+    for bar, chord in enumerate(chords):
+        for n in chord:
+            add(tone(4 * beat, note_hz(n - 9), attack=0.05, decay=2.0, shape="triangle", level=0.07), bar * 4 * beat)
+        for b in range(4):
+            add(tone(beat * 0.9, note_hz(chord[0] - 33), attack=0.01, decay=0.5, level=0.3), (bar * 4 + b) * beat)
+    t = 0.0
+    for pitch, beats in melody:
+        if pitch is not None:
+            add(tone(beats * beat * 0.95, note_hz(pitch + 3), attack=0.01, decay=0.6, shape="square", level=0.16), t)
+        t += beats * beat
+    peak = max(abs(v) for v in out)
+    return [v * 0.8 / peak for v in out]
+
+
+# ---- The game theme as an XM module ------------------------------------
+
+def xm_text(text, size):
+    return text.encode("ascii")[:size].ljust(size, b"\0")
+
+
+def xm_sample(values, sixteen, loop_type=0, loop_start=0, loop_length=0, volume=64, panning=128, relative=0,
+              name=""):
+    width = 2 if sixteen else 1
+    deltas, previous = bytearray(), 0
+    for v in values:
+        d = v - previous
+        previous = v
+        deltas += struct.pack("<h", (d + 32768) % 65536 - 32768) if sixteen else struct.pack("<b", (d + 128) % 256 - 128)
+    header = struct.pack("<IIIBbBBbB", len(values) * width, loop_start * width, loop_length * width, volume, 0,
+                         loop_type | (0x10 if sixteen else 0), panning, relative, 0) + xm_text(name, 22)
+    return header, bytes(deltas)
+
+
+def xm_instrument(name, sample, volume_points=None, sustain=0, fadeout=0):
+    header, data = sample
+    points = volume_points or []
+    flags = (1 | 2) if points else 0
+    env = b"".join(struct.pack("<HH", x, y) for x, y in points) + b"\0" * (4 * (12 - len(points)))
+    body = struct.pack("<I", 40) + bytes(96) + env + bytes(48) + struct.pack(
+        "<BBBBBBBBBBBBBBH", len(points), 0, sustain, 0, 0, 0, 0, 0, flags, 0, 0, 0, 0, 0, fadeout) + bytes(22)
+    return struct.pack("<I", 263) + xm_text(name, 22) + b"\0" + struct.pack("<H", 1) + body + header + data
+
+
+def xm_pattern(rows, channels, cells):
+    grid = {}
+    for row, channel, note, instrument, volume, effect, parameter in cells:
+        grid[(row, channel)] = (note, instrument, volume, effect, parameter)
+    data = bytearray()
+    for row in range(rows):
+        for channel in range(channels):
+            fields = grid.get((row, channel), (0, 0, 0, 0, 0))
+            mask = 0x80
+            for bit, value in enumerate(fields):
+                if value:
+                    mask |= 1 << bit
+            data.append(mask)
+            data += bytes(v for v in fields if v)
+    return struct.pack("<IBHH", 9, 0, rows, len(data)) + bytes(data)
+
+
+def game_theme():
+    r = Random(2024)
+    lead = [int(12000 * (math.sin(2 * math.pi * i / 64) + 0.3 * math.sin(6 * math.pi * i / 64))) for i in range(64)]
+    bass = [90 if (i % 32) < 16 else -90 for i in range(32)]
+    snare = [int(110 * r.unit() * math.exp(-i / 900.0)) for i in range(4000)]
+    kick = []
+    phase = 0.0
+    for i in range(3000):
+        phase += 2 * math.pi * (150 * math.exp(-i / 500.0) + 45) / 8363
+        kick.append(int(120 * math.sin(phase) * math.exp(-i / 1200.0)))
+    pluck = [int(9000 * (2.0 / math.pi) * math.asin(math.sin(2 * math.pi * i / 32))) for i in range(32)]
+    instruments = [
+        xm_instrument("lead", xm_sample(lead, True, 1, 0, 64, volume=44, panning=150, relative=-12),
+                      [(0, 0), (2, 64), (12, 40), (40, 32)], sustain=3, fadeout=600),
+        xm_instrument("bass", xm_sample(bass, False, 1, 0, 32, volume=40, panning=110, relative=-12)),
+        xm_instrument("snare", xm_sample(snare, False, volume=36, panning=128, relative=0)),
+        xm_instrument("kick", xm_sample(kick, False, volume=56, panning=128, relative=0)),
+        xm_instrument("pluck", xm_sample(pluck, True, 1, 0, 32, volume=30, panning=90, relative=0),
+                      [(0, 64), (8, 20), (24, 0)], sustain=0, fadeout=0),
+    ]
+    c4 = 49
+    chords = [0, -3, 5, 7]                      # C, A, F, G roots, semitones from C
+    melody_a = [0, 4, 7, 4, 9, 7, 4, 2]
+    melody_b = [12, 11, 9, 7, 9, 7, 4, 7]
+    patterns = []
+    for p in range(4):
+        cells = []
+        root = chords[p]
+        for row in range(0, 32, 4):
+            cells.append((row, 2, c4 - 12, 4, 0, 0, 0) if row % 8 == 0 else (row, 2, c4 + 5, 3, 0, 0, 0))
+        for row in range(0, 32, 2):
+            note = c4 - 24 + root + (12 if row % 4 == 2 else 0)
+            cells.append((row, 1, note, 2, 0, 0, 0))
+        melody = melody_a if p % 2 == 0 else melody_b
+        for i, step in enumerate(melody):
+            effect, parameter = (4, 0x24) if i % 4 == 3 else (0, 0)
+            cells.append((i * 4, 0, c4 + root + step, 1, 0, effect, parameter))
+        cells.append((30, 0, 97, 0, 0, 0, 0))
+        for row in range(0, 32, 8):
+            cells.append((row + 2, 3, c4 + 12 + root, 5, 0, 0, 0x37))   # arpeggio over the chord
+        patterns.append(xm_pattern(32, 4, cells))
+    orders = [0, 1, 2, 3]
+    header = (b"Extended Module: " + xm_text("TibboLumo game theme", 20) + b"\x1a" + xm_text("make_sounds.py", 20)
+              + struct.pack("<HIHHHHHHHH", 0x0104, 276, len(orders), 0, 4, len(patterns), len(instruments), 1, 6,
+                            125) + bytes(orders).ljust(256, b"\0"))
+    return header + b"".join(patterns) + b"".join(instruments)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser.add_argument("--data", default=os.path.join(here, "..", "data"), help="the content data folder")
+    parser.add_argument("--theme-wav", default="main_theme.wav", help="where the main theme WAVE goes")
+    args = parser.parse_args()
+    sounds = os.path.join(args.data, "sounds")
+    music = os.path.join(args.data, "music")
+    os.makedirs(sounds, exist_ok=True)
+    os.makedirs(music, exist_ok=True)
+    names = []
+    for name, (stem, samples) in effects().items():
+        write_wave(os.path.join(sounds, stem + ".wav"), samples)
+        names.append((name, stem))
+    write_sound_list(sounds, names)
+    with open(os.path.join(music, "game_theme.xm"), "wb") as f:
+        f.write(game_theme())
+    write_wave(args.theme_wav, main_theme())
+
+
+if __name__ == "__main__":
+    main()
