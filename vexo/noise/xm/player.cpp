@@ -91,8 +91,12 @@ int Player::render(std::int16_t* buffer, int n)
                     m_ended = true;
                     return done;
                 }
+                // The row's cells come from the pattern the row belongs to,
+                // even when a pattern break moves to another entry midway.
+                const Pattern& pattern = m_module.patterns[static_cast<std::size_t>(m_current_pattern)];
+                const int row = m_current_row;
                 for (ChannelState& channel : m_channels)
-                    process_cell(channel, channel.number);
+                    process_cell(channel, pattern.cell(row, channel.number, m_module.channels));
                 m_ticks_left = m_speed * (m_pattern_delay + 1);
                 m_pattern_delay = 0;
             }
@@ -167,11 +171,8 @@ bool Player::next_row()
     return false;
 }
 
-void Player::process_cell(ChannelState& channel, int channel_index)
+void Player::process_cell(ChannelState& channel, const Cell& cell)
 {
-    const Pattern& pattern = m_module.patterns[static_cast<std::size_t>(m_current_pattern)];
-    const Cell& cell = pattern.cell(m_current_row, channel_index, m_module.channels);
-
     // 1. The instrument named, else the current one (the volume stays).
     const bool instrument_given = instrument(cell.instrument) != nullptr;
     const int number = instrument_given ? cell.instrument : channel.instrument;

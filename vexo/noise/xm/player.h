@@ -9,6 +9,7 @@
 
 namespace vexo::noise::xm {
 
+struct Cell;
 struct Envelope;
 struct Instrument;
 struct Module;
@@ -118,7 +119,7 @@ private:
     enum class Jump { none, new_entry, to_row };
 
     bool next_row();
-    void process_cell(ChannelState& channel, int channel_index);
+    void process_cell(ChannelState& channel, const Cell& cell);
     void process_effect(ChannelState& channel, int effect, int c, bool period_found);
     void trigger(ChannelState& channel, int instrument, const Sample& sample, bool keep_volume);
     void process_tick(ChannelState& channel);

@@ -12,6 +12,10 @@ namespace {
 using namespace xm_test;
 namespace xm = vexo::noise::xm;
 
+constexpr int kC4 = 49;
+constexpr int kC5 = 61;
+constexpr int kKeyOff = xm::kKeyOff;
+
 // A module of `channels` channels and one 8-row pattern holding the cells;
 // instrument 1 is a 600-sample 16-bit wave looping from 0, volume 48,
 // panning 100, mapped to every note.
@@ -182,6 +186,23 @@ TEST(XmPlayer, OrderEntriesJumpsAndTheEndOfTheSong)
     }
 }
 
+TEST(XmPlayer, ARowBreakingToAShorterPatternStillPlaysItsOwnCells)
+{
+    // Channel 0 breaks at row 5 to a 2-row pattern; channel 1's note of the
+    // same row still plays (and nothing is read past the short pattern).
+    Module m = Base({Cell{5, 0, 0, 0, 0, 0xD, 0x01}, Cell{5, 1, kC5, 1}}, 2);
+    m.patterns.push_back(Pattern{2, {Cell{0, 0, 49, 1}, Cell{1, 1, 50, 1}}});
+    m.orders = {0, 1};
+    m.speed = 1;
+    Song s(m);
+    Render(s.player, 441 * 5 + 1);
+    EXPECT_EQ(s.player.current_pattern(), 1);
+    EXPECT_EQ(s.player.channel(1).period, 3840) << "C-5 from row 5 of pattern 0";
+    Render(s.player, 441);
+    EXPECT_EQ(s.player.current_row(), 1);
+    EXPECT_EQ(s.player.channel(1).period, 4608 - 64) << "row 1 of pattern 1";
+}
+
 TEST(XmPlayer, AfterTheEndPlayRestartsAtTheRestartEntryKeepingTheChannels)
 {
     Module m = Base({Cell{0, 0, 49, 1, 0, 0xC, 0x20}});
@@ -268,10 +289,6 @@ int Speed(const xm::Player& p)
 {
     return p.speed();
 }
-
-constexpr int kC4 = 49;
-constexpr int kC5 = 61;
-constexpr int kKeyOff = xm::kKeyOff;
 
 TEST(XmPlayer, TheEffectTable)
 {
