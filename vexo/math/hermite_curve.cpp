@@ -1,5 +1,6 @@
 #include "vexo/math/hermite_curve.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vexo::math {
@@ -58,10 +59,15 @@ void HermiteCurve::add_point(const Vector2<float>& position, float tension, floa
         measure(count - 2);
     if (count >= 3)
         measure(count - 3);
-    float total = 0.0f;
-    for (const Segment& segment : m_segments)
-        total += segment.length;
-    m_length = total;
+    // Running sums from the first segment measured again.
+    const std::size_t first = count >= 3 ? count - 3 : 0;
+    m_ends.resize(count);
+    float end = first == 0 ? 0.0f : m_ends[first - 1];
+    for (std::size_t k = first; k < count; ++k) {
+        end += m_segments[k].length;
+        m_ends[k] = end;
+    }
+    m_length = end; // the sum of all lengths, in order
 }
 
 void HermiteCurve::update_tangents(std::size_t index, float t, float c, float b)
@@ -140,6 +146,7 @@ void HermiteCurve::clear()
     m_controls.clear();
     m_segments.clear();
     m_shapes.clear();
+    m_ends.clear();
 }
 
 Vector2<float> HermiteCurve::evaluate(float u) const
@@ -172,20 +179,18 @@ float HermiteCurve::parameter_at_length(float s) const
         return last;
     if (!(s > 0.0f))
         return 0.0f;
-    float start = 0.0f;
-    for (std::size_t k = 0; k + 1 < count; ++k) {
-        const Segment& segment = m_segments[k];
-        const float end = start + segment.length;
-        if (end >= s) {
-            if (!(segment.length > 0.0f))
-                return static_cast<float>(k);
-            const double d = (s - start) / segment.length;
-            return static_cast<float>(static_cast<double>(k) + H01(d) + H10(d) * segment.start_slope +
-                                      H11(d) * segment.end_slope);
-        }
-        start = end;
-    }
-    return last;
+    // The first segment whose end lies at or beyond s.
+    const auto found = std::lower_bound(m_ends.begin(), m_ends.end() - 1, s);
+    const std::size_t k = static_cast<std::size_t>(found - m_ends.begin());
+    if (k + 1 >= count)
+        return last;
+    const Segment& segment = m_segments[k];
+    if (!(segment.length > 0.0f))
+        return static_cast<float>(k);
+    const float start = k == 0 ? 0.0f : m_ends[k - 1];
+    const double d = (s - start) / segment.length;
+    return static_cast<float>(static_cast<double>(k) + H01(d) + H10(d) * segment.start_slope +
+                              H11(d) * segment.end_slope);
 }
 
 } // namespace vexo::math

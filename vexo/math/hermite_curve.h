@@ -11,7 +11,8 @@
 // of the measured (length, parameter) pairs.
 //
 // Tangents and lengths are updated as points are added (at most two
-// segments are measured again), never when the curve is sampled.
+// segments are measured again), never when the curve is sampled; a length
+// is found among the segments by bisection.
 #include <vector>
 
 #include "vexo/math/vector.h"
@@ -65,6 +66,9 @@ private:
         float tension, continuity, bias;
     };
     std::vector<Shape> m_shapes;
+    // Per segment record: the length from the start to its end (the running
+    // sum of the lengths in order), so that a length is found by bisection.
+    std::vector<float> m_ends;
     float m_length = 0.0f;
 };
 
