@@ -1,6 +1,7 @@
 #include "vexo/lib3d/node/layout/grid.h"
 
 #include <algorithm>
+#include <map>
 
 #include "vexo/converter.h"
 #include "vexo/lib3d/node/node_visitor.h"
@@ -110,8 +111,11 @@ void Grid::Arrange()
 {
     const std::size_t columns = Columns.size();
     const std::size_t rows = Rows.size();
-    // Row-major, row 0 the top row until the rows are reversed below.
-    std::vector<Node*> cells(columns * rows, nullptr);
+    const unsigned long long cellCount = static_cast<unsigned long long>(columns) * rows;
+    // The filled cells by row-major index (row 0 the top row). Only filled
+    // cells are kept: a grid of many columns and rows costs no more than
+    // its definitions and its children.
+    std::map<unsigned long long, Node*> cells;
     const std::vector<Node*> children = get_children();
 
     for (Node* child : children) {
@@ -121,52 +125,60 @@ void Grid::Arrange()
         const math::Vector2<int> cell = properties->Cell;
         if (cell.x >= 0 && cell.y >= 0 && static_cast<std::size_t>(cell.x) < columns &&
             static_cast<std::size_t>(cell.y) < rows)
-            cells[static_cast<std::size_t>(cell.y) * columns + static_cast<std::size_t>(cell.x)] = child;
+            cells[static_cast<unsigned long long>(cell.y) * columns + static_cast<unsigned long long>(cell.x)] = child;
     }
-    std::size_t next = 0;
+    unsigned long long next = 0;
     for (Node* child : children) {
         auto* properties = dynamic_cast<GridProperties*>(child->get_layout_properties());
         if (properties && !(properties->Cell == math::Vector2<int>(-1, -1)))
             continue; // placed above, or a cell outside the grid
         if (!properties)
             child->set_layout_properties(CreateChildProperties(*child));
-        while (next < cells.size() && cells[next])
+        while (next < cellCount && cells.count(next))
             ++next;
-        if (next < cells.size())
+        if (next < cellCount)
             cells[next] = child;
     }
-    for (std::size_t k = 0; k < rows / 2; ++k)
-        std::swap_ranges(cells.begin() + static_cast<std::ptrdiff_t>(k * columns),
-                         cells.begin() + static_cast<std::ptrdiff_t>((k + 1) * columns),
-                         cells.begin() + static_cast<std::ptrdiff_t>((rows - 1 - k) * columns));
-    // From here row r counts from the bottom.
+
+    // Rows reversed: from here row r counts from the bottom, as the row
+    // definitions do.
+    struct Placed {
+        Node* child;
+        std::size_t column, row;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(cells.size());
+    for (const auto& [index, child] : cells)
+        placed.push_back(Placed{child, static_cast<std::size_t>(index % columns),
+                                rows - 1 - static_cast<std::size_t>(index / columns)});
 
     std::vector<float> widths(columns, -1.0f), heights(rows, -1.0f);
-    for (std::size_t r = 0; r < rows; ++r)
-        for (std::size_t c = 0; c < columns; ++c) {
-            Node* child = cells[r * columns + c];
-            if (!child || (Columns[c] >= 0.0f && Rows[r] >= 0.0f))
-                continue;
-            const math::Vector2<float> size = MeasureChild(*child);
-            if (Columns[c] < 0.0f)
-                widths[c] = std::max(widths[c], size.x);
-            if (Rows[r] < 0.0f)
-                heights[r] = std::max(heights[r], size.y);
-        }
+    for (const Placed& p : placed) {
+        if (Columns[p.column] >= 0.0f && Rows[p.row] >= 0.0f)
+            continue;
+        const math::Vector2<float> size = MeasureChild(*p.child);
+        if (Columns[p.column] < 0.0f)
+            widths[p.column] = std::max(widths[p.column], size.x);
+        if (Rows[p.row] < 0.0f)
+            heights[p.row] = std::max(heights[p.row], size.y);
+    }
 
     const math::Rect<float> avail = GetAvailableBounds();
     const std::vector<float> columnSizes = AxisSizes(Columns, widths, avail.width);
     const std::vector<float> rowSizes = AxisSizes(Rows, heights, avail.height);
-    float x = 0.0f;
+    // Cells grow right and up from the origin.
+    std::vector<float> xs(columns), ys(rows);
+    float x = 0.0f, y = 0.0f;
     for (std::size_t c = 0; c < columns; ++c) {
-        float y = 0.0f;
-        for (std::size_t r = 0; r < rows; ++r) {
-            if (Node* child = cells[r * columns + c])
-                PlaceChild(*child, math::Rect<float>(x, y, columnSizes[c], rowSizes[r]));
-            y += rowSizes[r];
-        }
+        xs[c] = x;
         x += columnSizes[c];
     }
+    for (std::size_t r = 0; r < rows; ++r) {
+        ys[r] = y;
+        y += rowSizes[r];
+    }
+    for (const Placed& p : placed)
+        PlaceChild(*p.child, math::Rect<float>(xs[p.column], ys[p.row], columnSizes[p.column], rowSizes[p.row]));
 }
 
 std::unique_ptr<Properties> Grid::CreateChildProperties(Node&)

@@ -52,7 +52,7 @@ math::Rect<float> Layouter::GetBounds()
         return math::Rect<float>(0, 0, 0, 0); // asked again through a parent or child: no end otherwise
     FlagScope answering(m_answering_bounds, true);
     if (!FixedBounds)
-        return Bounds::GetBounds();
+        return union_of_visible_children();
     Node* parent = get_parent();
     if (!parent)
         throw Gluck("vexo::lib3d::node::layout::Layouter::GetBounds", "Parent of layouter is null");

@@ -18,7 +18,9 @@
 //
 // A layouter and a parent that compute their bounds from each other (a
 // Bounds parent, or FixedBounds false) would ask each other without end: a
-// GetBounds asked again while it is being answered answers (0, 0, 0, 0).
+// GetBounds asked again while it is being answered answers (0, 0, 0, 0), for
+// layouters as for Bounds nodes, so each node's bounds are computed at most
+// once in one question however many layouters share a parent.
 //
 // Per-child settings are layout properties owned by the child (made by
 // CreateChildProperties), filled by attached scene attributes
@@ -88,7 +90,6 @@ protected:
 private:
     float m_width = -1.0f;
     float m_height = -1.0f;
-    bool m_answering_bounds = false;
 };
 
 // Places a child in a rectangle of its parent's space: a Layoutable child

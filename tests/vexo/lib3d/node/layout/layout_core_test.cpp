@@ -159,6 +159,24 @@ TEST_F(LayouterTest, BoundsAskedAgainWhileBeingAnsweredAreEmpty)
     root.layout(); // terminates
 }
 
+TEST_F(LayouterTest, ManyLayoutersUnderOnePlainParentAskItOnce)
+{
+    // Without the guard on the parent each layouter's question would fan out
+    // through all its siblings again: 30 siblings, 30! questions.
+    auto* group = new Bounds(Atom(), &root);
+    std::vector<LogLayouter*> layouters;
+    for (int i = 0; i < 30; ++i)
+        layouters.push_back(new LogLayouter("l", group, log));
+    auto* box = new Rectangle(Atom(), group);
+    box->Size.Set(Vec2(4, 6));
+    box->Position.Set(Vec2(10, 10));
+    root.layout();
+    EXPECT_EQ(log.size(), 30u);
+    // Each lays out in the union of its siblings: the rectangle and the
+    // empty bounds of the layouters at the origin.
+    ExpectRect(layouters[7]->avail, Rect(0, 0, 12, 13));
+}
+
 TEST_F(LayouterTest, PassArrangesParentsBeforeNestedLayouters)
 {
     auto* plain = new Node(Atom("plain"), &root);
@@ -404,6 +422,25 @@ TEST(Panels, CodeBuiltPanelsWithoutDesignSizeOrCellsPlaceNothing)
     panel->DefaultSize = Vec2(50, 200);
     root.layout();
     EXPECT_EQ(child->Position.Get(), Vec2(14, 4));
+}
+
+TEST(Panels, HugeGridsCostTheirDefinitionsNotTheirCells)
+{
+    // 10^5 x 10^5 cells: a table of every cell would not fit in memory.
+    Root root{Atom()};
+    root.set_size(Vec2(100000, 100000));
+    auto* grid = new Grid(Atom(), &root);
+    grid->Columns.assign(100000, 1.0f);
+    grid->Rows.assign(100000, 1.0f);
+    auto* first = new Rectangle(Atom(), grid);
+    auto* explicitCell = new Rectangle(Atom(), grid);
+    explicitCell->set_layout_properties(std::make_unique<GridProperties>());
+    static_cast<GridProperties*>(explicitCell->get_layout_properties())->Cell = {99999, 99999};
+    auto* second = new Rectangle(Atom(), grid);
+    root.layout();
+    ExpectRect(first->GetBounds(), Rect(0, 99999, 1, 1));
+    ExpectRect(second->GetBounds(), Rect(1, 99999, 1, 1));
+    ExpectRect(explicitCell->GetBounds(), Rect(99999, 0, 1, 1));
 }
 
 TEST(Panels, CopiesKeepTheirSettings)
