@@ -33,7 +33,7 @@ const Names& N()
 // other node.
 bool UpdateLayouter(Node& node)
 {
-    auto* layouter = dynamic_cast<layout::Layouter*>(&node);
+    auto* layouter = layout::AsLayouter(node);
     if (!layouter)
         return false;
     layouter->Update(true);

@@ -144,19 +144,20 @@ void Grid::Arrange()
     // definitions do.
     struct Placed {
         Node* child;
+        Layoutable* part;
         std::size_t column, row;
     };
     std::vector<Placed> placed;
     placed.reserve(cells.size());
     for (const auto& [index, child] : cells)
-        placed.push_back(Placed{child, static_cast<std::size_t>(index % columns),
+        placed.push_back(Placed{child, AsLayoutable(*child), static_cast<std::size_t>(index % columns),
                                 rows - 1 - static_cast<std::size_t>(index / columns)});
 
     std::vector<float> widths(columns, -1.0f), heights(rows, -1.0f);
     for (const Placed& p : placed) {
         if (Columns[p.column] >= 0.0f && Rows[p.row] >= 0.0f)
             continue;
-        const math::Vector2<float> size = MeasureChild(*p.child);
+        const math::Vector2<float> size = MeasureChild(*p.child, p.part);
         if (Columns[p.column] < 0.0f)
             widths[p.column] = std::max(widths[p.column], size.x);
         if (Rows[p.row] < 0.0f)
@@ -178,7 +179,8 @@ void Grid::Arrange()
         y += rowSizes[r];
     }
     for (const Placed& p : placed)
-        PlaceChild(*p.child, math::Rect<float>(xs[p.column], ys[p.row], columnSizes[p.column], rowSizes[p.row]));
+        PlaceChild(*p.child, p.part,
+                   math::Rect<float>(xs[p.column], ys[p.row], columnSizes[p.column], rowSizes[p.row]));
 }
 
 std::unique_ptr<Properties> Grid::CreateChildProperties(Node&)

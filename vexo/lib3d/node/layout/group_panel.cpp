@@ -41,8 +41,8 @@ void GroupPanel::Arrange()
         ensure_child_properties(*child);
     const math::Rect<float> bounds = GetBounds();
     for (Node* child : children)
-        if (dynamic_cast<Layoutable*>(child))
-            PlaceChild(*child, math::Rect<float>(0, 0, bounds.width, bounds.height));
+        if (Layoutable* layoutable = AsLayoutable(*child))
+            PlaceChild(*child, layoutable, math::Rect<float>(0, 0, bounds.width, bounds.height));
 }
 
 std::unique_ptr<Properties> GroupPanel::CreateChildProperties(Node&)
@@ -54,7 +54,7 @@ math::Vector2<float> GroupPanel::GetDesiredSize()
 {
     math::Vector2<float> size(0, 0);
     for (Node* child : get_children())
-        if (auto* layoutable = dynamic_cast<Layoutable*>(child)) {
+        if (auto* layoutable = AsLayoutable(*child)) {
             const math::Vector2<float> desired = layoutable->GetDesiredSize();
             size.x = std::max(size.x, desired.x);
             size.y = std::max(size.y, desired.y);

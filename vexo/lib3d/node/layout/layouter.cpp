@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
+#include <vector>
 
 #include "vexo/converter.h"
 #include "vexo/gluck.h"
@@ -24,6 +26,23 @@ private:
     bool& m_flag;
     bool m_old;
 };
+
+// The classes met that answered a cast with null. A failed dynamic_cast
+// walks the whole class tree of a node (many bases, names compared as
+// text), and a layout pass asks it of every node.
+template <class T>
+T* CastUnlessKnownNot(Node& node)
+{
+    static std::vector<const std::type_info*> without;
+    const std::type_info* type = &typeid(node);
+    for (const std::type_info* known : without)
+        if (known == type)
+            return nullptr;
+    T* cast = dynamic_cast<T*>(&node);
+    if (!cast)
+        without.push_back(type);
+    return cast;
+}
 
 bool Finite(const math::Rect<float>& r)
 {
@@ -106,11 +125,26 @@ Properties& Layouter::ensure_child_properties(Node& child)
     return *child.get_layout_properties();
 }
 
+Layouter* AsLayouter(Node& node)
+{
+    return CastUnlessKnownNot<Layouter>(node);
+}
+
+Layoutable* AsLayoutable(Node& node)
+{
+    return CastUnlessKnownNot<Layoutable>(node);
+}
+
 void PlaceChild(Node& child, const math::Rect<float>& rect)
+{
+    PlaceChild(child, AsLayoutable(child), rect);
+}
+
+void PlaceChild(Node& child, Layoutable* layoutable, const math::Rect<float>& rect)
 {
     if (!Finite(rect))
         return;
-    if (auto* layoutable = dynamic_cast<Layoutable*>(&child)) {
+    if (layoutable) {
         layoutable->SetBounds(rect);
         return;
     }
@@ -125,7 +159,7 @@ void UpdateLayouts(Node& node)
     const std::vector<Node*>& children = node.get_children();
     for (std::size_t i = 0; i < children.size(); ++i) {
         Node& child = *children[i];
-        if (auto* layouter = dynamic_cast<Layouter*>(&child))
+        if (Layouter* layouter = AsLayouter(child))
             layouter->Arrange();
         if (i < children.size() && children[i] == &child)
             UpdateLayouts(child);
@@ -134,7 +168,12 @@ void UpdateLayouts(Node& node)
 
 math::Vector2<float> MeasureChild(Node& node)
 {
-    if (auto* layoutable = dynamic_cast<Layoutable*>(&node))
+    return MeasureChild(node, AsLayoutable(node));
+}
+
+math::Vector2<float> MeasureChild(Node& node, Layoutable* layoutable)
+{
+    if (layoutable)
         return layoutable->GetDesiredSize();
     const math::Rect<float> own = node.GetBounds();
     float left = own.x, bottom = own.y, right = own.x + own.width, top = own.y + own.height;

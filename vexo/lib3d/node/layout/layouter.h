@@ -92,11 +92,19 @@ private:
     float m_height = -1.0f;
 };
 
+// The node as a layouter, or its Layoutable part; null when it has none.
+// Classes found to have none are remembered (main thread only), so that the
+// common answer costs no walk of the class tree.
+Layouter* AsLayouter(Node& node);
+Layoutable* AsLayoutable(Node& node);
+
 // Places a child in a rectangle of its parent's space: a Layoutable child
 // through its SetBounds, any other child by its Position (written only when
 // it differs). A rectangle with a non-finite component (arithmetic that
-// overflowed) places nothing.
+// overflowed) places nothing. The second form takes the child's Layoutable
+// part as AsLayoutable answered it.
 void PlaceChild(Node& child, const math::Rect<float>& rect);
+void PlaceChild(Node& child, Layoutable* layoutable, const math::Rect<float>& rect);
 
 // Arranges every layouter below the node (not the node itself), in child
 // order, each before the layouters nested in it.
@@ -105,7 +113,9 @@ void UpdateLayouts(Node& node);
 // The size a grid or a stack reserves for a child it sizes by content: a
 // Layoutable child's GetDesiredSize; for any other, the width and height of
 // the union of its own GetBounds and the bounds of all its children (hidden
-// ones too), each mapped by the child's local transform.
+// ones too), each mapped by the child's local transform. The second form
+// takes the node's Layoutable part as AsLayoutable answered it.
 math::Vector2<float> MeasureChild(Node& node);
+math::Vector2<float> MeasureChild(Node& node, Layoutable* layoutable);
 
 } // namespace vexo::lib3d::node::layout

@@ -72,18 +72,23 @@ bool Margins::OnEndNode(xml::Provider& provider)
 
 void Margins::Arrange()
 {
-    if (get_children().empty() || !dynamic_cast<Layoutable*>(get_children().front()))
+    if (get_children().empty())
         return;
     Node& child = *get_children().front();
+    Layoutable* layoutable = AsLayoutable(child);
+    if (!layoutable)
+        return;
     const math::Rect<float> avail = GetAvailableBounds();
     if (Relation == RelationNone) {
-        PlaceChild(child, math::Rect<float>(left, bottom, avail.width - left - right, avail.height - bottom - top));
+        PlaceChild(child, layoutable,
+                   math::Rect<float>(left, bottom, avail.width - left - right, avail.height - bottom - top));
         return;
     }
     const float d = Relation == RelationVertical ? avail.height : avail.width;
     const float e = Relation == RelationHorizontal ? avail.width : avail.height;
-    PlaceChild(child, math::Rect<float>(avail.x + left * d, avail.y + bottom * e, avail.width - left * d - right * d,
-                                        avail.height - top * e - bottom * e));
+    PlaceChild(child, layoutable,
+               math::Rect<float>(avail.x + left * d, avail.y + bottom * e, avail.width - left * d - right * d,
+                                 avail.height - top * e - bottom * e));
 }
 
 std::unique_ptr<Properties> Margins::CreateChildProperties(Node&)
@@ -95,7 +100,7 @@ math::Vector2<float> Margins::GetDesiredSize()
 {
     math::Vector2<float> desired(0, 0);
     if (!get_children().empty())
-        if (auto* layoutable = dynamic_cast<Layoutable*>(get_children().front()))
+        if (auto* layoutable = AsLayoutable(*get_children().front()))
             desired = layoutable->GetDesiredSize();
     if (Relation == RelationNone)
         return math::Vector2<float>(left + desired.x + right, bottom + desired.y + top);

@@ -99,9 +99,10 @@ void Panel::Arrange()
     for (std::size_t i = 0; i < children.size(); ++i) {
         Node& child = *children[i];
         Properties& properties = ensure_child_properties(child);
-        if (dynamic_cast<Layoutable*>(&child) && properties.FillMode != ScaleFixed) {
+        Layoutable* layoutable = AsLayoutable(child);
+        if (layoutable && properties.FillMode != ScaleFixed) {
             const math::Rect<float> ib = properties.GetInitialBounds(child);
-            PlaceChild(child, math::Rect<float>(ib.x * kx, ib.y * ky, ib.width * kx, ib.height * ky));
+            PlaceChild(child, layoutable, math::Rect<float>(ib.x * kx, ib.y * ky, ib.width * kx, ib.height * ky));
             continue;
         }
         // Properties of another kind carry no relative position: such a child

@@ -106,16 +106,20 @@ void StackPanel::Arrange()
     const bool vertical = Direction == Vertical;
     float remaining = vertical ? avail.height : avail.width;
     float weights = 0.0f;
-    // Content sizes; -1 for weighted children.
+    // Per child: its Layoutable part, its weight, and its content size (-1
+    // for weighted children).
+    std::vector<Layoutable*> parts(children.size());
+    std::vector<float> childWeights(children.size());
     std::vector<float> sizes(children.size(), -1.0f);
     for (std::size_t i = 0; i < children.size(); ++i) {
         ensure_child_properties(*children[i]);
-        const float weight = WeightOf(*children[i]);
-        if (weight >= 0.0f) {
-            weights += weight;
+        parts[i] = AsLayoutable(*children[i]);
+        childWeights[i] = WeightOf(*children[i]);
+        if (childWeights[i] >= 0.0f) {
+            weights += childWeights[i];
             continue;
         }
-        const math::Vector2<float> measured = MeasureChild(*children[i]);
+        const math::Vector2<float> measured = MeasureChild(*children[i], parts[i]);
         const float size = vertical ? measured.y : measured.x;
         sizes[i] = size > 0.0f ? size : 0.0f; // nothing of size: 0, never a share of the room
         remaining -= sizes[i];
@@ -131,14 +135,12 @@ void StackPanel::Arrange()
         const std::size_t i = vertical ? children.size() - 1 - k : k;
         Node& child = *children[i];
         float size = sizes[i];
-        if (size < 0.0f) {
-            const float weight = WeightOf(child);
-            size = weights > 0.0f ? weight / weights * remaining : 0.0f;
-        }
+        if (size < 0.0f)
+            size = weights > 0.0f ? childWeights[i] / weights * remaining : 0.0f;
         if (vertical)
-            PlaceChild(child, math::Rect<float>(avail.x, avail.y + offset, avail.width, size));
+            PlaceChild(child, parts[i], math::Rect<float>(avail.x, avail.y + offset, avail.width, size));
         else
-            PlaceChild(child, math::Rect<float>(avail.x + offset, avail.y, size, avail.height));
+            PlaceChild(child, parts[i], math::Rect<float>(avail.x + offset, avail.y, size, avail.height));
         offset += size;
         if (vertical && i > 0)
             offset += gaps[i - 1];
