@@ -26,7 +26,16 @@
 #include "vexo/lib3d/node/bounds.h"
 #include "vexo/lib3d/node/camera_parallel.h"
 #include "vexo/lib3d/node/camera_perspective.h"
+#include "vexo/lib3d/node/layout/grid.h"
+#include "vexo/lib3d/node/layout/group_panel.h"
+#include "vexo/lib3d/node/layout/margins.h"
+#include "vexo/lib3d/node/layout/panel.h"
+#include "vexo/lib3d/node/layout/stack_panel.h"
 #include "vexo/lib3d/node/registry.h"
+#include "vexo/lib3d/node/shape/ellipse.h"
+#include "vexo/lib3d/node/shape/line.h"
+#include "vexo/lib3d/node/shape/rectangle.h"
+#include "vexo/lib3d/node/shape/spline.h"
 #include "vexo/lib3d/quillet_creator.h"
 
 namespace vexo::lib3d {
@@ -36,7 +45,16 @@ class Creator : public virtual CoreCreator,
                 public virtual node::Creator<node::CameraPerspective>,
                 // node types 3-9 (sprites, text) join here
                 public virtual node::Creator<node::Bounds>,
-                // node types 11-23 (Void ... Spline) join here
+                // node types 11-14 (Void, SubScene, Mesh, Plane) join here
+                public virtual node::Creator<node::layout::Panel>,
+                public virtual node::Creator<node::layout::Grid>,
+                public virtual node::Creator<node::layout::StackPanel>,
+                public virtual node::Creator<node::layout::GroupPanel>,
+                public virtual node::Creator<node::layout::Margins>,
+                public virtual node::Creator<node::shape::Rectangle>,
+                public virtual node::Creator<node::shape::Line>,
+                public virtual node::Creator<node::shape::Ellipse>,
+                public virtual node::Creator<node::shape::Spline>,
                 public virtual hard::Creator,
                 public virtual HardwareManager<hard::Hardware>::Creator,
                 public virtual QuilletCreator

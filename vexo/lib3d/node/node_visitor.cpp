@@ -2,8 +2,14 @@
 
 #include "vexo/lib3d/node/bounds.h"
 #include "vexo/lib3d/node/camera.h"
+#include "vexo/lib3d/node/layout/grid.h"
+#include "vexo/lib3d/node/layout/group_panel.h"
+#include "vexo/lib3d/node/layout/margins.h"
+#include "vexo/lib3d/node/layout/panel.h"
+#include "vexo/lib3d/node/layout/stack_panel.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/mp/node/emitter.h"
+#include "vexo/lib3d/node/shape/spline.h"
 
 namespace vexo::lib3d::node {
 
@@ -23,6 +29,41 @@ void NodeVisitor::visit(Root& node)
 }
 
 void NodeVisitor::visit(mp::node::Emitter& node)
+{
+    visit(static_cast<Node&>(node));
+}
+
+void NodeVisitor::visit(layout::Layouter& node)
+{
+    visit(static_cast<Bounds&>(node));
+}
+
+void NodeVisitor::visit(layout::Panel& node)
+{
+    visit(static_cast<layout::Layouter&>(node));
+}
+
+void NodeVisitor::visit(layout::Grid& node)
+{
+    visit(static_cast<layout::Layouter&>(node));
+}
+
+void NodeVisitor::visit(layout::StackPanel& node)
+{
+    visit(static_cast<layout::Layouter&>(node));
+}
+
+void NodeVisitor::visit(layout::GroupPanel& node)
+{
+    visit(static_cast<layout::Layouter&>(node));
+}
+
+void NodeVisitor::visit(layout::Margins& node)
+{
+    visit(static_cast<layout::Layouter&>(node));
+}
+
+void NodeVisitor::visit(shape::Spline& node)
 {
     visit(static_cast<Node&>(node));
 }

@@ -13,6 +13,17 @@ class Node;
 class Bounds;
 class Camera;
 class Root;
+namespace layout {
+class Layouter;
+class Panel;
+class Grid;
+class StackPanel;
+class GroupPanel;
+class Margins;
+} // namespace layout
+namespace shape {
+class Spline;
+}
 
 class NodeVisitor {
 public:
@@ -23,6 +34,16 @@ public:
     virtual void visit(Root& node);
     // The particle emitter node.
     virtual void visit(mp::node::Emitter& node);
+    // The layouters: each panel falls back to the layouter's operation, the
+    // layouter to the one of Bounds.
+    virtual void visit(layout::Layouter& node);
+    virtual void visit(layout::Panel& node);
+    virtual void visit(layout::Grid& node);
+    virtual void visit(layout::StackPanel& node);
+    virtual void visit(layout::GroupPanel& node);
+    virtual void visit(layout::Margins& node);
+    // Of the shapes only splines have an operation of their own.
+    virtual void visit(shape::Spline& node);
     virtual void visit(Node& node);
 };
 
