@@ -26,16 +26,21 @@
 #include "vexo/lib3d/node/bounds.h"
 #include "vexo/lib3d/node/camera_parallel.h"
 #include "vexo/lib3d/node/camera_perspective.h"
+#include "vexo/lib3d/node/fragment_sprite.h"
 #include "vexo/lib3d/node/layout/grid.h"
 #include "vexo/lib3d/node/layout/group_panel.h"
 #include "vexo/lib3d/node/layout/margins.h"
 #include "vexo/lib3d/node/layout/panel.h"
 #include "vexo/lib3d/node/layout/stack_panel.h"
+#include "vexo/lib3d/node/nine_patch_sprite.h"
+#include "vexo/lib3d/node/pie.h"
 #include "vexo/lib3d/node/registry.h"
 #include "vexo/lib3d/node/shape/ellipse.h"
 #include "vexo/lib3d/node/shape/line.h"
 #include "vexo/lib3d/node/shape/rectangle.h"
 #include "vexo/lib3d/node/shape/spline.h"
+#include "vexo/lib3d/node/sprite.h"
+#include "vexo/lib3d/node/tiled_sprite.h"
 #include "vexo/lib3d/quillet_creator.h"
 
 namespace vexo::lib3d {
@@ -43,7 +48,13 @@ namespace vexo::lib3d {
 class Creator : public virtual CoreCreator,
                 public virtual node::Creator<node::CameraParallel>,
                 public virtual node::Creator<node::CameraPerspective>,
-                // node types 3-9 (sprites, text) join here
+                public virtual node::Creator<node::Sprite>,
+                public virtual node::Creator<node::SimpleSprite>,
+                public virtual node::Creator<node::TiledSprite>,
+                public virtual node::Creator<node::FragmentSprite>,
+                public virtual node::Creator<node::NinePatchSprite>,
+                public virtual node::Creator<node::Pie>,
+                // node type 9 (Text) joins here
                 public virtual node::Creator<node::Bounds>,
                 // node types 11-14 (Void, SubScene, Mesh, Plane) join here
                 public virtual node::Creator<node::layout::Panel>,

@@ -13,6 +13,10 @@ class Node;
 class Bounds;
 class Camera;
 class Root;
+class Sprite;
+class FragmentSprite;
+class TiledSprite;
+class Pie;
 namespace layout {
 class Layouter;
 class Panel;
@@ -32,6 +36,12 @@ public:
     // Both concrete cameras use the camera's operation.
     virtual void visit(Camera& node);
     virtual void visit(Root& node);
+    // Sprites: SimpleSprite and NinePatchSprite use the sprite's operation;
+    // the fragment, tiled and pie sprites fall back to it.
+    virtual void visit(Sprite& node);
+    virtual void visit(FragmentSprite& node);
+    virtual void visit(TiledSprite& node);
+    virtual void visit(Pie& node);
     // The particle emitter node.
     virtual void visit(mp::node::Emitter& node);
     // The layouters: each panel falls back to the layouter's operation, the
