@@ -247,7 +247,7 @@ TEST_F(SceneFile, EveryRefusalFailsTheWholeFileWithTheBadResourceError)
         "<Scenery/>",                                             // another root element
         R"(<Scene><Node Colour="1 1 1"/></Scene>)",               // an attribute nothing takes
         R"(<Scene Colour="1 1 1"/>)",                             // ... on the parentless node too
-        R"(<Scene><Sprite/></Scene>)",                            // an element nothing takes
+        R"(<Scene><Sprites/></Scene>)",                           // an element nothing takes
         R"(<Scene><Node><![CDATA[text]]></Node></Scene>)",        // CDATA in a node
         R"(<Scene IgnoresParentScale="yes"/>)",                   // not a boolean word
         R"(<Scene Position="5"/>)",                               // one number
