@@ -10,7 +10,8 @@
 #   alpha.png     32 x 32 orange without alpha, alpha_a.png its grey alpha
 #                 companion: opaque left half, transparent right half.
 #   trim.png      32 x 16 atlas picture: the frame "arrow" (20 x 10 at the
-#                 top left: left half red, right half green) of trim.atlas.
+#                 top left: upper half red on the left and green on the
+#                 right, lower half blue) of trim.atlas.
 #   patch.png     64 x 64 atlas picture of patch.atlas: 16-pixel white
 #                 corners, grey edges, a dark green fill, and a 32 x 16
 #                 bottom edge whose left 8 columns are red, the rest blue.
@@ -67,6 +68,8 @@ def nine(x, y):
 
 def trim(x, y):
     if x < 20 and y < 10:
+        if y >= 5:
+            return (0, 0, 255, 255)
         return (255, 0, 0, 255) if x < 10 else (0, 255, 0, 255)
     return (0, 0, 0, 0)
 
