@@ -124,6 +124,7 @@ const Atom& Sprite::class_type_name()
 
 void Sprite::register_properties()
 {
+    m_base = &Layers.GetElement(0);
     const auto count = [this] { return Layers.GetCount(); };
     Src.BindElements(
         count, [this](std::size_t i) { return get_image(i); },
@@ -284,7 +285,7 @@ int Sprite::get_width()
 {
     if (const int x = Size.Get().x)
         return x;
-    const std::shared_ptr<material::TextureFrame>& frame = get_texture_frame(0);
+    material::TextureFrame* frame = m_base->get_texture_frame().get();
     return frame && frame->is_loaded() ? TruncateToInt(frame->get_width()) : 0;
 }
 
@@ -292,7 +293,7 @@ int Sprite::get_height()
 {
     if (const int y = Size.Get().y)
         return y;
-    const std::shared_ptr<material::TextureFrame>& frame = get_texture_frame(0);
+    material::TextureFrame* frame = m_base->get_texture_frame().get();
     return frame && frame->is_loaded() ? TruncateToInt(frame->get_height()) : 0;
 }
 
@@ -322,7 +323,7 @@ void Sprite::load_resources()
 
 bool Sprite::has_content()
 {
-    return Layers.GetElement(0).is_loaded();
+    return m_base->is_loaded();
 }
 
 void Sprite::rebuild_geometry(hard::Hardware*)
@@ -332,7 +333,7 @@ void Sprite::rebuild_geometry(hard::Hardware*)
 
 void Sprite::build_quad()
 {
-    if (!Layers.GetElement(0).get_texture_frame())
+    if (!m_base->get_texture_frame())
         return;
     // Corner order: HorizontalFlip reverses it, VerticalFlip then swaps the
     // first two and the last two entries (both flips: 2, 3, 0, 1).
@@ -386,7 +387,7 @@ void Sprite::update_material_opacity(hard::Hardware* hardware)
     Renderable::update_material_opacity(hardware);
     std::vector<hard::TextureSlot>& slots = m_sprite_model.textures;
     const std::size_t count = Layers.GetCount();
-    material::TextureFrame* base = Layers.GetElement(0).get_texture_frame().get();
+    material::TextureFrame* base = m_base->get_texture_frame().get();
     if (count == 1 && base && base->has_separate_alpha()) {
         static const Atom kAlphaShader("texcolalpha");
         auto alpha = std::make_shared<material::Material>(kAlphaShader);
@@ -397,20 +398,26 @@ void Sprite::update_material_opacity(hard::Hardware* hardware)
         slots[0].wrap = false;
         slots[1].texture = base->get_alpha_texture(hardware);
     } else {
-        const MaterialPointer& current = get_material();
-        auto* specular = dynamic_cast<properties::BaseDependencyProperty<float>*>(current->FindProperty(N().specular));
-        if (specular) {
-            specular->Set(Specular.Get());
+        if (m_specular_material != get_material()) {
+            m_specular_material = get_material();
+            m_specular_property =
+                dynamic_cast<properties::BaseDependencyProperty<float>*>(m_specular_material->FindProperty(N().specular));
+        }
+        if (m_specular_property) {
+            m_specular_property->Set(Specular.Get());
         } else if (Specular.Get() > 0.0f) {
-            auto switched = std::make_shared<material::SpecularMaterial>(*current);
+            auto switched = std::make_shared<material::SpecularMaterial>(*get_material());
             switched->set_specular(Specular.Get());
             set_material(std::move(switched));
         }
-        slots.assign(count, hard::TextureSlot{});
+        if (slots.size() != count)
+            slots.resize(count);
         for (std::size_t i = 0; i < count; ++i) {
-            if (material::TextureFrame* frame = Layers.GetElement(i).get_texture_frame().get())
-                frame->get_texture(hardware, slots[i]);
-            slots[i].wrap = false;
+            hard::TextureSlot& slot = slots[i];
+            slot = hard::TextureSlot{};
+            if (material::TextureFrame* frame = (i == 0 ? m_base : &Layers.GetElement(i))->get_texture_frame().get())
+                frame->get_texture(hardware, slot);
+            slot.wrap = false;
         }
     }
     if (m_sprite_model.material != get_material())
@@ -440,7 +447,8 @@ bool Sprite::layers_have_frames() const
 
 bool Sprite::textures_ready() const
 {
-    if (m_sprite_model.textures.empty() || !layers_have_frames())
+    if (m_sprite_model.textures.empty() || !(Layers.GetCount() == 1 ? m_base->get_texture_frame() != nullptr
+                                                                     : layers_have_frames()))
         return false;
     for (const hard::TextureSlot& slot : m_sprite_model.textures)
         if (!slot.texture)

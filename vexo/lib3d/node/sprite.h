@@ -239,7 +239,14 @@ private:
     AtlasSource& atlas_source();
     ImageSource& image_source();
 
+    // Layer 0, which always exists and never moves (the list only grows and
+    // shrinks at its end): the drawing steps read it without the list.
+    const material::SpriteTexture* m_base = nullptr;
     hard::SpriteModel m_sprite_model;
+    // The material whose "Specular" property was looked up last, and what
+    // was found (materials do not gain properties once made).
+    MaterialPointer m_specular_material;
+    properties::BaseDependencyProperty<float>* m_specular_property = nullptr;
     bool m_auto_filtration = true;
     bool m_filter_texture = false;
     bool m_store_alpha = false;
