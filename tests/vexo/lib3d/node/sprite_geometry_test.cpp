@@ -354,6 +354,30 @@ TEST_F(SpriteGeometry, TiledSpriteRunsRightAndUpFromItsCornerCuttingTheLastColum
     }
 }
 
+TEST_F(SpriteGeometry, TiledSpriteStaysDirtyUntilEveryTextureExists)
+{
+    TiledSprite sprite(Atom(), nullptr);
+    sprite.set_image(String("sprites/marks100"));
+    sprite.Size.Set(vexo::math::Vector2<int>(250, 100));
+    sprite.layer(1).edit().set_source(String("sprites/marks"), false, false); // still loading
+    walk(sprite);
+    EXPECT_TRUE(list->entries.empty());
+    EXPECT_TRUE(sprite.is_geometry_dirty());
+    precache_all();
+    walk(sprite);
+    EXPECT_EQ(list->entries.size(), 1u);
+    EXPECT_FALSE(sprite.is_geometry_dirty());
+
+    // A frame that shows nothing (its trimmed content lies outside its
+    // picture) has no tile size: no tiles.
+    TiledSprite empty(Atom(), nullptr);
+    empty.set_atlas_frame(String("sprites/trim.atlas"), Atom("outside"));
+    empty.Size.Set(vexo::math::Vector2<int>(100, 100));
+    EXPECT_EQ(empty.get_tile_count(), 0);
+    walk(empty);
+    EXPECT_TRUE(list->entries.empty());
+}
+
 TEST_F(SpriteGeometry, TiledSpriteWithoutTilesDrawsNothing)
 {
     struct Case {
@@ -612,6 +636,42 @@ TEST_F(SpriteGeometry, PieIndexFanAndTheCasesThatDrawNothing)
     pie.FinalAngle.Set(1.0f);
     walk(pie);
     EXPECT_EQ(list->entries.size(), 1u);
+}
+
+// Memory buffers that refuse every lock.
+class RefusingBuffer : public MemoryVertexBuffer {
+public:
+    void* Lock(int) override { return nullptr; }
+};
+class RefusingHardware : public texture_test::TextureHardware {
+public:
+    std::unique_ptr<vexo::lib3d::hard::VertexBuffer> create_vertex_buffer(int) override
+    {
+        return std::make_unique<RefusingBuffer>();
+    }
+};
+
+TEST_F(SpriteGeometry, PieWhoseBufferDoesNotLockDrawsNothing)
+{
+    RefusingHardware refusing;
+    vexo::lib3d::hard::Manager::add_hardware(&refusing);
+    {
+        Pie pie(Atom(), nullptr);
+        pie.set_image(String("sprites/marks"));
+        pie.FinalAngle.Set(2.0f);
+        vexo::lib3d::hard::RenderList refused;
+        refused.clear();
+        render_subtree(&refusing, refused, pie);
+        EXPECT_EQ(pie.get_vertex_count(), 0);
+        EXPECT_TRUE(refused.entries.empty());
+        walk(pie);                            // the memory hardware locks: the fan is drawn there
+        EXPECT_EQ(pie.get_vertex_count(), 0); // not dirty any more: no rebuild
+        pie.invalidate_geometry();
+        walk(pie);
+        EXPECT_EQ(pie.get_vertex_count(), 4); // centre, top, top-right corner, right edge
+        EXPECT_EQ(list->entries.size(), 1u);
+    }
+    vexo::lib3d::hard::Manager::remove_hardware(&refusing);
 }
 
 TEST_F(SpriteGeometry, PieWritesOnlyTheCoordinateSetsItsLayoutHolds)

@@ -298,6 +298,13 @@ TEST_F(SpriteNode, BatchedOnceEveryLayerHasItsTexture)
     EXPECT_FLOAT_EQ(model.transform.m[5], 20.0f);
     EXPECT_EQ(model.material, sprite->get_material());
 
+    // Sprites sample clamped, also a picture loaded for wrapping.
+    sprite->set_image(String("sprites/marks100"), true);
+    walk(root);
+    EXPECT_EQ(batched(), 1u);
+    ASSERT_EQ(model.textures.size(), 1u);
+    EXPECT_FALSE(model.textures[0].wrap);
+
     // A second layer with only a Tile (no texture frame) draws nothing.
     sprite->set_tile(Vec2(2, 2), 1);
     walk(root);

@@ -258,6 +258,20 @@ TEST_F(SpriteXml, SaveReloadSaveIsTheSameBeforeAndAfterLoading)
     EXPECT_EQ(scenetest::SaveScene(*third), loaded);
 }
 
+TEST_F(SpriteXml, StoreAlphaSpritesAnswerPixelHitTests)
+{
+    std::unique_ptr<Bounds> root =
+        read("<Scene><Sprite Src=\"sprites/trim\" StoreAlpha=\"true\"/></Scene>"); // 32 x 16, content top left
+    ASSERT_NE(root, nullptr);
+    Sprite& sprite = *first_sprite(*root);
+    EXPECT_TRUE(sprite.get_store_alpha());
+    precache_all();
+    vexo::lib3d::material::TextureFrame& frame = *sprite.get_texture_frame(0);
+    EXPECT_FALSE(frame.is_transparent_at(4, 12)); // inside the 20 x 10 content
+    EXPECT_TRUE(frame.is_transparent_at(25, 12));
+    EXPECT_TRUE(frame.is_transparent_at(4, 2));
+}
+
 TEST_F(SpriteXml, ALoadingPictureDrawsOncePrecached)
 {
     std::unique_ptr<Bounds> root = read("<Scene><Sprite Name=\"s\" Src=\"sprites/marks\"/>"
