@@ -11,12 +11,13 @@
 // into a render list, and the list's renderers are flushed.
 //
 // Traps when
-//   - a write runs past what was locked (a guard byte changed), or a
-//     sprite's buffers were locked for more than it wrote (locked bytes left
-//     as they were filled: a quad count that differs from the quads written);
-//   - the indices of a sprite's buffer are not the quads' (or the pie's fan);
-//   - a sprite's draw range differs from what it wrote, or reaches past the
-//     vertices or indices locked.
+//   - a write runs past what was locked (a guard byte changed);
+//   - a sprite draws from a buffer locked for more than it wrote (locked
+//     bytes left as they were filled: a quad count that differs from the
+//     quads written), or with locked vertices or indices that differ from
+//     its quads (four vertices and six indices each; the pie: its fan);
+//   - a sprite's indices are not its quads' (or the pie's fan), or its draw
+//     range differs from what it wrote.
 // Refusals (vexo::Gluck, and std::overflow_error from frames without size)
 // end the run quietly; nothing else may escape.
 #include <algorithm>
