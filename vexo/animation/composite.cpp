@@ -15,6 +15,28 @@ float EffectiveSpeed(float speed)
     return speed > 0.0f && std::isfinite(speed) ? speed : 1.0f;
 }
 
+// Counted loops run the rounds that take no time (actions, pauses of no
+// length) within the step, but nested loops multiply them: a file's
+// Loop Repeats="2000000000" around another such loop would never end its
+// step. The loops of one update of an outermost loop share this many such
+// rounds; once they are used up, a loop goes on with its count in the next
+// update. Main thread only, like every animation.
+constexpr int kTimelessRoundsPerUpdate = 10000;
+int g_loopDepth = 0;
+int g_timelessRoundsLeft = 0;
+
+class LoopDepth {
+public:
+    LoopDepth()
+    {
+        if (g_loopDepth++ == 0)
+            g_timelessRoundsLeft = kTimelessRoundsPerUpdate;
+    }
+    ~LoopDepth() { --g_loopDepth; }
+    LoopDepth(const LoopDepth&) = delete;
+    LoopDepth& operator=(const LoopDepth&) = delete;
+};
+
 } // namespace
 
 void DurableAnimation::Reset()
@@ -123,17 +145,18 @@ float Loop::Update(float dt)
         return x;
     if (repeats > 0 && remaining <= 0)
         return x; // the count has run out
+    const LoopDepth depth;
     for (;;) {
         const float given = x;
         x = m_child->Update(x);
         if (!(x > 0.0f))
             return x; // the child runs on
-        if (repeats > 0) {
-            if (--remaining <= 0)
-                return x;
-        } else if (x >= given) {
-            // Endless and the run took no time: repeating now would never
-            // end. The next run starts in the next update.
+        if (repeats > 0 && --remaining <= 0)
+            return x;
+        // A run that took no time: endless, repeating now would never end;
+        // counted, only while the shared budget lasts. The next run starts
+        // in the next update.
+        if (x >= given && (repeats == 0 || --g_timelessRoundsLeft < 0)) {
             m_child->Reset();
             return 0.0f;
         }

@@ -253,6 +253,31 @@ TEST(LoopAnimation, ChildrenThatTakeNoTimeRunOncePerStepWhenEndless)
     EXPECT_EQ(counted, 5);
 }
 
+// Nested counts would multiply rounds of no time into a step that never
+// ends: the loops of one update share 10,000 of them, and a loop whose share
+// ran out goes on with its count in the next update.
+TEST(LoopAnimation, CountedRoundsThatTakeNoTimeShareABoundPerUpdate)
+{
+    int calls = 0;
+    Loop many(Counter(calls));
+    many.SetRepeats(25000);
+    EXPECT_EQ(many.Update(0.016f), 0.0f);
+    EXPECT_EQ(calls, 10001);
+    EXPECT_EQ(many.Update(0.016f), 0.0f);
+    EXPECT_EQ(many.Update(0.016f), 0.016f); // the count is complete
+    EXPECT_EQ(calls, 25000);
+
+    int nested = 0;
+    auto inner = std::make_unique<Loop>(Counter(nested));
+    inner->SetRepeats(2000000000);
+    Loop outer(std::move(inner));
+    outer.SetRepeats(2000000000);
+    EXPECT_EQ(outer.Update(0.016f), 0.0f);
+    EXPECT_EQ(nested, 10001);
+    EXPECT_EQ(outer.Update(0.016f), 0.0f);
+    EXPECT_EQ(nested, 20002);
+}
+
 TEST(LoopAnimation, WithoutAChildItEndsAtOnce)
 {
     Loop loop(nullptr);
