@@ -7,7 +7,8 @@
 // "ns_per_playing": pump time per playing set; "x_reference": against the
 // same 300 trees (made by the same factories) updated by the animation
 // manager; "idle_overhead": the frame time with the 5,000 idle sets over the
-// frame time of the 300 playing sets alone (goal: at most 1.05).
+// frame time of the same 300 playing sets alone, measured in turns with the
+// idle nodes added and removed, best of five each (goal: at most 1.05).
 //
 // BM_StartByTargetSearch: a restart of a file animation whose "Target" is
 // found by the recursive search from the top of a 2,000-node tree (the goal
@@ -16,6 +17,7 @@
 // link of that name.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -71,28 +73,36 @@ scenetest::SceneFiles& Services()
     return *files;
 }
 
-// A root with the playing nodes and, when asked, the idle ones in groups of
-// a hundred.
-std::unique_ptr<Node> MakeStage(bool withIdle)
+// A root with the playing nodes.
+std::unique_ptr<Node> MakeStage()
 {
     auto root = std::make_unique<Node>(Atom("stage"), nullptr);
     for (int i = 0; i < kPlaying; ++i) {
         Node* node = new Node(Atom("player" + std::to_string(i)), root.get());
         node->get_animations().load("play.anim");
     }
-    if (withIdle) {
-        for (int g = 0; g < kIdle / 100; ++g) {
-            Node* group = new Node(Atom("group" + std::to_string(g)), root.get());
-            group->get_animations().load("idle.anim");
-            for (int i = 0; i < 99; ++i)
-                (new Node(Atom("idle" + std::to_string(i)), group))->get_animations().load("idle.anim");
-        }
-    }
     vexo::animate::Soul::Creator::Update(kStep); // first updates behind us
     return root;
 }
 
-// Seconds per call of the function, run for about 0.2 s.
+// The idle nodes, in groups of a hundred after the playing ones.
+void AddIdle(Node& root)
+{
+    for (int g = 0; g < kIdle / 100; ++g) {
+        Node* group = new Node(Atom("group" + std::to_string(g)), &root);
+        group->get_animations().load("idle.anim");
+        for (int i = 0; i < 99; ++i)
+            (new Node(Atom("idle" + std::to_string(i)), group))->get_animations().load("idle.anim");
+    }
+}
+
+void RemoveIdle(Node& root)
+{
+    while (root.get_children().size() > static_cast<std::size_t>(kPlaying))
+        delete root.get_children().back();
+}
+
+// Seconds per call of the function, run for about 0.1 s.
 template <class F>
 double SecondsPerCall(F&& call)
 {
@@ -104,19 +114,26 @@ double SecondsPerCall(F&& call)
         call();
         ++calls;
         elapsed = Clock::now() - start;
-    } while (elapsed.count() < 0.2);
+    } while (elapsed.count() < 0.1);
     return elapsed.count() / static_cast<double>(calls);
 }
 
 void BM_PlayingSets(benchmark::State& state)
 {
     Services();
-    double alone = 0.0;
-    {
-        std::unique_ptr<Node> playersOnly = MakeStage(false);
-        alone = SecondsPerCall([] { vexo::animate::Soul::Creator::Update(kStep); });
+    // The same playing sets without and with the idle ones beside them,
+    // measured in turns, the best of five each.
+    std::unique_ptr<Node> stage = MakeStage();
+    double alone = 1e9;
+    double withIdle = 1e9;
+    const auto pump = [] { vexo::animate::Soul::Creator::Update(kStep); };
+    for (int turn = 0; turn < 5; ++turn) {
+        alone = std::min(alone, SecondsPerCall(pump));
+        AddIdle(*stage);
+        withIdle = std::min(withIdle, SecondsPerCall(pump));
+        RemoveIdle(*stage);
     }
-    std::unique_ptr<Node> stage = MakeStage(true);
+    AddIdle(*stage);
 
     // The same trees, made by the same factories, in the manager.
     double manager = 0.0;
@@ -129,7 +146,6 @@ void BM_PlayingSets(benchmark::State& state)
         animations.Update(kStep);
         manager = SecondsPerCall([&animations] { animations.Update(kStep); });
     }
-    const double withIdle = SecondsPerCall([] { vexo::animate::Soul::Creator::Update(kStep); });
 
     for (auto _ : state)
         vexo::animate::Soul::Creator::Update(kStep);
