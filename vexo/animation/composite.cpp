@@ -15,22 +15,24 @@ float EffectiveSpeed(float speed)
     return speed > 0.0f && std::isfinite(speed) ? speed : 1.0f;
 }
 
-// Counted loops run the rounds that take no time (actions, pauses of no
-// length) within the step, but nested loops multiply them: a file's
-// Loop Repeats="2000000000" around another such loop would never end its
-// step. The loops of one update of an outermost loop share this many such
-// rounds; once they are used up, a loop goes on with its count in the next
-// update. Main thread only, like every animation.
-constexpr int kTimelessRoundsPerUpdate = 10000;
+// Loops run as many rounds within a step as the step allows, and counted
+// ones every round that takes no time (actions, pauses of no length); nested
+// loops multiply them, and a file's Loop Repeats="2000000000" around another
+// such loop, or a huge Speed above a loop of short rounds, would never end
+// its step. The loops inside one update of an outermost loop share this many
+// repetitions; once they are used up, a loop goes on in the next update. No
+// real content comes near it (a round every 1.7 microseconds of a 60 Hz
+// frame). Main thread only, like every animation.
+constexpr int kRoundsPerUpdate = 10000;
 int g_loopDepth = 0;
-int g_timelessRoundsLeft = 0;
+int g_roundsLeft = 0;
 
 class LoopDepth {
 public:
     LoopDepth()
     {
         if (g_loopDepth++ == 0)
-            g_timelessRoundsLeft = kTimelessRoundsPerUpdate;
+            g_roundsLeft = kRoundsPerUpdate;
     }
     ~LoopDepth() { --g_loopDepth; }
     LoopDepth(const LoopDepth&) = delete;
@@ -153,10 +155,10 @@ float Loop::Update(float dt)
             return x; // the child runs on
         if (repeats > 0 && --remaining <= 0)
             return x;
-        // A run that took no time: endless, repeating now would never end;
-        // counted, only while the shared budget lasts. The next run starts
-        // in the next update.
-        if (x >= given && (repeats == 0 || --g_timelessRoundsLeft < 0)) {
+        // Endless with a run that took no time, repeating now would never
+        // end; otherwise only while the shared bound lasts. The next run
+        // starts in the next update.
+        if ((repeats == 0 && x >= given) || --g_roundsLeft < 0) {
             m_child->Reset();
             return 0.0f;
         }

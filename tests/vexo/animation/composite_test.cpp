@@ -253,10 +253,10 @@ TEST(LoopAnimation, ChildrenThatTakeNoTimeRunOncePerStepWhenEndless)
     EXPECT_EQ(counted, 5);
 }
 
-// Nested counts would multiply rounds of no time into a step that never
-// ends: the loops of one update share 10,000 of them, and a loop whose share
-// ran out goes on with its count in the next update.
-TEST(LoopAnimation, CountedRoundsThatTakeNoTimeShareABoundPerUpdate)
+// Nested counts or huge steps would multiply rounds into a step that never
+// ends: the loops of one update share 10,000 repetitions, and a loop whose
+// share ran out goes on in the next update.
+TEST(LoopAnimation, TheLoopsOfOneUpdateShareABoundOnRepetitions)
 {
     int calls = 0;
     Loop many(Counter(calls));
@@ -276,6 +276,15 @@ TEST(LoopAnimation, CountedRoundsThatTakeNoTimeShareABoundPerUpdate)
     EXPECT_EQ(nested, 10001);
     EXPECT_EQ(outer.Update(0.016f), 0.0f);
     EXPECT_EQ(nested, 20002);
+
+    // Rounds that take time count too: a step of a million rounds.
+    auto pause = std::make_unique<Pause>(1.0f);
+    Pause* p = pause.get();
+    Loop endless(std::move(pause));
+    EXPECT_EQ(endless.Update(1.0e6f + 0.5f), 0.0f);
+    EXPECT_EQ(p->elapsed, 0.0f); // reset after its 10,001st round, to go on next time
+    EXPECT_NEAR(endless.Update(0.5f), 0.0f, 0.0f);
+    EXPECT_EQ(p->elapsed, 0.5f);
 }
 
 TEST(LoopAnimation, WithoutAChildItEndsAtOnce)
