@@ -92,7 +92,7 @@ TEST(ServiceChain, BareWindowedApplicationStartsInOrderAndStopsInReverse)
     EXPECT_EQ(trace.lines, StoppedInReverse(order));
 }
 
-TEST(ServiceChain, SceneServiceBringsUpTheCoreThenNodeTypesRenderersHardwareListAndTextLibrary)
+TEST(ServiceChain, SceneServiceBringsUpTheCoreThenNodeTypesRenderersHardwareListTextLibraryAndAnimationLoaders)
 {
     const std::vector<std::string> order =
         Join(kCore, {
@@ -117,6 +117,7 @@ TEST(ServiceChain, SceneServiceBringsUpTheCoreThenNodeTypesRenderersHardwareList
                         "vexo::lib3d::hard::Creator",
                         "vexo::HardwareManager<class vexo::lib3d::hard::Hardware>::Creator",
                         "vexo::lib3d::QuilletCreator",
+                        "vexo::animation::Creator",
                         "vexo::lib3d::Creator",
                     });
     Trace trace;

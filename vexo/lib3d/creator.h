@@ -17,9 +17,10 @@
 //   9.   the renderer factory with the sprite-batch renderer;
 //   10.  the rendering hardware list;
 //   11.  the text library with default cache limits;
-//   12.  the animation loaders (join when written).
+//   12.  the animation loaders (vexo::animation::Creator).
 // Its own work: "Node" registered with the factory of Bounds, so scene
 // elements "Node" and "Bounds" both make a Bounds.
+#include "vexo/animation/creator.h"
 #include "vexo/core_creator.h"
 #include "vexo/hardware_manager.h"
 #include "vexo/lib3d/hard/creator.h"
@@ -68,9 +69,8 @@ class Creator : public virtual CoreCreator,
                 public virtual node::Creator<node::shape::Spline>,
                 public virtual hard::Creator,
                 public virtual HardwareManager<hard::Hardware>::Creator,
-                public virtual QuilletCreator
-// the animation loaders join here
-{
+                public virtual QuilletCreator,
+                public virtual animation::Creator {
 public:
     Creator();
     ~Creator() override;

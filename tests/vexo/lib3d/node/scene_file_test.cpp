@@ -200,6 +200,7 @@ TEST_F(SceneFile, AttachedAttributesGoToTheParentOfThatType)
 
 TEST_F(SceneFile, AnimationLoadersGetParentlessAttributesAndUnknownElements)
 {
+    files.Add("later.anim", "<Animations/>");
     auto root = Load(R"(<Scene Name="top" Anim.Speed="2" Animations="later.anim">
   <TestAnimation Speed="3"><Step At="1"/></TestAnimation>
   <Node Name="child" Animations=""><TestAnimation/></Node>
