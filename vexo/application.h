@@ -27,7 +27,7 @@
 //   13. the node types (vexo::lib3d::Creator's node::Creator<T> bases)
 //   14. the renderer factory (vexo::lib3d::hard::Creator)
 //   15. the text library (vexo::lib3d::QuilletCreator)
-//   16. the animation loaders (later)
+//   16. the animation loaders (vexo::animation::Creator)
 //   17. the scene service (vexo::lib3d::Creator)
 //   18. the engine settings (later)
 //   19. the sound animation action (later)

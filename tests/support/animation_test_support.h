@@ -1,7 +1,8 @@
 #pragma once
 // A pause that reports what happens to it, for the tests of animation hosts
 // and composites: each update and its own destruction go to a shared log,
-// and hooks run inside the update and the destructor.
+// and hooks run inside the update and the destructor. And fresh names for
+// animation files.
 #include <functional>
 #include <string>
 #include <utility>
@@ -10,6 +11,14 @@
 #include "vexo/animation/composite.h"
 
 namespace animationtest {
+
+// A resource name not used before in this process ("<stem>.<n>.anim"): the
+// animation-file cache keeps every name it parsed until the process ends.
+inline std::string FreshName(const std::string& stem = "test")
+{
+    static int counter = 0;
+    return stem + "." + std::to_string(++counter) + ".anim";
+}
 
 using Log = std::vector<std::string>;
 

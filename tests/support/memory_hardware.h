@@ -66,6 +66,35 @@ public:
     std::vector<unsigned char> bytes;
 };
 
+// 16-bit indices in memory.
+class MemoryIndexBuffer : public IndexBuffer {
+public:
+    bool is_valid() override { return true; }
+    bool Update(const unsigned* values, int count) override
+    {
+        indices.assign(values, values + count);
+        in_use = count;
+        return true;
+    }
+    bool draw(int, int, int, int) override { return true; }
+    unsigned short* Lock(int count) override
+    {
+        ++locks;
+        in_use = count;
+        if (count == 0)
+            return nullptr;
+        if (indices.size() < static_cast<std::size_t>(count))
+            indices.resize(static_cast<std::size_t>(count));
+        return indices.data();
+    }
+    void Unlock() override {}
+    int get_count() override { return in_use; }
+
+    int in_use = 0;
+    int locks = 0;
+    std::vector<unsigned short> indices;
+};
+
 class MemoryShader : public Shader {};
 
 // A texture that is only an identity for batching.
@@ -96,7 +125,12 @@ public:
         buffers.push_back(buffer.get());
         return buffer;
     }
-    std::unique_ptr<IndexBuffer> create_index_buffer() override { return nullptr; }
+    std::unique_ptr<IndexBuffer> create_index_buffer() override
+    {
+        auto buffer = std::make_unique<MemoryIndexBuffer>();
+        index_buffers.push_back(buffer.get());
+        return buffer;
+    }
     std::unique_ptr<PointBuffer> create_point_buffer() override { return nullptr; }
     std::unique_ptr<RenderTarget> create_render_target(const vexo::Atom&, int, int) override { return nullptr; }
     TextureBase* find_render_target(const vexo::Atom&) override { return nullptr; }
@@ -107,6 +141,7 @@ public:
     bool operational = true;
     // Every buffer made, in order (not owned; the dependents own them).
     std::vector<MemoryVertexBuffer*> buffers;
+    std::vector<MemoryIndexBuffer*> index_buffers;
 };
 
 // The rendering services as the application makes them (the hardware

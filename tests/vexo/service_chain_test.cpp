@@ -92,17 +92,34 @@ TEST(ServiceChain, BareWindowedApplicationStartsInOrderAndStopsInReverse)
     EXPECT_EQ(trace.lines, StoppedInReverse(order));
 }
 
-TEST(ServiceChain, SceneServiceBringsUpTheCoreThenNodeTypesRenderersHardwareListAndTextLibrary)
+TEST(ServiceChain, SceneServiceBringsUpTheCoreThenNodeTypesRenderersHardwareListTextLibraryAndAnimationLoaders)
 {
-    const std::vector<std::string> order = Join(kCore, {
-                                                           "vexo::lib3d::node::Creator<CameraParallel>",
-                                                           "vexo::lib3d::node::Creator<CameraPerspective>",
-                                                           "vexo::lib3d::node::Creator<Bounds>",
-                                                           "vexo::lib3d::hard::Creator",
-                                                           "vexo::HardwareManager<class vexo::lib3d::hard::Hardware>::Creator",
-                                                           "vexo::lib3d::QuilletCreator",
-                                                           "vexo::lib3d::Creator",
-                                                       });
+    const std::vector<std::string> order =
+        Join(kCore, {
+                        "vexo::lib3d::node::Creator<CameraParallel>",
+                        "vexo::lib3d::node::Creator<CameraPerspective>",
+                        "vexo::lib3d::node::Creator<Sprite>",
+                        "vexo::lib3d::node::Creator<SimpleSprite>",
+                        "vexo::lib3d::node::Creator<TiledSprite>",
+                        "vexo::lib3d::node::Creator<FragmentSprite>",
+                        "vexo::lib3d::node::Creator<NinePatchSprite>",
+                        "vexo::lib3d::node::Creator<Pie>",
+                        "vexo::lib3d::node::Creator<Bounds>",
+                        "vexo::lib3d::node::Creator<Panel>",
+                        "vexo::lib3d::node::Creator<Grid>",
+                        "vexo::lib3d::node::Creator<StackPanel>",
+                        "vexo::lib3d::node::Creator<GroupPanel>",
+                        "vexo::lib3d::node::Creator<Margins>",
+                        "vexo::lib3d::node::Creator<Rectangle>",
+                        "vexo::lib3d::node::Creator<Line>",
+                        "vexo::lib3d::node::Creator<Ellipse>",
+                        "vexo::lib3d::node::Creator<Spline>",
+                        "vexo::lib3d::hard::Creator",
+                        "vexo::HardwareManager<class vexo::lib3d::hard::Hardware>::Creator",
+                        "vexo::lib3d::QuilletCreator",
+                        "vexo::animation::Creator",
+                        "vexo::lib3d::Creator",
+                    });
     Trace trace;
     {
         vexo::lib3d::Creator service;

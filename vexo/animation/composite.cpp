@@ -15,6 +15,30 @@ float EffectiveSpeed(float speed)
     return speed > 0.0f && std::isfinite(speed) ? speed : 1.0f;
 }
 
+// Loops run as many rounds within a step as the step allows, and counted
+// ones every round that takes no time (actions, pauses of no length); nested
+// loops multiply them, and a file's Loop Repeats="2000000000" around another
+// such loop, or a huge Speed above a loop of short rounds, would never end
+// its step. The loops inside one update of an outermost loop share this many
+// repetitions; once they are used up, a loop goes on in the next update. No
+// real content comes near it (a round every 1.7 microseconds of a 60 Hz
+// frame). Main thread only, like every animation.
+constexpr int kRoundsPerUpdate = 10000;
+int g_loopDepth = 0;
+int g_roundsLeft = 0;
+
+class LoopDepth {
+public:
+    LoopDepth()
+    {
+        if (g_loopDepth++ == 0)
+            g_roundsLeft = kRoundsPerUpdate;
+    }
+    ~LoopDepth() { --g_loopDepth; }
+    LoopDepth(const LoopDepth&) = delete;
+    LoopDepth& operator=(const LoopDepth&) = delete;
+};
+
 } // namespace
 
 void DurableAnimation::Reset()
@@ -123,17 +147,18 @@ float Loop::Update(float dt)
         return x;
     if (repeats > 0 && remaining <= 0)
         return x; // the count has run out
+    const LoopDepth depth;
     for (;;) {
         const float given = x;
         x = m_child->Update(x);
         if (!(x > 0.0f))
             return x; // the child runs on
-        if (repeats > 0) {
-            if (--remaining <= 0)
-                return x;
-        } else if (x >= given) {
-            // Endless and the run took no time: repeating now would never
-            // end. The next run starts in the next update.
+        if (repeats > 0 && --remaining <= 0)
+            return x;
+        // Endless with a run that took no time, repeating now would never
+        // end; otherwise only while the shared bound lasts. The next run
+        // starts in the next update.
+        if ((repeats == 0 && x >= given) || --g_roundsLeft < 0) {
             m_child->Reset();
             return 0.0f;
         }

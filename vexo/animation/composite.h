@@ -89,8 +89,11 @@ public:
     // one update if time allows) and then answers the last run's left-over.
     // An endless loop whose child run used none of the time it was given
     // (an action, a null, a pause of no length) resets the child and answers
-    // 0, so such a child runs once a step instead of without end. Without a
-    // child the loop ends at once.
+    // 0, so such a child runs once a step instead of without end. All the
+    // loops inside one update of an outermost loop share at most 10,000
+    // repetitions; beyond that a loop resets its child, answers 0 and goes on
+    // in the next update (so nested counts or huge speeds cannot make a step
+    // that never ends). Without a child the loop ends at once.
     float Update(float dt) override;
     // remaining = repeats; resets the child.
     void Reset() override;

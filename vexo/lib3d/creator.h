@@ -17,16 +17,31 @@
 //   9.   the renderer factory with the sprite-batch renderer;
 //   10.  the rendering hardware list;
 //   11.  the text library with default cache limits;
-//   12.  the animation loaders (join when written).
+//   12.  the animation loaders (vexo::animation::Creator).
 // Its own work: "Node" registered with the factory of Bounds, so scene
 // elements "Node" and "Bounds" both make a Bounds.
+#include "vexo/animation/creator.h"
 #include "vexo/core_creator.h"
 #include "vexo/hardware_manager.h"
 #include "vexo/lib3d/hard/creator.h"
 #include "vexo/lib3d/node/bounds.h"
 #include "vexo/lib3d/node/camera_parallel.h"
 #include "vexo/lib3d/node/camera_perspective.h"
+#include "vexo/lib3d/node/fragment_sprite.h"
+#include "vexo/lib3d/node/layout/grid.h"
+#include "vexo/lib3d/node/layout/group_panel.h"
+#include "vexo/lib3d/node/layout/margins.h"
+#include "vexo/lib3d/node/layout/panel.h"
+#include "vexo/lib3d/node/layout/stack_panel.h"
+#include "vexo/lib3d/node/nine_patch_sprite.h"
+#include "vexo/lib3d/node/pie.h"
 #include "vexo/lib3d/node/registry.h"
+#include "vexo/lib3d/node/shape/ellipse.h"
+#include "vexo/lib3d/node/shape/line.h"
+#include "vexo/lib3d/node/shape/rectangle.h"
+#include "vexo/lib3d/node/shape/spline.h"
+#include "vexo/lib3d/node/sprite.h"
+#include "vexo/lib3d/node/tiled_sprite.h"
 #include "vexo/lib3d/quillet_creator.h"
 
 namespace vexo::lib3d {
@@ -34,14 +49,28 @@ namespace vexo::lib3d {
 class Creator : public virtual CoreCreator,
                 public virtual node::Creator<node::CameraParallel>,
                 public virtual node::Creator<node::CameraPerspective>,
-                // node types 3-9 (sprites, text) join here
+                public virtual node::Creator<node::Sprite>,
+                public virtual node::Creator<node::SimpleSprite>,
+                public virtual node::Creator<node::TiledSprite>,
+                public virtual node::Creator<node::FragmentSprite>,
+                public virtual node::Creator<node::NinePatchSprite>,
+                public virtual node::Creator<node::Pie>,
+                // node type 9 (Text) joins here
                 public virtual node::Creator<node::Bounds>,
-                // node types 11-23 (Void ... Spline) join here
+                // node types 11-14 (Void, SubScene, Mesh, Plane) join here
+                public virtual node::Creator<node::layout::Panel>,
+                public virtual node::Creator<node::layout::Grid>,
+                public virtual node::Creator<node::layout::StackPanel>,
+                public virtual node::Creator<node::layout::GroupPanel>,
+                public virtual node::Creator<node::layout::Margins>,
+                public virtual node::Creator<node::shape::Rectangle>,
+                public virtual node::Creator<node::shape::Line>,
+                public virtual node::Creator<node::shape::Ellipse>,
+                public virtual node::Creator<node::shape::Spline>,
                 public virtual hard::Creator,
                 public virtual HardwareManager<hard::Hardware>::Creator,
-                public virtual QuilletCreator
-// the animation loaders join here
-{
+                public virtual QuilletCreator,
+                public virtual animation::Creator {
 public:
     Creator();
     ~Creator() override;

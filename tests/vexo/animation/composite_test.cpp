@@ -253,6 +253,40 @@ TEST(LoopAnimation, ChildrenThatTakeNoTimeRunOncePerStepWhenEndless)
     EXPECT_EQ(counted, 5);
 }
 
+// Nested counts or huge steps would multiply rounds into a step that never
+// ends: the loops of one update share 10,000 repetitions, and a loop whose
+// share ran out goes on in the next update.
+TEST(LoopAnimation, TheLoopsOfOneUpdateShareABoundOnRepetitions)
+{
+    int calls = 0;
+    Loop many(Counter(calls));
+    many.SetRepeats(25000);
+    EXPECT_EQ(many.Update(0.016f), 0.0f);
+    EXPECT_EQ(calls, 10001);
+    EXPECT_EQ(many.Update(0.016f), 0.0f);
+    EXPECT_EQ(many.Update(0.016f), 0.016f); // the count is complete
+    EXPECT_EQ(calls, 25000);
+
+    int nested = 0;
+    auto inner = std::make_unique<Loop>(Counter(nested));
+    inner->SetRepeats(2000000000);
+    Loop outer(std::move(inner));
+    outer.SetRepeats(2000000000);
+    EXPECT_EQ(outer.Update(0.016f), 0.0f);
+    EXPECT_EQ(nested, 10001);
+    EXPECT_EQ(outer.Update(0.016f), 0.0f);
+    EXPECT_EQ(nested, 20002);
+
+    // Rounds that take time count too: a step of a million rounds.
+    auto pause = std::make_unique<Pause>(1.0f);
+    Pause* p = pause.get();
+    Loop endless(std::move(pause));
+    EXPECT_EQ(endless.Update(1.0e6f + 0.5f), 0.0f);
+    EXPECT_EQ(p->elapsed, 0.0f); // reset after its 10,001st round, to go on next time
+    EXPECT_NEAR(endless.Update(0.5f), 0.0f, 0.0f);
+    EXPECT_EQ(p->elapsed, 0.5f);
+}
+
 TEST(LoopAnimation, WithoutAChildItEndsAtOnce)
 {
     Loop loop(nullptr);

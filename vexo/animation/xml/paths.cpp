@@ -85,6 +85,12 @@ Node* FindTargetNode(Node* node, const std::string& name)
 
 properties::AbstractDependencyProperty* ResolvePropertyPath(Node* node, const std::string& path)
 {
+    Node* holder = nullptr;
+    return ResolvePropertyPath(node, path, holder);
+}
+
+properties::AbstractDependencyProperty* ResolvePropertyPath(Node* node, const std::string& path, Node*& holder)
+{
     if (!node || path.empty())
         return nullptr;
     std::size_t start = 0;
@@ -97,7 +103,10 @@ properties::AbstractDependencyProperty* ResolvePropertyPath(Node* node, const st
             return nullptr;
         start = dot + 1;
     }
-    return node->FindProperty(Atom(path.substr(start)));
+    properties::AbstractDependencyProperty* property = node->FindProperty(Atom(path.substr(start)));
+    if (property)
+        holder = node;
+    return property;
 }
 
 } // namespace vexo::animation::xml

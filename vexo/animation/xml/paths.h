@@ -46,5 +46,9 @@ lib3d::node::Node* FindTargetNode(lib3d::node::Node* node, const std::string& na
 // The property the path names from the node, or null (the empty text, a
 // node step that finds nothing, a property the node does not have).
 properties::AbstractDependencyProperty* ResolvePropertyPath(lib3d::node::Node* node, const std::string& path);
+// The same, also telling the node that holds the property found (untouched
+// when there is none), for callers that must watch that node's lifetime.
+properties::AbstractDependencyProperty* ResolvePropertyPath(lib3d::node::Node* node, const std::string& path,
+                                                            lib3d::node::Node*& holder);
 
 } // namespace vexo::animation::xml

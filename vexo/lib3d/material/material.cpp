@@ -94,9 +94,12 @@ void Material::on_shader_name_changed()
 void Material::on_color_changed()
 {
     const Color& c = m_color.Get();
+    const ShaderVector value{c.r, c.g, c.b, c.a * m_opacity.Get()};
     if (m_vectors.empty())
         m_vectors.resize(1);
-    m_vectors[0] = {c.r, c.g, c.b, c.a * m_opacity.Get()};
+    else if (m_vectors[0] == value)
+        return; // drawing nodes write their opacity every frame: the hash stays
+    m_vectors[0] = value;
     m_hash_valid = false;
 }
 

@@ -15,6 +15,10 @@ struct MultiUV {
     int count = 4;
 
     int get_layer_count() const { return count > 4 ? 2 : 1; }
+    // Raises count to newUvSize when it is lower (never lowers it). A size
+    // beyond the table's room throws vexo::Gluck ("newUvSize <=
+    // KORVO3D_MAX_MULTI_UVS", place "vexo\lib3d/material/MultiUV").
+    void raise_count(int newUvSize);
 };
 
 } // namespace vexo::lib3d::material

@@ -88,6 +88,10 @@ public:
     int get_frame_index() const;
     // The current frame's name, empty without one.
     std::string get_frame_name();
+    // The frame name asked for (empty when chosen by index), whether or not
+    // the atlas is loaded yet: what a scene file saves for a frame that has
+    // not been looked up.
+    const Atom& get_requested_frame_name() const { return m_name; }
     filesystem::String get_atlas_path() const;
     filesystem::String get_image_path() const;
 

@@ -28,6 +28,21 @@ void Bounds::accept(NodeVisitor& visitor)
 
 math::Rect<float> Bounds::GetBounds()
 {
+    if (m_answering_bounds)
+        return math::Rect<float>(0, 0, 0, 0);
+    m_answering_bounds = true;
+    try {
+        const math::Rect<float> bounds = union_of_visible_children();
+        m_answering_bounds = false;
+        return bounds;
+    } catch (...) {
+        m_answering_bounds = false;
+        throw;
+    }
+}
+
+math::Rect<float> Bounds::union_of_visible_children()
+{
     bool any = false;
     float left = 0, bottom = 0, right = 0, top = 0;
     for (Node* child : get_children()) {

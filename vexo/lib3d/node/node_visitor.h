@@ -13,6 +13,21 @@ class Node;
 class Bounds;
 class Camera;
 class Root;
+class Sprite;
+class FragmentSprite;
+class TiledSprite;
+class Pie;
+namespace layout {
+class Layouter;
+class Panel;
+class Grid;
+class StackPanel;
+class GroupPanel;
+class Margins;
+} // namespace layout
+namespace shape {
+class Spline;
+}
 
 class NodeVisitor {
 public:
@@ -21,8 +36,24 @@ public:
     // Both concrete cameras use the camera's operation.
     virtual void visit(Camera& node);
     virtual void visit(Root& node);
+    // Sprites: SimpleSprite and NinePatchSprite use the sprite's operation;
+    // the fragment, tiled and pie sprites fall back to it.
+    virtual void visit(Sprite& node);
+    virtual void visit(FragmentSprite& node);
+    virtual void visit(TiledSprite& node);
+    virtual void visit(Pie& node);
     // The particle emitter node.
     virtual void visit(mp::node::Emitter& node);
+    // The layouters: each panel falls back to the layouter's operation, the
+    // layouter to the one of Bounds.
+    virtual void visit(layout::Layouter& node);
+    virtual void visit(layout::Panel& node);
+    virtual void visit(layout::Grid& node);
+    virtual void visit(layout::StackPanel& node);
+    virtual void visit(layout::GroupPanel& node);
+    virtual void visit(layout::Margins& node);
+    // Of the shapes only splines have an operation of their own.
+    virtual void visit(shape::Spline& node);
     virtual void visit(Node& node);
 };
 

@@ -4,6 +4,7 @@
 #include "vexo/gluck.h"
 #include "vexo/lib3d/material/precache.h"
 #include "vexo/lib3d/node/camera_parallel.h"
+#include "vexo/lib3d/node/layout/layouter.h"
 #include "vexo/lib3d/node/node_visitor.h"
 
 namespace vexo::lib3d::node {
@@ -29,10 +30,14 @@ const Names& N()
 }
 
 // Gives a layouter its forced layout update and answers true; false for any
-// other node. Layouters join here with the layout core.
-bool UpdateLayouter(Node&)
+// other node.
+bool UpdateLayouter(Node& node)
 {
-    return false;
+    auto* layouter = layout::AsLayouter(node);
+    if (!layouter)
+        return false;
+    layouter->Update(true);
+    return true;
 }
 
 } // namespace

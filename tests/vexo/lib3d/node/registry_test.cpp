@@ -80,7 +80,7 @@ TEST(SceneService, RegistersBoundsAndNodeAsBoundsAndUndoesItAtTheEnd)
             EXPECT_NE(dynamic_cast<Bounds*>(node.get()), nullptr) << type;
             EXPECT_EQ(node->get_type(), Atom("Node")) << type;
         }
-        EXPECT_EQ(CreateByName(nullptr, Atom("Sprite"), Atom()), nullptr); // not written yet
+        EXPECT_EQ(CreateByName(nullptr, Atom("NoSuchType"), Atom()), nullptr);
     }
     EXPECT_FALSE(HasRegistry());
 }

@@ -200,6 +200,7 @@ TEST_F(SceneFile, AttachedAttributesGoToTheParentOfThatType)
 
 TEST_F(SceneFile, AnimationLoadersGetParentlessAttributesAndUnknownElements)
 {
+    files.Add("later.anim", "<Animations/>");
     auto root = Load(R"(<Scene Name="top" Anim.Speed="2" Animations="later.anim">
   <TestAnimation Speed="3"><Step At="1"/></TestAnimation>
   <Node Name="child" Animations=""><TestAnimation/></Node>
@@ -247,7 +248,7 @@ TEST_F(SceneFile, EveryRefusalFailsTheWholeFileWithTheBadResourceError)
         "<Scenery/>",                                             // another root element
         R"(<Scene><Node Colour="1 1 1"/></Scene>)",               // an attribute nothing takes
         R"(<Scene Colour="1 1 1"/>)",                             // ... on the parentless node too
-        R"(<Scene><Sprite/></Scene>)",                            // an element nothing takes
+        R"(<Scene><Sprites/></Scene>)",                           // an element nothing takes
         R"(<Scene><Node><![CDATA[text]]></Node></Scene>)",        // CDATA in a node
         R"(<Scene IgnoresParentScale="yes"/>)",                   // not a boolean word
         R"(<Scene Position="5"/>)",                               // one number

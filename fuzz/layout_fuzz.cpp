@@ -1,0 +1,248 @@
+// Arbitrary bytes as a scene file read into a 256 x 256 Root (as a screen
+// reads its scene), laid out, and drawn once through the render walk on a
+// memory rendering hardware whose buffers are sized exactly to each lock
+// and fenced by guard bytes. Traps when
+//   - a write runs past what was locked (a guard byte changed),
+//   - a draw range of the render list reaches past the vertices or indices
+//     last locked, or an index past the vertices,
+//   - layout leaves a non-finite Position, Scale or Size on a node where
+//     the scene file had put finite ones.
+// Refusals (vexo::Gluck) end the run quietly; nothing else may escape.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vexo/gluck.h"
+#include "vexo/lib3d/creator.h"
+#include "vexo/lib3d/hard/buffers.h"
+#include "vexo/lib3d/hard/hardware.h"
+#include "vexo/lib3d/hard/render_list.h"
+#include "vexo/lib3d/hard/render_model.h"
+#include "vexo/lib3d/hard/shader.h"
+#include "vexo/lib3d/node/render_walk.h"
+#include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/scene_file.h"
+#include "vexo/resource/provider.h"
+#include "vexo/resource/resource.h"
+
+namespace {
+
+using namespace vexo::lib3d::hard;
+
+const uint8_t* g_data = nullptr;
+size_t g_size = 0;
+
+class OneFile : public vexo::resource::ResourceProvider {
+public:
+    std::unique_ptr<vexo::resource::Resource> Open(const vexo::filesystem::String& name) override
+    {
+        if (name.str() != "fuzz.scene")
+            return nullptr;
+        return std::make_unique<vexo::resource::Memory>(g_data, g_size);
+    }
+    vexo::filesystem::String Resolve(const vexo::filesystem::String&) override { return {}; }
+};
+
+// Bytes fenced on both sides; a changed guard byte traps at unlock.
+constexpr std::size_t kGuard = 16;
+constexpr unsigned char kFence = 0xA5;
+
+struct Fenced {
+    std::vector<unsigned char> bytes;
+    std::size_t size = 0;
+
+    void* lock(std::size_t n)
+    {
+        bytes.assign(n + 2 * kGuard, kFence);
+        size = n;
+        return bytes.data() + kGuard;
+    }
+    void check() const
+    {
+        for (std::size_t i = 0; i < kGuard; ++i)
+            if (bytes[i] != kFence || bytes[kGuard + size + i] != kFence)
+                __builtin_trap();
+    }
+};
+
+class ExactVertexBuffer : public VertexBuffer {
+public:
+    bool is_valid() override { return true; }
+    int set_declaration(const char* name) override
+    {
+        const std::string declaration = name;
+        stride = declaration == "PosDecl"      ? 12
+                 : declaration == "PosTexDec"  ? 20
+                 : declaration == "PosTexDecC" ? 24
+                                               : 28;
+        return stride;
+    }
+    void* Lock(int count) override
+    {
+        if (count < 0)
+            __builtin_trap();
+        locked = count;
+        return count == 0 ? nullptr : memory.lock(static_cast<std::size_t>(count) * stride);
+    }
+    void Unlock() override
+    {
+        if (locked > 0)
+            memory.check();
+    }
+    bool draw_indexed_two_streams(Shader*, VertexBuffer*, IndexBuffer*, int, int, int, int) override { return true; }
+    bool draw_two_streams(Shader*, VertexBuffer*, int, int) override { return true; }
+    bool draw_indexed(Shader*, IndexBuffer*, int, int, int, int) override { return true; }
+    bool draw(Shader*, int, int) override { return true; }
+
+    int stride = 12;
+    int locked = 0;
+    Fenced memory;
+};
+
+class ExactIndexBuffer : public IndexBuffer {
+public:
+    bool is_valid() override { return true; }
+    bool Update(const unsigned*, int) override { return true; }
+    bool draw(int, int, int, int) override { return true; }
+    unsigned short* Lock(int count) override
+    {
+        if (count < 0)
+            __builtin_trap();
+        locked = count;
+        return count == 0 ? nullptr : static_cast<unsigned short*>(memory.lock(static_cast<std::size_t>(count) * 2));
+    }
+    void Unlock() override
+    {
+        if (locked > 0)
+            memory.check();
+    }
+    int get_count() override { return locked; }
+    unsigned short at(int i) const
+    {
+        unsigned short value;
+        std::memcpy(&value, memory.bytes.data() + kGuard + static_cast<std::size_t>(i) * 2, 2);
+        return value;
+    }
+
+    int locked = 0;
+    Fenced memory;
+};
+
+class NoShader : public Shader {};
+
+class ExactHardware : public Hardware {
+public:
+    int get_width() override { return 256; }
+    int get_height() override { return 256; }
+    bool start_scene(double, double, double, double) override { return true; }
+    Texture* get_texture() override { return nullptr; }
+    bool initialize(HWND, const AttributeRow&) override { return true; }
+    std::string get_description() override { return "exact"; }
+    std::string get_name() override { return "1: exact"; }
+    std::unique_ptr<Shader> create_shader(const vexo::Atom&) override { return std::make_unique<NoShader>(); }
+    void stop() override {}
+    bool is_operational() override { return true; }
+    bool render(RenderList&, RenderTarget*) override { return true; }
+    std::unique_ptr<Texture> create_texture(int, vexo::pictureformat::Format, int, int) override { return nullptr; }
+    std::unique_ptr<VertexBuffer> create_vertex_buffer(int) override { return std::make_unique<ExactVertexBuffer>(); }
+    std::unique_ptr<IndexBuffer> create_index_buffer() override { return std::make_unique<ExactIndexBuffer>(); }
+    std::unique_ptr<PointBuffer> create_point_buffer() override { return nullptr; }
+    std::unique_ptr<RenderTarget> create_render_target(const vexo::Atom&, int, int) override { return nullptr; }
+    TextureBase* find_render_target(const vexo::Atom&) override { return nullptr; }
+    TextureBase* get_render_target_texture(RenderTarget*) override { return nullptr; }
+    bool start_frame() override { return true; }
+    void end_frame() override {}
+};
+
+// The scene service with the one-file provider as its resource root and
+// the exact hardware in the rendering hardware list.
+struct Services : vexo::lib3d::Creator {
+    Services() : vexo::resource::Manager::Creator([] { return std::make_unique<OneFile>(); })
+    {
+        Manager::add_hardware(&hardware);
+    }
+    ~Services() override { Manager::remove_hardware(&hardware); }
+    ExactHardware hardware;
+};
+
+bool Finite(const vexo::math::Vector2<float>& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
+// Whether the node's Position, Scale and (where it has one) Size are finite.
+bool Placed(vexo::lib3d::node::Node& node)
+{
+    static const vexo::Atom size("Size");
+    if (!Finite(node.Position.Get()) || !Finite(node.Scale.Get()))
+        return false;
+    auto* property = node.FindProperty(size);
+    if (property && property->GetType() == 3)
+        return Finite(
+            static_cast<vexo::properties::BaseDependencyProperty<vexo::math::Vector2<float>>*>(property)->Get());
+    return true;
+}
+
+void Collect(vexo::lib3d::node::Node& node, std::vector<vexo::lib3d::node::Node*>& nodes)
+{
+    nodes.push_back(&node);
+    for (vexo::lib3d::node::Node* child : node.get_children())
+        Collect(*child, nodes);
+}
+
+// Every draw range of the list stays inside what its buffers hold.
+void CheckRanges(const RenderList& list)
+{
+    for (const auto& entry : list.entries) {
+        const RenderModel& model = *entry;
+        if (model.primitive_count <= 0)
+            continue;
+        auto* vertices = dynamic_cast<ExactVertexBuffer*>(model.vertex_buffer);
+        if (!vertices)
+            continue;
+        if (auto* indices = dynamic_cast<ExactIndexBuffer*>(model.index_buffer)) {
+            const long long first = 3LL * model.first_primitive;
+            const long long count = 3LL * model.primitive_count;
+            if (first + count > indices->locked || model.vertex_count > vertices->locked)
+                __builtin_trap();
+            for (long long i = first; i < first + count; ++i)
+                if (model.base_vertex + indices->at(static_cast<int>(i)) >= vertices->locked)
+                    __builtin_trap();
+        } else if (model.base_vertex + 3LL * model.primitive_count > vertices->locked) {
+            __builtin_trap();
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Services services;
+    g_data = data;
+    g_size = size;
+    vexo::lib3d::node::Root root(vexo::Atom("fuzz"));
+    root.set_size(vexo::math::Vector2<float>(256, 256));
+    try {
+        if (!vexo::lib3d::node::ReadScene(root, vexo::filesystem::String("fuzz.scene")))
+            return 0;
+        std::vector<vexo::lib3d::node::Node*> nodes;
+        Collect(root, nodes);
+        std::vector<bool> placed;
+        for (vexo::lib3d::node::Node* node : nodes)
+            placed.push_back(Placed(*node));
+        root.layout();
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (placed[i] && !Placed(*nodes[i]))
+                __builtin_trap(); // layout made a finite placement non-finite
+        RenderList list;
+        list.clear();
+        vexo::lib3d::node::render_subtree(&services.hardware, list, root);
+        CheckRanges(list);
+    } catch (const vexo::Gluck&) {}
+    return 0;
+}
