@@ -408,11 +408,15 @@ void Hardware::end_frame()
 
 void Hardware::stop()
 {
+    // Effects and declarations hold the device: they go with it, while its
+    // window exists (a new start makes them again; the cache fills on demand).
+    clear_shader_cache();
     release_device_resources();
     if (m_device) {
         m_device->Release();
         m_device = nullptr;
     }
+    clear_vertex_declarations();
     if (m_window) {
         SetWindowLongA(m_window, GWL_STYLE, m_saved_style);
         m_window = nullptr;
