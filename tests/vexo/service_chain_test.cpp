@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scene_app.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_app.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/creator.h"
@@ -127,6 +129,32 @@ TEST(ServiceChain, SceneServiceBringsUpTheCoreThenNodeTypesRenderersHardwareList
         trace.lines.clear();
     }
     EXPECT_EQ(trace.lines, StoppedInReverse(order));
+}
+
+TEST(ServiceChain, SceneApplicationStartsTheWindowedChainThenTheSceneServiceThenTheParticleService)
+{
+    Trace trace;
+    std::vector<std::string> started;
+    {
+        vexo_test::TempFolder folder;
+        scene_app::SceneApp app(folder.path().string());
+        started = trace.lines;
+        trace.lines.clear();
+    }
+    // The windowed application's services first, the scene service's own
+    // (node types, renderer factory, text library, animation loaders, the
+    // scene service) next, the particle service (its node type) last.
+    ASSERT_GE(started.size(), 20u);
+    EXPECT_EQ(started[15], "+vexo::noise::hard::directx8::Creator");
+    EXPECT_EQ(started[16], "+vexo::lib3d::node::Creator<CameraParallel>");
+    const std::vector<std::string> tail(started.end() - 5, started.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"+vexo::lib3d::QuilletCreator", "+vexo::animation::Creator",
+                                              "+vexo::lib3d::Creator", "+vexo::lib3d::node::Creator<MPEmitter>",
+                                              "+mp::Creator"}));
+    std::vector<std::string> reverse;
+    for (auto it = started.rbegin(); it != started.rend(); ++it)
+        reverse.push_back("-" + it->substr(1));
+    EXPECT_EQ(trace.lines, reverse);
 }
 
 TEST(ServiceChain, SecondApplicationFailsWithTheFirstRefusingServiceAndUndoesItsStart)

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/win32/user_test_hooks.h"
-#include "scene_app_support.h"
 #include "tests/support/render_support.h"
+#include "tests/support/scene_app.h"
 #include "tests/support/temp_folder.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"

@@ -11,9 +11,9 @@
 
 #include "platform/win32/dialog_resources.h"
 #include "platform/win32/dialog_test_hooks.h"
-#include "scene_app_support.h"
 #include "tests/support/memory_hardware.h"
 #include "tests/support/render_support.h"
+#include "tests/support/scene_app.h"
 #include "tests/support/temp_folder.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/video_settings.h"
