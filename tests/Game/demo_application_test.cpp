@@ -18,7 +18,9 @@
 #include "vexo/lib3d/node/root.h"
 #include "vexo/mp/node/emitter.h"
 #include "vexo/mp/particle_system.h"
+#include "vexo/noise/hard/directx8/creator.h"
 #include "vexo/noise/music_player.h"
+#include "vexo/noise/sounds.h"
 #include "vexo/resource/provider_zip.h"
 
 namespace {
@@ -38,6 +40,8 @@ protected:
     void SetUp() override
     {
         ::setenv("XDG_DATA_HOME", (home / "").c_str(), 1);
+        // Sound plays on SDL's silent driver wherever the tests run.
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         hooks::SetRealInputEnabled(false);
         hooks::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDNO; });
         hooks::FlushMessages();
@@ -45,6 +49,7 @@ protected:
     void TearDown() override
     {
         ::unsetenv("XDG_DATA_HOME");
+        ::unsetenv("SDL_AUDIODRIVER");
         hooks::FlushMessages();
     }
 
@@ -117,12 +122,15 @@ TEST_F(Demo, AClickPlaysItsSoundAndThrowsSparks)
     HWND window = app.GetWindowCreator().GetHandle();
     app.Initialize();
     ASSERT_NE(app.get_music(), nullptr);
+    ASSERT_NE(vexo::noise::hard::directx8::Creator::get_hardware(), nullptr); // DirectSound on the main window
     hooks::InjectMouseMove(window, 100, 100);
     app.Update(0.02f);
     hooks::InjectMouseButton(window, 0, true);
     hooks::InjectMouseButton(window, 0, false);
     Pump();
     EXPECT_EQ(app.get_clicks(), 1);
+    ASSERT_NE(app.get_sounds(), nullptr);
+    EXPECT_EQ(app.get_sounds()->playing_count(vexo::Atom("BubblePop")), 1u);
     vexo::lib3d::node::Node* sparks = app.get_scene()->find_child(vexo::Atom("click"), false);
     ASSERT_NE(sparks, nullptr);
     // The cursor's point in the scene: (100, 600 - 100).

@@ -45,6 +45,8 @@ DemoApplication::DemoApplication(Parameters parameters, vexo::resource::Manager:
 
 DemoApplication::~DemoApplication()
 {
+    // The sound channels go while the sound hardware exists.
+    m_sounds.reset();
     m_music.reset();
     m_camera = nullptr;
     m_scene.reset();
@@ -66,7 +68,8 @@ void DemoApplication::Initialize()
     get_cursor_node()->get_broadcast().subscribe(vexo::Atom("Down"), [this] { on_click(); });
 
     vexo::noise::hard::directx8::Creator::Initialize(GetWindowCreator().GetHandle());
-    vexo::noise::Sounds::Instance().doLoadSoundsFrom(vexo::filesystem::String(kSounds));
+    m_sounds = std::make_unique<vexo::noise::Sounds>();
+    m_sounds->doLoadSoundsFrom(vexo::filesystem::String(kSounds));
     m_music = std::make_unique<vexo::noise::MusicPlayer>(kMusicFade);
     m_music->play(vexo::filesystem::String(kMusic));
 }
@@ -89,7 +92,8 @@ void DemoApplication::Render()
 void DemoApplication::on_click()
 {
     ++m_clicks;
-    vexo::noise::play_sound(vexo::Atom(kClickSound), false);
+    if (m_sounds)
+        m_sounds->play(vexo::Atom(kClickSound), false);
     // The cursor's camera and the scene's have the same size; the cursor's
     // is centred on its origin, the scene's on its own Position.
     auto* sparks = new mp::node::Emitter(vexo::Atom("click"), m_scene.get());

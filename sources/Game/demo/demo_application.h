@@ -22,7 +22,8 @@
 
 namespace vexo::noise {
 class MusicPlayer;
-}
+class Sounds;
+} // namespace vexo::noise
 
 namespace tibbolumo {
 
@@ -53,6 +54,7 @@ public:
 
     vexo::lib3d::node::Root* get_scene() const { return m_scene.get(); }
     vexo::noise::MusicPlayer* get_music() const { return m_music.get(); }
+    vexo::noise::Sounds* get_sounds() const { return m_sounds.get(); }
     int get_clicks() const { return m_clicks; }
 
 private:
@@ -60,6 +62,9 @@ private:
 
     std::unique_ptr<vexo::lib3d::node::Root> m_scene;
     vexo::lib3d::node::Camera* m_camera = nullptr;
+    // The application's own sound list (its channels live no longer than
+    // the sound hardware), read from kSounds.
+    std::unique_ptr<vexo::noise::Sounds> m_sounds;
     std::unique_ptr<vexo::noise::MusicPlayer> m_music;
     long m_frame_limit = 0;
     long m_frames = 0;
