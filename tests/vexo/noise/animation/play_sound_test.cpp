@@ -14,12 +14,12 @@ using vexo::noise::animation::PlaySoundLoader;
 TEST(PlaySoundLoader, SoundAndNameAreSynonymsAndNothingElseIsAccepted)
 {
     PlaySoundLoader loader;
-    EXPECT_TRUE(loader.on_attribute("Sound", "BubblePop"));
+    EXPECT_TRUE(loader.OnAttribute("Sound", "BubblePop"));
     EXPECT_EQ(loader.sound(), Atom("BubblePop"));
-    EXPECT_TRUE(loader.on_attribute("Name", "IceMeltdown"));
+    EXPECT_TRUE(loader.OnAttribute("Name", "IceMeltdown"));
     EXPECT_EQ(loader.sound(), Atom("IceMeltdown")) << "the later one wins";
     for (const char* other : {"sound", "Loop", "Volume", "Path", ""})
-        EXPECT_FALSE(loader.on_attribute(other, "x")) << other;
+        EXPECT_FALSE(loader.OnAttribute(other, "x")) << other;
     EXPECT_EQ(loader.sound(), Atom("IceMeltdown"));
 }
 
@@ -28,17 +28,17 @@ TEST(PlaySoundLoader, TheActionPlaysTheNamedSoundOnceWithoutLoop)
     vexo::noise::hard::null::Creator silent;
     Sounds::Instance().add_sound(Atom("ActionPop"), vexo::filesystem::String("anything"), false, true);
     PlaySoundLoader loader;
-    loader.on_attribute("Sound", "ActionPop");
-    const std::function<void()> action = loader.create_action();
-    loader.on_attribute("Sound", "Other");
-    action();
+    loader.OnAttribute("Sound", "ActionPop");
+    const auto action = loader.create_action();
+    loader.OnAttribute("Sound", "Other");
+    action(nullptr);
     EXPECT_EQ(Sounds::Instance().playing_count(Atom("ActionPop")), 1u) << "bound to the name read before";
-    action();
+    action(nullptr);
     EXPECT_EQ(Sounds::Instance().playing_count(Atom("ActionPop")), 2u);
     Sounds::Instance().update(0.0f);
     EXPECT_EQ(Sounds::Instance().playing_count(Atom("ActionPop")), 0u);
     PlaySoundLoader nameless;
-    EXPECT_NO_THROW(nameless.create_action()()) << "an empty name plays nothing";
+    EXPECT_NO_THROW(nameless.create_action()(nullptr)) << "an empty name plays nothing";
 }
 
 } // namespace
