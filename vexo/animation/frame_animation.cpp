@@ -118,6 +118,7 @@ void FrameAnimation::ShowCurrentFrame()
         sprite.set_atlas_frame(frame.atlas, frame.name, 0);
     else
         sprite.set_atlas_frame_index(frame.atlas, frame.index, 0);
+    ++m_texture_sets;
     m_last_shown = m_current;
 }
 
@@ -136,11 +137,15 @@ void FrameAnimation::ShowFrame(std::size_t position)
             sprite.set_frame(frame.name, 0);
         else
             sprite.set_frame_index(frame.index, 0);
+        ++m_frame_sets;
+        m_last_shown = position;
+        return;
     } else if (named) {
         sprite.set_atlas_frame(frame.atlas, frame.name, 0);
     } else {
         sprite.set_atlas_frame_index(frame.atlas, frame.index, 0);
     }
+    ++m_texture_sets;
     m_last_shown = position;
 }
 

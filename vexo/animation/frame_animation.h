@@ -100,6 +100,10 @@ public:
     float GetTimeLeft() const { return m_time_left; }
     bool HoldsTaken() const { return m_holds_taken; }
     std::size_t GetHoldCount() const { return m_holds.size(); }
+    // How often the animation set a whole texture (a picture, or an atlas
+    // with its frame) and how often only a frame of the atlas shown.
+    int GetTextureSets() const { return m_texture_sets; }
+    int GetFrameSets() const { return m_frame_sets; }
 
 private:
     void Append(Frame frame);
@@ -118,6 +122,8 @@ private:
     float m_frame_time = 0.1f;
     float m_time_left = 0.1f;
     bool m_started = false;
+    int m_texture_sets = 0;
+    int m_frame_sets = 0;
 };
 
 } // namespace vexo::animation
