@@ -123,8 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Frames(3);
         std::unique_ptr<Node> copy(root->duplicate());
         Play(copy->get_animations(), *copy);
-        if (a) // a DeleteNode action may have taken it already
-            delete a.get(); // animations that hold it stop touching it
+        // Animations that hold it stop touching it; a DeleteNode action may
+        // have taken it already.
+        if (a)
+            delete a.get();
         Frames(3);
         root->get_animations().pause(true, true);
         Frames(1);

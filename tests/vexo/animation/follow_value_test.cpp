@@ -75,8 +75,8 @@ protected:
     NodeAnimations& Play(Node& node, const std::string& element)
     {
         const std::string file = animationtest::FreshName("follow");
-        files.Add(file, "<Animations><XmlAnimation Name=\"a\" StartOnLoad=\"1\">" + element +
-                            "</XmlAnimation></Animations>");
+        files.Add(file,
+                  "<Animations><XmlAnimation Name=\"a\" StartOnLoad=\"1\">" + element + "</XmlAnimation></Animations>");
         node.get_animations().load(file);
         return node.get_animations();
     }
@@ -99,8 +99,7 @@ TEST_F(FollowElement, FollowsTheLinkedNodesPropertyOfTheSameName)
     leader->Z.Set(10);
     leader->AddUserProperty(Atom("Double"), 10.0);
     mover->AddUserProperty(Atom("Double"), 0.0);
-    NodeAnimations& set =
-        Play(*mover, R"(<Combine><FollowValue Property="Position" Target="Boss" Duration="1"/>
+    NodeAnimations& set = Play(*mover, R"(<Combine><FollowValue Property="Position" Target="Boss" Duration="1"/>
                                   <FollowValue Property="Z" Target="Boss" Speed="0.5"/>
                                   <FollowValue Property="Double" Target="Boss" Duration="1"/></Combine>)");
     Frames(1);
@@ -178,9 +177,9 @@ TEST_F(FollowElement, TheAnimatedNodeGoingEndsTheFollowAndBadValuesFailTheFile)
     Frames(1);
     EXPECT_FALSE(set.is_playing(Atom("a")));
 
-    for (const char* element : {R"(<FollowValue Property="Z" Duration="soon"/>)",
-                                R"(<FollowValue Property="Z" Speed="fast"/>)", R"(<FollowValue Propery="Z"/>)",
-                                R"(<FollowValue Property="Z"><Pause/></FollowValue>)"}) {
+    for (const char* element :
+         {R"(<FollowValue Property="Z" Duration="soon"/>)", R"(<FollowValue Property="Z" Speed="fast"/>)",
+          R"(<FollowValue Propery="Z"/>)", R"(<FollowValue Property="Z"><Pause/></FollowValue>)"}) {
         SCOPED_TRACE(element);
         EXPECT_THROW(Play(*mover, element), vexo::Gluck);
     }

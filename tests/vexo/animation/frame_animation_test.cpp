@@ -165,8 +165,8 @@ TEST_F(FrameAnimationTest, OnlyAChangeOfAtlasSetsTheWholeTexture)
     animation.AddFrame(kPatch, Atom("lt"));
     animation.AddFrame(kTrim, Atom("arrow"));
     animation.AddFrame(kTrim, Atom("plain"));
-    animation.AddFrame(kTrim, 2); // "outside", by index
-    animation.AddFrame(kPatch, 1);  // "top"
+    animation.AddFrame(kTrim, 2);  // "outside", by index
+    animation.AddFrame(kPatch, 1); // "top"
     animation.AddPicture(String("sprites/marks"));
     animation.AddFrame(kPatch, Atom("rt"));
     animation.AddFrame(kPatch, Atom("left"));
@@ -174,7 +174,7 @@ TEST_F(FrameAnimationTest, OnlyAChangeOfAtlasSetsTheWholeTexture)
         const char* shown;
         int textureSets, frameSets;
     };
-    const Step steps[] = {{"lt", 1, 0},     {"arrow", 2, 0},         {"plain", 2, 1}, {"outside", 2, 2},
+    const Step steps[] = {{"lt", 1, 0},  {"arrow", 2, 0},         {"plain", 2, 1}, {"outside", 2, 2},
                           {"top", 3, 2}, {"sprites/marks", 4, 2}, {"rt", 5, 2},    {"left", 5, 3}};
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
@@ -215,8 +215,8 @@ TEST_F(FrameAnimationTest, HoldsKeepEachAtlasAndPictureOnceAndAreRetakenAfterAnA
     own.AddFrame(String(), Atom("arrow"));
     sprite.set_atlas_frame(kPatch, Atom("lt"));
     own.AddFrameRange(String(), 0, 1);
-    EXPECT_EQ(Listed(own), (std::vector<std::string>{"sprites/trim.atlas:arrow", "sprites/patch.atlas#0",
-                                                     "sprites/patch.atlas#1"}));
+    EXPECT_EQ(Listed(own),
+              (std::vector<std::string>{"sprites/trim.atlas:arrow", "sprites/patch.atlas#0", "sprites/patch.atlas#1"}));
 }
 
 TEST_F(FrameAnimationTest, ADestroyedSpriteIsNeverTouched)
@@ -307,9 +307,9 @@ TEST_F(FrameAnimationTest, FramesElementDurationPreloadAndPlaying)
 TEST_F(FrameAnimationTest, FramesElementRefusals)
 {
     const char* refused[] = {
-        R"(<Frames Atlas="sprites/patch.atlas"><Frame/></Frames>)",          // names no frame
+        R"(<Frames Atlas="sprites/patch.atlas"><Frame/></Frames>)",           // names no frame
         R"(<Frames Atlas="sprites/patch.atlas"><Frame Atlas="x"/></Frames>)", // still none
-        R"(<Frames Atlas="sprites/patch.atlas" From="0" To="65536"/>)",      // 65,537 frames
+        R"(<Frames Atlas="sprites/patch.atlas" From="0" To="65536"/>)",       // 65,537 frames
         R"(<Frames From="-2147483648" To="2147483647"/>)",
         R"(<Frames From="0"><FrameRange To="65536"/></Frames>)",
         R"(<Frames From="0" To="40000"><Frames/><Frames/></Frames>)", // 80,002 in all

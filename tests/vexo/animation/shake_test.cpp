@@ -113,8 +113,8 @@ protected:
     NodeAnimations& Play(Node& node, const std::string& element)
     {
         const std::string file = animationtest::FreshName("shake");
-        files.Add(file, "<Animations><XmlAnimation Name=\"a\" StartOnLoad=\"1\">" + element +
-                            "</XmlAnimation></Animations>");
+        files.Add(file,
+                  "<Animations><XmlAnimation Name=\"a\" StartOnLoad=\"1\">" + element + "</XmlAnimation></Animations>");
         node.get_animations().load(file);
         return node.get_animations();
     }
@@ -132,15 +132,15 @@ TEST_F(ShakeElement, DurationsAmplitudesAndTypes)
 {
     struct Case {
         const char* element;
-        float frames;          // updates of 0.25 s until the base is back
-        bool moves;            // whether Z leaves 5 meanwhile
+        float frames; // updates of 0.25 s until the base is back
+        bool moves;   // whether Z leaves 5 meanwhile
     };
     const Case cases[] = {
         {R"(<Shake Property="Z" Amplitude="2" Duration="1"/>)", 5, true},
         {R"(<Shake Property="Z" Amplitude="2"/>)", 5, true},              // 1 s
         {R"(<Shake Property="Z" Amplitude="2" Duration="0"/>)", 5, true}, // 0 means 1 s
         {R"(<Shake Property="Z" Amplitude="2" Duration="2"/>)", 9, true},
-        {R"(<Shake Property="Z" Amplitude="big"/>)", 5, false},           // shakes by 0
+        {R"(<Shake Property="Z" Amplitude="big"/>)", 5, false}, // shakes by 0
         {R"(<Shake Property="Z"/>)", 5, false},
     };
     for (const Case& c : cases) {

@@ -66,8 +66,7 @@ bool FrameAnimationLoader::OnNode(vexo::xml::Provider& provider, const std::stri
     return false;
 }
 
-bool FrameAnimationLoader::OnAttribute(vexo::xml::Provider& provider, const std::string& name,
-                                       const std::string& value)
+bool FrameAnimationLoader::OnAttribute(vexo::xml::Provider& provider, const std::string& name, const std::string& value)
 {
     if (name == "Atlas") {
         m_parameters.atlas = filesystem::String(value);

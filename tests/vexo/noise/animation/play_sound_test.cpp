@@ -67,20 +67,22 @@ TEST(PlaySoundCreator, RegistersTheKindOnceAndReportsToTheServiceTrace)
 {
     std::vector<std::string> trace;
     g_trace = &trace;
-    const vexo::ServiceTraceHook previous = vexo::SetServiceTraceHook([](const char* service, bool started) {
-        g_trace->push_back((started ? "+" : "-") + std::string(service));
-    });
+    const vexo::ServiceTraceHook previous = vexo::SetServiceTraceHook(
+        [](const char* service, bool started) { g_trace->push_back((started ? "+" : "-") + std::string(service)); });
     {
         vexo::noise::animation::Creator first;
         EXPECT_NE(dynamic_cast<PlaySoundLoader*>(
                       vexo::animation::xml::action::LoaderFactory::Instance().Create("PlaySound").get()),
                   nullptr);
     }
-    { vexo::noise::animation::Creator again; }
+    {
+        vexo::noise::animation::Creator again;
+    }
     vexo::SetServiceTraceHook(previous);
     g_trace = nullptr;
-    EXPECT_EQ(trace, (std::vector<std::string>{"+vexo::noise::animation::Creator", "-vexo::noise::animation::Creator",
-                                               "+vexo::noise::animation::Creator", "-vexo::noise::animation::Creator"}));
+    EXPECT_EQ(trace,
+              (std::vector<std::string>{"+vexo::noise::animation::Creator", "-vexo::noise::animation::Creator",
+                                        "+vexo::noise::animation::Creator", "-vexo::noise::animation::Creator"}));
     EXPECT_TRUE(vexo::animation::xml::action::LoaderFactory::Instance().IsRegistered("PlaySound"))
         << "kinds stay registered";
 }
