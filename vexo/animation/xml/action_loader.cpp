@@ -16,11 +16,16 @@ bool ActionLoader::OnAttribute(vexo::xml::Provider& provider, const std::string&
 {
     if (name == "Type") {
         m_kind = action::LoaderFactory::Instance().Create(value);
+        m_unknown_kind = !m_kind;
         return true;
     }
     if (m_kind && m_kind->OnAttribute(name, value))
         return true;
-    return AbstractAnimationLoader::OnAttribute(provider, name, value);
+    if (AbstractAnimationLoader::OnAttribute(provider, name, value))
+        return true;
+    // The attributes of a kind this program does not register are not
+    // known here: they are passed over so that the file still loads.
+    return m_unknown_kind;
 }
 
 AnimationFactory ActionLoader::MakeCreator()

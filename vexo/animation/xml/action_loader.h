@@ -14,7 +14,9 @@
 // An "Action" without "Type", or whose "Type" names no registered kind,
 // loads and does nothing when it runs (it ends at once), so files still load
 // where a kind is not registered (a program without the sound service and
-// "PlaySound").
+// "PlaySound"): after a "Type" that names no registered kind, attributes
+// that are not common ones are passed over. Without any "Type" they are
+// refused.
 //
 // The action is bound to its target weakly: a target destroyed before the
 // action runs is left alone.
@@ -44,6 +46,8 @@ public:
 
 private:
     std::unique_ptr<action::AbstractLoader> m_kind;
+    // The last "Type" named no registered kind.
+    bool m_unknown_kind = false;
 };
 
 } // namespace vexo::animation::xml

@@ -254,8 +254,17 @@ TEST_F(Actions, AnActionWithoutAKnownKindLoadsAndEndsAtOnce)
         EXPECT_EQ(n.Z.Get(), 2) << "the sequence went on in the same update";
         EXPECT_FALSE(set.is_playing(Atom("a")));
     }
-    // An unknown kind refuses the attributes that would have been its own.
-    EXPECT_THROW(Play(*a, R"(<Action Type="PlaySoundLater" Sound="Pop"/>)"), vexo::Gluck);
+    // The attributes of a kind that is not registered are passed over, so a
+    // file that uses it still loads; without any Type they are refused.
+    Node n(Atom("n"), nullptr);
+    NodeAnimations& set = Play(n, R"(<Action Type="PlaySoundLater" Sound="Pop" Volume="2"/>)");
+    EXPECT_TRUE(set.is_playing(Atom("a")));
+    Frames(1);
+    EXPECT_FALSE(set.is_playing(Atom("a")));
+    EXPECT_THROW(Play(*a, R"(<Action Sound="Pop"/>)"), vexo::Gluck);
+    ActionLoader loader;
+    EXPECT_TRUE(Read(loader, {{"Type", "PlaySoundLater"}, {"Sound", "Pop"}, {"Type", "SetValue"}}));
+    EXPECT_FALSE(Read(loader, {{"Sound", "Pop"}})) << "a registered kind again: its attributes only";
 }
 
 TEST_F(Actions, ATargetDestroyedBeforeItsActionRunsIsLeftAlone)
