@@ -1,10 +1,13 @@
 // Arbitrary bytes as an animation file. The bytes are served from memory
-// under one resource name ("fuzz.anim"; no other resource exists), parsed
-// into a fresh set without a node, merged into the sets of a small tree whose
-// nodes carry properties of every value type, then every definition is
-// started, every trigger event broadcast, the tree duplicated, and a few
-// frames pumped. Only vexo::Gluck may escape (refused files, expressions that
-// do not evaluate); nothing may crash, hang or leak past the call.
+// under one resource name ("fuzz.anim"; besides it only a small atlas
+// "fuzz.atlas" exists, whose picture does not), parsed into a fresh set
+// without a node, merged into the sets of a small tree whose nodes carry
+// properties of every value type and which holds a sprite showing a frame of
+// that atlas, then every definition is started, every trigger event
+// broadcast, the tree duplicated, and a few frames pumped (actions may delete
+// nodes of the tree meanwhile). Only vexo::Gluck may escape (refused files,
+// expressions that do not evaluate, frames an atlas lacks, targets that are
+// no sprites); nothing may crash, hang or leak past the call.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,9 +20,13 @@
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/node_animations.h"
 #include "vexo/lib3d/node/node_broadcast.h"
+#include "vexo/lib3d/node/sprite.h"
 #include "vexo/math/rect.h"
+#include "vexo/noise/animation/creator.h"
+#include "vexo/noise/hard/null/hardware.h"
 #include "vexo/resource/provider.h"
 #include "vexo/resource/resource.h"
+#include "vexo/wow_ptr.h"
 
 namespace {
 
@@ -34,6 +41,11 @@ class OneFile : public vexo::resource::ResourceProvider {
 public:
     std::unique_ptr<vexo::resource::Resource> Open(const vexo::filesystem::String& name) override
     {
+        static const char kAtlas[] = R"(<Atlas TextureSrc="fuzz_picture">
+<Frame Name="a" Rect="0 0 8 8"/><Frame Name="b" Rect="8 0 8 8"/><Frame Name="c" Rect="0 8 8 8"/></Atlas>)";
+        if (name.str() == "fuzz.atlas")
+            return std::make_unique<vexo::resource::Memory>(reinterpret_cast<const uint8_t*>(kAtlas),
+                                                            sizeof kAtlas - 1);
         if (name.str() != "fuzz.anim")
             return nullptr;
         return std::make_unique<vexo::resource::Memory>(g_data, g_size);
@@ -41,19 +53,28 @@ public:
     vexo::filesystem::String Resolve(const vexo::filesystem::String&) override { return {}; }
 };
 
-// The scene service with the one-file provider as its resource root.
-struct Services : vexo::lib3d::Creator {
+// The scene service with the one-file provider as its resource root, the
+// silent sound hardware and the "PlaySound" action kind.
+struct Services : vexo::lib3d::Creator, vexo::noise::hard::null::Creator, vexo::noise::animation::Creator {
     Services() : vexo::resource::Manager::Creator([] { return std::make_unique<OneFile>(); }) {}
 };
 
-// root { A { A1 }, B }, each with a double, a colour and a rectangle.
+// root { A { A1 }, B, S (a sprite) }, each but S with a double, a colour
+// and a rectangle; root and S link to B as "Partner".
 std::unique_ptr<Node> MakeTree()
 {
     auto root = std::make_unique<Node>(Atom("root"), nullptr);
     Node* a = new Node(Atom("A"), root.get());
     new Node(Atom("A1"), a);
     Node* b = new Node(Atom("B"), root.get());
+    auto* sprite = new vexo::lib3d::node::Sprite(Atom("S"), root.get());
+    try {
+        sprite->set_atlas_frame(vexo::filesystem::String("fuzz.atlas"), Atom("a"));
+    } catch (const vexo::Gluck&) {
+        // A picture that does not load leaves the sprite without a texture.
+    }
     root->set_link("Partner", b);
+    sprite->set_link("Partner", b);
     for (Node* node : {root.get(), a, b}) {
         node->AddUserProperty(Atom("Double"), 1.0);
         node->AddUserProperty(Atom("Tint"), vexo::Color(1, 0, 0, 1));
@@ -92,14 +113,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::unique_ptr<Node> root = MakeTree();
     try {
         root->get_animations().merge(*file);
-        Node* a = root->get_children()[0];
+        vexo::WowPtr<Node> a(root->get_children()[0]);
+        vexo::WowPtr<Node> sprite(root->get_children()[2]);
         a->get_animations().merge(*file);
+        sprite->get_animations().merge(*file);
         Play(root->get_animations(), *root);
         Play(a->get_animations(), *a);
+        Play(sprite->get_animations(), *sprite);
         Frames(3);
         std::unique_ptr<Node> copy(root->duplicate());
         Play(copy->get_animations(), *copy);
-        delete a; // animations that hold it stop touching it
+        // Animations that hold it stop touching it; a DeleteNode action may
+        // have taken it already.
+        if (a)
+            delete a.get();
         Frames(3);
         root->get_animations().pause(true, true);
         Frames(1);

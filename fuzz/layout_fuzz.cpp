@@ -1,10 +1,12 @@
 // Arbitrary bytes as a scene file read into a 256 x 256 Root (as a screen
 // reads its scene), laid out, and drawn once through the render walk on a
 // memory rendering hardware whose buffers are sized exactly to each lock
-// and fenced by guard bytes. Traps when
+// and fenced by guard bytes, and whose render targets (for SubScenes) hold
+// no pixels. Traps when
 //   - a write runs past what was locked (a guard byte changed),
-//   - a draw range of the render list reaches past the vertices or indices
-//     last locked, or an index past the vertices,
+//   - a draw range of the render list, or of a list drawn into a render
+//     target, reaches past the vertices or indices last locked, or an index
+//     past the vertices,
 //   - layout leaves a non-finite Position, Scale or Size on a node where
 //     the scene file had put finite ones.
 // Refusals (vexo::Gluck) end the run quietly; nothing else may escape.
@@ -134,6 +136,22 @@ public:
 
 class NoShader : public Shader {};
 
+// A render target of any size that stores nothing.
+class EmptyTarget : public RenderTarget {
+public:
+    EmptyTarget(int width, int height) : m_width(width), m_height(height) {}
+    int get_width() override { return m_width; }
+    int get_height() override { return m_height; }
+    bool start_scene(double, double, double, double) override { return true; }
+    Texture* get_texture() override { return nullptr; }
+
+private:
+    int m_width;
+    int m_height;
+};
+
+void CheckRanges(const RenderList& list);
+
 class ExactHardware : public Hardware {
 public:
     int get_width() override { return 256; }
@@ -146,12 +164,21 @@ public:
     std::unique_ptr<Shader> create_shader(const vexo::Atom&) override { return std::make_unique<NoShader>(); }
     void stop() override {}
     bool is_operational() override { return true; }
-    bool render(RenderList&, RenderTarget*) override { return true; }
+    bool render(RenderList& list, RenderTarget*) override
+    {
+        CheckRanges(list);
+        return true;
+    }
     std::unique_ptr<Texture> create_texture(int, vexo::pictureformat::Format, int, int) override { return nullptr; }
     std::unique_ptr<VertexBuffer> create_vertex_buffer(int) override { return std::make_unique<ExactVertexBuffer>(); }
     std::unique_ptr<IndexBuffer> create_index_buffer() override { return std::make_unique<ExactIndexBuffer>(); }
     std::unique_ptr<PointBuffer> create_point_buffer() override { return nullptr; }
-    std::unique_ptr<RenderTarget> create_render_target(const vexo::Atom&, int, int) override { return nullptr; }
+    std::unique_ptr<RenderTarget> create_render_target(const vexo::Atom&, int width, int height) override
+    {
+        if (width <= 0 || height <= 0)
+            __builtin_trap(); // sub-scenes make no target without a size
+        return std::make_unique<EmptyTarget>(width, height);
+    }
     TextureBase* find_render_target(const vexo::Atom&) override { return nullptr; }
     TextureBase* get_render_target_texture(RenderTarget*) override { return nullptr; }
     bool start_frame() override { return true; }

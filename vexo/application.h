@@ -30,7 +30,8 @@
 //   16. the animation loaders (vexo::animation::Creator)
 //   17. the scene service (vexo::lib3d::Creator)
 //   18. the engine settings (later)
-//   19. the sound animation action (later)
+//   19. the sound animation action (vexo::noise::animation::Creator: the
+//       "PlaySound" kind of animation actions)
 // The particle service (mp::Creator: the "MPEmitter" node type and the
 // particle renderer kind) joins after the scene service; see vexo/mp/creator.h.
 #include <memory>

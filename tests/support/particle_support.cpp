@@ -164,6 +164,12 @@ bool ParticleHardware::render(vexo::lib3d::hard::RenderList& list, vexo::lib3d::
     return true;
 }
 
+vexo::lib3d::hard::TextureBase* ParticleHardware::get_render_target_texture(vexo::lib3d::hard::RenderTarget* target)
+{
+    auto* memory = dynamic_cast<MemoryRenderTarget*>(target);
+    return memory ? memory->get_texture() : nullptr;
+}
+
 Setup::Setup()
 {
     memory_hardware::Manager::add_hardware(&hardware);

@@ -82,6 +82,8 @@ public:
     std::unique_ptr<vexo::lib3d::hard::Texture> create_texture(int levels, vexo::pictureformat::Format format,
                                                                int width, int height) override;
     bool render(vexo::lib3d::hard::RenderList& list, vexo::lib3d::hard::RenderTarget* target) override;
+    // The texture of a MemoryRenderTarget; null for anything else.
+    vexo::lib3d::hard::TextureBase* get_render_target_texture(vexo::lib3d::hard::RenderTarget* target) override;
 
     std::vector<MemoryIndexBuffer*> index_buffers; // not owned
     std::vector<vexo::Atom> target_names;

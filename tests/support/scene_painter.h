@@ -32,6 +32,8 @@ public:
 
     // Empty when the hardware is ready, else what failed.
     const std::string& error() const { return m_error; }
+    // The started hardware, or null.
+    render_support::Hardware* hardware() const { return m_hardware; }
 
     // The scene resource read into a new Root of the window's size, as a
     // screen reads its scene. A resource that does not read as a scene raises

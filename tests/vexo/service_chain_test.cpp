@@ -3,6 +3,7 @@
 // application, and logging without a sink.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "vexo/gluck.h"
 #include "vexo/lib3d/creator.h"
 #include "vexo/logs.h"
+#include "vexo/noise/animation/creator.h"
 #include "vexo/service_trace.h"
 
 namespace {
@@ -107,6 +109,10 @@ TEST(ServiceChain, SceneServiceBringsUpTheCoreThenNodeTypesRenderersHardwareList
                         "vexo::lib3d::node::Creator<NinePatchSprite>",
                         "vexo::lib3d::node::Creator<Pie>",
                         "vexo::lib3d::node::Creator<Bounds>",
+                        "vexo::lib3d::node::Creator<Void>",
+                        "vexo::lib3d::node::Creator<SubScene>",
+                        "vexo::lib3d::node::Creator<Mesh>",
+                        "vexo::lib3d::node::Creator<Plane>",
                         "vexo::lib3d::node::Creator<Panel>",
                         "vexo::lib3d::node::Creator<Grid>",
                         "vexo::lib3d::node::Creator<StackPanel>",
@@ -155,6 +161,32 @@ TEST(ServiceChain, SceneApplicationStartsTheWindowedChainThenTheSceneServiceThen
     for (auto it = started.rbegin(); it != started.rend(); ++it)
         reverse.push_back("-" + it->substr(1));
     EXPECT_EQ(trace.lines, reverse);
+}
+
+// The windowed application with the scene service and, last, the sound
+// service's animation action: the action kind joins after the sound services
+// and the animation loaders.
+struct SoundActionApplication : vexo_test::TestApplication,
+                                public virtual vexo::lib3d::Creator,
+                                public virtual vexo::noise::animation::Creator {};
+
+TEST(ServiceChain, TheSoundActionStartsAfterTheSoundAndSceneServices)
+{
+    Trace trace;
+    {
+        SoundActionApplication app;
+        ASSERT_FALSE(trace.lines.empty());
+        EXPECT_EQ(trace.lines.back(), "+vexo::noise::animation::Creator");
+        const auto at = [&trace](const std::string& service) {
+            return std::find(trace.lines.begin(), trace.lines.end(), "+" + service) - trace.lines.begin();
+        };
+        EXPECT_LT(at("vexo::noise::hard::directx8::Creator"), at("vexo::noise::animation::Creator"));
+        EXPECT_LT(at("vexo::animation::Creator"), at("vexo::noise::animation::Creator"));
+        EXPECT_LT(at("vexo::lib3d::Creator"), at("vexo::noise::animation::Creator"));
+        trace.lines.clear();
+    }
+    ASSERT_FALSE(trace.lines.empty());
+    EXPECT_EQ(trace.lines.front(), "-vexo::noise::animation::Creator");
 }
 
 TEST(ServiceChain, SecondApplicationFailsWithTheFirstRefusingServiceAndUndoesItsStart)

@@ -33,15 +33,19 @@
 #include "vexo/lib3d/node/layout/margins.h"
 #include "vexo/lib3d/node/layout/panel.h"
 #include "vexo/lib3d/node/layout/stack_panel.h"
+#include "vexo/lib3d/node/mesh.h"
 #include "vexo/lib3d/node/nine_patch_sprite.h"
 #include "vexo/lib3d/node/pie.h"
+#include "vexo/lib3d/node/plane.h"
 #include "vexo/lib3d/node/registry.h"
 #include "vexo/lib3d/node/shape/ellipse.h"
 #include "vexo/lib3d/node/shape/line.h"
 #include "vexo/lib3d/node/shape/rectangle.h"
 #include "vexo/lib3d/node/shape/spline.h"
 #include "vexo/lib3d/node/sprite.h"
+#include "vexo/lib3d/node/sub_scene.h"
 #include "vexo/lib3d/node/tiled_sprite.h"
+#include "vexo/lib3d/node/void.h"
 #include "vexo/lib3d/quillet_creator.h"
 
 namespace vexo::lib3d {
@@ -57,7 +61,10 @@ class Creator : public virtual CoreCreator,
                 public virtual node::Creator<node::Pie>,
                 // node type 9 (Text) joins here
                 public virtual node::Creator<node::Bounds>,
-                // node types 11-14 (Void, SubScene, Mesh, Plane) join here
+                public virtual node::Creator<node::Void>,
+                public virtual node::Creator<node::SubScene>,
+                public virtual node::Creator<node::Mesh>,
+                public virtual node::Creator<node::Plane>,
                 public virtual node::Creator<node::layout::Panel>,
                 public virtual node::Creator<node::layout::Grid>,
                 public virtual node::Creator<node::layout::StackPanel>,

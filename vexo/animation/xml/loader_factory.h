@@ -4,7 +4,9 @@
 // Registered by the engine: "LerpValue" (LerpValueLoader), "Loop"
 // (LoopLoader), "Sequence" (SequenceLoader), "Combine" (CombineLoader),
 // "Pause" (PauseLoader), "FadeIn" and "FadeOut" (FadeLoader with the fade-in
-// flag true and false). Other element types join through Register
+// flag true and false), "FollowValue" (FollowValueLoader), "Frames"
+// (FrameAnimationLoader), "Action" (ActionLoader), "Shake" (ShakeLoader).
+// Other element types join through Register
 // (a name registered again takes the new creator). Names are compared
 // exactly. Created on first use and kept until the process ends; main thread
 // only.

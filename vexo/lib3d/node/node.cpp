@@ -135,14 +135,16 @@ Node* Node::clone() const
 
 Node* Node::duplicate() const
 {
-    Node* copy = clone();
+    // Held until it is complete: an animation that starts on load may fail
+    // while the set is merged, and the copy must not leak then.
+    std::unique_ptr<Node> copy(clone());
     if (m_animations) {
-        copy->m_animations = std::make_unique<NodeAnimations>(copy);
+        copy->m_animations = std::make_unique<NodeAnimations>(copy.get());
         copy->m_animations->merge(*m_animations);
     }
     if (m_layout_properties)
         copy->m_layout_properties = m_layout_properties->Clone();
-    return copy;
+    return copy.release();
 }
 
 Node* Node::duplicate_in_parent() const

@@ -198,6 +198,10 @@ public:
     const math::Rect<float>& get_clip_rect() const { return m_clip_rect; }
     // The clip list while ClipChildren is set, else null.
     hard::RenderList* get_clip_list() const { return m_clip_list.get(); }
+    // Whether the render walk leaves the children to the node's render
+    // operation instead of walking them (a sub-scene draws its children
+    // into a texture of its own, not into the list it is walked into).
+    bool draws_own_children() const { return m_draws_own_children; }
 
     // ---- Hooks of node classes ----
     // A plain node answers its ClipChildren value.
@@ -227,6 +231,8 @@ protected:
 
     // Node classes with a type name of their own set it in their constructors.
     Atom m_type_name;
+    // See draws_own_children.
+    void set_draws_own_children(bool draws) { m_draws_own_children = draws; }
 
 private:
     struct Computed;
@@ -244,6 +250,7 @@ private:
     bool m_ignores_parent_opacity = false;
     bool m_culled = false;
     bool m_visibility_root = false;
+    bool m_draws_own_children = false;
     Shown m_shown = Shown::Undetermined;
     float m_global_opacity = -1.0f; // below 0: not computed
     mutable std::unique_ptr<Computed> m_computed;

@@ -8,10 +8,13 @@
 #include "vexo/lib3d/node/layout/margins.h"
 #include "vexo/lib3d/node/layout/panel.h"
 #include "vexo/lib3d/node/layout/stack_panel.h"
+#include "vexo/lib3d/node/mesh.h"
 #include "vexo/lib3d/node/pie.h"
+#include "vexo/lib3d/node/plane.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/node/shape/spline.h"
 #include "vexo/lib3d/node/tiled_sprite.h"
+#include "vexo/lib3d/node/void.h"
 #include "vexo/mp/node/emitter.h"
 
 namespace vexo::lib3d::node {
@@ -87,6 +90,21 @@ void NodeVisitor::visit(layout::Margins& node)
 }
 
 void NodeVisitor::visit(shape::Spline& node)
+{
+    visit(static_cast<Node&>(node));
+}
+
+void NodeVisitor::visit(Void& node)
+{
+    visit(static_cast<Node&>(node));
+}
+
+void NodeVisitor::visit(Plane& node)
+{
+    visit(static_cast<Node&>(node));
+}
+
+void NodeVisitor::visit(Mesh& node)
 {
     visit(static_cast<Node&>(node));
 }

@@ -17,6 +17,9 @@ class Sprite;
 class FragmentSprite;
 class TiledSprite;
 class Pie;
+class Void;
+class Plane;
+class Mesh;
 namespace layout {
 class Layouter;
 class Panel;
@@ -54,6 +57,10 @@ public:
     virtual void visit(layout::Margins& node);
     // Of the shapes only splines have an operation of their own.
     virtual void visit(shape::Spline& node);
+    // Voids, planes and meshes fall back to the plain node's operation.
+    virtual void visit(Void& node);
+    virtual void visit(Plane& node);
+    virtual void visit(Mesh& node);
     virtual void visit(Node& node);
 };
 

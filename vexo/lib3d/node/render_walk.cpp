@@ -25,7 +25,7 @@ void render_subtree(hard::Hardware* hardware, hard::RenderList& list, Node& node
     if (!node.Visibility.Get())
         return;
     node.render(hardware, list);
-    if (node.ClipChildren.Get())
+    if (node.ClipChildren.Get() || node.draws_own_children())
         return; // the node's render drew its children already
     // By index: a render step may change the tree it is walked over.
     const std::vector<Node*>& children = node.get_children();

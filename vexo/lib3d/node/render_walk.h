@@ -5,7 +5,7 @@
 // whose own Visibility is false is skipped with its whole subtree; otherwise
 // its render operation runs (Renderable draws itself there, a node with
 // ClipChildren draws its children there); then, unless the node clips its
-// children, every child that is shown by its own flag and not culled is
+// children or draws them itself (a sub-scene), every child that is shown by its own flag and not culled is
 // walked the same way. The start node's culled flag is not looked at: only
 // children are culled.
 //

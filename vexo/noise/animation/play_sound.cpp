@@ -1,11 +1,11 @@
-// The "PlaySound" action loader.
+// The "PlaySound" action kind.
 #include "vexo/noise/animation/play_sound.h"
 
 #include "vexo/noise/sounds.h"
 
 namespace vexo::noise::animation {
 
-bool PlaySoundLoader::on_attribute(const std::string& name, const std::string& value)
+bool PlaySoundLoader::OnAttribute(const std::string& name, const std::string& value)
 {
     if (name != "Sound" && name != "Name")
         return false;
@@ -13,9 +13,9 @@ bool PlaySoundLoader::on_attribute(const std::string& name, const std::string& v
     return true;
 }
 
-std::function<void()> PlaySoundLoader::create_action() const
+vexo::animation::xml::action::ActionFunction PlaySoundLoader::create_action()
 {
-    return [sound = m_sound] { play_sound(sound, false); };
+    return [sound = m_sound](lib3d::node::Node*) { play_sound(sound, false); };
 }
 
 } // namespace vexo::noise::animation

@@ -1,0 +1,25 @@
+#pragma once
+// The "SetValue" action kind: sets a property of the target from a value
+// text when the action runs (vexo/animation/xml/value_expressions.h,
+// AssignProperty: a literal, else the value of a property path, else a value
+// expression with "$current" the property's value). A property the target
+// lacks changes nothing.
+//
+// Attributes: "Property" (name), "Value" (text).
+#include <string>
+
+#include "vexo/animation/xml/action/abstract_loader.h"
+#include "vexo/atom.h"
+
+namespace vexo::animation::xml::action {
+
+class SetValueLoader : public AbstractLoader {
+public:
+    bool OnAttribute(const std::string& name, const std::string& value) override;
+    ActionFunction create_action() override;
+
+    Atom property;
+    std::string value;
+};
+
+} // namespace vexo::animation::xml::action
