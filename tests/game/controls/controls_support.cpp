@@ -1,6 +1,8 @@
 // Scenes, controls files and event logs for the control tests.
 #include "controls_support.h"
 
+#include <filesystem>
+
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/node_broadcast.h"
 
@@ -56,13 +58,18 @@ std::unique_ptr<game::controls::DefaultControlCollection> ControlsFixture::Load(
 
 std::unique_ptr<game::controls::DefaultControlCollection> ControlsFixture::LoadFile(const std::string& file)
 {
-    return Load(xmltest::ReadTestData("game/controls/" + file), file);
+    // Every file of the folder, for the includes.
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(VEXO_TEST_DATA) + "/game/controls")) {
+        const std::string name = entry.path().filename().string();
+        files.Add(name, xmltest::ReadTestData("game/controls/" + name));
+    }
+    return game::controls::LoadControlsFile(vexo::filesystem::String(file), RootPointers(), factory);
 }
 
-std::string ControlsFixture::LoadError(const std::string& text)
+std::string ControlsFixture::LoadError(const std::string& file)
 {
     try {
-        Load(text);
+        LoadFile(file);
     } catch (const vexo::Gluck& error) {
         return error.place + ": " + error.description;
     }

@@ -55,10 +55,12 @@ public:
     // parse. Control errors are thrown.
     std::unique_ptr<game::controls::DefaultControlCollection> Load(const std::string& text,
                                                                   const std::string& name = "test.controls");
-    // A checked-in file of tests/data/game/controls.
+    // A checked-in file of tests/data/game/controls (all of whose files can
+    // be included).
     std::unique_ptr<game::controls::DefaultControlCollection> LoadFile(const std::string& file);
-    // The vexo::Gluck text ("place: description") a load throws, or "".
-    std::string LoadError(const std::string& text);
+    // The vexo::Gluck text ("place: description") that loading the file
+    // throws, or "".
+    std::string LoadError(const std::string& file);
 
     vexo::xml::Creator xml;
     xmltest::MemoryResources files;
