@@ -5,9 +5,8 @@
 // picture; the button is hit when any pixel of the 61 x 61 pixel square
 // centred there is not transparent in the alpha map of the sprite's first
 // texture frame (pixels outside the picture count as transparent), so a
-// finger near the drawn shape still hits it. The sprite keeps an alpha map
-// only when its scene element asks for one (StoreAlpha="true"); without it
-// every pixel counts as opaque.
+// finger near the drawn shape still hits it. The alpha map is made from the
+// picture on the first test; a picture without alpha is opaque everywhere.
 #include "game/src/controls/button.h"
 
 namespace vexo::lib3d::node {
