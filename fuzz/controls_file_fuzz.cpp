@@ -125,8 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                            {&scene.layer, &scene.second}, factory);
         if (collection)
             Exercise(*collection);
-    } catch (const vexo::Gluck&) {
-    }
+    } catch (const vexo::Gluck&) {}
     if (!scene.Unwatched())
         __builtin_trap(); // a control outlived its collection or a failed load
     return 0;

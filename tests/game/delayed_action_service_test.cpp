@@ -94,7 +94,8 @@ TEST(ServiceTypeIds, AreCountedFromZeroAtFirstUseInAFreshProcess)
             const int switcher = Switcher::GetTypeId();
             const int delayed = game::services::DelayedActions::GetTypeId();
             const bool ok = switcher == 0 && delayed == 1 && Switcher::GetTypeId() == 0 &&
-                            game::services::DelayedActions::GetTypeId() == 1 && DelayedActionServiceImpl::GetTypeId() == 1;
+                            game::services::DelayedActions::GetTypeId() == 1 &&
+                            DelayedActionServiceImpl::GetTypeId() == 1;
             std::exit(ok ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");

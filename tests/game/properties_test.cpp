@@ -58,15 +58,17 @@ TEST_F(PropertiesTest, Reads)
                       "<Property Name=\"mixed\" Value=\"tRUE\"/><Property Name=\"empty\" Value=\"\"/></Properties>"));
     struct Case {
         const char* name;
-        double number;  // GetDouble with the default 7.5
-        int integer;    // GetInt with the default -4
-        bool truth;     // GetBool with the default true
+        double number; // GetDouble with the default 7.5
+        int integer;   // GetInt with the default -4
+        bool truth;    // GetBool with the default true
     };
     const Case cases[] = {
-        {"up", 2.9, 2, true},          {"down", -2.9, -2, true},          {"word", 7.5, -4, true},
-        {"huge", 1e300, 2147483647, true}, {"t", 7.5, -4, true},           {"f", 0.0, 0, false},
-        {"yes", 7.5, -4, true},        {"blank", 7.5, -4, true},          {"mixed", 7.5, -4, true},
-        {"empty", 7.5, -4, true},      {"absent", 7.5, -4, true},
+        {"up", 2.9, 2, true},      {"down", -2.9, -2, true},
+        {"word", 7.5, -4, true},   {"huge", 1e300, 2147483647, true},
+        {"t", 7.5, -4, true},      {"f", 0.0, 0, false},
+        {"yes", 7.5, -4, true},    {"blank", 7.5, -4, true},
+        {"mixed", 7.5, -4, true},  {"empty", 7.5, -4, true},
+        {"absent", 7.5, -4, true},
     };
     for (const Case& c : cases) {
         Properties copy = table;

@@ -76,8 +76,7 @@ bool ControlCollectionLoaderPrivates::OnNode(vexo::xml::Provider& provider, cons
 }
 
 ControlLoader::ControlLoader(const std::string& type, SceneRoots roots, ControlFactory* factory, int depth)
-    : m_type(type), m_roots(std::move(roots)), m_factory(factory), m_depth(depth),
-      m_isGroup(factory->IsGroupType(type))
+    : m_type(type), m_roots(std::move(roots)), m_factory(factory), m_depth(depth), m_isGroup(factory->IsGroupType(type))
 {
     if (m_roots.empty())
         throw vexo::Gluck("game::controls::ControlLoader::ControlLoader",

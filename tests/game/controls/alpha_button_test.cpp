@@ -53,10 +53,10 @@ TEST_F(AlphaButtons, AnOpaqueCellHitsFromThirtyPixelsAndMissesFromThirtyOne)
         bool hit;
     };
     const Case cases[] = {
-        {50, 50, true},  {18, 50, true},  {17, 50, false}, {81, 50, true}, {82, 50, false},
-        {50, 18, true},  {50, 17, false}, {50, 81, true},  {50, 82, false},
-        {18, 18, true},  {81, 81, true},  {17, 18, false}, {82, 81, false}, // a square, not a circle
-        {0, 0, false},   {99, 99, false},
+        {50, 50, true}, {18, 50, true},  {17, 50, false}, {81, 50, true},  {82, 50, false},
+        {50, 18, true}, {50, 17, false}, {50, 81, true},  {50, 82, false}, {18, 18, true},
+        {81, 81, true}, {17, 18, false}, {82, 81, false}, // a square, not a circle
+        {0, 0, false},  {99, 99, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(button.HitTest(at(c.column, c.row)), c.hit) << c.column << ", " << c.row;

@@ -19,8 +19,8 @@ using game::controls::Control;
 using vexo::Atom;
 using vexo::lib3d::node::Node;
 
-const Vec2 kOn(100.0f, 100.0f);   // on the buttons' node
-const Vec2 kOff(300.0f, 100.0f);  // far from it
+const Vec2 kOn(100.0f, 100.0f);  // on the buttons' node
+const Vec2 kOff(300.0f, 100.0f); // far from it
 
 class Buttons : public testing::Test, public ControlsFixture {
 protected:
@@ -88,8 +88,7 @@ protected:
         c.TouchEnd(touch);
     }
 
-    static constexpr const char* kStates =
-        "<Regular Node=\"Up\"/><Down Node=\"Pressed\"/><Disabled Node=\"Off\"/>";
+    static constexpr const char* kStates = "<Regular Node=\"Up\"/><Down Node=\"Pressed\"/><Disabled Node=\"Off\"/>";
 
     BoxNode* play = nullptr;
     EventLog log;
@@ -257,8 +256,9 @@ TEST_F(Buttons, RadioGroupsCheckTheirFirstEnabledButtonAndSelectOnClick)
     EXPECT_EQ(r2->GetGroup(), group.get());
     EXPECT_EQ(log.Take(), "R2:Check R3:Uncheck"); // r1 disabled: unchecked without an event
 
-    group->selectionSignal.Connect(
-        [this](std::shared_ptr<Control> control) { log.entries.push_back("selected " + control->GetName().GetName()); });
+    group->selectionSignal.Connect([this](std::shared_ptr<Control> control) {
+        log.entries.push_back("selected " + control->GetName().GetName());
+    });
     // Another button: checks it, then unchecks the previous one.
     Begin(*r3, kOn);
     End(*r3, kOn);

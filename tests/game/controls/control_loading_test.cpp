@@ -149,7 +149,8 @@ TEST_F(ControlLoading, TheLoaderHandsItsCollectionOver)
     loader.SetRoots(RootPointers());
     loader.SetControlFactory(&factory);
     vexo::xml::Root root(loader.GetLoader(), std::string("Controls"));
-    vexo::xml::StreamResource stream(xmltest::MemoryResource("<Controls><RadioButton Name=\"r\" Node=\"A\"/></Controls>"));
+    vexo::xml::StreamResource stream(
+        xmltest::MemoryResource("<Controls><RadioButton Name=\"r\" Node=\"A\"/></Controls>"));
     ASSERT_TRUE(stream.Parse(root));
     auto collection = loader.ReleaseCollection();
     ASSERT_NE(collection, nullptr);

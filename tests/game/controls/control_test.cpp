@@ -25,11 +25,16 @@ TEST(ControlWords, TablesMatchWholeWordsCaseIncluded)
         InputSharing value;
     };
     const Case cases[] = {
-        {"INPUT_SHARE_CONTINUE", true, INPUT_SHARE_CONTINUE}, {"CONTINUE", true, INPUT_SHARE_CONTINUE},
-        {"STOP_DIGGING", true, INPUT_SHARE_STOP_DIGGING},     {"INPUT_SHARE_STOP_DIGGING", true, INPUT_SHARE_STOP_DIGGING},
-        {"EXCLUSIVE", true, INPUT_SHARE_EXCLUSIVE},           {"INPUT_SHARE_EXCLUSIVE", true, INPUT_SHARE_EXCLUSIVE},
-        {"stop_digging", false, INPUT_SHARE_CONTINUE},        {"STOP_DIGGING ", false, INPUT_SHARE_CONTINUE},
-        {"STOP", false, INPUT_SHARE_CONTINUE},                {"", false, INPUT_SHARE_CONTINUE},
+        {"INPUT_SHARE_CONTINUE", true, INPUT_SHARE_CONTINUE},
+        {"CONTINUE", true, INPUT_SHARE_CONTINUE},
+        {"STOP_DIGGING", true, INPUT_SHARE_STOP_DIGGING},
+        {"INPUT_SHARE_STOP_DIGGING", true, INPUT_SHARE_STOP_DIGGING},
+        {"EXCLUSIVE", true, INPUT_SHARE_EXCLUSIVE},
+        {"INPUT_SHARE_EXCLUSIVE", true, INPUT_SHARE_EXCLUSIVE},
+        {"stop_digging", false, INPUT_SHARE_CONTINUE},
+        {"STOP_DIGGING ", false, INPUT_SHARE_CONTINUE},
+        {"STOP", false, INPUT_SHARE_CONTINUE},
+        {"", false, INPUT_SHARE_CONTINUE},
         {"GRAB", false, INPUT_SHARE_CONTINUE},
     };
     for (const Case& c : cases) {
@@ -80,18 +85,16 @@ TEST_F(ControlModel, CommonAttributesAndElements)
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->GetInputSharing(), game::input::INPUT_SHARE_EXCLUSIVE);
 
-    for (const char* refused : {"<Button Node=\"Box\" InputSharing=\"stop_digging\"/>",
-                                "<Button Node=\"Box\" MultitouchMode=\"grab\"/>",
-                                "<Button Node=\"Box\" Enabled=\"no\"/>",
-                                "<Button Node=\"Box\" ModalLevel=\"high\"/>",
-                                "<Button Node=\"Box\" Colour=\"red\"/>",
-                                "<Button Node=\"Box\"><InputSharing Value=\"SHARE\"/></Button>",
-                                "<Button Node=\"Box\"><InputSharing Mode=\"EXCLUSIVE\"/></Button>",
-                                "<Button Node=\"Box\"><Events Kind=\"x\"/></Button>",
-                                "<Button Node=\"Box\"><Events><Broadcast Name=\"x\"/></Events></Button>",
-                                "<Button Node=\"Box\"><Events><Event Name=\"x\" FromRoot=\"maybe\"/></Events></Button>",
-                                "<Button Node=\"Box\"><Events><Event Name=\"x\" Target=\"y\"/></Events></Button>",
-                                "<Button Node=\"Box\"><Extra/></Button>"})
+    for (const char* refused :
+         {"<Button Node=\"Box\" InputSharing=\"stop_digging\"/>", "<Button Node=\"Box\" MultitouchMode=\"grab\"/>",
+          "<Button Node=\"Box\" Enabled=\"no\"/>", "<Button Node=\"Box\" ModalLevel=\"high\"/>",
+          "<Button Node=\"Box\" Colour=\"red\"/>", "<Button Node=\"Box\"><InputSharing Value=\"SHARE\"/></Button>",
+          "<Button Node=\"Box\"><InputSharing Mode=\"EXCLUSIVE\"/></Button>",
+          "<Button Node=\"Box\"><Events Kind=\"x\"/></Button>",
+          "<Button Node=\"Box\"><Events><Broadcast Name=\"x\"/></Events></Button>",
+          "<Button Node=\"Box\"><Events><Event Name=\"x\" FromRoot=\"maybe\"/></Events></Button>",
+          "<Button Node=\"Box\"><Events><Event Name=\"x\" Target=\"y\"/></Events></Button>",
+          "<Button Node=\"Box\"><Extra/></Button>"})
         EXPECT_EQ(Load(std::string("<Controls>") + refused + "</Controls>"), nullptr) << refused;
 }
 
@@ -110,8 +113,8 @@ public:
 TEST_F(ControlModel, SetEnabledCallsOnEnabledChangedOnlyOnAChangeAndTheAttributeNever)
 {
     factory.RegisterControl<CountingButton>("CountingButton");
-    auto control = std::dynamic_pointer_cast<CountingButton>(
-        LoadOne("<CountingButton Node=\"Box\" Enabled=\"false\"/>"));
+    auto control =
+        std::dynamic_pointer_cast<CountingButton>(LoadOne("<CountingButton Node=\"Box\" Enabled=\"false\"/>"));
     ASSERT_NE(control, nullptr);
     EXPECT_FALSE(control->IsEnabled());
     EXPECT_EQ(control->changes, 0);
@@ -189,12 +192,12 @@ TEST_F(ControlModel, EventsBroadcastOnTheNodeOrFromTheRootWithOrWithoutChildren)
 {
     auto* child = AddBox(box, "Child");
     EventLog log;
-    for (auto* node : {static_cast<vexo::lib3d::node::Node*>(roots[0].get()), static_cast<vexo::lib3d::node::Node*>(box),
-                       static_cast<vexo::lib3d::node::Node*>(child)})
+    for (auto* node : {static_cast<vexo::lib3d::node::Node*>(roots[0].get()),
+                       static_cast<vexo::lib3d::node::Node*>(box), static_cast<vexo::lib3d::node::Node*>(child)})
         log.Watch(node, {"Click", "Down", "Pressed", "Up", "Check"});
 
     struct Case {
-        const char* events;  // the Events element's content
+        const char* events; // the Events element's content
         const char* raise;
         const char* logged;
     };

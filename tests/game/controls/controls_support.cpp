@@ -26,7 +26,8 @@ void EventLog::Watch(vexo::lib3d::node::Node* node, const std::vector<std::strin
 {
     const std::string name = node->Name.Get().GetName();
     for (const std::string& event : events)
-        node->get_broadcast().subscribe(vexo::Atom(event), [this, name, event] { entries.push_back(name + ":" + event); });
+        node->get_broadcast().subscribe(vexo::Atom(event),
+                                        [this, name, event] { entries.push_back(name + ":" + event); });
 }
 
 std::string EventLog::Take()
@@ -50,7 +51,7 @@ game::controls::SceneRoots ControlsFixture::RootPointers() const
 }
 
 std::unique_ptr<game::controls::DefaultControlCollection> ControlsFixture::Load(const std::string& text,
-                                                                               const std::string& name)
+                                                                                const std::string& name)
 {
     files.Add(name, text);
     return game::controls::LoadControlsFile(vexo::filesystem::String(name), RootPointers(), factory);

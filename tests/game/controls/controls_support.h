@@ -54,7 +54,7 @@ public:
     // The text read as a controls file named name; null when it does not
     // parse. Control errors are thrown.
     std::unique_ptr<game::controls::DefaultControlCollection> Load(const std::string& text,
-                                                                  const std::string& name = "test.controls");
+                                                                   const std::string& name = "test.controls");
     // A checked-in file of tests/data/game/controls (all of whose files can
     // be included).
     std::unique_ptr<game::controls::DefaultControlCollection> LoadFile(const std::string& file);
