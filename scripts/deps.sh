@@ -14,6 +14,8 @@ PACKAGES=(
   xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev
   libmpg123-dev libxmp-dev
+  # remakes the checked-in picture fixtures (tests/data/**/make_fixtures.sh)
+  imagemagick
 )
 
 missing=()
