@@ -41,6 +41,7 @@
 #include "vexo/lib3d/node/shape/rectangle.h"
 #include "vexo/lib3d/node/shape/spline.h"
 #include "vexo/lib3d/node/sprite.h"
+#include "vexo/lib3d/node/text.h"
 #include "vexo/lib3d/node/tiled_sprite.h"
 #include "vexo/lib3d/quillet_creator.h"
 
@@ -55,7 +56,7 @@ class Creator : public virtual CoreCreator,
                 public virtual node::Creator<node::FragmentSprite>,
                 public virtual node::Creator<node::NinePatchSprite>,
                 public virtual node::Creator<node::Pie>,
-                // node type 9 (Text) joins here
+                public virtual node::Creator<node::Text>,
                 public virtual node::Creator<node::Bounds>,
                 // node types 11-14 (Void, SubScene, Mesh, Plane) join here
                 public virtual node::Creator<node::layout::Panel>,
