@@ -18,15 +18,10 @@
 
 namespace vexo::lib3d::node::text {
 
-namespace {
-
-// The smallest power of two at or above n; 0 for 0.
-int PowerOfTwoSide(int n)
+int TextureSide(int n)
 {
     return n <= 0 ? 0 : hard::NextPowerOfTwo(n);
 }
-
-} // namespace
 
 TrueTypeTextImpl::TrueTypeTextImpl(font::TrueType& font) : m_font(font)
 {
@@ -147,8 +142,8 @@ void TrueTypeTextImpl::render_to_device(hard::Hardware* hardware)
         data->dirty = false;
         return;
     }
-    const int tw = PowerOfTwoSide(width);
-    const int th = PowerOfTwoSide(height);
+    const int tw = TextureSide(width);
+    const int th = TextureSide(height);
     std::shared_ptr<hard::Texture> texture = hardware->create_texture(0, pictureformat::Format(0), tw, th);
     if (!texture)
         return;

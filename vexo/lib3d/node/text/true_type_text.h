@@ -37,6 +37,10 @@ struct TrueTypeTextData {
     bool dirty = true;
 };
 
+// The texture side for a bitmap side: the smallest power of two at or above
+// it (a power of two gives itself; 0 or less gives 0).
+int TextureSide(int n);
+
 class TrueTypeTextImpl : public TextImpl, public HardwareDependentObject<hard::Manager, TrueTypeTextData> {
 public:
     explicit TrueTypeTextImpl(font::TrueType& font);
@@ -55,6 +59,7 @@ public:
     void on_add_hardware(hard::Hardware* hardware) override;
 
     bool is_dirty() const { return m_dirty; }
+    font::TrueType& get_font() const { return m_font; }
     // Textures rendered so far (for tests and benchmarks).
     int get_render_count() const { return m_render_count; }
 
