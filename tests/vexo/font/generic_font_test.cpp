@@ -218,11 +218,18 @@ TEST_F(Fonts, EveryErrorWithItsPlaceAndText)
         {"atlas over atlas", "<SymbolAtlas><Font Name=\"inner.symdict\"/><Dictionary Value=\"1\"/></SymbolAtlas>",
          "bad", false, "vexo::lib3d::node::text::SymbolAtlasRep::loadFromFilename::TrueTypeExtractorVisitor::Visit",
          "Symbol atlases cannot be generated over another symbol atlas"},
+        {"dictionary naming itself", "<SymbolAtlas><Font Name=\"bad\"/><Dictionary Value=\"1\"/></SymbolAtlas>",
+         "bad", false, "vexo::lib3d::node::text::SymbolAtlasRep::loadFromFilename::TrueTypeExtractorVisitor::Visit",
+         "Symbol atlases cannot be generated over another symbol atlas"},
+        {"dictionaries naming each other", "<SymbolAtlas><Font Name=\"loop.symdict\"/></SymbolAtlas>", "bad", false,
+         "vexo::lib3d::node::text::SymbolAtlasRep::loadFromFilename::TrueTypeExtractorVisitor::Visit",
+         "Symbol atlases cannot be generated over another symbol atlas"},
         {"atlas font missing", "<SymbolAtlas><Font Name=\"none.font\"/><Dictionary Value=\"1\"/></SymbolAtlas>",
          "bad", true, rep, "Resource not found"},
     };
     files.Add("ok.font", text_test::FontFile("Size=\"12\""));
     files.Add("inner.symdict", text_test::SymbolDictionary("ok.font", "12"));
+    files.Add("loop.symdict", "<SymbolAtlas><Font Name=\"bad\"/></SymbolAtlas>");
     for (const ErrorRow& row : rows) {
         if (row.file)
             files.Add("bad", row.file);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Quillet/src/Atlas.h"
 #include "Quillet/src/Bitmap.h"
@@ -72,13 +74,29 @@ public:
     std::wstring dictionary;
 };
 
+[[noreturn]] void AtlasOverAtlas()
+{
+    throw Gluck("vexo::lib3d::node::text::SymbolAtlasRep::loadFromFilename::TrueTypeExtractorVisitor::Visit",
+                "Symbol atlases cannot be generated over another symbol atlas");
+}
+
+// The dictionaries being loaded, innermost last. A dictionary whose font is
+// one of them (itself, or one that leads back to it) would load forever;
+// it is refused as an atlas over an atlas before it is opened again.
+std::vector<std::string>& Loading()
+{
+    static std::vector<std::string> paths;
+    return paths;
+}
+
+struct LoadingGuard {
+    explicit LoadingGuard(const std::string& path) { Loading().push_back(path); }
+    ~LoadingGuard() { Loading().pop_back(); }
+};
+
 class TrueTypeExtractorVisitor : public font::FontVisitor {
 public:
-    void visit(SymbolAtlas&) override
-    {
-        throw Gluck("vexo::lib3d::node::text::SymbolAtlasRep::loadFromFilename::TrueTypeExtractorVisitor::Visit",
-                    "Symbol atlases cannot be generated over another symbol atlas");
-    }
+    void visit(SymbolAtlas&) override { AtlasOverAtlas(); }
     void visit(font::TrueType& font) override { found = &font; }
 
     font::TrueType* found = nullptr;
@@ -99,14 +117,18 @@ SymbolAtlasRep::~SymbolAtlasRep()
 
 void SymbolAtlasRep::loadFromFilename(const filesystem::String& path)
 {
+    const LoadingGuard guard(path.str());
     {
         SymbolAtlasRepDefinition definition;
         xml::Root root(definition, std::wstring(L"SymbolAtlas"));
         xml::StreamResource stream(resource::Manager::CreateResource(path));
         if (!stream.Parse(root))
             throw GluckBadResource(kLoadPlace, "Failed to load symbol atlas definition resource", path);
-        m_data.fontHandle =
-            std::make_unique<font::GenericFont>(font::GenericFontName(filesystem::String(definition.fontName)));
+        const filesystem::String font_path(definition.fontName);
+        for (const std::string& loading : Loading())
+            if (loading == font_path.str())
+                AtlasOverAtlas();
+        m_data.fontHandle = std::make_unique<font::GenericFont>(font::GenericFontName(font_path));
         m_data.dictionary = definition.dictionary;
     }
     TrueTypeExtractorVisitor visitor;

@@ -88,7 +88,7 @@ public:
     hard::Texture* outlineTexture() const;
 
     // The largest side an atlas may grow to; a larger one raises vexo::Gluck.
-    static constexpr int kMaxSide = 16384;
+    static constexpr int kMaxSide = 8192;
 
 private:
     void loadFromFilename(const filesystem::String& path);
