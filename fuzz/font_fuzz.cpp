@@ -201,7 +201,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     try {
         Draw(services, reference);
-    } catch (const vexo::Gluck&) {
-    }
+    } catch (const vexo::Gluck&) {}
     return 0;
 }

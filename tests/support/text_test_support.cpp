@@ -27,8 +27,7 @@ TextTest::Services::Services(vexo::resource::ResourceProvider& files)
           resources->AddUnowned(files);
           return resources;
       })
-{
-}
+{}
 
 TextTest::TextTest()
 {

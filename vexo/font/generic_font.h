@@ -27,8 +27,8 @@ namespace vexo::font {
 class TrueType;
 
 struct GenericFontName {
-    filesystem::String path;                  // empty for an inline description
-    std::shared_ptr<TrueType> description;    // set only for an inline description
+    filesystem::String path;               // empty for an inline description
+    std::shared_ptr<TrueType> description; // set only for an inline description
 
     GenericFontName() = default;
     explicit GenericFontName(const filesystem::String& p) : path(p) {}

@@ -39,8 +39,8 @@ TEST_F(ContentFonts, TitleAndCounterFontsLoadAndDraw)
     walk(title);
     EXPECT_EQ(list->entries.size(), 1u);
     walk(frames);
-    EXPECT_EQ(static_cast<vexo::lib3d::node::text::SymbolAtlasTextImpl*>(frames.get_impl())->get_quads().size(),
-              12u) << "six letters and six outlines";
+    EXPECT_EQ(static_cast<vexo::lib3d::node::text::SymbolAtlasTextImpl*>(frames.get_impl())->get_quads().size(), 12u)
+        << "six letters and six outlines";
 }
 
 } // namespace

@@ -16,10 +16,10 @@
 
 namespace {
 
+using vexo::filesystem::String;
 using vexo::font::GenericFont;
 using vexo::font::GenericFontName;
 using vexo::font::TrueType;
-using vexo::filesystem::String;
 
 class FontKind : public vexo::font::FontVisitor {
 public:
@@ -107,8 +107,7 @@ TEST_F(Fonts, InlineItems)
         {";Shadow=true;Size=9", 9, false, 0}, // shadows are ignored
     };
     for (const Case& c : cases) {
-        const GenericFontName name =
-            vexo::font::parseInlineDescription(std::string("!fonts/DejaVuSans.ttf") + c.items);
+        const GenericFontName name = vexo::font::parseInlineDescription(std::string("!fonts/DejaVuSans.ttf") + c.items);
         ASSERT_TRUE(name.description) << c.items;
         EXPECT_TRUE(name.path.empty());
         const vexo::font::TrueTypeParams& p = name.description->getParams();
@@ -175,9 +174,9 @@ TEST_F(Fonts, ASymbolDictionaryIsASymbolAtlasFont)
 
 struct ErrorRow {
     const char* name;
-    const char* file;       // content of "bad" (none: not added)
-    const char* reference;  // the font reference
-    bool bad_resource;      // GluckBadResource (else plain Gluck)
+    const char* file;      // content of "bad" (none: not added)
+    const char* reference; // the font reference
+    bool bad_resource;     // GluckBadResource (else plain Gluck)
     const char* place;
     const char* description;
 };
@@ -193,39 +192,38 @@ TEST_F(Fonts, EveryErrorWithItsPlaceAndText)
         {"other root", "<Font Size=\"3\"/>", "bad", true, rep, "load() failed"},
         {"unknown attribute", "<TrueTypeFont Face=\"fonts/DejaVuSans.ttf\" Size=\"12\" Bold=\"1\"/>", "bad", true,
          truetype, "load() failed"},
-        {"child element", "<TrueTypeFont Face=\"fonts/DejaVuSans.ttf\" Size=\"12\"><X/></TrueTypeFont>", "bad",
-         true, truetype, "load() failed"},
-        {"two-number colour", "<TrueTypeFont Face=\"fonts/DejaVuSans.ttf\" Size=\"12\" Color=\"1 0\"/>", "bad",
-         true, truetype, "load() failed"},
+        {"child element", "<TrueTypeFont Face=\"fonts/DejaVuSans.ttf\" Size=\"12\"><X/></TrueTypeFont>", "bad", true,
+         truetype, "load() failed"},
+        {"two-number colour", "<TrueTypeFont Face=\"fonts/DejaVuSans.ttf\" Size=\"12\" Color=\"1 0\"/>", "bad", true,
+         truetype, "load() failed"},
         {"bad boolean", "<TrueTypeFont Face=\"fonts/DejaVuSans.ttf\" Size=\"12\" Outline=\"yes\"/>", "bad", true,
          truetype, "load() failed"},
-        {"one-number offset", "<TrueTypeFont Face=\"fonts/DejaVuSans.ttf\" Size=\"12\" ShadowOffset=\"3\"/>",
-         "bad", true, truetype, "load() failed"},
+        {"one-number offset", "<TrueTypeFont Face=\"fonts/DejaVuSans.ttf\" Size=\"12\" ShadowOffset=\"3\"/>", "bad",
+         true, truetype, "load() failed"},
         {"case of a name", "<TrueTypeFont Face=\"fonts/DejaVuSans.ttf\" size=\"12\"/>", "bad", true, truetype,
          "load() failed"},
         {"missing face", "<TrueTypeFont Face=\"fonts/none.ttf\" Size=\"12\"/>", "bad", false, face,
          "Failed to load TrueType font face."},
         {"no face", "<TrueTypeFont Size=\"12\"/>", "bad", false, face, "Failed to load TrueType font face."},
-        {"inline missing face", nullptr, "!fonts/none.ttf;Size=12", false, face,
-         "Failed to load TrueType font face."},
+        {"inline missing face", nullptr, "!fonts/none.ttf;Size=12", false, face, "Failed to load TrueType font face."},
         {"inline without a face", nullptr, "!", false, face, "Failed to load TrueType font face."},
-        {"dictionary element", "<SymbolAtlas><Font Name=\"ok.font\"/><Letters Value=\"1\"/></SymbolAtlas>", "bad",
-         true, atlas, "Failed to load symbol atlas definition resource"},
-        {"dictionary root attribute", "<SymbolAtlas Size=\"2\"><Font Name=\"ok.font\"/></SymbolAtlas>", "bad",
-         true, atlas, "Failed to load symbol atlas definition resource"},
-        {"dictionary attribute", "<SymbolAtlas><Font Name=\"ok.font\" Size=\"1\"/></SymbolAtlas>", "bad", true,
+        {"dictionary element", "<SymbolAtlas><Font Name=\"ok.font\"/><Letters Value=\"1\"/></SymbolAtlas>", "bad", true,
          atlas, "Failed to load symbol atlas definition resource"},
+        {"dictionary root attribute", "<SymbolAtlas Size=\"2\"><Font Name=\"ok.font\"/></SymbolAtlas>", "bad", true,
+         atlas, "Failed to load symbol atlas definition resource"},
+        {"dictionary attribute", "<SymbolAtlas><Font Name=\"ok.font\" Size=\"1\"/></SymbolAtlas>", "bad", true, atlas,
+         "Failed to load symbol atlas definition resource"},
         {"atlas over atlas", "<SymbolAtlas><Font Name=\"inner.symdict\"/><Dictionary Value=\"1\"/></SymbolAtlas>",
          "bad", false, "vexo::lib3d::node::text::SymbolAtlasRep::loadFromFilename::TrueTypeExtractorVisitor::Visit",
          "Symbol atlases cannot be generated over another symbol atlas"},
-        {"dictionary naming itself", "<SymbolAtlas><Font Name=\"bad\"/><Dictionary Value=\"1\"/></SymbolAtlas>",
-         "bad", false, "vexo::lib3d::node::text::SymbolAtlasRep::loadFromFilename::TrueTypeExtractorVisitor::Visit",
+        {"dictionary naming itself", "<SymbolAtlas><Font Name=\"bad\"/><Dictionary Value=\"1\"/></SymbolAtlas>", "bad",
+         false, "vexo::lib3d::node::text::SymbolAtlasRep::loadFromFilename::TrueTypeExtractorVisitor::Visit",
          "Symbol atlases cannot be generated over another symbol atlas"},
         {"dictionaries naming each other", "<SymbolAtlas><Font Name=\"loop.symdict\"/></SymbolAtlas>", "bad", false,
          "vexo::lib3d::node::text::SymbolAtlasRep::loadFromFilename::TrueTypeExtractorVisitor::Visit",
          "Symbol atlases cannot be generated over another symbol atlas"},
-        {"atlas font missing", "<SymbolAtlas><Font Name=\"none.font\"/><Dictionary Value=\"1\"/></SymbolAtlas>",
-         "bad", true, rep, "Resource not found"},
+        {"atlas font missing", "<SymbolAtlas><Font Name=\"none.font\"/><Dictionary Value=\"1\"/></SymbolAtlas>", "bad",
+         true, rep, "Resource not found"},
     };
     files.Add("ok.font", text_test::FontFile("Size=\"12\""));
     files.Add("inner.symdict", text_test::SymbolDictionary("ok.font", "12"));

@@ -120,12 +120,11 @@ TEST_F(TextDraw, TheSamePictureAfterALostDevice)
     for (const char* scene : {"styles.scene", "symbols.scene"}) {
         std::unique_ptr<vexo::lib3d::node::Root> root = painter.read(scene);
         const Pixels before = painter.draw(*root);
-        auto* hardware = static_cast<vexo::lib3d::hard::directx8::Hardware*>(
-            vexo::lib3d::hard::Manager::get_hardwares().front());
+        auto* hardware =
+            static_cast<vexo::lib3d::hard::directx8::Hardware*>(vexo::lib3d::hard::Manager::get_hardwares().front());
         platform::d3d9_test::LoseDevice(hardware->get_device());
         int tries = 0;
-        while (!hardware->start_frame() && ++tries < 5) {
-        }
+        while (!hardware->start_frame() && ++tries < 5) {}
         ASSERT_LT(tries, 5);
         hardware->end_frame();
         const Pixels after = painter.draw(*root);

@@ -102,14 +102,20 @@ TEST_F(TextNode, EscapesAndDictionaryTexts)
 
 TEST_F(TextNode, WideHandlerKeepsTextOutsideAscii)
 {
-    files.Add("fonts/gr\xC3\xBC\xC3\x9F" "e.font", text_test::FontFile("Size=\"14\""));
-    auto root = scene("<Text Name=\"Gr\xC3\xBC\xC3\x9F" "e\" Font=\"fonts/gr\xC3\xBC\xC3\x9F" "e.font\" "
+    files.Add("fonts/gr\xC3\xBC\xC3\x9F"
+              "e.font",
+              text_test::FontFile("Size=\"14\""));
+    auto root = scene("<Text Name=\"Gr\xC3\xBC\xC3\x9F"
+                      "e\" Font=\"fonts/gr\xC3\xBC\xC3\x9F"
+                      "e.font\" "
                       "Text=\"\xE6\x97\xA5\xE6\x9C\xAC\"/>");
     Text& t = first(*root);
-    EXPECT_EQ(t.Name.Get(), Atom("Gr\xC3\xBC\xC3\x9F" "e"));
+    EXPECT_EQ(t.Name.Get(), Atom("Gr\xC3\xBC\xC3\x9F"
+                                 "e"));
     EXPECT_EQ(t.get_text(), L"\u65E5\u672C");
     EXPECT_NE(t.get_impl(), nullptr);
-    EXPECT_EQ(vexo::lib3d::node::to_path(L"fonts/gr\u00FC\u00DFe.font"), String("fonts/gr\xC3\xBC\xC3\x9F" "e.font"));
+    EXPECT_EQ(vexo::lib3d::node::to_path(L"fonts/gr\u00FC\u00DFe.font"), String("fonts/gr\xC3\xBC\xC3\x9F"
+                                                                                "e.font"));
 }
 
 TEST_F(TextNode, FontPropertyTakesPathsAndInlineDescriptions)

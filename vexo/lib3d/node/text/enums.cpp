@@ -18,9 +18,11 @@ const NameRow vAlignmentNames[] = {{"TOP", TOP},
                                    {"VA_BOTTOM_BLOCK", BOTTOM_BLOCK},
                                    {nullptr, 0}};
 
-const NameRow layoutRulesNames[] = {
-    {"LR_DEFAULT", LR_DEFAULT}, {"DEFAULT", LR_DEFAULT}, {"LR_JAPANESE", LR_JAPANESE}, {"JAPANESE", LR_JAPANESE},
-    {nullptr, 0}};
+const NameRow layoutRulesNames[] = {{"LR_DEFAULT", LR_DEFAULT},
+                                    {"DEFAULT", LR_DEFAULT},
+                                    {"LR_JAPANESE", LR_JAPANESE},
+                                    {"JAPANESE", LR_JAPANESE},
+                                    {nullptr, 0}};
 
 bool FindNameValue(const NameRow* table, const std::string& name, int& out)
 {

@@ -165,11 +165,12 @@ void SymbolAtlasRep::createTextures(hard::Hardware* hardware)
     add_device_data(hardware, std::move(textures));
 }
 
-std::unique_ptr<hard::Texture> SymbolAtlasRep::renderAtlas(hard::Hardware* hardware,
-                                                           Quillet::AtlasGenerator& generator, SymbolAtlasSize& size)
+std::unique_ptr<hard::Texture> SymbolAtlasRep::renderAtlas(hard::Hardware* hardware, Quillet::AtlasGenerator& generator,
+                                                           SymbolAtlasSize& size)
 {
     const float estimate = m_data.sizeEstimate;
-    const int s = estimate > 0.0f && estimate < float(kMaxSide) ? static_cast<int>(estimate) : (estimate > 0.0f ? kMaxSide : 0);
+    const int s =
+        estimate > 0.0f && estimate < float(kMaxSide) ? static_cast<int>(estimate) : (estimate > 0.0f ? kMaxSide : 0);
     // The smallest power of two at or above s; at least 1 (an estimate under
     // one pixel would never grow).
     int width = hard::NextPowerOfTwo(s);

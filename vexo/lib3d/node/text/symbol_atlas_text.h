@@ -63,8 +63,7 @@ public:
 private:
     void prepare();
     void build_quads();
-    void set_quad(hard::SpriteModel& model, const Quillet::GlyphQuad& quad, int x, int y,
-                  const SymbolAtlasSize& atlas);
+    void set_quad(hard::SpriteModel& model, const Quillet::GlyphQuad& quad, int x, int y, const SymbolAtlasSize& atlas);
 
     SymbolAtlas& m_atlas;
     std::unique_ptr<Quillet::AtlasText> m_atlas_text;

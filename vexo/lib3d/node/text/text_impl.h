@@ -39,10 +39,10 @@ namespace vexo::lib3d::node {
 
 // What the node hands its implementation for one draw.
 struct RenderContext {
-    Color colour;              // the node's Color
-    float transparency = 0.0f; // 1 - the node's effective opacity
-    math::Affine2D transform;  // the node's world transform
-    float depth = 0.0f;        // the node's global Z
+    Color colour;                               // the node's Color
+    float transparency = 0.0f;                  // 1 - the node's effective opacity
+    math::Affine2D transform;                   // the node's world transform
+    float depth = 0.0f;                         // the node's global Z
     std::shared_ptr<hard::RenderModel2D> model; // the node's render model
 };
 

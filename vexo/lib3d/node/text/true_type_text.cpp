@@ -186,9 +186,8 @@ void TrueTypeTextImpl::render_to_device(hard::Hardware* hardware)
     const float bottom = y + 0.5f, top = bottom + static_cast<float>(height);
     const float umax = static_cast<float>(width) / static_cast<float>(tw);
     const float vmax = static_cast<float>(height) / static_cast<float>(th);
-    const float vertices[6][5] = {{left, bottom, 0, 0, vmax},     {left, top, 0, 0, 0},
-                                  {right, bottom, 0, umax, vmax}, {right, bottom, 0, umax, vmax},
-                                  {left, top, 0, 0, 0},           {right, top, 0, umax, 0}};
+    const float vertices[6][5] = {{left, bottom, 0, 0, vmax},     {left, top, 0, 0, 0}, {right, bottom, 0, umax, vmax},
+                                  {right, bottom, 0, umax, vmax}, {left, top, 0, 0, 0}, {right, top, 0, umax, 0}};
     std::memcpy(v, vertices, sizeof(vertices));
     buffer->Unlock();
     data->texture = std::move(texture);

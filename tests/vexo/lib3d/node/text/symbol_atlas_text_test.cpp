@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "tests/support/text_test_support.h"
+#include "vexo/font/generic_font.h"
 #include "vexo/lib3d/hard/sprite_batch.h"
 #include "vexo/lib3d/material/material.h"
-#include "vexo/font/generic_font.h"
 #include "vexo/lib3d/node/text.h"
 #include "vexo/lib3d/node/text/symbol_atlas.h"
 #include "vexo/lib3d/node/text/symbol_atlas_text.h"

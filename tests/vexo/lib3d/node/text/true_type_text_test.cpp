@@ -33,7 +33,8 @@ protected:
     TrueTypeTextImpl& impl(Text& node) { return *static_cast<TrueTypeTextImpl*>(node.get_impl()); }
     memory_hardware::MemoryVertexBuffer& buffer(Text& node)
     {
-        return *static_cast<memory_hardware::MemoryVertexBuffer*>(impl(node).find_device_data(&hardware)->vertexBuffer.get());
+        return *static_cast<memory_hardware::MemoryVertexBuffer*>(
+            impl(node).find_device_data(&hardware)->vertexBuffer.get());
     }
 };
 
