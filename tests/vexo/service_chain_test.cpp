@@ -108,6 +108,7 @@ TEST(ServiceChain, SceneServiceBringsUpTheCoreThenNodeTypesRenderersHardwareList
                         "vexo::lib3d::node::Creator<FragmentSprite>",
                         "vexo::lib3d::node::Creator<NinePatchSprite>",
                         "vexo::lib3d::node::Creator<Pie>",
+                        "vexo::lib3d::node::Creator<Text>",
                         "vexo::lib3d::node::Creator<Bounds>",
                         "vexo::lib3d::node::Creator<Void>",
                         "vexo::lib3d::node::Creator<SubScene>",

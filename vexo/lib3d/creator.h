@@ -44,6 +44,7 @@
 #include "vexo/lib3d/node/shape/spline.h"
 #include "vexo/lib3d/node/sprite.h"
 #include "vexo/lib3d/node/sub_scene.h"
+#include "vexo/lib3d/node/text.h"
 #include "vexo/lib3d/node/tiled_sprite.h"
 #include "vexo/lib3d/node/void.h"
 #include "vexo/lib3d/quillet_creator.h"
@@ -59,7 +60,7 @@ class Creator : public virtual CoreCreator,
                 public virtual node::Creator<node::FragmentSprite>,
                 public virtual node::Creator<node::NinePatchSprite>,
                 public virtual node::Creator<node::Pie>,
-                // node type 9 (Text) joins here
+                public virtual node::Creator<node::Text>,
                 public virtual node::Creator<node::Bounds>,
                 public virtual node::Creator<node::Void>,
                 public virtual node::Creator<node::SubScene>,

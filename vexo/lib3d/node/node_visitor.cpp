@@ -13,6 +13,7 @@
 #include "vexo/lib3d/node/plane.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/node/shape/spline.h"
+#include "vexo/lib3d/node/text.h"
 #include "vexo/lib3d/node/tiled_sprite.h"
 #include "vexo/lib3d/node/void.h"
 #include "vexo/mp/node/emitter.h"
@@ -35,6 +36,11 @@ void NodeVisitor::visit(Root& node)
 }
 
 void NodeVisitor::visit(Sprite& node)
+{
+    visit(static_cast<Node&>(node));
+}
+
+void NodeVisitor::visit(Text& node)
 {
     visit(static_cast<Node&>(node));
 }

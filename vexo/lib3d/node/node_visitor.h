@@ -17,6 +17,7 @@ class Sprite;
 class FragmentSprite;
 class TiledSprite;
 class Pie;
+class Text;
 class Void;
 class Plane;
 class Mesh;
@@ -45,6 +46,8 @@ public:
     virtual void visit(FragmentSprite& node);
     virtual void visit(TiledSprite& node);
     virtual void visit(Pie& node);
+    // The text node.
+    virtual void visit(Text& node);
     // The particle emitter node.
     virtual void visit(mp::node::Emitter& node);
     // The layouters: each panel falls back to the layouter's operation, the

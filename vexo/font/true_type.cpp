@@ -1,0 +1,217 @@
+// TrueType fonts: font-file loading, the text-library font and the face reader.
+#include "vexo/font/true_type.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Quillet/src/Error.h"
+#include "Quillet/src/Face.h"
+#include "Quillet/src/Font.h"
+#include "vexo/converter.h"
+#include "vexo/filesystem/string.h"
+#include "vexo/font/private/borrowed_resource.h"
+#include "vexo/gluck.h"
+#include "vexo/resource/manager.h"
+#include "vexo/xml/stream.h"
+
+namespace vexo::font {
+
+namespace {
+
+float g_size_scale = 1.0f;
+
+// Reads count numbers one after another; false when one does not convert.
+bool ReadFloats(const std::wstring& text, float* out, int count)
+{
+    const wchar_t* at = text.data();
+    const wchar_t* end = at + text.size();
+    for (int i = 0; i < count; ++i) {
+        at = converter::ParseFloat(at, end, out[i]);
+        if (!at)
+            return false;
+    }
+    return true;
+}
+
+bool ReadColor(const std::wstring& text, Color& out)
+{
+    const wchar_t* at = text.data();
+    const wchar_t* end = at + text.size();
+    float v[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (int i = 0; i < 3; ++i) {
+        at = converter::ParseFloat(at, end, v[i]);
+        if (!at)
+            return false;
+    }
+    // A fourth number is the alpha; without one it is 1.
+    float alpha = 1.0f;
+    if (at != end && converter::ParseFloat(at, end, alpha))
+        v[3] = alpha;
+    out = Color(v[0], v[1], v[2], v[3]);
+    return true;
+}
+
+// A channel 0..1 as 0..255: truncated, clamped (NaN gives 0).
+int Channel(float value)
+{
+    const float scaled = value * 255.0f;
+    if (!(scaled > 0.0f))
+        return 0;
+    if (scaled >= 255.0f)
+        return 255;
+    return static_cast<int>(scaled);
+}
+
+Quillet::Color ToQuillet(const Color& colour)
+{
+    return Quillet::Color{255, Channel(colour.r), Channel(colour.g), Channel(colour.b)};
+}
+
+} // namespace
+
+TrueType::TrueType(resource::Resource& resource, const filesystem::String& name)
+{
+    xml::Root root(*this, std::wstring(L"TrueTypeFont"));
+    xml::StreamResource stream(std::make_unique<detail::BorrowedResource>(resource));
+    if (!stream.Parse(root))
+        throw GluckBadResource("vexo::font::TrueType::TrueType", "load() failed", name);
+}
+
+TrueType::TrueType(const TrueTypeParams& params) : m_params(params)
+{
+    createFont();
+}
+
+TrueType::TrueType(const TrueType& source)
+    : xml::Object(), xml::ObjectUnicode(), AbstractFont(), m_params(source.m_params)
+{
+    if (source.m_font)
+        m_font = std::make_unique<Quillet::Font>(source.m_font->clone());
+}
+
+TrueType::~TrueType() = default;
+
+void TrueType::accept(FontVisitor& visitor)
+{
+    visitor.visit(*this);
+}
+
+TrueType* TrueType::clone() const
+{
+    return new TrueType(*this);
+}
+
+bool TrueType::createFont()
+{
+    try {
+        FaceOpener opener = m_params.faceOpener;
+        Quillet::Face face(m_params.face, [opener] { return faceReader(opener); });
+        auto font = std::make_unique<Quillet::Font>(face);
+        font->setSize(m_params.size);
+        font->setColor(ToQuillet(m_params.color));
+        if (m_params.outline) {
+            font->outline().setEnabled(true);
+            font->outline().set(m_params.outlineWidth, ToQuillet(m_params.outlineColor));
+        }
+        if (m_params.shadow) {
+            font->shadow().setEnabled(true);
+            font->shadow().set(m_params.shadowDx, m_params.shadowDy, ToQuillet(m_params.shadowColor));
+        }
+        m_font = std::move(font);
+        return true;
+    } catch (const Quillet::Error&) {
+        return false;
+    }
+}
+
+void TrueType::setSizeScale(float scale)
+{
+    g_size_scale = scale;
+}
+
+float TrueType::getSizeScale()
+{
+    return g_size_scale;
+}
+
+bool TrueType::OnAttribute(xml::Provider&, const std::wstring& name, const std::wstring& value)
+{
+    TrueTypeParams& p = m_params;
+    if (name == L"Size") {
+        float size = 0.0f;
+        if (!ReadFloats(value, &size, 1))
+            return false;
+        p.size = size * g_size_scale;
+        return true;
+    }
+    if (name == L"Face") {
+        std::string face;
+        converter::Convert(value, face);
+        p.face = face;
+        p.faceOpener = openFaceResource(filesystem::String(face));
+        return true;
+    }
+    if (name == L"Color")
+        return ReadColor(value, p.color);
+    if (name == L"Outline")
+        return converter::ParseWideBool(value, p.outline);
+    if (name == L"OutlineWidth") {
+        float width = 0.0f;
+        if (!ReadFloats(value, &width, 1))
+            return false;
+        p.outlineWidth = width * g_size_scale;
+        return true;
+    }
+    if (name == L"OutlineColor")
+        return ReadColor(value, p.outlineColor);
+    if (name == L"Shadow")
+        return converter::ParseWideBool(value, p.shadow);
+    if (name == L"ShadowColor")
+        return ReadColor(value, p.shadowColor);
+    if (name == L"ShadowOffset") {
+        const wchar_t* at = value.data();
+        const wchar_t* end = at + value.size();
+        int dx = 0, dy = 0;
+        at = converter::ParseInt(at, end, dx);
+        if (!at)
+            return false;
+        if (!converter::ParseInt(at, end, dy))
+            return false;
+        p.shadowDx = dx;
+        p.shadowDy = dy;
+        return true;
+    }
+    return false;
+}
+
+bool TrueType::OnEndNode(xml::Provider&)
+{
+    return createFont();
+}
+
+FaceOpener openFaceResource(const filesystem::String& path)
+{
+    return [path]() { return resource::Manager::CreateResource(path); };
+}
+
+std::shared_ptr<Quillet::Stream> faceReader(const FaceOpener& opener)
+{
+    static const char* const kPlace = "vexo::font::`anonymous-namespace'::faceReader";
+    // A font file without "Face" has no opener: reported as a face that
+    // cannot be opened.
+    std::unique_ptr<resource::Resource> face = opener ? opener() : nullptr;
+    if (!face || !face->IsOk())
+        throw Gluck(kPlace, "Failed to load TrueType font face.");
+    std::vector<std::uint8_t> bytes;
+    const std::int32_t size = face->GetSize();
+    if (size > 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        bytes.resize(static_cast<std::size_t>(std::max<std::int32_t>(0, face->Read(bytes.data(), size))));
+    }
+    auto stream = std::make_shared<Quillet::CachingMemoryStream>(bytes.data(), bytes.size());
+    face.reset();
+    return stream;
+}
+
+} // namespace vexo::font
