@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the game and the tests need.
 # Only what is missing is installed; `apt-get update` runs once, and only when needed.
+#
+#   bash scripts/deps.sh            what the build, the game and the tests need
+#   bash scripts/deps.sh fixtures   also the tools that remake checked-in test
+#                                   fixtures and demo sounds (tests/data/**/make_fixtures.sh,
+#                                   content/tools/make_sounds.py); nothing else needs them
 set -euo pipefail
 
 PACKAGES=(
@@ -14,9 +19,10 @@ PACKAGES=(
   xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev
   libmpg123-dev libxmp-dev
-  # remakes the checked-in picture fixtures (tests/data/**/make_fixtures.sh)
-  imagemagick
 )
+if [ "${1:-}" = fixtures ]; then
+  PACKAGES+=(imagemagick netpbm libjpeg-turbo-progs sox lame python3)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Remakes the pictures of this folder with ImageMagick (not needed by the
-# tests, which read the checked-in results).
+# Remakes the pictures of this folder with ImageMagick (`bash scripts/deps.sh
+# fixtures` installs it; the tests read the checked-in results).
 #
 # alpha_cell.png: 100 x 100, transparent but for one opaque 4 x 4 square at
 # columns and rows 48..51 (one cell of the engine's alpha maps, whose cells
