@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "vexo/converter.h"
@@ -133,7 +134,14 @@ bool Renderable::is_in_view(const hard::RenderList& list)
 
 void Renderable::update_material_opacity(hard::Hardware*)
 {
-    material.Get()->OpacityProperty().Set(get_global_opacity());
+    // Written only when it changes (compared bit for bit, so a NaN is
+    // written again): a static node's material then keeps its state and
+    // its listeners stay quiet from frame to frame.
+    lib3d::material::Material& target = *material.Get();
+    const float opacity = get_global_opacity();
+    const float current = target.get_opacity();
+    if (std::memcmp(&opacity, &current, sizeof opacity) != 0 || opacity != opacity)
+        target.OpacityProperty().Set(opacity);
 }
 
 void Renderable::fill_render_model(hard::Hardware*, hard::RenderList& list)

@@ -17,6 +17,7 @@
 //                                    over the node's own buffers, or none)
 //   has_content ()                   false: nothing to draw, no rebuild
 //   update_material_opacity (hw)     base: material "Opacity" = effective opacity
+//                                    (written only when it differs)
 //   fill_render_model (hw, list)     base: depth = global Z, transform =
 //                                    world transform, material = the current
 //                                    one, then the model is appended; classes
