@@ -1119,7 +1119,7 @@ bool Device::PrepareProgram()
 {
     const Program* program = nullptr;
     if (activePass_) {
-        activePass_->Prepare();
+        activePass_->Prepare(renderStates_[D3DRS_ALPHATESTENABLE] != 0);
         program = &activePass_->GetProgram();
     } else {
         if (!fixedFunction_.id)

@@ -416,8 +416,14 @@ bool ParseEffect(const std::string& source, const D3DXMACRO* defines, std::vecto
 
 // ---------------------------------------------------------------------------
 
-Effect::Effect(Device* device, std::vector<Parameter> parameters, std::vector<State> states, Program program)
-    : device_(device), parameters_(std::move(parameters)), states_(std::move(states)), program_(program)
+Effect::Effect(Device* device, std::vector<Parameter> parameters, std::vector<State> states, Program program,
+               std::string vertex, std::string plainFragment)
+    : device_(device),
+      parameters_(std::move(parameters)),
+      states_(std::move(states)),
+      program_(program),
+      vertexSource_(std::move(vertex)),
+      plainFragmentSource_(std::move(plainFragment))
 {
     device_->AddRef();
     device_->MakeCurrent();
@@ -440,6 +446,8 @@ Effect::~Effect()
             static_cast<Texture*>(static_cast<IDirect3DTexture9*>(parameter.texture))->BindRelease();
     device_->MakeCurrent();
     gl.DeleteProgram(program_.id);
+    if (plainProgram_.id)
+        gl.DeleteProgram(plainProgram_.id);
     device_->Release();
 }
 
@@ -602,15 +610,34 @@ HRESULT Effect::End()
     return D3D_OK;
 }
 
-void Effect::Prepare()
+void Effect::Prepare(bool alphaTest)
 {
-    gl.UseProgram(program_.id);
-    for (const auto& parameter : parameters_) {
-        if (parameter.location < 0 && parameter.type != Type::Texture)
+    if (!alphaTest && !plainTried_) {
+        plainTried_ = true;
+        std::string messages;
+        if (BuildProgram(vertexSource_, plainFragmentSource_, plainProgram_, messages)) {
+            gl.UseProgram(plainProgram_.id);
+            for (const auto& parameter : parameters_) {
+                const GLint location = parameter.type == Type::String
+                                           ? -1
+                                           : gl.GetUniformLocation(plainProgram_.id, parameter.name.c_str());
+                plainLocations_.push_back(location);
+                if (parameter.type == Type::Texture)
+                    gl.Uniform1i(location, parameter.sampler);
+            }
+        }
+    }
+    const bool plain = !alphaTest && plainProgram_.id != 0;
+    current_ = plain ? &plainProgram_ : &program_;
+    gl.UseProgram(current_->id);
+    for (std::size_t i = 0; i < parameters_.size(); ++i) {
+        const Parameter& parameter = parameters_[i];
+        const GLint location = plain ? plainLocations_[i] : parameter.location;
+        if (location < 0 && parameter.type != Type::Texture)
             continue;
         switch (parameter.type) {
         case Type::Float:
-            gl.Uniform1f(parameter.location, parameter.value[0]);
+            gl.Uniform1f(location, parameter.value[0]);
             break;
         case Type::Float2:
         case Type::Float3:
@@ -618,17 +645,17 @@ void Effect::Prepare()
             // Uniform4fv of a smaller vector is an error; write the exact size.
             float v[4] = {parameter.value[0], parameter.value[1], parameter.value[2], parameter.value[3]};
             if (parameter.type == Type::Float4)
-                gl.Uniform4fv(parameter.location, 1, v);
+                gl.Uniform4fv(location, 1, v);
             else if (parameter.type == Type::Float2)
-                gl.Uniform2fv(parameter.location, 1, v);
+                gl.Uniform2fv(location, 1, v);
             else
-                gl.Uniform3fv(parameter.location, 1, v);
+                gl.Uniform3fv(location, 1, v);
             break;
         }
         case Type::Matrix:
             // Direct3D's row-major matrix read as GLSL columns: "M * v" in a
             // stage is Direct3D's v x M.
-            gl.UniformMatrix4fv(parameter.location, 1, GL_FALSE, parameter.value.data());
+            gl.UniformMatrix4fv(location, 1, GL_FALSE, parameter.value.data());
             break;
         case Type::Texture: {
             auto* texture = parameter.texture
@@ -682,6 +709,10 @@ HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* source, UINT sour
             *compilationErrors = NewMessageBuffer(messages);
         return D3DXERR_INVALIDDATA;
     }
-    *effect = new Effect(impl, std::move(parameters), std::move(states), program);
+    // The same fragment stage closed without the alpha test.
+    const std::string closing = FragmentEpilogue();
+    std::string plainFragment = fragment.substr(0, fragment.size() - closing.size()) + FragmentEpilogue(false);
+    *effect = new Effect(impl, std::move(parameters), std::move(states), program, std::move(vertex),
+                         std::move(plainFragment));
     return D3D_OK;
 }

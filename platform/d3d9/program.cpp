@@ -52,9 +52,17 @@ std::string FragmentPrelude()
            "uniform float vexo_AlphaRef;\n";
 }
 
-// Direct3D's alpha test, on the alpha quantised to 0..255.
-std::string FragmentEpilogue()
+// Direct3D's alpha test, on the alpha quantised to 0..255. Without it the
+// stage's own main is all: a software rasterizer runs this code for every
+// fragment, and the test cannot be left out by it while its function is a
+// uniform.
+std::string FragmentEpilogue(bool alphaTest)
 {
+    if (!alphaTest)
+        return "void main()\n"
+               "{\n"
+               "    vexo_user_main();\n"
+               "}\n";
     return "bool vexo_alpha_passes(float alpha)\n"
            "{\n"
            "    float a = floor(clamp(alpha, 0.0, 1.0) * 255.0 + 0.5);\n"

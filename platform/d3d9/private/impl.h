@@ -313,7 +313,9 @@ bool BuildProgram(const std::string& vertex, const std::string& fragment, Progra
 std::string VertexPrelude();
 std::string VertexEpilogue();
 std::string FragmentPrelude();
-std::string FragmentEpilogue();
+// With alphaTest false, the closing code of a program used only while the
+// alpha test is off.
+std::string FragmentEpilogue(bool alphaTest = true);
 
 // ---------------------------------------------------------------------------
 // The Direct3D object.
@@ -529,7 +531,10 @@ public:
         DWORD value;
     };
 
-    Effect(Device* device, std::vector<Parameter> parameters, std::vector<State> states, Program program);
+    // vertex and plainFragment: the sources of the program's variant
+    // without the alpha test, linked when it is first needed.
+    Effect(Device* device, std::vector<Parameter> parameters, std::vector<State> states, Program program,
+           std::string vertex, std::string plainFragment);
 
     unsigned long AddRef() override { return ++refs_; }
     unsigned long Release() override;
@@ -551,9 +556,12 @@ public:
     HRESULT OnResetDevice() override { return D3D_OK; }
 
     // Makes the program current with the parameters and the position fix-up;
-    // binds the textures to their samplers.
-    void Prepare();
-    const Program& GetProgram() const { return program_; }
+    // binds the textures to their samplers. While the device's alpha test
+    // is off the variant without it draws (the same pixels, less code per
+    // fragment), unless it failed to link.
+    void Prepare(bool alphaTest);
+    // The program the last Prepare made current.
+    const Program& GetProgram() const { return *current_; }
 
 private:
     ~Effect() override;
@@ -566,6 +574,13 @@ private:
     std::vector<Parameter> parameters_;
     std::vector<State> states_;
     Program program_;
+    std::string vertexSource_;
+    std::string plainFragmentSource_;
+    Program plainProgram_;
+    // The parameters' locations in the variant, by parameter index.
+    std::vector<GLint> plainLocations_;
+    bool plainTried_ = false;
+    const Program* current_ = &program_;
     bool begun_ = false;
     bool inPass_ = false;
     bool restore_ = false;

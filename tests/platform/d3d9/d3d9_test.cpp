@@ -232,6 +232,49 @@ TEST_F(D3d9Test, BlendModes)
     effect->Release();
 }
 
+// The alpha test on the alpha quantised to 0..255, switched on and off
+// between draws of one effect: fragments it refuses leave the target as it
+// was; with the test off every fragment is drawn, with the effect's current
+// parameters.
+TEST_F(D3d9Test, AlphaTestKeepsOnlyPassingFragmentsAndCanBeSwitchedBetweenDraws)
+{
+    const D3DCOLOR background = 0xFF102030;
+    ID3DXEffect* effect = BuiltinEffect(device_, "col");
+    ASSERT_NE(effect, nullptr);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+    device_->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
+    device_->SetRenderState(D3DRS_ALPHAREF, 128);
+    device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    struct Case {
+        bool test;
+        Rgba col;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {true, {1, 0, 0, 0.25f}, false},                                            // 64 is not above 128
+        {false, {0, 1, 0, 0.25f}, true}, {true, {0, 0, 1, 0.75f}, true},            // 191
+        {false, {1, 1, 0, 0.5f}, true},  {true, {1, 0, 1, 128.0f / 255.0f}, false}, // equal is not above
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.test) + " " + std::to_string(c.col.a));
+        device_->SetRenderState(D3DRS_ALPHATESTENABLE, c.test);
+        D3DXVECTOR4 color = Vector(c.col);
+        effect->SetVector("Col", &color);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, background, 1.0f, 0);
+        DrawQuad(effect, -0.5f, -0.5f, 15.5f, 15.5f);
+        Pixels pixels = ReadBackBuffer(device_);
+        ASSERT_EQ(pixels.width, static_cast<UINT>(kSize));
+        const std::uint32_t expected = c.drawn ? Pack(c.col) : background;
+        EXPECT_TRUE(Near(pixels.At(4, 4), expected, 2)) << std::hex << pixels.At(4, 4) << " expected " << expected;
+        EXPECT_EQ(pixels.At(20, 20), background);
+    }
+    device_->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    effect->Release();
+}
+
 // A 1:1 sprite drawn the engine's way (y up, corners moved by -0.5, +0.5)
 // with point sampling shows every texel exactly once, on exactly its pixel.
 // Drawn from an index buffer with a base vertex.

@@ -47,6 +47,12 @@ RenderList::RenderList()
     std::unique_ptr<RendererList> renderers = RendererFactory::Instance().create_renderers();
     for (std::unique_ptr<RendererBase>& renderer : *renderers) {
         const int id = renderer->id();
+        if (id >= 0) {
+            if (static_cast<std::size_t>(id) >= m_by_id.size())
+                m_by_id.resize(static_cast<std::size_t>(id) + 1, nullptr);
+            if (!m_by_id[static_cast<std::size_t>(id)])
+                m_by_id[static_cast<std::size_t>(id)] = renderer.get();
+        }
         m_renderers.emplace(id, std::move(renderer));
     }
     clear();
@@ -97,6 +103,8 @@ void RenderList::flush_renderers(Hardware* hardware)
 
 RendererBase* RenderList::find_renderer(int id) const
 {
+    if (id >= 0 && static_cast<std::size_t>(id) < m_by_id.size())
+        return m_by_id[static_cast<std::size_t>(id)];
     const auto it = m_renderers.find(id);
     return it == m_renderers.end() ? nullptr : it->second.get();
 }

@@ -85,6 +85,9 @@ public:
 
 private:
     std::map<int, std::unique_ptr<RendererBase>> m_renderers;
+    // The same renderers by kind id (ids are small and dense): drawing
+    // nodes look their renderer up once per node and frame.
+    std::vector<RendererBase*> m_by_id;
     std::vector<SortRecord> m_records;
     std::unordered_map<const VertexBuffer*, int> m_buffer_keys;
 };

@@ -280,10 +280,8 @@ void Node::invalidate_transform()
         m_children[i]->invalidate_transform();
 }
 
-const math::Transform2D& Node::get_world_transform()
+const math::Transform2D& Node::update_world_transform()
 {
-    if (!m_world_dirty)
-        return m_world_transform;
     m_world_dirty = false;
     if (!m_parent) {
         m_world_transform = get_local_transform();

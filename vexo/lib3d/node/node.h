@@ -119,7 +119,10 @@ public:
 
     // ---- Transforms (the plane; Z is apart) ----
     void invalidate_transform() override;
-    const math::Transform2D& get_world_transform();
+    const math::Transform2D& get_world_transform()
+    {
+        return m_world_dirty ? update_world_transform() : m_world_transform;
+    }
     // Sets Position, Rotation and Scale so that the world transform becomes
     // the matrix. Under a parent whose world transform has no inverse the
     // placement stays as it is.
@@ -239,6 +242,8 @@ private:
     enum class Shown : unsigned char { Hidden, Visible, Undetermined };
 
     void register_properties();
+    // Recomputes the out-of-date world transform.
+    const math::Transform2D& update_world_transform();
     void on_visibility_written();
     float get_transparency() const;
 

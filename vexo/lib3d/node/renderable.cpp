@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "vexo/converter.h"
@@ -112,9 +113,29 @@ void Renderable::render(hard::Hardware* hardware, hard::RenderList& list)
     Node::render(hardware, list);
 }
 
+void Renderable::invalidate_transform()
+{
+    m_view_bounds_valid = false;
+    Node::invalidate_transform();
+}
+
+const math::Rect<float>& Renderable::get_view_bounds()
+{
+    // get_global_bounds, kept while neither the local bounds nor the world
+    // transform changed: mapping the rectangle is most of a static node's
+    // view test.
+    const math::Rect<float> local = GetBounds();
+    if (!m_view_bounds_valid || std::memcmp(&local, &m_view_local, sizeof local) != 0) {
+        m_view_local = local;
+        m_view_bounds = math::TransformRect2D(local, get_world_transform());
+        m_view_bounds_valid = true;
+    }
+    return m_view_bounds;
+}
+
 bool Renderable::is_in_view(const hard::RenderList& list)
 {
-    const math::Rect<float> node = get_global_bounds();
+    const math::Rect<float>& node = get_view_bounds();
     if (!(node.width > 0.0f && node.height > 0.0f))
         return false;
     const math::Plane* planes = list.frustum.planes; // near, far, left, right, bottom, top
@@ -133,7 +154,14 @@ bool Renderable::is_in_view(const hard::RenderList& list)
 
 void Renderable::update_material_opacity(hard::Hardware*)
 {
-    material.Get()->OpacityProperty().Set(get_global_opacity());
+    // Written only when it changes (compared bit for bit, so a NaN is
+    // written again): a static node's material then keeps its state and
+    // its listeners stay quiet from frame to frame.
+    lib3d::material::Material& target = *material.Get();
+    const float opacity = get_global_opacity();
+    const float current = target.get_opacity();
+    if (std::memcmp(&opacity, &current, sizeof opacity) != 0 || opacity != opacity)
+        target.OpacityProperty().Set(opacity);
 }
 
 void Renderable::fill_render_model(hard::Hardware*, hard::RenderList& list)

@@ -17,6 +17,7 @@
 //                                    over the node's own buffers, or none)
 //   has_content ()                   false: nothing to draw, no rebuild
 //   update_material_opacity (hw)     base: material "Opacity" = effective opacity
+//                                    (written only when it differs)
 //   fill_render_model (hw, list)     base: depth = global Z, transform =
 //                                    world transform, material = the current
 //                                    one, then the model is appended; classes
@@ -85,6 +86,8 @@ public:
     // side planes of a perspective frustum meet at the camera) lets every
     // node with area pass, the list's own culling then applies.
     bool is_in_view(const hard::RenderList& list);
+    // Drops the view test's copy of the global bounds, then Node's.
+    void invalidate_transform() override;
 
     // "Color" first, removed when each of its four components lies within
     // 2^-23 of 1 (strictly; NaN does not), else its four numbers; then Node's.
@@ -102,8 +105,14 @@ protected:
 
 private:
     void bind_color();
+    const math::Rect<float>& get_view_bounds();
 
     bool m_geometry_dirty = true;
+    // The view test's copy of get_global_bounds and the local bounds it was
+    // mapped from; valid until the world transform goes out of date.
+    bool m_view_bounds_valid = false;
+    math::Rect<float> m_view_local;
+    math::Rect<float> m_view_bounds;
     std::shared_ptr<hard::RenderModel2D> m_model;
 };
 

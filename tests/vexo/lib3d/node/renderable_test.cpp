@@ -129,6 +129,12 @@ TEST_F(RenderableTest, TheMaterialTakesTheEffectiveOpacityOfTheNodeDrawnLast)
     walk();
     EXPECT_EQ(second->get_render_model()->material, replacement);
     EXPECT_FLOAT_EQ(replacement->get_opacity(), 0.75f);
+    // Opacity written into the material by hand is replaced at the next
+    // frame, although the node's own opacity did not change.
+    replacement->set_opacity(0.1f);
+    walk();
+    EXPECT_FLOAT_EQ(replacement->get_opacity(), 0.75f);
+    EXPECT_FLOAT_EQ(replacement->get_shader_vectors()[0][3], 0.75f);
 }
 
 TEST_F(RenderableTest, AnOverflowingRebuildSkipsTheNodeAndIsRetriedNextFrame)
@@ -224,6 +230,41 @@ TEST_F(RenderableTest, TheViewTestNeedsAPositiveOverlapOnBothAxes)
     EXPECT_TRUE(node.is_in_view(list));
     node.set_rect(Rect(0, 0, 0, 1));
     EXPECT_FALSE(node.is_in_view(list));
+}
+
+TEST_F(RenderableTest, TheViewTestFollowsMovesOfTheNodeItsAncestorsAndItsBounds)
+{
+    SetView(list, 100, 100, 50, 50); // x 0..100, y 0..100
+    auto* group = new Node(Atom("group"), &root);
+    SolidQuad* node = quad("node", group, Rect(10, 10, 10, 10));
+    ASSERT_TRUE(node->is_in_view(list));
+    group->Position.Set(Vec2(200, 0)); // an ancestor moves it out
+    EXPECT_FALSE(node->is_in_view(list));
+    node->Position.Set(Vec2(-200, 0)); // and the node itself back
+    EXPECT_TRUE(node->is_in_view(list));
+    group->Scale.Set(Vec2(0, 1));
+    EXPECT_FALSE(node->is_in_view(list));
+    group->Scale.Set(Vec2(1, 1));
+    EXPECT_TRUE(node->is_in_view(list));
+    node->set_rect(Rect(150, 10, 10, 10)); // new local bounds, same transform
+    EXPECT_FALSE(node->is_in_view(list));
+    node->set_rect(Rect(10, 10, 10, 10));
+    EXPECT_TRUE(node->is_in_view(list));
+
+    // A new parent keeping the local placement moves it with the parent.
+    auto* far = new Node(Atom("far"), &root);
+    far->Position.Set(Vec2(1000, 1000));
+    far->add_child(node, true);
+    EXPECT_FALSE(node->is_in_view(list));
+    const auto draw = [&] {
+        list.entries.clear();
+        render_subtree(&setup.hardware, list, root);
+    };
+    draw();
+    EXPECT_FALSE(drew(node));
+    far->Position.Set(Vec2(200, 0)); // cancels the node's own -200
+    draw();
+    EXPECT_TRUE(drew(node));
 }
 
 TEST_F(RenderableTest, ANodeOutsideTheViewOrWithoutBoundsStillHasItsChildrenDrawn)
