@@ -2,12 +2,14 @@
 #include "sources/Game/demo/demo_application.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/node/scene_file.h"
+#include "vexo/lib3d/node/text.h"
 #include "vexo/mp/node/emitter.h"
 #include "vexo/mp/particle_system.h"
 #include "vexo/noise/hard/directx8/creator.h"
@@ -49,6 +51,7 @@ DemoApplication::~DemoApplication()
     m_sounds.reset();
     m_music.reset();
     m_camera = nullptr;
+    m_counter = nullptr;
     m_scene.reset();
 }
 
@@ -64,6 +67,7 @@ void DemoApplication::Initialize()
     m_scene->set_size(vexo::lib3d::node::Node::Vector2(static_cast<float>(client.right - client.left),
                                                        static_cast<float>(client.bottom - client.top)));
     m_camera = load_root(m_scene.get(), vexo::filesystem::String("demo/demo"), vexo::Atom("Camera"));
+    m_counter = dynamic_cast<vexo::lib3d::node::Text*>(m_scene->find_child(vexo::Atom(kFrameCounter), true));
     change_cursor(vexo::filesystem::String(kCursor));
     get_cursor_node()->get_broadcast().subscribe(vexo::Atom("Down"), [this] { on_click(); });
 
@@ -81,6 +85,9 @@ bool DemoApplication::Update(float dt)
     vexo::noise::hard::directx8::Creator::update(dt);
     if (m_music)
         m_music->update(dt);
+    ++m_frames_shown;
+    if (m_counter)
+        m_counter->set_text(std::to_wstring(m_frames_shown), false);
     return Application::Update(dt > 0.1f ? 0.1f : dt);
 }
 

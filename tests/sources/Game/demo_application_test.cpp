@@ -1,8 +1,10 @@
 // The program's demo application on the real data package: its first
-// frames with the pointer at a known place (a golden picture), and a click
+// frames with the pointer at a known place (a golden picture, with the
+// SubScene, the title and the frame counter checked by pixel), and a click
 // that plays its sound and throws sparks.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "vexo/lib3d/hard/render_list.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/text.h"
 #include "vexo/mp/node/emitter.h"
 #include "vexo/mp/particle_system.h"
 #include "vexo/noise/hard/directx8/creator.h"
@@ -33,6 +36,35 @@ std::unique_ptr<vexo::resource::ResourceProvider> Package()
     return vexo::resource::StrictPrefixAdapter::Create(
         vexo::filesystem::String("common/"),
         vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
+}
+
+// Whether a read-back pixel is within 6 of an 0xRRGGBB colour in each channel.
+bool NearColour(std::uint32_t pixel, std::uint32_t colour)
+{
+    for (int shift : {16, 8, 0}) {
+        const int got = static_cast<int>((pixel >> shift) & 0xFF);
+        const int want = static_cast<int>((colour >> shift) & 0xFF);
+        if (std::abs(got - want) > 6)
+            return false;
+    }
+    return true;
+}
+
+// The pixels of the rectangle [x0, x1) x [y0, y1) (top row first) whose
+// red, green and blue pass the test.
+template <typename Test>
+int CountPixels(const render_support::Pixels& pixels, int x0, int y0, int x1, int y1, Test test)
+{
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const std::uint32_t v = pixels.At(x, y);
+            count +=
+                test(static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF))
+                    ? 1
+                    : 0;
+        }
+    return count;
 }
 
 class Demo : public ::testing::Test {
@@ -114,6 +146,22 @@ TEST_F(Demo, FirstFramesShowTheSceneWithTheCursorAtThePointer)
     const std::uint32_t arrow = pixels.At(563, 210);
     EXPECT_GT(arrow & 0xFF, 0xC0u);
     EXPECT_GT((arrow >> 16) & 0xFF, 0xC0u);
+    // The SubScene's texture (window pixels 500..740 x 230..410) shows its
+    // own scene: the meadow and the sun; the plane under it shows through
+    // where that scene draws nothing.
+    EXPECT_TRUE(NearColour(pixels.At(560, 380), 0x4CB259)) << std::hex << pixels.At(560, 380); // meadow
+    EXPECT_TRUE(NearColour(pixels.At(690, 280), 0xFFCC40)) << std::hex << pixels.At(690, 280); // sun
+    EXPECT_TRUE(NearColour(pixels.At(600, 260), 0x598CD9)) << std::hex << pixels.At(600, 260); // plane
+    EXPECT_TRUE(NearColour(pixels.At(490, 220), 0x598CD9)) << std::hex << pixels.At(490, 220); // its frame
+    // The title's white glyphs at the top centre, and the counter's yellow
+    // digits ("31": frames updated) at the top right.
+    const auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+    const auto yellow = [](int r, int g, int b) { return r > 200 && g > 200 && b < 100; };
+    EXPECT_GT(CountPixels(pixels, 300, 5, 500, 55, white), 500);
+    EXPECT_GT(CountPixels(pixels, 740, 0, 800, 40, yellow), 40);
+    auto* counter = dynamic_cast<vexo::lib3d::node::Text*>(app.get_scene()->find_child(vexo::Atom("frames"), true));
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->get_text(), L"31");
 }
 
 TEST_F(Demo, AClickPlaysItsSoundAndThrowsSparks)
