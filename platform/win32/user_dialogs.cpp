@@ -98,24 +98,24 @@ LRESULT DialogWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 // Where the dialog goes, in desktop pixels: centred on its owner (or the
 // desktop) with DS_CENTER, else at its place from the owner's client origin.
-POINT Placement(const DialogSpec& spec, HWND owner, int width, int height)
+POINT Placement(const DialogLayout& layout, HWND owner, int width, int height)
 {
     RECT area{};
     if (!owner || !GetWindowRect(owner, &area))
         GetWindowRect(GetDesktopWindow(), &area);
-    if (spec.style & DS_CENTER)
+    if (layout.style & DS_CENTER)
         return POINT{area.left + (area.right - area.left - width) / 2,
                      area.top + (area.bottom - area.top - height) / 2};
-    return POINT{area.left + UnitsToPixelsX(spec.pointSize, spec.x), area.top + UnitsToPixelsY(spec.pointSize, spec.y)};
+    return POINT{area.left + UnitsToPixelsX(layout.pointSize, layout.x), area.top + UnitsToPixelsY(layout.pointSize, layout.y)};
 }
 
 // Makes the dialog window and its controls; false when no window can be made.
-bool Create(Dialog& d, const DialogSpec& spec, HWND owner)
+bool Create(Dialog& d, const DialogLayout& layout, HWND owner)
 {
-    const int width = std::max(1, UnitsToPixelsX(spec.pointSize, spec.cx));
-    const int height = std::max(1, UnitsToPixelsY(spec.pointSize, spec.cy));
-    const POINT at = Placement(spec, owner, width, height);
-    SDL_Window* sdl = SDL_CreateWindow(spec.title.c_str(), at.x, at.y, width, height, SDL_WINDOW_HIDDEN);
+    const int width = std::max(1, UnitsToPixelsX(layout.pointSize, layout.cx));
+    const int height = std::max(1, UnitsToPixelsY(layout.pointSize, layout.cy));
+    const POINT at = Placement(layout, owner, width, height);
+    SDL_Window* sdl = SDL_CreateWindow(layout.title.c_str(), at.x, at.y, width, height, SDL_WINDOW_HIDDEN);
     if (!sdl)
         return false;
     if (SDL_Window* ownerSdl = owner ? GetSdlWindow(owner) : nullptr)
@@ -127,9 +127,9 @@ bool Create(Dialog& d, const DialogSpec& spec, HWND owner)
     rec->proc = DialogWindowProcedure;
     rec->className = "#32770"; // the system dialog class
     rec->classCursor = ArrowCursor();
-    rec->style = spec.style & ~WS_VISIBLE;
-    rec->exStyle = spec.exStyle;
-    rec->title = spec.title;
+    rec->style = layout.style & ~WS_VISIBLE;
+    rec->exStyle = layout.exStyle;
+    rec->title = layout.title;
     rec->x = at.x;
     rec->y = at.y;
     rec->clientWidth = width;
@@ -137,8 +137,8 @@ bool Create(Dialog& d, const DialogSpec& spec, HWND owner)
     rec->owner = owner;
     std::lock_guard<std::recursive_mutex> guard(S().lock);
     d.window = AddWindowLocked(std::move(rec));
-    d.pointSize = spec.pointSize;
-    for (const ItemSpec& item : spec.items) {
+    d.pointSize = layout.pointSize;
+    for (const ItemLayout& item : layout.items) {
         auto child = std::make_unique<WindowRecord>();
         child->proc = ControlProcedure;
         child->className = item.className;
@@ -146,12 +146,12 @@ bool Create(Dialog& d, const DialogSpec& spec, HWND owner)
         child->exStyle = item.exStyle;
         child->visible = (item.style & WS_VISIBLE) != 0;
         child->title = item.text;
-        child->x = UnitsToPixelsX(spec.pointSize, item.x);
-        child->y = UnitsToPixelsY(spec.pointSize, item.y);
-        child->clientWidth = std::max(0, UnitsToPixelsX(spec.pointSize, item.cx));
-        child->clientHeight = std::max(0, UnitsToPixelsY(spec.pointSize, item.cy));
+        child->x = UnitsToPixelsX(layout.pointSize, item.x);
+        child->y = UnitsToPixelsY(layout.pointSize, item.y);
+        child->clientWidth = std::max(0, UnitsToPixelsX(layout.pointSize, item.cx));
+        child->clientHeight = std::max(0, UnitsToPixelsY(layout.pointSize, item.cy));
         if (item.kind == Kind::ComboBox) // the height given bounds the list, the font the field
-            child->clientHeight = ComboFieldHeight(spec.pointSize);
+            child->clientHeight = ComboFieldHeight(layout.pointSize);
         child->parent = d.window;
         child->controlId = item.id;
         auto control = std::make_unique<Control>();
@@ -252,13 +252,13 @@ void RunLoop(Dialog& d, const std::function<void(HWND)>& script, LPARAM param)
     }
 }
 
-INT_PTR RunModal(const DialogSpec& spec, HWND owner, DLGPROC procedure, LPARAM param)
+INT_PTR RunModal(const DialogLayout& layout, HWND owner, DLGPROC procedure, LPARAM param)
 {
     if (!EnsureVideo() || (owner && !IsWindow(owner)))
         return -1;
     Dialog d;
     d.procedure = procedure;
-    if (!Create(d, spec, owner))
+    if (!Create(d, layout, owner))
         return -1;
     {
         Session session(d);
@@ -301,10 +301,10 @@ using namespace platform::win32::dialog;
 INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC procedure, LPARAM param)
 {
     const auto id = reinterpret_cast<std::uintptr_t>(templateName);
-    DialogSpec spec;
-    if (id == 0 || id > 0xFFFF || !FindRegistered(static_cast<int>(id), spec))
+    DialogLayout layout;
+    if (id == 0 || id > 0xFFFF || !FindRegistered(static_cast<int>(id), layout))
         return -1; // only numbered resources are registered
-    return RunModal(spec, owner, procedure, param);
+    return RunModal(layout, owner, procedure, param);
 }
 
 INT_PTR DialogBoxIndirectParamA(HINSTANCE, LPCDLGTEMPLATEA dialogTemplate, HWND owner, DLGPROC procedure, LPARAM param)

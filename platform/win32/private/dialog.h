@@ -22,7 +22,7 @@ namespace platform::win32::dialog {
 enum class Kind { Static, Button, CheckBox, ComboBox, Edit, Other };
 
 // One control of a template, whichever form the template came in.
-struct ItemSpec {
+struct ItemLayout {
     Kind kind = Kind::Other;
     std::string className; // lower case
     DWORD style = 0;
@@ -32,21 +32,21 @@ struct ItemSpec {
     std::string text; // UTF-8
 };
 
-struct DialogSpec {
+struct DialogLayout {
     DWORD style = 0;
     DWORD exStyle = 0;
     int x = 0, y = 0, cx = 0, cy = 0; // dialog units
     std::string title;                // UTF-8
     int pointSize = 8;
-    std::vector<ItemSpec> items;
+    std::vector<ItemLayout> items;
 };
 
 // The kind of control a window class and style make.
 Kind KindOf(const std::string& className, DWORD style);
 // Reads an in-memory template, extended (DLGTEMPLATEEX) or not.
-DialogSpec ParseTemplate(const void* memory);
+DialogLayout ParseTemplate(const void* memory);
 // The template the program registered under the id.
-bool FindRegistered(int id, DialogSpec& spec);
+bool FindRegistered(int id, DialogLayout& layout);
 
 struct Control {
     HWND window = nullptr;

@@ -16,7 +16,7 @@ namespace {
 
 struct Registry {
     std::mutex lock;
-    std::map<int, dialog::DialogSpec> templates;
+    std::map<int, dialog::DialogLayout> templates;
 };
 
 Registry& Resources()
@@ -25,61 +25,61 @@ Registry& Resources()
     return *registry;
 }
 
-dialog::ItemSpec ItemOf(const DialogItem& item)
+dialog::ItemLayout ItemOf(const DialogItem& item)
 {
-    dialog::ItemSpec spec;
-    spec.id = item.id;
-    spec.x = item.x;
-    spec.y = item.y;
-    spec.cx = item.width;
-    spec.cy = item.height;
-    spec.text = item.text;
-    spec.style = item.style | WS_CHILD;
+    dialog::ItemLayout layout;
+    layout.id = item.id;
+    layout.x = item.x;
+    layout.y = item.y;
+    layout.cx = item.width;
+    layout.cy = item.height;
+    layout.text = item.text;
+    layout.style = item.style | WS_CHILD;
     switch (item.kind) {
     case DialogItemKind::Label:
-        spec.className = "static";
+        layout.className = "static";
         break;
     case DialogItemKind::DropDownList:
-        spec.className = "combobox";
-        spec.style |= CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+        layout.className = "combobox";
+        layout.style |= CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
         break;
     case DialogItemKind::CheckBox:
-        spec.className = "button";
-        spec.style |= BS_AUTOCHECKBOX | WS_TABSTOP;
+        layout.className = "button";
+        layout.style |= BS_AUTOCHECKBOX | WS_TABSTOP;
         break;
     case DialogItemKind::PushButton:
-        spec.className = "button";
-        spec.style |= BS_PUSHBUTTON | WS_TABSTOP;
+        layout.className = "button";
+        layout.style |= BS_PUSHBUTTON | WS_TABSTOP;
         break;
     case DialogItemKind::DefaultPushButton:
-        spec.className = "button";
-        spec.style |= BS_DEFPUSHBUTTON | WS_TABSTOP;
+        layout.className = "button";
+        layout.style |= BS_DEFPUSHBUTTON | WS_TABSTOP;
         break;
     case DialogItemKind::Edit:
-        spec.className = "edit";
-        spec.style |= ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
-        spec.exStyle = WS_EX_CLIENTEDGE;
+        layout.className = "edit";
+        layout.style |= ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+        layout.exStyle = WS_EX_CLIENTEDGE;
         break;
     }
-    spec.kind = dialog::KindOf(spec.className, spec.style);
-    return spec;
+    layout.kind = dialog::KindOf(layout.className, layout.style);
+    return layout;
 }
 
 } // namespace
 
 void RegisterDialogResource(int id, const DialogResource& resource)
 {
-    dialog::DialogSpec spec;
-    spec.style = resource.style;
-    spec.cx = resource.width;
-    spec.cy = resource.height;
-    spec.title = resource.title;
-    spec.pointSize = resource.pointSize;
+    dialog::DialogLayout layout;
+    layout.style = resource.style;
+    layout.cx = resource.width;
+    layout.cy = resource.height;
+    layout.title = resource.title;
+    layout.pointSize = resource.pointSize;
     for (const DialogItem& item : resource.items)
-        spec.items.push_back(ItemOf(item));
+        layout.items.push_back(ItemOf(item));
     auto& registry = Resources();
     std::lock_guard<std::mutex> guard(registry.lock);
-    registry.templates[id] = std::move(spec);
+    registry.templates[id] = std::move(layout);
 }
 
 bool UnregisterDialogResource(int id)
@@ -93,14 +93,14 @@ bool UnregisterDialogResource(int id)
 
 namespace platform::win32::dialog {
 
-bool FindRegistered(int id, DialogSpec& spec)
+bool FindRegistered(int id, DialogLayout& layout)
 {
     auto& registry = Resources();
     std::lock_guard<std::mutex> guard(registry.lock);
     auto it = registry.templates.find(id);
     if (it == registry.templates.end())
         return false;
-    spec = it->second;
+    layout = it->second;
     return true;
 }
 
@@ -223,40 +223,40 @@ std::string ClassName(Reader& reader)
 
 } // namespace
 
-DialogSpec ParseTemplate(const void* memory)
+DialogLayout ParseTemplate(const void* memory)
 {
     Reader reader(memory);
-    DialogSpec spec;
+    DialogLayout layout;
     WORD words[2];
     std::memcpy(words, memory, sizeof words);
     const bool extended = words[0] == 1 && words[1] == 0xFFFF;
     int count;
     if (extended) {
         reader.Skip(4 + 4); // version, signature, help id
-        spec.exStyle = reader.Dword();
-        spec.style = reader.Dword();
+        layout.exStyle = reader.Dword();
+        layout.style = reader.Dword();
     } else {
-        spec.style = reader.Dword();
-        spec.exStyle = reader.Dword();
+        layout.style = reader.Dword();
+        layout.exStyle = reader.Dword();
     }
     count = reader.Word();
-    spec.x = reader.Short();
-    spec.y = reader.Short();
-    spec.cx = reader.Short();
-    spec.cy = reader.Short();
+    layout.x = reader.Short();
+    layout.y = reader.Short();
+    layout.cx = reader.Short();
+    layout.cy = reader.Short();
     int ordinal;
     reader.StringOrOrdinal(&ordinal); // menu: dialogs here have none
     reader.StringOrOrdinal(&ordinal); // window class: always the dialog class
-    spec.title = reader.String();
-    if (spec.style & DS_SETFONT) {
-        spec.pointSize = std::clamp<int>(reader.Word(), 1, 72);
+    layout.title = reader.String();
+    if (layout.style & DS_SETFONT) {
+        layout.pointSize = std::clamp<int>(reader.Word(), 1, 72);
         if (extended)
             reader.Skip(2 + 1 + 1); // weight, italic, character set
         reader.String();            // the typeface: ours draws every dialog
     }
     for (int i = 0; i < count; ++i) {
         reader.AlignDword();
-        ItemSpec item;
+        ItemLayout item;
         if (extended) {
             reader.Skip(4); // help id
             item.exStyle = reader.Dword();
@@ -277,9 +277,9 @@ DialogSpec ParseTemplate(const void* memory)
         // classic ones include the count word itself.
         reader.Skip(extended ? extra : (extra >= 2 ? extra - 2 : 0));
         item.kind = KindOf(item.className, item.style);
-        spec.items.push_back(std::move(item));
+        layout.items.push_back(std::move(item));
     }
-    return spec;
+    return layout;
 }
 
 } // namespace platform::win32::dialog

@@ -15,7 +15,7 @@
 
 namespace {
 
-using mp3test::FrameSpec;
+using mp3test::FrameRecipe;
 using mp3test::GranuleSpec;
 
 // Small values mostly, now and then a large one, as real spectra have.
@@ -55,18 +55,18 @@ struct Stream {
     std::vector<std::uint8_t> without_intensity;  // the same frames with the intensity bit cleared
 };
 
-// Frames from a spec maker called with the frame number and a generator.
-Stream Build(int frames, const std::function<FrameSpec(int, std::mt19937&)>& make)
+// Frames from a recipe maker called with the frame number and a generator.
+Stream Build(int frames, const std::function<FrameRecipe(int, std::mt19937&)>& make)
 {
     Stream s;
     std::mt19937 rng(27);
     for (int i = 0; i < frames; ++i) {
-        FrameSpec spec = make(i, rng);
-        const auto frame = mp3test::BuildFrame(spec);
+        FrameRecipe recipe = make(i, rng);
+        const auto frame = mp3test::BuildFrame(recipe);
         EXPECT_FALSE(frame.empty()) << "frame " << i << " does not fit";
         s.bytes.insert(s.bytes.end(), frame.begin(), frame.end());
-        spec.mode_extension &= 2;
-        const auto plain = mp3test::BuildFrame(spec);
+        recipe.mode_extension &= 2;
+        const auto plain = mp3test::BuildFrame(recipe);
         s.without_intensity.insert(s.without_intensity.end(), plain.begin(), plain.end());
     }
     return s;
@@ -120,7 +120,7 @@ TEST(BuiltFrames, Mpeg1IntensityLongBlocks)
 {
     for (int extension : {1, 3}) {
         const Stream s = Build(40, [&](int frame, std::mt19937& rng) {
-            FrameSpec f;
+            FrameRecipe f;
             f.mode_extension = extension;
             for (auto& granule : f.granule) {
                 GranuleSpec& left = granule[0];
@@ -147,7 +147,7 @@ TEST(BuiltFrames, Mpeg1IntensityLongBlocks)
 TEST(BuiltFrames, Mpeg1IntensityShortBlocks)
 {
     const Stream s = Build(40, [&](int frame, std::mt19937& rng) {
-        FrameSpec f;
+        FrameRecipe f;
         f.mode_extension = 3;
         for (auto& granule : f.granule) {
             for (int ch = 0; ch < 2; ++ch) {
@@ -184,7 +184,7 @@ TEST(BuiltFrames, Mpeg1IntensityMixedBlocks)
     // The right channel holds values in the long part only (or nowhere), so
     // intensity starts inside the long part.
     const Stream s = Build(40, [&](int frame, std::mt19937& rng) {
-        FrameSpec f;
+        FrameRecipe f;
         f.mode_extension = 1 | (frame & 2);
         for (auto& granule : f.granule) {
             for (int ch = 0; ch < 2; ++ch) {
@@ -213,7 +213,7 @@ TEST(BuiltFrames, Mpeg1IntensityMixedBlocks)
 TEST(BuiltFrames, Mpeg1MixedBlocks)
 {
     const Stream s = Build(40, [&](int frame, std::mt19937& rng) {
-        FrameSpec f;
+        FrameRecipe f;
         f.mode_extension = 2;
         for (auto& granule : f.granule) {
             for (int ch = 0; ch < 2; ++ch) {
@@ -238,7 +238,7 @@ TEST(BuiltFrames, Mpeg2IntensityLongAndShortBlocks)
 {
     for (int blockType : {0, 2}) {
         const Stream s = Build(80, [&](int frame, std::mt19937& rng) {
-            FrameSpec f;
+            FrameRecipe f;
             f.version = 0;
             f.sampling_index = 1;  // 24 kHz
             f.mode_extension = 1 | (frame & 2);
@@ -268,7 +268,7 @@ TEST(BuiltFrames, Mpeg2IntensityLongAndShortBlocks)
 TEST(BuiltFrames, Mpeg2MixedBlocks)
 {
     const Stream s = Build(80, [&](int frame, std::mt19937& rng) {
-        FrameSpec f;
+        FrameRecipe f;
         f.version = 0;
         f.sampling_index = 0;  // 22.05 kHz
         f.mode = 3;

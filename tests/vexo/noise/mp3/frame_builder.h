@@ -48,7 +48,7 @@ struct GranuleSpec {
     int count1_lines = 0;  // lines coded in quadruples after them (a multiple of 4)
 };
 
-struct FrameSpec {
+struct FrameRecipe {
     int version = 1;         // 1 MPEG-1, 0 MPEG-2
     int sampling_index = 0;
     int bitrate_index = 14;  // 320 kbit/s (MPEG-1) or 160 kbit/s (MPEG-2)
@@ -86,7 +86,7 @@ inline void LsfLayout(int sfc, bool intensity_right, int slen[4], int& table)
     }
 }
 
-inline void WriteScaleFactors(BitWriter& w, const FrameSpec& f, const GranuleSpec& g, bool intensity_right)
+inline void WriteScaleFactors(BitWriter& w, const FrameRecipe& f, const GranuleSpec& g, bool intensity_right)
 {
     const bool shortBlocks = g.block_type == 2;
     if (f.version) {
@@ -165,7 +165,7 @@ inline void WriteSpectrum(BitWriter& w, const GranuleSpec& g)
 } // namespace detail
 
 // The bytes of one frame; empty when its main data does not fit.
-inline std::vector<std::uint8_t> BuildFrame(const FrameSpec& f)
+inline std::vector<std::uint8_t> BuildFrame(const FrameRecipe& f)
 {
     const int channels = f.mode == 3 ? 1 : 2;
     const int granules = f.version ? 2 : 1;
