@@ -38,6 +38,24 @@ TouchEvent MakeEvent(const Vec2& position, const Vec2& local, int touchId)
     return event;
 }
 
+// The inverse of a camera's projection. A projection with a flat depth range
+// (near and far planes equal, as a camera made in code starts) has no
+// inverse, yet its x, y and w do not depend on depth: the depth row is then
+// taken as the identity's, which leaves the touch mapping exact.
+vexo::math::Matrix InvertProjection(const vexo::math::Matrix& projection)
+{
+    vexo::math::Matrix inverse = vexo::math::Matrix::Invert(projection);
+    bool finite = true;
+    for (float v : inverse.m)
+        finite = finite && std::isfinite(v);
+    if (finite)
+        return inverse;
+    vexo::math::Matrix flat = projection;
+    for (int c = 0; c < 4; ++c)
+        flat(2, c) = c == 2 ? 1.0f : 0.0f;
+    return vexo::math::Matrix::Invert(flat);
+}
+
 } // namespace
 
 TouchTracker::TouchTracker(int touchId)
@@ -97,7 +115,7 @@ Vec2 TouchDispatcher::MapToControl(const TouchTracker& tracker, controls::Contro
         if (!camera)
             return tracker.m_point;
         const vexo::lib3d::node::Camera::Data& data = camera->update_view();
-        const vexo::math::Matrix m = data.view * vexo::math::Matrix::Invert(data.projection);
+        const vexo::math::Matrix m = data.view * InvertProjection(data.projection);
         const float x = tracker.m_point.x;
         const float y = tracker.m_point.y;
         const float rx = m(0, 0) * x + m(0, 1) * y + m(0, 3);
