@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "tests/support/scene_test_support.h"
+#include "vexo/gluck.h"
 #include "vexo/lib3d/hard/render_list.h"
 
 namespace screen_test {
@@ -88,6 +89,37 @@ void RecordingControl::Set(const std::string& attribute, const std::string& valu
 {
     scenetest::NoProvider provider;
     GetLoader({})->OnAttribute(provider, attribute, value);
+}
+
+ScreenFixture::ScreenFixture() : root(std::make_unique<game::Root>())
+{
+    root->GetBackendFactory().RegisterBackend("Recording", [this] { return new RecordingBackend(&log); });
+    root->GetBackendFactory().RegisterBackend("Loading", [this] { return new RecordingLoadingBackend(&log); });
+    Add("default.camera", R"(<Camera><CameraParallel Width="200" Height="100" NearPlane="-10" FarPlane="10"/></Camera>)");
+    Add("hud.camera", R"(<Camera><CameraParallel Width="400" Height="300" NearPlane="-10" FarPlane="10"/></Camera>)");
+    Add("a.scene", R"(<Scene><Node Name="InA"/></Scene>)");
+    Add("b.scene", R"(<Scene><Node Name="InB"/></Scene>)");
+}
+
+ScreenFixture::~ScreenFixture()
+{
+    root.reset();
+}
+
+std::unique_ptr<game::BaseScreen> ScreenFixture::Build(const std::string& text, bool loading)
+{
+    Add("test.screen", text);
+    return game::ScreenReferenceDefinition::CreateScreen(*root, "test.screen", loading);
+}
+
+std::string ScreenFixture::BuildError(const std::string& text, bool loading)
+{
+    try {
+        Build(text, loading);
+    } catch (const vexo::Gluck& error) {
+        return error.place + ": " + error.description;
+    }
+    return "";
 }
 
 } // namespace screen_test

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "game/src/controls/control.h"
+#include "game/src/root.h"
+#include "game/src/screen.h"
+#include "tests/support/scene_test_support.h"
 #include "game/src/screen_backend.h"
 #include "game/src/windows/window_base.h"
 #include "vexo/lib3d/node/node.h"
@@ -105,6 +108,26 @@ public:
     game::input::AbortMode endAnswer = game::input::DONT_ABORT;
     game::input::TouchEvent last;
     std::function<void()> onBegin;
+};
+
+// The scene service with files in memory, a run-time root whose back-end
+// registry holds "Recording" and "Loading" (both logging into `log`), and a
+// camera file "default.camera" (200 x 100), "hud.camera" (400 x 300) and
+// scenes "a.scene" (node InA), "b.scene" (node InB).
+class ScreenFixture {
+public:
+    ScreenFixture();
+    ~ScreenFixture();
+
+    void Add(const std::string& name, const std::string& bytes) { files.Add(name, bytes); }
+    // The screen file text read as "test.screen".
+    std::unique_ptr<game::BaseScreen> Build(const std::string& text, bool loading = false);
+    // The "place: description" of the error building throws, or "".
+    std::string BuildError(const std::string& text, bool loading = false);
+
+    scenetest::SceneFiles files;
+    Log log;
+    std::unique_ptr<game::Root> root;
 };
 
 } // namespace screen_test
