@@ -167,12 +167,12 @@ struct Frames {
     }
 
     xmltest::MemoryProvider* files = new xmltest::MemoryProvider; // owned by the resource service
-    scene_painter::ScenePainter painter{kWidth, kHeight, [this] {
-                                            return vexo::resource::PriorityProvider::Create(
-                                                std::unique_ptr<vexo::resource::ResourceProvider>(files),
-                                                scene_painter::FolderResources(std::string(VEXO_TEST_DATA) +
-                                                                               "/scenes/draw"));
-                                        }};
+    scene_painter::ScenePainter painter{
+        kWidth, kHeight, [this] {
+            return vexo::resource::PriorityProvider::Create(
+                std::unique_ptr<vexo::resource::ResourceProvider>(files),
+                scene_painter::FolderResources(std::string(VEXO_TEST_DATA) + "/scenes/draw"));
+        }};
     render_support::Hardware* hardware = nullptr;
     std::unique_ptr<game::Root> root;
     std::unique_ptr<game::BaseScreen> screen;

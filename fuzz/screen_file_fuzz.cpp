@@ -27,7 +27,8 @@ namespace {
 
 std::vector<std::string> g_parts;
 
-const char kCamera[] = "<Camera><CameraParallel Width=\"200\" Height=\"100\" NearPlane=\"-1\" FarPlane=\"1\"/></Camera>";
+const char kCamera[] =
+    "<Camera><CameraParallel Width=\"200\" Height=\"100\" NearPlane=\"-1\" FarPlane=\"1\"/></Camera>";
 const char kScene[] = "<Scene><Node Name=\"InA\"/><Node Name=\"Other\"/></Scene>";
 const char kControls[] = "<Controls><Button Name=\"b\" Node=\"InA\" MinSize=\"50 50\"/></Controls>";
 
@@ -89,8 +90,7 @@ void Play(game::Root& root)
     for (std::size_t i = 0; i < 2; ++i) {
         try {
             screen->ShowWindow(windows[i], i == 0);
-        } catch (const vexo::Gluck&) {
-        }
+        } catch (const vexo::Gluck&) {}
     }
     Touch(*screen, vexo::input::TouchEvent::Moved, 0.1f, 0.1f, 0);
     Touch(*screen, vexo::input::TouchEvent::Began, 0.0f, 0.0f, 1);
@@ -124,8 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     root.GetBackendFactory().RegisterBackend("Plain", [] { return static_cast<game::ScreenBackend*>(nullptr); });
     try {
         Play(root);
-    } catch (const vexo::Gluck&) {
-    }
+    } catch (const vexo::Gluck&) {}
     try {
         auto loading = game::ScreenReferenceDefinition::CreateScreen(root, "fuzz.screen", true);
         if (auto* screen = dynamic_cast<game::LoadingScreen*>(loading.get())) {
@@ -134,7 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             screen->Update(0.1f);
             screen->FinishLoading();
         }
-    } catch (const vexo::Gluck&) {
-    }
+    } catch (const vexo::Gluck&) {}
     return 0;
 }

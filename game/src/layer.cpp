@@ -8,10 +8,8 @@
 
 namespace game {
 
-Layer::Layer(const std::string& name, std::unique_ptr<vexo::lib3d::node::Root> root,
-             vexo::lib3d::node::Camera* camera)
-    : m_list(std::make_unique<vexo::lib3d::hard::RenderList>()), m_name(name), m_root(std::move(root)),
-      m_camera(camera)
+Layer::Layer(const std::string& name, std::unique_ptr<vexo::lib3d::node::Root> root, vexo::lib3d::node::Camera* camera)
+    : m_list(std::make_unique<vexo::lib3d::hard::RenderList>()), m_name(name), m_root(std::move(root)), m_camera(camera)
 {
     if (m_root)
         m_root->set_visibility_root(true);

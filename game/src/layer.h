@@ -26,8 +26,7 @@ namespace game {
 class Layer : private vexo::Nocopy {
 public:
     // Takes the root over and makes its visibility independent of any parent.
-    Layer(const std::string& name, std::unique_ptr<vexo::lib3d::node::Root> root,
-          vexo::lib3d::node::Camera* camera);
+    Layer(const std::string& name, std::unique_ptr<vexo::lib3d::node::Root> root, vexo::lib3d::node::Camera* camera);
     ~Layer();
 
     const std::string& GetName() const { return m_name; }

@@ -153,8 +153,8 @@ void SceneLoader::LoadRoot(const vexo::filesystem::String& path, const std::stri
 {
     const std::string cameraName = camera.empty() ? kDefault : camera;
     if (name == kDefault) {
-        auto found = std::find_if(m_roots.begin(), m_roots.end(),
-                                  [](const auto& root) { return root->name == kDefault; });
+        auto found =
+            std::find_if(m_roots.begin(), m_roots.end(), [](const auto& root) { return root->name == kDefault; });
         if (found != m_roots.end()) {
             std::shared_ptr<LayerRoot> existing = *found;
             m_roots.erase(found);

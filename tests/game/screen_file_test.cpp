@@ -15,7 +15,8 @@ namespace {
 
 using namespace screen_test;
 
-const std::string kCameras = R"(<Cameras><Resource Path="default.camera"/><Resource Path="hud.camera" Name="Hud"/></Cameras>)";
+const std::string kCameras =
+    R"(<Cameras><Resource Path="default.camera"/><Resource Path="hud.camera" Name="Hud"/></Cameras>)";
 
 // "name(first child)@camera WxH" per layer, bottom first.
 std::string Describe(game::BaseScreen& screen)
@@ -41,13 +42,16 @@ TEST(ScreenFiles, LayersCamerasAndSizes)
     };
     const Case cases[] = {
         {"resource then layers, sizes from the cameras",
-         kCameras + R"(<Resource Path="a.scene"/><Layers><Layer Name="Hud" Scene="b.scene" Camera="Hud"/><Layer/></Layers>)",
+         kCameras +
+             R"(<Resource Path="a.scene"/><Layers><Layer Name="Hud" Scene="b.scene" Camera="Hud"/><Layer/></Layers>)",
          "Default(InA)@Default 200x100 Hud(InB)@Hud 400x300 (-)@Default 200x100"},
         {"Default again without a scene: moved on top with its new camera",
-         kCameras + R"(<Resource Path="a.scene"/><Layers><Layer Name="X" Scene="b.scene"/><Layer Name="Default" Camera="Hud"/></Layers>)",
+         kCameras +
+             R"(<Resource Path="a.scene"/><Layers><Layer Name="X" Scene="b.scene"/><Layer Name="Default" Camera="Hud"/></Layers>)",
          "X(InB)@Default 200x100 Default(InA)@Hud 400x300"},
         {"Default again with a scene: replaced, on top",
-         kCameras + R"(<Resource Path="a.scene"/><Layers><Layer Name="X" Scene="a.scene"/><Layer Name="Default" Scene="b.scene"/></Layers>)",
+         kCameras +
+             R"(<Resource Path="a.scene"/><Layers><Layer Name="X" Scene="a.scene"/><Layer Name="Default" Scene="b.scene"/></Layers>)",
          "X(InA)@Default 200x100 Default(InB)@Default 200x100"},
         {"Size for every layer",
          kCameras + R"(<Resource Path="a.scene"/><Layers><Layer Name="Hud" Camera="Hud"/></Layers>)",
@@ -147,8 +151,7 @@ TEST(ScreenFiles, EveryErrorText)
         {"<Screen Extra=\"1\"/>", loadFailed},
         {"<Menu/>", loadFailed},
         {"<Screen>", "~vexo::xml::StreamXmlReader::ParseObject: "},
-        {"<Screen>" + scene +
-             R"(<Windows><ExternalWindow Name="W"/><ExternalWindow Name="W"/></Windows></Screen>)",
+        {"<Screen>" + scene + R"(<Windows><ExternalWindow Name="W"/><ExternalWindow Name="W"/></Windows></Screen>)",
          "~game/src/windows/window_definition.cpp: iter == pr->entries.end()"},
         {"<Screen>" + scene + R"(<Windows><ExternalWindow Name="W" Colour="red"/></Windows></Screen>)", loadFailed},
     };

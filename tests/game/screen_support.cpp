@@ -95,7 +95,8 @@ ScreenFixture::ScreenFixture() : root(std::make_unique<game::Root>())
 {
     root->GetBackendFactory().RegisterBackend("Recording", [this] { return new RecordingBackend(&log); });
     root->GetBackendFactory().RegisterBackend("Loading", [this] { return new RecordingLoadingBackend(&log); });
-    Add("default.camera", R"(<Camera><CameraParallel Width="200" Height="100" NearPlane="-10" FarPlane="10"/></Camera>)");
+    Add("default.camera",
+        R"(<Camera><CameraParallel Width="200" Height="100" NearPlane="-10" FarPlane="10"/></Camera>)");
     Add("hud.camera", R"(<Camera><CameraParallel Width="400" Height="300" NearPlane="-10" FarPlane="10"/></Camera>)");
     Add("a.scene", R"(<Scene><Node Name="InA"/></Scene>)");
     Add("b.scene", R"(<Scene><Node Name="InB"/></Scene>)");

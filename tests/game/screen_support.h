@@ -9,9 +9,9 @@
 #include "game/src/controls/control.h"
 #include "game/src/root.h"
 #include "game/src/screen.h"
-#include "tests/support/scene_test_support.h"
 #include "game/src/screen_backend.h"
 #include "game/src/windows/window_base.h"
+#include "tests/support/scene_test_support.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/math/rect.h"
 

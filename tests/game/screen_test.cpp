@@ -17,7 +17,8 @@ namespace {
 using namespace screen_test;
 using vexo::input::TouchEvent;
 
-const std::string kScene = R"(<Scene><Cameras><Resource Path="default.camera"/></Cameras><Resource Path="a.scene"/></Scene>)";
+const std::string kScene =
+    R"(<Scene><Cameras><Resource Path="default.camera"/></Cameras><Resource Path="a.scene"/></Scene>)";
 
 void PushTouch(int phase)
 {

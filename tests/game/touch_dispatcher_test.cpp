@@ -173,7 +173,9 @@ TEST(TouchDispatch, SelectionFollowsModalLevelDrawingOrderAndSharing)
          },
          "A:Begin F:Begin"},
         {"a miss gets nothing",
-         [](TouchScene& s) { s.Add("A", s.Bottom(), {50, 0}); },
+         [](TouchScene& s) {
+             s.Add("A", s.Bottom(), {50, 0});
+         },
          ""},
     };
     for (const Case& c : cases) {

@@ -119,8 +119,7 @@ TEST(Windows, ModalStackingAndTheAggregate)
     EXPECT_EQ(s.Touchable(), "S one");
     one->Close();
     EXPECT_EQ(s.Touchable(), "S");
-    EXPECT_EQ(Take(s.fixture.log),
-              "One:OnOpen Two:OnOpen Three:OnOpen Three:OnClose Two:OnClose One:OnClose");
+    EXPECT_EQ(Take(s.fixture.log), "One:OnOpen Two:OnOpen Three:OnOpen Three:OnClose Two:OnClose One:OnClose");
     EXPECT_TRUE(s.manager->GetLayerSets().empty());
     EXPECT_FALSE(one->IsActive());
     EXPECT_EQ(one->GetControlCollection(), nullptr);
@@ -155,7 +154,8 @@ TEST(Windows, InvisibleUntilTheFirstUpdateAndClosedDuringAnothersUpdate)
     one->onUpdate = [&] { two->Close(); };
     s.screen->Activate();
     s.screen->Update(0.1f);
-    EXPECT_EQ(Take(s.fixture.log), "One:OnOpen Two:OnOpen OnActivate OnStart Update One:Update Two:OnClose One:OnAppear");
+    EXPECT_EQ(Take(s.fixture.log),
+              "One:OnOpen Two:OnOpen OnActivate OnStart Update One:Update Two:OnClose One:OnAppear");
     EXPECT_TRUE(root->is_visible());
     EXPECT_FLOAT_EQ(root->get_width(), 200.0f); // the window camera's size
     EXPECT_FALSE(two->FindNode("Default")->is_visible());

@@ -48,8 +48,8 @@ EditLinePrivates::EditLinePrivates(EditLine& control) : m_control(&control)
     EditingFinished.Connect([this] { m_control->RaiseEvent("EditingFinished"); });
     PlaceholderShow.Connect([this] { m_control->RaiseEvent("PlaceholderShow"); });
     PlaceholderHide.Connect([this] { m_control->RaiseEvent("PlaceholderHide"); });
-    for (const char* event : {"Click", "EditStart", "EditingBegin", "EditingFinished", "PlaceholderShow",
-                              "PlaceholderHide"})
+    for (const char* event :
+         {"Click", "EditStart", "EditingBegin", "EditingFinished", "PlaceholderShow", "PlaceholderHide"})
         m_control->AddEvent(event);
     EditingBegin.Connect([this] {
         PlaceholderHide.Emit();

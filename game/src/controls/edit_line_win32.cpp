@@ -98,8 +98,8 @@ std::vector<std::uint16_t> BuildEditDialogTemplate(const std::wstring& text, boo
     words.push_back(0); // no menu
     words.push_back(0); // the system dialog class
     DialogTemplate::WriteString(words, L"Input Dialog");
-    words.push_back(8);   // point size
-    words.push_back(400); // weight
+    words.push_back(8);            // point size
+    words.push_back(400);          // weight
     words.push_back(0 | (1 << 8)); // italic 0, character set 1
     DialogTemplate::WriteString(words, L"MS Sans Serif");
     DialogTemplate::WriteItem(words, 0, 0, kOkStyle, 60, 30, 50, 14, kOkId, L"button", L"Ok");

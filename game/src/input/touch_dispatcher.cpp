@@ -59,8 +59,7 @@ vexo::math::Matrix InvertProjection(const vexo::math::Matrix& projection)
 } // namespace
 
 TouchTracker::TouchTracker(int touchId)
-    : m_touchId(touchId),
-      m_point(std::numeric_limits<float>::min(), std::numeric_limits<float>::min())
+    : m_touchId(touchId), m_point(std::numeric_limits<float>::min(), std::numeric_limits<float>::min())
 {}
 
 TouchTracker::~TouchTracker() = default;
@@ -75,8 +74,8 @@ std::vector<controls::Control*> TouchTracker::GetHolders() const
 
 TouchDispatcher::TouchDispatcher()
 {
-    m_connection = vexo::input::EventBus<vexo::input::TouchEvent>::Instance().Connect(
-        this, &TouchDispatcher::OnTouchEvent);
+    m_connection =
+        vexo::input::EventBus<vexo::input::TouchEvent>::Instance().Connect(this, &TouchDispatcher::OnTouchEvent);
 }
 
 TouchDispatcher::~TouchDispatcher()
@@ -180,8 +179,8 @@ bool TouchDispatcher::MoveHolder(TouchTracker& tracker, std::size_t index)
 
     // The holder may have gone meanwhile; find it again.
     auto& holders = tracker.m_holders;
-    auto self = std::find_if(holders.begin(), holders.end(),
-                             [&](const auto& h) { return h->control.get() == control.get(); });
+    auto self =
+        std::find_if(holders.begin(), holders.end(), [&](const auto& h) { return h->control.get() == control.get(); });
     if (self == holders.end())
         return false;
     if (event.abort == ABORT_UNDER) {

@@ -56,8 +56,8 @@ void WindowBase::AlignToCamera()
         if (!root)
             continue;
         const vexo::math::Rect<float> bounds = root->get_global_bounds();
-        root->set_global_position(vexo::math::Vector2<float>(centre.x - bounds.width * 0.5f,
-                                                             centre.y - bounds.height * 0.5f));
+        root->set_global_position(
+            vexo::math::Vector2<float>(centre.x - bounds.width * 0.5f, centre.y - bounds.height * 0.5f));
     }
 }
 

@@ -108,8 +108,7 @@ std::unique_ptr<LayerSet> WindowDefinition::CreateLayers(const CameraMap& camera
     for (const auto& loaded : m_loaded) {
         auto found = cameras.find(loaded->camera);
         vexo::lib3d::node::Camera* camera = found != cameras.end() ? found->second.get() : windowCamera;
-        std::unique_ptr<vexo::lib3d::node::Root> copy(
-            static_cast<vexo::lib3d::node::Root*>(loaded->root->duplicate()));
+        std::unique_ptr<vexo::lib3d::node::Root> copy(static_cast<vexo::lib3d::node::Root*>(loaded->root->duplicate()));
         set->AddLayer(loaded->name, std::move(copy), camera);
     }
     if (!m_precached)

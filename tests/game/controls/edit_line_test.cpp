@@ -34,8 +34,8 @@ public:
         label = new vexo::lib3d::node::Text(vexo::Atom("Label"), root.get());
         control = std::make_shared<EditLine>(vexo::Atom("Nick"), field);
         control->GetPrivates().SetTextNode(label);
-        log.Watch(field, {"Click", "EditStart", "EditingBegin", "EditingFinished", "PlaceholderShow",
-                          "PlaceholderHide"});
+        log.Watch(field,
+                  {"Click", "EditStart", "EditingBegin", "EditingFinished", "PlaceholderShow", "PlaceholderHide"});
         control->GetPrivates().EditingFinished.Connect([this](std::string text) { finished.push_back(text); });
     }
     ~EditScene()
@@ -234,9 +234,9 @@ TEST(EditLine, LoadingAndADestroyedNode)
     auto a = std::dynamic_pointer_cast<EditLine>(loaded->FindControl(vexo::Atom("A")));
     ASSERT_NE(a, nullptr);
     a->SetText(L"pw");
-    EXPECT_EQ(static_cast<vexo::lib3d::node::Text*>(fixture.roots[0]->find_child(vexo::Atom("Label"), false))
-                  ->get_text(),
-              L"**");
+    EXPECT_EQ(
+        static_cast<vexo::lib3d::node::Text*>(fixture.roots[0]->find_child(vexo::Atom("Label"), false))->get_text(),
+        L"**");
     auto b = std::dynamic_pointer_cast<EditLine>(loaded->FindControl(vexo::Atom("B")));
     EXPECT_EQ(b->GetPrivates().GetTextNode(), nullptr);
     EXPECT_EQ(b->GetModalLevel(), 2);
