@@ -10,6 +10,9 @@
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/root.h"
+#include "vexo/resource/manager.h"
+#include "vexo/resource/resource.h"
+#include "vexo/xml/stream.h"
 
 namespace {
 
@@ -105,6 +108,27 @@ TEST(ScreenFiles, ControlsFindTheirNodesInEveryLayerAndTheBackEndIsAttached)
     auto loading = fixture.Build("<Screen><Scene>" + kCameras + R"(<Resource Path="a.scene"/></Scene></Screen>)", true);
     EXPECT_NE(dynamic_cast<game::LoadingScreen*>(loading.get()), nullptr);
     EXPECT_EQ(loading->GetBackend(), nullptr);
+}
+
+TEST(ScreenFiles, ADefinitionServesOneScreen)
+{
+    ScreenFixture fixture;
+    fixture.Add("one.screen", "<Screen><Scene>" + kCameras + R"(<Resource Path="a.scene"/></Scene></Screen>)");
+    game::ScreenDefinition definition(fixture.root->GetBackendFactory(), &fixture.root->GetControlFactory());
+    vexo::xml::Root document(definition, std::string("Screen"));
+    vexo::xml::StreamResource stream(vexo::resource::Manager::CreateResource(vexo::filesystem::String("one.screen")));
+    ASSERT_TRUE(stream.Parse(document));
+    auto screen = definition.CreateScreen(*fixture.root, false);
+    EXPECT_TRUE(definition.GetRoots().empty());
+    EXPECT_TRUE(definition.GetCameras().empty());
+    try {
+        definition.CreateScreen(*fixture.root, false);
+        FAIL();
+    } catch (const vexo::Gluck& error) {
+        EXPECT_EQ(error.description,
+                  "Unable to construct screen without a root node. Maybe you've double-called CreateScreen?");
+    }
+    EXPECT_NE(screen->GetCamera("Hud"), nullptr);
 }
 
 TEST(ScreenFiles, EveryErrorText)

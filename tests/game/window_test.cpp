@@ -166,7 +166,27 @@ TEST(Windows, InvisibleUntilTheFirstUpdateAndClosedDuringAnothersUpdate)
 TEST(Windows, AssertionsAndAlignment)
 {
     WindowScreen s(R"(<ExternalWindow Name="One" Scene="b.scene" Controls="one.controls" AlignToCamera="true"
-                                      Size="100 60"/>)");
+                                      Size="100 60"/>
+                      <ExternalWindow Name="NoControls" Scene="b.scene"/>
+                      <ExternalWindow Name="NoScene" Scene="missing.scene" Controls="one.controls"/>
+                      <ExternalWindow Name="BadControls" Scene="b.scene" Controls="bad.controls"/>)");
+    s.fixture.Add("bad.controls", "<Controls><Nothing/></Controls>");
+    const std::pair<const char*, const char*> failures[] = {
+        {"NoControls", "controlsRes.get()"},
+        {"NoScene", "sceneRes.get()"},
+        {"BadControls", "game::windows::WindowDefinition::CreateControls: load() failed"},
+    };
+    for (const auto& [name, expected] : failures) {
+        try {
+            s.Show(name, true);
+            ADD_FAILURE() << name;
+        } catch (const vexo::Gluck& error) {
+            const std::string text = error.description == "load() failed" ? error.place + ": " + error.description
+                                                                           : error.description;
+            EXPECT_EQ(text, expected) << name;
+        }
+    }
+    EXPECT_TRUE(s.manager->GetOpenWindows().empty());
     RecordingWindow never("One", &s.fixture.log);
     try {
         never.Close();
