@@ -8,6 +8,7 @@
 #include "game/src/controls/control_collection.h"
 #include "game/src/controls/control_collection_loader.h"
 #include "game/src/layer.h"
+#include "game/src/private/xml_file.h"
 #include "game/src/properties.h"
 #include "game/src/resource_reference.h"
 #include "game/src/root.h"
@@ -18,10 +19,8 @@
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/registry.h"
 #include "vexo/lib3d/node/root.h"
-#include "vexo/lib3d/node/scene_file.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/resource.h"
-#include "vexo/xml/stream.h"
 
 namespace game {
 
@@ -72,10 +71,8 @@ bool CameraDefinition::OnNode(vexo::xml::Provider& provider, const std::string& 
         if (!provider.ParseObject(reference))
             return false;
         CameraDefinition file;
-        vexo::xml::Root root(file, std::string("Camera"));
-        vexo::xml::StreamResource stream(vexo::resource::Manager::CreateResource(reference.path));
         // A file without a camera fails like one that does not parse.
-        if (!stream.Parse(root) || !file.camera)
+        if (!detail::ParseFile(reference.path, file, "Camera") || !file.camera)
             throw vexo::GluckBadResource("game::CameraDefinition::OnNode", "load() failed", reference.path);
         const std::string cameraName = reference.name.empty() ? kDefault : reference.name;
         if (!cameras.count(cameraName)) {
@@ -166,7 +163,7 @@ void SceneLoader::LoadRoot(const vexo::filesystem::String& path, const std::stri
         }
     }
     auto root = std::make_unique<vexo::lib3d::node::Root>(vexo::Atom(name));
-    if (!path.empty() && !vexo::lib3d::node::ReadScene(*root, path))
+    if (!path.empty() && !detail::ReadSceneFile(*root, path))
         throw vexo::GluckBadResource("game::SceneLoader::LoadRoot", "load() failed", path);
     m_roots.push_back(std::make_shared<LayerRoot>(name, std::move(root), cameraName));
 }
@@ -285,9 +282,7 @@ std::unique_ptr<BaseScreen> ScreenReferenceDefinition::CreateScreen(Root& root, 
 {
     ScreenDefinition definition(root.GetBackendFactory(), &root.GetControlFactory());
     const vexo::filesystem::String resource(path);
-    vexo::xml::Root document(definition, std::string("Screen"));
-    vexo::xml::StreamResource stream(vexo::resource::Manager::CreateResource(resource));
-    if (!stream.Parse(document))
+    if (!detail::ParseFile(resource, definition, "Screen"))
         throw vexo::GluckBadResource("game::ScreenReferenceDefinition::CreateScreen", "load() failed", resource);
     return definition.CreateScreen(root, loading);
 }

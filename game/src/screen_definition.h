@@ -21,7 +21,8 @@
 // Layers are drawn in list order, bottom first; a "Default" layer given
 // again without a scene moves to the top with its new camera, and with a
 // scene replaces the earlier one (at the top). A second camera under one
-// name is dropped. Errors:
+// name is dropped. A file the XML reader cannot read at all fails like one
+// that a loader refuses. Errors:
 //   "game::ScreenReferenceDefinition::CreateScreen": "load() failed" (the screen file)
 //   "game::SceneLoader::LoadRoot": "load() failed" (a layer's scene file)
 //   "game::CameraDefinition::OnNode": "load() failed" (a camera file that

@@ -137,6 +137,8 @@ TEST(ScreenFiles, EveryErrorText)
     fixture.Add("empty.camera", "<Camera/>");
     fixture.Add("broken.camera", "<Camera><CameraParallel Width=\"wide\"/></Camera>");
     fixture.Add("broken.scene", "<Scene><NoSuchNode/></Scene>");
+    fixture.Add("malformed.scene", "<Scene><Node></Scene>");
+    fixture.Add("malformed.camera", "<Camera><CameraParallel></Camera>");
     const std::string scene = "<Scene>" + kCameras + R"(<Resource Path="a.scene"/></Scene>)";
     const std::string loadFailed = "game::ScreenReferenceDefinition::CreateScreen: load() failed";
     struct Case {
@@ -174,7 +176,11 @@ TEST(ScreenFiles, EveryErrorText)
         {"<Screen><Extra/></Screen>", loadFailed},
         {"<Screen Extra=\"1\"/>", loadFailed},
         {"<Menu/>", loadFailed},
-        {"<Screen>", "~vexo::xml::StreamXmlReader::ParseObject: "},
+        {"<Screen>", loadFailed},
+        {R"(<Screen><Scene><Layers><Layer Scene="malformed.scene"/></Layers></Scene></Screen>)",
+         "game::SceneLoader::LoadRoot: load() failed"},
+        {R"(<Screen><Scene><Cameras><Resource Path="malformed.camera"/></Cameras></Scene></Screen>)",
+         "game::CameraDefinition::OnNode: load() failed"},
         {"<Screen>" + scene + R"(<Windows><ExternalWindow Name="W"/><ExternalWindow Name="W"/></Windows></Screen>)",
          "~game/src/windows/window_definition.cpp: iter == pr->entries.end()"},
         {"<Screen>" + scene + R"(<Windows><ExternalWindow Name="W" Colour="red"/></Windows></Screen>)", loadFailed},

@@ -5,14 +5,13 @@
 #include "game/src/controls/control_collection.h"
 #include "game/src/controls/control_collection_loader.h"
 #include "game/src/layer.h"
+#include "game/src/private/xml_file.h"
 #include "vexo/converter.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/root.h"
-#include "vexo/lib3d/node/scene_file.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/resource.h"
-#include "vexo/xml/stream.h"
 
 namespace game {
 
@@ -78,7 +77,7 @@ std::unique_ptr<vexo::lib3d::node::Root> WindowDefinition::LoadNode(const vexo::
         auto sceneRes = vexo::resource::Manager::CreateResource(scene);
         VEXO_ASSERT(sceneRes.get());
         sceneRes.reset();
-        if (!vexo::lib3d::node::ReadScene(*root, scene))
+        if (!detail::ReadSceneFile(*root, scene))
             throw vexo::GluckBadResource("game::windows::WindowDefinition::LoadNode", "load() failed", scene);
     }
     return root;
@@ -125,9 +124,7 @@ std::unique_ptr<controls::ControlCollection> WindowDefinition::CreateControls(La
     controls::ControlCollectionLoader loader;
     loader.SetRoots(manager->GetRoots());
     loader.SetControlFactory(m_controlFactory);
-    vexo::xml::Root root(loader.GetLoader(), std::string("Controls"));
-    vexo::xml::StreamResource stream(vexo::resource::Manager::CreateResource(m_controls));
-    if (!stream.Parse(root))
+    if (!detail::ParseFile(m_controls, loader.GetLoader(), "Controls"))
         throw vexo::GluckBadResource("game::windows::WindowDefinition::CreateControls", "load() failed", m_controls);
     return loader.ReleaseCollection();
 }

@@ -220,6 +220,16 @@ TEST(EditLine, FailureShowsTheErrorBoxAndNothingElse)
     EXPECT_EQ(control->GetText(), L"kept");
 }
 
+TEST(EditLine, TheTextNodeIsHeldWeakly)
+{
+    EditScene scene;
+    delete scene.label;
+    scene.control->SetText(L"x");
+    EXPECT_EQ(scene.control->GetPrivates().GetTextNode(), nullptr);
+    EXPECT_EQ(scene.log.Take(), "Field:PlaceholderHide");
+    EXPECT_EQ(scene.control->GetText(), L"x");
+}
+
 TEST(EditLine, LoadingAndADestroyedNode)
 {
     controls_test::ControlsFixture fixture;
