@@ -60,7 +60,7 @@ bool LayersLoader::OnNode(vexo::xml::Provider& provider, const std::string& name
     return true;
 }
 
-CameraDefinition::CameraDefinition() = default;
+CameraDefinition::CameraDefinition(int depth) : m_depth(depth) {}
 
 CameraDefinition::~CameraDefinition() = default;
 
@@ -70,9 +70,9 @@ bool CameraDefinition::OnNode(vexo::xml::Provider& provider, const std::string& 
         ResourceReferenceDefinition reference;
         if (!provider.ParseObject(reference))
             return false;
-        CameraDefinition file;
+        CameraDefinition file(m_depth + 1);
         // A file without a camera fails like one that does not parse.
-        if (!detail::ParseFile(reference.path, file, "Camera") || !file.camera)
+        if (m_depth >= kMaxCameraFileDepth || !detail::ParseFile(reference.path, file, "Camera") || !file.camera)
             throw vexo::GluckBadResource("game::CameraDefinition::OnNode", "load() failed", reference.path);
         const std::string cameraName = reference.name.empty() ? kDefault : reference.name;
         if (!cameras.count(cameraName)) {

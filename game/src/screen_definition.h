@@ -97,10 +97,15 @@ public:
     std::vector<LayerDefinition> layers;
 };
 
+// Camera files name further camera files through "Resource"; nested deeper
+// than this they fail to load (a file that names itself would never end).
+inline constexpr int kMaxCameraFileDepth = 16;
+
 // A "Cameras" or "Camera" element of a scene, or a camera file's root.
 class CameraDefinition : public vexo::xml::ObjectANSI {
 public:
-    CameraDefinition();
+    // `depth`: how many camera files this one is read inside.
+    explicit CameraDefinition(int depth = 0);
     ~CameraDefinition() override;
 
     bool OnNode(vexo::xml::Provider& provider, const std::string& name) override;
@@ -109,6 +114,9 @@ public:
     CameraMap cameras;
     // The last camera node element read.
     std::unique_ptr<vexo::lib3d::node::Camera> camera;
+
+private:
+    int m_depth;
 };
 
 class ScreenDefinition;

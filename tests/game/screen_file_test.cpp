@@ -139,6 +139,7 @@ TEST(ScreenFiles, EveryErrorText)
     fixture.Add("broken.scene", "<Scene><NoSuchNode/></Scene>");
     fixture.Add("malformed.scene", "<Scene><Node></Scene>");
     fixture.Add("malformed.camera", "<Camera><CameraParallel></Camera>");
+    fixture.Add("self.camera", R"(<Camera><Resource Path="self.camera"/></Camera>)");
     const std::string scene = "<Scene>" + kCameras + R"(<Resource Path="a.scene"/></Scene>)";
     const std::string loadFailed = "game::ScreenReferenceDefinition::CreateScreen: load() failed";
     struct Case {
@@ -180,6 +181,8 @@ TEST(ScreenFiles, EveryErrorText)
         {R"(<Screen><Scene><Layers><Layer Scene="malformed.scene"/></Layers></Scene></Screen>)",
          "game::SceneLoader::LoadRoot: load() failed"},
         {R"(<Screen><Scene><Cameras><Resource Path="malformed.camera"/></Cameras></Scene></Screen>)",
+         "game::CameraDefinition::OnNode: load() failed"},
+        {R"(<Screen><Scene><Cameras><Resource Path="self.camera"/></Cameras></Scene></Screen>)",
          "game::CameraDefinition::OnNode: load() failed"},
         {"<Screen>" + scene + R"(<Windows><ExternalWindow Name="W"/><ExternalWindow Name="W"/></Windows></Screen>)",
          "~game/src/windows/window_definition.cpp: iter == pr->entries.end()"},
