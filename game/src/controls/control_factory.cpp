@@ -3,6 +3,7 @@
 
 #include "game/src/controls/alpha_button.h"
 #include "game/src/controls/check_button.h"
+#include "game/src/controls/edit_line.h"
 #include "game/src/controls/group.h"
 
 namespace game::controls {
@@ -14,6 +15,7 @@ ControlFactory::ControlFactory()
     RegisterControl<Button>("Button");
     RegisterControl<CheckButton>("CheckButton");
     RegisterControl<RadioButton>("RadioButton");
+    RegisterControl<EditLine>("EditLine");
     RegisterGroup<Group>("Group");
     RegisterGroup<RadioGroup>("RadioGroup");
 }

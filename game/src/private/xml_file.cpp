@@ -1,0 +1,46 @@
+// Reading the framework's files, the reader's own failures included.
+#include "game/src/private/xml_file.h"
+
+#include "vexo/filesystem/string.h"
+#include "vexo/gluck.h"
+#include "vexo/lib3d/node/scene_file.h"
+#include "vexo/resource/manager.h"
+#include "vexo/resource/resource.h"
+#include "vexo/xml/stream.h"
+
+namespace game::detail {
+
+namespace {
+
+bool IsReaderError(const vexo::Gluck& error)
+{
+    return error.place == "vexo::xml::StreamXmlReader::ParseObject";
+}
+
+} // namespace
+
+bool ParseFile(const vexo::filesystem::String& path, vexo::xml::Object& target, const std::string& rootName)
+{
+    vexo::xml::Root root(target, rootName);
+    vexo::xml::StreamResource stream(vexo::resource::Manager::CreateResource(path));
+    try {
+        return stream.Parse(root);
+    } catch (const vexo::Gluck& error) {
+        if (IsReaderError(error))
+            return false;
+        throw;
+    }
+}
+
+bool ReadSceneFile(vexo::lib3d::node::Node& node, const vexo::filesystem::String& path)
+{
+    try {
+        return vexo::lib3d::node::ReadScene(node, path);
+    } catch (const vexo::Gluck& error) {
+        if (IsReaderError(error))
+            return false;
+        throw;
+    }
+}
+
+} // namespace game::detail
