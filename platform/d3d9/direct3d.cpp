@@ -269,7 +269,13 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, 
         return D3DERR_INVALIDCALL;
 
     RequestCoreContext();
+    // With an alpha channel, as the window was made: then the window's own
+    // framebuffer can serve as the back buffer.
+    int alphaBits = 0;
+    SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &alphaBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GLContext context = SDL_GL_CreateContext(window);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, alphaBits);
     if (!context)
         return D3DERR_NOTAVAILABLE;
     if (SDL_GL_MakeCurrent(window, context) != 0 || !LoadGl() || !VersionAtLeast33()) {
