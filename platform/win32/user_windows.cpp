@@ -95,6 +95,12 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     rec->sdl = SDL_CreateWindow(rec->title.c_str(), x, y, w, h, flags);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, alphaBits);
+    if (rec->sdl && SDL_ISPIXELFORMAT_ALPHA(SDL_GetWindowPixelFormat(rec->sdl))) {
+        // A window whose visual itself has alpha could be shown see-through
+        // by a compositing desktop: made again without the request.
+        SDL_DestroyWindow(rec->sdl);
+        rec->sdl = SDL_CreateWindow(rec->title.c_str(), x, y, w, h, flags);
+    }
     rec->opengl = rec->sdl != nullptr;
     if (!rec->sdl)
         rec->sdl = SDL_CreateWindow(rec->title.c_str(), x, y, w, h, flags & ~SDL_WINDOW_OPENGL);
