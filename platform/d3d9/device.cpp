@@ -364,11 +364,37 @@ int Device::MaxTextureSize() const
     return GetAdapterInfo().maxTextureSize;
 }
 
+// The window's own framebuffer serves as the back buffer when it has the
+// back buffer's size and eight bits of each channel (alpha too: blending
+// reads what was stored there). Drawing into it spares the copy of every
+// frame to the window; its rows run the other way, which the clip origin,
+// the viewport and scissor rectangles and the read-backs turn over.
+bool Device::WindowCanBeBackBuffer()
+{
+    if (!gl.ClipControl || SDL_GetWindowFromID(windowId_) != window_)
+        return false;
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+    if (width != static_cast<int>(parameters_.BackBufferWidth) ||
+        height != static_cast<int>(parameters_.BackBufferHeight))
+        return false;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (GLenum channel : {GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,
+                           GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE}) {
+        GLint bits = 0;
+        gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, channel, &bits);
+        if (bits != 8)
+            return false;
+    }
+    return true;
+}
+
 void Device::CreateBackBuffer()
 {
-    backBuffer_ = new Surface(this, Surface::Kind::BackBuffer, parameters_.BackBufferWidth,
-                              parameters_.BackBufferHeight, parameters_.BackBufferFormat, D3DPOOL_DEFAULT,
-                              D3DUSAGE_RENDERTARGET);
+    backBuffer_ =
+        new Surface(this, Surface::Kind::BackBuffer, parameters_.BackBufferWidth, parameters_.BackBufferHeight,
+                    parameters_.BackBufferFormat, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET, WindowCanBeBackBuffer());
     gl.BindFramebuffer(GL_FRAMEBUFFER, backBuffer_->Framebuffer());
     gl.Disable(GL_SCISSOR_TEST);
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -564,6 +590,10 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*)
     if (SDL_GetWindowFromID(windowId_) != window_)
         return D3DERR_INVALIDCALL;
     MakeCurrent();
+    if (backBuffer_->IsWindow()) {
+        SDL_GL_SwapWindow(window_);
+        return D3D_OK;
+    }
     int width = 0;
     int height = 0;
     SDL_GL_GetDrawableSize(window_, &width, &height);
@@ -752,9 +782,27 @@ HRESULT Device::EndScene()
 void Device::BindTarget()
 {
     gl.BindFramebuffer(GL_FRAMEBUFFER, renderTarget_->Framebuffer());
-    gl.Viewport(static_cast<GLint>(viewport_.X), static_cast<GLint>(viewport_.Y),
-                static_cast<GLsizei>(viewport_.Width), static_cast<GLsizei>(viewport_.Height));
+    const bool window = renderTarget_->IsWindow();
+    if (window != windowOrigin_) {
+        // Clip space's top goes to the target's top row: the first row of a
+        // texture, the last of the window's framebuffer.
+        gl.ClipControl(window ? GL_LOWER_LEFT : GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+        windowOrigin_ = window;
+    }
+    GLint rect[4];
+    TargetRect(static_cast<LONG>(viewport_.X), static_cast<LONG>(viewport_.Y),
+               static_cast<LONG>(viewport_.X + viewport_.Width), static_cast<LONG>(viewport_.Y + viewport_.Height),
+               rect);
+    gl.Viewport(rect[0], rect[1], rect[2], rect[3]);
     gl.DepthRange(viewport_.MinZ, viewport_.MaxZ);
+}
+
+void Device::TargetRect(LONG left, LONG top, LONG right, LONG bottom, GLint out[4]) const
+{
+    out[0] = static_cast<GLint>(left);
+    out[1] = static_cast<GLint>(renderTarget_->IsWindow() ? static_cast<LONG>(renderTarget_->Height()) - bottom : top);
+    out[2] = static_cast<GLint>(right - left);
+    out[3] = static_cast<GLint>(bottom - top);
 }
 
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float, DWORD)
@@ -792,7 +840,9 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         b = std::min(b, bottom);
         if (l >= r || t >= b)
             return;
-        gl.Scissor(l, t, r - l, b - t);
+        GLint area[4];
+        TargetRect(l, t, r, b, area);
+        gl.Scissor(area[0], area[1], area[2], area[3]);
         gl.Clear(GL_COLOR_BUFFER_BIT);
     };
     if (count == 0)
@@ -1096,7 +1146,9 @@ void Device::ApplyRenderStates()
         gl.Enable(GL_SCISSOR_TEST);
         LONG left = std::max<LONG>(scissor_.left, 0);
         LONG top = std::max<LONG>(scissor_.top, 0);
-        gl.Scissor(left, top, std::max<LONG>(scissor_.right - left, 0), std::max<LONG>(scissor_.bottom - top, 0));
+        GLint area[4];
+        TargetRect(left, top, std::max(scissor_.right, left), std::max(scissor_.bottom, top), area);
+        gl.Scissor(area[0], area[1], area[2], area[3]);
     } else {
         gl.Disable(GL_SCISSOR_TEST);
     }

@@ -269,10 +269,27 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, 
         return D3DERR_INVALIDCALL;
 
     RequestCoreContext();
-    SDL_GLContext context = SDL_GL_CreateContext(window);
+    // First with an alpha channel, as windows are made: then the window's own
+    // framebuffer can serve as the back buffer. A window without one takes a
+    // context without one.
+    int alphaBits = 0;
+    SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &alphaBits);
+    SDL_GLContext context = nullptr;
+    for (const int alpha : {8, alphaBits}) {
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, alpha);
+        context = SDL_GL_CreateContext(window);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, alphaBits);
+        if (context && SDL_GL_MakeCurrent(window, context) == 0)
+            break;
+        if (context) {
+            SDL_GL_MakeCurrent(nullptr, nullptr);
+            SDL_GL_DeleteContext(context);
+            context = nullptr;
+        }
+    }
     if (!context)
         return D3DERR_NOTAVAILABLE;
-    if (SDL_GL_MakeCurrent(window, context) != 0 || !LoadGl() || !VersionAtLeast33()) {
+    if (!LoadGl() || !VersionAtLeast33()) {
         SDL_GL_MakeCurrent(nullptr, nullptr);
         SDL_GL_DeleteContext(context);
         return D3DERR_NOTAVAILABLE;

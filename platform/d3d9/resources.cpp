@@ -145,15 +145,24 @@ Surface::Surface(Device* device, Texture* parent, UINT level)
 {
 }
 
-Surface::Surface(Device* device, Kind kind, UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, DWORD usage)
-    : Child(device, pool == D3DPOOL_DEFAULT && kind != Kind::BackBuffer, kind != Kind::BackBuffer), kind_(kind),
-      width_(width), height_(height), format_(format), pool_(pool), usage_(usage)
+Surface::Surface(Device* device, Kind kind, UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, DWORD usage,
+                 bool window)
+    : Child(device, pool == D3DPOOL_DEFAULT && kind != Kind::BackBuffer, kind != Kind::BackBuffer),
+      kind_(kind),
+      width_(width),
+      height_(height),
+      format_(format),
+      pool_(pool),
+      usage_(usage),
+      window_(window && kind == Kind::BackBuffer)
 {
     const FormatInfo* info = FindFormat(format);
     if (kind_ == Kind::OffscreenPlain) {
         memory_.assign(static_cast<std::size_t>(width) * (height + 1) * info->bytesPerPixel, 0);
         return;
     }
+    if (window_)
+        return;
     device_->MakeCurrent();
     gl.GenTextures(1, &texture_);
     gl.BindTexture(GL_TEXTURE_2D, texture_);
@@ -246,7 +255,7 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc)
 
 GLuint Surface::Framebuffer()
 {
-    if (!IsRenderTarget())
+    if (!IsRenderTarget() || window_)
         return 0;
     if (!framebuffer_) {
         device_->MakeCurrent();
@@ -264,11 +273,18 @@ void Surface::ReadPixels(std::uint8_t* target, int pitch)
     const FormatInfo* info = FindFormat(format_);
     device_->MakeCurrent();
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, Framebuffer());
-    gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
+    gl.ReadBuffer(window_ ? GL_BACK : GL_COLOR_ATTACHMENT0);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.PixelStorei(GL_PACK_ROW_LENGTH, pitch / info->bytesPerPixel);
-    gl.ReadPixels(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_), GL_BGRA, GL_UNSIGNED_BYTE,
-                  target);
+    if (window_) {
+        // The window's first row is its bottom one: row by row, turned over.
+        for (UINT y = 0; y < height_; ++y)
+            gl.ReadPixels(0, static_cast<GLint>(height_ - 1 - y), static_cast<GLsizei>(width_), 1, GL_BGRA,
+                          GL_UNSIGNED_BYTE, target + static_cast<std::size_t>(y) * pitch);
+    } else {
+        gl.ReadPixels(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_), GL_BGRA, GL_UNSIGNED_BYTE,
+                      target);
+    }
     gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
     if (format_ == D3DFMT_X8R8G8B8)
         for (UINT y = 0; y < height_; ++y)
@@ -309,7 +325,9 @@ HRESULT Surface::UnlockRect()
     if (!locked_)
         return D3DERR_INVALIDCALL;
     locked_ = false;
-    if (kind_ != Kind::OffscreenPlain && !(lockFlags_ & D3DLOCK_READONLY)) {
+    if (window_ && !(lockFlags_ & D3DLOCK_READONLY)) {
+        WriteWindowRect();
+    } else if (kind_ != Kind::OffscreenPlain && !(lockFlags_ & D3DLOCK_READONLY)) {
         const FormatInfo* info = FindFormat(format_);
         device_->MakeCurrent();
         gl.BindTexture(GL_TEXTURE_2D, kind_ == Kind::TextureLevel ? parent_->GlTexture() : texture_);
@@ -323,6 +341,39 @@ HRESULT Surface::UnlockRect()
         gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
     return D3D_OK;
+}
+
+// The locked rectangle of the window's framebuffer written back: through a
+// texture of its own, copied turned over.
+void Surface::WriteWindowRect()
+{
+    const FormatInfo* info = FindFormat(format_);
+    const GLsizei w = lockRect_.right - lockRect_.left;
+    const GLsizei h = lockRect_.bottom - lockRect_.top;
+    if (w <= 0 || h <= 0)
+        return;
+    device_->MakeCurrent();
+    GLuint texture = 0;
+    GLuint framebuffer = 0;
+    gl.GenTextures(1, &texture);
+    gl.BindTexture(GL_TEXTURE_2D, texture);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(width_));
+    gl.TexImage2D(GL_TEXTURE_2D, 0, info->internalFormat, w, h, 0, info->uploadFormat, GL_UNSIGNED_BYTE,
+                  memory_.data() + (lockRect_.top * static_cast<LONG>(width_) + lockRect_.left) * info->bytesPerPixel);
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl.GenFramebuffers(1, &framebuffer);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const GLint bottom = static_cast<GLint>(height_) - lockRect_.bottom;
+    gl.BlitFramebuffer(0, 0, w, h, lockRect_.left, bottom + h, lockRect_.left + w, bottom, GL_COLOR_BUFFER_BIT,
+                       GL_NEAREST);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.DeleteFramebuffers(1, &framebuffer);
+    gl.DeleteTextures(1, &texture);
 }
 
 // ---------------------------------------------------------------------------

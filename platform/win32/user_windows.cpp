@@ -88,7 +88,19 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
     if (exStyle & WS_EX_TOPMOST)
         flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     const int w = std::max(1, width), h = std::max(1, height);
+    // A framebuffer with an alpha channel, so that a device can draw into
+    // the window's own framebuffer as into its back buffer.
+    int alphaBits = 0;
+    SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &alphaBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     rec->sdl = SDL_CreateWindow(rec->title.c_str(), x, y, w, h, flags);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, alphaBits);
+    if (rec->sdl && SDL_ISPIXELFORMAT_ALPHA(SDL_GetWindowPixelFormat(rec->sdl))) {
+        // A window whose visual itself has alpha could be shown see-through
+        // by a compositing desktop: made again without the request.
+        SDL_DestroyWindow(rec->sdl);
+        rec->sdl = SDL_CreateWindow(rec->title.c_str(), x, y, w, h, flags);
+    }
     rec->opengl = rec->sdl != nullptr;
     if (!rec->sdl)
         rec->sdl = SDL_CreateWindow(rec->title.c_str(), x, y, w, h, flags & ~SDL_WINDOW_OPENGL);

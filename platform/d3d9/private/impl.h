@@ -108,8 +108,11 @@ public:
 
     // A level of a texture: shares the texture's reference count.
     Surface(Device* device, Texture* parent, UINT level);
-    // A stand-alone surface (render target, off-screen plain, back buffer).
-    Surface(Device* device, Kind kind, UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, DWORD usage);
+    // A stand-alone surface (render target, off-screen plain, back buffer;
+    // a back buffer with `window` set has no texture of its own: it is the
+    // window's framebuffer).
+    Surface(Device* device, Kind kind, UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, DWORD usage,
+            bool window = false);
 
     unsigned long AddRef() override;
     unsigned long Release() override;
@@ -124,8 +127,13 @@ public:
     UINT Height() const { return height_; }
     D3DFORMAT Format() const { return format_; }
     bool IsRenderTarget() const { return (usage_ & D3DUSAGE_RENDERTARGET) != 0; }
-    // The framebuffer that draws into this surface (render targets only).
+    // The framebuffer that draws into this surface (render targets only); 0
+    // for a back buffer that is the window's own framebuffer.
     GLuint Framebuffer();
+    // A back buffer drawn straight into the window's framebuffer, whose
+    // first row is its bottom one (every other surface stores its top row
+    // first).
+    bool IsWindow() const { return window_; }
     // Reads the surface's pixels (top row first, Direct3D byte order) into
     // target with the given pitch.
     void ReadPixels(std::uint8_t* target, int pitch);
@@ -137,6 +145,8 @@ public:
     ~Surface() override;
 
 private:
+    void WriteWindowRect();
+
     Kind kind_;
     Texture* parent_ = nullptr;
     UINT level_ = 0;
@@ -147,6 +157,7 @@ private:
     DWORD usage_ = 0;
     GLuint texture_ = 0;   // own texture of a stand-alone render target
     GLuint framebuffer_ = 0;
+    bool window_ = false;
     std::vector<std::uint8_t> memory_; // pixels of a plain surface, or a lock's copy
     bool locked_ = false;
     RECT lockRect_{};
@@ -457,8 +468,12 @@ private:
     void SetDefaultStates();
     void UnbindAll();
     void CreateBackBuffer();
+    bool WindowCanBeBackBuffer();
     void ApplyPresentInterval();
     void BindTarget();
+    // The GL rectangle (x, y from the framebuffer's first row) of a
+    // Direct3D one (top, bottom from the target's top row).
+    void TargetRect(LONG left, LONG top, LONG right, LONG bottom, GLint out[4]) const;
     void ApplyRenderStates();
     GLuint UpdatedSampler(DWORD index);
     bool PrepareProgram();
@@ -494,6 +509,9 @@ private:
     DWORD fvf_ = 0;
     std::map<DWORD, VertexDeclaration*> fvfDeclarations_;
     Surface* renderTarget_ = nullptr;
+    // Whether the clip origin is set for the window's framebuffer (bottom
+    // row first) rather than a texture's (top row first).
+    bool windowOrigin_ = false;
     D3DVIEWPORT9 viewport_{};
     RECT scissor_{};
     Effect* activePass_ = nullptr;

@@ -594,6 +594,86 @@ TEST_F(D3d9Test, LockableTargetsDrawWithoutAnEffect)
         target->Release();
 }
 
+// The back buffer of the window's size is the window's own framebuffer,
+// whose rows run bottom up; one of another size is a texture of its own.
+// Both show a clear rectangle, a viewport, a scissor rectangle and a
+// written lock at the same places, counted from the top row, and keep
+// what a blend stored in the alpha channel.
+TEST_F(D3d9Test, BackBufferPlacesMatchWhetherOrNotItIsTheWindow)
+{
+    constexpr std::uint32_t kBlack = 0x00000000;
+    constexpr std::uint32_t kRed = 0xFFFF0000;
+    constexpr std::uint32_t kGreen = 0x8000FF00;
+    constexpr std::uint32_t kBlue = 0xFF0000FF;
+    for (const UINT height : {static_cast<UINT>(kSize), 48u}) {
+        SCOPED_TRACE(height == kSize ? "the window's framebuffer" : "a back buffer of its own");
+        if (height != kSize) {
+            D3DPRESENT_PARAMETERS parameters = win_.parameters;
+            parameters.BackBufferWidth = kSize;
+            parameters.BackBufferHeight = height;
+            ASSERT_EQ(device_->Reset(&parameters), D3D_OK);
+            device_->SetVertexDeclaration(declaration_);
+            device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+        }
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        const D3DRECT cleared = {2, 3, 10, 7};
+        device_->Clear(1, &cleared, D3DCLEAR_TARGET, kRed, 1.0f, 0);
+
+        // The whole viewport 20, 4, 16 x 8 in green, half transparent, the
+        // back faces culled (the quad is clockwise as seen).
+        ID3DXEffect* col = BuiltinEffect(device_, "col");
+        ASSERT_NE(col, nullptr);
+        const D3DXVECTOR4 green = {0, 1, 0, 0.5f};
+        col->SetVector("Col", &green);
+        D3DXMATRIX identity = Identity();
+        col->SetMatrix("Matr", &identity);
+        const D3DVIEWPORT9 viewport = {20, 4, 16, 8, 0.0f, 1.0f};
+        device_->SetViewport(&viewport);
+        const RECT scissor = {20, 4, 30, 10};
+        device_->SetScissorRect(&scissor);
+        device_->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+        device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+        device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+        const Vertex quad[6] = {
+            {-1, -1, 0, 0, 0, 0}, {-1, 1, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 0},
+            {1, 1, 0, 0, 0, 0},   {1, -1, 0, 0, 0, 0}, {-1, -1, 0, 0, 0, 0},
+        };
+        UINT passes = 0;
+        col->Begin(&passes, D3DXFX_DONOTSAVESTATE);
+        col->BeginPass(0);
+        EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(Vertex)), D3D_OK);
+        col->EndPass();
+        col->End();
+        col->Release();
+        device_->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+
+        IDirect3DSurface9* backBuffer = nullptr;
+        ASSERT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+        const RECT written = {40, 30, 44, 32};
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(backBuffer->LockRect(&locked, &written, 0), D3D_OK);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
+                std::memcpy(static_cast<char*>(locked.pBits) + y * locked.Pitch + x * 4, &kBlue, 4);
+        EXPECT_EQ(backBuffer->UnlockRect(), D3D_OK);
+        backBuffer->Release();
+
+        const Pixels pixels = ReadBackBuffer(device_);
+        ASSERT_EQ(pixels.height, height);
+        struct Probe {
+            UINT x, y;
+            std::uint32_t colour;
+        };
+        for (const Probe& p : {Probe{2, 3, kRed}, Probe{9, 6, kRed}, Probe{1, 3, kBlack}, Probe{2, 2, kBlack},
+                               Probe{10, 6, kBlack}, Probe{9, 7, kBlack}, Probe{20, 4, kGreen}, Probe{29, 9, kGreen},
+                               Probe{19, 4, kBlack}, Probe{20, 3, kBlack}, Probe{30, 9, kBlack}, Probe{29, 10, kBlack},
+                               Probe{40, 30, kBlue}, Probe{43, 31, kBlue}, Probe{39, 30, kBlack}, Probe{40, 29, kBlack},
+                               Probe{44, 31, kBlack}, Probe{43, 32, kBlack}})
+            EXPECT_TRUE(Near(pixels.At(p.x, p.y), p.colour, 1))
+                << p.x << "," << p.y << ": " << std::hex << pixels.At(p.x, p.y);
+    }
+}
+
 // A source that does not compile fails with messages naming its line.
 TEST_F(D3d9Test, EffectSourceErrorsNameTheLine)
 {
