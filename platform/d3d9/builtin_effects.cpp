@@ -26,31 +26,37 @@ void main()
 }
 )";
 
-// texel x Col + Col x Spec
-#define VEXO_TEXCOL_SOURCE(description)                                                                           \
-    "// Texture times colour, plus colour times specular.\n"                                                      \
-    "param string description = \"" description "\"\n"                                                           \
-    "param float4x4 Matr = identity\n"                                                                            \
-    "param float4x4 TexMatr = identity\n"                                                                         \
-    "param float4 Col = 0 0 0 1\n"                                                                                \
-    "param float4 Spec = 0 0 0 0\n"                                                                               \
-    "param texture Tex : 0\n"                                                                                     \
-    "technique textured\n"                                                                                        \
-    "pass p0\n"                                                                                                   \
-    "state AlphaBlendEnable = true\n"                                                                             \
-    "state ZEnable = false\n"                                                                                     \
-    "@vertex\n"                                                                                                   \
-    "out vec2 uv;\n"                                                                                              \
-    "void main()\n"                                                                                               \
-    "{\n"                                                                                                         \
-    "    gl_Position = Matr * vec4(d3d_Position.xyz, 1.0);\n"                                                     \
-    "    uv = (TexMatr * vec4(d3d_TexCoord0.xy, 1.0, 1.0)).xy;\n"                                                 \
-    "}\n"                                                                                                         \
-    "@fragment\n"                                                                                                 \
-    "in vec2 uv;\n"                                                                                               \
-    "void main()\n"                                                                                               \
-    "{\n"                                                                                                         \
-    "    d3d_FragColor = texture(Tex, uv) * Col + Col * Spec;\n"                                                  \
+// texel x Col + Col x Spec; while Spec is 0 (every ordinary sprite) the
+// program without the term draws.
+#define VEXO_TEXCOL_SOURCE(description) \
+    "// Texture times colour, plus colour times specular.\n" \
+    "param string description = \"" description "\"\n" \
+    "param float4x4 Matr = identity\n" \
+    "param float4x4 TexMatr = identity\n" \
+    "param float4 Col = 0 0 0 1\n" \
+    "param float4 Spec = 0 0 0 0\n" \
+    "param texture Tex : 0\n" \
+    "zero Spec\n" \
+    "technique textured\n" \
+    "pass p0\n" \
+    "state AlphaBlendEnable = true\n" \
+    "state ZEnable = false\n" \
+    "@vertex\n" \
+    "out vec2 uv;\n" \
+    "void main()\n" \
+    "{\n" \
+    "    gl_Position = Matr * vec4(d3d_Position.xyz, 1.0);\n" \
+    "    uv = (TexMatr * vec4(d3d_TexCoord0.xy, 1.0, 1.0)).xy;\n" \
+    "}\n" \
+    "@fragment\n" \
+    "in vec2 uv;\n" \
+    "void main()\n" \
+    "{\n" \
+    "#ifdef VEXO_ZERO_Spec\n" \
+    "    d3d_FragColor = texture(Tex, uv) * Col;\n" \
+    "#else\n" \
+    "    d3d_FragColor = texture(Tex, uv) * Col + Col * Spec;\n" \
+    "#endif\n" \
     "}\n"
 
 const char kTexCol[] = VEXO_TEXCOL_SOURCE("texcol");

@@ -21,6 +21,10 @@
 //       AlphaTestEnable, AlphaRef, AlphaFunc, ScissorTestEnable,
 //       ColorWriteEnable, FillMode; VALUE true, false, a number or a Direct3D
 //       name without its prefix (SrcAlpha, InvSrcAlpha, One, CCW, Always, ...).
+//   zero NAME              at most one; NAME a float .. float4 parameter.
+//       While every component of it is 0 the fragment stage draws compiled
+//       with the macro VEXO_ZERO_NAME defined, so a term that is then 0 can
+//       be left out of the per-fragment code; the pixels must stay the same.
 // Then GLSL 3.30 bodies: the vertex stage after "@vertex", the fragment stage
 // after "@fragment" (no #version line). Each stage sees the parameters as
 // uniforms of the same names (float4x4 as mat4, texture as sampler2D).

@@ -222,9 +222,12 @@ ID3DXBuffer* NewMessageBuffer(const std::string& text)
 }
 
 bool ParseEffect(const std::string& source, const D3DXMACRO* defines, std::vector<Effect::Parameter>& parameters,
-                 std::vector<Effect::State>& states, std::string& vertex, std::string& fragment,
-                 std::string& messages)
+                 std::vector<Effect::State>& states, std::string& vertex, std::string& fragmentHead,
+                 std::string& fragmentBody, int& zeroParameter, std::string& messages)
 {
+    zeroParameter = -1;
+    std::string zeroName;
+    int zeroLine = 0;
     enum class Section { Header, Vertex, Fragment };
     Section section = Section::Header;
     bool technique = false;
@@ -299,6 +302,15 @@ bool ParseEffect(const std::string& source, const D3DXMACRO* defines, std::vecto
                 fail("bad value \"" + words[3] + "\" of state \"" + words[1] + "\"");
             else
                 states.push_back({state, value});
+        } else if (keyword == "zero") {
+            if (words.size() != 2)
+                fail("expected: zero NAME");
+            else if (!zeroName.empty())
+                fail("only one zero parameter is supported");
+            else {
+                zeroName = words[1];
+                zeroLine = number;
+            }
         } else if (keyword == "param") {
             if (words.size() < 3) {
                 fail("expected: param TYPE NAME [: SAMPLER] [= VALUE]");
@@ -382,6 +394,15 @@ bool ParseEffect(const std::string& source, const D3DXMACRO* defines, std::vecto
         messages += "the source needs one technique with one pass\n";
     if (section != Section::Fragment)
         messages += "the source needs \"@vertex\" and \"@fragment\" stages\n";
+    if (!zeroName.empty()) {
+        for (std::size_t i = 0; i < parameters.size(); ++i)
+            if (parameters[i].name == zeroName && ComponentCount(parameters[i].type) >= 1 &&
+                ComponentCount(parameters[i].type) <= 4)
+                zeroParameter = static_cast<int>(i);
+        if (zeroParameter < 0)
+            messages += "(line " + std::to_string(zeroLine) + ") the zero parameter \"" + zeroName +
+                        "\" is no float parameter\n";
+    }
     if (!messages.empty())
         return false;
 
@@ -409,21 +430,24 @@ bool ParseEffect(const std::string& source, const D3DXMACRO* defines, std::vecto
             common += std::string("uniform ") + type + " " + parameter.name + ";\n";
     vertex = VertexPrelude() + common + "#define main vexo_user_main\n#line " + std::to_string(vertexLine) + "\n" +
              vertexText + "#undef main\n" + VertexEpilogue();
-    fragment = FragmentPrelude() + common + "#define main vexo_user_main\n#line " + std::to_string(fragmentLine) +
-               "\n" + fragmentText + "#undef main\n" + FragmentEpilogue();
+    fragmentHead = FragmentPrelude() + common;
+    fragmentBody =
+        "#define main vexo_user_main\n#line " + std::to_string(fragmentLine) + "\n" + fragmentText + "#undef main\n";
     return true;
 }
 
 // ---------------------------------------------------------------------------
 
 Effect::Effect(Device* device, std::vector<Parameter> parameters, std::vector<State> states, Program program,
-               std::string vertex, std::string plainFragment)
+               std::string vertex, std::string fragmentHead, std::string fragmentBody, int zeroParameter)
     : device_(device),
       parameters_(std::move(parameters)),
       states_(std::move(states)),
       program_(program),
       vertexSource_(std::move(vertex)),
-      plainFragmentSource_(std::move(plainFragment))
+      fragmentHead_(std::move(fragmentHead)),
+      fragmentBody_(std::move(fragmentBody)),
+      zeroParameter_(zeroParameter)
 {
     device_->AddRef();
     device_->MakeCurrent();
@@ -446,8 +470,9 @@ Effect::~Effect()
             static_cast<Texture*>(static_cast<IDirect3DTexture9*>(parameter.texture))->BindRelease();
     device_->MakeCurrent();
     gl.DeleteProgram(program_.id);
-    if (plainProgram_.id)
-        gl.DeleteProgram(plainProgram_.id);
+    for (const Variant& variant : variants_)
+        if (variant.program.id)
+            gl.DeleteProgram(variant.program.id);
     device_->Release();
 }
 
@@ -610,29 +635,53 @@ HRESULT Effect::End()
     return D3D_OK;
 }
 
+Effect::Variant& Effect::BuildVariant(unsigned index)
+{
+    Variant& variant = variants_[index];
+    variant.tried = true;
+    std::string fragment = fragmentHead_;
+    if (index & kZero)
+        fragment += "#define VEXO_ZERO_" + parameters_[static_cast<std::size_t>(zeroParameter_)].name + " 1\n";
+    fragment += fragmentBody_ + FragmentEpilogue((index & kWithoutAlphaTest) == 0);
+    std::string messages;
+    if (!BuildProgram(vertexSource_, fragment, variant.program, messages))
+        return variant;
+    gl.UseProgram(variant.program.id);
+    for (const auto& parameter : parameters_) {
+        const GLint location =
+            parameter.type == Type::String ? -1 : gl.GetUniformLocation(variant.program.id, parameter.name.c_str());
+        variant.locations.push_back(location);
+        if (parameter.type == Type::Texture)
+            gl.Uniform1i(location, parameter.sampler);
+    }
+    return variant;
+}
+
 void Effect::Prepare(bool alphaTest)
 {
-    if (!alphaTest && !plainTried_) {
-        plainTried_ = true;
-        std::string messages;
-        if (BuildProgram(vertexSource_, plainFragmentSource_, plainProgram_, messages)) {
-            gl.UseProgram(plainProgram_.id);
-            for (const auto& parameter : parameters_) {
-                const GLint location = parameter.type == Type::String
-                                           ? -1
-                                           : gl.GetUniformLocation(plainProgram_.id, parameter.name.c_str());
-                plainLocations_.push_back(location);
-                if (parameter.type == Type::Texture)
-                    gl.Uniform1i(location, parameter.sampler);
-            }
-        }
+    unsigned index = alphaTest ? 0 : kWithoutAlphaTest;
+    if (zeroParameter_ >= 0) {
+        const Parameter& zero = parameters_[static_cast<std::size_t>(zeroParameter_)];
+        const int count = ComponentCount(zero.type);
+        bool all = true;
+        for (int i = 0; i < count; ++i)
+            all = all && zero.value[static_cast<std::size_t>(i)] == 0.0f;
+        if (all)
+            index |= kZero;
     }
-    const bool plain = !alphaTest && plainProgram_.id != 0;
-    current_ = plain ? &plainProgram_ : &program_;
+    const Variant* variant = nullptr;
+    if (index != 0) {
+        variant = &variants_[index];
+        if (!variant->tried)
+            variant = &BuildVariant(index);
+        if (variant->program.id == 0)
+            variant = nullptr;
+    }
+    current_ = variant ? &variant->program : &program_;
     gl.UseProgram(current_->id);
     for (std::size_t i = 0; i < parameters_.size(); ++i) {
         const Parameter& parameter = parameters_[i];
-        const GLint location = plain ? plainLocations_[i] : parameter.location;
+        const GLint location = variant ? variant->locations[i] : parameter.location;
         if (location < 0 && parameter.type != Type::Texture)
             continue;
         switch (parameter.type) {
@@ -694,9 +743,12 @@ HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* source, UINT sour
     std::vector<Effect::Parameter> parameters;
     std::vector<Effect::State> states;
     std::string vertex;
-    std::string fragment;
+    std::string fragmentHead;
+    std::string fragmentBody;
+    int zeroParameter = -1;
     std::string messages;
-    if (!ParseEffect(sourceText, defines, parameters, states, vertex, fragment, messages)) {
+    if (!ParseEffect(sourceText, defines, parameters, states, vertex, fragmentHead, fragmentBody, zeroParameter,
+                     messages)) {
         if (compilationErrors)
             *compilationErrors = NewMessageBuffer(messages);
         return D3DXERR_INVALIDDATA;
@@ -704,15 +756,12 @@ HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* source, UINT sour
     auto* impl = static_cast<Device*>(device);
     impl->MakeCurrent();
     Program program;
-    if (!BuildProgram(vertex, fragment, program, messages)) {
+    if (!BuildProgram(vertex, fragmentHead + fragmentBody + FragmentEpilogue(), program, messages)) {
         if (compilationErrors)
             *compilationErrors = NewMessageBuffer(messages);
         return D3DXERR_INVALIDDATA;
     }
-    // The same fragment stage closed without the alpha test.
-    const std::string closing = FragmentEpilogue();
-    std::string plainFragment = fragment.substr(0, fragment.size() - closing.size()) + FragmentEpilogue(false);
     *effect = new Effect(impl, std::move(parameters), std::move(states), program, std::move(vertex),
-                         std::move(plainFragment));
+                         std::move(fragmentHead), std::move(fragmentBody), zeroParameter);
     return D3D_OK;
 }

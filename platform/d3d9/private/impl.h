@@ -549,10 +549,13 @@ public:
         DWORD value;
     };
 
-    // vertex and plainFragment: the sources of the program's variant
-    // without the alpha test, linked when it is first needed.
+    // The stages' sources, from which the program's variants are linked
+    // when first needed: the fragment stage is fragmentHead, the macro of
+    // the zero parameter (if the variant has it), fragmentBody and the
+    // closing code. zeroParameter: the index of the parameter named by
+    // "zero", or -1.
     Effect(Device* device, std::vector<Parameter> parameters, std::vector<State> states, Program program,
-           std::string vertex, std::string plainFragment);
+           std::string vertex, std::string fragmentHead, std::string fragmentBody, int zeroParameter);
 
     unsigned long AddRef() override { return ++refs_; }
     unsigned long Release() override;
@@ -575,8 +578,10 @@ public:
 
     // Makes the program current with the parameters and the position fix-up;
     // binds the textures to their samplers. While the device's alpha test
-    // is off the variant without it draws (the same pixels, less code per
-    // fragment), unless it failed to link.
+    // is off a variant without it draws, and while every component of the
+    // zero parameter is 0 a variant compiled with its macro draws (the same
+    // pixels, less code per fragment); a variant that fails to link leaves
+    // the full program drawing.
     void Prepare(bool alphaTest);
     // The program the last Prepare made current.
     const Program& GetProgram() const { return *current_; }
@@ -591,13 +596,25 @@ private:
     Device* device_;
     std::vector<Parameter> parameters_;
     std::vector<State> states_;
+    // A program variant: its parameters' locations by parameter index.
+    struct Variant {
+        Program program;
+        std::vector<GLint> locations;
+        bool tried = false;
+    };
+    // Variant index bits: 1 without the alpha test, 2 with the zero
+    // parameter's macro. Index 0 is program_ with the parameters' own
+    // locations.
+    static constexpr unsigned kWithoutAlphaTest = 1;
+    static constexpr unsigned kZero = 2;
+    Variant& BuildVariant(unsigned index);
+
     Program program_;
     std::string vertexSource_;
-    std::string plainFragmentSource_;
-    Program plainProgram_;
-    // The parameters' locations in the variant, by parameter index.
-    std::vector<GLint> plainLocations_;
-    bool plainTried_ = false;
+    std::string fragmentHead_;
+    std::string fragmentBody_;
+    int zeroParameter_ = -1;
+    std::array<Variant, 4> variants_;
     const Program* current_ = &program_;
     bool begun_ = false;
     bool inPass_ = false;
@@ -605,10 +622,13 @@ private:
     std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> saved_;
 };
 
-// Parses an effect source; on failure answers false with messages.
+// Parses an effect source; on failure answers false with messages. The
+// fragment stage of the full program is fragmentHead + fragmentBody +
+// FragmentEpilogue(); zeroParameter is the index of the parameter a "zero"
+// line names, or -1.
 bool ParseEffect(const std::string& source, const D3DXMACRO* defines, std::vector<Effect::Parameter>& parameters,
-                 std::vector<Effect::State>& states, std::string& vertex, std::string& fragment,
-                 std::string& messages);
+                 std::vector<Effect::State>& states, std::string& vertex, std::string& fragmentHead,
+                 std::string& fragmentBody, int& zeroParameter, std::string& messages);
 
 // A D3DX buffer holding a text.
 ID3DXBuffer* NewMessageBuffer(const std::string& text);

@@ -275,6 +275,65 @@ TEST_F(D3d9Test, AlphaTestKeepsOnlyPassingFragmentsAndCanBeSwitchedBetweenDraws)
     effect->Release();
 }
 
+// An effect with a zero parameter draws with the variant compiled with its
+// macro exactly while every component is 0, with the alpha test on or off,
+// switched between draws; "texcol" keeps its formula through the switches.
+TEST_F(D3d9Test, ZeroParameterVariantDrawsExactlyWhileItIsZero)
+{
+    const char source[] = "param float4 K\nparam float4x4 Matr = identity\nzero K\ntechnique t\npass p0\n@vertex\n"
+                          "void main() { gl_Position = Matr * vec4(d3d_Position.xyz, 1.0); }\n@fragment\n"
+                          "void main()\n{\n#ifdef VEXO_ZERO_K\n    d3d_FragColor = vec4(0.0, 1.0, 0.0, 1.0);\n"
+                          "#else\n    d3d_FragColor = vec4(1.0, 0.0, 0.0, 1.0) + K * 0.0;\n#endif\n}\n";
+    ID3DXEffect* marked = nullptr;
+    ASSERT_EQ(D3DXCreateEffect(device_, source, sizeof source - 1, nullptr, nullptr, 0, nullptr, &marked, nullptr),
+              D3D_OK);
+    const std::vector<std::uint32_t> texels = {0xFFFF0000, 0x8000FF00, 0x400000FF, 0xC0806040};
+    IDirect3DTexture9* tex = MakeTexture(2, 2, D3DFMT_A8R8G8B8, texels);
+    PointSampling(0);
+    ID3DXEffect* texcol = BuiltinEffect(device_, "texcol");
+    ASSERT_NE(texcol, nullptr);
+    texcol->SetTexture("Tex", tex);
+    const Rgba col = {0.5f, 1.0f, 0.25f, 0.75f};
+    D3DXVECTOR4 colVector = Vector(col);
+    texcol->SetVector("Col", &colVector);
+    device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_ALWAYS);
+    struct Case {
+        bool alphaTest;
+        Rgba k;
+        bool zero;
+    };
+    const Case cases[] = {
+        {false, {0, 0, 0, 0}, true},        {false, {0, 0, 0.5f, 0}, false}, {true, {0, 0, 0, 0}, true},
+        {true, {0.25f, 0, 0, 0.5f}, false}, {false, {0, 0, 0, 0}, true},     {false, {0, 0, 0, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.alphaTest) + " " + std::to_string(c.k.r) + " " + std::to_string(c.k.b) + " " +
+                     std::to_string(c.k.a));
+        device_->SetRenderState(D3DRS_ALPHATESTENABLE, c.alphaTest);
+        D3DXVECTOR4 k = Vector(c.k);
+        ASSERT_EQ(marked->SetVector("K", &k), D3D_OK);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        DrawQuad(marked, -0.5f, -0.5f, 7.5f, 7.5f);
+        EXPECT_EQ(ReadBackBuffer(device_).At(4, 4), c.zero ? 0xFF00FF00u : 0xFFFF0000u);
+
+        ASSERT_EQ(texcol->SetVector("Spec", &k), D3D_OK);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        DrawQuad(texcol, -0.5f, -0.5f, 31.5f, 31.5f);
+        Pixels pixels = ReadBackBuffer(device_);
+        for (int i = 0; i < 4; ++i) {
+            UINT x = 8 + 16 * (i % 2);
+            UINT y = 8 + 16 * (i / 2);
+            std::uint32_t expected = Pack(Unpack(texels[i]) * col + col * c.k);
+            EXPECT_TRUE(Near(pixels.At(x, y), expected, 2))
+                << "texel " << i << ": got " << std::hex << pixels.At(x, y) << ", expected " << expected;
+        }
+    }
+    device_->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    texcol->Release();
+    marked->Release();
+    tex->Release();
+}
+
 // A 1:1 sprite drawn the engine's way (y up, corners moved by -0.5, +0.5)
 // with point sampling shows every texel exactly once, on exactly its pixel.
 // Drawn from an index buffer with a base vertex.
@@ -689,6 +748,10 @@ TEST_F(D3d9Test, EffectSourceErrorsNameTheLine)
         {"technique t\npass p0\n@vertex\nvoid main()\n{\n    gl_Position = undefined_name;\n}\n@fragment\n"
          "void main() { d3d_FragColor = vec4(1.0); }\n",
          "(line 6) vertex:"},
+        {"param float4x4 M\nzero M\ntechnique t\npass p0\n@vertex\nvoid main() {}\n@fragment\nvoid main() {}\n",
+         "(line 2) the zero parameter \"M\" is no float parameter"},
+        {"technique t\nzero Z\npass p0\n@vertex\nvoid main() {}\n@fragment\nvoid main() {}\n",
+         "(line 2) the zero parameter \"Z\" is no float parameter"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
