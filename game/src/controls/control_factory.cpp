@@ -2,7 +2,9 @@
 #include "game/src/controls/control_factory.h"
 
 #include "game/src/controls/alpha_button.h"
+#include "game/src/controls/area.h"
 #include "game/src/controls/check_button.h"
+#include "game/src/controls/drag_and_drop.h"
 #include "game/src/controls/edit_line.h"
 #include "game/src/controls/group.h"
 
@@ -16,6 +18,11 @@ ControlFactory::ControlFactory()
     RegisterControl<CheckButton>("CheckButton");
     RegisterControl<RadioButton>("RadioButton");
     RegisterControl<EditLine>("EditLine");
+    RegisterControl<Slider>("Slider");
+    RegisterControl<Area>("Area");
+    RegisterControl<GesturesArea>("GesturesArea");
+    RegisterControl<DragAndDrop>("DragAndDrop");
+    RegisterControl<DragArea>("DragArea");
     RegisterGroup<Group>("Group");
     RegisterGroup<RadioGroup>("RadioGroup");
 }
