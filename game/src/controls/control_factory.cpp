@@ -7,6 +7,7 @@
 #include "game/src/controls/drag_and_drop.h"
 #include "game/src/controls/edit_line.h"
 #include "game/src/controls/group.h"
+#include "game/src/controls/scroll.h"
 
 namespace game::controls {
 
@@ -23,6 +24,8 @@ ControlFactory::ControlFactory()
     RegisterControl<GesturesArea>("GesturesArea");
     RegisterControl<DragAndDrop>("DragAndDrop");
     RegisterControl<DragArea>("DragArea");
+    RegisterControl<Scroll>("Scroll");
+    RegisterControl<PageScroll>("PageScroll");
     RegisterGroup<Group>("Group");
     RegisterGroup<RadioGroup>("RadioGroup");
 }

@@ -5,8 +5,10 @@
 
 namespace gestures_test {
 
-VirtualFrames::VirtualFrames()
+VirtualFrames::VirtualFrames(bool ownLists)
 {
+    if (ownLists)
+        m_souls = std::make_unique<vexo::animate::Soul::Creator>();
     platform::kernel_test::SetVirtualCounter(true, 1000000000LL);
 }
 
