@@ -8,6 +8,7 @@
 #include "game/src/controls/edit_line.h"
 #include "game/src/controls/group.h"
 #include "game/src/controls/scroll.h"
+#include "game/src/controls/zoom.h"
 
 namespace game::controls {
 
@@ -26,6 +27,7 @@ ControlFactory::ControlFactory()
     RegisterControl<DragArea>("DragArea");
     RegisterControl<Scroll>("Scroll");
     RegisterControl<PageScroll>("PageScroll");
+    RegisterControl<Zoom>("Zoom");
     RegisterGroup<Group>("Group");
     RegisterGroup<RadioGroup>("RadioGroup");
 }

@@ -3,7 +3,8 @@
 //
 // Built in, in this order: "AlphaButton", "CheckBox", "Button",
 // "CheckButton", "RadioButton", "EditLine", "Slider", "Area", "GesturesArea",
-// "DragAndDrop", "DragArea", "Scroll", "PageScroll" (node-bound) and "Group", "RadioGroup"
+// "DragAndDrop", "DragArea", "Scroll", "PageScroll",
+// "Zoom" (node-bound) and "Group", "RadioGroup"
 // (groups). A name registered again keeps its first creator.
 #include <functional>
 #include <map>

@@ -13,19 +13,23 @@ namespace game::controls {
 using vexo::lib3d::node::Node;
 using Vec2 = vexo::math::Vector2<float>;
 
-namespace {
+bool SkipContentLoader::OnNode(vexo::xml::Provider& provider, const std::string&)
+{
+    SkipContentLoader inner;
+    return provider.ParseObject(inner);
+}
 
-// An element whose content is accepted and not read.
-class SkipElement : public vexo::xml::ObjectANSI {
-public:
-    bool OnNode(vexo::xml::Provider& provider, const std::string&) override
-    {
-        SkipElement inner;
-        return provider.ParseObject(inner);
-    }
-    bool OnText(vexo::xml::Provider&, const std::string&) override { return true; }
-    bool OnAttribute(vexo::xml::Provider&, const std::string&, const std::string&) override { return true; }
-};
+bool SkipContentLoader::OnText(vexo::xml::Provider&, const std::string&)
+{
+    return true;
+}
+
+bool SkipContentLoader::OnAttribute(vexo::xml::Provider&, const std::string&, const std::string&)
+{
+    return true;
+}
+
+namespace {
 
 bool Significant(Vec2 correction)
 {
@@ -53,7 +57,7 @@ bool ScrollLoader::OnNode(vexo::xml::Provider& provider, const std::string& name
         return true;
     }
     if (name == "LimitPan" || name == "NodeCrop") {
-        SkipElement content;
+        SkipContentLoader content;
         if (!provider.ParseObject(content))
             return false;
         if (name == "NodeCrop") {

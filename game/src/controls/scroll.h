@@ -43,6 +43,14 @@ namespace game::controls {
 class Scroll;
 class PageScroll;
 
+// An element whose content is accepted and not read (<LimitPan/>).
+class SkipContentLoader : public vexo::xml::ObjectANSI {
+public:
+    bool OnNode(vexo::xml::Provider& provider, const std::string& name) override;
+    bool OnText(vexo::xml::Provider& provider, const std::string& text) override;
+    bool OnAttribute(vexo::xml::Provider& provider, const std::string& name, const std::string& value) override;
+};
+
 class ScrollLoader : public vexo::xml::ObjectANSI {
 public:
     explicit ScrollLoader(Scroll& scroll) : m_scroll(&scroll) {}
