@@ -189,3 +189,29 @@ TEST(PinchRecognizer, CoincidingStartsGiveRatioOne)
 }
 
 } // namespace
+
+namespace {
+
+// The zoom's answer to a pinch wins over what the pan's listeners wrote.
+TEST(ZoomAnswer, ThePinchAnswerWinsOverThePan)
+{
+    gestures_test::VirtualFrames frames;
+    auto root = controls_test::MakeRoot("Layer");
+    auto* map = controls_test::AddBox(root.get(), "Map");
+    Zoom zoom(Atom("Zoom"), map);
+    zoom.SetAbortOnThreshold(game::input::ABORT_UNDER);
+    auto a = gestures_test::At(-50.0f, 0.0f, 0);
+    auto b = gestures_test::At(50.0f, 0.0f, 1);
+    zoom.TouchBegin(a);
+    zoom.TouchBegin(b);
+    a = gestures_test::At(-60.0f, 0.0f, 0); // starts the pinch (and would start a pan of touch 1 only)
+    zoom.TouchMove(a);
+    EXPECT_EQ(a.abort, game::input::ABORT_UNDER);
+    EXPECT_TRUE(zoom.IsPinching());
+    b = gestures_test::At(70.0f, 0.0f, 1);
+    b.abort = game::input::ABORT_EXCLUSIVE; // what an earlier control answered
+    zoom.TouchMove(b);
+    EXPECT_EQ(b.abort, game::input::ABORT_UNDER);
+}
+
+} // namespace
