@@ -26,8 +26,10 @@ DragInertia::~DragInertia() = default;
 void DragInertia::SetTarget(vexo::lib3d::node::Node* node)
 {
     m_target = node;
-    if (!node)
+    if (!node) {
+        m_targetConnection.Disconnect();
         return;
+    }
     m_home = node->Position.Get();
     m_targetConnection = node->destroyed.Connect([this] { OnTargetDestroyed(); });
 }
