@@ -14,6 +14,9 @@ namespace {
 
 std::atomic<bool> g_counterAvailable{true};
 std::atomic<bool> g_frequencyAvailable{true};
+// Tests may replace the counter by one they advance themselves.
+std::atomic<bool> g_virtualCounter{false};
+std::atomic<long long> g_virtualTicks{0};
 
 struct ThreadObject {
     std::thread thread;
@@ -143,6 +146,10 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* count)
 {
     if (!g_counterAvailable)
         return FALSE;
+    if (g_virtualCounter) {
+        count->QuadPart = g_virtualTicks.load();
+        return TRUE;
+    }
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     count->QuadPart = static_cast<LONGLONG>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
@@ -174,6 +181,15 @@ void Sleep(DWORD milliseconds)
 namespace platform::kernel_test {
 void SetPerformanceCounterAvailable(bool available) { g_counterAvailable = available; }
 void SetPerformanceFrequencyAvailable(bool available) { g_frequencyAvailable = available; }
+void SetVirtualCounter(bool on, long long start)
+{
+    g_virtualTicks = start;
+    g_virtualCounter = on;
+}
+void AdvanceVirtualCounter(double seconds)
+{
+    g_virtualTicks += static_cast<long long>(seconds * 1e9 + (seconds < 0 ? -0.5 : 0.5));
+}
 } // namespace platform::kernel_test
 
 // ---- Code pages ----

@@ -5,6 +5,7 @@
 
 #include "game/src/controls/check_button.h"
 #include "game/src/controls/group.h"
+#include "game/src/controls/slider.h"
 #include "vexo/gluck.h"
 
 namespace game::controls {
@@ -19,6 +20,11 @@ std::shared_ptr<Button> ControlCollection::FindButton(const vexo::Atom& name)
 std::shared_ptr<CheckButton> ControlCollection::FindCheckButton(const vexo::Atom& name)
 {
     return std::dynamic_pointer_cast<CheckButton>(FindControl(name));
+}
+
+std::shared_ptr<Slider> ControlCollection::FindSlider(const vexo::Atom& name)
+{
+    return std::dynamic_pointer_cast<Slider>(FindControl(name));
 }
 
 namespace {

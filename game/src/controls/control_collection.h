@@ -26,6 +26,7 @@ class Button;
 class CheckButton;
 class Control;
 class Group;
+class Slider;
 
 class ControlCollection : private vexo::Nocopy {
 public:
@@ -43,10 +44,11 @@ public:
     // Deactivate on every control ForEach reaches.
     virtual void DeactivateAll() = 0;
 
-    // FindControl as a button or a check button; empty when there is no
+    // FindControl as a button, a check button or a slider; empty when there is no
     // control of that name or it is not one.
     std::shared_ptr<Button> FindButton(const vexo::Atom& name);
     std::shared_ptr<CheckButton> FindCheckButton(const vexo::Atom& name);
+    std::shared_ptr<Slider> FindSlider(const vexo::Atom& name);
 };
 
 class DefaultControlCollection : public ControlCollection {

@@ -2,9 +2,13 @@
 #include "game/src/controls/control_factory.h"
 
 #include "game/src/controls/alpha_button.h"
+#include "game/src/controls/area.h"
 #include "game/src/controls/check_button.h"
+#include "game/src/controls/drag_and_drop.h"
 #include "game/src/controls/edit_line.h"
 #include "game/src/controls/group.h"
+#include "game/src/controls/scroll.h"
+#include "game/src/controls/zoom.h"
 
 namespace game::controls {
 
@@ -16,6 +20,14 @@ ControlFactory::ControlFactory()
     RegisterControl<CheckButton>("CheckButton");
     RegisterControl<RadioButton>("RadioButton");
     RegisterControl<EditLine>("EditLine");
+    RegisterControl<Slider>("Slider");
+    RegisterControl<Area>("Area");
+    RegisterControl<GesturesArea>("GesturesArea");
+    RegisterControl<DragAndDrop>("DragAndDrop");
+    RegisterControl<DragArea>("DragArea");
+    RegisterControl<Scroll>("Scroll");
+    RegisterControl<PageScroll>("PageScroll");
+    RegisterControl<Zoom>("Zoom");
     RegisterGroup<Group>("Group");
     RegisterGroup<RadioGroup>("RadioGroup");
 }

@@ -2,7 +2,9 @@
 // The registry of control types by element name.
 //
 // Built in, in this order: "AlphaButton", "CheckBox", "Button",
-// "CheckButton", "RadioButton", "EditLine" (node-bound) and "Group", "RadioGroup"
+// "CheckButton", "RadioButton", "EditLine", "Slider", "Area", "GesturesArea",
+// "DragAndDrop", "DragArea", "Scroll", "PageScroll",
+// "Zoom" (node-bound) and "Group", "RadioGroup"
 // (groups). A name registered again keeps its first creator.
 #include <functional>
 #include <map>

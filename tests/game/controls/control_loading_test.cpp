@@ -161,7 +161,8 @@ TEST_F(ControlLoading, TheLoaderHandsItsCollectionOver)
 TEST(ControlFactory, RegistersTheBuiltInTypesAndKeepsTheFirstCreatorOfAName)
 {
     game::controls::ControlFactory factory;
-    for (const char* type : {"AlphaButton", "CheckBox", "Button", "CheckButton", "RadioButton"}) {
+    for (const char* type : {"AlphaButton", "CheckBox", "Button", "CheckButton", "RadioButton", "EditLine", "Slider",
+                             "Area", "GesturesArea", "DragAndDrop", "DragArea", "Scroll", "PageScroll", "Zoom"}) {
         EXPECT_TRUE(factory.IsControlType(type)) << type;
         EXPECT_FALSE(factory.IsGroupType(type)) << type;
     }

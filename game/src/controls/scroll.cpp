@@ -1,0 +1,261 @@
+// Drag-to-scroll: the drag handlers, the limits and the culling.
+#include "game/src/controls/scroll.h"
+
+#include <cmath>
+
+#include "game/src/controls/button.h"
+#include "game/src/controls/drag_and_drop.h"
+#include "vexo/lib3d/node/node.h"
+#include "vexo/xml/value_parser.h"
+
+namespace game::controls {
+
+using vexo::lib3d::node::Node;
+using Vec2 = vexo::math::Vector2<float>;
+
+bool SkipContentLoader::OnNode(vexo::xml::Provider& provider, const std::string&)
+{
+    SkipContentLoader inner;
+    return provider.ParseObject(inner);
+}
+
+bool SkipContentLoader::OnText(vexo::xml::Provider&, const std::string&)
+{
+    return true;
+}
+
+bool SkipContentLoader::OnAttribute(vexo::xml::Provider&, const std::string&, const std::string&)
+{
+    return true;
+}
+
+namespace {
+
+bool Significant(Vec2 correction)
+{
+    return std::fabs(correction.x) > 1e-4f || std::fabs(correction.y) > 1e-4f;
+}
+
+} // namespace
+
+bool ScrollLoader::OnAttribute(vexo::xml::Provider& provider, const std::string& name, const std::string& value)
+{
+    return m_scroll->ControlBase::GetLoader(m_roots)->OnAttribute(provider, name, value);
+}
+
+bool ScrollLoader::OnNode(vexo::xml::Provider& provider, const std::string& name)
+{
+    if (name == "Target") {
+        vexo::xml::ValueParser<std::string> loader;
+        if (!provider.ParseObject(loader))
+            return false;
+        if (Node* found = FindInRoots(m_roots, loader.GetValue())) {
+            m_scroll->SetTarget(found);
+            if (m_limitPan)
+                m_scroll->UpdateLimits();
+        }
+        return true;
+    }
+    if (name == "LimitPan" || name == "NodeCrop") {
+        SkipContentLoader content;
+        if (!provider.ParseObject(content))
+            return false;
+        if (name == "NodeCrop") {
+            m_scroll->SetCrop(true);
+        } else {
+            m_scroll->UpdateLimits();
+            m_limitPan = true;
+        }
+        return true;
+    }
+    if (name == "Threshold" || name == "Mass") {
+        vexo::xml::ValueParser<float> loader;
+        if (!provider.ParseObject(loader))
+            return false;
+        if (name == "Threshold")
+            m_scroll->SetThreshold(loader.GetValue());
+        else
+            m_scroll->SetMass(loader.GetValue());
+        return true;
+    }
+    if (name == "AbortOnThreshold") {
+        AbortOnThresholdLoader loader;
+        if (!provider.ParseObject(loader))
+            return false;
+        m_scroll->SetAbortOnThreshold(loader.value);
+        return true;
+    }
+    return m_scroll->ControlBase::GetLoader(m_roots)->OnNode(provider, name);
+}
+
+Scroll::Scroll(const vexo::Atom& name, Node* node)
+    : Control(name, node), m_inertia(std::make_unique<gestures::DragInertia>()), m_target(node)
+{
+    m_inertia->SetOwner(this);
+    m_inertia->SetDirection(Vec2(1.0f, 0.0f));
+    m_inertia->SetMass(0.0f);
+    m_inertia->movedSignal.Connect([this] { UpdateCrop(); });
+    m_recognizer.velocityStartedSignal.ConnectPlain(this, &Scroll::OnStarted);
+    m_recognizer.velocityMovedSignal.ConnectPlain(this, &Scroll::OnMoved);
+    m_recognizer.velocityEndedSignal.ConnectPlain(this, &Scroll::OnEnded);
+    if (node) {
+        m_culler.clear();
+        m_culler.set_root(node);
+        m_inertia->SetTarget(node);
+    }
+}
+
+Scroll::~Scroll() = default;
+
+void Scroll::SetTarget(Node* node)
+{
+    Node* target = node ? node : GetNode();
+    if (!target)
+        return;
+    m_target = target;
+    m_culler.clear();
+    m_culler.set_root(target);
+    m_inertia->SetTarget(target);
+}
+
+void Scroll::UpdateLimits()
+{
+    Node* node = GetNode();
+    const vexo::math::Rect<float> bounds = node ? node->get_global_bounds() : vexo::math::Rect<float>();
+    if (bounds.width != 0.0f && bounds.height != 0.0f) {
+        m_limit = bounds;
+        m_culler.set_rect(bounds);
+        return;
+    }
+    m_limitPending = true;
+    m_limitNode = node;
+}
+
+Vec2 Scroll::ComputeLimitCorrection()
+{
+    if (m_limitPending) {
+        if (Node* node = m_limitNode.get()) {
+            const vexo::math::Rect<float> bounds = node->get_global_bounds();
+            if (bounds.width != 0.0f && bounds.height != 0.0f) {
+                m_limit = bounds;
+                m_culler.set_rect(bounds);
+                m_limitPending = false;
+                m_limitNode = nullptr;
+            }
+        }
+        return Vec2(0.0f, 0.0f);
+    }
+    Node* target = m_target.get();
+    if (!target || std::fabs(m_limit.width) < 1e-4f || std::fabs(m_limit.height) < 1e-4f)
+        return Vec2(0.0f, 0.0f);
+    const vexo::math::Rect<float> c = GetContentBounds(target->get_global_bounds());
+    const vexo::math::Rect<float>& l = m_limit;
+    float dx = c.x > l.x ? l.x - c.x : 0.0f;
+    if (l.x + l.width > c.x + c.width)
+        dx = (l.x + l.width) - (c.x + c.width);
+    float dy = c.y > l.y ? l.y - c.y : 0.0f;
+    if (l.y + l.height > c.y + c.height)
+        dy = (l.y + l.height) - (c.y + c.height);
+    return Vec2(dx, dy);
+}
+
+void Scroll::MoveBy(float dx, float dy)
+{
+    Node* target = m_target.get();
+    if (!target)
+        return;
+    const Vec2 position = target->Position.Get() + Vec2(dx, dy);
+    if (!(position == target->Position.Get()))
+        target->Position.Set(position);
+    const Vec2 correction = ComputeLimitCorrection();
+    if (Significant(correction) && m_target.get())
+        target->set_global_position(target->get_global_position() + correction);
+}
+
+vexo::xml::ObjectANSI* Scroll::GetLoader(SceneRoots roots)
+{
+    if (!m_loader)
+        m_loader = std::make_unique<ScrollLoader>(*this);
+    m_loader->SetRoots(std::move(roots));
+    return m_loader.get();
+}
+
+void Scroll::Accept(ControlVisitor& visitor)
+{
+    visitor.Visit(*this);
+}
+
+void Scroll::TouchBegin(input::TouchEvent& event)
+{
+    m_recognizer.TouchBegin(event);
+}
+
+void Scroll::TouchMove(input::TouchEvent& event)
+{
+    m_recognizer.TouchMove(event);
+}
+
+void Scroll::TouchEnd(input::TouchEvent& event)
+{
+    m_recognizer.TouchEnd(event);
+}
+
+void Scroll::TouchCancel(int touchId)
+{
+    if (touchId == m_recognizer.GetTouch())
+        m_inertia->CancelDrag();
+}
+
+void Scroll::OnDragStarted(gestures::VelocityDragInfo&) {}
+
+void Scroll::AdjustDragPoint(Vec2&) {}
+
+bool Scroll::PrepareInertia(Vec2, Vec2)
+{
+    return true;
+}
+
+vexo::math::Rect<float> Scroll::GetContentBounds(vexo::math::Rect<float> bounds)
+{
+    return bounds;
+}
+
+void Scroll::ApplyLimit(Vec2 globalPosition)
+{
+    const Vec2 correction = ComputeLimitCorrection();
+    if (Significant(correction))
+        if (Node* target = m_target.get())
+            target->set_global_position(globalPosition + correction);
+}
+
+void Scroll::UpdateCrop()
+{
+    if (m_crop)
+        m_culler.update();
+}
+
+void Scroll::OnStarted(gestures::VelocityDragInfo& report)
+{
+    OnDragStarted(report);
+    m_inertia->BeginDrag(report);
+    if (m_abortOnThreshold != input::DONT_ABORT)
+        report.abort = m_abortOnThreshold;
+}
+
+void Scroll::OnMoved(gestures::VelocityDragInfo& report)
+{
+    m_inertia->Drag(report);
+    const Vec2 correction = ComputeLimitCorrection();
+    if (Significant(correction))
+        if (Node* target = m_target.get())
+            target->set_global_position(target->get_global_position() + correction);
+    UpdateCrop();
+}
+
+void Scroll::OnEnded(gestures::VelocityDragInfo& report)
+{
+    m_inertia->EndDrag(report);
+    UpdateCrop();
+}
+
+} // namespace game::controls

@@ -1,0 +1,71 @@
+#pragma once
+// A horizontal slider: reports where along its node a touch lies.
+//
+// The value is the touch's offset from the node's global x divided by the
+// width of the node's local bounds; it is not clamped (the game maps values
+// near the ends itself). Only points strictly inside the node's global x
+// range update the offset, so a touch that slides off keeps reporting the
+// last value inside. A node of zero width reports 0.
+//
+// Signals: pressSignal ("Down") when a touch begins on it while not pressed,
+// releaseSignal ("Up") when the pressing touch ends, endSignal at the end of
+// every touch, valueSignal (control, value) at a begin on the node and at
+// every move, each followed by changeSignal.
+//
+// A slider element takes the common child elements and no attribute.
+#include "game/src/controls/control.h"
+
+namespace game::controls {
+
+class Slider;
+
+// The common children of a control element, and no attribute.
+class ChildrenOnlyLoader : public vexo::xml::ObjectANSI {
+public:
+    explicit ChildrenOnlyLoader(Control& control) : m_control(&control) {}
+    void SetRoots(SceneRoots roots) { m_roots = std::move(roots); }
+
+    bool OnAttribute(vexo::xml::Provider& provider, const std::string& name, const std::string& value) override;
+    bool OnNode(vexo::xml::Provider& provider, const std::string& name) override;
+
+private:
+    Control* m_control;
+    SceneRoots m_roots;
+};
+
+using SliderLoader = ChildrenOnlyLoader;
+
+class Slider : public Control {
+public:
+    using ControlSignal = yacsi::Signal<Control*>;
+
+    Slider(const vexo::Atom& name, vexo::lib3d::node::Node* node);
+    ~Slider() override;
+
+    ControlSignal pressSignal;
+    ControlSignal releaseSignal;
+    ControlSignal endSignal;
+    ControlSignal changeSignal;
+    yacsi::Signal<Control*, float> valueSignal;
+
+    void SetPressed(bool pressed) { m_pressed = pressed; }
+    bool IsPressed() const { return m_pressed; }
+    // The value of the last accepted offset.
+    float GetValue();
+
+    vexo::xml::ObjectANSI* GetLoader(SceneRoots roots) override;
+    void Accept(ControlVisitor& visitor) override;
+    void TouchBegin(input::TouchEvent& event) override;
+    void TouchMove(input::TouchEvent& event) override;
+    void TouchEnd(input::TouchEvent& event) override;
+
+private:
+    void UpdateOffset(const vexo::math::Vector2<float>& position);
+    void EmitValue();
+
+    bool m_pressed = false;
+    SliderLoader m_loader;
+    vexo::math::Vector2<float> m_offset;
+};
+
+} // namespace game::controls
