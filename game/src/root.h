@@ -82,8 +82,10 @@ public:
     // The switcher's answer: false when nothing was drawn.
     bool Render(vexo::lib3d::hard::Hardware& hardware);
 
-private:
+    // The same by type id (the game definition hands its services over so).
     void RegisterService(int id, ServiceBase* service);
+
+private:
     ServiceBase* GetService(int id) const;
 
     std::map<int, std::unique_ptr<ServiceBase>> m_services;

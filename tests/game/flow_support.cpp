@@ -34,19 +34,29 @@ void NamedLoadingBackend::SetProgress(float percent)
 
 FlowFixture::FlowFixture()
 {
+    RegisterBackends(root->GetBackendFactory());
     for (const char* name : {"A", "B", "C", "D", "E"}) {
         const std::string backend = name;
-        root->GetBackendFactory().RegisterBackend(backend, [this, backend] { return new NamedBackend(backend, &log); });
         std::string file = backend;
         file[0] = static_cast<char>(file[0] - 'A' + 'a');
         Add(file + ".screen", "<Screen BackendClass=\"" + backend + "\">" + kScene + "</Screen>");
     }
     for (const char* name : {"LA", "LB"}) {
         const std::string backend = name;
-        root->GetBackendFactory().RegisterBackend(backend,
-                                                  [this, backend] { return new NamedLoadingBackend(backend, &log); });
         const std::string file = backend == "LA" ? "la.screen" : "lb.screen";
         Add(file, "<Screen BackendClass=\"" + backend + "\">" + kScene + "</Screen>");
+    }
+}
+
+void FlowFixture::RegisterBackends(game::ScreenBackendFactory& factory)
+{
+    for (const char* name : {"A", "B", "C", "D", "E"}) {
+        const std::string backend = name;
+        factory.RegisterBackend(backend, [this, backend] { return new NamedBackend(backend, &log); });
+    }
+    for (const char* name : {"LA", "LB"}) {
+        const std::string backend = name;
+        factory.RegisterBackend(backend, [this, backend] { return new NamedLoadingBackend(backend, &log); });
     }
 }
 

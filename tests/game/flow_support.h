@@ -65,6 +65,8 @@ public:
     void Start(const std::string& flowText);
     // The "place: description" of the error reading the flow throws, or "".
     std::string FlowError(const std::string& flowText);
+    // Registers the logging back ends "A" .. "E", "LA", "LB" there.
+    void RegisterBackends(game::ScreenBackendFactory& factory);
     // One frame: the root's update, then its render (true when drawn).
     bool Frame(float dt = 0.1f);
 
