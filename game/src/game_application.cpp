@@ -76,8 +76,13 @@ bool GameApplication::DrawFrame()
         render_cursor(hardware);
     if (!drawn)
         return false;
-    hardware->end_frame();
+    PresentFrame(*hardware);
     return true;
+}
+
+void GameApplication::PresentFrame(vexo::lib3d::hard::Hardware& hardware)
+{
+    hardware.end_frame();
 }
 
 } // namespace game

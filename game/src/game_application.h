@@ -70,6 +70,9 @@ protected:
     virtual void UpdateSound(double dt);
     // The music player's part of a frame.
     virtual void UpdateMusic(float dt);
+    // Shows the drawn frame (the hardware's end_frame); tools read the
+    // frame back first.
+    virtual void PresentFrame(vexo::lib3d::hard::Hardware& hardware);
 
 private:
     std::unique_ptr<GameDefinition> m_definition;
