@@ -14,6 +14,7 @@
 #include "game/src/screen.h"
 #include "game/src/services/screen_switcher.h"
 #include "platform/d3d9/test_hooks.h"
+#include "tests/support/render_support.h"
 #include "tests/support/scene_app.h"
 #include "vexo/animation/animation_manager.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
@@ -55,12 +56,24 @@ public:
 
 class TestGame : public game::GameApplication {
 public:
+    HWND Handle() { return GetWindowCreator().GetHandle(); }
+    // Dispatches every waiting message of the window (as the main loop does).
+    void Pump()
+    {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+
     // The log outlives the application: the screens go with the framework's part.
-    explicit TestGame(Log& log)
+    explicit TestGame(Log& log, std::string gameFile = "probe.game")
         : vexo::resource::Manager::Creator(
               [] { return scene_app::FolderThenFiles(std::string(VEXO_TEST_DATA) + "/game/flow"); }),
           GameApplication(scene_app::Parameters("-nofullscreen", 320, 240)),
-          log(log)
+          log(log),
+          m_gameFile(std::move(gameFile))
     {
         platform::win32_test::SetRealInputEnabled(false);
         platform::win32_test::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDNO; });
@@ -73,8 +86,8 @@ protected:
     {
         definition.GetBackendFactory().RegisterBackend("ProbeScreen", [this] { return new TimedBackend(&log); });
         definition.GetBackendFactory().RegisterBackend<ProbeLoading>("ProbeLoading");
-        if (!game::detail::ParseFile(vexo::filesystem::String("probe.game"), definition, "Game"))
-            throw vexo::Gluck("test", "probe.game refused");
+        if (!game::detail::ParseFile(vexo::filesystem::String(m_gameFile), definition, "Game"))
+            throw vexo::Gluck("test", "game file refused");
     }
     void UpdateSound(double dt) override
     {
@@ -86,6 +99,9 @@ protected:
         log.push_back(Number("music", dt));
         GameApplication::UpdateMusic(dt);
     }
+
+private:
+    std::string m_gameFile;
 };
 
 TEST(GameApplication, StartsFromTheGameFileAndClampsFramesAfterTheSound)
@@ -120,8 +136,16 @@ TEST(GameApplication, StartsFromTheGameFileAndClampsFramesAfterTheSound)
 TEST(GameApplication, DrawsAndPresentsOnlyWhatAScreenDrew)
 {
     Log log;
-    TestGame app(log);
+    TestGame app(log, "cursor.game");
     app.Initialize();
+    ASSERT_NE(app.get_cursor_node(), nullptr);
+    // Shown and sized as the main loop does it, so that the mouse knows the client size.
+    ShowWindow(app.Handle(), SW_SHOWNORMAL);
+    RECT frame{};
+    GetWindowRect(app.Handle(), &frame);
+    MoveWindow(app.Handle(), frame.left, frame.top, 320, 240, FALSE);
+    platform::win32_test::InjectMouseMove(app.Handle(), 100, 100);
+    app.Pump();
     auto* hardware = dynamic_cast<vexo::lib3d::hard::directx8::Hardware*>(app.get_hardware());
     ASSERT_NE(hardware, nullptr);
     app.Update(0.1f);
@@ -129,8 +153,12 @@ TEST(GameApplication, DrawsAndPresentsOnlyWhatAScreenDrew)
 
     // Precaching pending: the screen is not drawn, the frame not presented.
     game::SetPendingPrecacheSource([] { return 1; });
-    platform::d3d9_test::ResetDrawCallCount(hardware->get_device());
+    app.Update(0.1f);
     EXPECT_FALSE(app.DrawFrame());
+    // The cursor was drawn over the frame all the same.
+    render_support::Pixels pixels = render_support::ReadBackBuffer(*hardware);
+    ASSERT_EQ(pixels.width, 320);
+    EXPECT_EQ(render_support::Rgb(pixels.values[110 * 320 + 110]), 0xFF00FFu);
     game::SetPendingPrecacheSource(nullptr);
 
     // A frame that cannot start draws nothing and counts as done.
