@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "flow_support.h"
 #include "game/src/game_definition.h"
@@ -18,6 +20,7 @@
 #include "tests/support/scene_app.h"
 #include "vexo/animation/animation_manager.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
+#include "vexo/lib3d/material/precache.h"
 
 namespace {
 
@@ -166,6 +169,37 @@ TEST(GameApplication, DrawsAndPresentsOnlyWhatAScreenDrew)
     platform::d3d9_test::ResetDrawCallCount(hardware->get_device());
     EXPECT_TRUE(app.DrawFrame());
     EXPECT_EQ(platform::d3d9_test::GetDrawCallCount(hardware->get_device()), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GameApplication, PicturesLeftToPrecacheHoldTheStartScreenBack)
+{
+    Log log;
+    TestGame app(log, "pictures.game");
+    app.Initialize();
+    ASSERT_TRUE(vexo::lib3d::material::has_pending_precache()); // the start screen's picture
+    Take(log);
+    // While its picture waits (loaded in the background), the screen is
+    // not updated, and frames whose precache step met pending work are not
+    // presented.
+    int held = 0;
+    for (; held < 500 && vexo::lib3d::material::has_pending_precache(); ++held) {
+        EXPECT_TRUE(app.Update(0.1f));
+        EXPECT_EQ(Take(log), "sound 0.100000001 music 0.100000001");
+        const bool presented = app.DrawFrame();
+        if (held == 0) {
+            EXPECT_FALSE(presented);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(vexo::lib3d::material::has_pending_precache());
+    EXPECT_GT(held, 0);
+    EXPECT_TRUE(app.Update(0.1f));
+    EXPECT_EQ(Take(log), "sound 0.100000001 screen 0.100000001 music 0.100000001");
+    EXPECT_TRUE(app.DrawFrame());
 }
 
 } // namespace
