@@ -15,6 +15,7 @@
 #include "vexo/input/event_bus.h"
 #include "vexo/lib3d/application.h"
 #include "vexo/lib3d/hard/render_list.h"
+#include "vexo/lib3d/material/precache.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/root.h"
 
@@ -68,6 +69,21 @@ int PendingPrecacheCount()
         return PendingSource()();
     const vexo::lib3d::Application* application = vexo::lib3d::Application::get_instance();
     return application ? application->get_precache_pending() : 0;
+}
+
+bool IsPrecachePending()
+{
+    if (PendingSource())
+        return PendingSource()() != 0;
+    return vexo::lib3d::material::has_pending_precache();
+}
+
+bool IsPrecaching()
+{
+    if (PendingSource())
+        return PendingSource()() != 0;
+    const vexo::lib3d::Application* application = vexo::lib3d::Application::get_instance();
+    return application && application->is_precaching();
 }
 
 BaseScreen::BaseScreen(Root& root) : m_dispatcher(std::make_unique<input::TouchDispatcher>()), m_root(&root) {}

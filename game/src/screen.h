@@ -143,7 +143,13 @@ private:
 // The scene application's count of pictures and atlases still to precache
 // (0 without an application).
 int PendingPrecacheCount();
-// Replaces what PendingPrecacheCount reads (an empty function: the scene
+// Textures still wait to be precached (the screen switcher does not update
+// the current screen then).
+bool IsPrecachePending();
+// The scene application's last precache step still had work (the screen
+// switcher does not draw the current screen then).
+bool IsPrecaching();
+// Replaces what PendingPrecacheCount, IsPrecachePending and IsPrecaching read (an empty function: the scene
 // application again), for tools and tests that drive loading screens.
 void SetPendingPrecacheSource(std::function<int()> source);
 

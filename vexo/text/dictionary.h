@@ -6,6 +6,7 @@
 // With four or more names the chapter takes everything before the last two
 // ("a/b/c/d": chapter "a/b", section "c", phrase "d").
 #include <string>
+#include <vector>
 
 #include "vexo/atom.h"
 #include "vexo/creator.h"
@@ -17,7 +18,12 @@ namespace vexo::text {
 class Dictionary : public virtual WowPointable {
 public:
     ~Dictionary() override = default;
+    // The phrase's text, or GetNotFoundText() when it is missing.
     virtual const std::wstring& GetText(const Atom& chapter, const Atom& section, const Atom& phrase) = 0;
+    // The same with an empty text for a missing phrase.
+    virtual const std::wstring& GetTextOrEmpty(const Atom& chapter, const Atom& section, const Atom& phrase) = 0;
+    // Every key the dictionary knows, in the form GetText reads.
+    virtual const std::vector<std::string>& Keys() = 0;
 };
 
 // The process-wide dictionary holder, from construction to destruction. An

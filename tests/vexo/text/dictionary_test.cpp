@@ -17,7 +17,13 @@ public:
         asked.push_back(chapter.GetName() + "|" + section.GetName() + "|" + phrase.GetName());
         return answer;
     }
+    const std::wstring& GetTextOrEmpty(const Atom& chapter, const Atom& section, const Atom& phrase) override
+    {
+        return GetText(chapter, section, phrase);
+    }
+    const std::vector<std::string>& Keys() override { return keys; }
     std::vector<std::string> asked;
+    std::vector<std::string> keys;
     std::wstring answer = L"Spielen";
 };
 

@@ -32,6 +32,15 @@ public:
         static const std::wstring other = L"?";
         return phrase == Atom("greeting") ? greeting : other;
     }
+    const std::wstring& GetTextOrEmpty(const Atom& chapter, const Atom& section, const Atom& phrase) override
+    {
+        return GetText(chapter, section, phrase);
+    }
+    const std::vector<std::string>& Keys() override
+    {
+        static const std::vector<std::string> keys{"greeting"};
+        return keys;
+    }
 };
 
 class TextNode : public text_test::TextTest {

@@ -1,0 +1,88 @@
+// The framework application: start-up, the frame order and the drawing.
+#include "game/src/game_application.h"
+
+#include "game/src/game_definition.h"
+#include "game/src/root.h"
+#include "vexo/animation/animation_manager.h"
+#include "vexo/input/event_bus.h"
+#include "vexo/lib3d/hard/hardware.h"
+#include "vexo/noise/music_player.h"
+
+namespace game {
+
+GameApplication::GameApplication(Parameters parameters) : vexo::lib3d::Application(std::move(parameters))
+{
+    vexo::noise::hard::directx8::Creator::Initialize(GetWindowCreator().GetHandle());
+}
+
+GameApplication::~GameApplication()
+{
+    m_root.reset();
+    vexo::animation::AnimationManager::DeleteInstance();
+    m_music.reset();
+    m_definition.reset();
+}
+
+void GameApplication::Initialize()
+{
+    m_music = std::make_unique<vexo::noise::MusicPlayer>(kMusicFadeTime);
+    m_definition = std::make_unique<GameDefinition>();
+    select_video_settings();
+    DoInitialize(*m_definition);
+    m_root = m_definition->CreateRoot(this);
+    change_cursor(m_definition->GetCursorPath());
+}
+
+float GameApplication::ClampFrameTime(float dt)
+{
+    return static_cast<double>(dt) > 0.1 ? kMaxFrameTime : dt;
+}
+
+void GameApplication::UpdateSound(double dt)
+{
+    vexo::noise::hard::directx8::Creator::update(dt);
+}
+
+void GameApplication::UpdateMusic(float dt)
+{
+    if (m_music)
+        m_music->update(dt);
+}
+
+bool GameApplication::Update(float dt)
+{
+    UpdateSound(dt);
+    vexo::input::Manager::Dispatch();
+    dt = ClampFrameTime(dt);
+    vexo::animation::AnimationManager::Instance().Update(dt);
+    if (m_root)
+        m_root->Update(dt);
+    UpdateMusic(dt);
+    return vexo::lib3d::Application::Update(dt);
+}
+
+void GameApplication::Render()
+{
+    DrawFrame();
+}
+
+bool GameApplication::DrawFrame()
+{
+    vexo::lib3d::hard::Hardware* hardware = get_hardware();
+    if (!hardware || !hardware->start_frame())
+        return true;
+    const bool drawn = m_root && m_root->Render(*hardware);
+    if (!UsesSystemCursor())
+        render_cursor(hardware);
+    if (!drawn)
+        return false;
+    PresentFrame(*hardware);
+    return true;
+}
+
+void GameApplication::PresentFrame(vexo::lib3d::hard::Hardware& hardware)
+{
+    hardware.end_frame();
+}
+
+} // namespace game

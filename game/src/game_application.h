@@ -1,0 +1,83 @@
+#pragma once
+// The framework's application: the engine's scene application with the
+// sound animation action (the last engine service), DirectSound on the main
+// window, a fading music player, the game definition read from the game
+// file and the run-time root that runs its screens. The game derives from
+// it and plugs in through DoInitialize, where it registers its screen
+// back-end classes and reads its game file into the definition.
+//
+// Each frame, Update: the sound hardware with the frame time as given, the
+// queued input (touches reach the current screen here), then, with the
+// frame time clamped to 0.1 s, the free-running animations, the run-time
+// root and the music player, and last the scene application's own update.
+// Render: the frame started (nothing at all when that fails), the screens,
+// the cursor over them (always), and the frame presented only when a screen
+// drew.
+//
+// Destruction: the root (its screens and services), the free-running
+// animation manager (made anew on next use), the music player, the
+// definition, then the scene application and the engine services.
+#include <memory>
+
+#include "vexo/lib3d/application.h"
+#include "vexo/noise/animation/creator.h"
+
+namespace vexo::noise {
+class MusicPlayer;
+}
+
+namespace game {
+
+class GameDefinition;
+class Root;
+
+class GameApplication : public vexo::lib3d::Application, public virtual vexo::noise::animation::Creator {
+public:
+    // Frames longer than this are run as this long (after the sound).
+    static constexpr float kMaxFrameTime = 0.1f;
+    // Music fades over this many seconds.
+    static constexpr double kMusicFadeTime = 3.0;
+
+    // Tries DirectSound on the main window; the silent hardware stays when
+    // that fails.
+    explicit GameApplication(Parameters parameters);
+    ~GameApplication() override;
+
+    // The music player, the definition, the video settings, DoInitialize,
+    // the run-time root (its start screen exists on return), the cursor
+    // scene the game file names. Errors of the game's files pass.
+    void Initialize() override;
+    // False asks the main loop to close the window.
+    bool Update(float dt) override;
+    // DrawFrame; the main loop has no use for its answer.
+    void Render() override;
+    // True when the frame was presented or could not be started; false when
+    // no screen drew (the frame is then not presented).
+    bool DrawFrame();
+
+    // The frame time the animations, screens and music get.
+    static float ClampFrameTime(float dt);
+
+    vexo::noise::MusicPlayer* GetMusicPlayer() const { return m_music.get(); }
+    GameDefinition* GetDefinition() const { return m_definition.get(); }
+    Root* GetRoot() const { return m_root.get(); }
+
+protected:
+    // The game's hook: registers its back ends and reads its game file
+    // (root element "Game") into the definition.
+    virtual void DoInitialize(GameDefinition& definition) = 0;
+    // The sound hardware's part of a frame, with the frame time as given.
+    virtual void UpdateSound(double dt);
+    // The music player's part of a frame.
+    virtual void UpdateMusic(float dt);
+    // Shows the drawn frame (the hardware's end_frame); tools read the
+    // frame back first.
+    virtual void PresentFrame(vexo::lib3d::hard::Hardware& hardware);
+
+private:
+    std::unique_ptr<GameDefinition> m_definition;
+    std::unique_ptr<Root> m_root;
+    std::unique_ptr<vexo::noise::MusicPlayer> m_music;
+};
+
+} // namespace game

@@ -1,0 +1,135 @@
+// Flow files: what they accept and refuse, the lookups the switcher walks
+// them with, and which loading screens are built once and shared.
+#include "game/src/flow/flow_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "flow_support.h"
+#include "game/src/private/xml_file.h"
+#include "game/src/root.h"
+#include "game/src/screen.h"
+#include "vexo/filesystem/string.h"
+#include "vexo/gluck.h"
+
+namespace {
+
+using namespace flow_test;
+
+TEST(FlowFile, RefusedFilesFailWithTheirPath)
+{
+    const char* const refused[] = {
+        R"(<Flow><Entry Name="A"/><Entry Name="A"/></Flow>)",
+        R"(<Flow><LoadingScreen Name="L" Path="la.screen"/><LoadingScreen Name="L" Path="lb.screen"/></Flow>)",
+        R"(<Flow Begin="A"/>)",
+        R"(<Flow><Entry Name="A" Colour="red"/></Flow>)",
+        R"(<Flow><Entry Name="A"><Exit Name="x" Entry="B" Delay="1"/></Entry></Flow>)",
+        R"(<Flow><Entry Name="A"><Selector Name="S" Kind="x"/></Entry></Flow>)",
+        R"(<Flow><Screen/></Flow>)",
+        R"(<Flow><LoadingScreen Name="L" Path="la.screen" AlwaysLoaded="yes"/></Flow>)",
+        R"(<Flow><LoadingScreen Name="L"/></Flow>)",
+        R"(<Flow><Entry Name="A"><![CDATA[x]]></Entry></Flow>)",
+        R"(<Flows/>)",
+        R"(<Flow><Entry Name="A">)",
+    };
+    for (const char* text : refused) {
+        FlowFixture fixture;
+        EXPECT_EQ(fixture.FlowError(text), "game::flow::FlowDefinition::OnNode: load() failed (test.flow)") << text;
+    }
+    FlowFixture fixture;
+    EXPECT_EQ(fixture.FlowError(R"(<Flow Start="A">
+  text between elements is ignored
+  <LoadingScreen Name="L" Path="la.screen" AlwaysLoaded="false"/>
+  <Entry Name="A"><Screen><Resource Path="a.screen"/></Screen><Selector Name="S"/><Exit Name="x" Entry="B" Loading="L"/></Entry>
+</Flow>)"),
+              "");
+}
+
+TEST(FlowFile, LookupsFollowTheFirstExitAndSelectorsResolveToNothing)
+{
+    FlowFixture fixture;
+    fixture.Start(R"(<Flow Start="A">
+  <LoadingScreen Name="L" Path="la.screen"/>
+  <Entry Name="A">
+    <Screen><Resource Path="a.screen"/></Screen>
+    <Exit Name="go" Entry="B" Loading="L"/>
+    <Exit Name="go" Entry="C"/>
+    <Exit Name="lost" Entry="Nowhere" Loading="Nothing"/>
+    <Exit Name="chosen" Entry="S"/>
+  </Entry>
+  <Entry Name="B"/>
+  <Entry Name="C"><Screen><Resource Path="c.screen"/></Screen></Entry>
+  <Entry Name="S"><Selector Name="Random"/><Exit Name="x" Entry="C"/></Entry>
+</Flow>)");
+    game::flow::Manager& flow = *fixture.root->GetFlow();
+    game::flow::EntryDefinition* start = flow.GetStartEntry();
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->GetName(), "A");
+    EXPECT_EQ(flow.FindExit(start, "go")->entry, "B");
+    EXPECT_EQ(flow.FollowExit(start, "go")->GetName(), "B");
+    EXPECT_FALSE(flow.FollowExit(start, "go")->GetScreenCreator()); // no "Screen"
+    EXPECT_EQ(flow.GetExitLoadingScreen(start, "go")->GetName(), "L");
+    EXPECT_EQ(flow.FollowExit(start, "lost"), nullptr);
+    EXPECT_EQ(flow.GetExitLoadingScreen(start, "lost"), nullptr);
+    EXPECT_EQ(flow.FindExit(start, "none"), nullptr);
+    EXPECT_EQ(flow.FindExit(nullptr, "go"), nullptr);
+    EXPECT_EQ(flow.GetEntry("S"), nullptr);
+    EXPECT_EQ(flow.FollowExit(start, "chosen"), nullptr);
+    EXPECT_TRUE(flow.GetEntry("C")->GetScreenCreator());
+}
+
+TEST(FlowFile, EachResourceReplacesTheFlowAndAnEmptyStartFindsNothing)
+{
+    FlowFixture fixture;
+    fixture.Add("one.flow", R"(<Flow Start="A"><Entry Name="A"/></Flow>)");
+    fixture.Add("two.flow", R"(<Flow><Entry Name="B"/></Flow>)");
+    fixture.Add("both.game", R"(<ScreenFlow><Resource Path="one.flow"/><Resource Path="two.flow"/></ScreenFlow>)");
+    game::flow::FlowDefinition definition;
+    ASSERT_TRUE(game::detail::ParseFile(vexo::filesystem::String("both.game"), definition, "ScreenFlow"));
+    auto manager = definition.TakeManager();
+    EXPECT_EQ(manager->GetEntry("A"), nullptr);
+    EXPECT_NE(manager->GetEntry("B"), nullptr);
+    EXPECT_EQ(manager->GetStartEntry(), nullptr);
+
+    // A flow element without resources: an empty flow.
+    game::flow::FlowDefinition empty;
+    EXPECT_EQ(empty.TakeManager()->GetEntryCount(), 0u);
+}
+
+TEST(FlowFile, AlwaysLoadedLoadingScreensAreBuiltOnceAndShared)
+{
+    FlowFixture fixture;
+    fixture.Start(R"(<Flow>
+  <LoadingScreen Name="Kept" Path="la.screen" AlwaysLoaded="true"/>
+  <LoadingScreen Name="Fresh" Path="lb.screen"/>
+</Flow>)");
+    // Preloading prepares the kept one: its initial state is shown.
+    EXPECT_EQ(Take(fixture.log), "LA:OnActivate LA:OnLoadingFinished");
+    game::flow::Manager& flow = *fixture.root->GetFlow();
+    auto* kept = flow.GetLoadingScreen("Kept");
+    auto first = kept->Acquire(*fixture.root);
+    EXPECT_EQ(first, kept->Acquire(*fixture.root));
+    EXPECT_EQ(Take(fixture.log), "");
+    auto* fresh = flow.GetLoadingScreen("Fresh");
+    auto one = fresh->Acquire(*fixture.root);
+    auto two = fresh->Acquire(*fixture.root);
+    EXPECT_NE(one, two);
+    EXPECT_EQ(fresh->GetKept(), nullptr);
+    EXPECT_EQ(Take(fixture.log), "LB:OnActivate LB:OnLoadingFinished LB:OnActivate LB:OnLoadingFinished");
+    one.reset();
+    EXPECT_EQ(Take(fixture.log), "LB:deleted");
+}
+
+TEST(FlowFile, ABrokenLoadingScreenFileFailsWhenItIsBuilt)
+{
+    FlowFixture fixture;
+    fixture.Add("broken.screen", "<Screen BackendClass=\"A\"><Nonsense/></Screen>");
+    try {
+        fixture.Start(R"(<Flow><LoadingScreen Name="L" Path="broken.screen" AlwaysLoaded="true"/></Flow>)");
+        ADD_FAILURE() << "no error";
+    } catch (const vexo::GluckBadResource& error) {
+        EXPECT_EQ(error.place, "game::ScreenReferenceDefinition::CreateScreen");
+        EXPECT_EQ(error.resource.str(), "broken.screen");
+    }
+}
+
+} // namespace

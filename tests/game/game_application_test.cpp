@@ -1,0 +1,205 @@
+// The framework application on a real window under Xvfb: start-up from a
+// checked-in game file, the frame times each part gets, the rules of
+// drawing and presenting, and the order of destruction.
+#include "game/src/game_application.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "flow_support.h"
+#include "game/src/game_definition.h"
+#include "game/src/private/xml_file.h"
+#include "game/src/root.h"
+#include "game/src/screen.h"
+#include "game/src/services/screen_switcher.h"
+#include "platform/d3d9/test_hooks.h"
+#include "tests/support/render_support.h"
+#include "tests/support/scene_app.h"
+#include "vexo/animation/animation_manager.h"
+#include "vexo/lib3d/hard/directx8/hardware.h"
+#include "vexo/lib3d/material/precache.h"
+
+namespace {
+
+using screen_test::Log;
+using screen_test::Take;
+
+std::string Number(const char* what, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %.9g", what, value);
+    return text;
+}
+
+// Logs each update's frame time, and whether the animation manager still
+// exists when it is destroyed.
+class TimedBackend : public game::ScreenBackend {
+public:
+    explicit TimedBackend(Log* log) : m_log(log) {}
+    ~TimedBackend() override
+    {
+        m_log->push_back(vexo::animation::AnimationManager::HasInstance() ? "deleted, animations alive"
+                                                                          : "deleted, animations gone");
+    }
+    void Update(float dt) override { m_log->push_back(Number("screen", dt)); }
+    void OnActivate() override { m_log->push_back("OnActivate"); }
+
+private:
+    Log* m_log;
+};
+
+class ProbeLoading : public game::LoadingScreenBackend {
+public:
+    void OnLoadingFinished() override {}
+    void SetProgress(float) override {}
+};
+
+class TestGame : public game::GameApplication {
+public:
+    HWND Handle() { return GetWindowCreator().GetHandle(); }
+    // Dispatches every waiting message of the window (as the main loop does).
+    void Pump()
+    {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+
+    // The log outlives the application: the screens go with the framework's part.
+    explicit TestGame(Log& log, std::string gameFile = "probe.game")
+        : vexo::resource::Manager::Creator(
+              [] { return scene_app::FolderThenFiles(std::string(VEXO_TEST_DATA) + "/game/flow"); }),
+          GameApplication(scene_app::Parameters("-nofullscreen", 320, 240)),
+          log(log),
+          m_gameFile(std::move(gameFile))
+    {
+        platform::win32_test::SetRealInputEnabled(false);
+        platform::win32_test::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDNO; });
+    }
+
+    Log& log;
+
+protected:
+    void DoInitialize(game::GameDefinition& definition) override
+    {
+        definition.GetBackendFactory().RegisterBackend("ProbeScreen", [this] { return new TimedBackend(&log); });
+        definition.GetBackendFactory().RegisterBackend<ProbeLoading>("ProbeLoading");
+        if (!game::detail::ParseFile(vexo::filesystem::String(m_gameFile), definition, "Game"))
+            throw vexo::Gluck("test", "game file refused");
+    }
+    void UpdateSound(double dt) override
+    {
+        log.push_back(Number("sound", dt));
+        GameApplication::UpdateSound(dt);
+    }
+    void UpdateMusic(float dt) override
+    {
+        log.push_back(Number("music", dt));
+        GameApplication::UpdateMusic(dt);
+    }
+
+private:
+    std::string m_gameFile;
+};
+
+TEST(GameApplication, StartsFromTheGameFileAndClampsFramesAfterTheSound)
+{
+    Log log;
+    auto app = std::make_unique<TestGame>(log);
+    app->Initialize();
+    ASSERT_NE(app->GetRoot(), nullptr);
+    EXPECT_NE(app->GetMusicPlayer(), nullptr);
+    EXPECT_EQ(app->GetDefinition()->GetWindowWidth(), 640u);
+    EXPECT_NE(app->GetRoot()->GetSwitcher().GetCurrentScreen(), nullptr);
+    EXPECT_EQ(Take(app->log), "OnActivate"); // before the first frame
+
+    EXPECT_TRUE(app->Update(0.5f));
+    EXPECT_EQ(Take(app->log), "sound 0.5 screen 0.100000001 music 0.100000001");
+    EXPECT_TRUE(app->Update(0.1f));
+    EXPECT_EQ(Take(app->log), "sound 0.100000001 screen 0.100000001 music 0.100000001");
+    EXPECT_TRUE(app->Update(0.25f));
+    EXPECT_EQ(Take(app->log), "sound 0.25 screen 0.100000001 music 0.100000001");
+    EXPECT_EQ(game::GameApplication::ClampFrameTime(0.05f), 0.05f);
+    EXPECT_EQ(game::GameApplication::ClampFrameTime(0.1f), 0.1f);
+    // 0.1000001 as a float is above 0.1 as a double.
+    EXPECT_EQ(game::GameApplication::ClampFrameTime(0.1000001f), 0.1f);
+
+    vexo::animation::AnimationManager::Instance();
+    app.reset();
+    // The screens went with the root, before the animation manager.
+    EXPECT_EQ(Take(log), "deleted, animations alive");
+    EXPECT_FALSE(vexo::animation::AnimationManager::HasInstance());
+}
+
+TEST(GameApplication, DrawsAndPresentsOnlyWhatAScreenDrew)
+{
+    Log log;
+    TestGame app(log, "cursor.game");
+    app.Initialize();
+    ASSERT_NE(app.get_cursor_node(), nullptr);
+    // Shown and sized as the main loop does it, so that the mouse knows the client size.
+    ShowWindow(app.Handle(), SW_SHOWNORMAL);
+    RECT frame{};
+    GetWindowRect(app.Handle(), &frame);
+    MoveWindow(app.Handle(), frame.left, frame.top, 320, 240, FALSE);
+    platform::win32_test::InjectMouseMove(app.Handle(), 100, 100);
+    app.Pump();
+    auto* hardware = dynamic_cast<vexo::lib3d::hard::directx8::Hardware*>(app.get_hardware());
+    ASSERT_NE(hardware, nullptr);
+    app.Update(0.1f);
+    EXPECT_TRUE(app.DrawFrame());
+
+    // Precaching pending: the screen is not drawn, the frame not presented.
+    game::SetPendingPrecacheSource([] { return 1; });
+    app.Update(0.1f);
+    EXPECT_FALSE(app.DrawFrame());
+    // The cursor was drawn over the frame all the same.
+    render_support::Pixels pixels = render_support::ReadBackBuffer(*hardware);
+    ASSERT_EQ(pixels.width, 320);
+    EXPECT_EQ(render_support::Rgb(pixels.values[110 * 320 + 110]), 0xFF00FFu);
+    game::SetPendingPrecacheSource(nullptr);
+
+    // A frame that cannot start draws nothing and counts as done.
+    platform::d3d9_test::LoseDevice(hardware->get_device(), 1);
+    platform::d3d9_test::ResetDrawCallCount(hardware->get_device());
+    EXPECT_TRUE(app.DrawFrame());
+    EXPECT_EQ(platform::d3d9_test::GetDrawCallCount(hardware->get_device()), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GameApplication, PicturesLeftToPrecacheHoldTheStartScreenBack)
+{
+    Log log;
+    TestGame app(log, "pictures.game");
+    app.Initialize();
+    ASSERT_TRUE(vexo::lib3d::material::has_pending_precache()); // the start screen's picture
+    Take(log);
+    // While its picture waits (loaded in the background), the screen is
+    // not updated, and frames whose precache step met pending work are not
+    // presented.
+    int held = 0;
+    for (; held < 500 && vexo::lib3d::material::has_pending_precache(); ++held) {
+        EXPECT_TRUE(app.Update(0.1f));
+        EXPECT_EQ(Take(log), "sound 0.100000001 music 0.100000001");
+        const bool presented = app.DrawFrame();
+        if (held == 0) {
+            EXPECT_FALSE(presented);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(vexo::lib3d::material::has_pending_precache());
+    EXPECT_GT(held, 0);
+    EXPECT_TRUE(app.Update(0.1f));
+    EXPECT_EQ(Take(log), "sound 0.100000001 screen 0.100000001 music 0.100000001");
+    EXPECT_TRUE(app.DrawFrame());
+}
+
+} // namespace
