@@ -3,6 +3,7 @@
 // "skips" included), a picture loader over made-up frames, and the services
 // the texture code needs.
 #include "tests/support/temp_folder.h"
+#include "vexo/lib3d/hard/texture_generation.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,7 +60,11 @@ public:
         pitch = levels[level].pitch;
         return levels[level].bytes.data();
     }
-    void unlock(int) override { loaded = true; }
+    void unlock(int) override
+    {
+        loaded = true;
+        vexo::lib3d::hard::bump_texture_generation();
+    }
     void load(const void*, std::size_t, int) override {}
     void load_region(const void*, int, int, int, int, int) override {}
     void clear(int) override {}

@@ -1,5 +1,7 @@
 #include "vexo/lib3d/hard/texture.h"
 
+#include "vexo/lib3d/hard/texture_generation.h"
+
 namespace vexo::lib3d::hard {
 
 int NextPowerOfTwo(int n)
@@ -19,6 +21,12 @@ TextureBase::TextureBase(int levelCount, pictureformat::Format format, int conte
     : m_level_count(levelCount), m_format(format)
 {
     set_content_size(contentWidth, contentHeight);
+    bump_texture_generation();
+}
+
+TextureBase::~TextureBase()
+{
+    bump_texture_generation(); // slots that name this texture go stale
 }
 
 void TextureBase::set_content_size(int width, int height)

@@ -17,7 +17,7 @@ int NextPowerOfTwo(int n);
 class TextureBase {
 public:
     TextureBase(int levelCount, pictureformat::Format format, int contentWidth, int contentHeight);
-    virtual ~TextureBase() = default;
+    virtual ~TextureBase();
 
     virtual bool is_loaded() = 0;
     // Binds the texture to texture stage `stage` of the shader's effect.

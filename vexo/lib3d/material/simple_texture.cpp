@@ -3,6 +3,7 @@
 #include "vexo/converter.h"
 #include "vexo/lib3d/hard/hardware.h"
 #include "vexo/lib3d/hard/texture.h"
+#include "vexo/lib3d/hard/texture_generation.h"
 #include "vexo/lib3d/material/alpha_map.h"
 #include "vexo/pictureformat/resource_loader.h"
 
@@ -46,6 +47,7 @@ TextureSimpleException::TextureSimpleException(const std::string& place, Texture
 TextureSimpleRep::TextureSimpleRep(const TextureSimpleName& name) : m_name(name)
 {
     loaded = true;
+    hard::bump_texture_generation();
     m_loader = std::make_unique<pictureformat::ResourceLoader>(m_name.image);
     RegisterDependent();
 }
@@ -62,6 +64,7 @@ void TextureSimpleRep::on_add_hardware(hard::Hardware* hardware)
     // The entry starts without device textures; the next upload makes them.
     add_device_data(hardware, std::make_unique<TextureSimpleData>());
     loaded = false;
+    hard::bump_texture_generation();
 }
 
 void TextureSimpleRep::load(const TextureSimpleName&)
@@ -125,6 +128,7 @@ void TextureSimpleRep::load_internal()
     }
     m_loader.reset();
     loaded = true;
+    hard::bump_texture_generation();
 }
 
 hard::Texture* TextureSimpleRep::get_color_texture(hard::Hardware* hardware, bool& hasAlpha)
@@ -135,6 +139,7 @@ hard::Texture* TextureSimpleRep::get_color_texture(hard::Hardware* hardware, boo
         return data->colour.get();
     }
     loaded = false;
+    hard::bump_texture_generation();
     return nullptr;
 }
 
@@ -146,6 +151,7 @@ hard::Texture* TextureSimpleRep::get_alpha_texture(hard::Hardware* hardware)
     if (data && data->alpha && data->alpha->is_loaded())
         return data->alpha.get();
     loaded = false;
+    hard::bump_texture_generation();
     return nullptr;
 }
 
@@ -157,8 +163,10 @@ bool TextureSimpleRep::files_ready()
 int TextureSimpleRep::get_width(bool flag)
 {
     if (m_loader && !m_loader->is_ready()) {
-        if (flag)
+        if (flag) {
             loaded = false;
+            hard::bump_texture_generation();
+        }
         return 0;
     }
     return m_width;
@@ -167,8 +175,10 @@ int TextureSimpleRep::get_width(bool flag)
 int TextureSimpleRep::get_height(bool flag)
 {
     if (m_loader && !m_loader->is_ready()) {
-        if (flag)
+        if (flag) {
             loaded = false;
+            hard::bump_texture_generation();
+        }
         return 0;
     }
     return m_height;
@@ -209,6 +219,7 @@ void TextureSimple::on_image_changed()
     const filesystem::String& path = m_image.Get();
     if (IsBound() && GetName().image.str() == path.str())
         return;
+    hard::bump_texture_generation(); // slots may name the old picture's textures
     Rebind(TextureSimpleName(path, get_wrap()));
 }
 

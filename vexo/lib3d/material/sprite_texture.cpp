@@ -1,6 +1,7 @@
 #include "vexo/lib3d/material/sprite_texture.h"
 
 #include "vexo/lib3d/hard/sprite_model.h"
+#include "vexo/lib3d/hard/texture_generation.h"
 
 namespace vexo::lib3d::material {
 
@@ -82,6 +83,7 @@ void SpriteTexture::replace(std::shared_ptr<TextureFrame> frame, bool loadNow)
 {
     // The old frame goes when no other layer shares it.
     m_frame = std::move(frame);
+    hard::bump_texture_generation(); // kept slots may name the old frame's texture
     if (loadNow)
         m_frame->load();
 }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "vexo/converter.h"
+#include "vexo/lib3d/hard/texture_generation.h"
 #include "vexo/lib3d/material/simple_texture.h"
 #include "vexo/lib3d/material/texture_frame.h"
 #include "vexo/math/rect.h"
@@ -146,6 +147,7 @@ TextureAtlasFrameException::TextureAtlasFrameException(TextureAtlasRep* rep_, in
 TextureAtlasRep::TextureAtlasRep(const filesystem::String&)
 {
     loaded = false;
+    hard::bump_texture_generation();
 }
 
 TextureAtlasRep::~TextureAtlasRep() = default;
@@ -162,6 +164,7 @@ void TextureAtlasRep::load(const filesystem::String& path)
         m_texture->GetRep().enable_alpha_map();
     m_frames = std::move(definition.frames);
     loaded = true;
+    hard::bump_texture_generation();
 }
 
 const AtlasFrame& TextureAtlasRep::GetFrame(const Atom& name) const
@@ -191,6 +194,7 @@ int TextureAtlasRep::get_texture_width(bool flag)
 {
     if (m_frames.empty()) {
         loaded = false;
+        hard::bump_texture_generation();
         return 0;
     }
     return m_texture ? m_texture->GetRep().get_width(flag) : 0;
@@ -200,6 +204,7 @@ int TextureAtlasRep::get_texture_height(bool flag)
 {
     if (m_frames.empty()) {
         loaded = false;
+        hard::bump_texture_generation();
         return 0;
     }
     return m_texture ? m_texture->GetRep().get_height(flag) : 0;

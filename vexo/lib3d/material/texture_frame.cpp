@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "vexo/lib3d/hard/render_model.h"
+#include "vexo/lib3d/hard/texture_generation.h"
 #include "vexo/lib3d/material/simple_texture.h"
 #include "vexo/lib3d/material/texture_atlas.h"
 
@@ -130,6 +131,8 @@ const AtlasFrame* TextureFrame::get_frame()
             m_current = &rep.GetFrame(m_name);
         else if (m_index >= 0)
             m_current = &rep.GetFrame(m_index);
+        if (m_current)
+            hard::bump_texture_generation();
     } catch (TextureAtlasFrameException& error) {
         error.texture_frame = this;
         throw;
@@ -231,6 +234,7 @@ void TextureFrame::set_frame_index(int index)
     m_current = &frame;
     m_index = index;
     m_name = frame.name;
+    hard::bump_texture_generation();
 }
 
 void TextureFrame::set_frame(const Atom& name)
@@ -245,6 +249,7 @@ void TextureFrame::set_frame(const Atom& name)
     }
     m_name = name;
     m_index = get_frame_index();
+    hard::bump_texture_generation();
 }
 
 void TextureFrame::enable_alpha_map()

@@ -135,7 +135,13 @@ const math::Rect<float>& Renderable::get_view_bounds()
 
 bool Renderable::is_in_view(const hard::RenderList& list)
 {
-    const math::Rect<float>& node = get_view_bounds();
+    get_view_bounds();
+    return are_kept_bounds_in_view(list);
+}
+
+bool Renderable::are_kept_bounds_in_view(const hard::RenderList& list) const
+{
+    const math::Rect<float>& node = m_view_bounds;
     if (!(node.width > 0.0f && node.height > 0.0f))
         return false;
     const math::Plane* planes = list.frustum.planes; // near, far, left, right, bottom, top

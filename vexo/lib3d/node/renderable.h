@@ -102,6 +102,11 @@ public:
 
 protected:
     properties::AbstractDependencyProperty* find_class_property(const Atom& name) const override;
+    // True while the kept view bounds still match the world transform; the
+    // local bounds are not re-read.
+    bool has_valid_view_bounds() const { return m_view_bounds_valid; }
+    // The view test on the kept view bounds (has_valid_view_bounds first).
+    bool are_kept_bounds_in_view(const hard::RenderList& list) const;
 
 private:
     void bind_color();

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <limits>
+#include <typeinfo>
 #include <utility>
 
 #include "vexo/lib3d/hard/render_list.h"
 #include "vexo/lib3d/hard/sprite_batch.h"
 #include "vexo/lib3d/hard/texture.h"
+#include "vexo/lib3d/hard/texture_generation.h"
 #include "vexo/lib3d/material/material.h"
 #include "vexo/lib3d/material/texture_frame.h"
 #include "vexo/lib3d/node/layout/fill.h"
@@ -384,6 +387,10 @@ void Sprite::build_quad()
 
 void Sprite::update_material_opacity(hard::Hardware* hardware)
 {
+    // Read before the lookups: a change during them leaves the kept
+    // generation behind, so the next frame looks again.
+    m_kept_generation = hard::texture_generation();
+    m_slots_kept = false;
     Renderable::update_material_opacity(hardware);
     std::vector<hard::TextureSlot>& slots = m_sprite_model.textures;
     const std::size_t count = Layers.GetCount();
@@ -456,14 +463,50 @@ bool Sprite::textures_ready() const
     return true;
 }
 
-void Sprite::fill_render_model(hard::Hardware*, hard::RenderList& list)
+void Sprite::fill_render_model(hard::Hardware* hardware, hard::RenderList& list)
 {
     m_sprite_model.depth = get_global_z();
     m_sprite_model.transform = get_world_transform();
     if (!textures_ready())
         return; // a picture still loading: tried again next frame
+    material::TextureFrame* base = m_base->get_texture_frame().get();
+    if (typeid(*this) == typeid(Sprite) && !(Layers.GetCount() == 1 && base->has_separate_alpha())) {
+        // Derived sprites have bounds and models of their own, and a
+        // picture with an alpha companion gets a new material each frame:
+        // never kept.
+        const float specular = Specular.Get();
+        m_kept_specular = specular;
+        m_kept_hardware = hardware;
+        m_slots_kept = true;
+    }
     if (auto* batch = list.get_renderer<hard::SpriteBatchRenderer>())
         batch->add_sprite(m_sprite_model);
+}
+
+void Sprite::render(hard::Hardware* hardware, hard::RenderList& list)
+{
+    if (m_slots_kept) {
+        const float specular = Specular.Get();
+        if (hardware == m_kept_hardware && m_kept_generation == hard::texture_generation() && !is_geometry_dirty() &&
+            has_valid_view_bounds() && m_sprite_model.material == get_material() &&
+            std::memcmp(&specular, &m_kept_specular, sizeof specular) == 0) {
+            // has_content is not asked again: a picture or atlas changing its
+            // loaded state moves the generation on, and a layer's frame is
+            // replaced only through an edit, which makes the geometry dirty.
+            if (are_kept_bounds_in_view(list)) {
+                Renderable::update_material_opacity(hardware);
+                m_sprite_model.filtering = compute_filtering();
+                m_sprite_model.depth = get_global_z();
+                m_sprite_model.transform = get_world_transform();
+                if (auto* batch = list.get_renderer<hard::SpriteBatchRenderer>())
+                    batch->add_sprite(m_sprite_model);
+            }
+            Node::render(hardware, list);
+            return;
+        }
+        m_slots_kept = false;
+    }
+    Renderable::render(hardware, list);
 }
 
 // ---- Layout ----

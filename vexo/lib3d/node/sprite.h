@@ -43,6 +43,7 @@
 // once (precaching loads it; the sprite draws from the first frame it is
 // loaded). Saving leaves out what holds its default.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -191,6 +192,13 @@ public:
     // every slot its texture on the hardware (the model must stay as it is
     // until the list is flushed).
     void fill_render_model(hard::Hardware* hardware, hard::RenderList& list) override;
+    // A plain sprite whose last frame found every texture ready hands its
+    // previous model to the batch again (after the view test on its kept
+    // bounds, its opacity and its filter flag) while nothing it depends on
+    // can have changed: the same hardware, the same texture generation, no
+    // geometry rebuild, a still valid world transform, the same material
+    // and specular value. Anything else takes the full steps.
+    void render(hard::Hardware* hardware, hard::RenderList& list) override;
     const hard::SpriteModel& get_sprite_model() const { return m_sprite_model; }
 
     // ---- Layout ----
@@ -250,6 +258,13 @@ private:
     bool m_auto_filtration = true;
     bool m_filter_texture = false;
     bool m_store_alpha = false;
+    // The reuse of the last frame's texture slots (see render): when they
+    // were found ready, at which texture generation, on which hardware and
+    // with which specular value.
+    bool m_slots_kept = false;
+    float m_kept_specular = 0.0f;
+    std::uint64_t m_kept_generation = 0;
+    hard::Hardware* m_kept_hardware = nullptr;
     std::unique_ptr<AtlasSource> m_atlas_source;
     std::unique_ptr<ImageSource> m_image_source;
 };

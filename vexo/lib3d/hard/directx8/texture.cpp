@@ -7,6 +7,7 @@
 #include "vexo/gluck.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
 #include "vexo/lib3d/hard/directx8/shader.h"
+#include "vexo/lib3d/hard/texture_generation.h"
 #include "vexo/settings.h"
 
 namespace vexo::lib3d::hard::directx8 {
@@ -87,6 +88,7 @@ void Texture::release()
         m_texture = nullptr;
     }
     m_loaded = false;
+    bump_texture_generation();
 }
 
 bool Texture::level_size(int level, int& width, int& height) const
@@ -121,6 +123,7 @@ void Texture::unlock(int level)
     m_texture->UnlockRect(stored);
     D3DXFilterTexture(m_texture, nullptr, stored, D3DX_DEFAULT);
     m_loaded = true;
+    bump_texture_generation();
 }
 
 void Texture::load(const void* data, std::size_t size, int level)
@@ -182,6 +185,7 @@ void Texture::write_region(const void* data, int level, int x, int y, int width,
     }
     m_texture->UnlockRect(stored);
     m_loaded = true;
+    bump_texture_generation();
 }
 
 void Texture::load_region(const void* data, int level, int x, int y, int width, int height)
