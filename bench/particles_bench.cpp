@@ -23,38 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "platform/magic/mp.h"
 #include "tests/support/particle_support.h"
 #include "vexo/lib3d/hard/render_list.h"
 #include "vexo/lib3d/hard/sprite_batch.h"
 #include "vexo/mp/particle_system.h"
 #include "vexo/mp/renderer.h"
-
-// Every allocation of the program is counted.
-namespace {
-std::atomic<long long> g_allocations{0};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-// The replacement pair above is malloc-based: free is its match, which the
-// compiler's check cannot see.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -192,14 +167,14 @@ void BM_UpdateDrawAndWriteParticles(benchmark::State& state)
     if (scene.living() != count)
         state.SkipWithError("the emitters are not full");
     scene.frame();
-    const long long before = g_allocations.load();
+    const long long before = bench::Allocations();
     long long frames = 0;
     for (auto _ : state) {
         scene.frame();
         ++frames;
         benchmark::DoNotOptimize(scene.list->entries.data());
     }
-    const long long allocations = g_allocations.load() - before;
+    const long long allocations = bench::Allocations() - before;
     if (scene.list->get_renderer<mp::Renderer>()->get_quad_count() < count * 99 / 100)
         state.SkipWithError("the particles were not all drawn");
     state.SetItemsProcessed(state.iterations() * count);

@@ -29,54 +29,10 @@
 #include <new>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "vexo/physics/joint.h"
 #include "vexo/physics/node.h"
 #include "vexo/physics/world.h"
-
-// ---- Allocation counting ----
-
-namespace {
-std::atomic<long long> g_allocations{0};
-
-// Out of line, so that the compiler does not pair the replaced operators
-// with the library's own and warn about free after new.
-[[gnu::noinline]] void* Allocate(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void Release(void* p) noexcept
-{
-    std::free(p);
-}
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return Allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return Allocate(size);
-}
-void operator delete(void* p) noexcept
-{
-    Release(p);
-}
-void operator delete[](void* p) noexcept
-{
-    Release(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    Release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    Release(p);
-}
 
 namespace {
 
@@ -225,12 +181,12 @@ Run Simulate(bool sleep)
     for (int i = 0; i < kWarmSteps; ++i)
         level.Step();
     Run run;
-    const long long before = g_allocations.load();
+    const long long before = bench::Allocations();
     const auto start = Clock::now();
     for (int i = 0; i < kTimedSteps; ++i)
         level.Step();
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    run.allocations = g_allocations.load() - before;
+    run.allocations = bench::Allocations() - before;
     run.checksum = level.Checksum();
     return run;
 }

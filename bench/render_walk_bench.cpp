@@ -22,6 +22,7 @@
 #include <new>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "tests/support/memory_hardware.h"
 #include "tests/support/solid_quad.h"
 #include "vexo/lib3d/hard/render_list.h"
@@ -29,32 +30,6 @@
 #include "vexo/lib3d/node/bounds.h"
 #include "vexo/lib3d/node/camera_parallel.h"
 #include "vexo/lib3d/node/root.h"
-
-// Every allocation of the program is counted.
-namespace {
-std::atomic<long long> g_allocations{0};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-// The replacement pair above is malloc-based: free is its match, which the
-// compiler's check cannot see.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -163,9 +138,9 @@ void BM_RenderWalk(benchmark::State& state)
     const double reference = ReferenceSecondsPerFrame(scene);
 
     scene.frame();
-    const long long before = g_allocations.load();
+    const long long before = bench::Allocations();
     scene.frame();
-    const long long allocations = g_allocations.load() - before;
+    const long long allocations = bench::Allocations() - before;
     const long long copies = static_cast<long long>(scene.root.get_children()[1]->get_clip_list()->entries.size());
     if (scene.list.entries.size() != 900)
         state.SkipWithError("the frame did not draw the 900 shown quads");

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "tests/support/scene_painter.h"
 #include "tests/support/texture_test_support.h"
 #include "vexo/lib3d/creator.h"
@@ -41,32 +42,6 @@
 #include "vexo/lib3d/node/sprite.h"
 #include "vexo/lib3d/node/tiled_sprite.h"
 #include "vexo/xml/object.h"
-
-// Every allocation of the program is counted.
-namespace {
-std::atomic<long long> g_allocations{0};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-// The replacement pair above is malloc-based: free is its match, which the
-// compiler's check cannot see.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -162,9 +137,9 @@ void BM_SpriteWalk(benchmark::State& state)
     if (scene.list.entries.empty())
         state.SkipWithError("the sprites were not drawn");
     const double reference = SecondsPerCall([&] { scene.reference(); });
-    const long long before = g_allocations.load();
+    const long long before = bench::Allocations();
     scene.walk();
-    const long long allocations = g_allocations.load() - before;
+    const long long allocations = bench::Allocations() - before;
     for (auto _ : state) {
         scene.walk();
         benchmark::DoNotOptimize(scene.list.entries.data());
