@@ -51,11 +51,16 @@ function(_vexo_forward_headers target dir)
   endforeach()
 endfunction()
 
-# vexo_add_layer(<target> <folder>): the layer's static library with its
-# include roots, and <target>_internal for its tests. Link the layers it
-# builds on with target_link_libraries(<target> PUBLIC ...).
+# vexo_add_layer(<target> <folder> [EXCLUDE <source>...]): the layer's static
+# library with its include roots, and <target>_internal for its tests. Sources
+# named after EXCLUDE (a program's entry point) stay out of the library. Link
+# the layers it builds on with target_link_libraries(<target> PUBLIC ...).
 function(vexo_add_layer target dir)
+  cmake_parse_arguments(_layer "" "" "EXCLUDE" ${ARGN})
   vexo_collect_sources(_sources "${dir}")
+  foreach(_excluded ${_layer_EXCLUDE})
+    list(REMOVE_ITEM _sources "${_excluded}")
+  endforeach()
   add_library(${target} STATIC ${_sources})
   _vexo_forward_headers(${target} "${dir}")
   set(_root "${CMAKE_BINARY_DIR}/include/${target}")
