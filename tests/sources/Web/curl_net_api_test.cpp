@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "sources/Web/AsynchronousRequest.h"
 #include "sources/Web/CurlNetApi.h"
 #include "sources/Web/NetworkAccessManager.h"
 #include "sources/Web/private/AsynchronousRequestPrivates.h"
@@ -222,6 +223,24 @@ TEST_F(CurlNetApiTest, OnlyWebAddressesStartARequest)
     ASSERT_TRUE(Settle(api, *closed));
     EXPECT_EQ(closed->failures, 1);
     EXPECT_TRUE(closed->onMainThread);
+}
+
+TEST_F(CurlNetApiTest, ARequestStartsOnce)
+{
+    auto gate = std::make_shared<HttpGate>();
+    server.Route("/doc", Gated("doc", gate));
+    CurlNetApi& api = Use();
+    auto* request = new web::AsynchronousRequest(server.Url("/doc"));
+    auto outcome = std::make_shared<Outcome>();
+    request->successSignal.Connect([outcome](const std::string&) { ++outcome->successes; });
+    EXPECT_TRUE(api.StartRequest(request));
+    // The list owns the running request: starting it again leaves it alone.
+    EXPECT_FALSE(api.StartRequest(request));
+    EXPECT_EQ(api.GetRequestCount(), 1u);
+    gate->open = true;
+    // Without the front the signal is emitted on the request's thread.
+    EXPECT_TRUE(PumpUntil([&] { return api.GetRequestCount() == 0; }));
+    EXPECT_EQ(outcome->successes, 1);
 }
 
 TEST_F(CurlNetApiTest, AHungServerFailsAtTheTimeOut)
