@@ -4,7 +4,9 @@
 // BM_GetUntilCallback: a 16 KiB GET from `get` until its success callback has
 // run on the main thread (which pumps the scheduler as fast as it can).
 // "x_reference" against the same transfer made with plain libcurl on the
-// calling thread, timed alternately in the same run (goal: at most 1.5).
+// calling thread, timed alternately in the same run (goal: at most 1.5);
+// "x_plain_on_thread" against that transfer on a fresh thread of its own,
+// which shows what the thread per request costs by itself.
 //
 // BM_TimeInGet: the time the caller spends inside `get` (the transfer goes on
 // afterwards and is waited for outside the timing). "x_reference" against
@@ -98,10 +100,16 @@ void BM_GetUntilCallback(benchmark::State& state)
     Setup setup;
     Seconds measured{};
     Seconds reference{};
+    Seconds onThread{};
     for (auto _ : state) {
         auto before = Clock::now();
         const bool plain = PlainTransfer(setup.url);
         reference += Clock::now() - before;
+        // What a thread per request costs by itself: the plain transfer on a
+        // fresh thread, joined.
+        before = Clock::now();
+        std::thread([&] { PlainTransfer(setup.url); }).join();
+        onThread += Clock::now() - before;
         before = Clock::now();
         const bool ours = GetAndWait(setup.url);
         const Seconds took = Clock::now() - before;
@@ -113,6 +121,7 @@ void BM_GetUntilCallback(benchmark::State& state)
         }
     }
     Report(state, measured, reference);
+    state.counters["x_plain_on_thread"] = measured.count() / onThread.count();
 }
 BENCHMARK(BM_GetUntilCallback)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
