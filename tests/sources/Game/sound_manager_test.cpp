@@ -239,6 +239,8 @@ TEST_F(SoundManagerTest, SwitchedOffMusicStaysSilentWhateverTheVolume)
     EXPECT_EQ(m_manager->GetMusicVolume(), 0.5f);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(Step(), 0) << "frame " << i;
+    m_music->set_volume(1.0); // as a music player made after the switch starts
+    EXPECT_EQ(Step(), 0) << "gated again at the sound manager's update";
     m_manager->SetMusicEnabled(true);
     EXPECT_NEAR(Step(), kMainThemeLevel * Amplitude(0.5), 3.0);
     m_manager->SetMusicVolume(1.0f);
