@@ -79,9 +79,8 @@ public:
     void SuspendMusic(bool suspend);
 
     // Gives the music player the audible volume and advances its fade by
-    // dt. The framework's own update
-    // advances it as well, so in the game a fade runs twice as fast as the
-    // player's fade time says.
+    // dt. The framework's own update advances it as well, so in the game a
+    // fade runs twice as fast as the player's fade time says.
     void Update(float dt);
 
     bool IsMusicEnabled() const { return m_musicEnabled; }
