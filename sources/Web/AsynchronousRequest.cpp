@@ -104,8 +104,7 @@ bool AsynchronousRequestPrivates::Perform(const CurlNetApi::Settings& settings, 
 
 AsynchronousRequest::AsynchronousRequest(const std::string& url)
     : m_privates(std::make_unique<AsynchronousRequestPrivates>(url))
-{
-}
+{}
 
 AsynchronousRequest::~AsynchronousRequest() = default;
 
@@ -141,8 +140,7 @@ void AsynchronousRequest::Run()
     try {
         if (g_afterTransferHook)
             g_afterTransferHook();
-    } catch (...) {
-    }
+    } catch (...) {}
     netApi->OnRequestFinished(*this, success ? &m_privates->response : nullptr);
 }
 
