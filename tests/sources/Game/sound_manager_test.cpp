@@ -12,11 +12,14 @@
 
 #include "game/src/game_application.h"
 #include "sources/Game/ActionRecord.h"
+#include "sources/Game/Profile.h"
 #include "sources/Game/SoundManager.h"
 #include "tests/support/sound_test_support.h"
+#include "tests/support/temp_folder.h"
 #include "vexo/gluck.h"
 #include "vexo/noise/music_player.h"
 #include "vexo/noise/sounds.h"
+#include "vexo/xml/stream.h"
 
 namespace {
 
@@ -28,9 +31,9 @@ using vexo::noise::Sounds;
 // 16 << k, so the peak of a mix tells which effects sound in it.
 const std::vector<std::string>& EffectNames()
 {
-    static const std::vector<std::string> names = {
-        "MonsterCollected", "MonsterEvolved",  "PowerUp",      "BubblePop",  "IceMeltdown", "GroupRemoved",
-        "LevelComplete",    "LevelLost",       "LightningStrike", "RemoveFailed", "MonsterDied"};
+    static const std::vector<std::string> names = {"MonsterCollected", "MonsterEvolved", "PowerUp",       "BubblePop",
+                                                   "IceMeltdown",      "GroupRemoved",   "LevelComplete", "LevelLost",
+                                                   "LightningStrike",  "RemoveFailed",   "MonsterDied"};
     return names;
 }
 
@@ -52,8 +55,10 @@ protected:
         }
         m_files["data/sounds/sounds.xml"] = list + "</Sounds>";
         // Themes of 8 s (the player loops them).
-        m_files["data/music/main_theme.wav"] = sound_test::WaveFile(std::vector<std::int16_t>(22050 * 8, kMainThemeLevel));
-        m_files["data/music/game_theme.wav"] = sound_test::WaveFile(std::vector<std::int16_t>(22050 * 8, kGameThemeLevel));
+        m_files["data/music/main_theme.wav"] =
+            sound_test::WaveFile(std::vector<std::int16_t>(22050 * 8, kMainThemeLevel));
+        m_files["data/music/game_theme.wav"] =
+            sound_test::WaveFile(std::vector<std::int16_t>(22050 * 8, kGameThemeLevel));
         m_music = std::make_unique<MusicPlayer>(3.0);
         Fresh();
     }
@@ -154,14 +159,25 @@ TEST_F(SoundManagerTest, AnActionPlaysItsEffectsInOrder)
         std::vector<std::string> played;
     };
     const std::vector<Case> cases = {
-        {"a monster collected, one frozen and one bubbled shape", 1, 0, 0,
+        {"a monster collected, one frozen and one bubbled shape",
+         1,
+         0,
+         0,
          {Shape(false, false), Shape(true, false), Shape(false, true)},
          {"MonsterCollected", "BubblePop", "IceMeltdown"}},
         {"plain shapes only", 0, 0, 0, {Shape(false, false), Shape(false, false)}, {"GroupRemoved"}},
         {"nothing removed", 0, 0, 0, {}, {"GroupRemoved"}},
-        {"a birth, a power-up and a frozen shape", 0, 1, 2, {Shape(true, false)},
+        {"a birth, a power-up and a frozen shape",
+         0,
+         1,
+         2,
+         {Shape(true, false)},
          {"MonsterEvolved", "PowerUp", "IceMeltdown"}},
-        {"all counters and a shape both frozen and bubbled", 3, 1, 1, {Shape(true, true), Shape(false, false)},
+        {"all counters and a shape both frozen and bubbled",
+         3,
+         1,
+         1,
+         {Shape(true, true), Shape(false, false)},
          {"MonsterCollected", "MonsterEvolved", "PowerUp", "BubblePop", "IceMeltdown"}},
         {"bubbled shapes only", 0, 0, 0, {Shape(false, true), Shape(false, true)}, {"BubblePop"}},
     };
@@ -223,6 +239,8 @@ TEST_F(SoundManagerTest, SwitchedOffMusicStaysSilentWhateverTheVolume)
     EXPECT_EQ(m_manager->GetMusicVolume(), 0.5f);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(Step(), 0) << "frame " << i;
+    m_music->set_volume(1.0); // as a music player made after the switch starts
+    EXPECT_EQ(Step(), 0) << "gated again at the sound manager's update";
     m_manager->SetMusicEnabled(true);
     EXPECT_NEAR(Step(), kMainThemeLevel * Amplitude(0.5), 3.0);
     m_manager->SetMusicVolume(1.0f);
@@ -265,6 +283,27 @@ TEST_F(SoundManagerTest, PausingSetsTheCountToOneAndUnpausingClearsIt)
     m_manager->SetMusicPaused(false);
     EXPECT_EQ(m_manager->GetSuspendCount(), 0);
     EXPECT_NEAR(Step(), kMainThemeLevel, 2);
+}
+
+TEST_F(SoundManagerTest, TheProfileSwitchesMusicAndEffects)
+{
+    vexo::xml::Creator xml;
+    vexo_test::TempFolder folder;
+    Profile profile(folder / "profile.dat", LevelManager({"one"}));
+    profile.SetSaveOnDestroy(false);
+    profile.musicOn = 0;
+    profile.soundOn = 0;
+    m_manager->PlayMainTheme();
+    m_manager->ApplyProfile(profile);
+    EXPECT_FALSE(m_manager->IsMusicEnabled());
+    EXPECT_FALSE(m_sounds->is_enabled());
+    m_manager->PlaySound(Atom("LevelLost"));
+    EXPECT_EQ(Step(), 0) << "neither music nor effects";
+    profile.musicOn = 2; // any non-zero byte is set
+    profile.soundOn = 1;
+    m_manager->ApplyProfile(profile);
+    m_manager->PlaySound(Atom("LevelLost"));
+    EXPECT_NEAR(Step(), kMainThemeLevel + (16 << 7), 3);
 }
 
 // The process-wide sound manager follows the live application's music
