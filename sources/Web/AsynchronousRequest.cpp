@@ -71,7 +71,7 @@ std::size_t AsynchronousRequestPrivates::Write(char* data, std::size_t size, std
 {
     const std::size_t bytes = size * count;
     if (bytes > CurlNetApi::kMaxBodySize - response.size())
-        return bytes == 0 ? 1 : 0; // anything but `bytes` fails the transfer
+        return 0; // anything but `bytes` (never 0 here) fails the transfer
     response.append(data, bytes);
     return bytes;
 }

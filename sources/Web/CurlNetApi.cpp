@@ -79,12 +79,12 @@ CurlRequests::~CurlRequests() = default;
 bool CurlRequests::Start(AsynchronousRequest* request)
 {
     vexo::threads::ScopedLock lock(m_requestsLock);
-    request->SetNetApi(shared_from_this());
-    // A request is started once; one the list owns stays with it.
+    // A request is started once; one the list owns stays with it, untouched.
     for (const auto& listed : m_requests)
         if (listed.get() == request)
             return false;
     std::unique_ptr<AsynchronousRequest> owned(request);
+    owned->SetNetApi(shared_from_this());
     // Held from here until the request is listed: a thread that finishes at
     // once reports under this lock, so the list always knows its request.
     if (!owned->Start())
