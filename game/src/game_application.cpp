@@ -10,13 +10,22 @@
 
 namespace game {
 
+namespace {
+
+GameApplication* g_instance = nullptr;
+
+} // namespace
+
 GameApplication::GameApplication(Parameters parameters) : vexo::lib3d::Application(std::move(parameters))
 {
     vexo::noise::hard::directx8::Creator::Initialize(GetWindowCreator().GetHandle());
+    g_instance = this;
 }
 
 GameApplication::~GameApplication()
 {
+    if (g_instance == this)
+        g_instance = nullptr;
     m_root.reset();
     vexo::animation::AnimationManager::DeleteInstance();
     m_music.reset();
@@ -31,6 +40,11 @@ void GameApplication::Initialize()
     DoInitialize(*m_definition);
     m_root = m_definition->CreateRoot(this);
     change_cursor(m_definition->GetCursorPath());
+}
+
+GameApplication* GameApplication::GetInstance()
+{
+    return g_instance;
 }
 
 float GameApplication::ClampFrameTime(float dt)

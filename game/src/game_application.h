@@ -58,6 +58,11 @@ public:
     // The frame time the animations, screens and music get.
     static float ClampFrameTime(float dt);
 
+    // The live application: the one constructed last and not yet destroyed
+    // (null outside its lifetime). The game's services reach the music
+    // player through it.
+    static GameApplication* GetInstance();
+
     vexo::noise::MusicPlayer* GetMusicPlayer() const { return m_music.get(); }
     GameDefinition* GetDefinition() const { return m_definition.get(); }
     Root* GetRoot() const { return m_root.get(); }

@@ -3,10 +3,13 @@
 #include "platform/win32/kernel.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -162,4 +165,46 @@ BOOL DeleteFileA(const char* path)
     if (lstat(path, &info) != 0 || S_ISDIR(info.st_mode))
         return FALSE;
     return unlink(path) == 0 ? TRUE : FALSE;
+}
+
+BOOL MoveFileExA(const char* existing, const char* newName, DWORD flags)
+{
+    if (!existing || !*existing || !newName || !*newName) {
+        errno = EINVAL;
+        return FALSE;
+    }
+    struct stat info {};
+    if (!(flags & MOVEFILE_REPLACE_EXISTING) && lstat(newName, &info) == 0) {
+        errno = EEXIST;
+        return FALSE;
+    }
+    if (rename(existing, newName) != 0)
+        return FALSE;
+    if (flags & MOVEFILE_WRITE_THROUGH) {
+        // The new name lives in its folder's entries: sync the folder too.
+        const char* slash = std::strrchr(newName, '/');
+        const std::string folder = !slash             ? std::string(".")
+                                   : slash == newName ? std::string("/")
+                                                      : std::string(newName, slash);
+        const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (descriptor >= 0) {
+            fsync(descriptor); // some file systems refuse folder syncs; the rename stands
+            close(descriptor);
+        }
+    }
+    return TRUE;
+}
+
+int _fileno(std::FILE* stream)
+{
+    if (!stream) {
+        errno = EINVAL;
+        return -1;
+    }
+    return fileno(stream);
+}
+
+int _commit(int descriptor)
+{
+    return fsync(descriptor) == 0 ? 0 : -1;
 }

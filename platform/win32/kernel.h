@@ -2,6 +2,7 @@
 // The subset of the Windows kernel interface the engine is written against,
 // implemented over POSIX and the C++ standard library.
 #include <cstdint>
+#include <cstdio>
 
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
@@ -131,6 +132,20 @@ BOOL FindClose(HANDLE find);
 BOOL CreateDirectoryA(const char* path, void* securityAttributes);
 // Deletes a file (never a folder).
 BOOL DeleteFileA(const char* path);
+
+// Moves a file. With MOVEFILE_REPLACE_EXISTING an existing target is replaced
+// in one step: a reader sees the old file or the new one, never a mix. With
+// MOVEFILE_WRITE_THROUGH the call returns once the move is on disk. FALSE on
+// failure, errno telling why.
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x00000001;
+constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x00000008;
+BOOL MoveFileExA(const char* existing, const char* newName, DWORD flags);
+
+// The C runtime's file commit: the descriptor of a stdio stream, and the
+// writing of a descriptor's data to disk (0, or -1 with errno set). Flush
+// the stream first.
+int _fileno(std::FILE* stream);
+int _commit(int descriptor);
 
 // Code pages. The system ANSI code page (CP_ACP) is UTF-8 here, and wide
 // characters hold one code point. Without MB_ERR_INVALID_CHARS /

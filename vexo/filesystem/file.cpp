@@ -1,6 +1,8 @@
 #include "vexo/filesystem/file.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -116,6 +118,41 @@ bool CreateParentFolders(const String& path)
 bool DeleteFile(const String& path)
 {
     return DeleteFileA(path.c_str()) != FALSE;
+}
+
+bool ReplaceFileContents(const String& path, const void* data, std::size_t size, std::string* reason)
+{
+    const std::string temporary = path.str() + ".tmp";
+    const auto fail = [&](const char* step, int error) {
+        if (reason)
+            *reason = std::string(step) + ": " + std::strerror(error);
+        DeleteFileA(temporary.c_str());
+        return false;
+    };
+    CreateParentFolders(path);
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file)
+        return fail("cannot create the temporary file", errno);
+    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+    int error = errno;
+    bool committed = written && std::fflush(file) == 0;
+    if (written && !committed)
+        error = errno;
+    if (committed && _commit(_fileno(file)) != 0) {
+        error = errno;
+        committed = false;
+    }
+    if (std::fclose(file) != 0 && committed) {
+        error = errno;
+        committed = false;
+    }
+    if (!written)
+        return fail("cannot write the temporary file", error);
+    if (!committed)
+        return fail("cannot flush the temporary file to disk", error);
+    if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return fail("cannot rename the temporary file over the file", errno);
+    return true;
 }
 
 } // namespace vexo::filesystem

@@ -1,7 +1,9 @@
 #pragma once
 // A thin wrapper over the C runtime's buffered files, and the folder helpers.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "vexo/filesystem/string.h"
 #include "vexo/nocopy.h"
@@ -44,5 +46,13 @@ bool CreateParentFolders(const String& path);
 
 // True when the file was deleted.
 bool DeleteFile(const String& path);
+
+// Replaces the file's content as one step: the bytes go to the temporary file
+// path + ".tmp" (the missing parent folders are made first), which is flushed
+// to disk and renamed over the file. A reader, or a crash at any moment,
+// finds the old file or the new one whole. On failure the old file stays,
+// the temporary is removed, `reason` (when given) tells why, and the result
+// is false.
+bool ReplaceFileContents(const String& path, const void* data, std::size_t size, std::string* reason);
 
 } // namespace vexo::filesystem

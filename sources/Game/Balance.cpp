@@ -1,0 +1,68 @@
+// The balance constants and their file.
+#include "sources/Game/Balance.h"
+
+#include "game/src/properties.h"
+#include "vexo/gluck.h"
+#include "vexo/resource/manager.h"
+#include "vexo/xml/stream.h"
+
+namespace {
+
+struct KeyInfo {
+    const char* name;
+    std::int32_t defaultValue;
+};
+
+constexpr KeyInfo kKeys[Balance::KeyCount] = {
+    {"ManaPerMonsterTap", 2},  {"ManaPerMonsterTapInRedZone", 1}, {"ManaPerFishTap", 5},
+    {"MoneybagsScore", 50000}, {"EpicfailScore", 15000},          {"ZenPrice", 500000},
+};
+
+} // namespace
+
+Balance& Balance::Instance()
+{
+    static Balance* instance = new Balance(vexo::filesystem::String("data/balance.xml"));
+    return *instance;
+}
+
+Balance::Balance(const vexo::filesystem::String& path)
+{
+    for (int k = 0; k < KeyCount; ++k)
+        m_values[k] = kKeys[k].defaultValue;
+
+    game::Properties table;
+    bool parsed = false;
+    try {
+        vexo::xml::Root root(table, "Balance");
+        vexo::xml::StreamResource stream(vexo::resource::Manager::CreateResource(path));
+        parsed = stream.Parse(root);
+    } catch (const vexo::Gluck&) {
+        // A document the XML reader refuses is a broken file: the defaults stay.
+        parsed = false;
+    }
+    if (!parsed)
+        return;
+    for (int k = 0; k < KeyCount; ++k)
+        m_values[k] = table.GetInt(vexo::Atom(kKeys[k].name), kKeys[k].defaultValue);
+}
+
+bool Balance::Get(std::string_view name, std::int32_t& value) const
+{
+    for (int k = 0; k < KeyCount; ++k)
+        if (name == kKeys[k].name) {
+            value = m_values[k];
+            return true;
+        }
+    return false;
+}
+
+const char* Balance::GetName(Key key)
+{
+    return kKeys[key].name;
+}
+
+std::int32_t Balance::GetDefault(Key key)
+{
+    return kKeys[key].defaultValue;
+}

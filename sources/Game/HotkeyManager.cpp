@@ -1,0 +1,9 @@
+// The back-key signal.
+#include "sources/Game/HotkeyManager.h"
+
+bool HotkeyManager::EmitBack()
+{
+    HotkeyEvent event;
+    backSignal(&event);
+    return event.handled;
+}

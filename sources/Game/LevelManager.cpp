@@ -1,0 +1,208 @@
+#include "sources/Game/LevelManager.h"
+
+#include <boost/format.hpp>
+
+#include "sources/Game/Profile.h"
+#include "vexo/filesystem/binary_stream.h"
+#include "vexo/filesystem/string.h"
+#include "vexo/gluck.h"
+#include "vexo/xml/parser/simple_parser.h"
+
+namespace {
+
+constexpr const char* kLevelList = "data/levels/levels.list";
+
+// The words of the level types, compared exactly; the code is the index.
+constexpr const char* kLevelTypeWords[] = {"Day", "Night", "Underwater", "Air"};
+
+// One stored level record: int32 level type, uint8 lock, int32 flags.
+constexpr std::int32_t kRecordSize = 9;
+
+std::int32_t Int32At(const std::uint8_t* bytes)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+                                     static_cast<std::uint32_t>(bytes[2]) << 16 |
+                                     static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+
+void SendTutorialComplete()
+{
+    // ANALYTICS: "Tutorial_Complete" goes out through Analytics::OnTutorialComplete.
+}
+
+} // namespace
+
+LevelManager& LevelManager::Instance()
+{
+    return Profile::Instance().levels;
+}
+
+LevelManager::LevelManager()
+{
+    const vexo::xml::parser::SimpleParser parser{vexo::filesystem::String(kLevelList)};
+    const vexo::xml::parser::Node root = parser.GetRoot();
+    const std::vector<vexo::xml::parser::Node> entries =
+        root ? root.GetChildren() : std::vector<vexo::xml::parser::Node>();
+    // The game cannot run without a level.
+    if (entries.empty())
+        throw vexo::GluckBadResource("LevelManager::LevelManager", "Failed to load level list",
+                                     vexo::filesystem::String(kLevelList));
+    std::vector<std::string> fileNames;
+    fileNames.reserve(entries.size());
+    for (const vexo::xml::parser::Node& entry : entries)
+        fileNames.push_back(entry.GetAttribute("FileName"));
+    Build(fileNames);
+}
+
+LevelManager::LevelManager(const std::vector<std::string>& fileNames)
+{
+    Build(fileNames);
+}
+
+void LevelManager::Build(const std::vector<std::string>& fileNames)
+{
+    m_levels.clear();
+    m_levels.reserve(fileNames.size());
+    for (const std::string& fileName : fileNames) {
+        LevelProfile level;
+        level.number = static_cast<std::int32_t>(m_levels.size()) + 1;
+        level.fileName = fileName;
+        m_levels.push_back(level);
+    }
+    if (!m_levels.empty())
+        m_levels.front().locked = 0;
+}
+
+LevelProfile& LevelManager::GetLevelProfile(std::int32_t number)
+{
+    return const_cast<LevelProfile&>(static_cast<const LevelManager&>(*this).GetLevelProfile(number));
+}
+
+const LevelProfile& LevelManager::GetLevelProfile(std::int32_t number) const
+{
+    for (const LevelProfile& level : m_levels)
+        if (level.number == number)
+            return level;
+    throw vexo::Gluck("LevelManager::GetLevelProfile",
+                      (boost::format("Unable to find level with number = %1%") % number).str());
+}
+
+LevelProfile* LevelManager::GetNext(const LevelProfile& level)
+{
+    if (!Exists(level.number + 1))
+        return nullptr;
+    return &GetLevelProfile(level.number + 1);
+}
+
+std::int32_t LevelManager::CountCompleted() const
+{
+    std::int32_t count = 0;
+    for (const LevelProfile& level : m_levels)
+        if (level.HasFlag(LevelProfile::FlagCompleted))
+            ++count;
+    return count;
+}
+
+std::int32_t LevelManager::GetLastCompleted() const
+{
+    for (auto level = m_levels.rbegin(); level != m_levels.rend(); ++level)
+        if (level->HasFlag(LevelProfile::FlagCompleted))
+            return level->number;
+    return 0;
+}
+
+void LevelManager::OnLevelFinished(const LevelProfile& finished)
+{
+    // Only a first win opens levels.
+    if (finished.HasFlag(LevelProfile::FlagCompleted))
+        return;
+    const std::int32_t number = finished.number;
+    std::int32_t next = number + 1;
+    while (Exists(next) && !GetLevelProfile(next).locked)
+        ++next;
+    if (!Exists(next))
+        return;
+    GetLevelProfile(next).locked = 0;
+    // Levels 1 to 3 teach the game: leaving them opens two more levels.
+    if (number <= 3 && next > 3) {
+        SendTutorialComplete();
+        for (const std::int32_t extra : {next + 1, next + 2}) {
+            if (!Exists(extra))
+                break;
+            GetLevelProfile(extra).locked = 0;
+        }
+    }
+}
+
+bool LevelManager::Read(vexo::serialization::BinaryStream& stream)
+{
+    std::int32_t count = 0;
+    if (!vexo::serialization::Read(stream, count))
+        return false;
+    // One record at a time: a damaged count costs no memory, and the first
+    // record the stream does not hold in full ends the block.
+    for (std::int32_t k = 0; k < count; ++k) {
+        std::uint8_t bytes[kRecordSize];
+        if (stream.Read(bytes, kRecordSize) != kRecordSize)
+            return false;
+        if (k >= Count())
+            continue; // beyond the catalogue: read so that the fields after the block stay in place
+        LevelProfile& level = m_levels[static_cast<std::size_t>(k)];
+        level.levelType = Int32At(bytes);
+        level.locked = bytes[4];
+        level.flags = Int32At(bytes + 5);
+    }
+    return true;
+}
+
+bool LevelManager::Write(vexo::serialization::BinaryStream& stream) const
+{
+    bool ok = vexo::serialization::Write(stream, Count());
+    for (const LevelProfile& level : m_levels) {
+        ok = ok && vexo::serialization::Write(stream, level.levelType);
+        ok = ok && vexo::serialization::Write(stream, level.locked);
+        ok = ok && vexo::serialization::Write(stream, level.flags);
+    }
+    return ok;
+}
+
+void LevelManager::FillLevelTypes()
+{
+    for (LevelProfile& level : m_levels)
+        if (level.levelType == -1)
+            level.levelType = ReadLevelType(level.fileName);
+}
+
+bool LevelManager::IsSafeFileName(const std::string& fileName)
+{
+    // A name is one file inside "data/levels/": no folder part, no way up, and
+    // no path macro that could take the path elsewhere.
+    return fileName.find('/') == std::string::npos && fileName.find('\\') == std::string::npos &&
+           fileName.find("..") == std::string::npos && (fileName.empty() || fileName.front() != '%');
+}
+
+std::int32_t LevelManager::ReadLevelType(const std::string& fileName)
+{
+    if (!IsSafeFileName(fileName))
+        return -1;
+    const vexo::xml::parser::SimpleParser parser{vexo::filesystem::String("data/levels/" + fileName + ".xml")};
+    const vexo::xml::parser::Node root = parser.GetRoot();
+    if (!root)
+        return -1;
+    const vexo::xml::parser::Node properties = root.FindChild("CustomProperties");
+    if (!properties)
+        return 0;
+    for (const vexo::xml::parser::Node& property : properties.GetChildren("Property")) {
+        if (property.GetAttribute("Name") != "levelType")
+            continue;
+        const vexo::xml::parser::Node word = property.FindChild("string");
+        if (!word || !word.FindChild("text"))
+            return 0;
+        const std::string text = word.GetValue();
+        for (std::int32_t code = 0; code < static_cast<std::int32_t>(std::size(kLevelTypeWords)); ++code)
+            if (text == kLevelTypeWords[code])
+                return code;
+        return 0;
+    }
+    return 0;
+}

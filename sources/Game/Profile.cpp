@@ -1,0 +1,139 @@
+#include "sources/Game/Profile.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "vexo/filesystem/binary_stream.h"
+#include "vexo/filesystem/file.h"
+#include "vexo/filesystem/string.h"
+
+namespace {
+
+// 0..1 to the stored byte: clamped first (not a number counts as 0), then truncated.
+std::uint8_t VolumeByte(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    if (value > 1.0f)
+        value = 1.0f;
+    return static_cast<std::uint8_t>(value * 255.0f);
+}
+
+} // namespace
+
+Profile::Profile() : Profile(GetFilePath(), LevelManager()) {}
+
+Profile::Profile(std::string filePath, LevelManager levels_)
+    : levels(std::move(levels_)), m_filePath(std::move(filePath))
+{
+    Load();
+}
+
+Profile::~Profile()
+{
+    if (m_saveOnDestroy)
+        Save();
+}
+
+std::string Profile::GetFolder()
+{
+    return std::string("%local_appdata%") + "/tibbolumo";
+}
+
+std::string Profile::GetFilePath()
+{
+    return GetFolder() + "/profile.dat";
+}
+
+::Achievements& Profile::Achievements()
+{
+    return Instance().m_achievements;
+}
+
+void Profile::Load()
+{
+    vexo::serialization::BinaryFile file(vexo::filesystem::String(m_filePath), vexo::filesystem::StdioFile::ModeRead);
+    if (file.IsOpen())
+        Read(file);
+    else
+        levels.FillLevelTypes();
+}
+
+void Profile::Read(vexo::serialization::BinaryStream& stream)
+{
+    namespace s = vexo::serialization;
+    bool typesFilled = false;
+    // Reads the fields in file order; false at the first one the stream does
+    // not hold in full (that field and all after it keep their values).
+    const auto body = [&]() {
+        std::int32_t version = 0;
+        if (!s::Read(stream, version))
+            return false;
+        // A negative or too large name length fails here, unallocated.
+        if (!s::ReadString(stream, name))
+            return false;
+        if (!s::Read(stream, gameCompleted) || !s::Read(stream, reserved) || !s::Read(stream, soundOn) ||
+            !s::Read(stream, musicOn) || !s::Read(stream, bombHintCount) || !s::Read(stream, fullscreen) ||
+            !s::Read(stream, playTime))
+            return false;
+        const bool blockWhole = levels.Read(stream);
+        levels.FillLevelTypes();
+        typesFilled = true;
+        if (!blockWhole)
+            return false;
+        if (version >= 2 && (!s::Read(stream, musicVolume) || !s::Read(stream, soundVolume)))
+            return false;
+        if (version >= 3 && (!s::Read(stream, ratePromptDisabled) || !s::Read(stream, lastRatePromptProgress) ||
+                             !s::Read(stream, rated)))
+            return false;
+        return true;
+    };
+    body();
+    // A file that ends before its level block still gets the level types.
+    if (!typesFilled)
+        levels.FillLevelTypes();
+}
+
+bool Profile::Write(vexo::serialization::BinaryStream& stream)
+{
+    namespace s = vexo::serialization;
+    return s::Write(stream, kVersion) && s::WriteString(stream, name) && s::Write(stream, gameCompleted) &&
+           s::Write(stream, reserved) && s::Write(stream, soundOn) && s::Write(stream, musicOn) &&
+           s::Write(stream, bombHintCount) && s::Write(stream, fullscreen) && s::Write(stream, TakePlayTime()) &&
+           levels.Write(stream) && s::Write(stream, musicVolume) && s::Write(stream, soundVolume) &&
+           s::Write(stream, ratePromptDisabled) && s::Write(stream, lastRatePromptProgress) && s::Write(stream, rated);
+}
+
+bool Profile::Save()
+{
+    vexo::serialization::MemoryBinaryStream bytes;
+    Write(bytes);
+    const vexo::filesystem::String path(m_filePath);
+    std::string reason;
+    if (vexo::filesystem::ReplaceFileContents(path, bytes.GetBytes().data(), bytes.GetBytes().size(), &reason))
+        return true;
+    std::fprintf(stderr, "Profile not saved to %s: %s\n", path.c_str(), reason.c_str());
+    return false;
+}
+
+std::uint64_t Profile::TakePlayTime()
+{
+    // Whole seconds only; a pending time below 0 (or not a number) adds nothing.
+    const float pending = pendingPlayTime;
+    pendingPlayTime = 0.0f;
+    if (pending >= 1.0f) {
+        constexpr float kLimit = 18446744073709551615.0f; // 2^64
+        playTime += pending >= kLimit ? UINT64_MAX : static_cast<std::uint64_t>(pending);
+    }
+    return playTime;
+}
+
+void Profile::SetMusicVolume(float value)
+{
+    musicVolume = VolumeByte(value);
+}
+
+void Profile::SetSoundVolume(float value)
+{
+    soundVolume = VolumeByte(value);
+}
