@@ -69,7 +69,9 @@ TibboLumoApplication::Parameters StartParameters(const std::string& commandLine)
     return parameters;
 }
 
-void SizeWindow(TibboLumoApplication& application)
+} // namespace
+
+void PrepareWindow(TibboLumoApplication& application)
 {
     const game::GameDefinition& definition = *application.GetDefinition();
     RECT desktop{};
@@ -82,10 +84,13 @@ void SizeWindow(TibboLumoApplication& application)
             height = sizes.cameraHeight;
         },
         desktop.right, desktop.bottom);
-    application.GetWindowCreator().GetWindow().SetClientSize(size.width, size.height);
+    vexo::Window& window = application.GetWindowCreator().GetWindow();
+    window.SetClientSize(size.width, size.height);
+    if (Profile::Instance().fullscreen != 0)
+        window.ToggleFullscreen();
+    else
+        window.Center();
 }
-
-} // namespace
 
 WindowSize ChooseWindowSize(std::int32_t gameWidth, std::int32_t gameHeight,
                             const std::function<void(float& width, float& height)>& designSize,
@@ -139,12 +144,7 @@ int RunGame(const std::string& commandLine)
         EnvironmentImpl::SetInstance(new TibboLumoEnvironment());
         auto application = std::make_unique<TibboLumoApplication>(StartParameters(commandLine));
         application->Initialize();
-        SizeWindow(*application);
-        vexo::Window& window = application->GetWindowCreator().GetWindow();
-        if (Profile::Instance().fullscreen != 0)
-            window.ToggleFullscreen();
-        else
-            window.Center();
+        PrepareWindow(*application);
         {
             std::unique_ptr<FrameLimit> limit;
             if (const long frames = FrameLimitFromEnvironment())

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+class TibboLumoApplication;
 namespace vexo {
 class Gluck;
 }
@@ -46,6 +47,11 @@ std::string FailureText(const vexo::Gluck& error);
 // is exactly "Starter", shows it in a box with the caption (no owner, OK
 // only).
 void ReportFailure(const std::string& text, const std::string& caption, const std::string& commandLine);
+
+// After the application's Initialize: the window sized (ChooseWindowSize over
+// the game file's size and the desktop), then fullscreen when the profile
+// asks for it, else centred on the desktop.
+void PrepareWindow(TibboLumoApplication& application);
 
 // The whole run; answers the exit code.
 int RunGame(const std::string& commandLine);
