@@ -18,6 +18,8 @@
 #include "vexo/singleton.h"
 
 class AnalyticsBackend;
+class LevelManager;
+class Profile;
 
 class Analytics : public vexo::Singleton<Analytics> {
 public:
@@ -25,7 +27,10 @@ public:
     using Parameter = std::pair<std::string, std::string>;
     using Parameters = std::vector<Parameter>;
 
+    // The process-wide front (Instance()) reads the process-wide profile at
+    // each event that needs it. Tests make their own over a profile of theirs.
     Analytics();
+    explicit Analytics(Profile& profile);
     ~Analytics() override;
 
     Analytics(const Analytics&) = delete;
@@ -78,9 +83,11 @@ public:
     // "Level_ID": the number of the highest completed level + 1, the level
     // the player would play next.
     static Parameter LevelIdParam();
+    static Parameter LevelIdParam(const LevelManager& levels);
     // "TimePlay": the whole minutes of total play time, rounded down; folds
     // the profile's pending play time.
     static Parameter TimePlayParam();
+    static Parameter TimePlayParam(Profile& profile);
 
     // Whether the next exit sends "Level_FirstExit".
     bool IsFirstExitPending() const { return m_firstExitPending; }
@@ -88,9 +95,12 @@ public:
 private:
     // Sends the event with "Level_ID" and "TimePlay".
     void SendShare(const char* event);
+    // The profile the events read: the given one, else the process-wide one.
+    Profile& GetProfile() const;
 
     std::vector<std::unique_ptr<AnalyticsBackend>> m_backends;
     bool m_firstExitPending = false;
+    Profile* m_profile = nullptr; // null: the process-wide profile
 };
 
 // An analytics service plugged into the front.

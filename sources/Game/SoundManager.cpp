@@ -1,0 +1,179 @@
+// The game's sound manager: effects, the effects of an action, the themes
+// and the gate of the music volume.
+#include "sources/Game/SoundManager.h"
+
+#include "game/src/game_application.h"
+#include "sources/Game/ActionRecord.h"
+#include "sources/Game/Profile.h"
+#include "vexo/filesystem/string.h"
+#include "vexo/noise/music_player.h"
+#include "vexo/noise/sounds.h"
+
+namespace {
+
+const vexo::filesystem::String& SoundList()
+{
+    static const vexo::filesystem::String name("data/sounds/sounds.xml");
+    return name;
+}
+
+const vexo::filesystem::String& MainTheme()
+{
+    static const vexo::filesystem::String name("data/music/main_theme");
+    return name;
+}
+
+const vexo::filesystem::String& GameTheme()
+{
+    static const vexo::filesystem::String name("data/music/game_theme");
+    return name;
+}
+
+} // namespace
+
+#define SOUND_NAME(Name) \
+    const vexo::Atom& SoundManager::Name() \
+    { \
+        static const vexo::Atom name(#Name); \
+        return name; \
+    }
+SOUND_NAME(MonsterCollected)
+SOUND_NAME(MonsterEvolved)
+SOUND_NAME(PowerUp)
+SOUND_NAME(BubblePop)
+SOUND_NAME(IceMeltdown)
+SOUND_NAME(GroupRemoved)
+SOUND_NAME(LevelComplete)
+SOUND_NAME(LevelLost)
+SOUND_NAME(LightningStrike)
+SOUND_NAME(RemoveFailed)
+SOUND_NAME(MonsterDied)
+#undef SOUND_NAME
+
+SoundManager& SoundManager::Instance()
+{
+    // Made on first use and never destroyed: the effect player and the
+    // music player may still be reached by late callers at exit.
+    static SoundManager* instance = new SoundManager(vexo::noise::Sounds::Instance(), nullptr);
+    return *instance;
+}
+
+SoundManager::SoundManager(vexo::noise::Sounds& sounds, vexo::noise::MusicPlayer* music)
+    : m_sounds(&sounds), m_music(music)
+{
+    m_sounds->doLoadSoundsFrom(SoundList());
+}
+
+SoundManager::~SoundManager() = default;
+
+vexo::noise::MusicPlayer* SoundManager::Music() const
+{
+    if (m_music)
+        return m_music;
+    const game::GameApplication* application = game::GameApplication::GetInstance();
+    return application ? application->GetMusicPlayer() : nullptr;
+}
+
+float SoundManager::GetAudibleMusicVolume() const
+{
+    return m_musicEnabled && m_suspendCount == 0 ? m_musicVolume : 0.0f;
+}
+
+void SoundManager::Apply()
+{
+    if (vexo::noise::MusicPlayer* music = Music())
+        music->set_volume(GetAudibleMusicVolume());
+}
+
+void SoundManager::PlaySound(const vexo::Atom& name)
+{
+    m_sounds->play(name, false);
+}
+
+void SoundManager::PlayRemovalSounds(const ActionRecord& action)
+{
+    if (action.monstersCollected != 0)
+        PlaySound(MonsterCollected());
+    if (action.monstersBorn != 0)
+        PlaySound(MonsterEvolved());
+    if (action.powerUpCount != 0)
+        PlaySound(PowerUp());
+    bool frozen = false;
+    bool bubbled = false;
+    for (const RemovedShapeRecord& shape : action.removed) {
+        frozen = frozen || shape.frozen;
+        bubbled = bubbled || shape.bubbled;
+        if (frozen && bubbled)
+            break;
+    }
+    if (bubbled)
+        PlaySound(BubblePop());
+    if (frozen)
+        PlaySound(IceMeltdown());
+    if (!bubbled && !frozen)
+        PlaySound(GroupRemoved());
+}
+
+void SoundManager::PlayMainTheme()
+{
+    if (vexo::noise::MusicPlayer* music = Music())
+        music->play(MainTheme());
+    Apply();
+}
+
+void SoundManager::PlayGameTheme()
+{
+    if (vexo::noise::MusicPlayer* music = Music())
+        music->play(GameTheme());
+    Apply();
+}
+
+void SoundManager::SetMusicEnabled(bool enabled)
+{
+    m_musicEnabled = enabled;
+    Apply();
+}
+
+void SoundManager::SetSoundsEnabled(bool enabled)
+{
+    m_sounds->set_enabled(enabled);
+}
+
+void SoundManager::ApplyProfile(const Profile& profile)
+{
+    SetMusicEnabled(profile.musicOn != 0);
+    SetSoundsEnabled(profile.soundOn != 0);
+}
+
+void SoundManager::SetMusicVolume(float v)
+{
+    m_musicVolume = v;
+    Apply();
+}
+
+void SoundManager::SetSoundVolume(float v)
+{
+    m_soundVolume = v;
+    m_sounds->set_volume(v);
+}
+
+void SoundManager::SetMusicPaused(bool paused)
+{
+    m_suspendCount = paused ? 1 : 0;
+    Apply();
+}
+
+void SoundManager::SuspendMusic(bool suspend)
+{
+    if (suspend)
+        ++m_suspendCount;
+    else if (m_suspendCount > 0)
+        --m_suspendCount;
+    Apply();
+}
+
+void SoundManager::Update(float dt)
+{
+    if (vexo::noise::MusicPlayer* music = Music())
+        music->update(dt);
+}

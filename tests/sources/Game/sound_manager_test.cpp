@@ -1,0 +1,289 @@
+// The game's sound manager on DirectSound's virtual clock: the effects that
+// follow an action (heard, and in their order), the music switch, the
+// suspension count and the music volume as the player hears them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/src/game_application.h"
+#include "sources/Game/ActionRecord.h"
+#include "sources/Game/SoundManager.h"
+#include "tests/support/sound_test_support.h"
+#include "vexo/gluck.h"
+#include "vexo/noise/music_player.h"
+#include "vexo/noise/sounds.h"
+
+namespace {
+
+using vexo::Atom;
+using vexo::noise::MusicPlayer;
+using vexo::noise::Sounds;
+
+// The game's effects in a fixed order; effect k is a constant level of
+// 16 << k, so the peak of a mix tells which effects sound in it.
+const std::vector<std::string>& EffectNames()
+{
+    static const std::vector<std::string> names = {
+        "MonsterCollected", "MonsterEvolved",  "PowerUp",      "BubblePop",  "IceMeltdown", "GroupRemoved",
+        "LevelComplete",    "LevelLost",       "LightningStrike", "RemoveFailed", "MonsterDied"};
+    return names;
+}
+
+constexpr int kMainThemeLevel = 8000;
+constexpr int kGameThemeLevel = -3000;
+
+class SoundManagerTest : public sound_test::DirectSoundFilesTest {
+protected:
+    void SetUp() override
+    {
+        sound_test::DirectSoundFilesTest::SetUp();
+        std::string list = "<Sounds>";
+        for (std::size_t k = 0; k < EffectNames().size(); ++k) {
+            const std::string& name = EffectNames()[k];
+            list += "<Sound Name=\"" + name + "\" Path=\"s/" + name + "\"/>";
+            // A tenth of a second, long enough to sound in the first frames.
+            m_files["s/" + name + ".wav"] =
+                sound_test::WaveFile(std::vector<std::int16_t>(2205, static_cast<std::int16_t>(16 << k)));
+        }
+        m_files["data/sounds/sounds.xml"] = list + "</Sounds>";
+        // Themes of 8 s (the player loops them).
+        m_files["data/music/main_theme.wav"] = sound_test::WaveFile(std::vector<std::int16_t>(22050 * 8, kMainThemeLevel));
+        m_files["data/music/game_theme.wav"] = sound_test::WaveFile(std::vector<std::int16_t>(22050 * 8, kGameThemeLevel));
+        m_music = std::make_unique<MusicPlayer>(3.0);
+        Fresh();
+    }
+    void TearDown() override
+    {
+        m_manager.reset();
+        m_sounds.reset();
+        m_music.reset();
+        sound_test::DirectSoundFilesTest::TearDown();
+    }
+
+    // A new effect player (nothing cached or playing) with a new sound
+    // manager over it and the music player.
+    void Fresh()
+    {
+        m_manager.reset();
+        m_sounds = std::make_unique<Sounds>();
+        m_manager = std::make_unique<SoundManager>(*m_sounds, m_music.get());
+    }
+
+    // One game frame: the sound manager's and the effect player's updates,
+    // then 0.02 s mixed; the frame's peak (signed: the sample of largest
+    // magnitude).
+    int Step()
+    {
+        m_manager->Update(0.02f);
+        m_sounds->update(0.02f);
+        int peak = 0;
+        for (std::int16_t v : Frame(0.02))
+            if (std::abs(v) > std::abs(peak))
+                peak = v;
+        return peak;
+    }
+
+    // The effects a peak holds (music silent), in list order.
+    static std::vector<std::string> Heard(int peak)
+    {
+        const int mask = static_cast<int>(std::lround(peak / 16.0));
+        std::vector<std::string> names;
+        for (std::size_t k = 0; k < EffectNames().size(); ++k)
+            if (mask & (1 << k))
+                names.push_back(EffectNames()[k]);
+        return names;
+    }
+
+    // The effects started on the current player, first started first.
+    std::vector<std::string> Started() const
+    {
+        std::vector<std::string> names;
+        for (const Atom& name : m_sounds->cached_names())
+            names.insert(names.begin(), name.GetName());
+        return names;
+    }
+
+    // The amplitude a music volume gives: hundredths of a decibel, truncated,
+    // then 10^(hdB / 2000).
+    static double Amplitude(double volume)
+    {
+        if (volume <= 0.0)
+            return 0.0;
+        const double hundredths = std::trunc(std::max(-10000.0, 1000.0 * std::log10(volume)));
+        return std::pow(10.0, hundredths / 2000.0);
+    }
+
+    std::unique_ptr<MusicPlayer> m_music;
+    std::unique_ptr<Sounds> m_sounds;
+    std::unique_ptr<SoundManager> m_manager;
+};
+
+RemovedShapeRecord Shape(bool frozen, bool bubbled)
+{
+    RemovedShapeRecord shape;
+    shape.frozen = frozen;
+    shape.bubbled = bubbled;
+    return shape;
+}
+
+TEST_F(SoundManagerTest, TheListLoadsAtConstructionAndAMissingListThrows)
+{
+    EXPECT_EQ(m_sounds->entries().size(), EffectNames().size());
+    m_files.erase("data/sounds/sounds.xml");
+    Sounds empty;
+    try {
+        SoundManager manager(empty, m_music.get());
+        FAIL() << "no list, no sound manager";
+    } catch (const vexo::GluckBadResource& error) {
+        EXPECT_EQ(error.place, "vexo::noise::Sounds::doLoadSoundsFrom");
+        EXPECT_EQ(error.description, "load() failed");
+    }
+}
+
+TEST_F(SoundManagerTest, AnActionPlaysItsEffectsInOrder)
+{
+    struct Case {
+        const char* what;
+        int collected, born, powerUps;
+        std::vector<RemovedShapeRecord> removed;
+        std::vector<std::string> played;
+    };
+    const std::vector<Case> cases = {
+        {"a monster collected, one frozen and one bubbled shape", 1, 0, 0,
+         {Shape(false, false), Shape(true, false), Shape(false, true)},
+         {"MonsterCollected", "BubblePop", "IceMeltdown"}},
+        {"plain shapes only", 0, 0, 0, {Shape(false, false), Shape(false, false)}, {"GroupRemoved"}},
+        {"nothing removed", 0, 0, 0, {}, {"GroupRemoved"}},
+        {"a birth, a power-up and a frozen shape", 0, 1, 2, {Shape(true, false)},
+         {"MonsterEvolved", "PowerUp", "IceMeltdown"}},
+        {"all counters and a shape both frozen and bubbled", 3, 1, 1, {Shape(true, true), Shape(false, false)},
+         {"MonsterCollected", "MonsterEvolved", "PowerUp", "BubblePop", "IceMeltdown"}},
+        {"bubbled shapes only", 0, 0, 0, {Shape(false, true), Shape(false, true)}, {"BubblePop"}},
+    };
+    for (const Case& c : cases) {
+        Fresh();
+        ActionRecord action;
+        action.monstersCollected = c.collected;
+        action.monstersBorn = c.born;
+        action.powerUpCount = c.powerUps;
+        action.removed = c.removed;
+        m_manager->PlayRemovalSounds(action);
+        EXPECT_EQ(Started(), c.played) << c.what;
+        std::vector<std::string> sorted = c.played;
+        std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+            const auto& names = EffectNames();
+            return std::find(names.begin(), names.end(), a) < std::find(names.begin(), names.end(), b);
+        });
+        EXPECT_EQ(Heard(Step()), sorted) << c.what << ": together in the first frame";
+    }
+}
+
+TEST_F(SoundManagerTest, EffectsFollowTheSwitchAndTheVolume)
+{
+    m_manager->PlaySound(Atom("LevelLost"));
+    EXPECT_EQ(Heard(Step()), std::vector<std::string>{"LevelLost"});
+    Fresh();
+    m_manager->PlaySound(Atom("NoSuchSound"));
+    EXPECT_EQ(Step(), 0) << "a name the list lacks plays nothing";
+    m_manager->SetSoundsEnabled(false);
+    m_manager->PlaySound(Atom("LevelLost"));
+    EXPECT_EQ(Step(), 0) << "switched off";
+    m_manager->SetSoundsEnabled(true);
+    m_manager->SetSoundVolume(0.5f);
+    EXPECT_EQ(m_manager->GetSoundVolume(), 0.5f);
+    m_manager->PlaySound(Atom("MonsterDied"));
+    EXPECT_NEAR(Step(), (16 << 10) * Amplitude(0.5), 3.0);
+}
+
+TEST_F(SoundManagerTest, TheThemesStartAndFade)
+{
+    m_manager->PlayMainTheme();
+    EXPECT_NEAR(Step(), kMainThemeLevel, 2);
+    m_manager->PlayGameTheme();
+    EXPECT_LT(Step(), kMainThemeLevel) << "the main theme fades out first";
+    for (int i = 0; i < 200 && m_music->current_track() != vexo::filesystem::String("data/music/game_theme"); ++i)
+        Step();
+    EXPECT_NEAR(Step(), kGameThemeLevel, 2);
+}
+
+// Switched off, the music stays silent even when a slider sets a volume;
+// switched on again it plays at that volume.
+TEST_F(SoundManagerTest, SwitchedOffMusicStaysSilentWhateverTheVolume)
+{
+    m_manager->SetMusicEnabled(false);
+    m_manager->PlayMainTheme();
+    EXPECT_EQ(Step(), 0);
+    EXPECT_EQ(m_music->current_track(), vexo::filesystem::String("data/music/main_theme")) << "started, at volume 0";
+    m_manager->SetMusicVolume(0.5f);
+    EXPECT_EQ(m_manager->GetMusicVolume(), 0.5f);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Step(), 0) << "frame " << i;
+    m_manager->SetMusicEnabled(true);
+    EXPECT_NEAR(Step(), kMainThemeLevel * Amplitude(0.5), 3.0);
+    m_manager->SetMusicVolume(1.0f);
+    EXPECT_NEAR(Step(), kMainThemeLevel, 2);
+}
+
+TEST_F(SoundManagerTest, SuspensionsCountDownToZeroAndNoFurther)
+{
+    m_manager->PlayMainTheme();
+    EXPECT_NEAR(Step(), kMainThemeLevel, 2);
+    m_manager->SuspendMusic(true);
+    m_manager->SuspendMusic(true);
+    EXPECT_EQ(Step(), 0);
+    m_manager->SuspendMusic(false);
+    EXPECT_EQ(m_manager->GetSuspendCount(), 1);
+    EXPECT_EQ(Step(), 0) << "two suspensions, one release: still silent";
+    m_manager->SuspendMusic(false);
+    EXPECT_NEAR(Step(), kMainThemeLevel, 2) << "the second release";
+    m_manager->SuspendMusic(false);
+    EXPECT_EQ(m_manager->GetSuspendCount(), 0) << "a third release stays at 0";
+    EXPECT_NEAR(Step(), kMainThemeLevel, 2);
+    m_manager->SuspendMusic(true);
+    EXPECT_EQ(Step(), 0) << "one suspension silences again: the count did not go below 0";
+    m_manager->SetMusicVolume(0.5f);
+    EXPECT_EQ(Step(), 0) << "a volume change keeps suspended music silent";
+}
+
+TEST_F(SoundManagerTest, PausingSetsTheCountToOneAndUnpausingClearsIt)
+{
+    m_manager->PlayMainTheme();
+    for (int i = 0; i < 3; ++i)
+        m_manager->SuspendMusic(true);
+    m_manager->SetMusicPaused(true);
+    EXPECT_EQ(m_manager->GetSuspendCount(), 1);
+    EXPECT_EQ(Step(), 0);
+    m_manager->SuspendMusic(false);
+    EXPECT_NEAR(Step(), kMainThemeLevel, 2) << "one release undoes a pause";
+    for (int i = 0; i < 3; ++i)
+        m_manager->SuspendMusic(true);
+    m_manager->SetMusicPaused(false);
+    EXPECT_EQ(m_manager->GetSuspendCount(), 0);
+    EXPECT_NEAR(Step(), kMainThemeLevel, 2);
+}
+
+// The process-wide sound manager follows the live application's music
+// player; with no application every music call only keeps its state.
+TEST_F(SoundManagerTest, WithoutAnApplicationMusicCallsOnlyKeepTheirState)
+{
+    ASSERT_EQ(game::GameApplication::GetInstance(), nullptr);
+    Sounds sounds;
+    SoundManager manager(sounds, nullptr);
+    manager.PlayMainTheme();
+    manager.SetMusicVolume(0.25f);
+    manager.SuspendMusic(true);
+    manager.SetMusicEnabled(false);
+    manager.Update(0.02f);
+    EXPECT_EQ(manager.GetMusicVolume(), 0.25f);
+    EXPECT_EQ(manager.GetSuspendCount(), 1);
+    EXPECT_FALSE(manager.IsMusicEnabled());
+    EXPECT_EQ(manager.GetAudibleMusicVolume(), 0.0f);
+    EXPECT_TRUE(m_music->current_track().empty()) << "the test's player is not the application's";
+}
+
+} // namespace
