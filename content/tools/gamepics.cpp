@@ -46,12 +46,6 @@ Rgba Scale(const Rgba& c, float k)
     return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k), c.a};
 }
 
-Rgba WithAlpha(Rgba c, float a)
-{
-    c.a = a;
-    return c;
-}
-
 float Length(float x, float y)
 {
     return std::sqrt(x * x + y * y);
