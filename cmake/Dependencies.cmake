@@ -13,7 +13,14 @@ find_package(nlohmann_json REQUIRED)
 find_package(utf8cpp REQUIRED)
 find_package(box2d REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
-pkg_check_modules(CURLPP REQUIRED IMPORTED_TARGET curlpp)
+# libcurl and its C++ wrapper. Debian's curlpp.pc names folders relative to
+# nothing, so the wrapper is found directly as curlpp::curlpp.
+find_package(CURL REQUIRED)
+find_library(CURLPP_LIBRARY curlpp REQUIRED)
+find_path(CURLPP_INCLUDE_DIR curlpp/cURLpp.hpp REQUIRED)
+add_library(curlpp::curlpp INTERFACE IMPORTED)
+set_target_properties(curlpp::curlpp PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${CURLPP_INCLUDE_DIR}
+                      INTERFACE_LINK_LIBRARIES "${CURLPP_LIBRARY};CURL::libcurl")
 if(VEXO_TESTS OR VEXO_BENCH)
   # The test-support library, which the benchmarks share, uses GoogleTest.
   find_package(GTest REQUIRED)
@@ -29,4 +36,6 @@ if(VEXO_TESTS OR VEXO_BENCH)
   # The reference XM player of the module tests and benchmark; the engine and
   # the game never link it.
   pkg_check_modules(XMP REQUIRED IMPORTED_TARGET libxmp)
+  # The TLS server of the HTTP tests.
+  find_package(OpenSSL REQUIRED)
 endif()

@@ -12,13 +12,13 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev
   libxml2-dev libzip-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
-  libfreetype-dev libbox2d-dev libcurl4-openssl-dev libcurlpp-dev
+  libfreetype-dev libbox2d-dev libcurl4-openssl-dev libcurlpp-dev ca-certificates
   libutfcpp-dev libboost-dev nlohmann-json3-dev
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri mesa-utils
   fonts-dejavu-core xdg-utils
   xvfb xauth x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev
-  libmpg123-dev libxmp-dev
+  libmpg123-dev libxmp-dev libssl-dev
 )
 if [ "${1:-}" = fixtures ]; then
   PACKAGES+=(imagemagick netpbm libjpeg-turbo-progs sox lame python3)
