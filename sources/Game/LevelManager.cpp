@@ -1,7 +1,9 @@
 #include "sources/Game/LevelManager.h"
 
 #include <boost/format.hpp>
+#include <memory>
 
+#include "sources/Game/Analytics.h"
 #include "sources/Game/Profile.h"
 #include "vexo/filesystem/binary_stream.h"
 #include "vexo/filesystem/string.h"
@@ -25,11 +27,6 @@ std::int32_t Int32At(const std::uint8_t* bytes)
                                      static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
-void SendTutorialComplete()
-{
-    // ANALYTICS: "Tutorial_Complete" goes out through Analytics::OnTutorialComplete.
-}
-
 } // namespace
 
 LevelManager& LevelManager::Instance()
@@ -39,8 +36,8 @@ LevelManager& LevelManager::Instance()
 
 LevelManager::LevelManager()
 {
-    const vexo::xml::parser::SimpleParser parser{vexo::filesystem::String(kLevelList)};
-    const vexo::xml::parser::Node root = parser.GetRoot();
+    const std::unique_ptr<vexo::xml::parser::SimpleParser> parser = vexo::xml::parser::SimpleParser::Create(kLevelList);
+    const vexo::xml::parser::Node root = parser ? parser->GetRoot() : vexo::xml::parser::Node();
     const std::vector<vexo::xml::parser::Node> entries =
         root ? root.GetChildren() : std::vector<vexo::xml::parser::Node>();
     // The game cannot run without a level.
@@ -125,7 +122,7 @@ void LevelManager::OnLevelFinished(const LevelProfile& finished)
     GetLevelProfile(next).locked = 0;
     // Levels 1 to 3 teach the game: leaving them opens two more levels.
     if (number <= 3 && next > 3) {
-        SendTutorialComplete();
+        Analytics::Instance().OnTutorialComplete();
         for (const std::int32_t extra : {next + 1, next + 2}) {
             if (!Exists(extra))
                 break;
@@ -185,8 +182,10 @@ std::int32_t LevelManager::ReadLevelType(const std::string& fileName)
 {
     if (!IsSafeFileName(fileName))
         return -1;
-    const vexo::xml::parser::SimpleParser parser{vexo::filesystem::String("data/levels/" + fileName + ".xml")};
-    const vexo::xml::parser::Node root = parser.GetRoot();
+    // Through the resources only: the level files live in the game's data.
+    const std::unique_ptr<vexo::xml::parser::SimpleParser> parser =
+        vexo::xml::parser::SimpleParser::Create("data/levels/" + fileName + ".xml");
+    const vexo::xml::parser::Node root = parser ? parser->GetRoot() : vexo::xml::parser::Node();
     if (!root)
         return -1;
     const vexo::xml::parser::Node properties = root.FindChild("CustomProperties");

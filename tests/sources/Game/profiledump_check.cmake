@@ -1,0 +1,41 @@
+# Runs profiledump with ARGS (a list) and checks it. Before the run FILE is
+# removed, or replaced by a copy of FROM when given; BLOCK names a plain file
+# to make first (a folder the profile cannot be saved in). The exit status
+# must be STATUS, standard output the content of EXPECTED (when given), the
+# error text must match ERROR (a regular expression; empty: no error text),
+# and afterwards FILE must be SIZE bytes long (when given) or absent
+# (SIZE "absent").
+file(REMOVE ${FILE})
+if(FROM)
+  configure_file(${FROM} ${FILE} COPYONLY)
+endif()
+if(BLOCK)
+  file(WRITE ${BLOCK} "a plain file")
+endif()
+execute_process(COMMAND ${TOOL} ${ARGS} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT status EQUAL STATUS)
+  message(FATAL_ERROR "profiledump ${ARGS}: status ${status}, expected ${STATUS}; output '${output}' errors '${errors}'")
+endif()
+if(EXPECTED)
+  file(READ ${EXPECTED} expected)
+  if(NOT output STREQUAL expected)
+    message(FATAL_ERROR "profiledump ${ARGS} printed\n${output}\ninstead of\n${expected}")
+  endif()
+endif()
+if(ERROR STREQUAL "")
+  if(NOT errors STREQUAL "")
+    message(FATAL_ERROR "profiledump ${ARGS}: unexpected error text '${errors}'")
+  endif()
+elseif(NOT errors MATCHES "${ERROR}")
+  message(FATAL_ERROR "profiledump ${ARGS}: error text '${errors}' does not match '${ERROR}'")
+endif()
+if(SIZE STREQUAL "absent")
+  if(EXISTS ${FILE})
+    message(FATAL_ERROR "profiledump ${ARGS}: ${FILE} was written")
+  endif()
+elseif(SIZE)
+  file(SIZE ${FILE} size)
+  if(NOT size EQUAL SIZE)
+    message(FATAL_ERROR "profiledump ${ARGS}: ${FILE} is ${size} bytes, expected ${SIZE}")
+  endif()
+endif()
