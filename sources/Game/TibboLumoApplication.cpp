@@ -9,12 +9,13 @@
 #include "game/src/game_definition.h"
 #include "platform/win32/kernel.h"
 #include "sources/Game/Analytics.h"
-#include "sources/Game/AppProfile.h"
 #include "sources/Game/Balance.h"
 #include "sources/Game/Preloader.h"
 #include "sources/Game/Profile.h"
 #include "sources/Game/ResourceLayout.h"
 #include "sources/Game/SoundManager.h"
+#include "sources/Web/CurlNetApi.h"
+#include "sources/Web/NetworkAccessManager.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
 #include "vexo/input/event_bus.h"
@@ -87,7 +88,7 @@ TibboLumoApplication::TibboLumoApplication(Parameters parameters, vexo::resource
       GameApplication(std::move(parameters))
 {
     m_settings = std::make_unique<vexo::Settings>(kSettingsFile);
-    // The network back end: arrives with the network layer.
+    web::NetworkAccessManager::Instance().setNetApi(std::make_shared<web::CurlNetApi>());
     m_keyboardSlot = vexo::input::EventBus<vexo::input::GenericEvent>::Instance().Connect(
         this, &TibboLumoApplication::OnKeyboardEvent);
 }
@@ -164,7 +165,7 @@ void TibboLumoApplication::DoInitialize(game::GameDefinition& definition)
     SoundManager::Instance().SetMusicVolume(profile.GetMusicVolume());
     Step("Volumes");
 
-    AppProfile::Instance().RequestRemoteProfile();
+    // The remote settings request: arrives with the remote settings.
     Step("RemoteSettingsRequested");
 
     if (profile.IsGameCompleted()) {

@@ -180,11 +180,11 @@ void PushKey(const char* device, int kind, const char* key)
 
 TEST_F(Application, StartsAndStopsInItsOrder)
 {
-    Profile::Instance().gameCompleted = 1;
     TibboLumoApplication::SetStepHook(&RecordStep);
     Steps().clear();
     auto game = std::make_unique<Game>();
     EXPECT_TRUE(Steps().empty());
+    Profile::Instance().gameCompleted = 1; // (the profile reads through the game's resources)
     game->Initialize();
     EXPECT_EQ(Join(Steps()),
               "TutorialNodeTypes MainMenuFirstShow LinksRenderer SoundSwitchesAndMainTheme RandomSeeded "
@@ -216,10 +216,10 @@ TEST_F(Application, StartsAndStopsInItsOrder)
 
 TEST_F(Application, AGameStartWithoutAWonGameSendsNoVictoryEvent)
 {
-    Profile::Instance().gameCompleted = 0;
     TibboLumoApplication::SetStepHook(&RecordStep);
     Steps().clear();
     Game game;
+    Profile::Instance().gameCompleted = 0;
     game.Initialize();
     ASSERT_FALSE(Steps().empty());
     EXPECT_EQ(Steps().back(), "GameFileReleased");
@@ -326,8 +326,12 @@ render_support::Pixels Sample(const render_support::Pixels& pixels)
 
 TEST_F(Application, AFreshProfileStartsFullscreenOnTheTitleScreenAndAltEnterGivesACentredWindow)
 {
-    Profile::Instance().fullscreen = 1; // as a new profile has it
     Game game;
+    // A new profile's choice (other tests of this process may have toggled it;
+    // a profile handed over by a process check is taken as it is).
+    if (!std::getenv("TIBBOLUMO_TEST_DATA_HOME"))
+        Profile::Instance().fullscreen = 1;
+    ASSERT_EQ(Profile::Instance().fullscreen, 1);
     game.Initialize();
     game_entry::PrepareWindow(game);
     ShowWindow(game.Handle(), SW_SHOWNORMAL);
@@ -380,25 +384,23 @@ TEST_F(Application, AGameFileThatDoesNotReadStopsTheStartWithABadResource)
 {
     vexo_test::TempFolder folder;
     std::filesystem::create_directories(folder.path() / "data");
-    std::ofstream(folder.path() / "data/tibbolumo.game") << "<Flow Start=\"Title\"/>";
     const std::string overlay = folder.path().string();
-    Game game([overlay] {
-        return vexo::resource::PriorityProvider::Create(scene_app::FolderThenFiles(overlay), Package());
-    });
-    try {
-        game.Initialize();
-        FAIL() << "no error";
-    } catch (const vexo::GluckBadResource& error) {
-        EXPECT_EQ(game_entry::FailureText(error), "In: TibboLumoApplication::DoInitialize\n"
-                                                  "Description: Failed to load root game resource\n"
-                                                  "Resource: data/tibbolumo.game\n");
+    // Another root element, and a malformed document.
+    for (const char* text : {"<Flow Start=\"Title\"/>", "<Game><Window"}) {
+        std::ofstream(folder.path() / "data/tibbolumo.game", std::ios::trunc) << text;
+        Game game([overlay] {
+            return vexo::resource::PriorityProvider::Create(scene_app::FolderThenFiles(overlay), Package());
+        });
+        try {
+            game.Initialize();
+            ADD_FAILURE() << "no error for " << text;
+        } catch (const vexo::GluckBadResource& error) {
+            EXPECT_EQ(game_entry::FailureText(error), "In: TibboLumoApplication::DoInitialize\n"
+                                                      "Description: Failed to load root game resource\n"
+                                                      "Resource: data/tibbolumo.game\n")
+                << text;
+        }
     }
-    // A malformed document is the same error.
-    std::ofstream(folder.path() / "data/tibbolumo.game") << "<Game><Window";
-    Game again([overlay] {
-        return vexo::resource::PriorityProvider::Create(scene_app::FolderThenFiles(overlay), Package());
-    });
-    EXPECT_THROW(again.Initialize(), vexo::GluckBadResource);
 }
 
 } // namespace

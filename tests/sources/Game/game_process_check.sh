@@ -13,7 +13,7 @@
 #   after_crash       a start after the running game was killed runs
 #   bad_game_file     a game file that does not read: exit 1, the error's
 #                     lines on stderr, the box left out only for "Starter"
-#   missing_sizes     a game file without a window size and no design sizes:
+#   missing_sizes     a game file without a window and no design sizes:
 #                     exit 2
 set -euo pipefail
 case_name=$1
@@ -115,8 +115,7 @@ after_crash)
   "$program" &
   pid=$!
   wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
-  kill -KILL "$pid"
-  wait "$pid" || true
+  { kill -KILL "$pid" && wait "$pid"; } 2>/dev/null || true
   "$program" &
   pid=$!
   wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
@@ -148,7 +147,7 @@ bad_game_file)
 missing_sizes)
   mkdir -p data
   printf 'sizeless.game' >data/tibbolumo.game.alias
-  printf '<Game><Window Width="0" Height="0"/><ScreenFlow><Resource Path="data/flow/tibbolumo.flow"/></ScreenFlow></Game>' >sizeless.game
+  printf '<Game><ScreenFlow><Resource Path="data/flow/tibbolumo.flow"/></ScreenFlow></Game>' >sizeless.game
   printf 'no_such_sizes.xml' >data/sizes.xml.alias
   status=0
   "$program" Starter 2>"$work/stderr" || status=$?
