@@ -71,7 +71,7 @@ std::size_t AsynchronousRequestPrivates::Write(char* data, std::size_t size, std
 {
     const std::size_t bytes = size * count;
     if (bytes > CurlNetApi::kMaxBodySize - response.size())
-        return bytes == 0 ? 1 : 0; // anything but `bytes` fails the transfer
+        return 0; // anything but `bytes` (never 0 here) fails the transfer
     response.append(data, bytes);
     return bytes;
 }
@@ -104,8 +104,7 @@ bool AsynchronousRequestPrivates::Perform(const CurlNetApi::Settings& settings, 
 
 AsynchronousRequest::AsynchronousRequest(const std::string& url)
     : m_privates(std::make_unique<AsynchronousRequestPrivates>(url))
-{
-}
+{}
 
 AsynchronousRequest::~AsynchronousRequest() = default;
 
@@ -141,8 +140,7 @@ void AsynchronousRequest::Run()
     try {
         if (g_afterTransferHook)
             g_afterTransferHook();
-    } catch (...) {
-    }
+    } catch (...) {}
     netApi->OnRequestFinished(*this, success ? &m_privates->response : nullptr);
 }
 

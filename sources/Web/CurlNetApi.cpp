@@ -79,12 +79,12 @@ CurlRequests::~CurlRequests() = default;
 bool CurlRequests::Start(AsynchronousRequest* request)
 {
     vexo::threads::ScopedLock lock(m_requestsLock);
-    request->SetNetApi(shared_from_this());
-    // A request is started once; one the list owns stays with it.
+    // A request is started once; one the list owns stays with it, untouched.
     for (const auto& listed : m_requests)
         if (listed.get() == request)
             return false;
     std::unique_ptr<AsynchronousRequest> owned(request);
+    owned->SetNetApi(shared_from_this());
     // Held from here until the request is listed: a thread that finishes at
     // once reports under this lock, so the list always knows its request.
     if (!owned->Start())
@@ -95,18 +95,40 @@ bool CurlRequests::Start(AsynchronousRequest* request)
 
 void CurlRequests::Reap()
 {
-    std::vector<std::unique_ptr<AsynchronousRequest>> finished;
+    std::vector<std::unique_ptr<AsynchronousRequest>> ended;
+    bool ending = false;
     {
         vexo::threads::ScopedLock lock(m_requestsLock);
-        auto keep = std::stable_partition(m_requests.begin(), m_requests.end(),
-                                          [](const auto& request) { return !request->IsStopRequested(); });
-        finished.insert(finished.end(), std::make_move_iterator(keep), std::make_move_iterator(m_requests.end()));
-        m_requests.erase(keep, m_requests.end());
+        for (auto& request : m_requests) {
+            if (!request->IsStopRequested())
+                continue;
+            // The finished flag is the thread's last act on the list, but the
+            // thread may not have returned yet: the main thread never waits
+            // for it, and looks again at the next pump.
+            if (request->Join(0))
+                ended.push_back(std::move(request));
+            else
+                ending = true;
+        }
+        std::erase(m_requests, nullptr);
     }
-    // The finished flag is the thread's last act on the list: joining takes
-    // no longer than the thread's return.
-    for (const auto& request : finished)
-        request->Join();
+    if (ending)
+        PostReap();
+}
+
+void CurlRequests::PostReap()
+{
+    try {
+        std::weak_ptr<CurlRequests> self = weak_from_this();
+        vexo::animate::Scheduler::Instance().Post(
+            [self] {
+                if (auto requests = self.lock())
+                    requests->Reap();
+            },
+            0.0f);
+    } catch (...) {
+        // Left for the next get or the back end's destructor.
+    }
 }
 
 std::size_t CurlRequests::Count() const
@@ -126,11 +148,17 @@ void CurlRequests::Abort()
     // aborted transfer ends well within the wait.
     const auto deadline = std::chrono::steady_clock::now() + CurlNetApi::kAbortWait;
     for (;;) {
+        std::vector<std::unique_ptr<AsynchronousRequest>> ended;
         bool running = false;
         {
             vexo::threads::ScopedLock lock(m_requestsLock);
-            for (const auto& request : m_requests)
-                running = running || !request->IsStopRequested();
+            for (auto& request : m_requests) {
+                if (request->IsStopRequested() && request->Join(0))
+                    ended.push_back(std::move(request));
+                else
+                    running = true;
+            }
+            std::erase(m_requests, nullptr);
         }
         if (!running || std::chrono::steady_clock::now() >= deadline)
             break;
@@ -141,6 +169,7 @@ void CurlRequests::Abort()
         vexo::threads::ScopedLock lock(m_requestsLock);
         for (auto& request : m_requests) {
             if (request->IsStopRequested()) {
+                // Past its last act on the list: its thread returns at once.
                 finished.push_back(std::move(request));
             } else {
                 // Still running (stuck where libcurl does not call back): its
@@ -178,17 +207,7 @@ void CurlRequests::OnRequestFinished(AsynchronousRequest& request, const std::st
         delete &request;
         return;
     }
-    try {
-        std::weak_ptr<CurlRequests> self = weak_from_this();
-        vexo::animate::Scheduler::Instance().Post(
-            [self] {
-                if (auto requests = self.lock())
-                    requests->Reap();
-            },
-            0.0f);
-    } catch (...) {
-        // Left for the next get or the back end's destructor to reap.
-    }
+    PostReap();
 }
 
 } // namespace web

@@ -20,8 +20,7 @@ void NetworkAccessManager::setNetApi(std::shared_ptr<NetApi> netApi)
     previous.reset();
 }
 
-void NetworkAccessManager::get(const std::string& url, NetApi::SuccessCallback success,
-                               NetApi::FailureCallback failure)
+void NetworkAccessManager::get(const std::string& url, NetApi::SuccessCallback success, NetApi::FailureCallback failure)
 {
     const std::shared_ptr<NetApi>& netApi = m_netApi;
     VEXO_ASSERT_AT(netApi.get(), "sources/Web/NetworkAccessManager");

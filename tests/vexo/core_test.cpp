@@ -97,6 +97,21 @@ TEST(Thread, StartTwiceWithoutJoinAnswersFalse)
     EXPECT_EQ(c.runs.load(), 2);
 }
 
+TEST(Thread, BoundedJoinAnswersWhetherTheThreadEnded)
+{
+    Counter c;
+    EXPECT_TRUE(c.Join(0)); // none running
+    EXPECT_TRUE(c.Start());
+    EXPECT_FALSE(c.Join(0));
+    EXPECT_FALSE(c.Join(20));
+    c.release = true;
+    EXPECT_TRUE(c.Join(10000));
+    EXPECT_TRUE(c.Start()); // released: startable again
+    c.RequestStop();
+    c.Join();
+    EXPECT_EQ(c.runs.load(), 2);
+}
+
 TEST(Mutex, IsRecursiveAndExcludesOtherThreads)
 {
     vexo::threads::Mutex m;

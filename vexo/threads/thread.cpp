@@ -42,6 +42,17 @@ void Thread::Join()
     m_handle.reset();
 }
 
+bool Thread::Join(unsigned milliseconds)
+{
+    if (!m_handle)
+        return true;
+    if (WaitForSingleObject(*m_handle, milliseconds) != WAIT_OBJECT_0)
+        return false;
+    CloseHandle(*m_handle);
+    m_handle.reset();
+    return true;
+}
+
 std::int32_t AtomicIncrement(volatile std::int32_t* counter)
 {
     return InterlockedIncrement(counter);

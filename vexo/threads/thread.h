@@ -19,6 +19,9 @@ public:
     bool Start();
     // Waits without limit for the running thread, if any, and releases it.
     void Join();
+    // Waits at most `milliseconds` (0: only looks); true when no thread runs
+    // any more (then released), false when it still runs.
+    bool Join(unsigned milliseconds);
     void RequestStop() { m_stopRequested.store(true); }
     bool IsStopRequested() const { return m_stopRequested.load(); }
     std::uint32_t GetId() const { return m_id; }

@@ -25,8 +25,8 @@ public:
     // Main thread. Takes ownership of `request`, starts it and lists it; false
     // (and the request deleted unless the list already owns it) otherwise.
     bool Start(AsynchronousRequest* request);
-    // Main thread. Joins and deletes the finished requests, keeping the order
-    // of the others.
+    // Main thread, without waiting. Joins and deletes the requests whose
+    // threads have ended, keeping the order of the others.
     void Reap();
     std::size_t Count() const;
     // Main thread, once, by the back end's destructor: see ~CurlNetApi.
@@ -39,6 +39,9 @@ public:
     void OnRequestFinished(AsynchronousRequest& request, const std::string* body);
 
 private:
+    // Has the main thread reap at its next pump.
+    void PostReap();
+
     mutable vexo::threads::Mutex m_requestsLock;
     std::vector<std::unique_ptr<AsynchronousRequest>> m_requests;
 };
