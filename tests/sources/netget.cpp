@@ -4,6 +4,12 @@
 // thread's scheduler every 10 ms as the game's frames do.
 //   plain:      one get; success prints "success N" (N body bytes) and the
 //               body, exit 0; failure prints "failure", exit 3.
+//   --settings: URL is the remote settings address; the application profile
+//               requests its document and, once the request is reaped,
+//               prints "store_link TEXT", "rate_nag_first_level N",
+//               "rate_nag_level_interval N", then per provider in name order
+//               "ad NAME COOLDOWN FIRST PRIORITY MEMORY MUTES" (flags 0/1),
+//               exit 0 (a failed request leaves the defaults).
 //   --quit-after S: no result within S seconds destroys the back end (which
 //               aborts the request) and prints "aborted", exit 4.
 // Bad arguments print the usage, exit 2.
@@ -15,6 +21,8 @@
 #include <optional>
 #include <string>
 
+#include "sources/Game/AppProfile.h"
+#include "sources/Game/PlatformSpecific.h"
 #include "sources/Web/CurlNetApi.h"
 #include "sources/Web/NetworkAccessManager.h"
 #include "vexo/animate/scheduler.h"
@@ -127,9 +135,55 @@ int RunPlain(const Options& options)
     return 0;
 }
 
-int RunSettings(const Options&)
+// The text as an XML attribute value between double quotes.
+std::string EscapeAttribute(const std::string& text)
 {
-    return Usage();
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// The URL becomes the platform settings' remote settings address (with no
+// store link of the platform's, so that the link printed is the document's);
+// the application profile sends its request and is pumped until the back end
+// has reaped the request, then prints what it holds.
+int RunSettings(const Options& options)
+{
+    PlatformSpecific::Instance().LoadText("<PlatformSpecific><WebConf Url=\"" + EscapeAttribute(options.url) +
+                                          "\"/></PlatformSpecific>");
+    const auto api = std::dynamic_pointer_cast<web::CurlNetApi>(web::NetworkAccessManager::Instance().getNetApi());
+    AppProfile& profile = AppProfile::Instance();
+    profile.RequestRemoteProfile();
+    if (!PumpUntil(options, [&] { return api->GetRequestCount() == 0; }))
+        return Aborted();
+    // Whatever the last pump posted runs now.
+    vexo::animate::Scheduler::Instance().Run(0.0f);
+    ReleaseBackEnd();
+    std::printf("store_link %s\n", profile.GetStoreLink().c_str());
+    std::printf("rate_nag_first_level %d\n", static_cast<int>(profile.GetRateNagFirstLevel()));
+    std::printf("rate_nag_level_interval %d\n", static_cast<int>(profile.GetRateNagLevelInterval()));
+    for (const auto& [name, ad] : profile.GetAdSettings())
+        std::printf("ad %s %g %d %d %d %d\n", name.c_str(), static_cast<double>(ad.showCooldown),
+                    static_cast<int>(ad.firstAdLevel), static_cast<int>(ad.priority),
+                    ad.considerMemoryIntensive ? 1 : 0, ad.mutesMusic ? 1 : 0);
+    return 0;
 }
 
 } // namespace

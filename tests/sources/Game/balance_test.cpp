@@ -34,8 +34,9 @@ protected:
 
 TEST_F(BalanceTest, KeysAndDefaults)
 {
-    const char* names[] = {"ManaPerMonsterTap", "ManaPerMonsterTapInRedZone", "ManaPerFishTap",
-                           "MoneybagsScore",    "EpicfailScore",              "ZenPrice"};
+    const char* names[] = {"ManaPerMonsterTap", "ManaPerMonsterTapInRedZone",
+                           "ManaPerFishTap",    "MoneybagsScore",
+                           "EpicfailScore",     "ZenPrice"};
     Balance balance(String("data/no_such_file.xml"));
     for (int k = 0; k < Balance::KeyCount; ++k) {
         const auto key = static_cast<Balance::Key>(k);
@@ -70,10 +71,10 @@ TEST_F(BalanceTest, AFileReplacesTheKeysItHoldsTruncatedTowardZero)
 TEST_F(BalanceTest, BrokenFilesLeaveEveryDefault)
 {
     const char* files[] = {
-        "<Balanse><Property Name=\"ZenPrice\" Value=\"7\"/></Balanse>",                        // another root
+        "<Balanse><Property Name=\"ZenPrice\" Value=\"7\"/></Balanse>",                                // another root
         "<Balance><Property Name=\"ZenPrice\" Value=\"7\"/><Value Name=\"x\" Value=\"1\"/></Balance>", // another element
         "<Balance><Property Name=\"ZenPrice\" Value=\"7\"/><Property Name=\"x\" Kind=\"1\"/></Balance>",
-        "<Balance><Property Name=\"ZenPrice\" Value=\"7\"/>",                                  // cut short
+        "<Balance><Property Name=\"ZenPrice\" Value=\"7\"/>", // cut short
         "not XML at all",
         "",
     };

@@ -28,9 +28,9 @@ using vexo::noise::Sounds;
 // 16 << k, so the peak of a mix tells which effects sound in it.
 const std::vector<std::string>& EffectNames()
 {
-    static const std::vector<std::string> names = {
-        "MonsterCollected", "MonsterEvolved",  "PowerUp",      "BubblePop",  "IceMeltdown", "GroupRemoved",
-        "LevelComplete",    "LevelLost",       "LightningStrike", "RemoveFailed", "MonsterDied"};
+    static const std::vector<std::string> names = {"MonsterCollected", "MonsterEvolved", "PowerUp",       "BubblePop",
+                                                   "IceMeltdown",      "GroupRemoved",   "LevelComplete", "LevelLost",
+                                                   "LightningStrike",  "RemoveFailed",   "MonsterDied"};
     return names;
 }
 
@@ -52,8 +52,10 @@ protected:
         }
         m_files["data/sounds/sounds.xml"] = list + "</Sounds>";
         // Themes of 8 s (the player loops them).
-        m_files["data/music/main_theme.wav"] = sound_test::WaveFile(std::vector<std::int16_t>(22050 * 8, kMainThemeLevel));
-        m_files["data/music/game_theme.wav"] = sound_test::WaveFile(std::vector<std::int16_t>(22050 * 8, kGameThemeLevel));
+        m_files["data/music/main_theme.wav"] =
+            sound_test::WaveFile(std::vector<std::int16_t>(22050 * 8, kMainThemeLevel));
+        m_files["data/music/game_theme.wav"] =
+            sound_test::WaveFile(std::vector<std::int16_t>(22050 * 8, kGameThemeLevel));
         m_music = std::make_unique<MusicPlayer>(3.0);
         Fresh();
     }
@@ -154,14 +156,25 @@ TEST_F(SoundManagerTest, AnActionPlaysItsEffectsInOrder)
         std::vector<std::string> played;
     };
     const std::vector<Case> cases = {
-        {"a monster collected, one frozen and one bubbled shape", 1, 0, 0,
+        {"a monster collected, one frozen and one bubbled shape",
+         1,
+         0,
+         0,
          {Shape(false, false), Shape(true, false), Shape(false, true)},
          {"MonsterCollected", "BubblePop", "IceMeltdown"}},
         {"plain shapes only", 0, 0, 0, {Shape(false, false), Shape(false, false)}, {"GroupRemoved"}},
         {"nothing removed", 0, 0, 0, {}, {"GroupRemoved"}},
-        {"a birth, a power-up and a frozen shape", 0, 1, 2, {Shape(true, false)},
+        {"a birth, a power-up and a frozen shape",
+         0,
+         1,
+         2,
+         {Shape(true, false)},
          {"MonsterEvolved", "PowerUp", "IceMeltdown"}},
-        {"all counters and a shape both frozen and bubbled", 3, 1, 1, {Shape(true, true), Shape(false, false)},
+        {"all counters and a shape both frozen and bubbled",
+         3,
+         1,
+         1,
+         {Shape(true, true), Shape(false, false)},
          {"MonsterCollected", "MonsterEvolved", "PowerUp", "BubblePop", "IceMeltdown"}},
         {"bubbled shapes only", 0, 0, 0, {Shape(false, true), Shape(false, true)}, {"BubblePop"}},
     };
