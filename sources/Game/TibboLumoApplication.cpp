@@ -9,6 +9,7 @@
 #include "game/src/game_definition.h"
 #include "platform/win32/kernel.h"
 #include "sources/Game/Analytics.h"
+#include "sources/Game/AppProfile.h"
 #include "sources/Game/Balance.h"
 #include "sources/Game/Preloader.h"
 #include "sources/Game/Profile.h"
@@ -165,7 +166,7 @@ void TibboLumoApplication::DoInitialize(game::GameDefinition& definition)
     SoundManager::Instance().SetMusicVolume(profile.GetMusicVolume());
     Step("Volumes");
 
-    // The remote settings request: arrives with the remote settings.
+    AppProfile::Instance().RequestRemoteProfile();
     Step("RemoteSettingsRequested");
 
     if (profile.IsGameCompleted()) {
