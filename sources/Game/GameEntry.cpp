@@ -9,8 +9,8 @@
 #include "game/src/game_definition.h"
 #include "platform/win32/shell.h"
 #include "platform/win32/user.h"
-#include "sources/Game/SizeManager.h"
 #include "sources/Game/Profile.h"
+#include "sources/Game/SizeManager.h"
 #include "sources/Game/TibboLumoApplication.h"
 #include "sources/Game/TibboLumoEnvironment.h"
 #include "vexo/animate/soul.h"
@@ -32,10 +32,8 @@ constexpr const char* kLaunchedAfterExit[] = {"%app_path%/play.url", "%app_path%
 // (VEXO_QUIT_AFTER_FRAMES), counted by the per-frame pump.
 class FrameLimit : public vexo::animate::Soul {
 public:
-    FrameLimit(TibboLumoApplication& application, long frames)
-        : Soul(true), m_application(application), m_left(frames)
-    {
-    }
+    FrameLimit(TibboLumoApplication& application, long frames) : Soul(true), m_application(application), m_left(frames)
+    {}
     void update(float) override
     {
         if (--m_left == 0)

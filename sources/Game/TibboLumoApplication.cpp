@@ -78,8 +78,7 @@ std::unique_ptr<vexo::resource::ResourceProvider> TibboLumoApplication::CreateRo
 
 TibboLumoApplication::TibboLumoApplication(Parameters parameters)
     : TibboLumoApplication(std::move(parameters), &TibboLumoApplication::CreateRootProvider)
-{
-}
+{}
 
 TibboLumoApplication::TibboLumoApplication(Parameters parameters, vexo::resource::Manager::Factory resources)
     : vexo::logs::Creator(parameters.applicationName),
@@ -101,7 +100,13 @@ TibboLumoApplication::~TibboLumoApplication()
         m_keyboardSlot = 0;
     }
     Step("KeyboardDisconnected");
-    Profile::Instance().Save();
+    try {
+        Profile::Instance().Save();
+    } catch (const vexo::Gluck&) {
+        // A start that failed before the profile existed may not be able to
+        // make one (no level catalogue): there is nothing to save then, and a
+        // destructor must not throw.
+    }
     Step("ProfileSaved");
     Preloader::Destroy();
     Step("PreloaderDeleted");

@@ -98,8 +98,7 @@ public:
         : vexo::logs::Creator("TibboLumo"),
           vexo::resource::Manager::Creator(std::move(resources)),
           TibboLumoApplication(GameParameters())
-    {
-    }
+    {}
 
     bool Update(float dt) override
     {
