@@ -116,6 +116,12 @@ after_crash)
   pid=$!
   wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
   { kill -KILL "$pid" && wait "$pid"; } 2>/dev/null || true
+  # The X server drops the dead window a moment later.
+  for _ in $(seq 1 100); do
+    [ -z "$(windows)" ] && break
+    sleep 0.1
+  done
+  [ -z "$(windows)" ] || fail "the killed game's window stays"
   "$program" &
   pid=$!
   wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
