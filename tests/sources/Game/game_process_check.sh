@@ -15,6 +15,10 @@
 #                     lines on stderr, the box left out only for "Starter"
 #   missing_sizes     a game file without a window and no design sizes:
 #                     exit 2
+#   launches          after a scripted run (VEXO_QUIT_AFTER_FRAMES) the
+#                     program folder's play.url is opened with xdg-open (a
+#                     recording one first on PATH); fscommand/wgame.exe
+#                     never runs
 set -euo pipefail
 case_name=$1
 program=$2
@@ -159,6 +163,25 @@ missing_sizes)
   "$program" Starter 2>"$work/stderr" || status=$?
   [ "$status" -eq 2 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
   grep -qxF 'In: SizeManager::SizeManager' "$work/stderr" || { cat "$work/stderr" >&2; fail "not the design sizes' error"; }
+  ;;
+launches)
+  mkdir -p "$work/app/fscommand" "$work/bin"
+  cp "$program" "$(dirname "$program")/data.pak" "$work/app/"
+  printf '[InternetShortcut]\r\nURL=https://example.org/play?a=1;b $(x)\r\n' >"$work/app/play.url"
+  printf '#!/bin/sh\ntouch "%s/wgame_ran"\n' "$work" >"$work/app/fscommand/wgame.exe"
+  printf '#!/bin/sh\nprintf "%%s\\n" "$#" "$@" >>"%s/xdg_open.log"\n' "$work" >"$work/bin/xdg-open"
+  chmod +x "$work/app/fscommand/wgame.exe" "$work/bin/xdg-open"
+  status=0
+  PATH="$work/bin:$PATH" VEXO_QUIT_AFTER_FRAMES=5 "$work/app/tibbolumo" 2>"$work/stderr" || status=$?
+  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+  for _ in $(seq 1 50); do
+    [ -f "$work/xdg_open.log" ] && break
+    sleep 0.1
+  done
+  [ "$(cat "$work/xdg_open.log" 2>/dev/null)" = $'1\nhttps://example.org/play?a=1;b $(x)' ] ||
+    fail "xdg-open got: $(cat "$work/xdg_open.log" 2>/dev/null)"
+  [ ! -e "$work/wgame_ran" ] || fail "wgame.exe ran"
+  [ -f "$profile" ] || fail "no profile saved"
   ;;
 *)
   fail "unknown case $case_name"
