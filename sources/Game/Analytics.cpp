@@ -25,6 +25,17 @@ void Analytics::AddBackend(std::unique_ptr<AnalyticsBackend> backend)
         m_backends.push_back(std::move(backend));
 }
 
+std::unique_ptr<AnalyticsBackend> Analytics::RemoveBackend(AnalyticsBackend* backend)
+{
+    for (auto it = m_backends.begin(); it != m_backends.end(); ++it)
+        if (it->get() == backend) {
+            std::unique_ptr<AnalyticsBackend> removed = std::move(*it);
+            m_backends.erase(it);
+            return removed;
+        }
+    return nullptr;
+}
+
 const char* Analytics::YesNo(bool value)
 {
     return value ? "yes" : "no";

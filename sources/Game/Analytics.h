@@ -42,6 +42,10 @@ public:
 
     // Appends a back end, owned from now on; the game adds none.
     void AddBackend(std::unique_ptr<AnalyticsBackend> backend);
+    // Takes a back end out of the list and hands it back (null when it is
+    // not listed), so that a test can unplug what it plugged into the
+    // process-wide front.
+    std::unique_ptr<AnalyticsBackend> RemoveBackend(AnalyticsBackend* backend);
     std::size_t BackendCount() const { return m_backends.size(); }
 
     // "Level_Start" with no parameters, then "Level_Start" with "Stars",

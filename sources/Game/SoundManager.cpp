@@ -174,6 +174,10 @@ void SoundManager::SuspendMusic(bool suspend)
 
 void SoundManager::Update(float dt)
 {
-    if (vexo::noise::MusicPlayer* music = Music())
+    // The gate is given again each frame, so that a music player made after
+    // the last change (a new application) starts out gated as well.
+    if (vexo::noise::MusicPlayer* music = Music()) {
+        music->set_volume(GetAudibleMusicVolume());
         music->update(dt);
+    }
 }

@@ -78,9 +78,9 @@ public:
     // One more suspension, or one fewer (never below 0); applies.
     void SuspendMusic(bool suspend);
 
-    // Advances the music player's fade by dt. The framework's own update
-    // advances it as well, so in the game a fade runs twice as fast as the
-    // player's fade time says.
+    // Gives the music player the audible volume and advances its fade by
+    // dt. The framework's own update advances it as well, so in the game a
+    // fade runs twice as fast as the player's fade time says.
     void Update(float dt);
 
     bool IsMusicEnabled() const { return m_musicEnabled; }

@@ -110,7 +110,9 @@ private:
 TEST(GameApplication, StartsFromTheGameFileAndClampsFramesAfterTheSound)
 {
     Log log;
+    EXPECT_EQ(game::GameApplication::GetInstance(), nullptr);
     auto app = std::make_unique<TestGame>(log);
+    EXPECT_EQ(game::GameApplication::GetInstance(), app.get()) << "the live application";
     app->Initialize();
     ASSERT_NE(app->GetRoot(), nullptr);
     EXPECT_NE(app->GetMusicPlayer(), nullptr);
@@ -134,6 +136,7 @@ TEST(GameApplication, StartsFromTheGameFileAndClampsFramesAfterTheSound)
     // The screens went with the root, before the animation manager.
     EXPECT_EQ(Take(log), "deleted, animations alive");
     EXPECT_FALSE(vexo::animation::AnimationManager::HasInstance());
+    EXPECT_EQ(game::GameApplication::GetInstance(), nullptr) << "none once destroyed";
 }
 
 TEST(GameApplication, DrawsAndPresentsOnlyWhatAScreenDrew)

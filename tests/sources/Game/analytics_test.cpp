@@ -196,12 +196,20 @@ TEST_F(AnalyticsTest, EventsWithoutParameters)
 
 TEST_F(AnalyticsTest, BackEndsHearEveryEventInTheirOrder)
 {
-    m_analytics.AddBackend(std::make_unique<Recorder>(&m_events, "second:"));
+    auto second = std::make_unique<Recorder>(&m_events, "second:");
+    Recorder* plugged = second.get();
+    m_analytics.AddBackend(std::move(second));
     m_analytics.AddBackend(nullptr);
     EXPECT_EQ(m_analytics.BackendCount(), 2u);
     m_analytics.OnLevelExit(1, "Custom", true, {{"Extra", "1"}, {"More", "x"}});
     const Parameters list = {{"Reason", "Custom"}, {"Passed", "yes"}, {"Level", "1"}, {"Extra", "1"}, {"More", "x"}};
     EXPECT_EQ(Take(), (std::vector<Event>{{"Level_Exit", list}, {"second:Level_Exit", list}}));
+
+    const std::unique_ptr<AnalyticsBackend> unplugged = m_analytics.RemoveBackend(plugged);
+    EXPECT_EQ(unplugged.get(), plugged);
+    EXPECT_EQ(m_analytics.RemoveBackend(plugged), nullptr) << "no longer listed";
+    m_analytics.OnTutorialComplete();
+    EXPECT_EQ(Take(), (std::vector<Event>{{"Tutorial_Complete", {}}}));
 }
 
 TEST_F(AnalyticsTest, WithoutBackEndsTheParametersAreStillComputed)

@@ -155,11 +155,17 @@ TEST_F(LevelManagerTest, AFirstWinOpensTheNextLevelsAndTheTutorialsEndOpensThree
         {"level 3 of four", 4, {1, 2, 3}, 3, false, {1, 2, 3, 4}, 1},
         {"level 5 skipping open ones", 9, {1, 5, 6, 8}, 5, false, {1, 5, 6, 7, 8}, 0},
     };
-    static const bool listening = [] {
-        Analytics::Instance().AddBackend(std::make_unique<EventCounter>());
-        return true;
-    }();
-    ASSERT_TRUE(listening);
+    // Plugged into the process-wide front for this test only.
+    struct Plug {
+        Plug()
+        {
+            auto counter = std::make_unique<EventCounter>();
+            backend = counter.get();
+            Analytics::Instance().AddBackend(std::move(counter));
+        }
+        ~Plug() { Analytics::Instance().RemoveBackend(backend); }
+        AnalyticsBackend* backend;
+    } plug;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EventCounter::Counts().clear();

@@ -62,36 +62,48 @@ TEST_F(ProfileSaveTest, AProcessKilledWhileSavingAlwaysLeavesAWholeProfile)
     const std::size_t size = FileBytes(path).size();
     std::mt19937 random(20261213);
     std::int32_t last = 0;
-    int changes = 0;
+    int rounds = 0;
     const auto start = std::chrono::steady_clock::now();
-    for (int round = 0; round < 150 && std::chrono::steady_clock::now() - start < std::chrono::seconds(4); ++round) {
+    while (rounds < 100 && std::chrono::steady_clock::now() - start < std::chrono::seconds(4)) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // Saves in a loop until killed, one more hint each time.
+            // Saves in a loop until killed, one more hint each time; says
+            // when the first save is done.
+            close(ready[0]);
             auto profile = Make(path);
-            for (;;) {
+            for (bool first = true;; first = false) {
                 ++profile->bombHintCount;
                 profile->Save();
+                if (first && write(ready[1], "s", 1) != 1)
+                    _exit(1);
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 15000)(random)));
+        close(ready[1]);
+        char signal = 0;
+        const bool saving = read(ready[0], &signal, 1) == 1;
+        close(ready[0]);
+        // Somewhere inside one of the next saves.
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 6000)(random)));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(saving) << "round " << rounds;
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << rounds;
 
-        // Whole: the exact bytes a save of what it holds would write.
+        // Whole: the exact bytes a save of what it holds would write, and
+        // at least the save the child reported.
         const std::string bytes = FileBytes(path);
-        ASSERT_EQ(bytes.size(), size) << "round " << round;
+        ASSERT_EQ(bytes.size(), size) << "round " << rounds;
         auto profile = Make(path);
-        ASSERT_EQ(Bytes(*profile), bytes) << "round " << round;
-        ASSERT_GE(profile->bombHintCount, last) << "round " << round;
-        changes += profile->bombHintCount != last;
+        ASSERT_EQ(Bytes(*profile), bytes) << "round " << rounds;
+        ASSERT_GT(profile->bombHintCount, last) << "round " << rounds;
         last = profile->bombHintCount;
+        ++rounds;
     }
-    // The kills came while saves were under way, not only before the first.
-    EXPECT_GT(changes, 10);
+    EXPECT_GE(rounds, 10);
 }
 
 TEST_F(ProfileSaveTest, AFolderBlockedByAPlainFileKeepsTheOldFileAndSaysWhy)

@@ -12,11 +12,14 @@
 
 #include "game/src/game_application.h"
 #include "sources/Game/ActionRecord.h"
+#include "sources/Game/Profile.h"
 #include "sources/Game/SoundManager.h"
 #include "tests/support/sound_test_support.h"
+#include "tests/support/temp_folder.h"
 #include "vexo/gluck.h"
 #include "vexo/noise/music_player.h"
 #include "vexo/noise/sounds.h"
+#include "vexo/xml/stream.h"
 
 namespace {
 
@@ -236,6 +239,8 @@ TEST_F(SoundManagerTest, SwitchedOffMusicStaysSilentWhateverTheVolume)
     EXPECT_EQ(m_manager->GetMusicVolume(), 0.5f);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(Step(), 0) << "frame " << i;
+    m_music->set_volume(1.0); // as a music player made after the switch starts
+    EXPECT_EQ(Step(), 0) << "gated again at the sound manager's update";
     m_manager->SetMusicEnabled(true);
     EXPECT_NEAR(Step(), kMainThemeLevel * Amplitude(0.5), 3.0);
     m_manager->SetMusicVolume(1.0f);
@@ -278,6 +283,27 @@ TEST_F(SoundManagerTest, PausingSetsTheCountToOneAndUnpausingClearsIt)
     m_manager->SetMusicPaused(false);
     EXPECT_EQ(m_manager->GetSuspendCount(), 0);
     EXPECT_NEAR(Step(), kMainThemeLevel, 2);
+}
+
+TEST_F(SoundManagerTest, TheProfileSwitchesMusicAndEffects)
+{
+    vexo::xml::Creator xml;
+    vexo_test::TempFolder folder;
+    Profile profile(folder / "profile.dat", LevelManager({"one"}));
+    profile.SetSaveOnDestroy(false);
+    profile.musicOn = 0;
+    profile.soundOn = 0;
+    m_manager->PlayMainTheme();
+    m_manager->ApplyProfile(profile);
+    EXPECT_FALSE(m_manager->IsMusicEnabled());
+    EXPECT_FALSE(m_sounds->is_enabled());
+    m_manager->PlaySound(Atom("LevelLost"));
+    EXPECT_EQ(Step(), 0) << "neither music nor effects";
+    profile.musicOn = 2; // any non-zero byte is set
+    profile.soundOn = 1;
+    m_manager->ApplyProfile(profile);
+    m_manager->PlaySound(Atom("LevelLost"));
+    EXPECT_NEAR(Step(), kMainThemeLevel + (16 << 7), 3);
 }
 
 // The process-wide sound manager follows the live application's music
