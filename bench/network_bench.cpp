@@ -4,11 +4,14 @@
 // BM_GetUntilCallback: a 16 KiB GET from `get` until its success callback has
 // run on the main thread (which pumps the scheduler as fast as it can).
 // "x_reference" against the same transfer made with plain libcurl on the
-// calling thread, measured in the same run (goal: at most 1.5).
+// calling thread, timed alternately in the same run (goal: at most 1.5);
+// "x_plain_on_thread" against that transfer on a fresh thread of its own,
+// which shows what the thread per request costs by itself.
 //
 // BM_TimeInGet: the time the caller spends inside `get` (the transfer goes on
 // afterwards and is waited for outside the timing). "x_reference" against
-// starting a bare std::thread, measured in the same run (goal: at most 3).
+// starting a bare std::thread, timed alternately in the same run (goal: at
+// most 3).
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -81,73 +84,72 @@ bool PlainTransfer(const std::string& url)
     return ok;
 }
 
-// Seconds per call of `f`, over about half a second.
-template <class F>
-double SecondsPer(F f)
+using Seconds = std::chrono::duration<double>;
+
+// Both benchmarks time the operation and its reference alternately, one of
+// each per iteration, so that both meet the same load on the machine.
+void Report(benchmark::State& state, Seconds measured, Seconds reference)
 {
-    f();
-    long long calls = 0;
-    const auto start = Clock::now();
-    std::chrono::duration<double> elapsed{};
-    do {
-        f();
-        ++calls;
-        elapsed = Clock::now() - start;
-    } while (elapsed.count() < 0.5);
-    return elapsed.count() / static_cast<double>(calls);
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["reference_us"] = reference.count() / iterations * 1e6;
+    state.counters["x_reference"] = measured.count() / reference.count();
 }
 
 void BM_GetUntilCallback(benchmark::State& state)
 {
     Setup setup;
-    const double reference = SecondsPer([&] { PlainTransfer(setup.url); });
+    Seconds measured{};
+    Seconds reference{};
+    Seconds onThread{};
     for (auto _ : state) {
-        if (!GetAndWait(setup.url)) {
-            state.SkipWithError("the request failed");
+        auto before = Clock::now();
+        const bool plain = PlainTransfer(setup.url);
+        reference += Clock::now() - before;
+        // What a thread per request costs by itself: the plain transfer on a
+        // fresh thread, joined.
+        before = Clock::now();
+        std::thread([&] { PlainTransfer(setup.url); }).join();
+        onThread += Clock::now() - before;
+        before = Clock::now();
+        const bool ours = GetAndWait(setup.url);
+        const Seconds took = Clock::now() - before;
+        measured += took;
+        state.SetIterationTime(took.count());
+        if (!plain || !ours) {
+            state.SkipWithError("a transfer failed");
             break;
         }
     }
-    state.counters["reference_us"] = reference * 1e6;
-    state.counters["x_reference"] =
-        benchmark::Counter(reference, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    Report(state, measured, reference);
+    state.counters["x_plain_on_thread"] = measured.count() / onThread.count();
 }
-BENCHMARK(BM_GetUntilCallback)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-// Seconds spent starting a bare thread (joined outside the timing).
-double ThreadStartSeconds()
-{
-    std::chrono::duration<double> total{};
-    long long starts = 0;
-    const auto start = Clock::now();
-    while (Clock::now() - start < std::chrono::milliseconds(500)) {
-        const auto before = Clock::now();
-        std::thread thread([] {});
-        total += Clock::now() - before;
-        thread.join();
-        ++starts;
-    }
-    return total.count() / static_cast<double>(starts);
-}
+BENCHMARK(BM_GetUntilCallback)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 void BM_TimeInGet(benchmark::State& state)
 {
     Setup setup;
-    const double reference = ThreadStartSeconds();
+    Seconds measured{};
+    Seconds reference{};
     auto& scheduler = vexo::animate::Scheduler::Instance();
     for (auto _ : state) {
+        auto before = Clock::now();
+        std::thread thread([] {});
+        reference += Clock::now() - before;
+        thread.join();
         bool done = false;
-        const auto before = Clock::now();
+        before = Clock::now();
         web::NetworkAccessManager::Instance().get(
             setup.url, [&](const std::string&) { done = true; }, [&] { done = true; });
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - before).count());
+        const Seconds took = Clock::now() - before;
+        measured += took;
+        state.SetIterationTime(took.count());
+        // The transfer and the reaping of its thread are not timed.
         while (!done) {
             scheduler.Run(0.0f);
             std::this_thread::yield();
         }
     }
-    state.counters["reference_us"] = reference * 1e6;
-    state.counters["x_reference"] =
-        benchmark::Counter(reference, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    Report(state, measured, reference);
 }
 BENCHMARK(BM_TimeInGet)->Unit(benchmark::kMicrosecond)->UseManualTime();
 

@@ -43,13 +43,14 @@ public:
     // followed.
     void get(const std::string& url, SuccessCallback success, FailureCallback failure) override;
 
-    // Main thread only. Takes ownership of `request` and starts it; false (and
-    // the request deleted) when it was already started or its thread cannot
-    // be created.
+    // Main thread only. Takes ownership of `request` and starts it. False when
+    // its thread cannot be created (the request is then deleted and reports
+    // nothing), or when this back end already runs it (it is left alone).
     bool StartRequest(AsynchronousRequest* request);
 
     // Requests started and not yet deleted. A finished request is joined and
-    // deleted by the main thread at the next scheduler pump (or the next get).
+    // deleted by the main thread, without waiting, at the first scheduler
+    // pump (or get) after its thread has returned.
     std::size_t GetRequestCount() const;
 
     const Settings& GetSettings() const { return m_settings; }

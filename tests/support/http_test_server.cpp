@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 // How often blocking waits look at the stop flag.
 constexpr int kPollMilliseconds = 20;
 
-int ListenLocal(std::uint16_t* port)
+int ListenLocal(std::uint16_t* port, int backlog = 128)
 {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -31,7 +31,7 @@ int ListenLocal(std::uint16_t* port)
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t length = sizeof(address);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(fd, 128) != 0 ||
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(fd, backlog) != 0 ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         close(fd);
         throw std::runtime_error("cannot listen on 127.0.0.1");
@@ -207,6 +207,34 @@ std::uint16_t ClosedLocalPort()
     std::uint16_t port = 0;
     close(ListenLocal(&port));
     return port;
+}
+
+StalledLocalPort::StalledLocalPort()
+{
+    m_listener = ListenLocal(&m_port, 0);
+    // A backlog of 0 still queues a connection or two: fill the queue, each
+    // filler waiting until its handshake completed.
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(m_port);
+    for (int i = 0; i < 8; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0)
+            break;
+        m_fillers.push_back(fd);
+        connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        pollfd p{fd, POLLOUT, 0};
+        if (poll(&p, 1, 100) <= 0)
+            break; // this one hangs: the queue is full
+    }
+}
+
+StalledLocalPort::~StalledLocalPort()
+{
+    for (const int fd : m_fillers)
+        close(fd);
+    close(m_listener);
 }
 
 } // namespace vexo_test

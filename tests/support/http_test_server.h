@@ -101,6 +101,24 @@ private:
 // A port of 127.0.0.1 on which nothing listens: bound, then closed again.
 std::uint16_t ClosedLocalPort();
 
+// A port of 127.0.0.1 whose queue of connections waiting to be accepted is
+// full: the system drops further connection attempts, so connecting hangs
+// until the client gives up.
+class StalledLocalPort {
+public:
+    StalledLocalPort();
+    ~StalledLocalPort();
+    StalledLocalPort(const StalledLocalPort&) = delete;
+    StalledLocalPort& operator=(const StalledLocalPort&) = delete;
+
+    std::uint16_t GetPort() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    std::vector<int> m_fillers;
+    std::uint16_t m_port = 0;
+};
+
 // Reads the socket until the end of a request's header (or the stop flag, the
 // peer closing, or 5 seconds); returns the request's path without the query,
 // empty when none came.

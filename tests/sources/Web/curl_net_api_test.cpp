@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -243,6 +244,21 @@ TEST_F(CurlNetApiTest, ARequestStartsOnce)
     EXPECT_EQ(outcome->successes, 1);
 }
 
+TEST_F(CurlNetApiTest, NoExceptionLeavesARequestThread)
+{
+    server.Route("/doc", Answer("doc"));
+    CurlNetApi& api = Use();
+    // Slots that throw on the request's thread (which would end the process
+    // if anything let it out); the thread still ends and is reaped.
+    api.get(
+        server.Url("/doc"), [](const std::string&) { throw std::runtime_error("slot"); }, [] {});
+    api.get(
+        "http://127.0.0.1:" + std::to_string(vexo_test::ClosedLocalPort()) + "/", [](const std::string&) {},
+        [] { throw 42; });
+    EXPECT_TRUE(PumpUntil([&] { return api.GetRequestCount() == 0; }));
+    EXPECT_EQ(server.GetRequestCount(), 1);
+}
+
 TEST_F(CurlNetApiTest, AHungServerFailsAtTheTimeOut)
 {
     server.Route("/hang", Hanging());
@@ -256,6 +272,22 @@ TEST_F(CurlNetApiTest, AHungServerFailsAtTheTimeOut)
     EXPECT_EQ(outcome->failures, 1);
     EXPECT_GE(elapsed, 390ms);
     EXPECT_LT(elapsed, 3s);
+}
+
+TEST_F(CurlNetApiTest, AConnectionThatDoesNotOpenFailsAtTheConnectTimeOut)
+{
+    vexo_test::StalledLocalPort stalled;
+    CurlNetApi::Settings settings = Quick();
+    settings.connectTimeout = 300ms;
+    settings.totalTimeout = 20s;
+    CurlNetApi& api = Use(settings);
+    const auto start = Clock::now();
+    auto outcome = Get("http://127.0.0.1:" + std::to_string(stalled.GetPort()) + "/");
+    ASSERT_TRUE(Settle(api, *outcome));
+    const auto elapsed = Clock::now() - start;
+    EXPECT_EQ(outcome->failures, 1);
+    EXPECT_GE(elapsed, 290ms);
+    EXPECT_LT(elapsed, 5s);
 }
 
 TEST_F(CurlNetApiTest, AnEmptyFailureCallbackHearsNothing)
