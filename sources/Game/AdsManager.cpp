@@ -1,3 +1,4 @@
+// The advertising front: the two provider registries.
 #include "sources/Game/AdsManager.h"
 
 #include <utility>

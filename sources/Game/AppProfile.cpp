@@ -1,3 +1,4 @@
+// The application profile: the remote settings request and the reading of its JSON answer.
 #include "sources/Game/AppProfile.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The platform settings: reading data/platform_specific.xml.
 #include "sources/Game/PlatformSpecific.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The base social back end: shares nowhere, confirms at once.
 #include "sources/Game/SocialApi.h"
 
 SocialApi::~SocialApi() = default;

@@ -1,3 +1,4 @@
+// The social sharing front: share events and callbacks handed back on the main thread.
 #include "sources/Game/SocialManager.h"
 
 #include <utility>
