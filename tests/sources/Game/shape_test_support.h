@@ -1,7 +1,8 @@
 #pragma once
 // The stage of the shape tests: the scene service over the build's data
-// package (the game's real atlases and animations) with the design sizes
-// served from memory, a physics world, the node that holds the shapes, the
+// package (the game's real atlases, animations and design sizes: a
+// 1024 x 768 camera over a 960-pixel-wide field) under files a test may add
+// in memory, a physics world, the node that holds the shapes, the
 // live link registry, and a stand-in level that records what shapes ask of
 // it.
 #include <memory>
@@ -55,21 +56,12 @@ public:
     std::vector<Monster*> monsters;
 };
 
-// The design sizes of the game's content: a 1024 x 768 camera over a
-// 960-pixel-wide field (shape radius 35).
-inline void AddDesignSizes(xmltest::MemoryProvider& memory)
-{
-    memory.files["data/sizes.xml"] = R"(<Sizes><GameField Width="960" Height="640"/></Sizes>)";
-    memory.files["data/default.camera"] = R"(<Scene><CameraParallel Width="1024" Height="768"/></Scene>)";
-}
-
 class Stage {
 public:
     Stage()
         : resources([this] {
               auto memory = std::make_unique<xmltest::MemoryProvider>();
               this->memory = memory.get();
-              AddDesignSizes(*memory);
               auto package = vexo::resource::StrictPrefixAdapter::Create(
                   vexo::filesystem::String("common/"),
                   vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
