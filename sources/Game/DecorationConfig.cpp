@@ -1,6 +1,8 @@
 // The table of decoration definitions.
 #include "sources/Game/DecorationConfig.h"
 
+#include <string>
+
 #include "vexo/converter.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
@@ -11,10 +13,26 @@ namespace {
 constexpr const char* kPlace = "DecorationConfig::DecorationConfig";
 constexpr const char* kFile = "data/decorations/decorations.xml";
 
+// Red, green, blue and alpha in order, each changed only when its number
+// reads; reading stops at the first that does not. Without a fourth number
+// alpha becomes 1.
 void ReadColor(const vexo::xml::parser::Node& element, vexo::Color& color)
 {
-    // Only the components read are changed; a failure keeps the rest.
-    (void)vexo::converter::ParseColor(element.GetAttribute("Value"), color);
+    const std::string text = element.GetAttribute("Value");
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    float* const components[] = {&color.r, &color.g, &color.b, &color.a};
+    for (int i = 0; i < 4; ++i) {
+        float value = 0.0f;
+        const char* next = vexo::converter::ParseFloat(p, end, value);
+        if (!next) {
+            if (i == 3)
+                color.a = 1.0f;
+            return;
+        }
+        *components[i] = value;
+        p = next;
+    }
 }
 
 void ReadDecoration(const vexo::xml::parser::Node& element, DecorationDef& def)

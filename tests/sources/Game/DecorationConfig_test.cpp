@@ -20,10 +20,10 @@ DecorationConfig Parse(const std::string& text) { return DecorationConfig(text.d
 
 void ExpectColor(const vexo::Color& c, float r, float g, float b, float a)
 {
-    EXPECT_EQ(c.r, r);
-    EXPECT_EQ(c.g, g);
-    EXPECT_EQ(c.b, b);
-    EXPECT_EQ(c.a, a);
+    EXPECT_FLOAT_EQ(c.r, r);
+    EXPECT_FLOAT_EQ(c.g, g);
+    EXPECT_FLOAT_EQ(c.b, b);
+    EXPECT_FLOAT_EQ(c.a, a);
 }
 
 TEST(DecorationConfig, NameOnlyGivesTheDefaults)
@@ -38,7 +38,8 @@ TEST(DecorationConfig, NameOnlyGivesTheDefaults)
     EXPECT_EQ(def.disabledLevelButtonAtlas, "data/levelselect/buttons.atlas");
     EXPECT_EQ(def.disabledLevelButtonFrame, "day_button_disabled");
     ExpectColor(def.levelButtonTextColor, 1, 1, 1, 1);
-    ExpectColor(def.disabledLevelButtonTextColor, 0.85f, 0.85f, 0.85f, 1); // 32-bit 0.85
+    ExpectColor(def.disabledLevelButtonTextColor, 0.85f, 0.85f, 0.85f, 1);
+    EXPECT_EQ(def.disabledLevelButtonTextColor.g, 0.85000002f); // the 32-bit 0.85
 }
 
 TEST(DecorationConfig, ReadsEveryChildElement)
@@ -66,18 +67,20 @@ TEST(DecorationConfig, ReadsEveryChildElement)
     EXPECT_EQ(def.disabledLevelButtonAtlas, "a.atlas");
     EXPECT_EQ(def.disabledLevelButtonFrame, "off");
     ExpectColor(def.levelButtonTextColor, 0.2f, 0.3f, 0.4f, 0.5f);
-    // Read up to the first component without a number.
+    // Read up to the first component without a number; the rest keep theirs.
     ExpectColor(def.disabledLevelButtonTextColor, 0.1f, 0.2f, 0.85f, 1.0f);
     EXPECT_EQ(config.GetDefinitions().size(), 1u); // nested and deeper elements ignored
 }
 
-TEST(DecorationConfig, ColourWithoutValueKeepsItsValue)
+TEST(DecorationConfig, MalformedColoursKeepWhatTheyDoNotSay)
 {
     const DecorationConfig config = Parse(R"(<D><Decoration Name="Air"><AmbientColor/>
-        <LevelButtonTextColor Value=""/></Decoration></D>)");
+        <LevelButtonTextColor Value=""/><DisabledLevelButtonTextColor Value="0.1 0.2 0.3 0.4"/></Decoration>
+        <Decoration Name="Air"><DisabledLevelButtonTextColor Value="0.9 x 0.5"/></Decoration></D>)");
     const DecorationDef& def = config.GetDecorationDef(vexo::Atom("Air"));
     ExpectColor(def.ambientColor, 1, 1, 1, 1);
     ExpectColor(def.levelButtonTextColor, 1, 1, 1, 1);
+    ExpectColor(def.disabledLevelButtonTextColor, 0.9f, 0.2f, 0.3f, 0.4f);
 }
 
 TEST(DecorationConfig, RepeatedNamesMerge)

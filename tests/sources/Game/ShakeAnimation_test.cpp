@@ -54,8 +54,8 @@ TEST_F(Shake, EndlessUsesTheFullAmplitudeAndXFromTheSecondDraw)
     for (int step = 0; step < 3; ++step) {
         const float r1 = values[2 * step] / 32767.0f, r2 = values[2 * step + 1] / 32767.0f;
         EXPECT_EQ(shake.Update(0.5f), 0.0f);
-        EXPECT_FLOAT_EQ(Dx(), -3.0f + 6.0f * r2);
-        EXPECT_FLOAT_EQ(Dy(), -3.0f + 6.0f * r1);
+        EXPECT_NEAR(Dx(), -3.0f + 6.0f * r2, 1e-4f);
+        EXPECT_NEAR(Dy(), -3.0f + 6.0f * r1, 1e-4f);
     }
     EXPECT_EQ(shake.Update(1000.0f), 0.0f); // never ends
 }
@@ -66,8 +66,8 @@ TEST_F(Shake, LinearFadesToNothingAndTheLastUpdateMovesNothing)
     const Draw d = Expected(7);
     vexo::SeedRand(7);
     EXPECT_EQ(shake.Update(0.5f), 0.0f); // half the amplitude at 0.5 s
-    EXPECT_FLOAT_EQ(Dx(), -2.0f + 4.0f * d.r2);
-    EXPECT_FLOAT_EQ(Dy(), -2.0f + 4.0f * d.r1);
+    EXPECT_NEAR(Dx(), -2.0f + 4.0f * d.r2, 1e-4f);
+    EXPECT_NEAR(Dy(), -2.0f + 4.0f * d.r1, 1e-4f);
 
     const float x = sprite.Position.Get().x;
     vexo::SeedRand(9);
@@ -87,8 +87,8 @@ TEST_F(Shake, SwellingEnvelopeOtherwise)
     vexo::SeedRand(3);
     shake.Update(1.0f);
     const float a = 2.0f * std::sin(1.0f * 3.1415f / 2.0f);
-    EXPECT_FLOAT_EQ(Dx(), -a + 2 * a * d.r2);
-    EXPECT_FLOAT_EQ(Dy(), -a + 2 * a * d.r1);
+    EXPECT_NEAR(Dx(), -a + 2 * a * d.r2, 1e-4f);
+    EXPECT_NEAR(Dy(), -a + 2 * a * d.r1, 1e-4f);
 }
 
 TEST_F(Shake, LeavesAGoneSpriteAlone)

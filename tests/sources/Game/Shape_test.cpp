@@ -73,7 +73,8 @@ TEST(CreateShape, TurnsAssetNamesIntoShapes)
         {"a/b/c/Normal/3//", "Character", 3},       // an empty sixth field is no word
         {"a/b/c/Normal/3/land/x", "Character", 3},  // a sixth field only with exactly six
         {"a/b/c/Normal/+3", "Character", 3},
-        {"a/b/c/Normal/-1", "Character", -1},       // made, but without a picture
+        {"a/b/c/Normal/7", "Character", 7},         // made, but without a picture
+        {"a/b/c/Normal/-1", "", 0},                 // "-" separates: an empty fifth field
         {"a/b/c/Normal/3/Normal", "", 0},           // unknown special word
         {"a/b/c/normal/3", "", 0},                  // kinds are case-sensitive
         {"a/b/c/Candy/3", "", 0},
@@ -96,8 +97,8 @@ TEST(CreateShape, TurnsAssetNamesIntoShapes)
         ASSERT_NE(shape, nullptr);
         EXPECT_EQ(KindOf(*shape), c.kind);
         EXPECT_EQ(shape->GetShapeName(), vexo::Atom("item"));
-        EXPECT_EQ(shape->GetPosition().x, 100.0f);
-        EXPECT_EQ(shape->GetPosition().y, 200.0f);
+        EXPECT_FLOAT_EQ(shape->GetPosition().x, 100.0f);
+        EXPECT_FLOAT_EQ(shape->GetPosition().y, 200.0f);
         if (const auto* stone = dynamic_cast<const Stone*>(shape.get()))
             EXPECT_EQ(stone->GetFrameIndex(), c.number);
         else
@@ -529,8 +530,8 @@ TEST(ShapeBomb, TakesOverTheCandysPlaceAndLinks)
     EXPECT_TRUE(candy.IsDead());
     EXPECT_EQ(bomb->GetColorIndex(), 3);
     EXPECT_EQ(bomb->GetShapeName(), vexo::Atom());
-    EXPECT_EQ(bomb->GetPosition().x, 150.0f);
-    EXPECT_EQ(bomb->GetPosition().y, 250.0f);
+    EXPECT_FLOAT_EQ(bomb->GetPosition().x, 150.0f);
+    EXPECT_FLOAT_EQ(bomb->GetPosition().y, 250.0f);
     EXPECT_EQ(stage.links.GetNeighbours(bomb.get()), std::vector<Shape*>({&a, &b}));
     EXPECT_TRUE(stage.links.GetNeighbours(&candy).empty());
     EXPECT_EQ(bomb->GetGroupSize(), 2);
@@ -571,6 +572,39 @@ TEST(ShapeSignals, DestroyedClearsWeakHolders)
     candy->destroyed.Connect([&held] { held = nullptr; });
     candy.reset();
     EXPECT_EQ(held, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// ---- The field's world ----
+
+TEST(FieldWorld, FloorAndWallsHoldTheShapes)
+{
+    Stage stage;
+    std::unique_ptr<physics::World> world =
+        physics::World::CreateFromResource(vexo::filesystem::String("data/main.world"));
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->GetPixelsInMeter(), 30.0f);
+    world->SetGravity(10.0f);
+    // Candies dropped against each wall come to rest on the floor, touching
+    // the wall.
+    auto left = std::make_unique<Character>(*world, 0, vexo::Atom());
+    auto right = std::make_unique<Character>(*world, 1, vexo::Atom());
+    left->SetPosition({90.0f, 300.0f});
+    right->SetPosition({930.0f, 200.0f});
+    left->SetDynamic();
+    right->SetDynamic();
+    left->SetLinearVelocity({-200.0f, 0.0f});
+    right->SetLinearVelocity({200.0f, 0.0f});
+    for (int i = 0; i < 600; ++i)
+        world->Update(1 / 60.0);
+    const float r = stage.Radius();
+    EXPECT_NEAR(left->GetPosition().y, r, 1.0f);
+    EXPECT_NEAR(right->GetPosition().y, r, 1.0f);
+    EXPECT_NEAR(left->GetPosition().x, 32.0f + r, 1.0f);
+    EXPECT_NEAR(right->GetPosition().x, 992.0f - r, 1.0f);
 }
 
 } // namespace

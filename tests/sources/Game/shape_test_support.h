@@ -1,8 +1,8 @@
 #pragma once
 // The stage of the shape tests: the scene service over the build's data
-// package (the game's real atlases, animations and design sizes: a
-// 1024 x 768 camera over a 960-pixel-wide field) under files a test may add
-// in memory, a physics world, the node that holds the shapes, the
+// package (the game's real atlases, animations and world) under files in
+// memory (the design sizes: a 1024 x 768 camera over a 960-pixel-wide
+// field), a physics world, the node that holds the shapes, the
 // live link registry, and a stand-in level that records what shapes ask of
 // it.
 #include <memory>
@@ -62,6 +62,11 @@ public:
         : resources([this] {
               auto memory = std::make_unique<xmltest::MemoryProvider>();
               this->memory = memory.get();
+              // The design sizes of the game's content (content/data/sizes.xml
+              // and default.camera): radius 35, a 768-pixel-high camera.
+              memory->files["data/sizes.xml"] = R"(<Sizes><GameField Width="960" Height="720"/></Sizes>)";
+              memory->files["data/default.camera"] =
+                  R"(<Camera><CameraParallel Width="1024" Height="768"/></Camera>)";
               auto package = vexo::resource::StrictPrefixAdapter::Create(
                   vexo::filesystem::String("common/"),
                   vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
