@@ -141,22 +141,30 @@ std::string EntryPath(const Registry& r, std::uintptr_t id)
     return r.folder + r.self + "-" + std::to_string(id) + ".win";
 }
 
-// 1: something accepts connections there; 0: nobody (the process ended);
-// -1: no socket file at all.
-int Probe(const std::string& socketPath)
+// What a connection attempt tells of a process's socket.
+enum class Liveness {
+    Alive,    // it accepts connections
+    Ended,    // nobody listens: the process ended
+    Missing,  // no socket file: the process ended normally, or never bound it
+    Unknown,  // anything else: neither counted nor swept
+};
+
+Liveness Probe(const std::string& socketPath)
 {
     sockaddr_un address;
     if (!FillAddress(socketPath, address))
-        return 0;
+        return Liveness::Unknown;
     const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return 0;
+        return Liveness::Unknown;
     const int result = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
     const int error = errno;
     close(fd);
     if (result == 0)
-        return 1;
-    return error == ENOENT ? -1 : 0;
+        return Liveness::Alive;
+    if (error == ECONNREFUSED)
+        return Liveness::Ended;
+    return error == ENOENT ? Liveness::Missing : Liveness::Unknown;
 }
 
 bool ReadEntry(const std::string& path, std::string& className, std::string& title)
@@ -253,7 +261,7 @@ std::uintptr_t FindRemote(const char* className, const char* title)
     if (!dir)
         return 0;
     const std::string self = r.socketPid == getpid() ? r.self : std::string();
-    std::map<std::string, int> alive; // probed once per process
+    std::map<std::string, Liveness> alive; // probed once per process
     std::uintptr_t found = 0;
     while (dirent* entry = readdir(dir)) {
         std::string process;
@@ -265,10 +273,12 @@ std::uintptr_t FindRemote(const char* className, const char* title)
         auto probed = alive.find(process);
         if (probed == alive.end())
             probed = alive.emplace(process, Probe(socketPath)).first;
-        if (probed->second != 1) {
+        if (probed->second == Liveness::Unknown)
+            continue;
+        if (probed->second != Liveness::Alive) {
             // Its process is gone: sweep the stale entry (and its socket).
             unlink((folder + name).c_str());
-            if (probed->second == 0)
+            if (probed->second == Liveness::Ended)
                 unlink(socketPath.c_str());
             continue;
         }
@@ -301,7 +311,7 @@ bool IsRemoteAlive(std::uintptr_t remoteId)
             return false;
         socketPath = it->second.socketPath;
     }
-    return Probe(socketPath) == 1;
+    return Probe(socketPath) == Liveness::Alive;
 }
 
 bool RaiseRemote(std::uintptr_t remoteId)

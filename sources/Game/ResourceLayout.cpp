@@ -72,6 +72,10 @@ ResourceLayout::Build(std::unique_ptr<vexo::resource::ResourceProvider> package)
     const std::string aspect = GetAspectFolder();
 
     auto list = std::make_unique<vexo::resource::PriorityProvider>();
+    if (!package) {
+        list->Add(vexo::resource::ProviderFile::Create());
+        return vexo::resource::AliasAdapter::Create(std::move(list));
+    }
     // Strict: a member is looked up under its folder only, never as the bare
     // name (that is the plain files' entry). Doubled slashes of an empty
     // folder collapse in the interned path.

@@ -19,7 +19,8 @@ public:
     // The package at "%app_path%/data.pak" (opened once) in the layout for the
     // current desktop and the installed environment's language.
     static std::unique_ptr<vexo::resource::ResourceProvider> CreateRootProvider();
-    // The layout over the package, which the "common/" entry owns.
+    // The layout over the package, which the "common/" entry owns (null: plain
+    // files only).
     static std::unique_ptr<vexo::resource::ResourceProvider>
     Build(std::unique_ptr<vexo::resource::ResourceProvider> package);
 
