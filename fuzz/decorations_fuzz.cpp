@@ -20,7 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 __builtin_trap();
         }
         (void)seen;
-    } catch (const vexo::Gluck&) {
-    }
+    } catch (const vexo::Gluck&) {}
     return 0;
 }

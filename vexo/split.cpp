@@ -3,8 +3,7 @@
 
 namespace vexo {
 
-void SplitAnyOf(std::vector<std::string>& out, const std::string& text, const std::string& separators,
-                bool keepEmpty)
+void SplitAnyOf(std::vector<std::string>& out, const std::string& text, const std::string& separators, bool keepEmpty)
 {
     std::size_t start = 0;
     if (!separators.empty())

@@ -15,9 +15,9 @@ namespace {
 constexpr float kCandyZ = 10.0f;
 constexpr float kMonsterZ = 9.5f;
 constexpr float kBubbleZ = 9.5f;
-constexpr float kIceBelowCandy = 0.2f;    // the ice cube lies just behind its candy
-constexpr float kIceCutAboveIce = 0.1f;   // and the cut's sparks just in front of it
-constexpr float kBombIconZ = -0.5f;       // relative to the candy sprite
+constexpr float kIceBelowCandy = 0.2f;  // the ice cube lies just behind its candy
+constexpr float kIceCutAboveIce = 0.1f; // and the cut's sparks just in front of it
+constexpr float kBombIconZ = -0.5f;     // relative to the candy sprite
 constexpr float kShapeMass = 0.1f;
 constexpr float kBombShakeAmplitude = 5.0f; // pixels
 constexpr int kNightLevel = 1;
@@ -39,9 +39,7 @@ void DeleteIfAlive(vexo::WowPtr<T>& node)
 
 // ---- Character ----
 
-Character::Character(physics::World& world, int color, const vexo::Atom& name) : Shape(world, name), m_color(color)
-{
-}
+Character::Character(physics::World& world, int color, const vexo::Atom& name) : Shape(world, name), m_color(color) {}
 
 Character::~Character() = default;
 
@@ -82,13 +80,25 @@ void Character::RefreshGroup()
         }
 }
 
-int Character::GetType() const { return kShapeCandy; }
+int Character::GetType() const
+{
+    return kShapeCandy;
+}
 
-int Character::GetGroupSize() const { return m_groupSize; }
+int Character::GetGroupSize() const
+{
+    return m_groupSize;
+}
 
-vexo::Color Character::GetLinkColor() const { return GetCandyLinkColor(m_color); }
+vexo::Color Character::GetLinkColor() const
+{
+    return GetCandyLinkColor(m_color);
+}
 
-bool Character::CanBecomeBomb() const { return true; }
+bool Character::CanBecomeBomb() const
+{
+    return true;
+}
 
 void Character::SetRemovable(bool removable)
 {
@@ -102,9 +112,15 @@ void Character::Collect(CollectStatistics& statistics)
     Kill();
 }
 
-bool Character::IsFrozen() const { return false; }
+bool Character::IsFrozen() const
+{
+    return false;
+}
 
-bool Character::IsBubbled() const { return false; }
+bool Character::IsBubbled() const
+{
+    return false;
+}
 
 // ---- Monster ----
 
@@ -127,9 +143,15 @@ bool Monster::OnRootNode(SceneNode* root)
     return true;
 }
 
-int Monster::GetType() const { return kShapeMonster; }
+int Monster::GetType() const
+{
+    return kShapeMonster;
+}
 
-bool Monster::IsType(int type) const { return type == kShapeMonster || type == kShapeCandy; }
+bool Monster::IsType(int type) const
+{
+    return type == kShapeMonster || type == kShapeCandy;
+}
 
 void Monster::SetRemovable(bool) {}
 
@@ -172,10 +194,12 @@ void Monster::Die()
 
 FreezeCharacter::FreezeCharacter(physics::World& world, int color, const vexo::Atom& name)
     : Character(world, color, name)
-{
-}
+{}
 
-FreezeCharacter::~FreezeCharacter() { DeleteIfAlive(m_iceSprite); }
+FreezeCharacter::~FreezeCharacter()
+{
+    DeleteIfAlive(m_iceSprite);
+}
 
 bool FreezeCharacter::OnRootNode(SceneNode* root)
 {
@@ -213,11 +237,20 @@ void FreezeCharacter::PlayFinish()
         ice->get_animations().load("data/shapes/finish_shape.anim");
 }
 
-bool FreezeCharacter::CanBecomeBomb() const { return false; }
+bool FreezeCharacter::CanBecomeBomb() const
+{
+    return false;
+}
 
-bool FreezeCharacter::IsFrozen() const { return true; }
+bool FreezeCharacter::IsFrozen() const
+{
+    return true;
+}
 
-bool FreezeCharacter::IsInDanger() const { return false; }
+bool FreezeCharacter::IsInDanger() const
+{
+    return false;
+}
 
 void FreezeCharacter::OnKilled()
 {
@@ -237,10 +270,12 @@ void FreezeCharacter::OnKilled()
 
 BubbledCharacter::BubbledCharacter(physics::World& world, int color, const vexo::Atom& name, float bubbleCount)
     : Character(world, color, name), m_bubbleCount(bubbleCount)
-{
-}
+{}
 
-BubbledCharacter::~BubbledCharacter() { DeleteIfAlive(m_bubbleSprite); }
+BubbledCharacter::~BubbledCharacter()
+{
+    DeleteIfAlive(m_bubbleSprite);
+}
 
 bool BubbledCharacter::OnRootNode(SceneNode* root)
 {
@@ -276,7 +311,10 @@ void BubbledCharacter::PlayFinish()
         bubble->get_animations().load("data/shapes/finish_shape.anim");
 }
 
-bool BubbledCharacter::IsBubbled() const { return true; }
+bool BubbledCharacter::IsBubbled() const
+{
+    return true;
+}
 
 void BubbledCharacter::OnKilled()
 {
@@ -317,11 +355,20 @@ bool Bomb::OnRootNode(SceneNode* root)
     return true;
 }
 
-int Bomb::GetType() const { return kShapeBomb; }
+int Bomb::GetType() const
+{
+    return kShapeBomb;
+}
 
-bool Bomb::IsType(int type) const { return type == kShapeBomb || type == kShapeCandy; }
+bool Bomb::IsType(int type) const
+{
+    return type == kShapeBomb || type == kShapeCandy;
+}
 
-bool Bomb::CanBecomeBomb() const { return false; }
+bool Bomb::CanBecomeBomb() const
+{
+    return false;
+}
 
 void Bomb::Shake() {}
 

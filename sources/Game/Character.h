@@ -56,8 +56,8 @@ protected:
     // The candy sprite of the tables above, bound to the body; false (and an
     // empty, unbound sprite) for an unnamed colour. Does not end with
     // SetRemovable.
-    bool MakeCandySprite(SceneNode* root, const std::string& atlas, const vexo::Atom& frame, int frameIndex,
-                         float z, const std::vector<std::string>& animations);
+    bool MakeCandySprite(SceneNode* root, const std::string& atlas, const vexo::Atom& frame, int frameIndex, float z,
+                         const std::vector<std::string>& animations);
     bool MakeNormalSprite(SceneNode* root);
 
 private:

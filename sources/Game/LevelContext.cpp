@@ -5,7 +5,10 @@ namespace {
 LevelContext* g_live = nullptr;
 }
 
-LevelContext::LevelContext() { g_live = this; }
+LevelContext::LevelContext()
+{
+    g_live = this;
+}
 
 LevelContext::~LevelContext()
 {
@@ -13,7 +16,10 @@ LevelContext::~LevelContext()
         g_live = nullptr;
 }
 
-LevelContext* LevelContext::Get() { return g_live; }
+LevelContext* LevelContext::Get()
+{
+    return g_live;
+}
 
 vexo::math::Rect<float> VisibleFieldRect(const vexo::math::Vector2<float>& position, float zoom,
                                          const vexo::math::Vector2<float>& cameraSize)

@@ -13,12 +13,12 @@ struct LevelSettings {
     float starTime = 10.0f;   // seconds for the time star
     int starScore = 1000;     // points for the score star
     bool disableLightning = false;
-    bool disableAchievements = false;         // read from the level file only
-    vexo::math::Vector2<float> gravityPoint;  // pixels, field coordinates
-    float pointGravity = 0.0f;                // 0: plain downward gravity
-    int levelType = 0;                        // Day 0, Night 1, Underwater 2, Air 3
-    float gravity = 10.0f;                    // strength of plain gravity
-    vexo::math::Rect<float> fieldRect;        // the playing field in screen pixels
-    int minGroup = 2;                         // smallest group a tap removes
-    int birthSize = 5;                        // candies a group needs to give birth to a monster
+    bool disableAchievements = false;        // read from the level file only
+    vexo::math::Vector2<float> gravityPoint; // pixels, field coordinates
+    float pointGravity = 0.0f;               // 0: plain downward gravity
+    int levelType = 0;                       // Day 0, Night 1, Underwater 2, Air 3
+    float gravity = 10.0f;                   // strength of plain gravity
+    vexo::math::Rect<float> fieldRect;       // the playing field in screen pixels
+    int minGroup = 2;                        // smallest group a tap removes
+    int birthSize = 5;                       // candies a group needs to give birth to a monster
 };

@@ -8,7 +8,10 @@ LinkRegistry* g_instance = nullptr;
 const LinkRegistry::ShapeList g_empty;
 } // namespace
 
-LinkRegistry::LinkRegistry() { g_instance = this; }
+LinkRegistry::LinkRegistry()
+{
+    g_instance = this;
+}
 
 LinkRegistry::~LinkRegistry()
 {
@@ -16,7 +19,10 @@ LinkRegistry::~LinkRegistry()
         g_instance = nullptr;
 }
 
-LinkRegistry* LinkRegistry::Instance() { return g_instance; }
+LinkRegistry* LinkRegistry::Instance()
+{
+    return g_instance;
+}
 
 bool LinkRegistry::Add(ShapeList& list, Shape* shape)
 {

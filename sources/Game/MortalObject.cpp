@@ -7,7 +7,10 @@ SmartPointable::~SmartPointable()
     destroyed.DisconnectAll();
 }
 
-float MortalObject::GetLethalTime() const { return 1.2f; }
+float MortalObject::GetLethalTime() const
+{
+    return 1.2f;
+}
 
 void MortalObject::Update(float dt)
 {

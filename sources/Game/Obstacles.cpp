@@ -12,14 +12,17 @@ constexpr float kObstacleMass = 0.1f;
 // Stones above this frame index are the dark ones.
 constexpr int kLastLightStone = 10;
 
-physics::Vector2 WholePixels(const physics::Vector2& p) { return {std::trunc(p.x), std::trunc(p.y)}; }
+physics::Vector2 WholePixels(const physics::Vector2& p)
+{
+    return {std::trunc(p.x), std::trunc(p.y)};
+}
 } // namespace
 
 // ---- Stone ----
 
-Stone::Stone(physics::World& world, int frameIndex, const vexo::Atom& name) : Shape(world, name), m_frameIndex(frameIndex)
-{
-}
+Stone::Stone(physics::World& world, int frameIndex, const vexo::Atom& name)
+    : Shape(world, name), m_frameIndex(frameIndex)
+{}
 
 bool Stone::OnRootNode(SceneNode* root)
 {
@@ -45,9 +48,15 @@ void Stone::SyncSceneNode()
 
 void Stone::PreStep(float) {}
 
-bool Stone::CanLink(const Shape& other) const { return Shape::CanLink(other) && other.GetType() != kShapeStone; }
+bool Stone::CanLink(const Shape& other) const
+{
+    return Shape::CanLink(other) && other.GetType() != kShapeStone;
+}
 
-int Stone::GetType() const { return kShapeStone; }
+int Stone::GetType() const
+{
+    return kShapeStone;
+}
 
 vexo::Color Stone::GetLinkColor() const
 {
@@ -57,7 +66,10 @@ vexo::Color Stone::GetLinkColor() const
 }
 
 void Stone::SetDanger(bool) {}
-bool Stone::IsInDanger() const { return false; }
+bool Stone::IsInDanger() const
+{
+    return false;
+}
 void Stone::OnKilled() {}
 void Stone::Die() {}
 
@@ -76,12 +88,21 @@ bool IndestructibleShape::OnRootNode(SceneNode* root)
     return true;
 }
 
-int IndestructibleShape::GetType() const { return kShapeIndestructible; }
+int IndestructibleShape::GetType() const
+{
+    return kShapeIndestructible;
+}
 
-vexo::Color IndestructibleShape::GetLinkColor() const { return {0.828125f, 0.2265625f, 0.41796875f, 1.0f}; }
+vexo::Color IndestructibleShape::GetLinkColor() const
+{
+    return {0.828125f, 0.2265625f, 0.41796875f, 1.0f};
+}
 
 void IndestructibleShape::SetDanger(bool) {}
-bool IndestructibleShape::IsInDanger() const { return false; }
+bool IndestructibleShape::IsInDanger() const
+{
+    return false;
+}
 void IndestructibleShape::OnKilled() {}
 void IndestructibleShape::Die() {}
 
@@ -100,6 +121,12 @@ bool RockShape::OnRootNode(SceneNode* root)
     return true;
 }
 
-int RockShape::GetType() const { return kShapeRock; }
+int RockShape::GetType() const
+{
+    return kShapeRock;
+}
 
-vexo::Color RockShape::GetLinkColor() const { return {0.9375f, 0.44921875f, 0.52734375f, 1.0f}; }
+vexo::Color RockShape::GetLinkColor() const
+{
+    return {0.9375f, 0.44921875f, 0.52734375f, 1.0f};
+}

@@ -9,10 +9,8 @@
 
 ShakeAnimation::ShakeAnimation(float amplitude, physics::Node* body, vexo::lib3d::node::Node* sprite, bool endless,
                                float duration, bool linear)
-    : m_sprite(sprite), m_body(body), m_linear(linear), m_amplitude(amplitude), m_duration(duration),
-      m_endless(endless)
-{
-}
+    : m_sprite(sprite), m_body(body), m_linear(linear), m_amplitude(amplitude), m_duration(duration), m_endless(endless)
+{}
 
 ShakeAnimation::~ShakeAnimation() = default;
 
@@ -34,7 +32,10 @@ float ShakeAnimation::Update(float dt)
     return 0.0f;
 }
 
-void ShakeAnimation::Reset() { m_elapsed = 0.0f; }
+void ShakeAnimation::Reset()
+{
+    m_elapsed = 0.0f;
+}
 
 void SetNodePositionIfChanged(vexo::lib3d::node::Node* node, const vexo::math::Vector2<float>& position)
 {

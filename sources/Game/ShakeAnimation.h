@@ -27,8 +27,8 @@ class Node;
 class ShakeAnimation : public vexo::animation::AbstractAnimation {
 public:
     // amplitude in pixels; duration in seconds (unused when endless).
-    ShakeAnimation(float amplitude, physics::Node* body, vexo::lib3d::node::Node* sprite, bool endless,
-                   float duration, bool linear);
+    ShakeAnimation(float amplitude, physics::Node* body, vexo::lib3d::node::Node* sprite, bool endless, float duration,
+                   bool linear);
     ~ShakeAnimation() override;
 
     // 0 while running; above 0 once finished (see above).

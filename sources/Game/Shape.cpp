@@ -83,7 +83,10 @@ const LevelSettings& Shape::GetLevelSettings() const
     return m_levelSettings ? *m_levelSettings : DefaultSettings();
 }
 
-Shape::Sprite* Shape::GetSprite() const { return m_sprite.get(); }
+Shape::Sprite* Shape::GetSprite() const
+{
+    return m_sprite.get();
+}
 
 int Shape::GetColor() const
 {
@@ -91,7 +94,10 @@ int Shape::GetColor() const
     return character ? character->GetColorIndex() : -1;
 }
 
-bool Shape::OnRootNode(SceneNode*) { return false; }
+bool Shape::OnRootNode(SceneNode*)
+{
+    return false;
+}
 
 void Shape::SyncSceneNode()
 {
@@ -117,9 +123,15 @@ bool Shape::CanLink(const Shape& other) const
     return !links || !links->IsLinked(this, &other);
 }
 
-bool Shape::IsType(int type) const { return type == GetType(); }
+bool Shape::IsType(int type) const
+{
+    return type == GetType();
+}
 
-int Shape::GetGroupSize() const { return 0; }
+int Shape::GetGroupSize() const
+{
+    return 0;
+}
 
 void Shape::Shake()
 {
@@ -170,7 +182,10 @@ void Shape::OnKilled()
         links->UnlinkAll(this);
 }
 
-void Shape::Die() { ReleaseSprite(true); }
+void Shape::Die()
+{
+    ReleaseSprite(true);
+}
 
 void Shape::LinkTo(Shape& other)
 {
@@ -179,7 +194,10 @@ void Shape::LinkTo(Shape& other)
     RefreshGroup();
 }
 
-std::vector<Shape*> Shape::GetGroup() { return CollectLinked(true); }
+std::vector<Shape*> Shape::GetGroup()
+{
+    return CollectLinked(true);
+}
 
 std::vector<Shape*> Shape::CollectLinked(bool sameColorOnly)
 {
@@ -240,7 +258,10 @@ Shape::Sprite* Shape::DetachSprite()
     return sprite;
 }
 
-void Shape::SetRebirthTarget(SceneNode* node) { m_rebirthTarget = node; }
+void Shape::SetRebirthTarget(SceneNode* node)
+{
+    m_rebirthTarget = node;
+}
 
 Shape::Sprite* Shape::MakeSprite(SceneNode* root)
 {
@@ -267,7 +288,10 @@ void Shape::StartShake(float amplitude, bool endless, float duration, bool linea
     m_shake = std::make_unique<ShakeAnimation>(amplitude, this, GetSprite(), endless, duration, linear);
 }
 
-void Shape::DeleteShake() { m_shake.reset(); }
+void Shape::DeleteShake()
+{
+    m_shake.reset();
+}
 
 void Shape::ReleaseSprite(bool animate)
 {

@@ -16,7 +16,10 @@
 
 namespace {
 
-DecorationConfig Parse(const std::string& text) { return DecorationConfig(text.data(), static_cast<int>(text.size())); }
+DecorationConfig Parse(const std::string& text)
+{
+    return DecorationConfig(text.data(), static_cast<int>(text.size()));
+}
 
 void ExpectColor(const vexo::Color& c, float r, float g, float b, float a)
 {

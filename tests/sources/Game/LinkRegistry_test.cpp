@@ -11,7 +11,10 @@
 namespace {
 
 // The registry only compares and stores shape pointers.
-Shape* S(int i) { return reinterpret_cast<Shape*>(static_cast<std::uintptr_t>(0x1000 + 16 * i)); }
+Shape* S(int i)
+{
+    return reinterpret_cast<Shape*>(static_cast<std::uintptr_t>(0x1000 + 16 * i));
+}
 using List = std::vector<Shape*>;
 
 TEST(LinkRegistry, KeepsSymmetricListsInLinkOrder)

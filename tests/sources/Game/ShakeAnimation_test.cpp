@@ -72,7 +72,7 @@ TEST_F(Shake, LinearFadesToNothingAndTheLastUpdateMovesNothing)
     const float x = sprite.Position.Get().x;
     vexo::SeedRand(9);
     EXPECT_FLOAT_EQ(shake.Update(0.75f), 0.25f); // finished: the time beyond the end
-    EXPECT_EQ(sprite.Position.Get().x, x);      // not moved
+    EXPECT_EQ(sprite.Position.Get().x, x);       // not moved
     vexo::SeedRand(9);
     const int next = vexo::Rand();
     vexo::SeedRand(9);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "shape_test_support.h"
 #include "sources/Game/CreateShape.h"
 #include "sources/Game/ShakeAnimation.h"
-#include "shape_test_support.h"
 #include "vexo/lib3d/node/node_animations.h"
 #include "vexo/lib3d/node/sprite.h"
 
@@ -68,21 +68,21 @@ TEST(CreateShape, TurnsAssetNamesIntoShapes)
         {"a/b/c/Whatever/7/land", "Stone", 7},
         {"a/b/c/Normal/1/indestructible", "IndestructibleShape", -1},
         {"a/b/c/Normal/1/rock", "RockShape", -1},
-        {"//c/Normal/2", "Character", 2},           // empty fields count
-        {"a/b/c/Normal/3/", "Character", 3},        // no empty last field
-        {"a/b/c/Normal/3//", "Character", 3},       // an empty sixth field is no word
-        {"a/b/c/Normal/3/land/x", "Character", 3},  // a sixth field only with exactly six
+        {"//c/Normal/2", "Character", 2},          // empty fields count
+        {"a/b/c/Normal/3/", "Character", 3},       // no empty last field
+        {"a/b/c/Normal/3//", "Character", 3},      // an empty sixth field is no word
+        {"a/b/c/Normal/3/land/x", "Character", 3}, // a sixth field only with exactly six
         {"a/b/c/Normal/+3", "Character", 3},
-        {"a/b/c/Normal/7", "Character", 7},         // made, but without a picture
-        {"a/b/c/Normal/-1", "", 0},                 // "-" separates: an empty fifth field
-        {"a/b/c/Normal/3/Normal", "", 0},           // unknown special word
-        {"a/b/c/normal/3", "", 0},                  // kinds are case-sensitive
+        {"a/b/c/Normal/7", "Character", 7}, // made, but without a picture
+        {"a/b/c/Normal/-1", "", 0},         // "-" separates: an empty fifth field
+        {"a/b/c/Normal/3/Normal", "", 0},   // unknown special word
+        {"a/b/c/normal/3", "", 0},          // kinds are case-sensitive
         {"a/b/c/Candy/3", "", 0},
-        {"b/c/Normal/3", "", 0},                    // four fields
+        {"b/c/Normal/3", "", 0}, // four fields
         {"a/b/c/Normal/", "", 0},
-        {"a/b/c/Normal/3x", "", 0},                 // not an integer
+        {"a/b/c/Normal/3x", "", 0}, // not an integer
         {"a/b/c/Normal/ 3", "", 0},
-        {"a/b/c/Normal/2147483648", "", 0},         // not an int32
+        {"a/b/c/Normal/2147483648", "", 0}, // not an int32
         {"a/b/c/Normal/+-3", "", 0},
         {"", "", 0},
     };
@@ -129,7 +129,7 @@ TEST(ShapeSprites, FollowTheTableOfClasses)
     EXPECT_NEAR(candy.GetMass(), 0.1f, 1e-6f);
     EXPECT_FLOAT_EQ(candy.GetRadius(), radius);
     EXPECT_EQ(sprite->get_width(), 70); // frames at body size
-    EXPECT_FALSE(PlaysDefault(candy)); // SetRemovable (false) last
+    EXPECT_FALSE(PlaysDefault(candy));  // SetRemovable (false) last
 
     Monster& monster = stage.Add<Monster>(300, 200, 0, vexo::Atom("m"));
     EXPECT_EQ(monster.GetSprite()->get_atlas().str(), "data/monsters/monster_red.atlas");
@@ -331,9 +331,8 @@ TEST(ShapeDanger, CentreOnOrOutsideTheVisibleRectangle)
         float x, y;
         bool danger;
     } cases[] = {
-        {480, 320, false}, {0.01f, 320, false}, {959.99f, 639.99f, false},
-        {0, 320, true},    {960, 320, true},    {480, 640, true},
-        {480, -1, true},   {-500, 900, true},
+        {480, 320, false}, {0.01f, 320, false}, {959.99f, 639.99f, false}, {0, 320, true},
+        {960, 320, true},  {480, 640, true},    {480, -1, true},           {-500, 900, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
@@ -371,7 +370,7 @@ TEST(ShapeDanger, DiesOnlyStrictlyAfterTheLethalTime)
     EXPECT_FALSE(candy.IsDead());
     candy.PreStep(0.001f);
     EXPECT_TRUE(candy.IsDead());
-    EXPECT_EQ(candy.GetSprite(), nullptr);   // released to its dying animation
+    EXPECT_EQ(candy.GetSprite(), nullptr); // released to its dying animation
     EXPECT_EQ(candy.GetSceneNode(), nullptr);
     EXPECT_EQ(candy.GetShake(), nullptr);
 }

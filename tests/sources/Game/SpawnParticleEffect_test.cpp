@@ -16,14 +16,14 @@ TEST(SpawnParticleEffect, ScalesToTheScreenAndTheFieldZoom)
         bool scaleToScreen, compensateZoom;
         float scale, expected;
     } cases[] = {
-        {true, true, 1.0f, 0.5f},  // 768 / 768 / 2
+        {true, true, 1.0f, 0.5f}, // 768 / 768 / 2
         {true, true, 0.5f, 0.25f},
         {true, false, 0.5f, 0.5f}, // the zoom is left alone
         {false, true, 0.5f, 1.0f}, // the node's own scale
     };
     for (const Case& c : cases) {
-        mp::node::Emitter* emitter = SpawnParticleEffect("fx_game_birth", c.scaleToScreen, c.compensateZoom,
-                                                         &stage.root, c.scale);
+        mp::node::Emitter* emitter =
+            SpawnParticleEffect("fx_game_birth", c.scaleToScreen, c.compensateZoom, &stage.root, c.scale);
         ASSERT_NE(emitter, nullptr);
         EXPECT_EQ(emitter->get_parent(), &stage.root);
         EXPECT_EQ(stage.root.get_children().back(), emitter);

@@ -65,8 +65,7 @@ public:
               // The design sizes of the game's content (content/data/sizes.xml
               // and default.camera): radius 35, a 768-pixel-high camera.
               memory->files["data/sizes.xml"] = R"(<Sizes><GameField Width="960" Height="720"/></Sizes>)";
-              memory->files["data/default.camera"] =
-                  R"(<Camera><CameraParallel Width="1024" Height="768"/></Camera>)";
+              memory->files["data/default.camera"] = R"(<Camera><CameraParallel Width="1024" Height="768"/></Camera>)";
               auto package = vexo::resource::StrictPrefixAdapter::Create(
                   vexo::filesystem::String("common/"),
                   vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
@@ -74,8 +73,7 @@ public:
                   vexo::resource::PriorityProvider::Create(std::move(memory), std::move(package)));
           }),
           root(vexo::Atom("GameField"), nullptr)
-    {
-    }
+    {}
 
     float Radius() const { return SizeManager::Instance().GetShapeRadius(); }
 
