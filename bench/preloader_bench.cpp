@@ -3,7 +3,8 @@
 // layout) against the same frames and fonts made in a plain loop over the
 // same services. Counter "ratio" = Create time / plain time, measured in the
 // same run; "cold_ms" = the process's first Create, before anything was
-// loaded (goal: ratio <= 1.1, cold under 1.5 s).
+// loaded (goal: ratio <= 1.1, cold under 1.5 s). Textures are made on a
+// memory hardware, so the figures are reading, decoding and font rendering.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 
 #include "sources/Game/Preloader.h"
 #include "sources/Game/ResourceLayout.h"
+#include "tests/support/texture_test_support.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/font/generic_font.h"
 #include "vexo/lib3d/creator.h"
@@ -66,6 +68,10 @@ double Seconds(Clock::time_point from, Clock::time_point to)
 void BM_PreloaderCreate(benchmark::State& state)
 {
     Services services;
+    // Pictures are read and their textures made only with a rendering
+    // hardware; memory textures leave the work of reading and decoding.
+    texture_test::TextureHardware hardware;
+    vexo::lib3d::hard::Manager::add_hardware(&hardware);
     // Cold: the first load of everything in this process.
     mp::ParticleSystem::create("data/game/");
     const auto c0 = Clock::now();
@@ -92,6 +98,7 @@ void BM_PreloaderCreate(benchmark::State& state)
         Preloader::Destroy();
     }
     mp::ParticleSystem::destroy();
+    vexo::lib3d::hard::Manager::remove_hardware(&hardware);
     state.counters["ratio"] = preloader / plain;
     state.counters["plain_ms"] = plain * 1000 / double(state.iterations());
     state.counters["create_ms"] = preloader * 1000 / double(state.iterations());

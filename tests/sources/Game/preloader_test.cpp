@@ -12,6 +12,7 @@
 
 #include "sources/Game/Preloader.h"
 #include "sources/Game/ResourceLayout.h"
+#include "tests/support/texture_test_support.h"
 #include "tests/support/xml_test_support.h"
 #include "vexo/font/generic_font.h"
 #include "vexo/gluck.h"
@@ -84,13 +85,20 @@ struct Services : public virtual vexo::lib3d::Creator, public virtual mp::Creato
     {}
 };
 
+// With a rendering hardware, as in the game: pictures are read and their
+// textures made when a frame is loaded.
 class PreloaderTest : public testing::Test {
 protected:
-    void SetUp() override { mp::ParticleSystem::create("data/game/"); }
+    void SetUp() override
+    {
+        vexo::lib3d::hard::Manager::add_hardware(&hardware);
+        mp::ParticleSystem::create("data/game/");
+    }
     void TearDown() override
     {
         Preloader::Destroy();
         mp::ParticleSystem::destroy();
+        vexo::lib3d::hard::Manager::remove_hardware(&hardware);
     }
 
     // Every list name in loading order (pictures without extension).
@@ -105,6 +113,7 @@ protected:
 
     CountingProvider* files = nullptr;
     Services services{files};
+    texture_test::TextureHardware hardware;
 };
 
 TEST_F(PreloaderTest, CreateLoadsEveryListInOrderOnce)
@@ -117,11 +126,20 @@ TEST_F(PreloaderTest, CreateLoadsEveryListInOrderOnce)
     EXPECT_EQ(preloader->FontCount(), 9u);
     EXPECT_EQ(mp::ParticleSystem::instance()->get_loaded_files().count(Preloader::kParticleFile), 1u);
 
+    // Atlases and pictures in list order, then the fonts (a symbol
+    // dictionary reads its font file at once, whatever its place in the
+    // list), then the particle file.
     int previous = -1;
-    for (const std::string& name : AllNames()) {
-        const int first = files->FirstOpen(name);
-        EXPECT_GT(first, previous) << name << " is not loaded after the name before it";
-        previous = first;
+    for (const auto* list : {&Preloader::AtlasNames(), &Preloader::SymbolDictionaryNames()})
+        for (const std::string& name : *list) {
+            const int first = files->FirstOpen(name);
+            EXPECT_GT(first, previous) << name << " is not loaded after the name before it";
+            previous = first;
+        }
+    const int particles = files->FirstOpen(Preloader::kParticleFile);
+    for (const std::string& name : Preloader::FontNames()) {
+        EXPECT_GT(files->FirstOpen(name), files->FirstOpen(Preloader::AtlasNames().back())) << name;
+        EXPECT_LT(files->FirstOpen(name), particles) << name;
     }
 
     const std::size_t opened = files->Total();
