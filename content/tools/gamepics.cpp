@@ -1,7 +1,8 @@
 // gamepics DATA_FOLDER: draws the game's preloaded pictures and atlases from
 // numbers and writes them, with the atlas files that name their frames, under
 // DATA_FOLDER (the folder that holds "data/"):
-//   data/monsters/normal.atlas       candies "_normal_<colour>_000", the link
+//   data/monsters/normal.atlas       candies "_normal_<colour>_000" .. "_003"
+//                                    (a glint running over them), the link
 //                                    "link", stones "stone0" .. "stone15"
 //   data/monsters/monster_<colour>.atlas  a monster, four frames "monster_0" ..
 //   data/shapes/shapes.atlas         "bomb" (frame 0), "bubble", "double_bubble",
@@ -13,8 +14,12 @@
 //   data/decorations/clouds.atlas    four clouds "cloud_0" .. "cloud_3"
 //   data/decorations/water.png, data/menu/menu.png, data/menu/menu2.png,
 //   data/tutorials/frame.png, data/tutorials/circle.png, data/tutorials/fade.png
+//   data/decorations/<name>_bg.png   backgrounds: main, day, night,
+//                                    underwater, air
 // Colours are the candies' own: red, yellow, blue, purple, orange. Frames of
-// an atlas are packed left to right in rows no wider than 512 pixels.
+// an atlas are packed left to right in rows no wider than 512 pixels. The
+// frames of shapes (candies, monsters, stones, power-ups, obstacles) are
+// kBodySize pixels square: a shape's body on the 960-pixel field (radius 35).
 #include "picture_writer.h"
 
 #include <sys/stat.h>
@@ -25,6 +30,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,6 +55,40 @@ Rgba Scale(const Rgba& c, float k)
 float Length(float x, float y)
 {
     return std::sqrt(x * x + y * y);
+}
+
+// The side of a shape's frame: the diameter of its body.
+constexpr int kBodySize = 70;
+
+// A shader drawn for a design frame of designSize pixels, stretched over a
+// body-sized frame.
+Shader AtBodySize(Shader shader, float designSize)
+{
+    const float k = designSize / kBodySize;
+    return [shader = std::move(shader), k](float x, float y) { return shader(x * k, y * k); };
+}
+
+// A candy's frame of the "Default" animation: the candy with a soft glint
+// that runs from the top left (frame 1) to the bottom right (frame 3).
+Shader CandyGlint(const Shader& candy, int frame)
+{
+    return [candy, frame](float x, float y) {
+        Rgba c = candy(x, y);
+        if (c.a == 0 || frame == 0)
+            return c;
+        const float along = (x + y) / 2.0f - (12.0f + 14.0f * frame);
+        const float glint = std::max(0.0f, 1.0f - std::fabs(along) / 4.0f);
+        return Mix(c, Rgba{1, 1, 1, c.a}, 0.6f * glint);
+    };
+}
+
+// A background: a vertical gradient between two colours with soft bands.
+Shader Background(Rgba top, Rgba bottom)
+{
+    return [top, bottom](float x, float y) {
+        const float band = 0.03f * std::sin(y * 0.15f + x * 0.02f);
+        return Mix(top, bottom, std::clamp(y / 192.0f + band, 0.0f, 1.0f));
+    };
 }
 
 // A round candy: a dark rim, a body lit from the top left and a highlight.
@@ -410,22 +450,29 @@ int main(int argc, char** argv)
 
     std::vector<Frame_> normal;
     for (const Colour& c : kColours)
-        normal.push_back({std::string("_normal_") + c.name + "_000", 64, 64, Candy(c.base)});
+        for (int f = 0; f < 4; ++f)
+            normal.push_back({std::string("_normal_") + c.name + "_00" + std::to_string(f), kBodySize, kBodySize,
+                              AtBodySize(CandyGlint(Candy(c.base), f), 64)});
     normal.push_back({"link", 64, 16, Link});
     for (int i = 0; i < 16; ++i)
-        normal.push_back({"stone" + std::to_string(i), 48, 48, Stone(i)});
+        normal.push_back({"stone" + std::to_string(i), kBodySize, kBodySize, AtBodySize(Stone(i), 48)});
     ok = ok && WriteAtlas(root, "data/monsters/normal", normal);
 
     for (const Colour& c : kColours) {
         std::vector<Frame_> monster;
         for (int f = 0; f < 4; ++f)
-            monster.push_back({"monster_" + std::to_string(f), 80, 80, Monster(c.base, f)});
+            monster.push_back({"monster_" + std::to_string(f), kBodySize, kBodySize, AtBodySize(Monster(c.base, f), 80)});
         ok = ok && WriteAtlas(root, std::string("data/monsters/monster_") + c.name, monster);
     }
 
-    std::vector<Frame_> shapes = {{"bomb", 64, 64, Bomb},     {"bubble", 64, 64, Bubble},
-                                  {"double_bubble", 64, 64, DoubleBubble}, {"ice_cube", 64, 64, IceCube},
-                                  {"indestructible", 64, 64, Indestructible}, {"gray", 64, 64, Gray}};
+    std::vector<Frame_> shapes;
+    for (const auto& [name, shader] : std::vector<std::pair<const char*, Shader>>{{"bomb", Bomb},
+                                                                               {"bubble", Bubble},
+                                                                               {"double_bubble", DoubleBubble},
+                                                                               {"ice_cube", IceCube},
+                                                                               {"indestructible", Indestructible},
+                                                                               {"gray", Gray}})
+        shapes.push_back({name, kBodySize, kBodySize, AtBodySize(shader, 64)});
     for (int i = 0; i < 9; ++i)
         shapes.push_back({"spark_" + std::to_string(i), 32, 32, Spark(i)});
     shapes.push_back({"lightning", 32, 128, Lightning});
@@ -443,6 +490,15 @@ int main(int argc, char** argv)
     ok = ok && WriteAtlas(root, "data/decorations/clouds", clouds);
 
     ok = ok && WritePicture(root, "data/decorations/water", 256, 128, Water);
+    const std::pair<const char*, Shader> backgrounds[] = {
+        {"main", Background({0.55f, 0.80f, 0.98f, 1}, {0.90f, 0.96f, 1.0f, 1})},
+        {"day", Background({0.42f, 0.74f, 0.98f, 1}, {0.86f, 0.95f, 0.80f, 1})},
+        {"night", Background({0.04f, 0.05f, 0.18f, 1}, {0.20f, 0.16f, 0.38f, 1})},
+        {"underwater", Background({0.10f, 0.55f, 0.70f, 1}, {0.02f, 0.18f, 0.35f, 1})},
+        {"air", Background({0.70f, 0.86f, 1.0f, 1}, {1.0f, 0.92f, 0.84f, 1})},
+    };
+    for (const auto& [name, shader] : backgrounds)
+        ok = ok && WritePicture(root, std::string("data/decorations/") + name + "_bg", 256, 192, shader);
     ok = ok && WritePicture(root, "data/menu/menu", 256, 144, Menu);
     ok = ok && WritePicture(root, "data/menu/menu2", 256, 128, Menu2);
     ok = ok && WritePicture(root, "data/tutorials/frame", 64, 64, Frame);
