@@ -38,10 +38,24 @@ fail() {
   exit 1
 }
 
-# The geometry ("WxH+X+Y") of every top-level window titled "TibboLumo".
+# The geometry ("WxH+X+Y") of every top-level window titled "TibboLumo" that
+# a live process of this case owns (its _NET_WM_PID runs with this case's
+# XDG_RUNTIME_DIR): other tests on the same display do not count.
 windows() {
-  xwininfo -root -children 2>/dev/null | sed -n 's/^ *0x[0-9a-f]* "TibboLumo": ([^)]*) *\([0-9]*x[0-9]*+-*[0-9]*+-*[0-9]*\).*/\1/p'
+  local id geometry owner
+  xwininfo -root -children 2>/dev/null |
+    sed -n 's/^ *\(0x[0-9a-f]*\) "TibboLumo": ([^)]*) *\([0-9]*x[0-9]*+-*[0-9]*+-*[0-9]*\).*/\1 \2/p' |
+    while read -r id geometry; do
+      owner=$(xprop -id "$id" _NET_WM_PID 2>/dev/null | sed -n 's/.* = \([0-9]*\)$/\1/p')
+      [ -n "$owner" ] || continue
+      if tr '\0' '\n' <"/proc/$owner/environ" 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR"; then
+        echo "$geometry"
+      fi
+    done
 }
+
+# A failed case leaves no game running (CTest would wait for its output).
+trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true' EXIT
 
 # Waits (up to 60 s) for a window titled "TibboLumo" with the geometry given
 # as an extended regular expression.
