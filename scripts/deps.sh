@@ -15,7 +15,7 @@ PACKAGES=(
   libfreetype-dev libbox2d-dev libcurl4-openssl-dev libcurlpp-dev ca-certificates
   libutfcpp-dev libboost-dev nlohmann-json3-dev
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri mesa-utils
-  fonts-dejavu-core
+  fonts-dejavu-core xdg-utils
   xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev
   libmpg123-dev libxmp-dev libssl-dev

@@ -56,6 +56,15 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 BOOL CloseHandle(HANDLE handle);
 DWORD GetCurrentThreadId();
 
+// The user's locale identifier, from the first of LC_ALL, LC_MESSAGES and
+// LANG that is set and not empty: "language[_TERRITORY][.codeset][@modifier]"
+// mapped to the Windows identifier of that language and territory; a
+// territory the table does not know gives the language's primary identifier
+// (for instance "de_AT" 0x0C07, "de_XX" 0x0407), an unknown language, "C",
+// "POSIX" or no setting 0x0409 (English, United States).
+using LCID = DWORD;
+LCID GetUserDefaultLCID();
+
 // Time.
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);

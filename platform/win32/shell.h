@@ -1,6 +1,6 @@
 #pragma once
 // The subset of the Windows shell interface the engine is written against:
-// special-folder paths. On Linux the folders map to the XDG locations:
+// special-folder paths and opening files. On Linux the folders map to the XDG locations:
 //   CSIDL_APPDATA, CSIDL_LOCAL_APPDATA   $XDG_DATA_HOME, or $HOME/.local/share
 //   CSIDL_DESKTOPDIRECTORY               $HOME/Desktop
 //   CSIDL_FONTS                          /usr/share/fonts
@@ -33,3 +33,20 @@ HRESULT SHGetSpecialFolderLocation(void* ownerWindow, int folder, LPITEMIDLIST* 
 BOOL SHGetPathFromIDListA(LPCITEMIDLIST list, char* path);
 BOOL SHGetPathFromIDListW(LPCITEMIDLIST list, wchar_t* path);
 void ILFree(LPITEMIDLIST list);
+
+// Opening a file with the shell. Only the verb "open" (or none) of an
+// Internet shortcut is carried out here: a ".url" file (name compared without
+// case) whose first "URL=" line (in any section, key without case) holds an
+// http:// or https:// address runs `xdg-open ADDRESS` from the PATH, the
+// address as one argument, no shell in between; the program is not waited
+// for. Nothing else runs: programs (".exe" included), other files, other
+// schemes (file:, javascript:, ...), addresses with control characters.
+// The result is greater than 32 when xdg-open was started; otherwise
+// SE_ERR_FNF (2) for a file that does not open, SE_ERR_NOASSOC (31) for
+// anything refused. parameters, directory and show command are not used.
+struct HWND__;
+constexpr int SE_ERR_FNF = 2;
+constexpr int SE_ERR_ACCESSDENIED = 5;
+constexpr int SE_ERR_NOASSOC = 31;
+HMODULE ShellExecuteA(HWND__* window, const char* operation, const char* file, const char* parameters,
+                      const char* directory, int showCommand);

@@ -369,7 +369,9 @@ BOOL IsWindowEnabled(HWND window);
 // A control's dialog, a dialog's owner; else null.
 HWND GetParent(HWND window);
 BOOL UpdateWindow(HWND window);
-// The window and client rectangles; the desktop window gives the desktop.
+// The window and client rectangles; the desktop window gives the desktop,
+// known before any window exists (the display's size, 1024 x 768 when no
+// display can be asked).
 HWND GetDesktopWindow();
 BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL GetClientRect(HWND window, RECT* rect);
@@ -385,6 +387,19 @@ LONG GetWindowLongA(HWND window, int index);
 LONG SetWindowLongA(HWND window, int index, LONG value);
 LONG_PTR GetWindowLongPtrA(HWND window, int index);
 LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
+
+// Top-level windows across the user's processes. Every window made by
+// CreateWindowExA is published with its class and title for as long as it
+// lives (its process holds the entry; an entry whose process died never
+// counts). FindWindowA answers a window whose class and title both equal the
+// given texts (null matches any), the process's own windows first; null when
+// there is none. A window of another process is a handle that only
+// SetForegroundWindow (and IsWindow) accept.
+HWND FindWindowA(LPCSTR className, LPCSTR windowName);
+// Raises the window and gives it the input focus; a window of another process
+// is asked to raise itself (it does at its next message read). FALSE when the
+// window is gone.
+BOOL SetForegroundWindow(HWND window);
 
 // The message queue.
 BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);

@@ -301,6 +301,7 @@ void PumpSdl()
     auto& s = S();
     if (!s.videoReady || std::this_thread::get_id() != s.videoThread)
         return;
+    ServeRaiseRequests();
     SDL_PumpEvents();
     SDL_Event events[64];
     int n;

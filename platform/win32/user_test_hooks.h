@@ -45,6 +45,11 @@ void SetMessageBoxHandler(MessageBoxHandler handler);
 // Whether the cursor is currently shown over the program's windows.
 bool IsCursorShown();
 
+// How many requests from other processes to raise one of this process's
+// windows have arrived (SetForegroundWindow on a window found by FindWindowA
+// elsewhere); counted when the message queue is read.
+int RaiseRequestsReceived();
+
 // Drops every queued message and pending SDL event.
 void FlushMessages();
 

@@ -9,6 +9,7 @@
 
 #include "platform/win32/private/user_sdl.h"
 #include "platform/win32/private/user_text.h"
+#include "platform/win32/private/window_registry.h"
 
 using namespace platform::win32::detail;
 
@@ -109,6 +110,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
     rec->sdlId = SDL_GetWindowID(rec->sdl);
 
     const std::uintptr_t id = s.nextId++;
+    platform::win32::registry::Publish(id, rec->className, rec->title);
     s.windows.emplace(id, std::move(rec));
     HWND window = ToHandle(id);
     if (style & WS_VISIBLE)
@@ -141,6 +143,8 @@ BOOL DestroyWindow(HWND window)
         s.windows.erase(it);
     }
     if (gone->sdl)
+        platform::win32::registry::Withdraw(ToId(window));
+    if (gone->sdl)
         SDL_DestroyWindow(gone->sdl);
     // Messages already posted to it stay queued (a posted WM_QUIT must still
     // end the loop); dispatching them does nothing.
@@ -151,6 +155,8 @@ BOOL IsWindow(HWND window)
 {
     if (ToId(window) == kDesktopId)
         return TRUE;
+    if (ToId(window) >= platform::win32::registry::kRemoteBase)
+        return platform::win32::registry::IsRemoteAlive(ToId(window)) ? TRUE : FALSE;
     std::lock_guard<std::recursive_mutex> guard(S().lock);
     return Find(window) ? TRUE : FALSE;
 }
@@ -216,8 +222,10 @@ BOOL SetWindowTextA(HWND window, LPCSTR text)
     if (!rec)
         return FALSE;
     rec->title = text ? text : "";
-    if (rec->sdl)
+    if (rec->sdl) {
         SDL_SetWindowTitle(rec->sdl, rec->title.c_str());
+        platform::win32::registry::Publish(ToId(window), rec->className, rec->title);
+    }
     return TRUE;
 }
 

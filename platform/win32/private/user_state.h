@@ -117,6 +117,8 @@ WPARAM MouseKeyFlags();
 // Moves every pending SDL event into the message queue (on the thread that
 // started the video subsystem only, as SDL requires).
 void PumpSdl();
+// Raises the windows other processes asked to raise (user_foreground.cpp).
+void ServeRaiseRequests();
 // Pushes an injected device event into SDL's queue, wrapped so that it passes
 // even while real input is dropped.
 void PushInjected(const SDL_Event& event, int rawVirtualKey = 0);

@@ -1,0 +1,512 @@
+// gamepics DATA_FOLDER: draws the game's preloaded pictures and atlases from
+// numbers and writes them, with the atlas files that name their frames, under
+// DATA_FOLDER (the folder that holds "data/"):
+//   data/monsters/normal.atlas       candies "_normal_<colour>_000" .. "_003"
+//                                    (a glint running over them), the link
+//                                    "link", stones "stone0" .. "stone15"
+//   data/monsters/monster_<colour>.atlas  a monster, four frames "monster_0" ..
+//   data/shapes/shapes.atlas         "bomb" (frame 0), "bubble", "double_bubble",
+//                                    "ice_cube", "indestructible", "gray",
+//                                    sparks "spark_0" .. "spark_8", "lightning"
+//                                    (frame 15)
+//   data/monsterbar/monster1.atlas   the bar: "bar", "fill", "slot"
+//   data/monsterbar/monster2.atlas   the bar's faces "face_<colour>"
+//   data/decorations/clouds.atlas    four clouds "cloud_0" .. "cloud_3"
+//   data/decorations/water.png, data/menu/menu.png, data/menu/menu2.png,
+//   data/tutorials/frame.png, data/tutorials/circle.png, data/tutorials/fade.png
+//   data/decorations/<name>_bg.png   backgrounds: main, day, night,
+//                                    underwater, air
+// Colours are the candies' own: red, yellow, blue, purple, orange. Frames of
+// an atlas are packed left to right in rows no wider than 512 pixels. The
+// frames of shapes (candies, monsters, stones, power-ups, obstacles) are
+// kBodySize pixels square: a shape's body on the 960-pixel field (radius 35).
+#include "picture_writer.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace content_tools;
+
+struct Colour {
+    const char* name;
+    Rgba base;
+};
+const Colour kColours[] = {
+    {"red", {0.93f, 0.20f, 0.24f, 1}},    {"yellow", {1.0f, 0.84f, 0.16f, 1}},
+    {"blue", {0.22f, 0.62f, 0.96f, 1}},   {"purple", {0.64f, 0.30f, 0.86f, 1}},
+    {"orange", {1.0f, 0.55f, 0.12f, 1}},
+};
+
+Rgba Scale(const Rgba& c, float k)
+{
+    return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k), c.a};
+}
+
+float Length(float x, float y)
+{
+    return std::sqrt(x * x + y * y);
+}
+
+// The side of a shape's frame: the diameter of its body.
+constexpr int kBodySize = 70;
+
+// A shader drawn for a design frame of designSize pixels, stretched over a
+// body-sized frame.
+Shader AtBodySize(Shader shader, float designSize)
+{
+    const float k = designSize / kBodySize;
+    return [shader = std::move(shader), k](float x, float y) { return shader(x * k, y * k); };
+}
+
+// A candy's frame of the "Default" animation: the candy with a soft glint
+// that runs from the top left (frame 1) to the bottom right (frame 3).
+Shader CandyGlint(const Shader& candy, int frame)
+{
+    return [candy, frame](float x, float y) {
+        Rgba c = candy(x, y);
+        if (c.a == 0 || frame == 0)
+            return c;
+        const float along = (x + y) / 2.0f - (12.0f + 14.0f * frame);
+        const float glint = std::max(0.0f, 1.0f - std::fabs(along) / 4.0f);
+        return Mix(c, Rgba{1, 1, 1, c.a}, 0.6f * glint);
+    };
+}
+
+// A background: a vertical gradient between two colours with soft bands.
+Shader Background(Rgba top, Rgba bottom)
+{
+    return [top, bottom](float x, float y) {
+        const float band = 0.03f * std::sin(y * 0.15f + x * 0.02f);
+        return Mix(top, bottom, std::clamp(y / 192.0f + band, 0.0f, 1.0f));
+    };
+}
+
+// A round candy: a dark rim, a body lit from the top left and a highlight.
+Shader Candy(const Rgba& base)
+{
+    return [base](float x, float y) {
+        const float dx = x - 32, dy = y - 32, r = Length(dx, dy);
+        if (r > 29)
+            return Rgba{};
+        if (r > 26.5f)
+            return Scale(base, 0.45f);
+        const float light = Length(dx + 9, dy + 10) / 40.0f;
+        Rgba c = Mix(Scale(base, 1.5f), Scale(base, 0.8f), std::clamp(light, 0.0f, 1.0f));
+        if (Length(dx + 10, dy + 11) < 6)
+            c = Mix(c, Rgba{1, 1, 1, 1}, 0.75f);
+        return c;
+    };
+}
+
+// A link between candies: a bar with round ends, white (tinted when drawn).
+Rgba Link(float x, float y)
+{
+    const float cx = std::clamp(x, 8.0f, 56.0f);
+    const float d = Length(x - cx, y - 8);
+    if (d > 6.5f)
+        return {};
+    return Mix(Rgba{1, 1, 1, 1}, Rgba{0.82f, 0.82f, 0.86f, 1}, d / 6.5f);
+}
+
+// A stone: a lumpy round rock; the later ones are darker.
+Shader Stone(int index)
+{
+    return [index](float x, float y) {
+        const float dx = x - 24, dy = y - 24;
+        const float a = std::atan2(dy, dx);
+        const float edge = 19.0f + 2.5f * std::sin(5 * a + index) + 1.5f * std::sin(3 * a - 2.0f * index);
+        const float r = Length(dx, dy);
+        if (r > edge)
+            return Rgba{};
+        const Rgba light = index > 10 ? Rgba{0.42f, 0.25f, 0.22f, 1} : Rgba{0.96f, 0.88f, 0.55f, 1};
+        const Rgba dark = index > 10 ? Rgba{0.18f, 0.08f, 0.08f, 1} : Rgba{0.62f, 0.52f, 0.30f, 1};
+        return r > edge - 2 ? dark : Mix(light, dark, std::clamp((dx + dy + 24) / 60.0f, 0.0f, 1.0f));
+    };
+}
+
+// A monster: a round body that squashes with the frame, two eyes that look
+// around, a smile.
+Shader Monster(const Rgba& base, int frame)
+{
+    return [base, frame](float x, float y) {
+        const float squash = 1.0f + 0.06f * std::sin(frame * kPi / 2);
+        const float dx = (x - 40) * squash, dy = (y - 44) / squash;
+        const float r = Length(dx / 30.0f, dy / 27.0f);
+        if (r > 1)
+            return Rgba{};
+        const float look = 2.5f * std::cos(frame * kPi / 2);
+        for (float ex : {28.0f, 52.0f}) {
+            const float e = Length(x - ex, y - 36);
+            if (e < 3.2f && Length(x - ex - look, y - 37) < 3.2f)
+                return Rgba{0.08f, 0.05f, 0.12f, 1};
+            if (e < 7)
+                return Rgba{1, 1, 1, 1};
+        }
+        const float mouth = Length(x - 40, y - 48);
+        if (y > 52 && mouth > 9 && mouth < 12)
+            return Rgba{0.25f, 0.06f, 0.10f, 1};
+        if (r > 0.9f)
+            return Scale(base, 0.5f);
+        return Mix(Scale(base, 1.35f), base, r);
+    };
+}
+
+// A small monster face for the bar.
+Shader Face(const Rgba& base)
+{
+    return [base](float x, float y) {
+        const float r = Length(x - 20, y - 20);
+        if (r > 18)
+            return Rgba{};
+        for (float ex : {14.0f, 26.0f})
+            if (Length(x - ex, y - 17) < 3.5f)
+                return Length(x - ex, y - 18) < 1.8f ? Rgba{0.08f, 0.05f, 0.12f, 1} : Rgba{1, 1, 1, 1};
+        return r > 16 ? Scale(base, 0.5f) : base;
+    };
+}
+
+Rgba Bomb(float x, float y)
+{
+    const float r = Length(x - 30, y - 36);
+    if (r < 22)
+        return Length(x - 23, y - 29) < 5 ? Rgba{0.55f, 0.55f, 0.62f, 1} : Rgba{0.12f, 0.12f, 0.16f, 1};
+    // The fuse, and its spark.
+    if (Length(x - 48, y - 10) < 5)
+        return Rgba{1.0f, 0.78f, 0.2f, 1};
+    if (x > 36 && x < 48 && std::abs(y - (16 - (x - 36) * 0.5f)) < 2)
+        return Rgba{0.55f, 0.40f, 0.25f, 1};
+    return {};
+}
+
+Rgba Ring(float d, float radius)
+{
+    if (d > radius)
+        return {};
+    const float rim = std::clamp((d - (radius - 5)) / 5.0f, 0.0f, 1.0f);
+    return Rgba{0.85f, 0.95f, 1.0f, 0.18f + 0.6f * rim};
+}
+
+Rgba Bubble(float x, float y)
+{
+    if (Length(x - 22, y - 20) < 5)
+        return Rgba{1, 1, 1, 0.9f};
+    return Ring(Length(x - 32, y - 32), 30);
+}
+
+Rgba DoubleBubble(float x, float y)
+{
+    const Rgba inner = Ring(Length(x - 32, y - 32), 24);
+    if (inner.a > 0)
+        return inner;
+    return Ring(Length(x - 32, y - 32), 31);
+}
+
+Rgba IceCube(float x, float y)
+{
+    const float cx = std::clamp(x, 12.0f, 52.0f), cy = std::clamp(y, 12.0f, 52.0f);
+    const float d = Length(x - cx, y - cy);
+    if (d > 9)
+        return {};
+    const bool shine = std::abs((x - y)) < 3 && x < 30;
+    return shine ? Rgba{1, 1, 1, 0.9f} : Rgba{0.70f, 0.90f, 1.0f, d > 7 ? 0.9f : 0.55f};
+}
+
+Rgba Indestructible(float x, float y)
+{
+    const float cx = std::clamp(x, 10.0f, 54.0f), cy = std::clamp(y, 10.0f, 54.0f);
+    if (Length(x - cx, y - cy) > 7)
+        return {};
+    for (float bx : {14.0f, 50.0f})
+        for (float by : {14.0f, 50.0f})
+            if (Length(x - bx, y - by) < 3)
+                return Rgba{0.95f, 0.80f, 0.86f, 1};
+    return Mix(Rgba{0.83f, 0.23f, 0.42f, 1}, Rgba{0.55f, 0.12f, 0.28f, 1}, std::clamp(y / 64.0f, 0.0f, 1.0f));
+}
+
+Rgba Gray(float x, float y)
+{
+    const float dx = x - 32, dy = y - 32;
+    const float a = std::atan2(dy, dx);
+    const float edge = 27.0f + 2.0f * std::sin(4 * a) + 1.5f * std::sin(7 * a + 1);
+    if (Length(dx, dy) > edge)
+        return {};
+    return Mix(Rgba{0.80f, 0.80f, 0.82f, 1}, Rgba{0.45f, 0.45f, 0.50f, 1}, std::clamp((dx + dy + 40) / 80.0f, 0.0f, 1.0f));
+}
+
+// A four-pointed spark that grows with its index.
+Shader Spark(int index)
+{
+    return [index](float x, float y) {
+        const float dx = std::abs(x - 16), dy = std::abs(y - 16);
+        const float size = 5.0f + index;
+        if (dx * dy > size * 1.2f || dx > size + 2 || dy > size + 2)
+            return Rgba{};
+        return Rgba{1.0f, 0.95f, 0.6f, 1.0f - 0.06f * index};
+    };
+}
+
+// A lightning bolt from top to bottom, 32 x 128.
+Rgba Lightning(float x, float y)
+{
+    const float centre = 16 + 9 * std::sin(y * 0.11f) * std::cos(y * 0.031f);
+    const float d = std::abs(x - centre);
+    if (d > 5)
+        return {};
+    return d < 1.8f ? Rgba{1, 1, 1, 1} : Rgba{0.55f, 0.75f, 1.0f, 1.0f - (d - 1.8f) / 3.2f};
+}
+
+Rgba Bar(float x, float y)
+{
+    const float cx = std::clamp(x, 24.0f, 488.0f);
+    const float d = Length(x - cx, y - 24);
+    if (d > 22)
+        return {};
+    return d > 18 ? Rgba{0.98f, 0.80f, 0.35f, 1} : Rgba{0.22f, 0.16f, 0.40f, 0.9f};
+}
+
+Rgba Fill(float, float y)
+{
+    return Mix(Rgba{0.55f, 0.95f, 0.45f, 1}, Rgba{0.20f, 0.65f, 0.25f, 1}, y / 32.0f);
+}
+
+Rgba Slot(float x, float y)
+{
+    const float d = Length(x - 24, y - 24);
+    if (d > 22)
+        return {};
+    return d > 19 ? Rgba{0.98f, 0.80f, 0.35f, 1} : Rgba{0.15f, 0.10f, 0.30f, 0.8f};
+}
+
+// A cloud: soft white puffs.
+Shader Cloud(int index)
+{
+    return [index](float x, float y) {
+        float inside = 0;
+        for (int k = 0; k < 4; ++k) {
+            const float px = 28.0f + k * 24.0f, py = 38.0f - 8.0f * std::sin((k + index) * 1.7f);
+            const float radius = 18.0f + 5.0f * std::cos((k * 3 + index) * 1.3f);
+            inside = std::max(inside, std::clamp((radius - Length(x - px, y - py)) / 4.0f, 0.0f, 1.0f));
+        }
+        return Rgba{1, 1, 1, 0.95f * inside};
+    };
+}
+
+Rgba Water(float x, float y)
+{
+    const float wave = 6 * std::sin(x * 2 * kPi / 64.0f) + 3 * std::sin(x * 2 * kPi / 23.0f);
+    if (y < 12 + wave)
+        return {};
+    if (y < 15 + wave)
+        return Rgba{0.85f, 0.95f, 1.0f, 0.9f};
+    return Mix(Rgba{0.25f, 0.60f, 0.90f, 0.75f}, Rgba{0.05f, 0.20f, 0.50f, 0.9f}, y / 128.0f);
+}
+
+// The menu's sheet: four round buttons (play, sound, music, exit) in a row
+// above a long button.
+Rgba Menu(float x, float y)
+{
+    if (y < 64) {
+        const int i = std::clamp(static_cast<int>(x / 64), 0, 3);
+        const float d = Length(x - (i * 64 + 32), y - 32);
+        if (d > 29)
+            return {};
+        if (d > 25)
+            return Rgba{0.98f, 0.80f, 0.35f, 1};
+        return Mix(kColours[i + 1].base, Scale(kColours[i + 1].base, 0.6f), d / 25.0f);
+    }
+    const float cx = std::clamp(x, 32.0f, 224.0f);
+    const float d = Length(x - cx, y - 112);
+    if (d > 28)
+        return {};
+    return d > 24 ? Rgba{0.98f, 0.80f, 0.35f, 1} : Mix(Rgba{0.45f, 0.80f, 0.35f, 1}, Rgba{0.20f, 0.50f, 0.15f, 1}, (y - 88) / 48.0f);
+}
+
+// The menu's second sheet: a banner with a row of candies.
+Rgba Menu2(float x, float y)
+{
+    if (y >= 64) {
+        const int i = std::clamp(static_cast<int>(x / 64), 0, 3);
+        const float d = Length(x - (i * 64 + 32), y - 96);
+        return d < 24 ? Mix(Scale(kColours[i].base, 1.4f), kColours[i].base, d / 24.0f) : Rgba{};
+    }
+    const float wave = 4 * std::sin(x * 2 * kPi / 256.0f * 3);
+    if (y < 8 + wave || y > 56 + wave)
+        return {};
+    return Mix(Rgba{0.93f, 0.30f, 0.45f, 1}, Rgba{0.62f, 0.12f, 0.28f, 1}, (y - 8) / 48.0f);
+}
+
+// The tutorial bubble's frame: a rounded white panel with a dark rim.
+Rgba Frame(float x, float y)
+{
+    const float cx = std::clamp(x, 16.0f, 48.0f), cy = std::clamp(y, 16.0f, 48.0f);
+    const float d = Length(x - cx, y - cy);
+    if (d > 14)
+        return {};
+    return d > 11 ? Rgba{0.20f, 0.15f, 0.35f, 1} : Rgba{1, 0.98f, 0.92f, 1};
+}
+
+// The tutorial's highlight: a dark veil with a clear round hole.
+Rgba Circle(float x, float y)
+{
+    const float d = Length(x - 64, y - 64);
+    return Rgba{0, 0, 0, 0.7f * std::clamp((d - 50) / 12.0f, 0.0f, 1.0f)};
+}
+
+// The tutorial's veil edge: dark on the left fading out to the right.
+Rgba Fade(float x, float)
+{
+    return Rgba{0, 0, 0, 0.7f * (1.0f - x / 64.0f)};
+}
+
+struct Frame_ {
+    std::string name;
+    int width, height;
+    Shader shader;
+};
+
+struct Placed {
+    const Frame_* frame;
+    int x, y;
+};
+
+bool MakeFolders(const std::string& root, const std::string& relative)
+{
+    std::string path = root;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = relative.find('/', start);
+        if (slash == std::string::npos)
+            return true;
+        path = root + "/" + relative.substr(0, slash);
+        if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+        start = slash + 1;
+    }
+}
+
+// Packs the frames, draws the atlas picture "<name>.png" and writes
+// "<name>.atlas" (name relative to the root, without extension).
+bool WriteAtlas(const std::string& root, const std::string& name, const std::vector<Frame_>& frames)
+{
+    constexpr int kRowWidth = 512;
+    std::vector<Placed> placed;
+    int x = 0, y = 0, rowHeight = 0, width = 0;
+    for (const Frame_& frame : frames) {
+        if (x > 0 && x + frame.width > kRowWidth) {
+            x = 0;
+            y += rowHeight;
+            rowHeight = 0;
+        }
+        placed.push_back({&frame, x, y});
+        x += frame.width;
+        width = std::max(width, x);
+        rowHeight = std::max(rowHeight, frame.height);
+    }
+    const int height = y + rowHeight;
+    const auto shader = [&placed](float px, float py) {
+        for (const Placed& p : placed)
+            if (px >= p.x && px < p.x + p.frame->width && py >= p.y && py < p.y + p.frame->height)
+                return p.frame->shader(px - p.x, py - p.y);
+        return Rgba{};
+    };
+    if (!MakeFolders(root, name) || !WritePng(root + "/" + name + ".png", width, height, shader))
+        return false;
+    std::ofstream atlas(root + "/" + name + ".atlas");
+    atlas << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+          << "<!-- Drawn by content/tools/gamepics; the frames of " << name << ".png. -->\n"
+          << "<Atlas TextureSrc=\"" << name << "\">\n";
+    for (const Placed& p : placed)
+        atlas << "  <Frame Name=\"" << p.frame->name << "\" Rect=\"" << p.x << " " << p.y << " " << p.frame->width << " "
+              << p.frame->height << "\"/>\n";
+    atlas << "</Atlas>\n";
+    return static_cast<bool>(atlas.flush());
+}
+
+bool WritePicture(const std::string& root, const std::string& name, int width, int height, const Shader& shader)
+{
+    return MakeFolders(root, name) && WritePng(root + "/" + name + ".png", width, height, shader);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: gamepics DATA_FOLDER\n");
+        return 2;
+    }
+    const std::string root = argv[1];
+    bool ok = true;
+
+    std::vector<Frame_> normal;
+    for (const Colour& c : kColours)
+        for (int f = 0; f < 4; ++f)
+            normal.push_back({std::string("_normal_") + c.name + "_00" + std::to_string(f), kBodySize, kBodySize,
+                              AtBodySize(CandyGlint(Candy(c.base), f), 64)});
+    normal.push_back({"link", 64, 16, Link});
+    for (int i = 0; i < 16; ++i)
+        normal.push_back({"stone" + std::to_string(i), kBodySize, kBodySize, AtBodySize(Stone(i), 48)});
+    ok = ok && WriteAtlas(root, "data/monsters/normal", normal);
+
+    for (const Colour& c : kColours) {
+        std::vector<Frame_> monster;
+        for (int f = 0; f < 4; ++f)
+            monster.push_back({"monster_" + std::to_string(f), kBodySize, kBodySize, AtBodySize(Monster(c.base, f), 80)});
+        ok = ok && WriteAtlas(root, std::string("data/monsters/monster_") + c.name, monster);
+    }
+
+    std::vector<Frame_> shapes;
+    for (const auto& [name, shader] : std::vector<std::pair<const char*, Shader>>{{"bomb", Bomb},
+                                                                               {"bubble", Bubble},
+                                                                               {"double_bubble", DoubleBubble},
+                                                                               {"ice_cube", IceCube},
+                                                                               {"indestructible", Indestructible},
+                                                                               {"gray", Gray}})
+        shapes.push_back({name, kBodySize, kBodySize, AtBodySize(shader, 64)});
+    for (int i = 0; i < 9; ++i)
+        shapes.push_back({"spark_" + std::to_string(i), 32, 32, Spark(i)});
+    shapes.push_back({"lightning", 32, 128, Lightning});
+    ok = ok && WriteAtlas(root, "data/shapes/shapes", shapes);
+
+    ok = ok && WriteAtlas(root, "data/monsterbar/monster1", {{"bar", 512, 48, Bar}, {"fill", 16, 32, Fill}, {"slot", 48, 48, Slot}});
+    std::vector<Frame_> faces;
+    for (const Colour& c : kColours)
+        faces.push_back({std::string("face_") + c.name, 40, 40, Face(c.base)});
+    ok = ok && WriteAtlas(root, "data/monsterbar/monster2", faces);
+
+    std::vector<Frame_> clouds;
+    for (int i = 0; i < 4; ++i)
+        clouds.push_back({"cloud_" + std::to_string(i), 128, 64, Cloud(i)});
+    ok = ok && WriteAtlas(root, "data/decorations/clouds", clouds);
+
+    ok = ok && WritePicture(root, "data/decorations/water", 256, 128, Water);
+    const std::pair<const char*, Shader> backgrounds[] = {
+        {"main", Background({0.55f, 0.80f, 0.98f, 1}, {0.90f, 0.96f, 1.0f, 1})},
+        {"day", Background({0.42f, 0.74f, 0.98f, 1}, {0.86f, 0.95f, 0.80f, 1})},
+        {"night", Background({0.04f, 0.05f, 0.18f, 1}, {0.20f, 0.16f, 0.38f, 1})},
+        {"underwater", Background({0.10f, 0.55f, 0.70f, 1}, {0.02f, 0.18f, 0.35f, 1})},
+        {"air", Background({0.70f, 0.86f, 1.0f, 1}, {1.0f, 0.92f, 0.84f, 1})},
+    };
+    for (const auto& [name, shader] : backgrounds)
+        ok = ok && WritePicture(root, std::string("data/decorations/") + name + "_bg", 256, 192, shader);
+    ok = ok && WritePicture(root, "data/menu/menu", 256, 144, Menu);
+    ok = ok && WritePicture(root, "data/menu/menu2", 256, 128, Menu2);
+    ok = ok && WritePicture(root, "data/tutorials/frame", 64, 64, Frame);
+    ok = ok && WritePicture(root, "data/tutorials/circle", 128, 128, Circle);
+    ok = ok && WritePicture(root, "data/tutorials/fade", 64, 64, Fade);
+    if (!ok) {
+        std::fprintf(stderr, "gamepics: cannot write under %s\n", root.c_str());
+        return 1;
+    }
+    return 0;
+}

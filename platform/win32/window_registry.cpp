@@ -1,0 +1,368 @@
+// The user's published windows across processes: entry files and one
+// datagram socket per publishing process in a folder private to the user
+// (see private/window_registry.h).
+#include "platform/win32/private/window_registry.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <random>
+#include <utility>
+
+namespace platform::win32::registry {
+namespace {
+
+// An entry file larger than this is not one of ours.
+constexpr std::size_t kMaxEntrySize = 64 * 1024;
+
+struct Remote {
+    std::string socketPath;
+    std::uintptr_t windowId = 0;
+};
+
+struct Registry {
+    std::mutex lock;
+    bool folderTried = false;
+    std::string folder; // with a trailing "/", empty when not usable
+    std::string self;   // "<pid>-<nonce>", set when the socket is bound
+    int socket = -1;
+    pid_t socketPid = 0; // the process that bound it (a forked child has none)
+    std::map<std::uintptr_t, Remote> remotes;
+    std::uintptr_t nextRemote = kRemoteBase;
+    std::atomic<int> raiseRequests{0};
+};
+
+Registry& R()
+{
+    // Kept for the whole run: windows may go in static destructors.
+    static auto* registry = new Registry;
+    return *registry;
+}
+
+// A folder that only this user can read and write, or false.
+bool PrivateFolder(const std::string& path)
+{
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+           (info.st_mode & 077) == 0;
+}
+
+// The folder, found once (caller holds the lock).
+const std::string& FolderLocked(Registry& r)
+{
+    if (r.folderTried)
+        return r.folder;
+    r.folderTried = true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string path;
+    if (runtime && runtime[0] == '/')
+        path = std::string(runtime) + "/vexo-windows";
+    else
+        path = "/tmp/vexo-windows-" + std::to_string(getuid());
+    if (PrivateFolder(path))
+        r.folder = path + "/";
+    return r.folder;
+}
+
+bool FillAddress(const std::string& path, sockaddr_un& address)
+{
+    if (path.size() >= sizeof(address.sun_path))
+        return false;
+    std::memset(&address, 0, sizeof(address));
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+// A process that ends normally takes its socket's name away (its entries
+// are swept by the next reader; a crashed process leaves both to readers).
+void RemoveSocketAtExit()
+{
+    Registry& r = R();
+    std::lock_guard<std::mutex> guard(r.lock);
+    if (r.socket >= 0 && r.socketPid == getpid())
+        unlink((r.folder + r.self + ".sock").c_str());
+}
+
+// Binds this process's socket (caller holds the lock); false when it cannot.
+bool EnsureSocketLocked(Registry& r)
+{
+    const pid_t pid = getpid();
+    if (r.socket >= 0 && r.socketPid == pid)
+        return true;
+    if (r.socket >= 0) {
+        // A forked child: the socket and its name are its parent's.
+        close(r.socket);
+        r.socket = -1;
+    }
+    const std::string& folder = FolderLocked(r);
+    if (folder.empty())
+        return false;
+    std::random_device random;
+    const unsigned long long nonce = (static_cast<unsigned long long>(random()) << 32) ^ random();
+    char self[64];
+    std::snprintf(self, sizeof self, "%ld-%016llx", static_cast<long>(pid), nonce);
+    sockaddr_un address;
+    if (!FillAddress(folder + self + ".sock", address))
+        return false;
+    const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        close(fd);
+        return false;
+    }
+    r.socket = fd;
+    r.socketPid = pid;
+    r.self = self;
+    static bool cleanupRegistered = false;
+    if (!cleanupRegistered) {
+        cleanupRegistered = true;
+        std::atexit(RemoveSocketAtExit);
+    }
+    return true;
+}
+
+std::string EntryPath(const Registry& r, std::uintptr_t id)
+{
+    return r.folder + r.self + "-" + std::to_string(id) + ".win";
+}
+
+// What a connection attempt tells of a process's socket.
+enum class Liveness {
+    Alive,    // it accepts connections
+    Ended,    // nobody listens: the process ended
+    Missing,  // no socket file: the process ended normally, or never bound it
+    Unknown,  // anything else: neither counted nor swept
+};
+
+Liveness Probe(const std::string& socketPath)
+{
+    sockaddr_un address;
+    if (!FillAddress(socketPath, address))
+        return Liveness::Unknown;
+    const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return Liveness::Unknown;
+    const int result = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+    const int error = errno;
+    close(fd);
+    if (result == 0)
+        return Liveness::Alive;
+    if (error == ECONNREFUSED)
+        return Liveness::Ended;
+    return error == ENOENT ? Liveness::Missing : Liveness::Unknown;
+}
+
+bool ReadEntry(const std::string& path, std::string& className, std::string& title)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    std::string bytes;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0 && bytes.size() <= kMaxEntrySize)
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    close(fd);
+    if (bytes.size() > kMaxEntrySize)
+        return false;
+    const std::size_t first = bytes.find('\0');
+    if (first == std::string::npos)
+        return false;
+    const std::size_t second = bytes.find('\0', first + 1);
+    if (second == std::string::npos)
+        return false;
+    className = bytes.substr(0, first);
+    title = bytes.substr(first + 1, second - first - 1);
+    return true;
+}
+
+// "<pid>-<nonce>-<id>.win" to its process part and window id.
+bool ParseEntryName(const std::string& name, std::string& process, std::uintptr_t& id)
+{
+    static const std::string suffix = ".win";
+    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    const std::string stem = name.substr(0, name.size() - suffix.size());
+    const std::size_t dash = stem.rfind('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 == stem.size())
+        return false;
+    const std::string digits = stem.substr(dash + 1);
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 18)
+        return false;
+    process = stem.substr(0, dash);
+    if (process.find('-') == std::string::npos)
+        return false;
+    id = static_cast<std::uintptr_t>(std::strtoull(digits.c_str(), nullptr, 10));
+    return true;
+}
+
+bool Matches(const char* wanted, const std::string& value)
+{
+    return !wanted || value == wanted;
+}
+
+} // namespace
+
+void Publish(std::uintptr_t id, const std::string& className, const std::string& title)
+{
+    Registry& r = R();
+    std::lock_guard<std::mutex> guard(r.lock);
+    if (!EnsureSocketLocked(r))
+        return;
+    // Written aside and renamed into place, so that readers see either the
+    // old entry or the new one whole.
+    const std::string path = EntryPath(r, id);
+    const std::string temporary = path + ".tmp";
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return;
+    std::string bytes = className;
+    bytes.push_back('\0');
+    bytes += title;
+    bytes.push_back('\0');
+    const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    close(fd);
+    if (!written || rename(temporary.c_str(), path.c_str()) != 0)
+        unlink(temporary.c_str());
+}
+
+void Withdraw(std::uintptr_t id)
+{
+    Registry& r = R();
+    std::lock_guard<std::mutex> guard(r.lock);
+    if (r.socket < 0 || r.socketPid != getpid())
+        return;
+    unlink(EntryPath(r, id).c_str());
+}
+
+std::uintptr_t FindRemote(const char* className, const char* title)
+{
+    Registry& r = R();
+    std::lock_guard<std::mutex> guard(r.lock);
+    const std::string& folder = FolderLocked(r);
+    if (folder.empty())
+        return 0;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    const std::string self = r.socketPid == getpid() ? r.self : std::string();
+    std::map<std::string, Liveness> alive; // probed once per process
+    std::uintptr_t found = 0;
+    while (dirent* entry = readdir(dir)) {
+        std::string process;
+        std::uintptr_t windowId = 0;
+        const std::string name = entry->d_name;
+        if (!ParseEntryName(name, process, windowId) || process == self)
+            continue;
+        const std::string socketPath = folder + process + ".sock";
+        auto probed = alive.find(process);
+        if (probed == alive.end())
+            probed = alive.emplace(process, Probe(socketPath)).first;
+        if (probed->second == Liveness::Unknown)
+            continue;
+        if (probed->second != Liveness::Alive) {
+            // Its process is gone: sweep the stale entry (and its socket).
+            unlink((folder + name).c_str());
+            if (probed->second == Liveness::Ended)
+                unlink(socketPath.c_str());
+            continue;
+        }
+        std::string entryClass, entryTitle;
+        if (!ReadEntry(folder + name, entryClass, entryTitle))
+            continue;
+        if (!Matches(className, entryClass) || !Matches(title, entryTitle))
+            continue;
+        for (const auto& [remoteId, remote] : r.remotes)
+            if (remote.socketPath == socketPath && remote.windowId == windowId)
+                found = remoteId;
+        if (!found) {
+            found = r.nextRemote++;
+            r.remotes.emplace(found, Remote{socketPath, windowId});
+        }
+        break;
+    }
+    closedir(dir);
+    return found;
+}
+
+bool IsRemoteAlive(std::uintptr_t remoteId)
+{
+    Registry& r = R();
+    std::string socketPath;
+    {
+        std::lock_guard<std::mutex> guard(r.lock);
+        auto it = r.remotes.find(remoteId);
+        if (it == r.remotes.end())
+            return false;
+        socketPath = it->second.socketPath;
+    }
+    return Probe(socketPath) == Liveness::Alive;
+}
+
+bool RaiseRemote(std::uintptr_t remoteId)
+{
+    Registry& r = R();
+    Remote remote;
+    {
+        std::lock_guard<std::mutex> guard(r.lock);
+        auto it = r.remotes.find(remoteId);
+        if (it == r.remotes.end())
+            return false;
+        remote = it->second;
+    }
+    sockaddr_un address;
+    if (!FillAddress(remote.socketPath, address))
+        return false;
+    const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const std::string request = "raise " + std::to_string(remote.windowId);
+    const bool sent = sendto(fd, request.data(), request.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+                             reinterpret_cast<const sockaddr*>(&address), sizeof(address)) ==
+                      static_cast<ssize_t>(request.size());
+    close(fd);
+    return sent;
+}
+
+std::vector<std::uintptr_t> TakeRaiseRequests()
+{
+    Registry& r = R();
+    std::vector<std::uintptr_t> ids;
+    std::lock_guard<std::mutex> guard(r.lock);
+    if (r.socket < 0 || r.socketPid != getpid())
+        return ids;
+    char buffer[64];
+    ssize_t got;
+    while ((got = recv(r.socket, buffer, sizeof buffer - 1, MSG_DONTWAIT)) > 0) {
+        buffer[got] = '\0';
+        unsigned long long id = 0;
+        char extra = 0;
+        if (std::sscanf(buffer, "raise %llu%c", &id, &extra) != 1)
+            continue;
+        ++r.raiseRequests;
+        ids.push_back(static_cast<std::uintptr_t>(id));
+    }
+    return ids;
+}
+
+int RaiseRequestCount()
+{
+    return R().raiseRequests.load();
+}
+
+} // namespace platform::win32::registry

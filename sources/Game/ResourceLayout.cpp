@@ -1,0 +1,105 @@
+// The game's resource layout: an alias adapter over the package folders of
+// platform, aspect and language, then plain files.
+#include "sources/Game/ResourceLayout.h"
+
+#include <cmath>
+#include <utility>
+
+#include "platform/win32/user.h"
+#include "vexo/environment.h"
+#include "vexo/filesystem/string.h"
+#include "vexo/resource/provider.h"
+#include "vexo/resource/provider_zip.h"
+
+namespace {
+
+// The platform's folder in the package (the platform has no sub-folder of
+// its own here).
+constexpr const char* kPlatformFolder = "win32/";
+
+struct Aspect {
+    const char* folder;
+    float ratio;
+};
+// Tried in this order; an earlier one keeps a tie.
+constexpr Aspect kAspects[] = {
+    {"4x3/", 1.3333334f},
+    {"16x9/", 1.7777778f},
+    {"16x10/", 1.6f},
+    {"5x4/", 1.25f},
+};
+
+} // namespace
+
+std::string ResourceLayout::LanguageFolder(const std::string& languageCode)
+{
+    std::string code = languageCode;
+    if (code == "zh-Hans" || code == "zh-Hant")
+        code = "cn";
+    else if (code == "pt")
+        code = "br";
+    return code.substr(0, 2) + "/";
+}
+
+std::string ResourceLayout::AspectFolder(int right, int bottom)
+{
+    const float ratio = static_cast<float>(right) / static_cast<float>(bottom);
+    float best = 99999.0f;
+    std::string folder;
+    for (const Aspect& aspect : kAspects) {
+        const float distance = std::fabs(ratio - aspect.ratio);
+        if (best > distance) {
+            folder = aspect.folder;
+            best = distance;
+        }
+    }
+    return folder;
+}
+
+std::string ResourceLayout::GetAspectFolder()
+{
+    RECT desktop{0, 0, 0, 0};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    return AspectFolder(desktop.right, desktop.bottom);
+}
+
+std::unique_ptr<vexo::resource::ResourceProvider>
+ResourceLayout::Build(std::unique_ptr<vexo::resource::ResourceProvider> package)
+{
+    using vexo::resource::StrictPrefixAdapter;
+    const std::string language = LanguageFolder(EnvironmentImpl::Instance().GetLanguage());
+    const std::string platform = kPlatformFolder;
+    const std::string aspect = GetAspectFolder();
+
+    auto list = std::make_unique<vexo::resource::PriorityProvider>();
+    if (!package) {
+        list->Add(vexo::resource::ProviderFile::Create());
+        return vexo::resource::AliasAdapter::Create(std::move(list));
+    }
+    // Strict: a member is looked up under its folder only, never as the bare
+    // name (that is the plain files' entry). Doubled slashes of an empty
+    // folder collapse in the interned path.
+    const std::string unowned[] = {
+        platform + aspect,
+        platform + language,
+        platform,
+        platform + "common/" + language,
+        platform + "common/",
+        "common/" + language,
+    };
+    for (const std::string& prefix : unowned) {
+        auto adapter = std::make_unique<StrictPrefixAdapter>(vexo::filesystem::String(prefix));
+        adapter->AdaptUnowned(*package);
+        list->Add(std::move(adapter));
+    }
+    // The last package entry owns the package (the adapters before it only
+    // refer to it and never touch it when they are deleted).
+    list->Add(StrictPrefixAdapter::Create(vexo::filesystem::String("common/"), std::move(package)));
+    list->Add(vexo::resource::ProviderFile::Create());
+    return vexo::resource::AliasAdapter::Create(std::move(list));
+}
+
+std::unique_ptr<vexo::resource::ResourceProvider> ResourceLayout::CreateRootProvider()
+{
+    return Build(vexo::resource::ProviderZip::Create(vexo::filesystem::String("%app_path%/data.pak")));
+}

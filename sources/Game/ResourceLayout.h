@@ -1,0 +1,37 @@
+#pragma once
+// The game's resource layout: where a resource name is looked up. From the
+// outside in: "<name>.alias" redirects a name; then the first of these that
+// opens it wins:
+//   win32/<aspect>/, win32/<language>/, win32/, win32/common/<language>/,
+//   win32/common/, common/<language>/, common/  (members of the data package)
+//   the name as a plain file (relative to the working folder).
+// The seven package folders read one ZIP package ("%app_path%/data.pak");
+// a package that does not open leaves only the plain files.
+#include <memory>
+#include <string>
+
+namespace vexo::resource {
+class ResourceProvider;
+}
+
+class ResourceLayout {
+public:
+    // The package at "%app_path%/data.pak" (opened once) in the layout for the
+    // current desktop and the installed environment's language.
+    static std::unique_ptr<vexo::resource::ResourceProvider> CreateRootProvider();
+    // The layout over the package, which the "common/" entry owns (null: plain
+    // files only).
+    static std::unique_ptr<vexo::resource::ResourceProvider>
+    Build(std::unique_ptr<vexo::resource::ResourceProvider> package);
+
+    // The language folder of a language code: "zh-Hans" and "zh-Hant" give
+    // "cn/", "pt" gives "br/", any other its first two characters + "/" (the
+    // code itself + "/" when it is shorter).
+    static std::string LanguageFolder(const std::string& languageCode);
+    // The aspect folder nearest to right / bottom of the desktop rectangle
+    // (32-bit floats): "4x3/", "16x9/", "16x10/" or "5x4/", the earlier on a
+    // tie; empty when the ratio is not a finite number.
+    static std::string AspectFolder(int right, int bottom);
+    // The aspect folder of the current desktop.
+    static std::string GetAspectFolder();
+};

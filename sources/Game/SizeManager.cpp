@@ -1,0 +1,84 @@
+// The design sizes, read from "data/default.camera" and "data/sizes.xml".
+#include "sources/Game/SizeManager.h"
+
+#include <string>
+
+#include "vexo/converter.h"
+#include "vexo/filesystem/string.h"
+#include "vexo/gluck.h"
+#include "vexo/xml/parser/simple_parser.h"
+
+namespace {
+
+constexpr const char* kPlace = "SizeManager::SizeManager";
+constexpr const char* kCameraFile = "data/default.camera";
+constexpr const char* kSizesFile = "data/sizes.xml";
+
+// The attribute as a number; 0 when it is missing or holds no digit.
+float ReadNumber(const vexo::xml::parser::Node& element, const char* attribute)
+{
+    float value = 0.0f;
+    if (!vexo::converter::ParseFloat(element.GetAttribute(attribute), value))
+        return 0.0f;
+    return value;
+}
+
+// The first element child of that name (direct children only), or none.
+vexo::xml::parser::Node FirstElement(const vexo::xml::parser::Node& parent, const char* name)
+{
+    if (!parent)
+        return vexo::xml::parser::Node();
+    const auto children = parent.GetChildren(name);
+    return children.empty() ? vexo::xml::parser::Node() : children.front();
+}
+
+} // namespace
+
+SizeManager::SizeManager() : SizeManager(Read()) {}
+
+SizeManager::SizeManager(const Sizes& sizes)
+    : cameraWidth(sizes.cameraWidth), cameraHeight(sizes.cameraHeight), fieldWidth(sizes.fieldWidth),
+      fieldHeight(sizes.fieldHeight)
+{}
+
+SizeManager::Sizes SizeManager::Read()
+{
+    Sizes sizes;
+    {
+        // The screens are laid out for this camera: without it nothing could
+        // be sized, so a missing, broken or incomplete file fails like a
+        // missing sizes file does.
+        vexo::xml::parser::SimpleParser camera{vexo::filesystem::String(kCameraFile)};
+        const vexo::xml::parser::Node parallel = FirstElement(camera.GetRoot(), "CameraParallel");
+        if (!parallel)
+            throw vexo::Gluck(kPlace, std::string("Cannot found \"") + kCameraFile + "\"");
+        sizes.cameraWidth = ReadNumber(parallel, "Width");
+        sizes.cameraHeight = ReadNumber(parallel, "Height");
+    }
+    vexo::xml::parser::SimpleParser file{vexo::filesystem::String(kSizesFile)};
+    const vexo::xml::parser::Node root = file.GetRoot();
+    // A file that does not parse has no root: it counts as missing.
+    if (!root)
+        throw vexo::Gluck(kPlace, std::string("Cannot found \"") + kSizesFile + "\"");
+    const vexo::xml::parser::Node field = FirstElement(root, "GameField");
+    if (!field)
+        throw vexo::Gluck(kPlace, std::string("Cannot found GameField node in \"") + kSizesFile + "\"");
+    sizes.fieldWidth = ReadNumber(field, "Width");
+    sizes.fieldHeight = ReadNumber(field, "Height");
+    return sizes;
+}
+
+float SizeManager::GetLinkLength() const
+{
+    return fieldWidth * 0.088541664f; // 85/960
+}
+
+float SizeManager::GetLinkReach() const
+{
+    return fieldWidth * 0.067708336f; // 65/960
+}
+
+float SizeManager::GetShapeRadius() const
+{
+    return fieldWidth * 0.036458332f; // 35/960
+}

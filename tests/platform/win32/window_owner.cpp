@@ -1,0 +1,58 @@
+// window_owner CLASS TITLE: a process that owns one top-level window, for the
+// tests of finding and raising windows across processes. Prints
+// "desktop W H" (the desktop size, asked before any window exists), then
+// "ready" once the window exists, then "raised" for every raise request
+// another process sent; ends after 60 seconds or when killed.
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/win32/user.h"
+#include "platform/win32/user_test_hooks.h"
+
+namespace {
+
+LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: window_owner CLASS TITLE\n");
+        return 2;
+    }
+    RECT desktop{0, 0, 0, 0};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    std::printf("desktop %d %d\n", static_cast<int>(desktop.right), static_cast<int>(desktop.bottom));
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.lpszClassName = argv[1];
+    if (!RegisterClassA(&windowClass))
+        return 1;
+    HWND window = CreateWindowExA(0, argv[1], "Loading...", WS_OVERLAPPEDWINDOW, 0, 0, 64, 48, nullptr, nullptr,
+                                  nullptr, nullptr);
+    if (!window || !SetWindowTextA(window, argv[2]))
+        return 1;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    int raised = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        for (; raised < platform::win32_test::RaiseRequestsReceived(); ++raised) {
+            std::printf("raised\n");
+            std::fflush(stdout);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    DestroyWindow(window);
+    return 0;
+}

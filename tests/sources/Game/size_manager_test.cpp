@@ -1,0 +1,103 @@
+// The design sizes: the camera and field sizes from their files, the lengths
+// derived from the field, and the errors of missing or incomplete files.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "sources/Game/SizeManager.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/xml_test_support.h"
+#include "vexo/gluck.h"
+
+namespace {
+
+const char* const kCamera = "<Camera><CameraParallel Width=\"1024\" Height=\"768\"/></Camera>";
+const char* const kSizes = "<Sizes><GameField Width=\"960\" Height=\"720\"/></Sizes>";
+
+struct Files {
+    std::optional<std::string> camera;
+    std::optional<std::string> sizes;
+};
+
+// The sizes read from the files (absent when nullopt), run in an empty working
+// folder so that no plain file stands in for them.
+SizeManager Read(const Files& files)
+{
+    xmltest::MemoryResources resources;
+    if (files.camera)
+        resources.Add("data/default.camera", *files.camera);
+    if (files.sizes)
+        resources.Add("data/sizes.xml", *files.sizes);
+    vexo_test::TempFolder folder;
+    vexo_test::WorkingFolder inside(folder.path());
+    return SizeManager();
+}
+
+TEST(SizeManager, ReadsBothFilesAndDerivesTheLengths)
+{
+    const SizeManager sizes = Read({kCamera, kSizes});
+    EXPECT_EQ(sizes.cameraWidth, 1024.0f);
+    EXPECT_EQ(sizes.cameraHeight, 768.0f);
+    EXPECT_EQ(sizes.fieldWidth, 960.0f);
+    EXPECT_EQ(sizes.fieldHeight, 720.0f);
+    EXPECT_FLOAT_EQ(sizes.GetLinkLength(), 85.0f);
+    EXPECT_FLOAT_EQ(sizes.GetLinkReach(), 65.0f);
+    EXPECT_FLOAT_EQ(sizes.GetShapeRadius(), 35.0f);
+}
+
+TEST(SizeManager, ValuesOfTheFiles)
+{
+    const struct {
+        const char* sizes;
+        float width, height;
+    } cases[] = {
+        // A missing attribute, or one without a digit, gives 0.
+        {"<Sizes><GameField Width=\"480\"/></Sizes>", 480, 0},
+        {"<Sizes><GameField Width=\"wide\" Height=\" -12.5e1px\"/></Sizes>", 0, -125},
+        // The first of two elements counts; other elements are ignored.
+        {"<Sizes><Other/><GameField Width=\"1\" Height=\"2\"/><GameField Width=\"3\" Height=\"4\"/></Sizes>", 1, 2},
+    };
+    for (const auto& c : cases) {
+        const SizeManager sizes = Read({kCamera, std::string(c.sizes)});
+        EXPECT_EQ(sizes.fieldWidth, c.width) << c.sizes;
+        EXPECT_EQ(sizes.fieldHeight, c.height) << c.sizes;
+    }
+    const SizeManager halfCamera = Read({std::string("<Camera><CameraParallel Height=\"600\"/></Camera>"), kSizes});
+    EXPECT_EQ(halfCamera.cameraWidth, 0.0f);
+    EXPECT_EQ(halfCamera.cameraHeight, 600.0f);
+    EXPECT_FLOAT_EQ(Read({kCamera, std::string("<S><GameField Width=\"480\"/></S>")}).GetShapeRadius(), 17.5f);
+}
+
+TEST(SizeManager, ErrorsOfMissingAndIncompleteFiles)
+{
+    const std::string noSizes = "Cannot found \"data/sizes.xml\"";
+    const std::string noField = "Cannot found GameField node in \"data/sizes.xml\"";
+    const std::string noCamera = "Cannot found \"data/default.camera\"";
+    const struct {
+        Files files;
+        std::string description;
+    } cases[] = {
+        {{kCamera, std::nullopt}, noSizes},
+        {{kCamera, std::string("<Sizes><GameField")}, noSizes},
+        {{kCamera, std::string("<Sizes/>")}, noField},
+        // Only direct children of the root count.
+        {{kCamera, std::string("<Sizes><Group><GameField Width=\"1\" Height=\"1\"/></Group></Sizes>")}, noField},
+        {{std::nullopt, kSizes}, noCamera},
+        {{std::string("<Camera><CameraParallel"), kSizes}, noCamera},
+        {{std::string("<Camera/>"), kSizes}, noCamera},
+        {{std::string("<Camera><Group><CameraParallel Width=\"1\" Height=\"1\"/></Group></Camera>"), kSizes},
+         noCamera},
+    };
+    for (const auto& c : cases) {
+        try {
+            Read(c.files);
+            ADD_FAILURE() << "no error, expected " << c.description;
+        } catch (const vexo::Gluck& gluck) {
+            EXPECT_EQ(gluck.place, "SizeManager::SizeManager");
+            EXPECT_EQ(gluck.description, c.description);
+        }
+    }
+}
+
+} // namespace
