@@ -2,6 +2,7 @@
 // end of play and the gameplay layer's name tables.
 #include "sources/Game/Level.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "game/src/screen_backend.h"
@@ -206,17 +207,42 @@ void Level::LinkPass()
 {
     const float length = SizeManager::Instance().GetLinkLength();
     const float reach = length * length;
-    for (std::size_t i = 0; i < m_shapes.size(); ++i) {
-        Shape& a = *m_shapes[i];
-        const auto pa = a.GetPosition();
-        for (std::size_t j = i + 1; j < m_shapes.size(); ++j) {
-            Shape& b = *m_shapes[j];
-            const auto pb = b.GetPosition();
-            const float dx = pa.x - pb.x;
-            const float dy = pa.y - pb.y;
-            if (dx * dx + dy * dy <= reach && a.CanLink(b))
-                a.LinkTo(b);
+    // Close pairs are found by a sweep along x (only shapes within the link
+    // length in x can be close), then linked in list order, each unordered
+    // pair once with the earlier shape asked: the same links in the same
+    // order as comparing every pair.
+    const std::size_t count = m_shapes.size();
+    m_positions.clear();
+    m_order.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        m_positions.push_back(m_shapes[i]->GetPosition());
+        m_order.push_back(static_cast<std::uint32_t>(i));
+    }
+    std::sort(m_order.begin(), m_order.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return m_positions[a].x < m_positions[b].x; });
+    if (m_close.size() < count)
+        m_close.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        m_close[i].clear();
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint32_t a = m_order[k];
+        const vexo::math::Vector2<float> pa = m_positions[a];
+        for (std::size_t l = k + 1; l < count; ++l) {
+            const std::uint32_t b = m_order[l];
+            const float dx = m_positions[b].x - pa.x;
+            if (dx > length)
+                break;
+            const float dy = m_positions[b].y - pa.y;
+            if (dx * dx + dy * dy <= reach)
+                m_close[std::min(a, b)].push_back(std::max(a, b));
         }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        std::vector<std::uint32_t>& later = m_close[i];
+        std::sort(later.begin(), later.end());
+        for (const std::uint32_t j : later)
+            if (m_shapes[i]->CanLink(*m_shapes[j]))
+                m_shapes[i]->LinkTo(*m_shapes[j]);
     }
 }
 

@@ -155,6 +155,10 @@ protected:
     // Declared after the world and the registry: shapes go first.
     Shapes m_shapes;
     std::vector<Cannon> m_cannons;
+    // The link pass's work lists, reused from frame to frame.
+    std::vector<vexo::math::Vector2<float>> m_positions;
+    std::vector<std::uint32_t> m_order;
+    std::vector<std::vector<std::uint32_t>> m_close; // per shape: the later shapes close to it
     float m_cannonCooldown = 0.0f;
     SceneNode* m_displayNode = nullptr;
     // Read by the scene's "OnStart" handler, which may outlive the level.
