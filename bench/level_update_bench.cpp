@@ -112,6 +112,7 @@ void BM_LevelUpdate(benchmark::State& state)
     const double reference = ReferenceSecondsPerFrame(level);
     for (auto _ : state)
         level.Update(kStep);
+    state.counters["reference_after_us"] = ReferenceSecondsPerFrame(level) * 1e6;
     if (level.GetShapes().size() != 120)
         state.SkipWithError("candies left the field while settling");
     state.counters["us_per_frame"] =

@@ -192,9 +192,10 @@ void Level::Update(float dt)
     }
     if (m_started) {
         for (auto it = m_shapes.begin(); it != m_shapes.end();) {
-            if ((*it)->IsDead())
+            if ((*it)->IsDead()) {
                 it = m_shapes.erase(it);
-            else
+                m_shapesChanged = true;
+            } else
                 ++it;
         }
         LinkPass();
@@ -213,13 +214,22 @@ void Level::LinkPass()
     // order as comparing every pair.
     const std::size_t count = m_shapes.size();
     m_positions.clear();
-    m_order.clear();
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count; ++i)
         m_positions.push_back(m_shapes[i]->GetPosition());
-        m_order.push_back(static_cast<std::uint32_t>(i));
+    const auto byX = [this](std::uint32_t a, std::uint32_t b) { return m_positions[a].x < m_positions[b].x; };
+    if (m_shapesChanged || m_order.size() != count) {
+        m_order.clear();
+        for (std::size_t i = 0; i < count; ++i)
+            m_order.push_back(static_cast<std::uint32_t>(i));
+        std::sort(m_order.begin(), m_order.end(), byX);
+        m_shapesChanged = false;
+    } else {
+        // The same shapes as last frame have moved little: last frame's
+        // order is nearly sorted, and an insertion sort finishes it.
+        for (std::size_t k = 1; k < count; ++k)
+            for (std::size_t l = k; l > 0 && byX(m_order[l], m_order[l - 1]); --l)
+                std::swap(m_order[l], m_order[l - 1]);
     }
-    std::sort(m_order.begin(), m_order.end(),
-              [this](std::uint32_t a, std::uint32_t b) { return m_positions[a].x < m_positions[b].x; });
     if (m_close.size() < count)
         m_close.resize(count);
     for (std::size_t i = 0; i < count; ++i)
@@ -237,12 +247,23 @@ void Level::LinkPass()
                 m_close[std::min(a, b)].push_back(std::max(a, b));
         }
     }
+    // A linked pair never links again (every shape class asks the base
+    // class, which refuses a linked pair), so pairs found in the earlier
+    // shape's neighbour list are passed over without asking.
     for (std::size_t i = 0; i < count; ++i) {
         std::vector<std::uint32_t>& later = m_close[i];
+        if (later.empty())
+            continue;
         std::sort(later.begin(), later.end());
-        for (const std::uint32_t j : later)
-            if (m_shapes[i]->CanLink(*m_shapes[j]))
-                m_shapes[i]->LinkTo(*m_shapes[j]);
+        Shape& shape = *m_shapes[i];
+        const LinkRegistry::ShapeList& linked = m_links->GetNeighbours(&shape);
+        for (const std::uint32_t j : later) {
+            Shape& other = *m_shapes[j];
+            if (std::find(linked.begin(), linked.end(), &other) != linked.end())
+                continue;
+            if (shape.CanLink(other))
+                shape.LinkTo(other);
+        }
     }
 }
 
@@ -361,6 +382,7 @@ void Level::PlaySound(const vexo::Atom& name)
 void Level::AddShape(std::unique_ptr<Shape> shape)
 {
     m_shapes.push_back(std::move(shape));
+    m_shapesChanged = true;
 }
 
 void Level::AddCannon(const CannonDef& def)

@@ -157,7 +157,8 @@ protected:
     std::vector<Cannon> m_cannons;
     // The link pass's work lists, reused from frame to frame.
     std::vector<vexo::math::Vector2<float>> m_positions;
-    std::vector<std::uint32_t> m_order;
+    std::vector<std::uint32_t> m_order; // shape indices by x, kept while the list stays
+    bool m_shapesChanged = true;
     std::vector<std::vector<std::uint32_t>> m_close; // per shape: the later shapes close to it
     float m_cannonCooldown = 0.0f;
     SceneNode* m_displayNode = nullptr;

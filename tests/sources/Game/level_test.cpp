@@ -167,6 +167,24 @@ TEST(Level, StepsPhysicsAndLinksNeighboursOnceStarted)
     EXPECT_LT(falling->GetShapes()[0]->GetPosition().y, y);
 }
 
+TEST(Level, LinksPairsInListOrderWhateverTheirPlaces)
+{
+    Stage stage;
+    // Listed right to left, all within the link length of each other.
+    auto level = Make(Layer("Shapes", Candy("r", 240, 300) + Candy("m", 225, 300, 1) + Candy("l", 210, 300, 2)));
+    Attach(stage, *level);
+    StartAlive(stage, *level);
+    level->Update(0.0f);
+    const auto& shapes = level->GetShapes();
+    Shape* r = shapes[0].get();
+    Shape* m = shapes[1].get();
+    Shape* l = shapes[2].get();
+    // Pairs (r, m), (r, l), (m, l) in that order.
+    EXPECT_EQ(level->GetLinks().GetNeighbours(r), (LinkRegistry::ShapeList{m, l}));
+    EXPECT_EQ(level->GetLinks().GetNeighbours(m), (LinkRegistry::ShapeList{r, l}));
+    EXPECT_EQ(level->GetLinks().GetNeighbours(l), (LinkRegistry::ShapeList{r, m}));
+}
+
 TEST(Level, SpawnsWhileShortOfShapesAndCountsIdleTime)
 {
     Stage stage;
