@@ -2,8 +2,10 @@
 // the removal of dead shapes and the link pass over every pair), against
 // the world's own step of the same bodies, measured in the same run.
 //
-// Counters: "us_per_frame", "reference_us_per_frame" (World::Update alone)
-// and "x_reference" (goal: at most 1.3).
+// Counters: "us_per_frame", "reference_us_per_frame" (World::Update alone,
+// before the run), "reference_after_us" (the same after it, to show the
+// bodies did not change their cost meanwhile) and "x_reference" (goal: at
+// most 1.3).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
