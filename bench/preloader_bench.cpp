@@ -55,8 +55,8 @@ void MakePlain(PlainHoldings& holdings)
     }
     for (const auto* list : {&Preloader::SymbolDictionaryNames(), &Preloader::FontNames()})
         for (const std::string& name : *list)
-            holdings.fonts.push_back(std::make_unique<vexo::font::GenericFont>(
-                vexo::font::GenericFontName(vexo::filesystem::String(name))));
+            holdings.fonts.push_back(
+                std::make_unique<vexo::font::GenericFont>(vexo::font::GenericFontName(vexo::filesystem::String(name))));
     mp::ParticleSystem::instance()->load_file(Preloader::kParticleFile);
 }
 

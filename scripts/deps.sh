@@ -16,7 +16,7 @@ PACKAGES=(
   libutfcpp-dev libboost-dev nlohmann-json3-dev
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri mesa-utils
   fonts-dejavu-core xdg-utils
-  xvfb xauth
+  xvfb xauth x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   libmpg123-dev libxmp-dev libssl-dev
 )

@@ -126,8 +126,7 @@ bool OpenAddress(const std::string& address)
     }
     std::thread([pid] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         Launches& l = L();
         std::lock_guard<std::mutex> guard(l.lock);
         --l.running;

@@ -143,10 +143,10 @@ std::string EntryPath(const Registry& r, std::uintptr_t id)
 
 // What a connection attempt tells of a process's socket.
 enum class Liveness {
-    Alive,    // it accepts connections
-    Ended,    // nobody listens: the process ended
-    Missing,  // no socket file: the process ended normally, or never bound it
-    Unknown,  // anything else: neither counted nor swept
+    Alive,   // it accepts connections
+    Ended,   // nobody listens: the process ended
+    Missing, // no socket file: the process ended normally, or never bound it
+    Unknown, // anything else: neither counted nor swept
 };
 
 Liveness Probe(const std::string& socketPath)
@@ -332,9 +332,9 @@ bool RaiseRemote(std::uintptr_t remoteId)
     if (fd < 0)
         return false;
     const std::string request = "raise " + std::to_string(remote.windowId);
-    const bool sent = sendto(fd, request.data(), request.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
-                             reinterpret_cast<const sockaddr*>(&address), sizeof(address)) ==
-                      static_cast<ssize_t>(request.size());
+    const bool sent =
+        sendto(fd, request.data(), request.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+               reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == static_cast<ssize_t>(request.size());
     close(fd);
     return sent;
 }

@@ -36,11 +36,21 @@ std::unique_ptr<vexo::lib3d::material::TextureFrame> MakeFrame(const std::string
 const std::vector<std::string>& Preloader::AtlasNames()
 {
     static const std::vector<std::string> names = {
-        "data/monsterbar/monster1.atlas",  "data/monsterbar/monster2.atlas",  "data/monsters/monster_blue.atlas",
-        "data/monsters/monster_red.atlas", "data/monsters/monster_yellow.atlas", "data/monsters/monster_purple.atlas",
-        "data/monsters/monster_orange.atlas", "data/decorations/water",       "data/menu/menu",
-        "data/menu/menu2",                 "data/tutorials/frame",            "data/tutorials/circle",
-        "data/tutorials/fade",             "data/decorations/clouds.atlas",   "data/monsters/normal.atlas",
+        "data/monsterbar/monster1.atlas",
+        "data/monsterbar/monster2.atlas",
+        "data/monsters/monster_blue.atlas",
+        "data/monsters/monster_red.atlas",
+        "data/monsters/monster_yellow.atlas",
+        "data/monsters/monster_purple.atlas",
+        "data/monsters/monster_orange.atlas",
+        "data/decorations/water",
+        "data/menu/menu",
+        "data/menu/menu2",
+        "data/tutorials/frame",
+        "data/tutorials/circle",
+        "data/tutorials/fade",
+        "data/decorations/clouds.atlas",
+        "data/monsters/normal.atlas",
         "data/shapes/shapes.atlas",
     };
     return names;
@@ -55,8 +65,9 @@ const std::vector<std::string>& Preloader::SymbolDictionaryNames()
 const std::vector<std::string>& Preloader::FontNames()
 {
     static const std::vector<std::string> names = {
-        "data/fonts/bonus.font",        "data/fonts/gui_score.font",  "data/fonts/levelselect.font",
-        "data/fonts/level_button_score.font", "data/fonts/level_end.font", "data/fonts/menu_button.font",
+        "data/fonts/bonus.font",        "data/fonts/gui_score.font",
+        "data/fonts/levelselect.font",  "data/fonts/level_button_score.font",
+        "data/fonts/level_end.font",    "data/fonts/menu_button.font",
         "data/tutorials/tutorial.font",
     };
     return names;

@@ -63,8 +63,8 @@ std::string ResourceLayout::GetAspectFolder()
     return AspectFolder(desktop.right, desktop.bottom);
 }
 
-std::unique_ptr<vexo::resource::ResourceProvider>
-ResourceLayout::Build(std::unique_ptr<vexo::resource::ResourceProvider> package)
+std::unique_ptr<vexo::resource::ResourceProvider> ResourceLayout::Build(
+    std::unique_ptr<vexo::resource::ResourceProvider> package)
 {
     using vexo::resource::StrictPrefixAdapter;
     const std::string language = LanguageFolder(EnvironmentImpl::Instance().GetLanguage());
@@ -80,12 +80,8 @@ ResourceLayout::Build(std::unique_ptr<vexo::resource::ResourceProvider> package)
     // name (that is the plain files' entry). Doubled slashes of an empty
     // folder collapse in the interned path.
     const std::string unowned[] = {
-        platform + aspect,
-        platform + language,
-        platform,
-        platform + "common/" + language,
-        platform + "common/",
-        "common/" + language,
+        platform + aspect,    platform + language,  platform, platform + "common/" + language,
+        platform + "common/", "common/" + language,
     };
     for (const std::string& prefix : unowned) {
         auto adapter = std::make_unique<StrictPrefixAdapter>(vexo::filesystem::String(prefix));

@@ -21,8 +21,8 @@ public:
     static std::unique_ptr<vexo::resource::ResourceProvider> CreateRootProvider();
     // The layout over the package, which the "common/" entry owns (null: plain
     // files only).
-    static std::unique_ptr<vexo::resource::ResourceProvider>
-    Build(std::unique_ptr<vexo::resource::ResourceProvider> package);
+    static std::unique_ptr<vexo::resource::ResourceProvider> Build(
+        std::unique_ptr<vexo::resource::ResourceProvider> package);
 
     // The language folder of a language code: "zh-Hans" and "zh-Hant" give
     // "cn/", "pt" gives "br/", any other its first two characters + "/" (the

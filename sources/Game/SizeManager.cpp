@@ -37,7 +37,9 @@ vexo::xml::parser::Node FirstElement(const vexo::xml::parser::Node& parent, cons
 SizeManager::SizeManager() : SizeManager(Read()) {}
 
 SizeManager::SizeManager(const Sizes& sizes)
-    : cameraWidth(sizes.cameraWidth), cameraHeight(sizes.cameraHeight), fieldWidth(sizes.fieldWidth),
+    : cameraWidth(sizes.cameraWidth),
+      cameraHeight(sizes.cameraHeight),
+      fieldWidth(sizes.fieldWidth),
       fieldHeight(sizes.fieldHeight)
 {}
 

@@ -1,6 +1,6 @@
 // levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES: a
 // level file run without a display on the game's data package. A stand-in
-// site holds the game screen's layer scenes (data/screens/game/) and the
+// site holds the game screen's layer scenes (data/screens/game_*.scene) and the
 // cameras "Default" and "GameFieldCamera" of the design camera
 // (data/default.camera). The level is read from the file LEVEL, attached,
 // started and run FRAMES frames of S seconds (default 1/60): the
@@ -190,10 +190,10 @@ int main(int argc, char** argv)
 
         const SizeManager& sizes = SizeManager::Instance();
         leveltest::LevelSite site(sizes.cameraWidth, sizes.cameraHeight);
-        site.SetLayer("GameField", ReadLayer("GameField", "data/screens/game/field.scene"));
-        site.SetLayer("Default", ReadLayer("Default", "data/screens/game/default.scene"));
-        site.SetLayer("Background", ReadLayer("Background", "data/screens/game/background.scene"));
-        site.SetLayer("Tutorial", ReadLayer("Tutorial", "data/screens/game/tutorial.scene"));
+        site.SetLayer("GameField", ReadLayer("GameField", "data/screens/game_field.scene"));
+        site.SetLayer("Default", ReadLayer("Default", "data/screens/game_default.scene"));
+        site.SetLayer("Background", ReadLayer("Background", "data/screens/game_background.scene"));
+        site.SetLayer("Tutorial", ReadLayer("Tutorial", "data/screens/game_tutorial.scene"));
 
         LevelProfile profile;
         profile.number = static_cast<std::int32_t>(number);

@@ -26,8 +26,9 @@ protected:
     void SetUp() override
     {
         // The recorder: the argument count, then each argument on a line.
-        folder.Write("bin/xdg-open", "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } >> '" +
-                                         (folder / "record") + "'\n");
+        folder.Write("bin/xdg-open",
+                     "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } >> '" +
+                         (folder / "record") + "'\n");
         chmod((folder / "bin/xdg-open").c_str(), 0755);
         const char* path = std::getenv("PATH");
         m_oldPath = path ? path : "";

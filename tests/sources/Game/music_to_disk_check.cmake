@@ -1,14 +1,19 @@
-# Runs the program for a few frames on SDL's disk audio driver and checks
-# that what it played (the main theme) reached the file and is not silence.
+# Runs the game for a few frames on SDL's disk audio driver and checks that
+# what it played (the main theme, started at start-up) reached the file and
+# is not silence.
 # -DPROGRAM=<tibbolumo> -DOUTPUT=<raw file> -DHOME_DIR=<scratch folder>
 file(REMOVE ${OUTPUT})
 file(REMOVE_RECURSE ${HOME_DIR})
-file(MAKE_DIRECTORY ${HOME_DIR})
+file(MAKE_DIRECTORY ${HOME_DIR} ${HOME_DIR}/run)
+file(CHMOD ${HOME_DIR}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 set(ENV{SDL_AUDIODRIVER} disk)
 set(ENV{SDL_DISKAUDIOFILE} ${OUTPUT})
 set(ENV{VEXO_QUIT_AFTER_FRAMES} 90)
 set(ENV{XDG_DATA_HOME} ${HOME_DIR})
-execute_process(COMMAND ${PROGRAM} -nofullscreen RESULT_VARIABLE status ERROR_VARIABLE errors TIMEOUT 120)
+# Its own published windows: the user's other games do not count.
+set(ENV{XDG_RUNTIME_DIR} ${HOME_DIR}/run)
+set(ENV{VEXO_NO_DIALOGS} 1)
+execute_process(COMMAND ${PROGRAM} RESULT_VARIABLE status ERROR_VARIABLE errors TIMEOUT 120)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the program ended with ${status}: ${errors}")
 endif()

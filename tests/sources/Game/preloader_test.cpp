@@ -158,7 +158,9 @@ TEST_F(PreloaderTest, ClearKeepsFontsAndParticlesAndLoadAtlasesComesBack)
 
     // The fonts are still held: asking for one reads nothing.
     const int fontOpens = files->Opened("data/fonts/bonus.font");
-    { vexo::font::GenericFont font{vexo::font::GenericFontName(vexo::filesystem::String("data/fonts/bonus.font"))}; }
+    {
+        vexo::font::GenericFont font{vexo::font::GenericFontName(vexo::filesystem::String("data/fonts/bonus.font"))};
+    }
     EXPECT_EQ(files->Opened("data/fonts/bonus.font"), fontOpens);
     // The pictures are not: they are read again.
     const int menuOpens = files->Opened("data/menu/menu.");
@@ -209,9 +211,7 @@ TEST_F(PreloaderTest, DestroyLetsGoAndCreateLoadsAgain)
 // Without the package nothing loads: the engine's error reaches the caller
 // and no half-made preloader stays behind.
 struct EmptyServices : public virtual vexo::lib3d::Creator {
-    EmptyServices()
-        : vexo::resource::Manager::Creator([] { return std::make_unique<xmltest::MemoryProvider>(); })
-    {}
+    EmptyServices() : vexo::resource::Manager::Creator([] { return std::make_unique<xmltest::MemoryProvider>(); }) {}
 };
 
 TEST(PreloaderErrors, LoadingErrorLeavesNoPreloader)

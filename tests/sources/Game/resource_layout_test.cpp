@@ -21,13 +21,20 @@ TEST(ResourceLayout, AspectFolderOfDesktops)
         int width, height;
         const char* folder;
     } cases[] = {
-        {1920, 1080, "16x9/"}, {1280, 1024, "5x4/"},  {1024, 768, "4x3/"},   {1680, 1050, "16x10/"},
-        {1366, 768, "16x9/"},  {1280, 800, "16x10/"}, {800, 600, "4x3/"},    {2560, 1080, "16x9/"},
+        {1920, 1080, "16x9/"},
+        {1280, 1024, "5x4/"},
+        {1024, 768, "4x3/"},
+        {1680, 1050, "16x10/"},
+        {1366, 768, "16x9/"},
+        {1280, 800, "16x10/"},
+        {800, 600, "4x3/"},
+        {2560, 1080, "16x9/"},
         {768, 1024, "5x4/"},
         // Exactly as near to 4:3 as to 16:10 in 32-bit floats: the earlier wins.
         {154, 105, "4x3/"},
         // No ratio at all.
-        {0, 0, ""}, {1024, 0, ""},
+        {0, 0, ""},
+        {1024, 0, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ResourceLayout::AspectFolder(c.width, c.height), c.folder) << c.width << " x " << c.height;
@@ -48,7 +55,7 @@ TEST(ResourceLayout, LanguageFolderOfCodes)
         const char* code;
         const char* folder;
     } cases[] = {
-        {"de", "de/"}, {"en", "en/"}, {"pt", "br/"},      {"br", "br/"},     {"zh-Hans", "cn/"},
+        {"de", "de/"},      {"en", "en/"},    {"pt", "br/"},    {"br", "br/"}, {"zh-Hans", "cn/"},
         {"zh-Hant", "cn/"}, {"zh-HK", "zh/"}, {"pt-BR", "pt/"}, {"cn", "cn/"}, {"e", "e/"},
     };
     for (const auto& c : cases)
@@ -100,7 +107,7 @@ protected:
 TEST_F(Lookup, FirstFolderThatHasTheNameWins)
 {
     // The seven package folders for 16:9 and "de", in lookup order.
-    const std::string prefixes[] = {"win32/16x9/", "win32/de/",        "win32/",  "win32/common/de/",
+    const std::string prefixes[] = {"win32/16x9/",   "win32/de/",  "win32/", "win32/common/de/",
                                     "win32/common/", "common/de/", "common/"};
     // data/fN.txt lies in folders N to 6: folder N must win.
     vexo_test::ZipMembers members;
@@ -139,8 +146,8 @@ TEST_F(Lookup, PortugueseUsesTheBrazilianFolder)
 TEST_F(Lookup, WithoutPackageOnlyPlainFiles)
 {
     EnvironmentImpl::SetInstance(new Language("de"));
-    auto layout = ResourceLayout::Build(
-        vexo::resource::ProviderZip::Create(vexo::filesystem::String(folder / "no_such.pak")));
+    auto layout =
+        ResourceLayout::Build(vexo::resource::ProviderZip::Create(vexo::filesystem::String(folder / "no_such.pak")));
     folder.Write("data/plain.txt", "plain");
     folder.Write("common/data/plain2.txt", "under common");
     vexo_test::WorkingFolder inside(folder.path());

@@ -86,8 +86,7 @@ TEST(SizeManager, ErrorsOfMissingAndIncompleteFiles)
         {{std::nullopt, kSizes}, noCamera},
         {{std::string("<Camera><CameraParallel"), kSizes}, noCamera},
         {{std::string("<Camera/>"), kSizes}, noCamera},
-        {{std::string("<Camera><Group><CameraParallel Width=\"1\" Height=\"1\"/></Group></Camera>"), kSizes},
-         noCamera},
+        {{std::string("<Camera><Group><CameraParallel Width=\"1\" Height=\"1\"/></Group></Camera>"), kSizes}, noCamera},
     };
     for (const auto& c : cases) {
         try {

@@ -1,0 +1,165 @@
+// The game's entry point: single instance, start-up, sizing, the main loop,
+// the launches after it, and the error box.
+#include "sources/Game/GameEntry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "game/src/game_definition.h"
+#include "platform/win32/shell.h"
+#include "platform/win32/user.h"
+#include "sources/Game/Profile.h"
+#include "sources/Game/SizeManager.h"
+#include "sources/Game/TibboLumoApplication.h"
+#include "sources/Game/TibboLumoEnvironment.h"
+#include "vexo/animate/soul.h"
+#include "vexo/filesystem/string.h"
+#include "vexo/gluck.h"
+#include "vexo/window.h"
+
+namespace game_entry {
+
+namespace {
+
+// The window is kept this far inside the desktop on each side.
+constexpr std::int32_t kDesktopMargin = 100;
+
+// Files of the distribution opened after the main loop, when present.
+constexpr const char* kLaunchedAfterExit[] = {"%app_path%/play.url", "%app_path%/fscommand/wgame.exe"};
+
+// Requests the application's exit after a number of frames
+// (VEXO_QUIT_AFTER_FRAMES), counted by the per-frame pump.
+class FrameLimit : public vexo::animate::Soul {
+public:
+    FrameLimit(TibboLumoApplication& application, long frames) : Soul(true), m_application(application), m_left(frames)
+    {}
+    void update(float) override
+    {
+        if (--m_left == 0)
+            m_application.RequestExit();
+    }
+
+private:
+    TibboLumoApplication& m_application;
+    long m_left;
+};
+
+long FrameLimitFromEnvironment()
+{
+    const char* text = std::getenv("VEXO_QUIT_AFTER_FRAMES");
+    if (!text)
+        return 0;
+    const long frames = std::strtol(text, nullptr, 10);
+    return frames > 0 ? frames : 0;
+}
+
+TibboLumoApplication::Parameters StartParameters(const std::string& commandLine)
+{
+    TibboLumoApplication::Parameters parameters;
+    parameters.caption = kWindowTitle;
+    parameters.commandLine = commandLine;
+    parameters.applicationName = "TibboLumo";
+    parameters.icon = nullptr; // the program has no icon resource here
+    parameters.width = 512;
+    parameters.height = 384;
+    parameters.windowed = true; // a sizeable frame with a maximise box
+    return parameters;
+}
+
+} // namespace
+
+void PrepareWindow(TibboLumoApplication& application)
+{
+    const game::GameDefinition& definition = *application.GetDefinition();
+    RECT desktop{};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    const WindowSize size = ChooseWindowSize(
+        static_cast<std::int32_t>(definition.GetWindowWidth()), static_cast<std::int32_t>(definition.GetWindowHeight()),
+        [](float& width, float& height) {
+            const SizeManager& sizes = SizeManager::Instance();
+            width = sizes.cameraWidth;
+            height = sizes.cameraHeight;
+        },
+        desktop.right, desktop.bottom);
+    vexo::Window& window = application.GetWindowCreator().GetWindow();
+    window.SetClientSize(size.width, size.height);
+    if (Profile::Instance().fullscreen != 0)
+        window.ToggleFullscreen();
+    else
+        window.Center();
+}
+
+WindowSize ChooseWindowSize(std::int32_t gameWidth, std::int32_t gameHeight,
+                            const std::function<void(float& width, float& height)>& designSize,
+                            std::int32_t desktopRight, std::int32_t desktopBottom)
+{
+    if (gameWidth != 0 || gameHeight != 0)
+        return {gameWidth, gameHeight};
+    float cameraWidth = 0.0f;
+    float cameraHeight = 0.0f;
+    designSize(cameraWidth, cameraHeight);
+    std::int32_t width = static_cast<std::int32_t>(cameraWidth);
+    std::int32_t height = static_cast<std::int32_t>(cameraHeight);
+    // Integer products of pixel sizes stay far below 2^31. A zero side
+    // cannot be scaled (the window keeps its own limit then).
+    const std::int32_t right = desktopRight - kDesktopMargin;
+    const std::int32_t bottom = desktopBottom - kDesktopMargin;
+    if (width > right && width != 0) {
+        height = right * height / width;
+        width = right;
+    }
+    if (height > bottom && height != 0) {
+        width = bottom * width / height;
+        height = bottom;
+    }
+    return {width, height};
+}
+
+std::string FailureText(const vexo::Gluck& error)
+{
+    std::string text = "In: " + error.place + "\n" + "Description: " + error.description + "\n";
+    if (const auto* badResource = dynamic_cast<const vexo::GluckBadResource*>(&error))
+        text += "Resource: " + badResource->resource.str() + "\n";
+    return text;
+}
+
+void ReportFailure(const std::string& text, const std::string& caption, const std::string& commandLine)
+{
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+    if (commandLine != kStarterCommandLine)
+        MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK);
+}
+
+int RunGame(const std::string& commandLine)
+{
+    if (HWND running = FindWindowA(kWindowClass, kWindowTitle)) {
+        SetForegroundWindow(running);
+        return 0;
+    }
+    try {
+        EnvironmentImpl::SetInstance(new TibboLumoEnvironment());
+        auto application = std::make_unique<TibboLumoApplication>(StartParameters(commandLine));
+        application->Initialize();
+        PrepareWindow(*application);
+        {
+            std::unique_ptr<FrameLimit> limit;
+            if (const long frames = FrameLimitFromEnvironment())
+                limit = std::make_unique<FrameLimit>(*application, frames);
+            application->Run();
+        }
+        for (const char* file : kLaunchedAfterExit)
+            ShellExecuteA(nullptr, "open", vexo::filesystem::String(file).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        application.reset();
+    } catch (const vexo::GluckBadResource& error) {
+        ReportFailure(FailureText(error), "catch(const GluckBadResource &gluck)", commandLine);
+        return 1;
+    } catch (const vexo::Gluck& error) {
+        ReportFailure(FailureText(error), "catch(const Gluck &gluck)", commandLine);
+        return 2;
+    }
+    return 0;
+}
+
+} // namespace game_entry

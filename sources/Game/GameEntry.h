@@ -1,0 +1,59 @@
+#pragma once
+// The game's entry point (main.cpp only joins the command line): one
+// instance per user, the game's environment, the application started and
+// sized, its fullscreen choice from the profile, the main loop, the files
+// opened after it, and the error box.
+//
+// Exit codes: 0 after a normal run, a quit from outside (SIGTERM, the
+// close button) or when another instance runs (it is raised instead);
+// 1 after an engine resource error, 2 after any other engine error.
+//
+// VEXO_QUIT_AFTER_FRAMES=N in the environment makes the game request its own
+// exit after N frames (scripted runs).
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TibboLumoApplication;
+namespace vexo {
+class Gluck;
+}
+
+namespace game_entry {
+
+// The class and title by which a running game's window is found.
+constexpr const char* kWindowClass = "vexo::WindowCreator.Win32";
+constexpr const char* kWindowTitle = "TibboLumo";
+// The command line of a launcher's check: no error box then.
+constexpr const char* kStarterCommandLine = "Starter";
+
+struct WindowSize {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// The size the window is asked for: the game file's size as it stands, unless
+// both sides are 0; then the design camera size (asked for only then, each
+// side truncated to an integer) fitted to the desktop less 100 pixels each
+// way, the width first, in 32-bit integer arithmetic.
+WindowSize ChooseWindowSize(std::int32_t gameWidth, std::int32_t gameHeight,
+                            const std::function<void(float& width, float& height)>& designSize,
+                            std::int32_t desktopRight, std::int32_t desktopBottom);
+
+// The error's text: "In: " place, "Description: " description and, for a
+// bad resource, "Resource: " name, each line ending in a newline.
+std::string FailureText(const vexo::Gluck& error);
+// Writes the text to the standard error stream and, unless the command line
+// is exactly "Starter", shows it in a box with the caption (no owner, OK
+// only).
+void ReportFailure(const std::string& text, const std::string& caption, const std::string& commandLine);
+
+// After the application's Initialize: the window sized (ChooseWindowSize over
+// the game file's size and the desktop), then fullscreen when the profile
+// asks for it, else centred on the desktop.
+void PrepareWindow(TibboLumoApplication& application);
+
+// The whole run; answers the exit code.
+int RunGame(const std::string& commandLine);
+
+} // namespace game_entry

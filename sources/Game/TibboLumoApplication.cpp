@@ -1,0 +1,245 @@
+// The game's application: construction, the initialise hook, the frame,
+// the keyboard, fullscreen, exit and destruction.
+#include "sources/Game/TibboLumoApplication.h"
+
+#include <atomic>
+#include <cstdint>
+
+#include "Quillet/src/Quillet.h"
+#include "game/src/game_definition.h"
+#include "platform/win32/kernel.h"
+#include "sources/Game/Analytics.h"
+#include "sources/Game/AppProfile.h"
+#include "sources/Game/Balance.h"
+#include "sources/Game/Preloader.h"
+#include "sources/Game/Profile.h"
+#include "sources/Game/ResourceLayout.h"
+#include "sources/Game/SoundManager.h"
+#include "sources/Web/CurlNetApi.h"
+#include "sources/Web/NetworkAccessManager.h"
+#include "vexo/filesystem/string.h"
+#include "vexo/gluck.h"
+#include "vexo/input/event_bus.h"
+#include "vexo/lib3d/quillet_creator.h"
+#include "vexo/logs.h"
+#include "vexo/mp/particle_system.h"
+#include "vexo/random.h"
+#include "vexo/resource/resource.h"
+#include "vexo/settings.h"
+#include "vexo/window.h"
+#include "vexo/xml/stream.h"
+
+namespace {
+
+constexpr const char* kGameFile = "data/tibbolumo.game";
+constexpr const char* kSettingsFile = "data/settings.xml";
+constexpr const char* kParticleFolder = "data/game/";
+
+// The text library's glyph cache: faces kept open, size objects, bytes.
+constexpr std::uint32_t kCachedFaces = 10000;
+constexpr std::uint32_t kCachedSizes = 10000;
+constexpr std::uint32_t kCachedBytes = 100000000;
+
+// Whether the Alt key was last seen pressed; one for the process, as the
+// keyboard is.
+std::atomic<bool> g_altDown{false};
+
+std::atomic<TibboLumoApplication::StepHook> g_stepHook{nullptr};
+
+void Step(const char* name)
+{
+    if (TibboLumoApplication::StepHook hook = g_stepHook.load())
+        hook(name);
+}
+
+// The low 32 bits of the performance counter, or of the millisecond tick
+// count where there is no counter.
+unsigned StartSeed()
+{
+    LARGE_INTEGER counter{};
+    if (QueryPerformanceCounter(&counter))
+        return static_cast<unsigned>(static_cast<std::uint64_t>(counter.QuadPart) & 0xFFFFFFFFu);
+    return static_cast<unsigned>(GetTickCount());
+}
+
+// The XML reader's own failures (a malformed document) count as a file that
+// does not read as a game file.
+bool IsReaderError(const vexo::Gluck& error)
+{
+    return error.place == "vexo::xml::StreamXmlReader::ParseObject";
+}
+
+} // namespace
+
+std::unique_ptr<vexo::resource::ResourceProvider> TibboLumoApplication::CreateRootProvider()
+{
+    return ResourceLayout::CreateRootProvider();
+}
+
+TibboLumoApplication::TibboLumoApplication(Parameters parameters)
+    : TibboLumoApplication(std::move(parameters), &TibboLumoApplication::CreateRootProvider)
+{}
+
+TibboLumoApplication::TibboLumoApplication(Parameters parameters, vexo::resource::Manager::Factory resources)
+    : vexo::logs::Creator(parameters.applicationName),
+      vexo::resource::Manager::Creator(std::move(resources)),
+      vexo::lib3d::QuilletCreator(
+          Quillet::CacheLimits().maxFaces(kCachedFaces).maxSizes(kCachedSizes).maxBytes(kCachedBytes)),
+      GameApplication(std::move(parameters))
+{
+    m_settings = std::make_unique<vexo::Settings>(kSettingsFile);
+    web::NetworkAccessManager::Instance().setNetApi(std::make_shared<web::CurlNetApi>());
+    m_keyboardSlot = vexo::input::EventBus<vexo::input::GenericEvent>::Instance().Connect(
+        this, &TibboLumoApplication::OnKeyboardEvent);
+}
+
+TibboLumoApplication::~TibboLumoApplication()
+{
+    if (m_keyboardSlot != 0) {
+        vexo::input::EventBus<vexo::input::GenericEvent>::Instance().Disconnect(m_keyboardSlot);
+        m_keyboardSlot = 0;
+    }
+    Step("KeyboardDisconnected");
+    try {
+        Profile::Instance().Save();
+    } catch (const vexo::Gluck&) {
+        // A start that failed before the profile existed may not be able to
+        // make one (no level catalogue): there is nothing to save then, and a
+        // destructor must not throw.
+    }
+    Step("ProfileSaved");
+    Preloader::Destroy();
+    Step("PreloaderDeleted");
+    m_fullscreenChanged.DisconnectAll();
+    Step("FullscreenSignalEmptied");
+}
+
+TibboLumoApplication::StepHook TibboLumoApplication::SetStepHook(StepHook hook)
+{
+    return g_stepHook.exchange(hook);
+}
+
+void TibboLumoApplication::DoInitialize(game::GameDefinition& definition)
+{
+    // The tutorial node types: arrive with the tutorials.
+    Step("TutorialNodeTypes");
+    // The main menu's first-show flag: arrives with the main menu.
+    Step("MainMenuFirstShow");
+    // The links renderer: arrives with the links.
+    Step("LinksRenderer");
+
+    Profile& profile = Profile::Instance();
+    SoundManager::Instance().ApplyProfile(profile);
+    SoundManager::Instance().PlayMainTheme();
+    Step("SoundSwitchesAndMainTheme");
+
+    vexo::SeedRand(StartSeed());
+    Step("RandomSeeded");
+
+    const vexo::filesystem::String gameFile(kGameFile);
+    // Held (as its XML stream) until the end of the hook.
+    auto gameStream = std::make_unique<vexo::xml::StreamResource>(vexo::resource::Manager::CreateResource(gameFile));
+    Step("GameFileOpened");
+
+    // The screen back-end classes, each under its class name, in this order:
+    // "SplashScreen", "MainMenuScreen" (given the application), "GameScreen",
+    // "LevelSelectScreen", "AchievementsScreen", "CreditsScreen",
+    // "LoadingScreen", "AdScreen", "GameCompleteScreen": arrive with the
+    // screens.
+    Step("ScreenBackends");
+
+    mp::ParticleSystem::create(kParticleFolder);
+    Step("ParticleSystem");
+
+    bool parsed = false;
+    vexo::xml::Root root(definition, "Game");
+    try {
+        parsed = gameStream->Parse(root);
+    } catch (const vexo::Gluck& error) {
+        if (!IsReaderError(error))
+            throw;
+    }
+    if (!parsed)
+        throw vexo::GluckBadResource("TibboLumoApplication::DoInitialize", "Failed to load root game resource",
+                                     gameFile);
+    Step("GameFileParsed");
+
+    Balance::Instance();
+    Step("Balance");
+
+    SoundManager::Instance().SetSoundVolume(profile.GetSoundVolume());
+    SoundManager::Instance().SetMusicVolume(profile.GetMusicVolume());
+    Step("Volumes");
+
+    AppProfile::Instance().RequestRemoteProfile();
+    Step("RemoteSettingsRequested");
+
+    if (profile.IsGameCompleted()) {
+        Analytics::Instance().OnGameStartAfterVictory();
+        Step("GameStartAfterVictory");
+    }
+    gameStream.reset();
+    Step("GameFileReleased");
+}
+
+bool TibboLumoApplication::Update(float dt)
+{
+    if (!m_running)
+        return false;
+    SoundManager::Instance().Update(dt);
+    Profile::Instance().AddPlayTime(dt);
+    return GameApplication::Update(dt);
+}
+
+void TibboLumoApplication::Render()
+{
+    if (mp::ParticleSystem* particles = mp::ParticleSystem::instance())
+        particles->update_atlases();
+    GameApplication::Render();
+}
+
+bool TibboLumoApplication::CanExit()
+{
+    return true;
+}
+
+bool TibboLumoApplication::ToggleFullscreen()
+{
+    vexo::Window& window = GetWindowCreator().GetWindow();
+    window.ToggleFullscreen();
+    const bool fullscreen = window.IsFullscreen();
+    Profile::Instance().fullscreen = fullscreen ? 1 : 0;
+    m_fullscreenChanged.Emit(fullscreen);
+    return fullscreen;
+}
+
+void TibboLumoApplication::RequestExit()
+{
+    if (CanExit())
+        m_running = false;
+}
+
+void TibboLumoApplication::OnKeyboardEvent(vexo::input::GenericEvent& event)
+{
+    if (event.device != "Keyboard")
+        return;
+    if (event.kind == vexo::input::GenericEvent::Pressed) {
+        if (event.key == "Alt")
+            g_altDown = true;
+        else if (event.key == "Enter" && g_altDown)
+            ToggleFullscreen();
+    } else if (event.kind == vexo::input::GenericEvent::Released) {
+        if (event.key == "Alt")
+            g_altDown = false;
+    }
+}
+
+bool TibboLumoApplication::IsAltDown()
+{
+    return g_altDown;
+}
+
+void TibboLumoApplication::SetAltDown(bool down)
+{
+    g_altDown = down;
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The game's application object: the framework application with the game's
+// services, its initialise and per-frame hooks, the Alt+Enter fullscreen
+// toggle and the exit request. One instance, made by the entry point
+// (GameEntry.h).
+//
+// Construction, after the engine services (the resource manager opens every
+// name through the game's resource layout, the text library keeps at most
+// 10000 faces, 10000 sizes and 100000000 bytes of glyphs): the framework
+// application, the global settings from "data/settings.xml", the network
+// back end, and the keyboard handler on the generic input bus.
+//
+// DoInitialize, in this order: the tutorial node types, the main menu's
+// first-show flag, the links renderer (these three arrive with their
+// classes); the profile's music and sound switches and the main theme; the
+// random generator seeded from the performance counter; "data/tibbolumo.game"
+// opened; the screen back-end classes registered (as they arrive); the
+// particle system over "data/game/"; the game file parsed (a file that does
+// not read as a "Game" document is a GluckBadResource); the balance
+// constants; the sound and music volumes from the profile; the remote
+// settings requested; "Game_Start_After_Victory" sent after a completed
+// game; the game file released.
+//
+// Each frame: nothing more once an exit was requested (Update answers
+// false); else the sound manager and the profile's play time get the frame
+// time as measured, then the framework updates. Render keeps the particle
+// atlases, then draws through the framework.
+//
+// Destruction, in this order: the keyboard handler disconnected, the
+// profile saved, the preloaded resources released, the fullscreen-changed
+// signal emptied; then the framework application and the engine services.
+#include <memory>
+
+#include "game/src/game_application.h"
+#include "vexo/resource/manager.h"
+#include "vexo/yacsi/signal.h"
+
+namespace vexo {
+class Settings;
+}
+namespace vexo::input {
+struct GenericEvent;
+}
+namespace vexo::resource {
+class ResourceProvider;
+}
+
+class TibboLumoApplication : public game::GameApplication {
+public:
+    // The game's own root provider: the resource layout over the data package.
+    static std::unique_ptr<vexo::resource::ResourceProvider> CreateRootProvider();
+
+    explicit TibboLumoApplication(Parameters parameters);
+    // The same over another root provider (tests and tools).
+    TibboLumoApplication(Parameters parameters, vexo::resource::Manager::Factory resources);
+    ~TibboLumoApplication() override;
+
+    bool Update(float dt) override;
+    void Render() override;
+    // Whether an exit may be requested now; always.
+    virtual bool CanExit();
+
+    // Between fullscreen and a centred window; the new state is stored in
+    // the profile (saved with it later), signalled and answered.
+    bool ToggleFullscreen();
+    // Asks the main loop to end: the current frame finishes, the next update
+    // answers false (that frame is still rendered), then only window messages
+    // are handled until the window has closed.
+    void RequestExit();
+    bool IsRunning() const { return m_running; }
+
+    // Emitted by ToggleFullscreen with the new state.
+    yacsi::Signal<bool>& GetFullscreenChangedSignal() { return m_fullscreenChanged; }
+
+    // The keyboard handler: "Keyboard" events only; Alt pressed or released
+    // sets or clears the process-wide Alt flag, each Enter pressed while it
+    // is set toggles fullscreen. Key names are compared whole.
+    void OnKeyboardEvent(vexo::input::GenericEvent& event);
+    // The process-wide Alt flag (false at start).
+    static bool IsAltDown();
+    static void SetAltDown(bool down);
+
+    // Tests follow start-up and shutdown through this hook: every step of
+    // DoInitialize and of the destructor reports its name when it is done
+    // (see the .cpp for the names). Null removes it; the previous is answered.
+    using StepHook = void (*)(const char* step);
+    static StepHook SetStepHook(StepHook hook);
+
+protected:
+    void DoInitialize(game::GameDefinition& definition) override;
+
+private:
+    bool m_running = true;
+    yacsi::Signal<bool> m_fullscreenChanged;
+    // The keyboard handler's slot on the generic input bus; 0 once disconnected.
+    yacsi::SlotId m_keyboardSlot = 0;
+    std::unique_ptr<vexo::Settings> m_settings;
+};

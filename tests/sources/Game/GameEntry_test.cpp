@@ -1,0 +1,97 @@
+// The entry point's rules that need no window: the window size chosen from
+// the game file and the design camera, the error text and who sees the box.
+#include "sources/Game/GameEntry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/user.h"
+#include "platform/win32/user_test_hooks.h"
+#include "vexo/filesystem/string.h"
+#include "vexo/gluck.h"
+
+namespace {
+
+using game_entry::ChooseWindowSize;
+
+TEST(GameEntry, TheGameFilesWindowSizeStandsUnlessBothSidesAreZero)
+{
+    const struct {
+        int gameWidth, gameHeight;
+        float cameraWidth, cameraHeight;
+        int desktopWidth, desktopHeight;
+        int width, height;
+        bool designAsked;
+    } cases[] = {
+        {0, 0, 1024, 768, 1280, 720, 826, 620, true},    // too tall: the height gives way
+        {0, 0, 2048, 1536, 1024, 768, 890, 668, true},   // too wide, then still too tall
+        {0, 0, 960, 640, 1366, 768, 960, 640, true},     // fits
+        {0, 0, 1023.9f, 767.9f, 1920, 1080, 1023, 767, true}, // truncated, not rounded
+        {0, 0, 0, 0, 1280, 1024, 0, 0, true},            // no design size: nothing to scale
+        {1024, 0, 2048, 1536, 800, 600, 1024, 0, false}, // one zero side: passed on unchanged
+        {0, 768, 2048, 1536, 800, 600, 0, 768, false},
+        {1024, 768, 2048, 1536, 800, 600, 1024, 768, false}, // the window applies its own limit
+    };
+    for (const auto& c : cases) {
+        bool asked = false;
+        const game_entry::WindowSize size = ChooseWindowSize(
+            c.gameWidth, c.gameHeight,
+            [&](float& width, float& height) {
+                asked = true;
+                width = c.cameraWidth;
+                height = c.cameraHeight;
+            },
+            c.desktopWidth, c.desktopHeight);
+        const std::string label = std::to_string(c.gameWidth) + "x" + std::to_string(c.gameHeight) + " camera " +
+                                  std::to_string(c.cameraWidth) + " desktop " + std::to_string(c.desktopWidth);
+        EXPECT_EQ(size.width, c.width) << label;
+        EXPECT_EQ(size.height, c.height) << label;
+        EXPECT_EQ(asked, c.designAsked) << label;
+    }
+}
+
+TEST(GameEntry, ErrorTextsNameThePlaceTheDescriptionAndABadResource)
+{
+    EXPECT_EQ(game_entry::FailureText(vexo::GluckBadResource("TibboLumoApplication::DoInitialize",
+                                                             "Failed to load root game resource",
+                                                             vexo::filesystem::String("data/tibbolumo.game"))),
+              "In: TibboLumoApplication::DoInitialize\n"
+              "Description: Failed to load root game resource\n"
+              "Resource: data/tibbolumo.game\n");
+    EXPECT_EQ(game_entry::FailureText(vexo::Gluck("SizeManager::SizeManager", "Cannot found \"data/sizes.xml\"")),
+              "In: SizeManager::SizeManager\nDescription: Cannot found \"data/sizes.xml\"\n");
+}
+
+TEST(GameEntry, OnlyAStarterCommandLineHidesTheErrorBox)
+{
+    struct Box {
+        std::string text, caption;
+        UINT type;
+    };
+    std::vector<Box> boxes;
+    platform::win32_test::SetMessageBoxHandler([&](const std::string& text, const std::string& caption, UINT type) {
+        boxes.push_back({text, caption, type});
+        return IDOK;
+    });
+    const std::string text = "In: here\nDescription: broken\n";
+    for (const char* commandLine : {"starter", " Starter", "Starter ", "Starter x", "", "-nofullscreen"}) {
+        boxes.clear();
+        testing::internal::CaptureStderr();
+        game_entry::ReportFailure(text, "catch(const Gluck &gluck)", commandLine);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), text) << commandLine;
+        ASSERT_EQ(boxes.size(), 1u) << '"' << commandLine << '"';
+        EXPECT_EQ(boxes[0].text, text);
+        EXPECT_EQ(boxes[0].caption, "catch(const Gluck &gluck)");
+        EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK));
+    }
+    boxes.clear();
+    testing::internal::CaptureStderr();
+    game_entry::ReportFailure(text, "catch(const Gluck &gluck)", "Starter");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), text);
+    EXPECT_TRUE(boxes.empty());
+    platform::win32_test::SetMessageBoxHandler(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,405 @@
+// The game's application on a real window under Xvfb, over the data package
+// the build made: the order of start-up and shutdown, the frame, the
+// keyboard's fullscreen toggle, the exit request frame by frame, the title
+// screen in fullscreen (a golden picture) and the centred window after
+// Alt+Enter, and a game file that does not read.
+#include "sources/Game/TibboLumoApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/src/game_definition.h"
+#include "game/src/root.h"
+#include "game/src/screen.h"
+#include "game/src/services/screen_switcher.h"
+#include "platform/win32/user.h"
+#include "platform/win32/user_test_hooks.h"
+#include "sources/Game/Balance.h"
+#include "sources/Game/GameEntry.h"
+#include "sources/Game/Profile.h"
+#include "sources/Game/ResourceLayout.h"
+#include "tests/support/render_support.h"
+#include "tests/support/scene_app.h"
+#include "tests/support/temp_folder.h"
+#include "vexo/animate/soul.h"
+#include "vexo/gluck.h"
+#include "vexo/input/event_bus.h"
+#include "vexo/lib3d/hard/directx8/hardware.h"
+#include "vexo/mp/particle_system.h"
+#include "vexo/resource/provider.h"
+#include "vexo/resource/provider_zip.h"
+#include "vexo/window.h"
+
+namespace {
+
+namespace hooks = platform::win32_test;
+
+// The user's data folder of every test in this process (the profile is one
+// per process): a temporary one, or TIBBOLUMO_TEST_DATA_HOME when a process
+// check hands its own over.
+const std::string& DataHome()
+{
+    static vexo_test::TempFolder folder;
+    static const std::string home = [] {
+        const char* given = std::getenv("TIBBOLUMO_TEST_DATA_HOME");
+        return given && *given ? std::string(given) : folder.path().string();
+    }();
+    return home;
+}
+
+std::string ProfilePath()
+{
+    return DataHome() + "/TibboLumo/tibbolumo/profile.dat";
+}
+
+std::unique_ptr<vexo::resource::ResourceProvider> Package()
+{
+    return ResourceLayout::Build(vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
+}
+
+TibboLumoApplication::Parameters GameParameters()
+{
+    TibboLumoApplication::Parameters parameters;
+    parameters.caption = "TibboLumo";
+    parameters.applicationName = "TibboLumo";
+    return parameters;
+}
+
+std::vector<std::string>& Steps()
+{
+    static std::vector<std::string> steps;
+    return steps;
+}
+
+void RecordStep(const char* step)
+{
+    Steps().push_back(step);
+}
+
+std::string Join(const std::vector<std::string>& parts)
+{
+    std::string text;
+    for (const std::string& part : parts)
+        text += (text.empty() ? "" : " ") + part;
+    return text;
+}
+
+// The application as the program makes it, with a log of its frames. As
+// the most derived class it chooses the services' arguments itself.
+class Game : public TibboLumoApplication {
+public:
+    explicit Game(vexo::resource::Manager::Factory resources = &Package)
+        : vexo::logs::Creator("TibboLumo"),
+          vexo::resource::Manager::Creator(std::move(resources)),
+          TibboLumoApplication(GameParameters())
+    {}
+
+    bool Update(float dt) override
+    {
+        const bool result = TibboLumoApplication::Update(dt);
+        log.push_back("U" + std::to_string(++m_updates) + (result ? ":go" : ":stop"));
+        return result;
+    }
+    void Render() override
+    {
+        TibboLumoApplication::Render();
+        log.push_back("R");
+    }
+
+    HWND Handle() { return GetWindowCreator().GetHandle(); }
+    vexo::Window& Window() { return GetWindowCreator().GetWindow(); }
+    void Pump()
+    {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+
+    std::vector<std::string> log;
+
+private:
+    int m_updates = 0;
+};
+
+// Calls a function at the pump of a given frame.
+class AtFrame : public vexo::animate::Soul {
+public:
+    AtFrame(int frame, std::function<void()> action) : Soul(true), m_left(frame), m_action(std::move(action)) {}
+    void update(float) override
+    {
+        if (--m_left == 0)
+            m_action();
+    }
+
+private:
+    int m_left;
+    std::function<void()> m_action;
+};
+
+class Application : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", m_runtime.path().c_str(), 1);
+        std::filesystem::permissions(m_runtime.path(), std::filesystem::perms::owner_all);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        hooks::SetRealInputEnabled(false);
+        hooks::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; });
+        hooks::SetDesktopSize(1280, 1024);
+        hooks::FlushMessages();
+        TibboLumoApplication::SetAltDown(false);
+    }
+    void TearDown() override
+    {
+        TibboLumoApplication::SetStepHook(nullptr);
+        hooks::SetDesktopSize(0, 0);
+        hooks::SetMessageBoxHandler(nullptr);
+    }
+
+    vexo_test::TempFolder m_runtime;
+};
+
+void PushKey(const char* device, int kind, const char* key)
+{
+    vexo::input::GenericEvent event;
+    event.device = device;
+    event.kind = kind;
+    event.key = key;
+    vexo::input::EventBus<vexo::input::GenericEvent>::Instance().Push(event);
+}
+
+TEST_F(Application, StartsAndStopsInItsOrder)
+{
+    TibboLumoApplication::SetStepHook(&RecordStep);
+    Steps().clear();
+    auto game = std::make_unique<Game>();
+    EXPECT_TRUE(Steps().empty());
+    Profile::Instance().gameCompleted = 1; // (the profile reads through the game's resources)
+    game->Initialize();
+    EXPECT_EQ(Join(Steps()),
+              "TutorialNodeTypes MainMenuFirstShow LinksRenderer SoundSwitchesAndMainTheme RandomSeeded "
+              "GameFileOpened ScreenBackends ParticleSystem GameFileParsed Balance Volumes RemoteSettingsRequested "
+              "GameStartAfterVictory GameFileReleased");
+    EXPECT_NE(mp::ParticleSystem::instance(), nullptr);
+    EXPECT_EQ(mp::ParticleSystem::instance()->get_base_folder(), "data/game/");
+    EXPECT_EQ(game->GetDefinition()->GetWindowWidth(), 1024u);
+    EXPECT_EQ(game->GetDefinition()->GetWindowHeight(), 768u);
+    ASSERT_NE(game->GetRoot(), nullptr);
+    EXPECT_NE(game->GetRoot()->GetSwitcher().GetCurrentScreen(), nullptr); // the title screen
+
+    // The frame: play time follows the frame time as measured, not clamped.
+    const float before = Profile::Instance().pendingPlayTime;
+    EXPECT_TRUE(game->Update(0.5f));
+    EXPECT_FLOAT_EQ(Profile::Instance().pendingPlayTime - before, 0.5f);
+
+    Steps().clear();
+    std::filesystem::remove(ProfilePath());
+    game.reset();
+    EXPECT_EQ(Join(Steps()), "KeyboardDisconnected ProfileSaved PreloaderDeleted FullscreenSignalEmptied");
+    EXPECT_TRUE(std::filesystem::exists(ProfilePath()));
+    // The keyboard handler is gone with the application.
+    PushKey("Keyboard", vexo::input::GenericEvent::Pressed, "Alt");
+    vexo::input::Manager::Dispatch();
+    EXPECT_FALSE(TibboLumoApplication::IsAltDown());
+    Profile::Instance().gameCompleted = 0;
+}
+
+TEST_F(Application, AGameStartWithoutAWonGameSendsNoVictoryEvent)
+{
+    TibboLumoApplication::SetStepHook(&RecordStep);
+    Steps().clear();
+    Game game;
+    Profile::Instance().gameCompleted = 0;
+    game.Initialize();
+    ASSERT_FALSE(Steps().empty());
+    EXPECT_EQ(Steps().back(), "GameFileReleased");
+    for (const std::string& step : Steps())
+        EXPECT_NE(step, "GameStartAfterVictory");
+}
+
+TEST_F(Application, AltAndEnterOfTheKeyboardToggleFullscreen)
+{
+    using E = vexo::input::GenericEvent;
+    const int down = E::Pressed;
+    const int up = E::Released;
+    struct Key {
+        const char* device;
+        int kind;
+        const char* key;
+    };
+    const struct {
+        const char* name;
+        std::vector<Key> keys;
+        int toggles;
+    } cases[] = {
+        {"Alt then Enter", {{"Keyboard", down, "Alt"}, {"Keyboard", down, "Enter"}}, 1},
+        {"every Enter under Alt",
+         {{"Keyboard", down, "Alt"},
+          {"Keyboard", down, "Enter"},
+          {"Keyboard", up, "Enter"},
+          {"Keyboard", down, "Enter"},
+          {"Keyboard", down, "Enter"}},
+         3},
+        {"Enter before Alt", {{"Keyboard", down, "Enter"}, {"Keyboard", down, "Alt"}}, 0},
+        {"Enter after Alt's release",
+         {{"Keyboard", down, "Alt"}, {"Keyboard", up, "Alt"}, {"Keyboard", down, "Enter"}},
+         0},
+        {"releasing Enter", {{"Keyboard", down, "Alt"}, {"Keyboard", up, "Enter"}}, 0},
+        {"another device's Alt", {{"Mouse", down, "Alt"}, {"Keyboard", down, "Enter"}}, 0},
+        {"another device's release",
+         {{"Keyboard", down, "Alt"}, {"Gamepad", up, "Alt"}, {"Keyboard", down, "Enter"}},
+         1},
+        {"another device's Enter", {{"Keyboard", down, "Alt"}, {"Mouse", down, "Enter"}}, 0},
+        {"whole names only",
+         {{"Keyboard", down, "alt"},
+          {"Keyboard", down, "Enter"},
+          {"Keyboard", down, "Alt "},
+          {"Keyboard", down, "Enter"},
+          {"Keyboard ", down, "Alt"},
+          {"Keyboard", down, "Enter"},
+          {"Keyboard", down, "AltGr"},
+          {"Keyboard", down, "Enter"}},
+         0},
+        {"a character is no key", {{"Keyboard", E::Character, "Alt"}, {"Keyboard", down, "Enter"}}, 0},
+        {"a key named by its character", {{"Keyboard", down, "Alt"}, {"Keyboard", down, "enter"}}, 0},
+    };
+    Game game;
+    int toggles = 0;
+    bool lastState = false;
+    game.GetFullscreenChangedSignal().Connect([&](bool state) {
+        ++toggles;
+        lastState = state;
+    });
+    for (const auto& c : cases) {
+        TibboLumoApplication::SetAltDown(false);
+        toggles = 0;
+        for (const Key& key : c.keys)
+            PushKey(key.device, key.kind, key.key);
+        vexo::input::Manager::Dispatch();
+        EXPECT_EQ(toggles, c.toggles) << c.name;
+        EXPECT_EQ(game.Window().IsFullscreen(), lastState) << c.name;
+        EXPECT_EQ(Profile::Instance().fullscreen, game.Window().IsFullscreen() ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(Application, AnExitRequestEndsTheLoopAfterTheNextUpdate)
+{
+    Game game;
+    game.Initialize();
+    game.log.clear();
+    float playTime = 0.0f;
+    AtFrame request(3, [&] {
+        game.RequestExit();
+        EXPECT_FALSE(game.IsRunning());
+        playTime = Profile::Instance().pendingPlayTime;
+    });
+    game.Run();
+    // The third frame is finished and rendered; the fourth update stops the
+    // loop, that frame is rendered, then the window closes.
+    EXPECT_EQ(Join(game.log), "U1:go R U2:go R U3:go R U4:stop R");
+    EXPECT_EQ(Profile::Instance().pendingPlayTime, playTime); // nothing more was played
+    EXPECT_FALSE(game.Update(0.1f));
+}
+
+// Every fourth pixel of every fourth row: enough to see the screen's layout
+// and text, small enough to keep as a golden picture.
+render_support::Pixels Sample(const render_support::Pixels& pixels)
+{
+    render_support::Pixels sample;
+    sample.width = pixels.width / 4;
+    sample.height = pixels.height / 4;
+    for (int y = 0; y < sample.height; ++y)
+        for (int x = 0; x < sample.width; ++x)
+            sample.values.push_back(pixels.At(x * 4, y * 4));
+    return sample;
+}
+
+TEST_F(Application, AFreshProfileStartsFullscreenOnTheTitleScreenAndAltEnterGivesACentredWindow)
+{
+    Game game;
+    // A new profile's choice (other tests of this process may have toggled it;
+    // a profile handed over by a process check is taken as it is).
+    if (!std::getenv("TIBBOLUMO_TEST_DATA_HOME"))
+        Profile::Instance().fullscreen = 1;
+    ASSERT_EQ(Profile::Instance().fullscreen, 1);
+    game.Initialize();
+    game_entry::PrepareWindow(game);
+    ShowWindow(game.Handle(), SW_SHOWNORMAL);
+    game.Pump();
+    EXPECT_TRUE(game.Window().IsFullscreen());
+    RECT client{};
+    GetClientRect(game.Handle(), &client);
+    EXPECT_EQ(client.right - client.left, 1280);
+    EXPECT_EQ(client.bottom - client.top, 1024);
+
+    auto* hardware = dynamic_cast<vexo::lib3d::hard::directx8::Hardware*>(game.get_hardware());
+    ASSERT_NE(hardware, nullptr);
+    bool drawn = false;
+    for (int frame = 0; frame < 200 && !drawn; ++frame) {
+        game.Pump();
+        game.Update(1.0f / 60.0f);
+        drawn = game.DrawFrame();
+    }
+    ASSERT_TRUE(drawn);
+    for (int frame = 0; frame < 3; ++frame) {
+        game.Update(1.0f / 60.0f);
+        game.DrawFrame();
+    }
+    const render_support::Pixels pixels = render_support::ReadBackBuffer(*hardware);
+    ASSERT_EQ(pixels.width, 1280);
+    EXPECT_EQ(render_support::CompareGolden(Sample(pixels), "../sources/title_screen", 8), "");
+
+    bool signalled = true;
+    game.GetFullscreenChangedSignal().Connect([&](bool state) { signalled = state; });
+    hooks::InjectKey(game.Handle(), VK_MENU, true);
+    hooks::InjectKey(game.Handle(), VK_RETURN, true);
+    hooks::InjectKey(game.Handle(), VK_RETURN, false);
+    hooks::InjectKey(game.Handle(), VK_MENU, false);
+    game.Pump();
+    game.Update(1.0f / 60.0f);
+    game.Pump();
+    EXPECT_FALSE(game.Window().IsFullscreen());
+    EXPECT_FALSE(signalled);
+    EXPECT_EQ(Profile::Instance().fullscreen, 0);
+    GetClientRect(game.Handle(), &client);
+    EXPECT_EQ(client.right - client.left, 1024);
+    EXPECT_EQ(client.bottom - client.top, 768);
+    RECT frame{};
+    GetWindowRect(game.Handle(), &frame);
+    EXPECT_NEAR(frame.left, (1280 - (frame.right - frame.left)) / 2, 1);
+    EXPECT_NEAR(frame.top, (1024 - (frame.bottom - frame.top)) / 2, 1);
+}
+
+TEST_F(Application, AGameFileThatDoesNotReadStopsTheStartWithABadResource)
+{
+    vexo_test::TempFolder folder;
+    std::filesystem::create_directories(folder.path() / "data");
+    const std::string overlay = folder.path().string();
+    // Another root element, and a malformed document.
+    for (const char* text : {"<Flow Start=\"Title\"/>", "<Game><Window"}) {
+        std::ofstream(folder.path() / "data/tibbolumo.game", std::ios::trunc) << text;
+        Game game([overlay] {
+            return vexo::resource::PriorityProvider::Create(scene_app::FolderThenFiles(overlay), Package());
+        });
+        try {
+            game.Initialize();
+            ADD_FAILURE() << "no error for " << text;
+        } catch (const vexo::GluckBadResource& error) {
+            EXPECT_EQ(game_entry::FailureText(error), "In: TibboLumoApplication::DoInitialize\n"
+                                                      "Description: Failed to load root game resource\n"
+                                                      "Resource: data/tibbolumo.game\n")
+                << text;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# The game as a process, under X (DISPLAY set, as scripts/test.sh does):
+#   game_process_check.sh CASE PROGRAM WORK_FOLDER [TESTS_PROGRAM]
+# Each case runs in WORK_FOLDER with its own user folders (XDG_DATA_HOME for
+# the profile, XDG_RUNTIME_DIR for the published windows), so that other
+# programs of the user do not count as running instances.
+#   fullscreen_round  a fresh profile starts fullscreen; SIGTERM exits 0 and
+#                     saves it; the application test toggles it with
+#                     Alt+Enter (TESTS_PROGRAM); the next start is a centred
+#                     1024 x 768 window, and SIGTERM keeps fullscreen 0
+#   second_start      a second start while one runs exits 0 at once: no
+#                     window, no profile written
+#   after_crash       a start after the running game was killed runs
+#   bad_game_file     a game file that does not read: exit 1, the error's
+#                     lines on stderr, the box left out only for "Starter"
+#   missing_sizes     a game file without a window and no design sizes:
+#                     exit 2
+#   launches          after a scripted run (VEXO_QUIT_AFTER_FRAMES) the
+#                     program folder's play.url is opened with xdg-open (a
+#                     recording one first on PATH); fscommand/wgame.exe
+#                     never runs
+set -euo pipefail
+case_name=$1
+program=$2
+work=$3
+tests_program=${4:-}
+
+rm -rf "$work"
+mkdir -p "$work/data" "$work/run" "$work/cwd"
+chmod 700 "$work/run"
+export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" SDL_AUDIODRIVER=dummy VEXO_NO_DIALOGS=1
+unset VEXO_QUIT_AFTER_FRAMES
+profile="$work/data/TibboLumo/tibbolumo/profile.dat"
+cd "$work/cwd"
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# The geometry ("WxH+X+Y") of every top-level window titled "TibboLumo".
+windows() {
+  xwininfo -root -children 2>/dev/null | sed -n 's/^ *0x[0-9a-f]* "TibboLumo": ([^)]*) *\([0-9]*x[0-9]*+-*[0-9]*+-*[0-9]*\).*/\1/p'
+}
+
+# Waits (up to 60 s) for a window titled "TibboLumo" with the geometry given
+# as an extended regular expression.
+wait_window() {
+  for _ in $(seq 1 600); do
+    if windows | grep -Eq "^$1\$"; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "no window $1 (windows: $(windows | tr '\n' ' '))"
+}
+
+# The profile's fullscreen byte (after the version, the name and its length,
+# four flags and the int32 bomb-hint count).
+fullscreen_byte() {
+  local n
+  n=$(od -An -tu4 -j4 -N4 "$profile" | tr -d ' ')
+  od -An -tu1 -j$((16 + n)) -N1 "$profile" | tr -d ' '
+}
+
+# Sends SIGTERM and expects exit status 0.
+terminate() {
+  kill -TERM "$1"
+  local status=0
+  wait "$1" || status=$?
+  [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+}
+
+desktop=$(xwininfo -root | sed -n 's/^ *-geometry *\([0-9]*x[0-9]*\).*/\1/p')
+desktop_width=${desktop%x*}
+desktop_height=${desktop#*x}
+
+case "$case_name" in
+fullscreen_round)
+  [ -n "$tests_program" ] || fail "the application tests are needed"
+  "$program" &
+  pid=$!
+  wait_window "${desktop_width}x${desktop_height}\\+0\\+0"
+  terminate "$pid"
+  [ -f "$profile" ] || fail "no profile saved"
+  [ "$(fullscreen_byte)" = 1 ] || fail "fullscreen $(fullscreen_byte) after a fullscreen run"
+  TIBBOLUMO_TEST_DATA_HOME="$work/data" "$tests_program" \
+    --gtest_filter='Application.AFreshProfileStartsFullscreenOnTheTitleScreenAndAltEnterGivesACentredWindow' >"$work/toggle.log" 2>&1 ||
+    { cat "$work/toggle.log" >&2; fail "the Alt+Enter run failed"; }
+  [ "$(fullscreen_byte)" = 0 ] || fail "fullscreen $(fullscreen_byte) after Alt+Enter"
+  "$program" &
+  pid=$!
+  # Centred: the frame's left and top are (desktop - window) / 2 with the frame.
+  wait_window "1024x768\\+[0-9]+\\+[0-9]+"
+  geometry=$(windows | head -n 1)
+  x=${geometry#*+}
+  x=${x%%+*}
+  [ $((x - (desktop_width - 1024) / 2)) -le 8 ] && [ $(((desktop_width - 1024) / 2 - x)) -le 8 ] ||
+    fail "window at $geometry is not centred"
+  terminate "$pid"
+  [ "$(fullscreen_byte)" = 0 ] || fail "fullscreen $(fullscreen_byte) after a windowed run"
+  ;;
+second_start)
+  "$program" &
+  pid=$!
+  wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
+  start=$(date +%s%N)
+  status=0
+  timeout 20 "$program" || status=$?
+  took=$((($(date +%s%N) - start) / 1000000))
+  [ "$status" -eq 0 ] || fail "second start ended with $status"
+  [ "$took" -lt 3000 ] || fail "second start took $took ms"
+  [ "$(windows | wc -l)" -eq 1 ] || fail "more than one window"
+  [ ! -e "$profile" ] || fail "the second start wrote the profile"
+  terminate "$pid"
+  [ -f "$profile" ] || fail "the first start saved no profile"
+  ;;
+after_crash)
+  "$program" &
+  pid=$!
+  wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
+  { kill -KILL "$pid" && wait "$pid"; } 2>/dev/null || true
+  # The X server drops the dead window a moment later.
+  for _ in $(seq 1 100); do
+    [ -z "$(windows)" ] && break
+    sleep 0.1
+  done
+  [ -z "$(windows)" ] || fail "the killed game's window stays"
+  "$program" &
+  pid=$!
+  wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
+  terminate "$pid"
+  ;;
+bad_game_file)
+  mkdir -p data
+  printf 'broken.game' >data/tibbolumo.game.alias
+  printf '<Flow Start="Title"/>' >broken.game
+  for command_line in "Starter" "starter" " Starter" "Starter x"; do
+    status=0
+    # "Starter x" is given as two arguments, joined into one command line.
+    if [ "$command_line" = "Starter x" ]; then
+      "$program" Starter x 2>"$work/stderr" || status=$?
+    else
+      "$program" "$command_line" 2>"$work/stderr" || status=$?
+    fi
+    [ "$status" -eq 1 ] || fail "\"$command_line\": exit status $status"
+    [ "$(grep -c -F -x -e 'In: TibboLumoApplication::DoInitialize' -e 'Description: Failed to load root game resource' \
+         -e 'Resource: data/tibbolumo.game' "$work/stderr")" -ge 3 ] || { cat "$work/stderr" >&2; fail "\"$command_line\": the error's lines are missing"; }
+    if [ "$command_line" = "Starter" ]; then
+      ! grep -qF 'catch(const GluckBadResource &gluck)' "$work/stderr" || fail "\"Starter\" showed the box"
+    else
+      grep -qF 'catch(const GluckBadResource &gluck)' "$work/stderr" || fail "\"$command_line\" showed no box"
+    fi
+  done
+  [ -z "$(windows)" ] || fail "a window outlived the failed start"
+  ;;
+missing_sizes)
+  mkdir -p data
+  printf 'sizeless.game' >data/tibbolumo.game.alias
+  printf '<Game><ScreenFlow><Resource Path="data/flow/tibbolumo.flow"/></ScreenFlow></Game>' >sizeless.game
+  printf 'no_such_sizes.xml' >data/sizes.xml.alias
+  status=0
+  "$program" Starter 2>"$work/stderr" || status=$?
+  [ "$status" -eq 2 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+  grep -qxF 'In: SizeManager::SizeManager' "$work/stderr" || { cat "$work/stderr" >&2; fail "not the design sizes' error"; }
+  ;;
+launches)
+  mkdir -p "$work/app/fscommand" "$work/bin"
+  cp "$program" "$(dirname "$program")/data.pak" "$work/app/"
+  printf '[InternetShortcut]\r\nURL=https://example.org/play?a=1;b $(x)\r\n' >"$work/app/play.url"
+  printf '#!/bin/sh\ntouch "%s/wgame_ran"\n' "$work" >"$work/app/fscommand/wgame.exe"
+  printf '#!/bin/sh\nprintf "%%s\\n" "$#" "$@" >>"%s/xdg_open.log"\n' "$work" >"$work/bin/xdg-open"
+  chmod +x "$work/app/fscommand/wgame.exe" "$work/bin/xdg-open"
+  status=0
+  PATH="$work/bin:$PATH" VEXO_QUIT_AFTER_FRAMES=5 "$work/app/tibbolumo" 2>"$work/stderr" || status=$?
+  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+  for _ in $(seq 1 50); do
+    [ -f "$work/xdg_open.log" ] && break
+    sleep 0.1
+  done
+  [ "$(cat "$work/xdg_open.log" 2>/dev/null)" = $'1\nhttps://example.org/play?a=1;b $(x)' ] ||
+    fail "xdg-open got: $(cat "$work/xdg_open.log" 2>/dev/null)"
+  [ ! -e "$work/wgame_ran" ] || fail "wgame.exe ran"
+  [ -f "$profile" ] || fail "no profile saved"
+  ;;
+*)
+  fail "unknown case $case_name"
+  ;;
+esac
+echo "ok: $case_name"
