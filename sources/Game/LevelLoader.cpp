@@ -226,23 +226,27 @@ void LevelLoader::ReadBoundaries(const Items& items)
     }
 }
 
+void LevelLoader::RequireBoundaries() const
+{
+    // Without a boundaries rectangle there is no mapping onto the field.
+    if (!(m_boundaries.width > 0.0f))
+        throw vexo::Gluck("LevelLoader::ReadBoundaries", "Level hasn't the boundaries");
+}
+
 LevelLoader::Vector2 LevelLoader::ConvertPoint(const Vector2& point) const
 {
+    RequireBoundaries();
     const Rect& b = m_boundaries;
     const Rect& f = m_settings.fieldRect;
-    // Without boundaries every coordinate maps to the field's corner (0, 0).
-    if (b.width == 0.0f)
-        return {f.x, f.y};
     const float s = b.width / f.width;
     return {(point.x - b.x) / s + f.x, (b.height - (point.y - b.y)) / s + f.y};
 }
 
 LevelLoader::Rect LevelLoader::ConvertRect(const Rect& rect) const
 {
+    RequireBoundaries();
     const Rect& b = m_boundaries;
     const Rect& f = m_settings.fieldRect;
-    if (b.width == 0.0f)
-        return {f.x, f.y, 0.0f, 0.0f};
     const float s = b.width / f.width;
     return {(rect.x - b.x) / s + f.x, (b.height - (rect.y + rect.height - b.y)) / s + f.y, rect.width / s,
             rect.height / s};

@@ -14,7 +14,10 @@
 // Errors are vexo::Gluck with the places and texts of the functions below.
 // Beyond those, a file is refused when it does not open or parse (place
 // "LevelLoader::LevelLoader", "Unable to read level file"), when a Boundaries
-// layer has no Items (as without a rectangle), when the boundaries' width is
+// layer has no Items, or when an item's position must be converted and the
+// file has no boundaries rectangle (both as without a rectangle: place
+// "LevelLoader::ReadBoundaries", "Level hasn't the boundaries"; a file with
+// nothing to place loads without one), when the boundaries' width is
 // not above 0 (place "LevelLoader::ReadBoundaries", "Boundaries width must
 // be positive"), when a number does not parse or is not finite
 // ("ValueReader::ReadNumber", "Bad number in " + element or property name),
@@ -83,6 +86,7 @@ public:
     const std::vector<ShapeRecord>& GetShapes() const { return m_shapes; }
     const std::vector<CannonDef>& GetCannons() const { return m_cannons; }
 
+    // Throw without a boundaries rectangle (see above).
     Vector2 ConvertPoint(const Vector2& point) const;
     Rect ConvertRect(const Rect& rect) const;
     static Rect ReadRect(const vexo::xml::parser::Node& item);
@@ -93,6 +97,8 @@ private:
     void ReadShapes(const Items& items);
     void ReadCannons(const Items& items);
     void ReadItem(const Items& items);
+    // Throws unless a boundaries rectangle was read.
+    void RequireBoundaries() const;
 
     LevelSettings m_settings;
     Rect m_boundaries;

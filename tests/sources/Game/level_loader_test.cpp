@@ -190,6 +190,10 @@ TEST(LevelLoader, RefusesBrokenFiles)
         {LevelFile(Layer("Boundaries", Item("Other", 0, 0, Size(1, 1)))), "LevelLoader::ReadBoundaries",
          "Level hasn't the boundaries"},
         {LevelFile("<Layer Name=\"Boundaries\"/>"), "LevelLoader::ReadBoundaries", "Level hasn't the boundaries"},
+        // Something to place but no boundaries to place it by.
+        {LevelFile(Layer("Shapes", Candy("a", 1, 1))), "LevelLoader::ReadBoundaries", "Level hasn't the boundaries"},
+        {LevelFile(Layer("Cannons", Item("DefaultDestination", 0, 0, Size(1, 1)))), "LevelLoader::ReadBoundaries",
+         "Level hasn't the boundaries"},
         {LevelFile(Layer("Boundaries", Item("BoundariesRectangle", 0, 0, Size(0, 10)))), "LevelLoader::ReadBoundaries",
          "Boundaries width must be positive"},
         {LevelFile(Layer("Boundaries", Item("BoundariesRectangle", 0, 0, Size(-5, 10)))), "LevelLoader::ReadBoundaries",
