@@ -1,0 +1,128 @@
+// One frame of a running level with 120 settled candies (the world's step,
+// the removal of dead shapes and the link pass over every pair), against
+// the world's own step of the same bodies, measured in the same run.
+//
+// Counters: "us_per_frame", "reference_us_per_frame" (World::Update alone,
+// before the run), "reference_after_us" (the same after it, to show the
+// bodies did not change their cost meanwhile) and "x_reference" (goal: at
+// most 1.3).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "sources/Game/Level.h"
+#include "sources/Game/LevelLoader.h"
+#include "sources/Game/LevelServices.h"
+#include "sources/Game/SizeManager.h"
+#include "tests/support/level_site.h"
+#include "vexo/animation/animation_manager.h"
+#include "vexo/lib3d/creator.h"
+#include "vexo/lib3d/node/node_broadcast.h"
+#include "vexo/physics/world.h"
+#include "vexo/resource/manager.h"
+#include "vexo/resource/provider.h"
+#include "vexo/resource/provider_zip.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kStep = 1.0f / 60;
+
+class QuietServices : public LevelServices {
+public:
+    void PlaySound(const vexo::Atom&) override {}
+    void OnLevelStart(int) override {}
+    void OnLevelFailed(int) override {}
+    void CacheAds() override {}
+};
+
+// 120 candies of five colours in ten rows of twelve on the floor of a field
+// mapped one to one (file y downward from 720).
+std::string LevelText()
+{
+    std::string items;
+    for (int i = 0; i < 120; ++i) {
+        const int column = i % 12;
+        const int row = i / 12;
+        const float x = 60.0f + static_cast<float>(column) * 76.0f + static_cast<float>(row % 2) * 20.0f;
+        const float y = 720.0f - 36.0f - static_cast<float>(row) * 70.0f;
+        items += "<Item Name=\"c" + std::to_string(i) + "\"><Position><X>" + std::to_string(x) + "</X><Y>" +
+                 std::to_string(y) + "</Y></Position><asset_name>level/items/candy/Normal/" +
+                 std::to_string((i * 7) % 5) + "</asset_name><CustomProperties/></Item>";
+    }
+    return "<Level><Layers><Layer Name=\"Boundaries\"><Items><Item Name=\"BoundariesRectangle\"><Position><X>0</X>"
+           "<Y>0</Y></Position><Width>960</Width><Height>720</Height></Item></Items></Layer><Layer "
+           "Name=\"Shapes\"><Items>" +
+           items + "</Items></Layer></Layers><CustomProperties/></Level>";
+}
+
+struct Stage {
+    Stage()
+        : resources([] {
+              return std::unique_ptr<vexo::resource::ResourceProvider>(vexo::resource::StrictPrefixAdapter::Create(
+                  vexo::filesystem::String("common/"),
+                  vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE))));
+          }),
+          site(SizeManager::Instance().cameraWidth, SizeManager::Instance().cameraHeight)
+    {
+        LevelServices::Install(&quiet);
+        const std::string text = LevelText();
+        LevelLoader loader(text.data(), static_cast<int>(text.size()));
+        level = loader.CreateLevel();
+        level->SetScreen(nullptr, &site);
+        level->Attach(site.Layer("Default"), site.Layer("Tutorial"));
+        level->Start();
+        site.Layer("Default")->get_broadcast().broadcast(vexo::Atom("OnStart"), false);
+        // Five seconds: the candies settle and grow out of their youth.
+        for (int frame = 0; frame < 300; ++frame) {
+            vexo::animation::AnimationManager::Instance().Update(kStep);
+            level->Update(kStep);
+        }
+    }
+    ~Stage()
+    {
+        level.reset();
+        LevelServices::Install(nullptr);
+    }
+
+    vexo::lib3d::Creator scene;
+    vexo::resource::Manager::Creator resources;
+    QuietServices quiet;
+    leveltest::LevelSite site;
+    std::unique_ptr<Level> level;
+};
+
+double ReferenceSecondsPerFrame(Level& level)
+{
+    long long frames = 0;
+    const auto start = Clock::now();
+    std::chrono::duration<double> elapsed{};
+    do {
+        level.GetWorld().Update(kStep);
+        ++frames;
+        elapsed = Clock::now() - start;
+    } while (elapsed.count() < 0.5);
+    return elapsed.count() / static_cast<double>(frames);
+}
+
+void BM_LevelUpdate(benchmark::State& state)
+{
+    Stage stage;
+    Level& level = *stage.level;
+    const double reference = ReferenceSecondsPerFrame(level);
+    for (auto _ : state)
+        level.Update(kStep);
+    state.counters["reference_after_us"] = ReferenceSecondsPerFrame(level) * 1e6;
+    if (level.GetShapes().size() != 120)
+        state.SkipWithError("candies left the field while settling");
+    state.counters["us_per_frame"] =
+        benchmark::Counter(1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["reference_us_per_frame"] = reference * 1e6;
+    state.counters["x_reference"] =
+        benchmark::Counter(reference, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LevelUpdate)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,77 @@
+// Arbitrary bytes as a level file on the game's data package: the reader
+// either makes a level or throws vexo::Gluck; a made level attaches to a
+// stand-in site, starts and runs a few frames (the scene's "OnStart" raised
+// at once), which must not fail.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "sources/Game/Level.h"
+#include "sources/Game/LevelLoader.h"
+#include "sources/Game/LevelServices.h"
+#include "sources/Game/SizeManager.h"
+#include "tests/support/level_site.h"
+#include "vexo/animate/soul.h"
+#include "vexo/animation/animation_manager.h"
+#include "vexo/gluck.h"
+#include "vexo/lib3d/creator.h"
+#include "vexo/lib3d/node/node_broadcast.h"
+#include "vexo/resource/manager.h"
+#include "vexo/resource/provider.h"
+#include "vexo/resource/provider_zip.h"
+
+namespace {
+
+class QuietServices : public LevelServices {
+public:
+    void PlaySound(const vexo::Atom&) override {}
+    void OnLevelStart(int) override {}
+    void OnLevelFailed(int) override {}
+    void CacheAds() override {}
+};
+
+struct Services {
+    Services()
+        : resources([] {
+              return std::unique_ptr<vexo::resource::ResourceProvider>(vexo::resource::StrictPrefixAdapter::Create(
+                  vexo::filesystem::String("common/"),
+                  vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE))));
+          })
+    {
+        LevelServices::Install(&quiet);
+    }
+    vexo::lib3d::Creator scene;
+    vexo::resource::Manager::Creator resources;
+    QuietServices quiet;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 1 << 16)
+        return 0;
+    static Services services;
+    try {
+        std::unique_ptr<Level> level;
+        {
+            LevelLoader loader(reinterpret_cast<const char*>(data), static_cast<int>(size));
+            level = loader.CreateLevel();
+        }
+        const SizeManager& sizes = SizeManager::Instance();
+        leveltest::LevelSite site(sizes.cameraWidth, sizes.cameraHeight);
+        level->SetScreen(nullptr, &site);
+        level->Attach(site.Layer("Default"), site.Layer("Tutorial"));
+        level->Start();
+        site.Layer("Default")->get_broadcast().broadcast(vexo::Atom("OnStart"), false);
+        for (int frame = 0; frame < 5; ++frame) {
+            vexo::animation::AnimationManager::Instance().Update(1.0f / 60);
+            level->Update(1.0f / 60);
+            vexo::animate::Soul::Creator::Update(1.0f / 60);
+        }
+        level->Stop();
+        level.reset();
+        vexo::animation::AnimationManager::Instance().Update(1.0f / 60);
+    } catch (const vexo::Gluck&) {}
+    return 0;
+}

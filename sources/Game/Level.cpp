@@ -1,0 +1,405 @@
+// The running level: construction, attachment, start, the frame loop, the
+// end of play and the gameplay layer's name tables.
+#include "sources/Game/Level.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "game/src/screen_backend.h"
+#include "sources/Game/GUIController.h"
+#include "sources/Game/GameField.h"
+#include "sources/Game/LevelDecorations.h"
+#include "sources/Game/LevelLoader.h"
+#include "sources/Game/LevelProfile.h"
+#include "sources/Game/LevelScreen.h"
+#include "sources/Game/LevelServices.h"
+#include "sources/Game/LinkRegistry.h"
+#include "sources/Game/Shape.h"
+#include "sources/Game/SizeManager.h"
+#include "vexo/filesystem/string.h"
+#include "vexo/lib3d/node/camera.h"
+#include "vexo/lib3d/node/node.h"
+#include "vexo/lib3d/node/node_broadcast.h"
+#include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/text.h"
+#include "vexo/physics/world.h"
+
+namespace {
+
+const char* const kLevelTypeWords[] = {"Day", "Night", "Underwater", "Air"};
+const char* const kColorWords[] = {"None", "Red", "Yellow", "Blue", "Purple", "Orange"};
+
+vexo::Atom Name(const char* text)
+{
+    return vexo::Atom(text);
+}
+
+template <class T>
+T* FindIn(vexo::lib3d::node::Node* parent, const char* name)
+{
+    if (!parent)
+        return nullptr;
+    return dynamic_cast<T*>(parent->find_child(vexo::Atom(name), true));
+}
+
+} // namespace
+
+int FindLevelType(const std::string& word)
+{
+    for (int i = 0; i < static_cast<int>(std::size(kLevelTypeWords)); ++i)
+        if (word == kLevelTypeWords[i])
+            return i;
+    return -1;
+}
+
+bool FindColor(const std::string& word, int& color)
+{
+    for (int i = 0; i < static_cast<int>(std::size(kColorWords)); ++i)
+        if (word == kColorWords[i]) {
+            color = i - 1;
+            return true;
+        }
+    return false;
+}
+
+namespace levelsounds {
+const vexo::Atom& GroupRemoved()
+{
+    static const vexo::Atom name = Name("GroupRemoved");
+    return name;
+}
+const vexo::Atom& LevelComplete()
+{
+    static const vexo::Atom name = Name("LevelComplete");
+    return name;
+}
+const vexo::Atom& LevelLost()
+{
+    static const vexo::Atom name = Name("LevelLost");
+    return name;
+}
+const vexo::Atom& LightningStrike()
+{
+    static const vexo::Atom name = Name("LightningStrike");
+    return name;
+}
+const vexo::Atom& RemoveFailed()
+{
+    static const vexo::Atom name = Name("RemoveFailed");
+    return name;
+}
+const vexo::Atom& MonsterDied()
+{
+    static const vexo::Atom name = Name("MonsterDied");
+    return name;
+}
+} // namespace levelsounds
+
+Level::Level()
+    : m_links(std::make_unique<LinkRegistry>()),
+      m_world(physics::World::CreateFromResource(vexo::filesystem::String("data/main.world"))),
+      m_background(std::make_unique<LevelDecorations>()),
+      m_self(std::make_shared<Level*>(this))
+{}
+
+Level::~Level()
+{
+    *m_self = nullptr;
+    // Shapes leave before the display, the registry and the world they use.
+    m_shapes.clear();
+    m_hud.reset();
+}
+
+void Level::Spawn()
+{
+    // The cannons' candies join with the spawning controller; until then a
+    // spawn only restarts the idle timer.
+    m_idleTime = 0.0f;
+}
+
+void UnderwaterLevel::Spawn()
+{
+    Level::Spawn();
+}
+
+void Level::OnMissedTap(float, float) {}
+
+void Level::SetScreen(LevelScreen* screen, game::ScreenBackendSite* site)
+{
+    m_screen = screen;
+    m_site = site;
+}
+
+void Level::Attach(SceneNode* display, SceneNode* /*tutorialParent*/)
+{
+    m_displayNode = display;
+    SceneNode* root = m_site ? m_site->FindNode("GameField") : nullptr;
+    SceneNode* camera = m_site ? m_site->GetCamera("GameFieldCamera") : nullptr;
+    SceneNode* layer = m_site ? m_site->FindNode("Default") : nullptr;
+    m_field = std::make_unique<GameField>(root, camera, layer, m_shapes);
+    m_field->Fit(m_shapes, 1.0f);
+    m_hud.reset();
+    m_hud = std::make_unique<GUIController>(display, m_settings, m_levelProfile);
+    GUIController* hud = m_hud.get();
+    m_scoreListener = [hud](const std::int32_t* score) { hud->OnScoreChanged(score); };
+    m_scoreListenerSet = true;
+    m_world->SetRootNode(root);
+    m_background->AttachBackground(m_site ? m_site->FindNode("Background") : nullptr);
+    m_background->AttachField(root);
+    m_running = true;
+    LevelServices::Get().CacheAds();
+    LevelServices::Get().OnLevelStart(GetNumber());
+}
+
+void Level::Start()
+{
+    SetStartLabel();
+    m_background->Start();
+    for (const auto& shape : m_shapes)
+        shape->PlayStart();
+    if (!m_displayNode)
+        return;
+    std::shared_ptr<Level*> self = m_self;
+    m_displayNode->get_broadcast().subscribe(vexo::Atom("OnStart"), [self] {
+        if (*self)
+            (*self)->m_started = true;
+    });
+    m_displayNode->get_broadcast().broadcast(vexo::Atom("Start"), false);
+}
+
+void Level::SetStartLabel()
+{
+    auto* label = FindIn<vexo::lib3d::node::Text>(m_displayNode, "StartLabel");
+    if (!label)
+        return;
+    label->set_text(label->get_text() + L" " + std::to_wstring(GetNumber()), false);
+    label->get_broadcast().broadcast(vexo::Atom("Start"), true);
+}
+
+void Level::Update(float dt)
+{
+    if (m_started)
+        m_world->Update(dt);
+    m_background->Update(dt);
+    // No tutorial yet: the time label counts.
+    if (m_hud)
+        m_hud->SetTimeEnabled(true);
+    if (m_running) {
+        m_cannonCooldown -= dt;
+        if (static_cast<int>(m_shapes.size()) < m_settings.maxShapeCount)
+            Spawn();
+        m_idleTime += dt;
+    }
+    if (m_started) {
+        for (auto it = m_shapes.begin(); it != m_shapes.end();) {
+            if ((*it)->IsDead()) {
+                it = m_shapes.erase(it);
+                m_shapesChanged = true;
+            } else
+                ++it;
+        }
+        LinkPass();
+    }
+    if (!m_finished && m_hud)
+        m_hud->UpdateTime(dt);
+}
+
+void Level::LinkPass()
+{
+    const float length = SizeManager::Instance().GetLinkLength();
+    const float reach = length * length;
+    // Close pairs are found by a sweep along x (only shapes within the link
+    // length in x can be close), then linked in list order, each unordered
+    // pair once with the earlier shape asked: the same links in the same
+    // order as comparing every pair.
+    const std::size_t count = m_shapes.size();
+    m_positions.clear();
+    for (std::size_t i = 0; i < count; ++i)
+        m_positions.push_back(m_shapes[i]->GetPosition());
+    const auto byX = [this](std::uint32_t a, std::uint32_t b) { return m_positions[a].x < m_positions[b].x; };
+    if (m_shapesChanged || m_order.size() != count) {
+        m_order.clear();
+        for (std::size_t i = 0; i < count; ++i)
+            m_order.push_back(static_cast<std::uint32_t>(i));
+        std::sort(m_order.begin(), m_order.end(), byX);
+        m_shapesChanged = false;
+    } else {
+        // The same shapes as last frame have moved little: last frame's
+        // order is nearly sorted, and an insertion sort finishes it.
+        for (std::size_t k = 1; k < count; ++k)
+            for (std::size_t l = k; l > 0 && byX(m_order[l], m_order[l - 1]); --l)
+                std::swap(m_order[l], m_order[l - 1]);
+    }
+    if (m_close.size() < count)
+        m_close.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        m_close[i].clear();
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint32_t a = m_order[k];
+        const vexo::math::Vector2<float> pa = m_positions[a];
+        for (std::size_t l = k + 1; l < count; ++l) {
+            const std::uint32_t b = m_order[l];
+            const float dx = m_positions[b].x - pa.x;
+            if (dx > length)
+                break;
+            const float dy = m_positions[b].y - pa.y;
+            if (dx * dx + dy * dy <= reach)
+                m_close[std::min(a, b)].push_back(std::max(a, b));
+        }
+    }
+    // A linked pair never links again (every shape class asks the base
+    // class, which refuses a linked pair), so pairs found in the earlier
+    // shape's neighbour list are passed over without asking.
+    for (std::size_t i = 0; i < count; ++i) {
+        std::vector<std::uint32_t>& later = m_close[i];
+        if (later.empty())
+            continue;
+        std::sort(later.begin(), later.end());
+        Shape& shape = *m_shapes[i];
+        const LinkRegistry::ShapeList& linked = m_links->GetNeighbours(&shape);
+        for (const std::uint32_t j : later) {
+            Shape& other = *m_shapes[j];
+            if (std::find(linked.begin(), linked.end(), &other) != linked.end())
+                continue;
+            if (shape.CanLink(other))
+                shape.LinkTo(other);
+        }
+    }
+}
+
+void Level::SetActive(bool active)
+{
+    if (!m_finished)
+        m_running = active;
+}
+
+void Level::Stop()
+{
+    if (auto* labels = FindIn<SceneNode>(m_displayNode, "Labels"))
+        labels->get_broadcast().broadcast(vexo::Atom("Hide"), false);
+    for (const auto& shape : m_shapes) {
+        m_links->UnlinkAll(shape.get());
+        shape->PlayFinish();
+    }
+    m_background->Hide();
+    m_started = false;
+}
+
+void Level::Win()
+{
+    if (m_finished)
+        return;
+    m_running = false;
+    m_finished = true;
+    Finish(false);
+    PlaySound(levelsounds::LevelComplete());
+}
+
+void Level::Lose(int reason)
+{
+    if (m_finished)
+        return;
+    if (auto* label = FindIn<vexo::lib3d::node::Text>(m_displayNode, "LoseLabel")) {
+        if (reason == 1)
+            label->TextId.Set("lose_label_lose_candy");
+        else if (reason == 2)
+            label->TextId.Set("lose_label_lose_turns");
+    }
+    LevelServices::Get().OnLevelFailed(GetNumber());
+    m_running = false;
+    m_finished = true;
+    m_lost = true;
+    m_loseReason = reason;
+    Finish(true);
+    PlaySound(levelsounds::LevelLost());
+}
+
+void Level::Finish(bool lost)
+{
+    // The end animations join later; until then the play ends at once.
+    if (m_hud)
+        m_hud->OnLevelEnd(lost);
+    if (m_screen)
+        m_screen->OnLevelFinished(m_score, GetElapsedTime(), !lost);
+}
+
+std::int32_t Level::AddScore(std::int32_t points)
+{
+    m_score += points;
+    if (m_scoreListenerSet)
+        m_scoreListener(&m_score);
+    return points;
+}
+
+float Level::GetElapsedTime() const
+{
+    return m_hud ? m_hud->GetTime() : 0.0f;
+}
+
+bool Level::IsWon() const
+{
+    return m_hud && m_hud->IsWon();
+}
+
+bool Level::IsMonstersBarEnabled() const
+{
+    return m_hud ? m_hud->IsMonstersBarEnabled() : m_settings.starCountGoal != 0;
+}
+
+void Level::FlyCollectedMonster(Monster& monster)
+{
+    if (m_hud)
+        m_hud->FlyCollectedMonster(monster);
+}
+
+void Level::ApplyGravity()
+{
+    if (m_settings.pointGravity == 0.0f)
+        m_world->SetGravity(m_settings.gravity);
+    else
+        m_world->SetGravity(m_settings.pointGravity, m_settings.gravityPoint);
+}
+
+vexo::math::Rect<float> Level::GetVisibleRect() const
+{
+    const SizeManager& sizes = SizeManager::Instance();
+    const vexo::math::Vector2<float> size{sizes.cameraWidth, sizes.cameraHeight};
+    if (!m_field)
+        return VisibleFieldRect({sizes.cameraWidth / 2, sizes.cameraHeight / 2}, 1.0f, size);
+    return VisibleFieldRect(m_field->GetPosition(), m_field->GetZoom(), size);
+}
+
+float Level::GetFieldZoom() const
+{
+    return m_field ? m_field->GetZoom() : 1.0f;
+}
+
+void Level::PlaySound(const vexo::Atom& name)
+{
+    LevelServices::Get().PlaySound(name);
+}
+
+void Level::AddShape(std::unique_ptr<Shape> shape)
+{
+    m_shapes.push_back(std::move(shape));
+    m_shapesChanged = true;
+}
+
+void Level::AddCannon(const CannonDef& def)
+{
+    m_cannons.emplace_back(def, *m_world);
+}
+
+int Level::GetNumber() const
+{
+    return m_levelProfile ? m_levelProfile->number : 0;
+}
+
+std::unique_ptr<Level> LoadLevel(LevelProfile& profile)
+{
+    LevelLoader loader(vexo::filesystem::String("data/levels/" + profile.fileName + ".xml"));
+    std::unique_ptr<Level> level = loader.CreateLevel();
+    level->SetLevelProfile(&profile);
+    profile.SetFlag(4);
+    return level;
+}

@@ -1,0 +1,185 @@
+#pragma once
+// One running level: the physics world, the shapes in play, their links,
+// the cannons, the heads-up display, the decorations, the score and the
+// level's state flags, with the frame loop that drives them.
+//
+// Life: LoadLevel builds it from a level file; the game screen gives it the
+// screen and site (SetScreen), attaches it to the "Default" and "Tutorial"
+// layers (Attach), starts it when shown (Start) and calls Update every frame
+// while not paused. The scene's animations for "Start" raise "OnStart" on
+// the display node when the level comes alive: only then does physics step,
+// are dead shapes removed and links maintained.
+//
+// Update (dt), in order: (1) started: the world steps; (2) the decorations
+// update; (3) the time label counts; (4) running: the spawn cool-down, one
+// spawn while fewer than maxShapeCount shapes are in play, the idle timer;
+// (5) started: dead shapes are deleted (the others keep their order), the
+// link pass links every pair within the link length (earlier shape asked);
+// (6) not finished: the display's time updates.
+//
+// Win and Lose end the play once (the first wins): running stops, the
+// display and the screen (LevelScreen::OnLevelFinished) are told, and the
+// sound "LevelComplete" or "LevelLost" plays. The end animations join
+// later; until then the screen is told at once.
+//
+// The level is the live LevelContext and the live ControllerBase<Level>
+// from construction to destruction. Main thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sources/Game/Cannon.h"
+#include "sources/Game/ControllerProvider.h"
+#include "sources/Game/LevelContext.h"
+#include "sources/Game/LevelSettings.h"
+#include "vexo/atom.h"
+
+namespace vexo::lib3d::node {
+class Node;
+}
+namespace game {
+class ScreenBackendSite;
+}
+namespace physics {
+class World;
+}
+
+struct LevelProfile;
+class GameField;
+class GUIController;
+class LevelDecorations;
+class LevelScreen;
+class LinkRegistry;
+class Shape;
+
+// Environments by word: "Day" 0, "Night" 1, "Underwater" 2, "Air" 3
+// (exact, case-sensitive); -1 for another word.
+int FindLevelType(const std::string& word);
+// Colours by word: "None" -1, "Red" 0, "Yellow" 1, "Blue" 2, "Purple" 3,
+// "Orange" 4; false for another word.
+bool FindColor(const std::string& word, int& color);
+
+// The gameplay layer's sound names.
+namespace levelsounds {
+const vexo::Atom& GroupRemoved();
+const vexo::Atom& LevelComplete();
+const vexo::Atom& LevelLost();
+const vexo::Atom& LightningStrike();
+const vexo::Atom& RemoveFailed();
+const vexo::Atom& MonsterDied();
+} // namespace levelsounds
+
+class Level : public ControllerBase<Level>, public LevelContext {
+public:
+    using Shapes = std::vector<std::unique_ptr<Shape>>;
+    using SceneNode = vexo::lib3d::node::Node;
+
+    // Loads the physics world from "data/main.world" (its errors propagate).
+    Level();
+    ~Level() override;
+
+    virtual void Spawn();
+    virtual void OnMissedTap(float x, float y);
+    virtual void Attach(SceneNode* display, SceneNode* tutorialParent);
+    virtual void Update(float dt);
+
+    void SetScreen(LevelScreen* screen, game::ScreenBackendSite* site);
+    void Start();
+    void SetActive(bool active);
+    void Stop();
+    void CloseTutorial() {}
+    void Win();
+    // Reasons: 1 a monster died on a Night level, 2 no move left.
+    void Lose(int reason) override;
+    std::int32_t AddScore(std::int32_t points);
+    float GetElapsedTime() const;
+    bool IsWon() const override;
+    void ApplyGravity();
+
+    // ---- Level context ----
+    const LevelSettings& GetSettings() const override { return m_settings; }
+    vexo::math::Rect<float> GetVisibleRect() const override;
+    float GetFieldZoom() const override;
+    void PlaySound(const vexo::Atom& name) override;
+    bool IsMonstersBarEnabled() const override;
+    void FlyCollectedMonster(Monster& monster) override;
+
+    // ---- Building (the level file reader) ----
+    LevelSettings& GetMutableSettings() { return m_settings; }
+    void AddShape(std::unique_ptr<Shape> shape);
+    void AddCannon(const CannonDef& def);
+    void SetLevelProfile(LevelProfile* profile) { m_levelProfile = profile; }
+
+    // ---- Queries ----
+    physics::World& GetWorld() const { return *m_world; }
+    const Shapes& GetShapes() const { return m_shapes; }
+    const std::vector<Cannon>& GetCannons() const { return m_cannons; }
+    LevelDecorations& GetDecorations() const { return *m_background; }
+    LinkRegistry& GetLinks() const { return *m_links; }
+    GameField* GetField() const { return m_field.get(); }
+    GUIController* GetHud() const { return m_hud.get(); }
+    LevelProfile* GetLevelProfile() const { return m_levelProfile; }
+    int GetNumber() const;
+    std::int32_t GetScore() const { return m_score; }
+    float GetIdleTime() const { return m_idleTime; }
+    bool IsRunning() const { return m_running; }
+    bool IsFinished() const { return m_finished; }
+    bool IsStarted() const { return m_started; }
+    bool IsLost() const { return m_lost; }
+    // The reason given to the Lose that ended the play; 0 otherwise.
+    int GetLoseReason() const { return m_loseReason; }
+    std::int32_t GetLightningThreshold() const { return m_lightningThreshold; }
+
+protected:
+    // Every pair within the link length, each unordered pair once in list
+    // order, linked when the earlier shape's CanLink answers true.
+    void LinkPass();
+    void SetStartLabel();
+    void Finish(bool lost);
+
+    float m_idleTime = 0.0f;
+    LevelProfile* m_levelProfile = nullptr;
+    LevelSettings m_settings;
+    LevelScreen* m_screen = nullptr;
+    game::ScreenBackendSite* m_site = nullptr;
+    std::unique_ptr<GameField> m_field;
+    std::unique_ptr<GUIController> m_hud;
+    std::function<void(const std::int32_t*)> m_scoreListener;
+    bool m_scoreListenerSet = false;
+    std::int32_t m_score = 0;
+    std::unique_ptr<LinkRegistry> m_links;
+    std::unique_ptr<physics::World> m_world;
+    std::unique_ptr<LevelDecorations> m_background;
+    // Declared after the world and the registry: shapes go first.
+    Shapes m_shapes;
+    std::vector<Cannon> m_cannons;
+    // The link pass's work lists, reused from frame to frame.
+    std::vector<vexo::math::Vector2<float>> m_positions;
+    std::vector<std::uint32_t> m_order; // shape indices by x, kept while the list stays
+    bool m_shapesChanged = true;
+    std::vector<std::vector<std::uint32_t>> m_close; // per shape: the later shapes close to it
+    float m_cannonCooldown = 0.0f;
+    SceneNode* m_displayNode = nullptr;
+    // Read by the scene's "OnStart" handler, which may outlive the level.
+    std::shared_ptr<Level*> m_self;
+    bool m_running = false;
+    bool m_finished = false;
+    bool m_started = false;
+    bool m_lost = false;
+    int m_loseReason = 0;
+    std::int32_t m_lightningThreshold = 2500;
+};
+
+// A level under water: its new candies go under the display node and move
+// at a quarter of the cannon's speed.
+class UnderwaterLevel : public Level {
+public:
+    void Spawn() override;
+};
+
+// Reads "data/levels/" + the record's file name + ".xml" into a new level
+// (an UnderwaterLevel for levelType 2), keeps the record and marks it
+// played (flag 4). Errors of the file are vexo::Gluck.
+std::unique_ptr<Level> LoadLevel(LevelProfile& profile);

@@ -1,0 +1,109 @@
+#pragma once
+// The level file reader. A level file is an XML document of layers of named
+// items (positions, sizes, custom properties) and the level's own custom
+// properties; the reader maps its coordinates (y downward, any scale) onto
+// the game field (y upward, the field's design width) and makes the level.
+//
+// Layers by Name: "Boundaries" (read before every other layer: the item
+// "BoundariesRectangle" maps onto the field; "GravityPoint" with its
+// "gravity"), "Shapes" (every item, by asset_name), "Cannons" (items whose
+// Name contains "Cannon", with "weight" and "destination"; the item
+// "DefaultDestination"), "LandDecorations" and "SkyDecorations"; others are
+// ignored.
+//
+// Errors are vexo::Gluck with the places and texts of the functions below.
+// Beyond those, a file is refused when it does not open or parse (place
+// "LevelLoader::LevelLoader", "Unable to read level file"), when a Boundaries
+// layer has no Items, or when an item's position must be converted and the
+// file has no boundaries rectangle (both as without a rectangle: place
+// "LevelLoader::ReadBoundaries", "Level hasn't the boundaries"; a file with
+// nothing to place loads without one), when the boundaries' width is
+// not above 0 (place "LevelLoader::ReadBoundaries", "Boundaries width must
+// be positive"), when a number does not parse or is not finite
+// ("ValueReader::ReadNumber", "Bad number in " + element or property name),
+// and when a coordinate or size lies beyond +-1e6 file units ("Number out of
+// range in " + name). A cannon weight that is 0, negative or not finite is
+// "not defined". An unknown levelType word keeps Day.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sources/Game/Cannon.h"
+#include "sources/Game/CreateShape.h"
+#include "sources/Game/LevelInfo.h"
+#include "sources/Game/LevelSettings.h"
+#include "vexo/math/rect.h"
+#include "vexo/math/vector.h"
+#include "vexo/xml/parser/simple_parser.h"
+
+namespace vexo::filesystem {
+class String;
+}
+
+class Level;
+
+// Typed reads of a level file's elements and custom properties.
+namespace ValueReader {
+using Element = vexo::xml::parser::Node;
+
+// The child's "X" and "Y".
+vexo::math::Vector2<float> ReadPosition(const Element& element, const std::string& child);
+// The value text of the element's property, or the default when absent.
+// Throws "ValueReader::ReadCustomProperty" "Unable to find CustomProperties".
+std::string ReadCustomProperty(const Element& element, const std::string& name, const std::string& defaultValue);
+bool IsCustomPropertyExist(const Element& element, const std::string& name);
+// Throws "ValueReader::CheckNodeForNull" "Unable to find node " + name.
+void CheckNodeForNull(const Element& element, const std::string& name);
+std::string ReadText(const Element& element, const std::string& child);
+int ReadInt(const Element& element, const std::string& name, int defaultValue);
+float ReadFloat(const Element& element, const std::string& name, float defaultValue);
+// The environment word's index; an unknown word keeps the default.
+int ReadLevelType(const Element& element, const std::string& name, int defaultValue);
+// The decimal text of the element's child (which must exist).
+float ReadElementFloat(const Element& element, const std::string& child);
+} // namespace ValueReader
+
+class LevelLoader {
+public:
+    using Rect = vexo::math::Rect<float>;
+    using Vector2 = vexo::math::Vector2<float>;
+    using Items = std::vector<vexo::xml::parser::Node>;
+
+    explicit LevelLoader(const vexo::filesystem::String& path);
+    // The same over a document in memory (tools and tests).
+    LevelLoader(const char* bytes, int length);
+    ~LevelLoader();
+
+    // A new Level (UnderwaterLevel for levelType 2) with the settings, the
+    // shapes the factory makes (refused items skipped), the cannons and the
+    // gravity applied; the decorations take the LevelInfo.
+    std::unique_ptr<Level> CreateLevel();
+
+    const LevelSettings& GetSettings() const { return m_settings; }
+    const Rect& GetBoundaries() const { return m_boundaries; }
+    const Rect& GetDefaultDestination() const { return m_defaultDestination; }
+    const LevelInfo& GetInfo() const { return *m_info; }
+    const std::vector<ShapeRecord>& GetShapes() const { return m_shapes; }
+    const std::vector<CannonDef>& GetCannons() const { return m_cannons; }
+
+    // Throw without a boundaries rectangle (see above).
+    Vector2 ConvertPoint(const Vector2& point) const;
+    Rect ConvertRect(const Rect& rect) const;
+    static Rect ReadRect(const vexo::xml::parser::Node& item);
+
+private:
+    void Read(const vexo::xml::parser::SimpleParser& parser);
+    void ReadBoundaries(const Items& items);
+    void ReadShapes(const Items& items);
+    void ReadCannons(const Items& items);
+    void ReadItem(const Items& items);
+    // Throws unless a boundaries rectangle was read.
+    void RequireBoundaries() const;
+
+    LevelSettings m_settings;
+    Rect m_boundaries;
+    Rect m_defaultDestination;
+    std::unique_ptr<LevelInfo> m_info;
+    std::vector<ShapeRecord> m_shapes;
+    std::vector<CannonDef> m_cannons;
+};

@@ -1,0 +1,248 @@
+// Level files: the field mapping, every layer's records, the level's
+// properties and their defaults, the level made from them, and the errors
+// with their places and texts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "level_test_support.h"
+#include "sources/Game/Level.h"
+#include "sources/Game/LevelDecorations.h"
+#include "sources/Game/LevelLoader.h"
+#include "sources/Game/Shape.h"
+#include "vexo/gluck.h"
+#include "vexo/physics/world.h"
+
+namespace {
+
+using namespace leveltest;
+using Rect = vexo::math::Rect<float>;
+using Vector2 = vexo::math::Vector2<float>;
+
+LevelLoader Load(const std::string& text)
+{
+    return LevelLoader(text.data(), static_cast<int>(text.size()));
+}
+
+TEST(LevelLoader, MapsTheBoundariesOntoTheField)
+{
+    Stage stage;
+    const std::string gravity = Item("GravityPoint", 340, 230, Props("<Property Name=\"gravity\">5.5</Property>"));
+    const LevelLoader loader = Load(LevelFile(Boundaries(gravity)));
+    EXPECT_EQ(loader.GetBoundaries(), (Rect{100, 50, 480, 360}));
+    // 960 wide, 720 high (360 / 480 x 960), centred in the camera's width
+    // and the field's height.
+    EXPECT_EQ(loader.GetSettings().fieldRect, (Rect{32, 0, 960, 720}));
+    EXPECT_EQ(loader.GetInfo().fieldRect, loader.GetSettings().fieldRect);
+    // File y grows downward, the field's upward.
+    EXPECT_EQ(loader.ConvertPoint({100, 50}), (Vector2{32, 720}));
+    EXPECT_EQ(loader.ConvertPoint({580, 410}), (Vector2{992, 0}));
+    EXPECT_EQ(loader.ConvertRect({100, 50, 10, 20}), (Rect{32, 680, 20, 40}));
+    EXPECT_EQ(loader.GetSettings().gravityPoint, (Vector2{512, 360}));
+    EXPECT_EQ(loader.GetSettings().pointGravity, 5.5f);
+}
+
+TEST(LevelLoader, ReadsTheBoundariesFirstWhateverTheLayerOrder)
+{
+    Stage stage;
+    const std::string shapes = Layer("Shapes", Candy("a", 340, 230));
+    const LevelLoader before = Load(LevelFile(shapes + Boundaries()));
+    const LevelLoader after = Load(LevelFile(Boundaries() + shapes));
+    ASSERT_EQ(before.GetShapes().size(), 1u);
+    EXPECT_EQ(before.GetShapes()[0].position, (Vector2{512, 360}));
+    EXPECT_EQ(after.GetShapes()[0].position, before.GetShapes()[0].position);
+    EXPECT_EQ(before.GetShapes()[0].assetName, "level/items/candy/Normal/0");
+    EXPECT_EQ(before.GetShapes()[0].name.GetName(), "a");
+}
+
+TEST(LevelLoader, ReadsCannonsAndTheirTargets)
+{
+    Stage stage;
+    const std::string weight = "<Property Name=\"weight\"><string>2.5</string></Property>";
+    const std::string cannons =
+        Layer("Cannons", Item("DefaultDestination", 300, 100, Size(50, 10)) + Item("Target", 200, 200, Size(10, 10)) +
+                             Item("LeftCannon", 100, 50, Size(20, 10) + Props(weight + Prop("destination", "Target"))) +
+                             Item("Cannonade", 110, 50, Size(20, 10) + Props(weight + Prop("destination", "nowhere"))) +
+                             Item("cannon", 120, 50, Size(20, 10)));
+    const LevelLoader loader = Load(LevelFile(Boundaries() + cannons));
+    EXPECT_EQ(loader.GetDefaultDestination(), (Rect{432, 600, 100, 20}));
+    ASSERT_EQ(loader.GetCannons().size(), 2u); // "cannon" is not a cannon: case counts
+    const CannonDef& left = loader.GetCannons()[0];
+    EXPECT_EQ(left.name.GetName(), "LeftCannon");
+    EXPECT_EQ(left.weight, 2.5f);
+    EXPECT_EQ(left.rect, (Rect{32, 700, 40, 20}));
+    EXPECT_EQ(left.destination, (Rect{232, 400, 20, 20}));
+    EXPECT_EQ(loader.GetCannons()[1].destination, loader.GetDefaultDestination());
+
+    // Without a DefaultDestination an unknown target is the empty rectangle.
+    const LevelLoader bare =
+        Load(LevelFile(Boundaries() + Layer("Cannons", Item("Cannon", 100, 50, Size(1, 1) + Props(weight)))));
+    EXPECT_EQ(bare.GetCannons().at(0).destination, (Rect{}));
+}
+
+TEST(LevelLoader, ReadsDecorationsOfBothLayers)
+{
+    Stage stage;
+    const std::string land =
+        Layer("LandDecorations", Item("tree", 100, 410, "<Rotation>30</Rotation><asset_name>tree</asset_name>"));
+    const std::string sky = Layer(
+        "SkyDecorations", Item("cloud", 340, 230, "<Scale><X>2</X><Y>0.5</Y></Scale><asset_name>cloud</asset_name>"));
+    const LevelLoader loader = Load(LevelFile(Boundaries() + land + sky + Layer("Other", Item("x", 0, 0))));
+    const auto& items = loader.GetInfo().decorations;
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].position, (Vector2{32, 0}));
+    EXPECT_EQ(items[0].rotation, -30.0f);
+    EXPECT_EQ(items[0].scale, (Vector2{1, 1}));
+    EXPECT_EQ(items[0].assetName, "tree");
+    EXPECT_EQ(items[1].rotation, 0.0f);
+    EXPECT_EQ(items[1].scale, (Vector2{2, 0.5f}));
+}
+
+TEST(LevelLoader, ReadsTheLevelPropertiesWithTheirDefaults)
+{
+    Stage stage;
+    const LevelSettings defaults = Load(LevelFile("")).GetSettings();
+    EXPECT_EQ(defaults.maxShapeCount, 0);
+    EXPECT_EQ(defaults.gravity, 10.0f);
+    EXPECT_EQ(defaults.starTime, 10.0f);
+    EXPECT_EQ(defaults.starScore, 1000);
+    EXPECT_EQ(defaults.levelType, 0);
+    EXPECT_EQ(defaults.birthSize, 5);
+    EXPECT_EQ(defaults.fieldRect, (Rect{})); // no Boundaries layer
+
+    const LevelSettings read =
+        Load(LevelFile("", Prop("maxShapeCount", "40") + Prop("linearDumping", "3") + Prop("initialDropCount", "7") +
+                               Prop("starCountGoal", "2") + Prop("gravity", "12") + Prop("disableLightning", "1") +
+                               Prop("disableAchievements", "5") + "<Property Name=\"starTime\">12.5</Property>" +
+                               Prop("starScore", "900") + Prop("levelType", "Night")))
+            .GetSettings();
+    EXPECT_EQ(read.maxShapeCount, 40);
+    EXPECT_EQ(read.linearDumping, 3);
+    EXPECT_EQ(read.initialDropCount, 7);
+    EXPECT_EQ(read.starCountGoal, 2);
+    EXPECT_EQ(read.gravity, 12.0f);
+    EXPECT_TRUE(read.disableLightning);
+    EXPECT_TRUE(read.disableAchievements);
+    EXPECT_EQ(read.starTime, 12.5f);
+    EXPECT_EQ(Load(LevelFile("", Prop("starTime", "12.5"))).GetSettings().starTime, 12.5f);
+    EXPECT_EQ(read.starScore, 900);
+    EXPECT_EQ(read.levelType, 1);
+    EXPECT_EQ(read.birthSize, 100);
+
+    // Environment words are exact; another word keeps Day.
+    for (const char* word : {"night", "Dusk", " Night"}) {
+        const LevelSettings other = Load(LevelFile("", Prop("levelType", word))).GetSettings();
+        EXPECT_EQ(other.levelType, 0) << word;
+        EXPECT_EQ(other.birthSize, 5) << word;
+    }
+    EXPECT_EQ(Load(LevelFile("", Prop("levelType", "Air"))).GetInfo().levelType, 3);
+}
+
+TEST(LevelLoader, MakesTheLevel)
+{
+    Stage stage;
+    const std::string shapes =
+        Layer("Shapes", Candy("a", 340, 230, 1) +
+                            Item("b", 300, 230, "<asset_name>level/items/candy/Unknown/1</asset_name>" + Props("")) +
+                            Candy("c", 380, 230, 2));
+    const std::string cannons = Layer("Cannons", Item("Cannon", 100, 50, Size(20, 10) + Props(Prop("weight", "1"))));
+    LevelLoader loader = Load(LevelFile(Boundaries() + shapes + cannons +
+                                            Layer("LandDecorations", Item("t", 0, 0, "<asset_name>t</asset_name>")),
+                                        Prop("gravity", "7") + Prop("starCountGoal", "3")));
+    std::unique_ptr<Level> level = loader.CreateLevel();
+    EXPECT_EQ(level->GetSettings().starCountGoal, 3);
+    ASSERT_EQ(level->GetShapes().size(), 2u); // the unknown kind is skipped
+    EXPECT_EQ(level->GetShapes()[0]->GetShapeName().GetName(), "a");
+    EXPECT_EQ(level->GetShapes()[0]->GetColor(), 1);
+    EXPECT_EQ(level->GetShapes()[1]->GetShapeName().GetName(), "c");
+    EXPECT_EQ(level->GetShapes()[0]->GetPosition(), (Vector2{512, 360}));
+    // Shapes read the level's own settings.
+    EXPECT_EQ(&level->GetShapes()[0]->GetLevelSettings(), &level->GetSettings());
+    ASSERT_EQ(level->GetCannons().size(), 1u);
+    EXPECT_EQ(level->GetCannons()[0].GetName().GetName(), "Cannon");
+    ASSERT_NE(level->GetDecorations().GetLevelInfo(), nullptr);
+    EXPECT_EQ(level->GetDecorations().GetLevelInfo()->decorations.size(), 1u);
+    EXPECT_FALSE(level->GetWorld().IsAttractionOn());
+    EXPECT_EQ(level->GetWorld().GetAttractionStrength(), 7.0f);
+    EXPECT_EQ(dynamic_cast<UnderwaterLevel*>(level.get()), nullptr);
+
+    LevelLoader water = Load(LevelFile(Boundaries(Item("GravityPoint", 340, 230, Props(Prop("gravity", "4")))),
+                                       Prop("levelType", "Underwater")));
+    std::unique_ptr<Level> under = water.CreateLevel();
+    EXPECT_NE(dynamic_cast<UnderwaterLevel*>(under.get()), nullptr);
+    EXPECT_TRUE(under->GetWorld().IsAttractionOn());
+    EXPECT_EQ(under->GetWorld().GetAttractionPoint(), (Vector2{512, 360}));
+}
+
+struct ErrorCase {
+    std::string file;
+    const char* place;
+    std::string description;
+};
+
+TEST(LevelLoader, RefusesBrokenFiles)
+{
+    Stage stage;
+    const std::string weight = Props(Prop("weight", "1"));
+    const ErrorCase cases[] = {
+        {"<Level>" + Props("") + "</Level>", "LevelLoader::LevelLoader", "Layers not found"},
+        {"<Level><Layers>", "LevelLoader::LevelLoader", "Unable to read level file"},
+        {LevelFile(Layer("Boundaries", Item("Other", 0, 0, Size(1, 1)))), "LevelLoader::ReadBoundaries",
+         "Level hasn't the boundaries"},
+        {LevelFile("<Layer Name=\"Boundaries\"/>"), "LevelLoader::ReadBoundaries", "Level hasn't the boundaries"},
+        // Something to place but no boundaries to place it by.
+        {LevelFile(Layer("Shapes", Candy("a", 1, 1))), "LevelLoader::ReadBoundaries", "Level hasn't the boundaries"},
+        {LevelFile(Layer("Cannons", Item("DefaultDestination", 0, 0, Size(1, 1)))), "LevelLoader::ReadBoundaries",
+         "Level hasn't the boundaries"},
+        {LevelFile(Layer("Boundaries", Item("BoundariesRectangle", 0, 0, Size(0, 10)))), "LevelLoader::ReadBoundaries",
+         "Boundaries width must be positive"},
+        {LevelFile(Layer("Boundaries", Item("BoundariesRectangle", 0, 0, Size(-5, 10)))), "LevelLoader::ReadBoundaries",
+         "Boundaries width must be positive"},
+        {LevelFile(Boundaries() + Layer("Cannons", Item("MyCannon", 0, 0, Size(1, 1) + Props("")))),
+         "LevelLoader::ReadCannons", "Weight is not defined for cannon MyCannon"},
+        {LevelFile(Boundaries() + Layer("Cannons", Item("Cannon", 0, 0, Size(1, 1) + Props(Prop("weight", "0"))))),
+         "LevelLoader::ReadCannons", "Weight is not defined for cannon Cannon"},
+        {LevelFile(Boundaries() + Layer("Cannons", Item("Cannon", 0, 0, Size(1, 1) + Props(Prop("weight", "-2"))))),
+         "LevelLoader::ReadCannons", "Weight is not defined for cannon Cannon"},
+        {LevelFile(Boundaries() + Layer("Cannons", Item("Cannon", 0, 0, Size(1, 1)))),
+         "ValueReader::ReadCustomProperty", "Unable to find CustomProperties"},
+        {"<Level><Layers/></Level>", "ValueReader::ReadCustomProperty", "Unable to find CustomProperties"},
+        {LevelFile(Boundaries() + Layer("Shapes", Item("s", 0, 0, "<asset_name>a/b/c/Normal/1</asset_name>"))),
+         "ValueReader::ReadCustomProperty", "Unable to find CustomProperties"},
+        {LevelFile(Boundaries() + Layer("Shapes", Item("s", 0, 0, Props("")))), "ValueReader::CheckNodeForNull",
+         "Unable to find node asset_name"},
+        {LevelFile(Boundaries() + Layer("Shapes", "<Item Name=\"s\"/>")), "ValueReader::CheckNodeForNull",
+         "Unable to find node Position"},
+        {LevelFile(Layer("Boundaries", Item("BoundariesRectangle", 0, 0, "<Width>5</Width>"))),
+         "ValueReader::CheckNodeForNull", "Unable to find node Height"},
+        {LevelFile(Layer("Boundaries",
+                         "<Item Name=\"BoundariesRectangle\"><Position><X>1</X></Position>" + Size(1, 1) + "</Item>")),
+         "ValueReader::CheckNodeForNull", "Unable to find node Y"},
+        {LevelFile(Boundaries() +
+                   Layer("Cannons", Item("Cannon", 0, 0, "<Width>x</Width><Height>1</Height>" + weight))),
+         "ValueReader::ReadNumber", "Bad number in Width"},
+        {LevelFile(Layer("Boundaries", Item("BoundariesRectangle", 0, 0, "<Width>nan</Width><Height>1</Height>"))),
+         "ValueReader::ReadNumber", "Bad number in Width"},
+        {LevelFile(Layer("Boundaries", Item("BoundariesRectangle", 0, 0, "<Width>inf</Width><Height>1</Height>"))),
+         "ValueReader::ReadNumber", "Bad number in Width"},
+        {LevelFile(Layer("Boundaries", Item("BoundariesRectangle", 2e6f, 0, Size(1, 1)))), "ValueReader::ReadNumber",
+         "Number out of range in Position"},
+        {LevelFile("", Prop("maxShapeCount", "many")), "ValueReader::ReadNumber", "Bad number in maxShapeCount"},
+        {LevelFile("", Prop("starTime", "inf")), "ValueReader::ReadNumber", "Bad number in starTime"},
+        {LevelFile(Boundaries() + Layer("Cannons", Item("Cannon", 0, 0, Size(1, 1) + Props(Prop("weight", "nan"))))),
+         "ValueReader::ReadNumber", "Bad number in weight"},
+        {LevelFile(Boundaries(Item("GravityPoint", 0, 0))), "ValueReader::ReadCustomProperty",
+         "Unable to find CustomProperties"},
+    };
+    for (const ErrorCase& error : cases) {
+        try {
+            Load(error.file);
+            ADD_FAILURE() << "no error for " << error.file;
+        } catch (const vexo::Gluck& gluck) {
+            EXPECT_EQ(gluck.place, error.place) << error.file;
+            EXPECT_EQ(gluck.description, error.description) << error.file;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,292 @@
+// The running level: the controller registry, the field camera's fit at
+// attach, the frame loop's order (nothing moves before "OnStart", dead
+// shapes leave only while started, the link pass), spawning and the idle
+// timer, and the win and loss triggers.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "level_test_support.h"
+#include "sources/Game/Character.h"
+#include "sources/Game/GUIController.h"
+#include "sources/Game/GameField.h"
+#include "sources/Game/Level.h"
+#include "sources/Game/LevelLoader.h"
+#include "sources/Game/LevelProfile.h"
+#include "sources/Game/LinkRegistry.h"
+#include "sources/Game/SizeManager.h"
+#include "vexo/lib3d/node/node_broadcast.h"
+#include "vexo/lib3d/node/root.h"
+#include "vexo/physics/world.h"
+
+namespace {
+
+using namespace leveltest;
+using Rect = vexo::math::Rect<float>;
+using Vector2 = vexo::math::Vector2<float>;
+
+std::unique_ptr<Level> Make(const std::string& layers, const std::string& properties = "")
+{
+    const std::string text = LevelFile(Boundaries() + layers, properties);
+    LevelLoader loader(text.data(), static_cast<int>(text.size()));
+    return loader.CreateLevel();
+}
+
+// A level attached to the stage's site and screen, as the game screen does.
+void Attach(Stage& stage, Level& level, LevelProfile* profile = nullptr)
+{
+    level.SetLevelProfile(profile);
+    level.SetScreen(&stage.screen, &stage.site);
+    level.Attach(stage.site.Layer("Default"), stage.site.Layer("Tutorial"));
+}
+
+// Start, then the scene's "OnStart".
+void StartAlive(Stage& stage, Level& level)
+{
+    level.Start();
+    stage.site.Layer("Default")->get_broadcast().broadcast(vexo::Atom("OnStart"), false);
+}
+
+TEST(Level, RegistersAsTheLiveControllerWhileItLives)
+{
+    Stage stage;
+    auto first = Make("");
+    EXPECT_EQ(ControllerBase<Level>::Get(), first.get());
+    EXPECT_EQ(LevelContext::Get(), first.get());
+    auto second = Make("");
+    EXPECT_EQ(ControllerBase<Level>::Get(), second.get());
+    first.reset(); // no longer the entry: the entry stays
+    EXPECT_EQ(ControllerBase<Level>::Get(), second.get());
+    Attach(stage, *second);
+    EXPECT_EQ(ControllerBase<GUIController>::Get(), second->GetHud());
+    EXPECT_NE(ControllerBase<GUIController>::TypeId(), ControllerBase<Level>::TypeId());
+    second.reset();
+    EXPECT_EQ(ControllerBase<Level>::Get(), nullptr);
+    EXPECT_EQ(ControllerBase<GUIController>::Get(), nullptr);
+    EXPECT_EQ(LevelContext::Get(), nullptr);
+}
+
+TEST(Level, FitsTheFieldCameraAroundTheShapesAtAttach)
+{
+    Stage stage;
+    // Field points (300, 100) and (700, 300) (file: x / 2 + 84, 410 - y / 2).
+    auto level = Make(Layer("Shapes", Candy("a", 234, 360) + Candy("b", 434, 260)));
+    auto* camera = stage.site.Camera("GameFieldCamera");
+    Attach(stage, *level);
+    // Box (230, 30, 540, 340): the shapes grown by twice the radius (35).
+    EXPECT_EQ(level->GetField()->GetBounds(), (Rect{230, 30, 540, 340}));
+    const float zoom = 540.0f / 1024.0f; // wider than high: 340 / 720 < 540 / 1024
+    EXPECT_FLOAT_EQ(level->GetFieldZoom(), zoom);
+    EXPECT_EQ(camera->Position.Get(), (Vector2{500, 24 + 30 + 170}));
+    EXPECT_EQ(camera->Scale.Get(), (Vector2{zoom, zoom}));
+    EXPECT_EQ(level->GetField()->GetOrigin(), (Vector2{512, 384}));
+    // The field maps screen points through the camera's move and zoom.
+    const Vector2 field = level->GetField()->ScreenToField({612, 484});
+    EXPECT_FLOAT_EQ(field.x, 500 + zoom * 100);
+    const Vector2 back = level->GetField()->FieldToScreen(field);
+    EXPECT_FLOAT_EQ(back.x, 612);
+    EXPECT_FLOAT_EQ(back.y, 484);
+    // The visible rectangle is the camera's view: zoom x the design camera.
+    const Rect visible = level->GetVisibleRect();
+    EXPECT_FLOAT_EQ(visible.width, 1024 * zoom);
+    EXPECT_FLOAT_EQ(visible.x, 500 - 512 * zoom);
+    // The shapes' sprites are under the field root.
+    EXPECT_EQ(level->GetShapes()[0]->GetSprite()->get_parent(), stage.site.Layer("GameField"));
+}
+
+TEST(Level, WithoutShapesKeepsTheCameraWhereTheSceneHasIt)
+{
+    Stage stage;
+    auto level = Make("");
+    Attach(stage, *level);
+    EXPECT_EQ(level->GetFieldZoom(), 1.0f);
+    EXPECT_EQ(stage.site.Camera("GameFieldCamera")->Position.Get(), (Vector2{512, 384}));
+    EXPECT_EQ(stage.site.Camera("GameFieldCamera")->Scale.Get(), (Vector2{1, 1}));
+    EXPECT_EQ(stage.services.calls, (std::vector<std::string>{"ads", "start 0"}));
+    EXPECT_TRUE(level->IsRunning());
+    EXPECT_FALSE(level->IsStarted());
+}
+
+TEST(Level, MovesNothingBeforeTheSceneSaysOnStart)
+{
+    Stage stage;
+    auto level = Make(Layer("Shapes", Candy("a", 340, 130)));
+    Attach(stage, *level);
+    Shape& candy = *level->GetShapes()[0];
+    const Vector2 start = candy.GetPosition();
+    level->Start();
+    EXPECT_TRUE(stage.site.Layer("Default")->get_broadcast().has_handlers(vexo::Atom("OnStart")));
+    level->Update(0.1f);
+    EXPECT_EQ(candy.GetPosition(), start);
+    candy.Kill();
+    level->Update(0.1f);
+    EXPECT_EQ(level->GetShapes().size(), 1u); // the dead stay until started
+
+    stage.site.Layer("Default")->get_broadcast().broadcast(vexo::Atom("OnStart"), false);
+    EXPECT_TRUE(level->IsStarted());
+    level->Update(0.1f);
+    EXPECT_TRUE(level->GetShapes().empty());
+}
+
+TEST(Level, StepsPhysicsAndLinksNeighboursOnceStarted)
+{
+    Stage stage;
+    const float link = SizeManager::Instance().GetLinkLength();
+    // Three candies on a row: a-b exactly the link length apart, b-c just
+    // beyond it (file units are half pixels).
+    auto level = Make(Layer("Shapes", Candy("a", 200, 300, 0) + Candy("b", 200 + link / 2, 300, 1) +
+                                          Candy("c", 200 + link + 0.5f, 300, 0)));
+    Attach(stage, *level);
+    StartAlive(stage, *level);
+    const auto& shapes = level->GetShapes();
+    Shape* a = shapes[0].get();
+    Shape* b = shapes[1].get();
+    Shape* c = shapes[2].get();
+    level->Update(0.0f);
+    EXPECT_TRUE(level->GetLinks().IsLinked(a, b)); // any colours link
+    EXPECT_FALSE(level->GetLinks().IsLinked(b, c));
+    EXPECT_FALSE(level->GetLinks().IsLinked(a, c));
+    EXPECT_EQ(level->GetLinks().GetNeighbours(a), (LinkRegistry::ShapeList{b}));
+
+    b->Kill();
+    level->Update(0.0f);
+    ASSERT_EQ(shapes.size(), 2u);
+    EXPECT_EQ(shapes[0].get(), a); // the others keep their order
+    EXPECT_EQ(shapes[1].get(), c);
+    EXPECT_FALSE(level->GetLinks().IsLinked(a, b));
+
+    // Physics steps: a candy in the air falls.
+    auto falling = Make(Layer("Shapes", Candy("f", 340, 130)));
+    Attach(stage, *falling);
+    StartAlive(stage, *falling);
+    const float y = falling->GetShapes()[0]->GetPosition().y;
+    for (int i = 0; i < 10; ++i)
+        falling->Update(1.0f / 60);
+    EXPECT_LT(falling->GetShapes()[0]->GetPosition().y, y);
+}
+
+TEST(Level, LinksPairsInListOrderWhateverTheirPlaces)
+{
+    Stage stage;
+    // Listed right to left, all within the link length of each other.
+    auto level = Make(Layer("Shapes", Candy("r", 240, 300) + Candy("m", 225, 300, 1) + Candy("l", 210, 300, 2)));
+    Attach(stage, *level);
+    StartAlive(stage, *level);
+    level->Update(0.0f);
+    const auto& shapes = level->GetShapes();
+    Shape* r = shapes[0].get();
+    Shape* m = shapes[1].get();
+    Shape* l = shapes[2].get();
+    // Pairs (r, m), (r, l), (m, l) in that order.
+    EXPECT_EQ(level->GetLinks().GetNeighbours(r), (LinkRegistry::ShapeList{m, l}));
+    EXPECT_EQ(level->GetLinks().GetNeighbours(m), (LinkRegistry::ShapeList{r, l}));
+    EXPECT_EQ(level->GetLinks().GetNeighbours(l), (LinkRegistry::ShapeList{r, m}));
+}
+
+TEST(Level, SpawnsWhileShortOfShapesAndCountsIdleTime)
+{
+    Stage stage;
+    auto none = Make("");
+    Attach(stage, *none);
+    none->Update(0.25f);
+    none->Update(0.25f);
+    EXPECT_FLOAT_EQ(none->GetIdleTime(), 0.5f); // maxShapeCount 0: no spawn
+
+    auto spawning = Make("", Prop("maxShapeCount", "3"));
+    Attach(stage, *spawning);
+    spawning->Update(0.25f);
+    EXPECT_FLOAT_EQ(spawning->GetIdleTime(), 0.25f); // the spawn restarts the timer, then it counts
+    spawning->SetActive(false);
+    spawning->Update(0.25f);
+    EXPECT_FLOAT_EQ(spawning->GetIdleTime(), 0.25f);
+}
+
+TEST(Level, LosesOnceWithTheReasonsLabelAndSound)
+{
+    Stage stage;
+    LevelProfile profile;
+    profile.number = 12;
+    auto level = Make("");
+    Attach(stage, *level, &profile);
+    level->AddScore(120);
+    level->Lose(2);
+    EXPECT_TRUE(level->IsFinished());
+    EXPECT_TRUE(level->IsLost());
+    EXPECT_FALSE(level->IsRunning());
+    level->Lose(1);
+    level->Win();
+    level->SetActive(true);
+    EXPECT_FALSE(level->IsRunning());
+    EXPECT_EQ(stage.services.calls, (std::vector<std::string>{"ads", "start 12", "failed 12", "sound LevelLost"}));
+    EXPECT_EQ(stage.screen.finished, (std::vector<std::string>{"120 0.000000 lost"}));
+    EXPECT_EQ(level->GetHud()->GetCalls(), (std::vector<std::string>{"score 120", "end lost"}));
+    // Finished: the display's time no longer counts.
+    level->GetHud()->StartTime();
+    level->Update(1.0f);
+    EXPECT_EQ(level->GetElapsedTime(), 0.0f);
+}
+
+TEST(Level, WinsWhenTheMonsterGoalIsReached)
+{
+    Stage stage;
+    const std::string monster = Item("m", 340, 230, "<asset_name>level/items/candy/Starred/1</asset_name>" + Props(""));
+    auto level = Make(Layer("Shapes", monster), Prop("starCountGoal", "1"));
+    Attach(stage, *level);
+    EXPECT_TRUE(level->IsMonstersBarEnabled());
+    EXPECT_FALSE(level->IsWon());
+    level->GetHud()->StartTime();
+    level->Update(0.5f);
+    EXPECT_FLOAT_EQ(level->GetElapsedTime(), 0.5f);
+    // A collected monster flies into the bar; the goal of one is reached.
+    auto* collected = dynamic_cast<Monster*>(level->GetShapes().at(0).get());
+    ASSERT_NE(collected, nullptr);
+    level->FlyCollectedMonster(*collected);
+    EXPECT_TRUE(level->IsWon());
+    level->Win();
+    level->Lose(2);
+    EXPECT_TRUE(level->IsFinished());
+    EXPECT_FALSE(level->IsLost());
+    EXPECT_EQ(stage.screen.finished, (std::vector<std::string>{"0 0.500000 won"}));
+    EXPECT_EQ(stage.services.calls.back(), "sound LevelComplete");
+
+    auto goalless = Make("");
+    Attach(stage, *goalless);
+    EXPECT_FALSE(goalless->IsMonstersBarEnabled());
+    EXPECT_FALSE(goalless->IsWon());
+}
+
+TEST(Level, StopHaltsTheLoopAndUnlinks)
+{
+    Stage stage;
+    auto level = Make(Layer("Shapes", Candy("a", 200, 400) + Candy("b", 220, 400)));
+    Attach(stage, *level);
+    StartAlive(stage, *level);
+    level->Update(0.0f);
+    Shape* a = level->GetShapes()[0].get();
+    ASSERT_EQ(level->GetLinks().GetNeighbours(a).size(), 1u);
+    level->Stop();
+    EXPECT_FALSE(level->IsStarted());
+    EXPECT_TRUE(level->GetLinks().GetNeighbours(a).empty());
+    a->Kill();
+    level->Update(0.1f);
+    EXPECT_EQ(level->GetShapes().size(), 2u); // dead shapes stay after a stop
+}
+
+TEST(Level, TablesLookWordsUpExactly)
+{
+    EXPECT_EQ(FindLevelType("Day"), 0);
+    EXPECT_EQ(FindLevelType("Night"), 1);
+    EXPECT_EQ(FindLevelType("Underwater"), 2);
+    EXPECT_EQ(FindLevelType("Air"), 3);
+    EXPECT_EQ(FindLevelType("NIGHT"), -1);
+    int colour = 7;
+    EXPECT_TRUE(FindColor("None", colour));
+    EXPECT_EQ(colour, -1);
+    EXPECT_TRUE(FindColor("Orange", colour));
+    EXPECT_EQ(colour, 4);
+    EXPECT_FALSE(FindColor("red", colour));
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+#pragma once
+// The stage of the level tests: the scene service over the build's data
+// package (the game's world, atlases and animations) under the design sizes
+// in memory (a 1024 x 768 camera over a 960 x 720 field), a stand-in site
+// and screen, recorded level services, and level files written from parts.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sources/Game/LevelScreen.h"
+#include "sources/Game/LevelServices.h"
+#include "tests/support/level_site.h"
+#include "tests/support/xml_test_support.h"
+#include "vexo/lib3d/creator.h"
+#include "vexo/resource/manager.h"
+#include "vexo/resource/provider.h"
+#include "vexo/resource/provider_zip.h"
+
+namespace leveltest {
+
+class RecordedServices : public LevelServices {
+public:
+    RecordedServices() { LevelServices::Install(this); }
+    ~RecordedServices() override { LevelServices::Install(nullptr); }
+    void PlaySound(const vexo::Atom& name) override { calls.push_back("sound " + name.GetName()); }
+    void OnLevelStart(int level) override { calls.push_back("start " + std::to_string(level)); }
+    void OnLevelFailed(int level) override { calls.push_back("failed " + std::to_string(level)); }
+    void CacheAds() override { calls.push_back("ads"); }
+
+    std::vector<std::string> calls;
+};
+
+class RecordedScreen : public LevelScreen {
+public:
+    bool IsPaused() const override { return paused; }
+    void OnLevelFinished(int score, float time, bool won) override
+    {
+        finished.push_back(std::to_string(score) + " " + std::to_string(time) + (won ? " won" : " lost"));
+    }
+    bool paused = false;
+    std::vector<std::string> finished;
+};
+
+class Stage {
+public:
+    Stage()
+        : resources([] {
+              auto memory = std::make_unique<xmltest::MemoryProvider>();
+              memory->files["data/sizes.xml"] = R"(<Sizes><GameField Width="960" Height="720"/></Sizes>)";
+              memory->files["data/default.camera"] = R"(<Camera><CameraParallel Width="1024" Height="768"/></Camera>)";
+              auto package = vexo::resource::StrictPrefixAdapter::Create(
+                  vexo::filesystem::String("common/"),
+                  vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
+              return std::unique_ptr<vexo::resource::ResourceProvider>(
+                  vexo::resource::PriorityProvider::Create(std::move(memory), std::move(package)));
+          }),
+          site(1024, 768)
+    {}
+
+    vexo::lib3d::Creator scene;
+    vexo::resource::Manager::Creator resources;
+    RecordedServices services;
+    RecordedScreen screen;
+    LevelSite site;
+};
+
+// One Item element.
+inline std::string Item(const std::string& name, float x, float y, const std::string& more = "")
+{
+    return "<Item Name=\"" + name + "\"><Position><X>" + std::to_string(x) + "</X><Y>" + std::to_string(y) +
+           "</Y></Position>" + more + "</Item>";
+}
+inline std::string Size(float width, float height)
+{
+    return "<Width>" + std::to_string(width) + "</Width><Height>" + std::to_string(height) + "</Height>";
+}
+inline std::string Props(const std::string& properties)
+{
+    return "<CustomProperties>" + properties + "</CustomProperties>";
+}
+inline std::string Prop(const std::string& name, const std::string& value)
+{
+    return "<Property Name=\"" + name + "\"><string>" + value + "</string></Property>";
+}
+inline std::string Layer(const std::string& name, const std::string& items)
+{
+    return "<Layer Name=\"" + name + "\"><Items>" + items + "</Items></Layer>";
+}
+// The boundaries 480 x 360 at (100, 50): half the field's scale, so a file
+// point (x, y) lands at (32 + 2 (x - 100), 2 (410 - y)).
+inline std::string Boundaries(const std::string& more = "")
+{
+    return Layer("Boundaries", Item("BoundariesRectangle", 100, 50, Size(480, 360)) + more);
+}
+inline std::string LevelFile(const std::string& layers, const std::string& properties = "")
+{
+    return "<Level><Layers>" + layers + "</Layers>" + Props(properties) + "</Level>";
+}
+inline std::string Candy(const std::string& name, float x, float y, int colour = 0)
+{
+    return Item(name, x, y,
+                "<asset_name>level/items/candy/Normal/" + std::to_string(colour) + "</asset_name>" +
+                    Props(Prop("tag", "candy")));
+}
+
+} // namespace leveltest

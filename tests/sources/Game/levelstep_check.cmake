@@ -1,0 +1,25 @@
+# Runs levelstep with ARGS (a ;-list) and checks its exit status (STATUS),
+# that its output matches every regular expression of EXPECT (a |-list of
+# patterns joined with "@@"), and that its error output matches ERROR. With
+# TWICE the tool runs again and must print the same bytes.
+execute_process(COMMAND ${TOOL} ${ARGS} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status STREQUAL STATUS)
+  message(FATAL_ERROR "status ${status}, expected ${STATUS}\nstdout:\n${out}\nstderr:\n${err}")
+endif()
+if(EXPECT)
+  string(REPLACE "@@" ";" patterns "${EXPECT}")
+  foreach(pattern IN LISTS patterns)
+    if(NOT out MATCHES "${pattern}")
+      message(FATAL_ERROR "output does not match \"${pattern}\":\n${out}")
+    endif()
+  endforeach()
+endif()
+if(NOT err MATCHES "${ERROR}")
+  message(FATAL_ERROR "error output does not match \"${ERROR}\":\n${err}")
+endif()
+if(TWICE)
+  execute_process(COMMAND ${TOOL} ${ARGS} RESULT_VARIABLE status2 OUTPUT_VARIABLE out2 ERROR_VARIABLE err2)
+  if(NOT out2 STREQUAL out OR NOT status2 STREQUAL status)
+    message(FATAL_ERROR "a second run differs:\n${out}\n----\n${out2}")
+  endif()
+endif()

@@ -1,0 +1,40 @@
+# levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES: a
+# level file run without a display on the build's data package, its
+# settings, cannons, events and final shapes printed
+# (tests/sources/levelstep.cpp).
+add_executable(levelstep ${CMAKE_CURRENT_SOURCE_DIR}/sources/levelstep.cpp)
+target_link_libraries(levelstep PRIVATE tibbolumo_game vexo_test_support)
+target_compile_definitions(levelstep PRIVATE VEXO_DATA_PACKAGE="${VEXO_DATA_PACKAGE}")
+add_dependencies(levelstep content_package)
+
+set(_levels ${CMAKE_CURRENT_SOURCE_DIR}/../content/data/levels)
+set(_level_data ${CMAKE_CURRENT_SOURCE_DIR}/data/levels)
+# levelstep.NAME: see tests/sources/Game/levelstep_check.cmake.
+function(vexo_levelstep_test name status expect error twice)
+  add_test(NAME levelstep.${name}
+           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:levelstep> "-DARGS=${ARGN}" -DSTATUS=${status}
+                   "-DEXPECT=${expect}" "-DERROR=${error}" -DTWICE=${twice}
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/sources/Game/levelstep_check.cmake)
+  set_tests_properties(levelstep.${name} PROPERTIES TIMEOUT 120)
+endfunction()
+
+# Level 1 of the game comes alive within a second (0.8 s of its start
+# animation) and keeps its candies on the field; a run prints the same bytes.
+vexo_levelstep_test(level1 0
+  "^settings maxShapeCount=30 linearDumping=0 initialDropCount=0 starCountGoal=2 starTime=60 starScore=3000 disableLightning=0 disableAchievements=0 gravityPoint=0,0 pointGravity=0 levelType=0 gravity=10 fieldRect=32,0,960,720 minGroup=2 birthSize=5\n@@\ncannon LeftCannon 1 212 660 72 36 392 348 240 72\n@@\ncannon RightCannon 1 740 660 72 36 392 348 240 72\n@@\n4[0-9] started\n@@\nfield [0-9.]+ [0-9.]+ [0-9.]+\n@@\nshape 0 Character 0 @@\nshape 18 Stone 0 @@\nshape 19 Stone 1 "
+  "^$" TRUE ${_levels}/level1.xml 120)
+# Every other level of the catalogue loads and runs.
+foreach(_n 2 3 4 5 6 7)
+  vexo_levelstep_test(level${_n} 0 "^settings " "^$" FALSE ${_levels}/level${_n}.xml 5)
+endforeach()
+# A Night level, with a seed, a step of 0.05 s and a level number.
+vexo_levelstep_test(night 0 "levelType=1 .* birthSize=100\n" "^$" FALSE --seed 7 --dt 0.05 --number 3
+  ${_level_data}/night.xml 10)
+# Errors: the reader's texts on stderr, status 1; usage: status 2.
+vexo_levelstep_test(no_layers 1 "" "^levelstep: LevelLoader::LevelLoader: Layers not found\n$" FALSE
+  ${_level_data}/no_layers.xml 1)
+vexo_levelstep_test(no_weight 1 "" "^levelstep: LevelLoader::ReadCannons: Weight is not defined for cannon BigCannon\n$" FALSE
+  ${_level_data}/no_weight.xml 1)
+vexo_levelstep_test(missing 1 "" "^levelstep: Cannot open .*none.xml\n$" FALSE ${_level_data}/none.xml 1)
+vexo_levelstep_test(usage 2 "" "^usage: levelstep " FALSE ${_levels}/level1.xml many)
+vexo_levelstep_test(bad_pak 1 "" "^levelstep: " FALSE --pak ${_level_data}/no_layers.xml ${_levels}/level1.xml 1)

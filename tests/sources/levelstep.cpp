@@ -1,0 +1,258 @@
+// levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES: a
+// level file run without a display on the game's data package. A stand-in
+// site holds the game screen's layer scenes (data/screens/game_*.scene) and the
+// cameras "Default" and "GameFieldCamera" of the design camera
+// (data/default.camera). The level is read from the file LEVEL, attached,
+// started and run FRAMES frames of S seconds (default 1/60): the
+// animations, the level, then the main-thread pump.
+//
+// Prints the level's settings and cannons, then "N started", "N lose R" and
+// "N sound NAME" as they happen (N: the frame, 0 before the first), and at
+// the end the field camera and every shape. Numbers are printed with %.9g.
+// Errors go to stderr with exit status 1; bad arguments give the usage and
+// status 2. The same input gives the same bytes.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "sources/Game/Character.h"
+#include "sources/Game/GameField.h"
+#include "sources/Game/Level.h"
+#include "sources/Game/LevelLoader.h"
+#include "sources/Game/LevelProfile.h"
+#include "sources/Game/LevelServices.h"
+#include "sources/Game/Obstacles.h"
+#include "sources/Game/SizeManager.h"
+#include "tests/support/level_site.h"
+#include "vexo/animate/soul.h"
+#include "vexo/animation/animation_manager.h"
+#include "vexo/gluck.h"
+#include "vexo/lib3d/creator.h"
+#include "vexo/lib3d/node/scene_file.h"
+#include "vexo/random.h"
+#include "vexo/resource/manager.h"
+#include "vexo/resource/provider.h"
+#include "vexo/resource/provider_zip.h"
+
+namespace {
+
+int g_frame = 0;
+
+class PrintedServices : public LevelServices {
+public:
+    void PlaySound(const vexo::Atom& name) override { std::printf("%d sound %s\n", g_frame, name.GetName().c_str()); }
+    void OnLevelStart(int) override {}
+    void OnLevelFailed(int) override {}
+    void CacheAds() override {}
+};
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES\n");
+    return 2;
+}
+
+bool ParseCount(const char* text, long& value)
+{
+    if (!text || !*text || text[0] == '-' || text[0] == '+')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtol(text, &end, 10);
+    return *end == '\0' && errno == 0 && value >= 0 && value <= 1000000000L;
+}
+
+std::string Number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    return text;
+}
+
+std::string Join(std::initializer_list<float> values)
+{
+    std::string text;
+    for (const float value : values)
+        text += (text.empty() ? "" : ",") + Number(value);
+    return text;
+}
+
+const char* ClassName(const Shape& shape)
+{
+    if (dynamic_cast<const Monster*>(&shape))
+        return "Monster";
+    if (dynamic_cast<const FreezeCharacter*>(&shape))
+        return "FreezeCharacter";
+    if (dynamic_cast<const BubbledCharacter*>(&shape))
+        return "BubbledCharacter";
+    if (dynamic_cast<const Bomb*>(&shape))
+        return "Bomb";
+    if (dynamic_cast<const Character*>(&shape))
+        return "Character";
+    if (dynamic_cast<const Stone*>(&shape))
+        return "Stone";
+    if (dynamic_cast<const IndestructibleShape*>(&shape))
+        return "IndestructibleShape";
+    if (dynamic_cast<const RockShape*>(&shape))
+        return "RockShape";
+    return "Shape";
+}
+
+int ColourOf(const Shape& shape)
+{
+    if (const auto* stone = dynamic_cast<const Stone*>(&shape))
+        return stone->GetFrameIndex();
+    return shape.GetColor();
+}
+
+void PrintSettings(const LevelSettings& s)
+{
+    std::printf(
+        "settings maxShapeCount=%d linearDumping=%d initialDropCount=%d starCountGoal=%d starTime=%s "
+        "starScore=%d disableLightning=%d disableAchievements=%d gravityPoint=%s pointGravity=%s "
+        "levelType=%d gravity=%s fieldRect=%s minGroup=%d birthSize=%d\n",
+        s.maxShapeCount, s.linearDumping, s.initialDropCount, s.starCountGoal, Number(s.starTime).c_str(), s.starScore,
+        s.disableLightning ? 1 : 0, s.disableAchievements ? 1 : 0, Join({s.gravityPoint.x, s.gravityPoint.y}).c_str(),
+        Number(s.pointGravity).c_str(), s.levelType, Number(s.gravity).c_str(),
+        Join({s.fieldRect.x, s.fieldRect.y, s.fieldRect.width, s.fieldRect.height}).c_str(), s.minGroup, s.birthSize);
+}
+
+// The layer's root read from its scene in the package.
+std::unique_ptr<vexo::lib3d::node::Root> ReadLayer(const char* name, const char* scene)
+{
+    auto root = std::make_unique<vexo::lib3d::node::Root>(vexo::Atom(name));
+    if (!vexo::lib3d::node::ReadScene(*root, vexo::filesystem::String(scene)))
+        throw vexo::Gluck("levelstep", std::string("Cannot read ") + scene);
+    return root;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    long seed = 1;
+    long number = 1;
+    double dt = 1.0 / 60.0;
+    std::string pak = VEXO_DATA_PACKAGE;
+    const char* levelFile = nullptr;
+    const char* framesText = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--seed" && i + 1 < argc) {
+            if (!ParseCount(argv[++i], seed) || seed > 4294967295L)
+                return Usage();
+        } else if (arg == "--number" && i + 1 < argc) {
+            if (!ParseCount(argv[++i], number))
+                return Usage();
+        } else if (arg == "--dt" && i + 1 < argc) {
+            char* end = nullptr;
+            const char* text = argv[++i];
+            dt = std::strtod(text, &end);
+            if (!*text || *end || !std::isfinite(dt) || dt < 0 || dt > 1)
+                return Usage();
+        } else if (arg == "--pak" && i + 1 < argc) {
+            pak = argv[++i];
+        } else if (!arg.empty() && arg[0] != '-' && !levelFile) {
+            levelFile = argv[i];
+        } else if (!arg.empty() && arg[0] != '-' && !framesText) {
+            framesText = argv[i];
+        } else {
+            return Usage();
+        }
+    }
+    long frames = 0;
+    if (!levelFile || !framesText || !ParseCount(framesText, frames) || frames > 1000000)
+        return Usage();
+
+    std::ifstream in(levelFile, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "levelstep: Cannot open %s\n", levelFile);
+        return 1;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    try {
+        vexo::lib3d::Creator scene;
+        vexo::resource::Manager::Creator resources([&pak] {
+            return std::unique_ptr<vexo::resource::ResourceProvider>(vexo::resource::StrictPrefixAdapter::Create(
+                vexo::filesystem::String("common/"),
+                vexo::resource::ProviderZip::Create(vexo::filesystem::String(pak))));
+        });
+        PrintedServices services;
+        LevelServices::Install(&services);
+        vexo::SeedRand(static_cast<unsigned>(seed));
+
+        const SizeManager& sizes = SizeManager::Instance();
+        leveltest::LevelSite site(sizes.cameraWidth, sizes.cameraHeight);
+        site.SetLayer("GameField", ReadLayer("GameField", "data/screens/game_field.scene"));
+        site.SetLayer("Default", ReadLayer("Default", "data/screens/game_default.scene"));
+        site.SetLayer("Background", ReadLayer("Background", "data/screens/game_background.scene"));
+        site.SetLayer("Tutorial", ReadLayer("Tutorial", "data/screens/game_tutorial.scene"));
+
+        LevelProfile profile;
+        profile.number = static_cast<std::int32_t>(number);
+        std::unique_ptr<Level> level;
+        {
+            LevelLoader loader(bytes.data(), static_cast<int>(bytes.size()));
+            level = loader.CreateLevel();
+        }
+        level->SetLevelProfile(&profile);
+        PrintSettings(level->GetSettings());
+        for (const Cannon& cannon : level->GetCannons()) {
+            const auto& r = cannon.GetRect();
+            const auto& d = cannon.GetDestination();
+            std::printf("cannon %s %s %s %s %s %s %s %s %s %s\n", cannon.GetName().GetName().c_str(),
+                        Number(cannon.GetWeight()).c_str(), Number(r.x).c_str(), Number(r.y).c_str(),
+                        Number(r.width).c_str(), Number(r.height).c_str(), Number(d.x).c_str(), Number(d.y).c_str(),
+                        Number(d.width).c_str(), Number(d.height).c_str());
+        }
+        level->SetScreen(nullptr, &site);
+        level->Attach(site.Layer("Default"), site.Layer("Tutorial"));
+        level->Start();
+        bool started = false;
+        bool lost = false;
+        auto report = [&] {
+            if (!started && level->IsStarted()) {
+                started = true;
+                std::printf("%d started\n", g_frame);
+            }
+            if (!lost && level->IsLost()) {
+                lost = true;
+                std::printf("%d lose %d\n", g_frame, level->GetLoseReason());
+            }
+        };
+        report();
+        for (long k = 1; k <= frames; ++k) {
+            g_frame = static_cast<int>(k);
+            vexo::animation::AnimationManager::Instance().Update(static_cast<float>(dt));
+            report();
+            level->Update(static_cast<float>(dt));
+            vexo::animate::Soul::Creator::Update(static_cast<float>(dt));
+            report();
+        }
+        const GameField& field = *level->GetField();
+        std::printf("field %s %s %s\n", Number(field.GetZoom()).c_str(), Number(field.GetPosition().x).c_str(),
+                    Number(field.GetPosition().y).c_str());
+        int index = 0;
+        for (const auto& shape : level->GetShapes()) {
+            const auto position = shape->GetPosition();
+            std::printf("shape %d %s %d %s %s\n", index++, ClassName(*shape), ColourOf(*shape),
+                        Number(position.x).c_str(), Number(position.y).c_str());
+        }
+        level.reset();
+        LevelServices::Install(nullptr);
+        std::fflush(stdout);
+        return 0;
+    } catch (const vexo::Gluck& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "levelstep: %s: %s\n", error.place.c_str(), error.description.c_str());
+        LevelServices::Install(nullptr);
+        return 1;
+    }
+}
