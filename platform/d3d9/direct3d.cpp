@@ -287,9 +287,12 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, 
             context = nullptr;
         }
     }
-    if (!context)
+    if (!context) {
+        std::fprintf(stderr, "d3d9: no OpenGL context: %s\n", SDL_GetError());
         return D3DERR_NOTAVAILABLE;
+    }
     if (!LoadGl() || !VersionAtLeast33()) {
+        std::fprintf(stderr, "d3d9: OpenGL 3.3 core is not available\n");
         SDL_GL_MakeCurrent(nullptr, nullptr);
         SDL_GL_DeleteContext(context);
         return D3DERR_NOTAVAILABLE;
