@@ -62,3 +62,24 @@ std::unique_ptr<Shape> CreateShape(const ShapeRecord& record, physics::World& wo
         shape->SetPosition(record.position);
     return shape;
 }
+
+const char* GetShapeClassName(const Shape& shape)
+{
+    if (dynamic_cast<const Monster*>(&shape))
+        return "Monster";
+    if (dynamic_cast<const FreezeCharacter*>(&shape))
+        return "FreezeCharacter";
+    if (dynamic_cast<const BubbledCharacter*>(&shape))
+        return "BubbledCharacter";
+    if (dynamic_cast<const Bomb*>(&shape))
+        return "Bomb";
+    if (dynamic_cast<const Character*>(&shape))
+        return "Character";
+    if (dynamic_cast<const Stone*>(&shape))
+        return "Stone";
+    if (dynamic_cast<const IndestructibleShape*>(&shape))
+        return "IndestructibleShape";
+    if (dynamic_cast<const RockShape*>(&shape))
+        return "RockShape";
+    return "Shape";
+}

@@ -33,3 +33,8 @@ struct ShapeRecord {
 };
 
 std::unique_ptr<Shape> CreateShape(const ShapeRecord& record, physics::World& world);
+
+// The name of a shape's most derived kind ("Character", "Monster",
+// "FreezeCharacter", "BubbledCharacter", "Bomb", "Stone",
+// "IndestructibleShape", "RockShape"; "Shape" for any other).
+const char* GetShapeClassName(const Shape& shape);

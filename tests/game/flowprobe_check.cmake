@@ -3,26 +3,12 @@
 # is given, its error text must match ERROR (a regular expression; empty: no
 # error text at all), and each picture of SHOTS (a list of "written=golden"
 # pairs) must equal its golden picture byte for byte.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/check_run.cmake)
 execute_process(COMMAND ${TOOL} ${ARGS} WORKING_DIRECTORY ${DIR}
                 RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 # The sound library's complaints about a machine without sound are not ours.
 string(REGEX REPLACE "ALSA lib [^\n]*\n" "" errors "${errors}")
-if(NOT status EQUAL STATUS)
-  message(FATAL_ERROR "flowprobe ${ARGS}: status ${status}, expected ${STATUS}; output '${output}' errors '${errors}'")
-endif()
-if(EXPECTED)
-  file(READ ${EXPECTED} expected)
-  if(NOT output STREQUAL expected)
-    message(FATAL_ERROR "flowprobe ${ARGS} printed\n${output}\ninstead of\n${expected}")
-  endif()
-endif()
-if(ERROR STREQUAL "")
-  if(NOT errors STREQUAL "")
-    message(FATAL_ERROR "flowprobe ${ARGS}: unexpected error text '${errors}'")
-  endif()
-elseif(NOT errors MATCHES "${ERROR}")
-  message(FATAL_ERROR "flowprobe ${ARGS}: error text '${errors}' does not match '${ERROR}'")
-endif()
+vexo_check_run("flowprobe ${ARGS}" "${status}" "${output}" "${errors}")
 foreach(pair ${SHOTS})
   string(REPLACE "=" ";" pair ${pair})
   list(GET pair 0 written)

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "sources/Game/Character.h"
+#include "sources/Game/CreateShape.h"
 #include "sources/Game/GameField.h"
 #include "sources/Game/Level.h"
 #include "sources/Game/LevelLoader.h"
@@ -81,27 +82,6 @@ std::string Join(std::initializer_list<float> values)
     for (const float value : values)
         text += (text.empty() ? "" : ",") + Number(value);
     return text;
-}
-
-const char* ClassName(const Shape& shape)
-{
-    if (dynamic_cast<const Monster*>(&shape))
-        return "Monster";
-    if (dynamic_cast<const FreezeCharacter*>(&shape))
-        return "FreezeCharacter";
-    if (dynamic_cast<const BubbledCharacter*>(&shape))
-        return "BubbledCharacter";
-    if (dynamic_cast<const Bomb*>(&shape))
-        return "Bomb";
-    if (dynamic_cast<const Character*>(&shape))
-        return "Character";
-    if (dynamic_cast<const Stone*>(&shape))
-        return "Stone";
-    if (dynamic_cast<const IndestructibleShape*>(&shape))
-        return "IndestructibleShape";
-    if (dynamic_cast<const RockShape*>(&shape))
-        return "RockShape";
-    return "Shape";
 }
 
 int ColourOf(const Shape& shape)
@@ -242,7 +222,7 @@ int main(int argc, char** argv)
         int index = 0;
         for (const auto& shape : level->GetShapes()) {
             const auto position = shape->GetPosition();
-            std::printf("shape %d %s %d %s %s\n", index++, ClassName(*shape), ColourOf(*shape),
+            std::printf("shape %d %s %d %s %s\n", index++, GetShapeClassName(*shape), ColourOf(*shape),
                         Number(position.x).c_str(), Number(position.y).c_str());
         }
         level.reset();

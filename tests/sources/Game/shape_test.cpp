@@ -36,23 +36,10 @@ struct FactoryCase {
 
 std::string KindOf(const Shape& shape)
 {
-    if (dynamic_cast<const Monster*>(&shape))
-        return "Monster";
-    if (dynamic_cast<const FreezeCharacter*>(&shape))
-        return "FreezeCharacter";
+    // Bubbled candies also tell how many bubbles they carry.
     if (const auto* bubbled = dynamic_cast<const BubbledCharacter*>(&shape))
         return bubbled->GetBubbleCount() == 2.0f ? "BubbledCharacter2" : "BubbledCharacter1";
-    if (dynamic_cast<const Bomb*>(&shape))
-        return "Bomb";
-    if (dynamic_cast<const Character*>(&shape))
-        return "Character";
-    if (dynamic_cast<const Stone*>(&shape))
-        return "Stone";
-    if (dynamic_cast<const IndestructibleShape*>(&shape))
-        return "IndestructibleShape";
-    if (dynamic_cast<const RockShape*>(&shape))
-        return "RockShape";
-    return "?";
+    return GetShapeClassName(shape);
 }
 
 TEST(CreateShape, TurnsAssetNamesIntoShapes)

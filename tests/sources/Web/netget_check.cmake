@@ -3,26 +3,12 @@
 # STATUS, its standard output against the file EXPECTED (when given), its
 # error text against ERROR (a regular expression; empty: none at all) and its
 # running time against SECONDS (when given: it must end sooner).
+include(${CMAKE_CURRENT_LIST_DIR}/../../support/check_run.cmake)
 string(TIMESTAMP start "%s")
 execute_process(COMMAND ${SERVER} ${ROUTES} -- ${TOOL} ${ARGS}
                 RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors TIMEOUT 60)
 string(TIMESTAMP end "%s")
-if(NOT status EQUAL STATUS)
-  message(FATAL_ERROR "netget ${ARGS}: status ${status}, expected ${STATUS}; output '${output}' errors '${errors}'")
-endif()
-if(EXPECTED)
-  file(READ ${EXPECTED} expected)
-  if(NOT output STREQUAL expected)
-    message(FATAL_ERROR "netget ${ARGS} printed\n${output}\ninstead of\n${expected}")
-  endif()
-endif()
-if(ERROR STREQUAL "")
-  if(NOT errors STREQUAL "")
-    message(FATAL_ERROR "netget ${ARGS}: unexpected error text '${errors}'")
-  endif()
-elseif(NOT errors MATCHES "${ERROR}")
-  message(FATAL_ERROR "netget ${ARGS}: error text '${errors}' does not match '${ERROR}'")
-endif()
+vexo_check_run("netget ${ARGS}" "${status}" "${output}" "${errors}")
 if(SECONDS)
   math(EXPR took "${end} - ${start}")
   if(took GREATER_EQUAL SECONDS)
