@@ -30,14 +30,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr float kStep = 1.0f / 60;
 
-class QuietServices : public LevelServices {
-public:
-    void PlaySound(const vexo::Atom&) override {}
-    void OnLevelStart(int) override {}
-    void OnLevelFailed(int) override {}
-    void CacheAds() override {}
-};
-
 // 120 candies of five colours in ten rows of twelve on the floor of a field
 // mapped one to one (file y downward from 720).
 std::string LevelText()
@@ -89,7 +81,7 @@ struct Stage {
 
     vexo::lib3d::Creator scene;
     vexo::resource::Manager::Creator resources;
-    QuietServices quiet;
+    leveltest::QuietServices quiet;
     leveltest::LevelSite site;
     std::unique_ptr<Level> level;
 };

@@ -22,14 +22,6 @@
 
 namespace {
 
-class QuietServices : public LevelServices {
-public:
-    void PlaySound(const vexo::Atom&) override {}
-    void OnLevelStart(int) override {}
-    void OnLevelFailed(int) override {}
-    void CacheAds() override {}
-};
-
 struct Services {
     Services()
         : resources([] {
@@ -42,7 +34,7 @@ struct Services {
     }
     vexo::lib3d::Creator scene;
     vexo::resource::Manager::Creator resources;
-    QuietServices quiet;
+    leveltest::QuietServices quiet;
 };
 
 } // namespace

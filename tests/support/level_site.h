@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/src/screen_backend.h"
+#include "sources/Game/LevelServices.h"
 #include "vexo/atom.h"
 #include "vexo/lib3d/node/camera_parallel.h"
 #include "vexo/lib3d/node/root.h"
@@ -70,6 +71,16 @@ public:
 private:
     std::map<std::string, std::unique_ptr<vexo::lib3d::node::Root>> m_layers;
     std::map<std::string, std::unique_ptr<vexo::lib3d::node::CameraParallel>> m_cameras;
+};
+
+// Level services that do nothing: no sounds, analytics or ads (for runs
+// that only time or shake the level).
+class QuietServices : public LevelServices {
+public:
+    void PlaySound(const vexo::Atom&) override {}
+    void OnLevelStart(int) override {}
+    void OnLevelFailed(int) override {}
+    void CacheAds() override {}
 };
 
 } // namespace leveltest
