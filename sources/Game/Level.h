@@ -131,8 +131,9 @@ public:
     Group GetMonsters(const Group& group) const;
     // A monster of the parent's colour (the tapped shape, else the group's
     // first candy-kind member) at the parent, the group's sprites flying
-    // into it, the birth's sparks on it.
-    void BirthMonster(const Group& group, Shape* tapped);
+    // into it, the birth's sparks on it. False (nothing born) without a
+    // tapped shape when the first member is no candy.
+    bool BirthMonster(const Group& group, Shape* tapped);
     // After every finished action: a lightning grant above the threshold
     // (not on Night, not when disabled), the time label starts, the idle
     // timer restarts, the win test, the tutorial, the action's sounds.
