@@ -58,7 +58,7 @@ void GUIController::ShowCombo(const vexo::math::Vector2<float>&, std::int32_t co
 
 void GUIController::ShowBonusLightning(const vexo::math::Vector2<float>&)
 {
-    m_calls.push_back("lightning");
+    m_calls.push_back("bonus");
 }
 
 void GUIController::OnLevelEnd(bool lost)
