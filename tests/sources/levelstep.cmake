@@ -53,3 +53,8 @@ add_test(NAME levelstep.play
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/sources/Game/levelstep_play_check.cmake)
 set_tests_properties(levelstep.play PROPERTIES TIMEOUT 120)
 vexo_levelstep_test(play_usage 2 "" "^usage: levelstep " FALSE --play ${_levels}/level1.xml 10)
+# Level 2's power-up: a tap on its purple group once the rows have settled
+# sets off a lightning strike that runs along the links through the rows.
+vexo_levelstep_test(level2_lightning 0
+  "\n130 sound LightningStrike\n@@\n1[4-9][0-9] action 1 2 1 17 1\n" "^$" TRUE ${_levels}/level2.xml 200
+  130:tap:513,94)
