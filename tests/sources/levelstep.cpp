@@ -8,7 +8,11 @@
 //
 // Prints the level's settings and cannons, then "N started", "N lose R" and
 // "N sound NAME" as they happen (N: the frame, 0 before the first), and at
-// the end the field camera and every shape. Numbers are printed with %.9g.
+// the end the field camera, every shape and, last, every link in creation
+// order ("link I J COLOUR0 COLOUR1": the indices of its first and second
+// shape in the shape list, -1 for a shape no longer listed, and its
+// sprite's two end colours as hex ARGB, "-" once the sprite is gone).
+// Numbers are printed with %.9g.
 // Errors go to stderr with exit status 1; bad arguments give the usage and
 // status 2. The same input gives the same bytes.
 #include <cerrno>
@@ -28,6 +32,9 @@
 #include "sources/Game/LevelLoader.h"
 #include "sources/Game/LevelProfile.h"
 #include "sources/Game/LevelServices.h"
+#include "sources/Game/Link.h"
+#include "sources/Game/LinkNode.h"
+#include "sources/Game/LinkRegistry.h"
 #include "sources/Game/Obstacles.h"
 #include "sources/Game/SizeManager.h"
 #include "tests/support/level_site.h"
@@ -101,6 +108,26 @@ void PrintSettings(const LevelSettings& s)
         s.disableLightning ? 1 : 0, s.disableAchievements ? 1 : 0, Join({s.gravityPoint.x, s.gravityPoint.y}).c_str(),
         Number(s.pointGravity).c_str(), s.levelType, Number(s.gravity).c_str(),
         Join({s.fieldRect.x, s.fieldRect.y, s.fieldRect.width, s.fieldRect.height}).c_str(), s.minGroup, s.birthSize);
+}
+
+int IndexOf(const Level& level, const Shape* shape)
+{
+    const auto& shapes = level.GetShapes();
+    for (std::size_t i = 0; i < shapes.size(); ++i)
+        if (shapes[i].get() == shape)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void PrintLinks(const Level& level)
+{
+    for (const auto& link : level.GetLinks().GetLinks()) {
+        std::printf("link %d %d", IndexOf(level, link->GetFirst()), IndexOf(level, link->GetSecond()));
+        if (const LinkNode* node = link->GetNode())
+            std::printf(" %08X %08X\n", node->GetColor(0), node->GetColor(1));
+        else
+            std::printf(" - -\n");
+    }
 }
 
 // The layer's root read from its scene in the package.
@@ -225,6 +252,7 @@ int main(int argc, char** argv)
             std::printf("shape %d %s %d %s %s\n", index++, GetShapeClassName(*shape), ColourOf(*shape),
                         Number(position.x).c_str(), Number(position.y).c_str());
         }
+        PrintLinks(*level);
         level.reset();
         LevelServices::Install(nullptr);
         std::fflush(stdout);
