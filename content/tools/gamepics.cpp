@@ -116,8 +116,10 @@ Rgba Link(float, float y)
     const float d = std::abs(y - 8.0f);
     if (d > 7.0f)
         return {};
+    // Pure white over the two middle rows, so the tint shows exactly there.
+    const float shade = std::max(0.0f, d - 1.0f) / 6.0f;
     const float alpha = std::clamp((7.0f - d) / 2.0f, 0.0f, 1.0f);
-    return Rgba{1.0f - 0.16f * d / 7.0f, 1.0f - 0.16f * d / 7.0f, 1.0f - 0.12f * d / 7.0f, alpha};
+    return Rgba{1.0f - 0.16f * shade, 1.0f - 0.16f * shade, 1.0f - 0.12f * shade, alpha};
 }
 
 // A stone: a lumpy round rock; the later ones are darker.
