@@ -17,6 +17,8 @@
 #include "sources/Game/LinkNode.h"
 #include "sources/Game/LinkRegistry.h"
 #include "sources/Game/SizeManager.h"
+#include "vexo/animate/soul.h"
+#include "vexo/animation/animation_manager.h"
 #include "vexo/lib3d/node/node_animations.h"
 #include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/root.h"
@@ -249,6 +251,13 @@ TEST(Link, UnlinkAllBreaksEveryLinkAndLeavesTheSpritesToTheirDeath)
     // The sprites stay in the scene, playing their death.
     EXPECT_EQ(CountLinkSprites(field), 2);
     EXPECT_NE(sprite->get_animations().find(vexo::Atom("LinkDeath")), nullptr);
+    // The death animation ends by deleting the sprite (at the main-thread
+    // pump after it).
+    for (int frame = 0; frame < 30; ++frame) {
+        vexo::animation::AnimationManager::Instance().Update(1.0f / 60);
+        vexo::animate::Soul::Creator::Update(1.0f / 60);
+    }
+    EXPECT_EQ(CountLinkSprites(field), 0);
 
     // A pair without a link object still has its lists cleaned.
     Shape* n1 = level->GetShapes()[1].get();
