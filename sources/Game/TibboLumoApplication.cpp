@@ -11,6 +11,7 @@
 #include "sources/Game/Analytics.h"
 #include "sources/Game/AppProfile.h"
 #include "sources/Game/Balance.h"
+#include "sources/Game/LinksRenderer.h"
 #include "sources/Game/Preloader.h"
 #include "sources/Game/Profile.h"
 #include "sources/Game/ResourceLayout.h"
@@ -114,6 +115,11 @@ TibboLumoApplication::~TibboLumoApplication()
     Step("FullscreenSignalEmptied");
 }
 
+vexo::lib3d::hard::RendererBase* TibboLumoApplication::CreateLinksRenderer()
+{
+    return new LinksRenderer;
+}
+
 TibboLumoApplication::StepHook TibboLumoApplication::SetStepHook(StepHook hook)
 {
     return g_stepHook.exchange(hook);
@@ -125,7 +131,7 @@ void TibboLumoApplication::DoInitialize(game::GameDefinition& definition)
     Step("TutorialNodeTypes");
     // The main menu's first-show flag: arrives with the main menu.
     Step("MainMenuFirstShow");
-    // The links renderer: arrives with the links.
+    LinksRenderer::Register(&TibboLumoApplication::CreateLinksRenderer);
     Step("LinksRenderer");
 
     Profile& profile = Profile::Instance();

@@ -22,6 +22,7 @@
 #include "platform/win32/user_test_hooks.h"
 #include "sources/Game/Balance.h"
 #include "sources/Game/GameEntry.h"
+#include "sources/Game/LinksRenderer.h"
 #include "sources/Game/Profile.h"
 #include "sources/Game/ResourceLayout.h"
 #include "tests/support/render_support.h"
@@ -31,6 +32,7 @@
 #include "vexo/gluck.h"
 #include "vexo/input/event_bus.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
+#include "vexo/lib3d/hard/render_list.h"
 #include "vexo/mp/particle_system.h"
 #include "vexo/resource/provider.h"
 #include "vexo/resource/provider_zip.h"
@@ -189,6 +191,10 @@ TEST_F(Application, StartsAndStopsInItsOrder)
               "TutorialNodeTypes MainMenuFirstShow LinksRenderer SoundSwitchesAndMainTheme RandomSeeded "
               "GameFileOpened ScreenBackends ParticleSystem GameFileParsed Balance Volumes RemoteSettingsRequested "
               "GameStartAfterVictory GameFileReleased");
+    // Render lists own a links renderer; the creator makes one.
+    EXPECT_NE(vexo::lib3d::hard::RenderList().get_renderer<LinksRenderer>(), nullptr);
+    const std::unique_ptr<vexo::lib3d::hard::RendererBase> links(TibboLumoApplication::CreateLinksRenderer());
+    EXPECT_NE(dynamic_cast<LinksRenderer*>(links.get()), nullptr);
     EXPECT_NE(mp::ParticleSystem::instance(), nullptr);
     EXPECT_EQ(mp::ParticleSystem::instance()->get_base_folder(), "data/game/");
     EXPECT_EQ(game->GetDefinition()->GetWindowWidth(), 1024u);
