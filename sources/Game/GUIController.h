@@ -29,6 +29,9 @@ public:
     bool IsEnabled() const { return m_enabled; }
     void CollectMonster(Monster& monster);
     int GetCollectedCount() const { return m_collected; }
+    // The icon's wish for attention after a long idle time (shows nothing
+    // yet).
+    void PlayWish() {}
 
 private:
     bool m_enabled;
