@@ -147,7 +147,7 @@ void EndAnimation::ClearTopGroup()
     }
     if (!top)
         return;
-    (void)top; // PENDING-I40 m_level.RemoveGroup(top->GetGroup(), nullptr);
+    m_level.RemoveGroup(top->GetGroup(), nullptr);
 }
 
 void EndAnimation::ShowWinLabel()
