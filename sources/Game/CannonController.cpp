@@ -53,5 +53,6 @@ std::unique_ptr<Character> CannonController::Spawn(vexo::lib3d::node::Node* pare
     }
     m_coolDown = kSpawnInterval;
     m_last = chosen;
+    ++m_spawned;
     return chosen->CreateShape(parent);
 }

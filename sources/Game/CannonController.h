@@ -33,13 +33,15 @@ public:
     const std::vector<Cannon>& GetCannons() const { return m_cannons; }
     float GetTotalWeight() const { return m_totalWeight; }
     float GetCoolDown() const { return m_coolDown; }
-    // The cannon that threw the last candy, or null.
+    // The cannon that threw the last candy, or null; the candies thrown.
     const Cannon* GetLastCannon() const { return m_last; }
+    int GetSpawnCount() const { return m_spawned; }
 
 private:
     std::vector<Cannon> m_cannons;
     float m_totalWeight = 0.0f;
     float m_coolDown = 0.0f; // seconds
     const Cannon* m_last = nullptr;
+    int m_spawned = 0;
     bool m_reportedEmpty = false;
 };
