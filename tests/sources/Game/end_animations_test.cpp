@@ -14,9 +14,11 @@
 #include "sources/Game/GameField.h"
 #include "sources/Game/Level.h"
 #include "sources/Game/LevelLoader.h"
+#include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"
 #include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/scene_file.h"
 #include "vexo/lib3d/node/text.h"
 #include "vexo/random.h"
 
@@ -203,6 +205,51 @@ TEST(EndAnimation, WaitsWhileTheScreenIsPausedUntilTheLevelIsActiveAgain)
     EXPECT_NEAR(stage.RunToFinish(10.0f), 3.0f, 0.02f);
     EXPECT_EQ(stage.site.inputSwitches, (std::vector<bool>{false, true}));
     level->SetActive(true); // the sequence is gone: nothing to release
+}
+
+TEST(EndAnimation, TheGameScreensBonusLabelRisesAndGoes)
+{
+    Stage stage;
+    auto root = std::make_unique<vexo::lib3d::node::Root>(vexo::Atom("Default"));
+    ASSERT_TRUE(vexo::lib3d::node::ReadScene(*root, vexo::filesystem::String("data/screens/game_default.scene")));
+    stage.site.SetLayer("Default", std::move(root));
+    vexo::lib3d::node::Node* display = stage.site.Layer("Default");
+    auto* bonus = dynamic_cast<Text*>(display->find_child(vexo::Atom("BonusLabel"), true));
+    auto* win = dynamic_cast<Text*>(display->find_child(vexo::Atom("WinLabel"), true));
+    ASSERT_NE(bonus, nullptr);
+    ASSERT_NE(win, nullptr);
+    EXPECT_FALSE(bonus->Visibility.Get());
+    EXPECT_FALSE(win->Visibility.Get());
+    vexo::lib3d::node::Node* labels = bonus->get_parent();
+    const std::size_t count = labels->get_children().size();
+
+    const std::string text = LevelFile(Boundaries() + Layer("Shapes", Monster("m", 300, 250, 1)), Prop("gravity", "0"));
+    LevelLoader loader(text.data(), static_cast<int>(text.size()));
+    std::unique_ptr<Level> level = loader.CreateLevel();
+    level->SetScreen(&stage.screen, &stage.site);
+    level->Attach(display, stage.site.Layer("Tutorial"));
+    level->Win();
+    // The frame's order: the animations, then the node animations.
+    auto step = [](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            vexo::animation::AnimationManager::Instance().Update(0.02f);
+            vexo::animate::Soul::Creator::Update(0.02f);
+        }
+    };
+    step(53); // past the opening pause and the bonus
+    ASSERT_EQ(labels->get_children().size(), count + 1);
+    auto* copy = dynamic_cast<Text*>(labels->get_children().back());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->get_text(), L"+200");
+    const float y = copy->Position.Get().y;
+    step(10);
+    EXPECT_GT(copy->Position.Get().y, y); // rising
+    step(60);
+    EXPECT_EQ(labels->get_children().size(), count); // gone
+    step(100);
+    EXPECT_TRUE(win->Visibility.Get());
+    EXPECT_FLOAT_EQ(win->Scale.Get().x, 1.0f);
+    EXPECT_EQ(stage.screen.finished.size(), 1u);
 }
 
 TEST(EndAnimation, StopsWithItsLevel)
