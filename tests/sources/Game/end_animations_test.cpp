@@ -18,7 +18,6 @@
 #include "vexo/animation/animation_manager.h"
 #include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/root.h"
-#include "vexo/lib3d/node/scene_file.h"
 #include "vexo/lib3d/node/text.h"
 #include "vexo/random.h"
 
@@ -33,17 +32,10 @@ std::string Monster(const std::string& name, float x, float y, int colour)
                 "<asset_name>level/items/candy/Starred/" + std::to_string(colour) + "</asset_name>" + Props(""));
 }
 
+// The game screen's own layers, with the labels of the end of play: the
+// bonus label's template reads "+".
 struct EndStage : Stage {
-    EndStage()
-    {
-        vexo::lib3d::node::Root* display = site.Layer("Default");
-        labels = new vexo::lib3d::node::Node(vexo::Atom("Labels"), display);
-        for (const char* name : {"BonusLabel", "WinLabel", "LoseLabel"}) {
-            auto* label = new Text(vexo::Atom(name), labels);
-            label->Visibility = false;
-        }
-        Bonus().set_text(L"+", false);
-    }
+    EndStage() : labels(Bonus().get_parent()) { count = labels->get_children().size(); }
 
     Text& Label(const char* name)
     {
@@ -73,7 +65,9 @@ struct EndStage : Stage {
         return time;
     }
 
+    // The bonus label's parent, where its copies go, and its child count.
     vexo::lib3d::node::Node* labels;
+    std::size_t count = 0;
 };
 
 TEST(EndAnimation, PaysMonstersThenClearsAndFinishesAfterAboutFourPointEightFourSeconds)
@@ -101,7 +95,7 @@ TEST(EndAnimation, PaysMonstersThenClearsAndFinishesAfterAboutFourPointEightFour
     EXPECT_EQ(stage.screen.finished, (std::vector<std::string>{"400 1.500000 won"}));
     EXPECT_EQ(level->GetHud()->GetCalls().back(), "end won");
     EXPECT_EQ(stage.site.inputSwitches, (std::vector<bool>{false, true}));
-    EXPECT_EQ(stage.labels->get_children().size(), 5u); // two bonus labels added
+    EXPECT_EQ(stage.labels->get_children().size(), stage.count + 2); // two bonus labels added
 }
 
 TEST(EndAnimation, OnAnEmptyFieldTakesThreeSeconds)
@@ -121,7 +115,7 @@ TEST(EndAnimation, BonusLabelShowsTheTemplatePlusTwoHundredOverTheMonster)
     level->Win();
     stage.RunToFinish(1.05f); // past the opening pause and the bonus
     EXPECT_EQ(level->GetScore(), 200);
-    ASSERT_EQ(stage.labels->get_children().size(), 4u);
+    ASSERT_EQ(stage.labels->get_children().size(), stage.count + 1);
     auto* copy = dynamic_cast<Text*>(stage.labels->get_children().back());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->get_text(), L"+200");
@@ -147,7 +141,7 @@ TEST(EndAnimation, AMonsterGoneBeforeItsBonusPaysNothing)
     // The steps were fixed at the win: 1.0 + 0.5 + 1.0 + 0.07 + 1.0.
     EXPECT_NEAR(stage.RunToFinish(10.0f), 3.57f, 0.02f);
     EXPECT_EQ(level->GetScore(), 0);
-    EXPECT_EQ(stage.labels->get_children().size(), 3u);
+    EXPECT_EQ(stage.labels->get_children().size(), stage.count);
 }
 
 TEST(EndAnimation, ShowsARandomWinLabel)
@@ -209,25 +203,13 @@ TEST(EndAnimation, WaitsWhileTheScreenIsPausedUntilTheLevelIsActiveAgain)
 
 TEST(EndAnimation, TheGameScreensBonusLabelRisesAndGoes)
 {
-    Stage stage;
-    auto root = std::make_unique<vexo::lib3d::node::Root>(vexo::Atom("Default"));
-    ASSERT_TRUE(vexo::lib3d::node::ReadScene(*root, vexo::filesystem::String("data/screens/game_default.scene")));
-    stage.site.SetLayer("Default", std::move(root));
-    vexo::lib3d::node::Node* display = stage.site.Layer("Default");
-    auto* bonus = dynamic_cast<Text*>(display->find_child(vexo::Atom("BonusLabel"), true));
-    auto* win = dynamic_cast<Text*>(display->find_child(vexo::Atom("WinLabel"), true));
-    ASSERT_NE(bonus, nullptr);
-    ASSERT_NE(win, nullptr);
-    EXPECT_FALSE(bonus->Visibility.Get());
-    EXPECT_FALSE(win->Visibility.Get());
-    vexo::lib3d::node::Node* labels = bonus->get_parent();
-    const std::size_t count = labels->get_children().size();
-
-    const std::string text = LevelFile(Boundaries() + Layer("Shapes", Monster("m", 300, 250, 1)), Prop("gravity", "0"));
-    LevelLoader loader(text.data(), static_cast<int>(text.size()));
-    std::unique_ptr<Level> level = loader.CreateLevel();
-    level->SetScreen(&stage.screen, &stage.site);
-    level->Attach(display, stage.site.Layer("Tutorial"));
+    EndStage stage;
+    Text& win = stage.Label("WinLabel");
+    EXPECT_FALSE(stage.Bonus().Visibility.Get());
+    EXPECT_FALSE(win.Visibility.Get());
+    vexo::lib3d::node::Node* labels = stage.labels;
+    const std::size_t count = stage.count;
+    auto level = stage.Make(Monster("m", 300, 250, 1));
     level->Win();
     // The frame's order: the animations, then the node animations.
     auto step = [](int frames) {
@@ -247,8 +229,8 @@ TEST(EndAnimation, TheGameScreensBonusLabelRisesAndGoes)
     step(60);
     EXPECT_EQ(labels->get_children().size(), count); // gone
     step(100);
-    EXPECT_TRUE(win->Visibility.Get());
-    EXPECT_FLOAT_EQ(win->Scale.Get().x, 1.0f);
+    EXPECT_TRUE(win.Visibility.Get());
+    EXPECT_FLOAT_EQ(win.Scale.Get().x, 1.0f);
     EXPECT_EQ(stage.screen.finished.size(), 1u);
 }
 
