@@ -146,8 +146,9 @@ public:
     Group GetMonsters(const Group& group) const;
     // A monster of the parent's colour (the tapped shape, else the group's
     // first candy-kind member) at the parent, the group's sprites flying
-    // into it, the birth's sparks on it.
-    void BirthMonster(const Group& group, Shape* tapped);
+    // into it, the birth's sparks on it. False (nothing born) without a
+    // tapped shape when the first member is no candy.
+    bool BirthMonster(const Group& group, Shape* tapped);
     // After every finished action: a lightning grant above the threshold
     // (not on Night, not when disabled), the time label starts, the idle
     // timer restarts, the win test, the tutorial, the action's sounds.
@@ -158,6 +159,9 @@ public:
     void GrantLightning(LevelStatistics& statistics);
     LevelStatistics& GetStatistics() { return m_statistics; }
     const LevelStatistics& GetStatistics() const { return m_statistics; }
+    // Lightning power-ups granted so far, and where the last one was made.
+    int GetLightningGrants() const { return m_lightningGrants; }
+    const vexo::math::Vector2<float>& GetLastGrant() const { return m_lastGrant; }
 
     // ---- Level context ----
     const LevelSettings& GetSettings() const override { return m_settings; }
@@ -248,6 +252,8 @@ protected:
     int m_loseReason = 0;
     std::int32_t m_lightningThreshold = 2500;
     LevelStatistics m_statistics{*this};
+    int m_lightningGrants = 0;
+    vexo::math::Vector2<float> m_lastGrant;
 };
 
 // A level under water: its new candies go under the display node and move

@@ -2,7 +2,7 @@
 # level file run without a display on the build's data package, its
 # settings, cannons, events and final shapes printed
 # (tests/sources/levelstep.cpp).
-add_executable(levelstep ${CMAKE_CURRENT_SOURCE_DIR}/sources/levelstep.cpp)
+add_executable(levelstep ${CMAKE_CURRENT_SOURCE_DIR}/sources/levelstep.cpp ${CMAKE_CURRENT_SOURCE_DIR}/sources/levelstep_play.cpp)
 target_link_libraries(levelstep PRIVATE tibbolumo_game vexo_test_support)
 target_compile_definitions(levelstep PRIVATE VEXO_DATA_PACKAGE="${VEXO_DATA_PACKAGE}")
 add_dependencies(levelstep content_package)
@@ -33,6 +33,10 @@ vexo_levelstep_test(level1_spawn 0
 # game-over sequence tells the screen 2 s later.
 vexo_levelstep_test(stuck 0 "\n211 sound LevelLost\n211 lose 2\n33[0-9] finished 0 0 0\n" "^$" TRUE
   ${_level_data}/stuck.xml 400)
+# A tap collects the one monster the goal asks for: the level is won, and
+# the end sequence on the emptied field tells the screen 3 s later.
+vexo_levelstep_test(win 0 "\n60 win\n@@\n60 action 1 0 0 2 1\n@@\n240 finished 250 0 1\n" "^$" TRUE
+  ${_level_data}/win.xml 300 60:tap:246,360)
 # Every other level of the catalogue loads and runs.
 foreach(_n 2 3 4 5 6 7)
   vexo_levelstep_test(level${_n} 0 "^settings " "^$" FALSE ${_levels}/level${_n}.xml 5)
@@ -48,3 +52,24 @@ vexo_levelstep_test(no_weight 1 "" "^levelstep: LevelLoader::ReadCannons: Weight
 vexo_levelstep_test(missing 1 "" "^levelstep: Cannot open .*none.xml\n$" FALSE ${_level_data}/none.xml 1)
 vexo_levelstep_test(usage 2 "" "^usage: levelstep " FALSE ${_levels}/level1.xml many)
 vexo_levelstep_test(bad_pak 1 "" "^levelstep: " FALSE --pak ${_level_data}/no_layers.xml ${_levels}/level1.xml 1)
+# Taps on a field without gravity: a birth, a combo of two, a lightning strike
+# whose bolts land one after another, and a grant once the score passes 2500.
+vexo_levelstep_test(taps 0
+  "\n60 action 0 1 0 5 1\n60 score 250\n@@\n65 action 1 0 0 3 1\n65 score 525\n@@\n70 action 1 0 0 3 2\n70 score 1075\n@@\n75 sound LightningStrike\n@@\n9[0-9] action 0 0 1 4 1\n@@\n120 action 0 1 0 10 1\n120 score 1925\n@@\n125 action 0 1 0 10 1\n125 score 2675\n125 grant 132 550\n"
+  "^$" TRUE ${_level_data}/taps.xml 130 60:tap:132,70 65:tap:632,70 70:tap:132,190 75:tap:707,190 120:tap:132,310
+  125:tap:132,430)
+vexo_levelstep_test(bad_tap 2 "" "^usage: levelstep " FALSE ${_levels}/level1.xml 10 5:tap:1)
+# The level in a window, ending by itself after 30 frames; --play takes no
+# frame count or steps.
+add_test(NAME levelstep.play
+         COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:levelstep> -DLEVEL=${_level_data}/taps.xml
+                 -DWORK=${CMAKE_CURRENT_BINARY_DIR}/levelstep_play
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/sources/Game/levelstep_play_check.cmake)
+set_tests_properties(levelstep.play PROPERTIES TIMEOUT 120)
+vexo_levelstep_test(play_usage 2 "" "^usage: levelstep " FALSE --play ${_levels}/level1.xml 10)
+# Level 2's power-up: a tap on its purple group once the rows have settled
+# sets off a lightning strike that runs along the links through the rows
+# (and the candies the cannons threw meanwhile).
+vexo_levelstep_test(level2_lightning 0
+  "\n130 sound LightningStrike\n@@\n1[4-9][0-9] action 1 2 1 1[0-9] 1\n" "^$" TRUE ${_levels}/level2.xml 200
+  130:tap:513,94)

@@ -1,5 +1,7 @@
-// levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES: a
-// level file run without a display on the game's data package. A stand-in
+// levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES
+// [STEP...]: a level file run without a display on the game's data package.
+// levelstep [--seed N] [--pak FILE] [--number N] --play LEVEL: the level
+// played in a window with the mouse (levelstep_play.h). A stand-in
 // site holds the game screen's layer scenes (data/screens/game_*.scene) and the
 // cameras "Default" and "GameFieldCamera" of the design camera
 // (data/default.camera). The level is read from the file LEVEL, attached,
@@ -8,11 +10,12 @@
 //
 // Prints the level's settings and cannons, then "N started", "N lose R" and
 // "N sound NAME" as they happen (N: the frame, 0 before the first), and at
-// the end the field camera and every shape.
-// Spawning and the end of play add "N spawn CANNON X Y VX VY" (a new candy's
-// position and velocity, field pixels), "N wish" (the idle timer's wish),
-// "N win" and "N finished SCORE TIME WON" (the end sequence told the screen;
-// WON 1 or 0). Numbers are printed with %.9g.
+// the end the field camera and every shape. Steps "N:tap:X,Y" tap the
+// field before frame N and print actions, scores and grants
+// (levelstep_taps.h). Spawning and the end of play add "N spawn CANNON X Y
+// VX VY" (a new candy's position and velocity, field pixels), "N wish" (the
+// idle timer's wish), "N win" and "N finished SCORE TIME WON" (the end
+// sequence told the screen; WON 1 or 0). Numbers are printed with %.9g.
 // Errors go to stderr with exit status 1; bad arguments give the usage and
 // status 2. The same input gives the same bytes.
 #include <cerrno>
@@ -24,7 +27,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "levelstep_play.h"
+#include "levelstep_taps.h"
 #include "sources/Game/CannonController.h"
 #include "sources/Game/Character.h"
 #include "sources/Game/CreateShape.h"
@@ -68,7 +74,8 @@ public:
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES\n");
+    std::fprintf(stderr, "usage: levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES [N:tap:X,Y...]\n"
+                         "       levelstep [--seed N] [--pak FILE] [--number N] --play LEVEL\n");
     return 2;
 }
 
@@ -165,8 +172,14 @@ int main(int argc, char** argv)
     std::string pak = VEXO_DATA_PACKAGE;
     const char* levelFile = nullptr;
     const char* framesText = nullptr;
+    std::vector<levelstep_taps::TapStep> taps;
+    bool play = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--play" && !play && !levelFile) {
+            play = true;
+            continue;
+        }
         if (arg == "--seed" && i + 1 < argc) {
             if (!ParseCount(argv[++i], seed) || seed > 4294967295L)
                 return Usage();
@@ -185,12 +198,14 @@ int main(int argc, char** argv)
             levelFile = argv[i];
         } else if (!arg.empty() && arg[0] != '-' && !framesText) {
             framesText = argv[i];
+        } else if (framesText && levelstep_taps::ParseTapStep(arg, taps.emplace_back())) {
         } else {
             return Usage();
         }
     }
     long frames = 0;
-    if (!levelFile || !framesText || !ParseCount(framesText, frames) || frames > 1000000)
+    if (play ? !levelFile || framesText
+             : !levelFile || !framesText || !ParseCount(framesText, frames) || frames > 1000000)
         return Usage();
 
     std::ifstream in(levelFile, std::ios::binary);
@@ -199,6 +214,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (play)
+        return levelstep_play::Play(bytes, pak, static_cast<unsigned>(seed), static_cast<int>(number));
 
     try {
         vexo::lib3d::Creator scene;
@@ -257,15 +274,26 @@ int main(int argc, char** argv)
                 std::printf("%d win\n", g_frame);
             }
         };
+        levelstep_taps::ActionReport actions;
+        auto tapsBefore = [&](long frame) {
+            for (const levelstep_taps::TapStep& tap : taps)
+                if (tap.frame == frame)
+                    levelstep_taps::Tap(*level, tap.x, tap.y);
+            report();
+            actions.Print(*level, g_frame);
+        };
         report();
+        tapsBefore(0);
         for (long k = 1; k <= frames; ++k) {
             g_frame = static_cast<int>(k);
+            tapsBefore(k);
             vexo::animation::AnimationManager::Instance().Update(static_cast<float>(dt));
             report();
             level->Update(static_cast<float>(dt));
             spawns.Print(*level);
             vexo::animate::Soul::Creator::Update(static_cast<float>(dt));
             report();
+            actions.Print(*level, g_frame);
         }
         const GameField& field = *level->GetField();
         std::printf("field %s %s %s\n", Number(field.GetZoom()).c_str(), Number(field.GetPosition().x).c_str(),
