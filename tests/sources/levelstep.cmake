@@ -25,6 +25,20 @@ endfunction()
 vexo_levelstep_test(level1 0
   "^settings maxShapeCount=30 linearDumping=0 initialDropCount=0 starCountGoal=2 starTime=60 starScore=3000 disableLightning=0 disableAchievements=0 gravityPoint=0,0 pointGravity=0 levelType=0 gravity=10 fieldRect=32,0,960,720 minGroup=2 birthSize=5\n@@\ncannon LeftCannon 1 212 660 72 36 392 348 240 72\n@@\ncannon RightCannon 1 740 660 72 36 392 348 240 72\n@@\n4[0-9] started\n@@\nfield [0-9.]+ [0-9.]+ [0-9.]+\n@@\nshape 0 Character 0 @@\nshape 18 Stone 0 @@\nshape 19 Stone 1 "
   "^$" TRUE ${_levels}/level1.xml 120)
+# Level 1's cannons fill the field (a candy every 0.125 s, the first in the
+# first frame); once it is full and nobody plays, the monsters bar wishes
+# 8 s after the last candy.
+vexo_levelstep_test(level1_spawn 0
+  "\n1 spawn (Left|Right)Cannon [0-9.]+ [0-9.]+ -?[0-9.]+ -[0-9.]+\n9 spawn (Left|Right)Cannon @@\n73 spawn [^\n]*\n(4[0-9] started\n)?55[0-9] wish\n"
+  "^$" TRUE ${_levels}/level1.xml 600)
+# No move left: lost by the idle timer 3.5 s after the attachment, the
+# game-over sequence tells the screen 2 s later.
+vexo_levelstep_test(stuck 0 "\n211 sound LevelLost\n211 lose 2\n33[0-9] finished 0 0 0\n" "^$" TRUE
+  ${_level_data}/stuck.xml 400)
+# A tap collects the one monster the goal asks for: the level is won, and
+# the end sequence on the emptied field tells the screen 3 s later.
+vexo_levelstep_test(win 0 "\n60 win\n@@\n60 action 1 0 0 2 1\n@@\n240 finished 250 0 1\n" "^$" TRUE
+  ${_level_data}/win.xml 300 60:tap:246,360)
 # Every other level of the catalogue loads and runs.
 foreach(_n 2 3 4 5 6 7)
   vexo_levelstep_test(level${_n} 0 "^settings " "^$" FALSE ${_levels}/level${_n}.xml 5)
@@ -72,7 +86,8 @@ add_test(NAME levelstep.play
 set_tests_properties(levelstep.play PROPERTIES TIMEOUT 120)
 vexo_levelstep_test(play_usage 2 "" "^usage: levelstep " FALSE --play ${_levels}/level1.xml 10)
 # Level 2's power-up: a tap on its purple group once the rows have settled
-# sets off a lightning strike that runs along the links through the rows.
+# sets off a lightning strike that runs along the links through the rows
+# (and the candies the cannons threw meanwhile).
 vexo_levelstep_test(level2_lightning 0
-  "\n130 sound LightningStrike\n@@\n1[4-9][0-9] action 1 2 1 17 1\n" "^$" TRUE ${_levels}/level2.xml 200
+  "\n130 sound LightningStrike\n@@\n1[4-9][0-9] action 1 2 1 1[0-9] 1\n" "^$" TRUE ${_levels}/level2.xml 200
   130:tap:513,94)
