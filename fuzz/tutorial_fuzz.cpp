@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const SizeManager& sizes = SizeManager::Instance();
             leveltest::LevelSite site(sizes.cameraWidth, sizes.cameraHeight);
             LevelProfile profile;
-            const std::string empty = "<Level><Layers/></Level>";
+            const std::string empty = "<Level><Layers/><CustomProperties/></Level>";
             std::unique_ptr<Level> level = LevelLoader(empty.data(), static_cast<int>(empty.size())).CreateLevel();
             level->SetLevelProfile(&profile);
             level->SetScreen(nullptr, &site);

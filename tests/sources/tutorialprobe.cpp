@@ -306,7 +306,7 @@ int main(int argc, char** argv)
 
         // Number 0: the level's own attach finds no tutorial of its own.
         LevelProfile profile;
-        const std::string empty = "<Level><Layers/></Level>";
+        const std::string empty = "<Level><Layers/><CustomProperties/></Level>";
         std::unique_ptr<Level> level = LevelLoader(empty.data(), static_cast<int>(empty.size())).CreateLevel();
         level->SetLevelProfile(&profile);
         level->SetScreen(nullptr, &site);

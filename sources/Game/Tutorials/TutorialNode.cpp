@@ -31,6 +31,13 @@ constexpr float kDesignWidth = 960.0f;
 constexpr float kDesignHeight = 640.0f;
 // The margin round the text when no font gives one.
 constexpr float kDefaultMargin = 12.0f;
+// Depths. The engine draws what lies nearer its camera (at depth 0 in the
+// game's layers) later, so the bubble's layers go from its frame pieces,
+// deepest, over its text, content and arrow (0.1 nearer) to the content's
+// overlay (0.5 nearer than the content).
+constexpr float kPieceZ = 0.6f;
+constexpr float kFrontZ = 0.5f;
+constexpr float kOverlayZ = -0.5f;
 
 std::string g_languageOverride;
 
@@ -375,7 +382,7 @@ void TutorialNode::PlaceFramePiece(Sprite* piece, float x, float y, float w, flo
     if (!piece)
         return;
     piece->Position.Set({x, y});
-    piece->Z.Set(0.0f);
+    piece->Z.Set(kPieceZ);
     // A 0 takes the picture's own width or height.
     piece->Size.Set({static_cast<int>(w), static_cast<int>(h)});
 }
@@ -451,7 +458,7 @@ void TutorialNode::Build()
         contentW = bounds.width;
         contentH = bounds.height;
         m_moved.push_back(m_content);
-        m_content->Z.Set(-0.1f);
+        m_content->Z.Set(kFrontZ);
     }
 
     // 5. Text.
@@ -462,7 +469,7 @@ void TutorialNode::Build()
         m_text->set_alignment(vexo::lib3d::node::text::LEFT);
         m_text->set_valignment(vexo::lib3d::node::text::BOTTOM_BLOCK);
         m_text->Position.Set({cw + M, ch + M});
-        m_text->Z.Set(-0.1f);
+        m_text->Z.Set(kFrontZ);
         const std::string language =
             g_languageOverride.empty() ? EnvironmentImpl::Instance().GetLanguage() : g_languageOverride;
         if (JapaneseRules(language))
@@ -516,7 +523,7 @@ void TutorialNode::Build()
         if (!m_arrowPiece)
             m_arrowPiece = AddFramePiece("Arrow", m_arrow.Type);
         m_arrowPiece->Position.Set({0.0f, 0.0f});
-        m_arrowPiece->Z.Set(-0.1f);
+        m_arrowPiece->Z.Set(kFrontZ);
         m_arrowPiece->Anchor.Set(m_arrow.Anchor);
         m_arrowPiece->Scale.Set({A.x < 0.5f ? -1.0f : 1.0f, A.y > 0.5f ? -1.0f : 1.0f});
         m_arrowPiece->set_texture_filter(false);
@@ -530,7 +537,7 @@ void TutorialNode::Build()
         m_content->SetRect(Rect(0, 0, contentW, contentH));
         if (m_overlay->get_parent() != m_content)
             m_content->add_child(m_overlay, true);
-        m_overlay->Z.Set(-0.5f);
+        m_overlay->Z.Set(kOverlayZ);
         m_overlay->SetActive(true);
         m_overlay->Update(true);
     }

@@ -93,7 +93,9 @@ TEST_F(HintQueries, ShapeFormsFindTheFirstMatchInListOrder)
         {"Any Purple Character", {}},
         // The first blue candy whose group size was computed: its group.
         {"Collectable Blue Character", {"c", "d"}},
-        {"Collectable Red Character", {}},
+        // j's group size was computed when it linked (a group of one).
+        {"Collectable Red Character", {"j"}},
+        {"Collectable Purple Character", {}},
         // A linked pile of any colours holding three blue candies.
         {"Pile With 3 Blue Character", {"g", "j", "h", "i"}},
         {"Pile With 2 Blue Monster", {"c", "d"}},
