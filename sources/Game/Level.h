@@ -162,6 +162,9 @@ public:
     void GrantLightning(LevelStatistics& statistics);
     LevelStatistics& GetStatistics() { return m_statistics; }
     const LevelStatistics& GetStatistics() const { return m_statistics; }
+    // Lightning power-ups granted so far, and where the last one was made.
+    int GetLightningGrants() const { return m_lightningGrants; }
+    const vexo::math::Vector2<float>& GetLastGrant() const { return m_lastGrant; }
 
     // ---- Level context ----
     const LevelSettings& GetSettings() const override { return m_settings; }
@@ -281,6 +284,8 @@ protected:
     std::int32_t m_lightningThreshold = 2500;
     LevelStatistics m_statistics{*this};
     std::unique_ptr<Tutorial> m_tutorial;
+    int m_lightningGrants = 0;
+    vexo::math::Vector2<float> m_lastGrant;
 };
 
 // A level under water: its new candies go under the display node and move

@@ -204,6 +204,8 @@ void Level::GrantLightning(LevelStatistics& statistics)
     bomb->SetRootNode(m_field ? m_field->GetRoot() : nullptr);
     const Vector2 position = bomb->GetPosition();
     AddShape(std::move(bomb));
+    ++m_lightningGrants;
+    m_lastGrant = position;
     if (LevelServices::Get().TakeBombHint())
         ShowLightningHint();
     if (m_hud)

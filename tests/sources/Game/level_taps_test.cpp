@@ -225,7 +225,7 @@ TEST(LevelTaps, AnActionAboveTheThresholdGrantsOnePowerUpNearTheTap)
     EXPECT_EQ(bomb->GetPosition(), nearAt);
     EXPECT_EQ(bomb->GetColorIndex(), 3);
     EXPECT_TRUE(field.level->GetLinks().IsLinked(bomb, near[1]));
-    EXPECT_TRUE(Has(field.HudCalls(), "lightning"));
+    EXPECT_TRUE(Has(field.HudCalls(), "bonus"));
     EXPECT_EQ(field.stage.services.bombHintCount, 1);
     EXPECT_FALSE(far[0]->IsDead());
 
@@ -252,7 +252,7 @@ TEST(LevelTaps, NoEligibleCandyStillRaisesTheThreshold)
         field.level->AddScore(2500);
         field.Tap(*group[0]);
         EXPECT_EQ(field.level->GetLightningThreshold(), c.threshold);
-        EXPECT_FALSE(Has(field.HudCalls(), "lightning"));
+        EXPECT_FALSE(Has(field.HudCalls(), "bonus"));
         EXPECT_EQ(field.stage.services.bombHintCount, 0);
         EXPECT_EQ(field.level->GetShapes().size(), 3u);
     }
