@@ -17,9 +17,7 @@
 #include "sources/Game/LevelServices.h"
 #include "sources/Game/SizeManager.h"
 #include "sources/Game/Tutorials/Tutorial.h"
-#include "sources/Game/Tutorials/TutorialCircle.h"
-#include "sources/Game/Tutorials/TutorialLinkNode.h"
-#include "sources/Game/Tutorials/TutorialNode.h"
+#include "sources/Game/Tutorials/TutorialNodeTypes.h"
 #include "tests/support/level_site.h"
 #include "tests/support/memory_hardware.h"
 #include "vexo/animate/soul.h"
@@ -73,9 +71,7 @@ struct Services {
     {
         vexo::lib3d::hard::Manager::add_hardware(&hardware);
         LevelServices::Install(&quiet);
-        RegisterTutorialNodeNode();
-        RegisterTutorialCircleNode();
-        RegisterTutorialLinkNodeNode();
+        RegisterTutorialNodeTypes();
     }
     ~Services() { vexo::lib3d::hard::Manager::remove_hardware(&hardware); }
     vexo::lib3d::Creator scene;

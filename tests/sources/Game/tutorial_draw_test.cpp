@@ -39,17 +39,11 @@ public:
                   vexo::resource::PriorityProvider::Create(std::move(memory), std::move(package)));
           })
     {
-        RegisterTutorialNodeNode();
-        RegisterTutorialCircleNode();
-        RegisterTutorialLinkNodeNode();
+        RegisterTutorialNodeTypes();
         vexo::text::SetDictionary(&phrases);
         TutorialFrameAtlas::Instance().Reload();
     }
-    ~Painting()
-    {
-        for (const char* type : {"TutorialNode", "TutorialCircle", "TutorialLinkNode"})
-            vexo::lib3d::node::UnregisterCreator(vexo::Atom(type));
-    }
+    ~Painting() { UnregisterTutorialNodeTypes(); }
 
     Pixels Draw(const std::string& scene)
     {
