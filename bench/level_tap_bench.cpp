@@ -36,6 +36,8 @@
 #include "vexo/animation/animation_manager.h"
 #include "vexo/lib3d/creator.h"
 #include "vexo/lib3d/node/node_broadcast.h"
+#include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/scene_file.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"
 #include "vexo/resource/provider_zip.h"
@@ -109,6 +111,16 @@ struct Stage {
         vexo::animation::AnimationManager::Instance().Clear();
         site = std::make_unique<leveltest::LevelSite>(SizeManager::Instance().cameraWidth,
                                                       SizeManager::Instance().cameraHeight);
+        // The game screen's layers, as the level lives in them.
+        const char* const layers[][2] = {{"GameField", "data/screens/game_field.scene"},
+                                         {"Default", "data/screens/game_default.scene"},
+                                         {"Background", "data/screens/game_background.scene"},
+                                         {"Tutorial", "data/screens/game_tutorial.scene"}};
+        for (const auto& [layer, scene] : layers) {
+            auto root = std::make_unique<vexo::lib3d::node::Root>(vexo::Atom(layer));
+            vexo::lib3d::node::ReadScene(*root, vexo::filesystem::String(scene));
+            site->SetLayer(layer, std::move(root));
+        }
         const std::string text = LevelText();
         LevelLoader loader(text.data(), static_cast<int>(text.size()));
         level = loader.CreateLevel();

@@ -1,5 +1,7 @@
 // levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES
-// [STEP...]: a level file run without a display on the game's data package. A stand-in
+// [STEP...]: a level file run without a display on the game's data package.
+// levelstep [--seed N] [--pak FILE] [--number N] --play LEVEL: the level
+// played in a window with the mouse (levelstep_play.h). A stand-in
 // site holds the game screen's layer scenes (data/screens/game_*.scene) and the
 // cameras "Default" and "GameFieldCamera" of the design camera
 // (data/default.camera). The level is read from the file LEVEL, attached,
@@ -28,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "levelstep_play.h"
 #include "levelstep_taps.h"
 #include "sources/Game/CannonController.h"
 #include "sources/Game/Character.h"
@@ -73,8 +76,8 @@ public:
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES [N:tap:X,Y...]\n");
+    std::fprintf(stderr, "usage: levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES [N:tap:X,Y...]\n"
+                         "       levelstep [--seed N] [--pak FILE] [--number N] --play LEVEL\n");
     return 2;
 }
 
@@ -172,8 +175,13 @@ int main(int argc, char** argv)
     const char* levelFile = nullptr;
     const char* framesText = nullptr;
     std::vector<levelstep_taps::TapStep> taps;
+    bool play = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--play" && !play && !levelFile) {
+            play = true;
+            continue;
+        }
         if (arg == "--seed" && i + 1 < argc) {
             if (!ParseCount(argv[++i], seed) || seed > 4294967295L)
                 return Usage();
@@ -198,7 +206,8 @@ int main(int argc, char** argv)
         }
     }
     long frames = 0;
-    if (!levelFile || !framesText || !ParseCount(framesText, frames) || frames > 1000000)
+    if (play ? !levelFile || framesText
+             : !levelFile || !framesText || !ParseCount(framesText, frames) || frames > 1000000)
         return Usage();
 
     std::ifstream in(levelFile, std::ios::binary);
@@ -207,6 +216,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (play)
+        return levelstep_play::Play(bytes, pak, static_cast<unsigned>(seed), static_cast<int>(number));
 
     try {
         vexo::lib3d::Creator scene;
