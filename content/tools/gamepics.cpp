@@ -380,12 +380,16 @@ Shader FrameArrow(float width, float height)
             float x, y;
         };
         const P a{2, 0}, b{width * 0.65f, 0}, c{width - 1, height - 1}, p{x + 0.5f, y + 0.5f};
-        const auto cross = [](P from, P to, P q) { return (to.x - from.x) * (q.y - from.y) - (to.y - from.y) * (q.x - from.x); };
+        const auto cross = [](P from, P to, P q) {
+            return (to.x - from.x) * (q.y - from.y) - (to.y - from.y) * (q.x - from.x);
+        };
         const P centre{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3};
         const auto same = [&](P from, P to) { return cross(from, to, p) * cross(from, to, centre) >= 0; };
         if (!same(a, b) || !same(b, c) || !same(c, a))
             return Rgba{};
-        const auto distance = [&](P from, P to) { return std::fabs(cross(from, to, p)) / Length(to.x - from.x, to.y - from.y); };
+        const auto distance = [&](P from, P to) {
+            return std::fabs(cross(from, to, p)) / Length(to.x - from.x, to.y - from.y);
+        };
         return (distance(b, c) < 3 || distance(c, a) < 3) ? Rgba{0.20f, 0.15f, 0.35f, 1} : Rgba{1, 0.98f, 0.92f, 1};
     };
 }
@@ -434,8 +438,7 @@ bool MakeFolders(const std::string& root, const std::string& relative)
 // "<name>.atlas" (name relative to the root, without extension). With
 // sizes the frames are written as "X" "Y" "Width" "Height" (the tutorial
 // bubble reads its pieces' sizes from those), else as "Rect".
-bool WriteAtlas(const std::string& root, const std::string& name, const std::vector<Frame_>& frames,
-                bool sizes = false)
+bool WriteAtlas(const std::string& root, const std::string& name, const std::vector<Frame_>& frames, bool sizes = false)
 {
     constexpr int kRowWidth = 512;
     std::vector<Placed> placed;

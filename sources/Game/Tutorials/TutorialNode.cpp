@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "vexo/converter.h"
-#include "vexo/math/matrix.h"
 #include "vexo/environment.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/lib3d/node/registry.h"
 #include "vexo/lib3d/node/sprite.h"
 #include "vexo/lib3d/node/text.h"
+#include "vexo/math/matrix.h"
 #include "vexo/text/dictionary.h"
 #include "vexo/xml/parser/simple_parser.h"
 
@@ -134,7 +134,9 @@ Vector2 TutorialFrameAtlas::FrameSize(const std::string& name) const
 
 ContentNode::ContentNode(const vexo::Atom& name, Node* parent) : Bounds(name, parent) {}
 
-ContentNode::ContentNode(const ContentNode& source) : WowPointable(), xml::Object(), Bounds(source), m_rect(source.m_rect) {}
+ContentNode::ContentNode(const ContentNode& source)
+    : WowPointable(), xml::Object(), Bounds(source), m_rect(source.m_rect)
+{}
 
 const vexo::Atom& ContentNode::class_type_name()
 {
@@ -166,7 +168,8 @@ Rect ContentNode::ChildrenBounds(Node* leftOut)
 ContentOverlayPanel::ContentOverlayPanel(const vexo::Atom& name, Node* parent) : Panel(name, parent) {}
 
 ContentOverlayPanel::ContentOverlayPanel(const ContentOverlayPanel& source)
-    : WowPointable(), xml::Object(), Panel(source) {}
+    : WowPointable(), xml::Object(), Panel(source)
+{}
 
 const vexo::Atom& ContentOverlayPanel::class_type_name()
 {
@@ -196,11 +199,22 @@ TutorialNode::TutorialNode(const vexo::Atom& name, Node* parent) : Layouter(name
 }
 
 TutorialNode::TutorialNode(const TutorialNode& source)
-    : WowPointable(), xml::Object(), Layouter(source), m_textId(source.m_textId), m_font(source.m_font), m_alignment(source.m_alignment),
-      m_minimumSize(source.m_minimumSize), m_width(source.m_width), m_height(source.m_height),
-      m_fixPosition(source.m_fixPosition), m_arrow(source.m_arrow), m_scale(source.m_scale),
-      m_loadedWidth(source.m_loadedWidth), m_loadedMinimumSize(source.m_loadedMinimumSize),
-      m_positionCaptured(source.m_positionCaptured), m_loadedPosition(source.m_loadedPosition)
+    : WowPointable(),
+      xml::Object(),
+      Layouter(source),
+      m_textId(source.m_textId),
+      m_font(source.m_font),
+      m_alignment(source.m_alignment),
+      m_minimumSize(source.m_minimumSize),
+      m_width(source.m_width),
+      m_height(source.m_height),
+      m_fixPosition(source.m_fixPosition),
+      m_arrow(source.m_arrow),
+      m_scale(source.m_scale),
+      m_loadedWidth(source.m_loadedWidth),
+      m_loadedMinimumSize(source.m_loadedMinimumSize),
+      m_positionCaptured(source.m_positionCaptured),
+      m_loadedPosition(source.m_loadedPosition)
 {
     m_type_name = class_type_name();
     for (Node* child : get_children()) {
@@ -516,8 +530,8 @@ void TutorialNode::Build()
         const float ah = size.y;
         const float IW = W - 2 * cw;
         const float r = aw * m_arrow.Anchor.x;
-        const float dx = A.x * IW - ((IW - m_arrow.SideWidth) * m_arrow.X - r) -
-                         (A.x > 0.5f ? r - cw : m_arrow.SideWidth - r + cw);
+        const float dx =
+            A.x * IW - ((IW - m_arrow.SideWidth) * m_arrow.X - r) - (A.x > 0.5f ? r - cw : m_arrow.SideWidth - r + cw);
         const float dy = A.y < 0.5f ? ah - ch : -(ah - ch);
         MovePieces(dx, dy);
         if (!m_arrowPiece)
@@ -545,8 +559,7 @@ void TutorialNode::Build()
 
 void RegisterTutorialNodeNode()
 {
-    vexo::lib3d::node::RegisterCreator(TutorialNode::class_type_name(),
-                                       [](const vexo::Atom& name, Node* parent) -> Node* {
-                                           return new TutorialNode(name, parent);
-                                       });
+    vexo::lib3d::node::RegisterCreator(
+        TutorialNode::class_type_name(),
+        [](const vexo::Atom& name, Node* parent) -> Node* { return new TutorialNode(name, parent); });
 }
