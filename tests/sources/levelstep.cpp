@@ -10,13 +10,12 @@
 //
 // Prints the level's settings and cannons, then "N started", "N lose R" and
 // "N sound NAME" as they happen (N: the frame, 0 before the first), and at
-// the end the field camera and every shape.
-// Spawning and the end of play add "N spawn CANNON X Y VX VY" (a new candy's
-// position and velocity, field pixels), "N wish" (the idle timer's wish),
-// "N win" and "N finished SCORE TIME WON" (the end sequence told the screen;
-// WON 1 or 0). Steps "N:tap:X,Y" tap the field before frame N and print
-// actions, scores and grants (levelstep_taps.h). Numbers are printed with
-// %.9g.
+// the end the field camera and every shape. Steps "N:tap:X,Y" tap the
+// field before frame N and print actions, scores and grants
+// (levelstep_taps.h). Spawning and the end of play add "N spawn CANNON X Y
+// VX VY" (a new candy's position and velocity, field pixels), "N wish" (the
+// idle timer's wish), "N win" and "N finished SCORE TIME WON" (the end
+// sequence told the screen; WON 1 or 0). Numbers are printed with %.9g.
 // Errors go to stderr with exit status 1; bad arguments give the usage and
 // status 2. The same input gives the same bytes.
 #include <cerrno>
