@@ -273,6 +273,25 @@ TEST(TutorialNode, TextTakesThePhraseAndTheLanguagesLineRules)
     TutorialNode::SetLanguageOverride("");
 }
 
+TEST(TutorialNode, AFontSetsTheMarginByTheHeightOfAW)
+{
+    tutorialtest::Stage stage;
+    auto root = Read(stage, R"(<Scene>
+  <TutorialNode Name="Frame" TextId="Tutorial/Short" Font="data/fonts/level_end.font"/>
+</Scene>)");
+    auto* bubble = Child<TutorialNode>(*root, "Frame");
+    bubble->Build();
+    vexo::lib3d::node::Text w(vexo::Atom("w"), nullptr);
+    w.set_font(vexo::filesystem::String("data/fonts/level_end.font"));
+    w.set_text(L"w", false);
+    const float margin = static_cast<float>(w.get_height());
+    ASSERT_NE(margin, 12.0f); // not the margin without a font
+    vexo::lib3d::node::Text* text = bubble->GetText();
+    EXPECT_EQ(text->Position.Get(), Vector2(20 + margin, 20 + margin));
+    EXPECT_FLOAT_EQ(bubble->GetWidth(), text->get_width() + 2 * margin + 40);
+    EXPECT_EQ(text->get_params().maxWidth, static_cast<int>(400 - 2 * margin - 40));
+}
+
 TEST(TutorialNode, ABuiltBubbleIgnoresLaterChangesAndCopiesUseTheirOwnPieces)
 {
     tutorialtest::Stage stage;
