@@ -18,6 +18,7 @@
 #include "sources/Game/LinkRegistry.h"
 #include "sources/Game/Shape.h"
 #include "sources/Game/SizeManager.h"
+#include "sources/Game/Tutorials/Tutorial.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/node.h"
@@ -107,8 +108,10 @@ Level::Level()
 Level::~Level()
 {
     *m_self = nullptr;
-    // Links (their joints and sprites) go before the world that holds the
-    // joints; shapes before the display, the registry and the world they use.
+    // The tutorial goes first; links (their joints and sprites) before the
+    // world that holds the joints; shapes before the display, the registry
+    // and the world they use.
+    m_tutorial.reset();
     m_links->Clear();
     m_shapes.clear();
     m_hud.reset();
@@ -122,7 +125,7 @@ void Level::SetScreen(LevelScreen* screen, game::ScreenBackendSite* site)
     m_site = site;
 }
 
-void Level::Attach(SceneNode* display, SceneNode* /*tutorialParent*/)
+void Level::Attach(SceneNode* display, SceneNode* tutorialParent)
 {
     m_displayNode = display;
     SceneNode* root = m_site ? m_site->FindNode("GameField") : nullptr;
@@ -144,6 +147,7 @@ void Level::Attach(SceneNode* display, SceneNode* /*tutorialParent*/)
     m_running = true;
     LevelServices::Get().CacheAds();
     LevelServices::Get().OnLevelStart(GetNumber());
+    AttachTutorial(tutorialParent);
 }
 
 void Level::Start()
@@ -152,6 +156,7 @@ void Level::Start()
     m_background->Start();
     for (const auto& shape : m_shapes)
         shape->PlayStart();
+    ReportToTutorial();
     if (!m_displayNode)
         return;
     std::shared_ptr<Level*> self = m_self;
@@ -176,9 +181,7 @@ void Level::Update(float dt)
     if (m_started)
         m_world->Update(dt);
     m_background->Update(dt);
-    // No tutorial yet: the time label counts.
-    if (m_hud)
-        m_hud->SetTimeEnabled(true);
+    UpdateTutorial(dt);
     if (m_running) {
         m_cannonController->Tick(dt);
         if (static_cast<int>(m_shapes.size()) < m_settings.maxShapeCount)

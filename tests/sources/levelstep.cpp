@@ -55,6 +55,7 @@
 #include "sources/Game/LinksRenderer.h"
 #include "sources/Game/Obstacles.h"
 #include "sources/Game/SizeManager.h"
+#include "sources/Game/Tutorials/TutorialNodeTypes.h"
 #include "tests/support/level_site.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"
@@ -311,6 +312,8 @@ int main(int argc, char** argv)
         PrintedServices services;
         LevelServices::Install(&services);
         vexo::SeedRand(static_cast<unsigned>(seed));
+        // The level's tutorial reads hint scenes with the game's node types.
+        RegisterTutorialNodeTypes();
 
         const SizeManager& sizes = SizeManager::Instance();
         leveltest::LevelSite site(sizes.cameraWidth, sizes.cameraHeight);

@@ -19,6 +19,7 @@
 #include "sources/Game/LevelServices.h"
 #include "sources/Game/LinksRenderer.h"
 #include "sources/Game/SizeManager.h"
+#include "sources/Game/Tutorials/TutorialNodeTypes.h"
 #include "tests/support/level_site.h"
 #include "tests/support/test_window.h"
 #include "vexo/animate/soul.h"
@@ -141,6 +142,8 @@ int Play(const std::string& bytes, const std::string& pak, unsigned seed, int nu
     int status = 0;
     try {
         vexo::SeedRand(seed);
+        // The level's tutorial reads hint scenes with the game's node types.
+        RegisterTutorialNodeTypes();
         const SizeManager& sizes = SizeManager::Instance();
         leveltest::LevelSite site(sizes.cameraWidth, sizes.cameraHeight);
         site.SetLayer("GameField", ReadLayer("GameField", "data/screens/game_field.scene"));
