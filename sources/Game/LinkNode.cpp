@@ -32,6 +32,13 @@ LinkNode::LinkNode(const vexo::Atom& name, Node* parent) : Sprite(name, parent)
     m_record.colors = m_colors;
 }
 
+LinkNode::LinkNode(const LinkNode& source)
+    : WowPointable(), Object(), Sprite(source), m_colors{source.m_colors[0], source.m_colors[1]}
+{
+    m_record.quad = &get_sprite_model();
+    m_record.colors = m_colors;
+}
+
 LinkNode::~LinkNode() = default;
 
 void LinkNode::SetColors(const vexo::Color& a, const vexo::Color& b)

@@ -35,6 +35,8 @@ public:
     // An empty sprite, the last child of parent; both colours opaque white
     // until SetColors.
     LinkNode(const vexo::Atom& name, Node* parent);
+    // A copy with the source's colours; its record points into the copy.
+    LinkNode(const LinkNode& source);
     ~LinkNode() override;
 
     // Colour 0 from a, colour 1 from b, each packed as alpha 255, then red,

@@ -93,6 +93,7 @@ void TutorialLinkNode::SetColors(const vexo::Color& left, const vexo::Color& rig
 {
     m_ends.left.colour = left;
     m_ends.right.colour = right;
+    LinkNode::SetColors(left, right);
 }
 
 bool TutorialLinkNode::OnAttribute(vexo::xml::Provider& provider, const std::string& name, const std::string& value)

@@ -16,14 +16,14 @@
 
 #include "vexo/animate/soul.h"
 #include "vexo/color.h"
-#include "vexo/lib3d/node/sprite.h"
+#include "sources/Game/LinkNode.h"
 #include "vexo/wow_ptr.h"
 
 namespace vexo::lib3d::node {
 class Void;
 }
 
-using TutorialLinkBase = vexo::lib3d::node::Sprite;
+using TutorialLinkBase = LinkNode;
 
 class TutorialLinkNode : public TutorialLinkBase, public vexo::animate::Soul {
 public:
