@@ -125,18 +125,22 @@ GUIController::GUIController(Node* display, const LevelSettings& settings, const
     m_bar = std::make_unique<MonstersBar>(display, settings, site ? site->GetControls() : nullptr);
 }
 
-GUIController::~GUIController() = default;
+GUIController::~GUIController()
+{
+    if (m_countUp)
+        m_countUp->Stop();
+}
 
 void GUIController::OnScoreChanged(const std::int32_t* score)
 {
     m_calls.push_back("score " + std::to_string(*score));
-    auto countUp = std::make_unique<vexo::animation::LerpValue<int>>(
-        [this](const int& value) { SetDisplayedScore(value); });
+    auto countUp =
+        std::make_unique<vexo::animation::LerpValue<int>>([this](const int& value) { SetDisplayedScore(value); });
     countUp->from = m_displayedScore;
     countUp->to = *score;
     countUp->duration = kCountUpSeconds;
     countUp->curve = vexo::animation::EaseOutSine;
-    Play(std::move(countUp), "ScoreAnim");
+    m_countUp = Play(std::move(countUp), "ScoreAnim");
 }
 
 void GUIController::SetDisplayedScore(std::int32_t value)
