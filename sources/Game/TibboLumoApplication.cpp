@@ -15,6 +15,11 @@
 #include "sources/Game/HotkeyManager.h"
 #include "sources/Game/Preloader.h"
 #include "sources/Game/Profile.h"
+#include "sources/Game/Screens/AchievementsScreen.h"
+#include "sources/Game/Screens/AdScreen.h"
+#include "sources/Game/Screens/CreditsScreen.h"
+#include "sources/Game/Screens/GameCompleteScreen.h"
+#include "sources/Game/Screens/LoadingScreen.h"
 #include "sources/Game/ResourceLayout.h"
 #include "sources/Game/SoundManager.h"
 #include "sources/Web/CurlNetApi.h"
@@ -149,6 +154,11 @@ void TibboLumoApplication::DoInitialize(game::GameDefinition& definition)
     // "LoadingScreen", "AdScreen", "GameCompleteScreen" (those not here yet
     // arrive with their screens).
     definition.GetBackendFactory().RegisterBackend<GameScreen>("GameScreen");
+    definition.GetBackendFactory().RegisterBackend<AchievementsScreen>("AchievementsScreen");
+    definition.GetBackendFactory().RegisterBackend<CreditsScreen>("CreditsScreen");
+    definition.GetBackendFactory().RegisterBackend<LoadingScreen>("LoadingScreen");
+    definition.GetBackendFactory().RegisterBackend<AdScreen>("AdScreen");
+    definition.GetBackendFactory().RegisterBackend<GameCompleteScreen>("GameCompleteScreen");
     Step("ScreenBackends");
 
     mp::ParticleSystem::create(kParticleFolder);
