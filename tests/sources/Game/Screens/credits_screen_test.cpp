@@ -204,4 +204,11 @@ TEST_F(CreditsTest, ScreenDestroyedWhileRollingLeavesNoAnimation)
     stage.Run(1.0f, kFrame); // nothing runs through a deleted screen
 }
 
+TEST_F(CreditsTest, GoldenPictureMidScroll)
+{
+    Open(L"(c) 2026 The TibboLumo developers", false);
+    stage.Run(7.0f, 0.05f);
+    EXPECT_EQ(render_support::CompareGolden(stage.Draw(), "../sources/screens/credits", 6), "");
+}
+
 } // namespace

@@ -18,6 +18,7 @@
 #include "vexo/input/events.h"
 #include "vexo/lib3d/creator.h"
 #include "vexo/lib3d/hard/directx8/creator.h"
+#include "vexo/mp/creator.h"
 #include "vexo/resource/manager.h"
 
 namespace vexo::lib3d::node {
@@ -83,7 +84,9 @@ public:
     std::unique_ptr<game::Root> root;
 
 private:
-    struct Services : public virtual vexo::lib3d::Creator, public virtual vexo::lib3d::hard::directx8::Creator {
+    struct Services : public virtual vexo::lib3d::Creator,
+                      public virtual vexo::lib3d::hard::directx8::Creator,
+                      public virtual mp::Creator {
         explicit Services(vexo::resource::Manager::Factory resources);
     };
 
