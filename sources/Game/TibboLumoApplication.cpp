@@ -159,6 +159,9 @@ void TibboLumoApplication::DoInitialize(game::GameDefinition& definition)
     definition.GetBackendFactory().RegisterBackend<LoadingScreen>("LoadingScreen");
     definition.GetBackendFactory().RegisterBackend<AdScreen>("AdScreen");
     definition.GetBackendFactory().RegisterBackend<GameCompleteScreen>("GameCompleteScreen");
+    // The game screen names the provider of an advertisement that needs the
+    // advertisement screen.
+    GameScreen::SetAdProviderSink(&AdScreen::SetProvider);
     Step("ScreenBackends");
 
     mp::ParticleSystem::create(kParticleFolder);
