@@ -11,6 +11,8 @@
 #include "sources/Game/Analytics.h"
 #include "sources/Game/AppProfile.h"
 #include "sources/Game/Balance.h"
+#include "sources/Game/GameScreen.h"
+#include "sources/Game/HotkeyManager.h"
 #include "sources/Game/Preloader.h"
 #include "sources/Game/Profile.h"
 #include "sources/Game/ResourceLayout.h"
@@ -144,8 +146,9 @@ void TibboLumoApplication::DoInitialize(game::GameDefinition& definition)
     // The screen back-end classes, each under its class name, in this order:
     // "SplashScreen", "MainMenuScreen" (given the application), "GameScreen",
     // "LevelSelectScreen", "AchievementsScreen", "CreditsScreen",
-    // "LoadingScreen", "AdScreen", "GameCompleteScreen": arrive with the
-    // screens.
+    // "LoadingScreen", "AdScreen", "GameCompleteScreen" (those not here yet
+    // arrive with their screens).
+    definition.GetBackendFactory().RegisterBackend<GameScreen>("GameScreen");
     Step("ScreenBackends");
 
     mp::ParticleSystem::create(kParticleFolder);
@@ -228,6 +231,8 @@ void TibboLumoApplication::OnKeyboardEvent(vexo::input::GenericEvent& event)
             g_altDown = true;
         else if (event.key == "Enter" && g_altDown)
             ToggleFullscreen();
+        else if (event.key == "Esc")
+            HotkeyManager::Instance().EmitBack(); // the desktop's back key
     } else if (event.kind == vexo::input::GenericEvent::Released) {
         if (event.key == "Alt")
             g_altDown = false;
