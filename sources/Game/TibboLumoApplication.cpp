@@ -13,9 +13,13 @@
 #include "sources/Game/Balance.h"
 #include "sources/Game/GameScreen.h"
 #include "sources/Game/HotkeyManager.h"
+#include "sources/Game/LevelSelectScreen.h"
+#include "sources/Game/MainMenuIntro.h"
+#include "sources/Game/MainMenuScreen.h"
 #include "sources/Game/Preloader.h"
 #include "sources/Game/Profile.h"
 #include "sources/Game/ResourceLayout.h"
+#include "sources/Game/SplashScreen.h"
 #include "sources/Game/SoundManager.h"
 #include "sources/Web/CurlNetApi.h"
 #include "sources/Web/NetworkAccessManager.h"
@@ -125,7 +129,8 @@ void TibboLumoApplication::DoInitialize(game::GameDefinition& definition)
 {
     // The tutorial node types: arrive with the tutorials.
     Step("TutorialNodeTypes");
-    // The main menu's first-show flag: arrives with the main menu.
+    // The first main menu after start-up plays its intro.
+    SetMainMenuIntroPending();
     Step("MainMenuFirstShow");
     // The links renderer: arrives with the links.
     Step("LinksRenderer");
@@ -148,7 +153,11 @@ void TibboLumoApplication::DoInitialize(game::GameDefinition& definition)
     // "LevelSelectScreen", "AchievementsScreen", "CreditsScreen",
     // "LoadingScreen", "AdScreen", "GameCompleteScreen" (those not here yet
     // arrive with their screens).
+    definition.GetBackendFactory().RegisterBackend<SplashScreen>("SplashScreen");
+    definition.GetBackendFactory().RegisterBackend("MainMenuScreen",
+                                                   [this] { return new MainMenuScreen(this); });
     definition.GetBackendFactory().RegisterBackend<GameScreen>("GameScreen");
+    definition.GetBackendFactory().RegisterBackend<LevelSelectScreen>("LevelSelectScreen");
     Step("ScreenBackends");
 
     mp::ParticleSystem::create(kParticleFolder);
