@@ -13,14 +13,18 @@
 #include "sources/Game/Balance.h"
 #include "sources/Game/GameScreen.h"
 #include "sources/Game/HotkeyManager.h"
+#include "sources/Game/LevelSelectScreen.h"
+#include "sources/Game/MainMenuIntro.h"
+#include "sources/Game/MainMenuScreen.h"
 #include "sources/Game/Preloader.h"
 #include "sources/Game/Profile.h"
-#include "sources/Game/Screens/AchievementsScreen.h"
-#include "sources/Game/Screens/AdScreen.h"
-#include "sources/Game/Screens/CreditsScreen.h"
-#include "sources/Game/Screens/GameCompleteScreen.h"
-#include "sources/Game/Screens/LoadingScreen.h"
+#include "sources/Game/AchievementsScreen.h"
+#include "sources/Game/AdScreen.h"
+#include "sources/Game/CreditsScreen.h"
+#include "sources/Game/GameCompleteScreen.h"
+#include "sources/Game/LoadingScreen.h"
 #include "sources/Game/ResourceLayout.h"
+#include "sources/Game/SplashScreen.h"
 #include "sources/Game/SoundManager.h"
 #include "sources/Web/CurlNetApi.h"
 #include "sources/Web/NetworkAccessManager.h"
@@ -130,7 +134,8 @@ void TibboLumoApplication::DoInitialize(game::GameDefinition& definition)
 {
     // The tutorial node types: arrive with the tutorials.
     Step("TutorialNodeTypes");
-    // The main menu's first-show flag: arrives with the main menu.
+    // The first main menu after start-up plays its intro.
+    SetMainMenuIntroPending();
     Step("MainMenuFirstShow");
     // The links renderer: arrives with the links.
     Step("LinksRenderer");
@@ -151,9 +156,12 @@ void TibboLumoApplication::DoInitialize(game::GameDefinition& definition)
     // The screen back-end classes, each under its class name, in this order:
     // "SplashScreen", "MainMenuScreen" (given the application), "GameScreen",
     // "LevelSelectScreen", "AchievementsScreen", "CreditsScreen",
-    // "LoadingScreen", "AdScreen", "GameCompleteScreen" (those not here yet
-    // arrive with their screens).
+    // "LoadingScreen", "AdScreen", "GameCompleteScreen".
+    definition.GetBackendFactory().RegisterBackend<SplashScreen>("SplashScreen");
+    definition.GetBackendFactory().RegisterBackend("MainMenuScreen",
+                                                   [this] { return new MainMenuScreen(this); });
     definition.GetBackendFactory().RegisterBackend<GameScreen>("GameScreen");
+    definition.GetBackendFactory().RegisterBackend<LevelSelectScreen>("LevelSelectScreen");
     definition.GetBackendFactory().RegisterBackend<AchievementsScreen>("AchievementsScreen");
     definition.GetBackendFactory().RegisterBackend<CreditsScreen>("CreditsScreen");
     definition.GetBackendFactory().RegisterBackend<LoadingScreen>("LoadingScreen");

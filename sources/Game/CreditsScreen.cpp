@@ -1,5 +1,5 @@
 // The credits screen.
-#include "sources/Game/Screens/CreditsScreen.h"
+#include "sources/Game/CreditsScreen.h"
 
 #include <algorithm>
 #include <string>

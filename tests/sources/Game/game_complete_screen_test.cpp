@@ -1,6 +1,6 @@
 // The completion screen on the game's content: "AnimRoot" from the second
 // update on, the way out by a tap or the back key, and its golden picture.
-#include "sources/Game/Screens/GameCompleteScreen.h"
+#include "sources/Game/GameCompleteScreen.h"
 
 #include <gtest/gtest.h>
 

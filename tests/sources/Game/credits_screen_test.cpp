@@ -1,7 +1,7 @@
 // The credits screen on the game's content: the column's geometry, the roll
 // and its timing, touches, the back key, the copyright notice and a screen
 // destroyed while it rolls.
-#include "sources/Game/Screens/CreditsScreen.h"
+#include "sources/Game/CreditsScreen.h"
 
 #include <gtest/gtest.h>
 

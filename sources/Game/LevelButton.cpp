@@ -1,5 +1,5 @@
 // The button of one level on the level selection.
-#include "sources/Game/Screens/LevelButton.h"
+#include "sources/Game/LevelButton.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // The advertisement screen.
-#include "sources/Game/Screens/AdScreen.h"
+#include "sources/Game/AdScreen.h"
 
 #include <optional>
 

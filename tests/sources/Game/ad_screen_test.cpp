@@ -2,7 +2,7 @@
 // music silent only for a provider that mutes it, the preloaded atlases
 // released while the advertisement runs and loaded again after it, and the
 // way back by "Dismiss".
-#include "sources/Game/Screens/AdScreen.h"
+#include "sources/Game/AdScreen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The achievements screen.
-#include "sources/Game/Screens/AchievementsScreen.h"
+#include "sources/Game/AchievementsScreen.h"
 
 #include <string>
 
@@ -9,7 +9,7 @@
 #include "game/src/screen_backend.h"
 #include "sources/Game/Achievements.h"
 #include "sources/Game/Profile.h"
-#include "sources/Game/Screens/AdditionalScrollGUI.h"
+#include "sources/Game/AdditionalScrollGUI.h"
 #include "sources/Game/SizeManager.h"
 #include "vexo/atom.h"
 #include "vexo/filesystem/string.h"
