@@ -17,6 +17,7 @@
 #include "sources/Game/LevelSelectScreen.h"
 #include "sources/Game/MainMenuScreen.h"
 #include "sources/Game/Preloader.h"
+#include "sources/Game/ResourceLayout.h"
 #include "sources/Game/SplashScreen.h"
 #include "tests/support/memory_hardware.h"
 #include "tests/support/xml_test_support.h"
@@ -31,7 +32,6 @@
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"
 #include "vexo/resource/provider_zip.h"
-#include "vexo/xml/root.h"
 #include "vexo/xml/stream.h"
 
 namespace menutest {
@@ -63,8 +63,8 @@ public:
               memory->files["stub.scene"] = "<Scene/>";
               memory->files["stub.screen"] = R"(<Screen><Scene><Cameras><Resource Path="data/screens/menu.camera"/></Cameras>)"
                                              R"(<Resource Path="stub.scene"/></Scene></Screen>)";
-              auto package = vexo::resource::StrictPrefixAdapter::Create(
-                  vexo::filesystem::String("common/"),
+              // The game's own layout over the package (plain files last).
+              auto package = ResourceLayout::Build(
                   vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
               return std::unique_ptr<vexo::resource::ResourceProvider>(
                   vexo::resource::PriorityProvider::Create(std::move(memory), std::move(package)));

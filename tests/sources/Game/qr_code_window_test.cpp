@@ -10,6 +10,7 @@
 #include "sources/Game/LevelManager.h"
 #include "sources/Game/Profile.h"
 #include "sources/Game/QRCodeWindow.h"
+#include "vexo/lib3d/node/node_broadcast.h"
 
 namespace {
 

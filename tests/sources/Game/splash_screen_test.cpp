@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +35,14 @@ protected:
     void TearDown() override { vexo::filesystem::GetMacroTable().Set("%app_path%", m_oldAppPath); }
 
     std::string App(const std::string& name) { return folder / name; }
+    // A real picture under the name (the screen loads what it lists).
+    void Picture(const std::string& name)
+    {
+        std::ifstream in(std::string(VEXO_TEST_DATA) + "/pictures/jpeg_grey.jpg", std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        folder.Write(name, bytes.str());
+    }
 
     vexo_test::TempFolder folder;
     std::string m_oldAppPath;
@@ -99,7 +109,7 @@ TEST_F(SplashRun, TwoLogosLastTenSecondsThenTheIntroIsPending)
 
 TEST_F(SplashRun, OneOptionalPictureMakesItFifteenSeconds)
 {
-    folder.Write("fsdata/splash1.jpg", "jpeg");
+    Picture("fsdata/splash1.jpg");
     const float dt = 0.05f;
     const float time = TimeToExit(dt);
     EXPECT_GE(time, 15.0f);
@@ -108,7 +118,7 @@ TEST_F(SplashRun, OneOptionalPictureMakesItFifteenSeconds)
 
 TEST_F(SplashRun, PicturesStackUnderTheLayouterOneBehindTheOther)
 {
-    folder.Write("fsdata/splash1.jpg", "jpeg");
+    Picture("fsdata/splash1.jpg");
     stage.Start(menutest::FlowStartingAt("data/screens/splash.screen"));
     stage.Frame();
     auto& layouter = stage.Get("RootLayouter");
@@ -135,10 +145,12 @@ TEST_F(SplashRun, NextScreenDuringTheFadeInLeavesAtTheNextFrame)
     ASSERT_EQ(stage.Entry(), "Here");
     ASSERT_LT(stage.Get("RootLayouter").get_top()->Opacity.Get(), 1.0f); // still fading in
     stage.Screen().FindNode("Default")->get_broadcast().broadcast(vexo::Atom("NextScreen"), false);
-    EXPECT_EQ(stage.Entry(), "Here");
     EXPECT_TRUE(IsMainMenuIntroPending());
+    // The switch itself waits for the next frame.
+    EXPECT_NE(dynamic_cast<SplashScreen*>(stage.Screen().GetBackend()), nullptr);
     stage.Frame();
     EXPECT_EQ(stage.Entry(), "Exit:Next");
+    EXPECT_EQ(stage.Screen().GetBackend(), nullptr);
 }
 
 TEST_F(SplashRun, LoadResourcesCreatesThePreloaderOnce)
