@@ -60,8 +60,17 @@ protected:
     {
         MakeCatalogue(levels, unlocked);
         stage.Start(menutest::FlowStartingAt("data/screens/levelselect.screen"));
-        stage.Frame();
-        return stage.Backend<LevelSelectScreen>();
+        return Started();
+    }
+    // Frames until the screen has had its first update (it waits while its
+    // pictures are precached).
+    LevelSelectScreen& Started(float dt = 1.0f / 60.0f)
+    {
+        LevelSelectScreen& screen = stage.Backend<LevelSelectScreen>();
+        for (int i = 0; i < 600 && screen.GetButtons().empty(); ++i)
+            stage.Frame(dt);
+        EXPECT_FALSE(screen.GetButtons().empty());
+        return screen;
     }
     game::controls::PageScroll& Scroll()
     {
@@ -224,8 +233,7 @@ TEST_F(LevelSelect, ButtonsFlyInFromOffScreenWithSeededPausesAndDirections)
     // What the screen draws per button, in level order: a direction, then a
     // pause.
     vexo::SeedRand(1234);
-    stage.Frame(0.0f);
-    LevelSelectScreen& screen = stage.Backend<LevelSelectScreen>();
+    LevelSelectScreen& screen = Started(0.0f);
     ASSERT_TRUE(screen.IsBusy());
 
     std::vector<Vec2> start;

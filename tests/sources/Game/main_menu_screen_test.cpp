@@ -54,7 +54,9 @@ protected:
         auto& events = stage.Screen().FindNode("Default")->get_broadcast();
         events.subscribe(vexo::Atom("Show"), [this] { shows.push_back("Show"); });
         events.subscribe(vexo::Atom("ShowFromLogo"), [this] { shows.push_back("ShowFromLogo"); });
-        stage.Frame();
+        // The first update waits while the screen's pictures are precached.
+        for (int i = 0; i < 600 && shows.empty(); ++i)
+            stage.Frame();
         return stage.Backend<MainMenuScreen>();
     }
     game::controls::Slider& Slider(const char* name)

@@ -5,8 +5,10 @@
 // registered. Exits lead to stand-in entries whose screen has no back end,
 // so that a test reads where the flow went. Frames run the animation
 // manager, the root and the per-frame pump, and render into memory.
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "game/src/controls/button.h"
 #include "game/src/controls/control_collection.h"
@@ -26,12 +28,14 @@
 #include "vexo/gluck.h"
 #include "vexo/lib3d/creator.h"
 #include "vexo/lib3d/hard/sprite_batch.h"
+#include "vexo/lib3d/material/precache.h"
 #include "vexo/mp/creator.h"
 #include "vexo/mp/particle_system.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"
 #include "vexo/resource/provider_zip.h"
+#include "vexo/time.h"
 #include "vexo/xml/stream.h"
 
 namespace menutest {
@@ -72,11 +76,15 @@ public:
     {
         vexo::lib3d::hard::Manager::add_hardware(&hardware);
         mp::ParticleSystem::create("data/game/");
+        // Screens run at once: pictures load in the background while they
+        // do, instead of holding the first update back.
+        game::SetPendingPrecacheSource([] { return 0; });
     }
     ~MenuStage()
     {
         root.reset();
         definition.reset();
+        game::SetPendingPrecacheSource(nullptr);
         Preloader::Destroy();
         mp::ParticleSystem::destroy();
         vexo::lib3d::hard::Manager::remove_hardware(&hardware);
@@ -105,6 +113,9 @@ public:
     // One frame of dt seconds.
     void Frame(float dt = 1.0f / 60.0f)
     {
+        // What the application's frame does first: pictures waiting to be
+        // precached are loaded (windows appear once none waits).
+        vexo::lib3d::material::precache_step(vexo::GetTicks(), 10.0);
         vexo::animation::AnimationManager::Instance().Update(dt);
         root->Update(dt);
         vexo::animate::Soul::Creator::Update(dt);
@@ -123,6 +134,17 @@ public:
                 break;
         }
         return time;
+    }
+
+    // Frames of no time until no picture waits to be loaded (pictures load
+    // on the background loader), at most five seconds.
+    void WaitForPictures()
+    {
+        for (int i = 0; i < 1000 && vexo::lib3d::material::has_pending_precache(); ++i) {
+            Frame(0.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        Frame(0.0f);
     }
 
     game::services::ScreenSwitcher& Switcher() { return *root->GetService<game::services::ScreenSwitcher>(); }
