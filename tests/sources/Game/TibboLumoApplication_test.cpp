@@ -325,7 +325,7 @@ render_support::Pixels Sample(const render_support::Pixels& pixels)
     return sample;
 }
 
-TEST_F(Application, AFreshProfileStartsFullscreenOnTheTitleScreenAndAltEnterGivesACentredWindow)
+TEST_F(Application, AFreshProfileStartsFullscreenOnTheSplashScreenAndAltEnterGivesACentredWindow)
 {
     Game game;
     // A new profile's choice (other tests of this process may have toggled it;
@@ -352,13 +352,14 @@ TEST_F(Application, AFreshProfileStartsFullscreenOnTheTitleScreenAndAltEnterGive
         drawn = game.DrawFrame();
     }
     ASSERT_TRUE(drawn);
-    for (int frame = 0; frame < 3; ++frame) {
+    // The splash screen fades in over a second; then its first logo stands.
+    for (int frame = 0; frame < 90; ++frame) {
         game.Update(1.0f / 60.0f);
         game.DrawFrame();
     }
     const render_support::Pixels pixels = render_support::ReadBackBuffer(*hardware);
     ASSERT_EQ(pixels.width, 1280);
-    EXPECT_EQ(render_support::CompareGolden(Sample(pixels), "../sources/title_screen", 8), "");
+    EXPECT_EQ(render_support::CompareGolden(Sample(pixels), "../sources/splash_screen", 8), "");
 
     bool signalled = true;
     game.GetFullscreenChangedSignal().Connect([&](bool state) { signalled = state; });
