@@ -501,6 +501,9 @@ int main(int argc, char** argv)
         ok = ok && WritePicture(root, std::string("data/decorations/") + name + "_bg", 256, 192, shader);
     ok = ok && WritePicture(root, "data/menu/menu", 256, 144, Menu);
     ok = ok && WritePicture(root, "data/menu/menu2", 256, 128, Menu2);
+    // The picture faded in over a level that is left for the menu.
+    ok = ok && WritePicture(root, "data/menu/back", 256, 192,
+                            Background({0.25f, 0.18f, 0.42f, 1}, {0.12f, 0.10f, 0.22f, 1}));
     ok = ok && WritePicture(root, "data/tutorials/frame", 64, 64, Frame);
     ok = ok && WritePicture(root, "data/tutorials/circle", 128, 128, Circle);
     ok = ok && WritePicture(root, "data/tutorials/fade", 64, 64, Fade);

@@ -166,6 +166,7 @@ void GameScreen::OnStart()
     if (!m_setUp)
         return;
     m_level->Start();
+    m_started = true;
     for (const char* name : {"MonstersBar", "MonsterTable", "ScoreBar", "TimeBar", "PauseButton", "RestartButton"})
         PrepareLayout(name);
     if (vexo::lib3d::node::Node* hud = GetHud())

@@ -113,6 +113,8 @@ public:
     bool IsLeaving() const { return m_leaving; }
     void SetLeaving(bool leaving) { m_leaving = leaving; }
     bool IsSetUp() const { return m_setUp; }
+    // The first update has started the level.
+    bool IsStarted() const { return m_started; }
     PauseWindow* GetPauseWindow() const { return m_pauseWindow; }
     // The HUD node below the Default root (null without it).
     vexo::lib3d::node::Node* GetHud() const;
@@ -133,6 +135,7 @@ private:
     bool m_paused = false;
     bool m_leaving = false;
     bool m_setUp = false;
+    bool m_started = false;
     PauseWindow* m_pauseWindow = nullptr;
     // The same window for posted work, which must not outlive it.
     std::weak_ptr<PauseWindow> m_pauseWindowRef;
