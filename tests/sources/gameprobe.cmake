@@ -15,7 +15,7 @@ function(vexo_gameprobe_test name status expect error shots)
   add_test(NAME gameprobe.${name}
            COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> "-DARGS=${ARGN}" -DSTATUS=${status}
                    "-DEXPECT=${expect}" "-DERROR=${error}" "-DSHOTS=${shots}"
-                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe/${name}
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/${name}
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/sources/Game/gameprobe_check.cmake)
   set_tests_properties(gameprobe.${name} PROPERTIES TIMEOUT 300)
 endfunction()
