@@ -255,11 +255,13 @@ Shader Spark(int index)
     };
 }
 
-// A lightning bolt from top to bottom, 32 x 128.
+// A bolt along x: the code stretches the frame from its left middle to the
+// struck shape, so its width is the bolt's unit length on the 960-pixel
+// field (0.12 of the field's width).
 Rgba Lightning(float x, float y)
 {
-    const float centre = 16 + 9 * std::sin(y * 0.11f) * std::cos(y * 0.031f);
-    const float d = std::abs(x - centre);
+    const float centre = 16 + 9 * std::sin(x * 0.11f) * std::cos(x * 0.031f);
+    const float d = std::abs(y - centre);
     if (d > 5)
         return {};
     return d < 1.8f ? Rgba{1, 1, 1, 1} : Rgba{0.55f, 0.75f, 1.0f, 1.0f - (d - 1.8f) / 3.2f};
@@ -475,7 +477,7 @@ int main(int argc, char** argv)
         shapes.push_back({name, kBodySize, kBodySize, AtBodySize(shader, 64)});
     for (int i = 0; i < 9; ++i)
         shapes.push_back({"spark_" + std::to_string(i), 32, 32, Spark(i)});
-    shapes.push_back({"lightning", 32, 128, Lightning});
+    shapes.push_back({"lightning", 115, 32, Lightning});
     ok = ok && WriteAtlas(root, "data/shapes/shapes", shapes);
 
     ok = ok && WriteAtlas(root, "data/monsterbar/monster1", {{"bar", 512, 48, Bar}, {"fill", 16, 32, Fill}, {"slot", 48, 48, Slot}});

@@ -46,6 +46,21 @@ void GUIController::UpdateTime(float dt)
         m_time += dt;
 }
 
+void GUIController::ShowScorePop(const std::vector<Shape*>&, std::int32_t points)
+{
+    m_calls.push_back("pop " + std::to_string(points));
+}
+
+void GUIController::ShowCombo(const vexo::math::Vector2<float>&, std::int32_t combo)
+{
+    m_calls.push_back("combo " + std::to_string(combo));
+}
+
+void GUIController::ShowBonusLightning(const vexo::math::Vector2<float>&)
+{
+    m_calls.push_back("bonus");
+}
+
 void GUIController::OnLevelEnd(bool lost)
 {
     m_calls.push_back(lost ? "end lost" : "end won");

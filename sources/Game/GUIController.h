@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sources/Game/ControllerProvider.h"
+#include "vexo/math/vector.h"
 
 namespace vexo::lib3d::node {
 class Node;
@@ -20,6 +21,7 @@ class Node;
 struct LevelSettings;
 struct LevelProfile;
 class Monster;
+class Shape;
 
 // The monsters bar: counts the monsters flown into it; disabled (and never
 // counting) when the level has no monster goal.
@@ -54,6 +56,12 @@ public:
     void SetTimeEnabled(bool enabled) { m_timeEnabled = enabled; }
     void UpdateTime(float dt);
     float GetTime() const { return m_time; }
+    // The score pop "+" and the points over a removed group; the combo
+    // label at an action's touch point; the lightning bonus at a new
+    // power-up (field points).
+    void ShowScorePop(const std::vector<Shape*>& group, std::int32_t points);
+    void ShowCombo(const vexo::math::Vector2<float>& point, std::int32_t combo);
+    void ShowBonusLightning(const vexo::math::Vector2<float>& point);
     // The end of the level (the bar plays "Loose" or "Win").
     void OnLevelEnd(bool lost);
 

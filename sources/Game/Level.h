@@ -34,6 +34,8 @@
 #include "sources/Game/ControllerProvider.h"
 #include "sources/Game/LevelContext.h"
 #include "sources/Game/LevelSettings.h"
+#include "sources/Game/LevelStatistics.h"
+#include "vexo/animation/animation_manager.h"
 #include "vexo/atom.h"
 
 namespace vexo::lib3d::node {
@@ -41,6 +43,9 @@ class Node;
 }
 namespace game {
 class ScreenBackendSite;
+}
+namespace game::input {
+struct TouchEvent;
 }
 namespace physics {
 class World;
@@ -71,9 +76,16 @@ const vexo::Atom& RemoveFailed();
 const vexo::Atom& MonsterDied();
 } // namespace levelsounds
 
-class Level : public ControllerBase<Level>, public LevelContext {
+// The nearest shape to the field point strictly within 1.5 shape radii
+// (squared distances; the earlier shape on ties; dead shapes count), or null.
+Shape* FindTappedShape(const std::vector<std::unique_ptr<Shape>>& shapes, const vexo::math::Vector2<float>& point);
+
+// The level plays its own animations (the lightning, the end sequences):
+// they stop when the level dies.
+class Level : public vexo::animation::AnimationDependent, public ControllerBase<Level>, public LevelContext {
 public:
     using Shapes = std::vector<std::unique_ptr<Shape>>;
+    using Group = std::vector<Shape*>;
     using SceneNode = vexo::lib3d::node::Node;
 
     // Loads the physics world from "data/main.world" (its errors propagate).
@@ -97,6 +109,44 @@ public:
     float GetElapsedTime() const;
     bool IsWon() const override;
     void ApplyGravity();
+
+    // ---- Taps, groups and scoring ----
+    // A tap of the game screen's touch area (its first point in the display
+    // layer): nothing unless running; the tutorial may withhold it; the
+    // nearest shape's same-colour group is refused (shaken, "RemoveFailed",
+    // nothing recorded) when smaller than minGroup, sets off its first
+    // lightning power-up ("LightningStrike"), or is removed and the action
+    // finished.
+    void OnTouch(const game::input::TouchEvent& touch);
+    // Removes a group: a monster may be born (no monster in the group, at
+    // least birthSize candies and power-ups, not won), "GroupRemoved" plays
+    // when nothing was tapped, every candy-kind member is collected into the
+    // current action, the group is scored and the score pop shown.
+    void RemoveGroup(const Group& group, Shape* tapped);
+    // 25, 50 or 75 points a member (below 5, below 10, from 10 members), 200
+    // more per monster while the level is not finished, times the combo
+    // multiplier when it had monsters.
+    std::int32_t GroupScore(const Group& group);
+    // The group's members whose type code is 1.
+    Group GetMonsters(const Group& group) const;
+    // A monster of the parent's colour (the tapped shape, else the group's
+    // first candy-kind member) at the parent, the group's sprites flying
+    // into it, the birth's sparks on it. False (nothing born) without a
+    // tapped shape when the first member is no candy.
+    bool BirthMonster(const Group& group, Shape* tapped);
+    // After every finished action: a lightning grant above the threshold
+    // (not on Night, not when disabled), the time label starts, the idle
+    // timer restarts, the win test, the tutorial, the action's sounds.
+    void AfterAction(LevelStatistics& statistics);
+    // Raises the threshold by 2500 and turns the eligible candy nearest the
+    // action's touch point (strictly within 10000 px) into a lightning
+    // power-up.
+    void GrantLightning(LevelStatistics& statistics);
+    LevelStatistics& GetStatistics() { return m_statistics; }
+    const LevelStatistics& GetStatistics() const { return m_statistics; }
+    // Lightning power-ups granted so far, and where the last one was made.
+    int GetLightningGrants() const { return m_lightningGrants; }
+    const vexo::math::Vector2<float>& GetLastGrant() const { return m_lastGrant; }
 
     // ---- Level context ----
     const LevelSettings& GetSettings() const override { return m_settings; }
@@ -138,6 +188,14 @@ protected:
     void LinkPass();
     void SetStartLabel();
     void Finish(bool lost);
+    // The tutorial's part in taps and actions (sources/Game/LevelTutorialHooks.cpp
+    // until the level has tutorials): whether the tutorial withholds the tap
+    // (it blocks game actions there, or the tap hid its hint; it has been
+    // told as it needs); telling it about the action in the statistics; the
+    // one-time lightning hint replacing it.
+    bool TutorialTakesTap(const game::input::TouchEvent& touch);
+    void TellTutorial();
+    void ShowLightningHint();
 
     float m_idleTime = 0.0f;
     LevelProfile* m_levelProfile = nullptr;
@@ -170,6 +228,9 @@ protected:
     bool m_lost = false;
     int m_loseReason = 0;
     std::int32_t m_lightningThreshold = 2500;
+    LevelStatistics m_statistics{*this};
+    int m_lightningGrants = 0;
+    vexo::math::Vector2<float> m_lastGrant;
 };
 
 // A level under water: its new candies go under the display node and move

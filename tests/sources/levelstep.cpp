@@ -1,5 +1,5 @@
-// levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES: a
-// level file run without a display on the game's data package. A stand-in
+// levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES
+// [STEP...]: a level file run without a display on the game's data package. A stand-in
 // site holds the game screen's layer scenes (data/screens/game_*.scene) and the
 // cameras "Default" and "GameFieldCamera" of the design camera
 // (data/default.camera). The level is read from the file LEVEL, attached,
@@ -8,7 +8,9 @@
 //
 // Prints the level's settings and cannons, then "N started", "N lose R" and
 // "N sound NAME" as they happen (N: the frame, 0 before the first), and at
-// the end the field camera and every shape. Numbers are printed with %.9g.
+// the end the field camera and every shape. Steps "N:tap:X,Y" tap the
+// field before frame N and print actions, scores and grants
+// (levelstep_taps.h). Numbers are printed with %.9g.
 // Errors go to stderr with exit status 1; bad arguments give the usage and
 // status 2. The same input gives the same bytes.
 #include <cerrno>
@@ -20,7 +22,9 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "levelstep_taps.h"
 #include "sources/Game/Character.h"
 #include "sources/Game/CreateShape.h"
 #include "sources/Game/GameField.h"
@@ -55,7 +59,8 @@ public:
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES\n");
+    std::fprintf(stderr,
+                 "usage: levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES [N:tap:X,Y...]\n");
     return 2;
 }
 
@@ -122,6 +127,7 @@ int main(int argc, char** argv)
     std::string pak = VEXO_DATA_PACKAGE;
     const char* levelFile = nullptr;
     const char* framesText = nullptr;
+    std::vector<levelstep_taps::TapStep> taps;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--seed" && i + 1 < argc) {
@@ -142,6 +148,7 @@ int main(int argc, char** argv)
             levelFile = argv[i];
         } else if (!arg.empty() && arg[0] != '-' && !framesText) {
             framesText = argv[i];
+        } else if (framesText && levelstep_taps::ParseTapStep(arg, taps.emplace_back())) {
         } else {
             return Usage();
         }
@@ -207,14 +214,25 @@ int main(int argc, char** argv)
                 std::printf("%d lose %d\n", g_frame, level->GetLoseReason());
             }
         };
+        levelstep_taps::ActionReport actions;
+        auto tapsBefore = [&](long frame) {
+            for (const levelstep_taps::TapStep& tap : taps)
+                if (tap.frame == frame)
+                    levelstep_taps::Tap(*level, tap.x, tap.y);
+            report();
+            actions.Print(*level, g_frame);
+        };
         report();
+        tapsBefore(0);
         for (long k = 1; k <= frames; ++k) {
             g_frame = static_cast<int>(k);
+            tapsBefore(k);
             vexo::animation::AnimationManager::Instance().Update(static_cast<float>(dt));
             report();
             level->Update(static_cast<float>(dt));
             vexo::animate::Soul::Creator::Update(static_cast<float>(dt));
             report();
+            actions.Print(*level, g_frame);
         }
         const GameField& field = *level->GetField();
         std::printf("field %s %s %s\n", Number(field.GetZoom()).c_str(), Number(field.GetPosition().x).c_str(),
