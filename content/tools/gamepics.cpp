@@ -305,7 +305,9 @@ Shader Cloud(int index)
 
 Rgba Water(float x, float y)
 {
-    const float wave = 6 * std::sin(x * 2 * kPi / 64.0f) + 3 * std::sin(x * 2 * kPi / 23.0f);
+    // Periodic over 64 pixels, a quarter of the picture: the water layers wrap
+    // by a quarter of their width.
+    const float wave = 6 * std::sin(x * 2 * kPi / 64.0f) + 3 * std::sin(x * 2 * kPi / 32.0f);
     if (y < 12 + wave)
         return {};
     if (y < 15 + wave)

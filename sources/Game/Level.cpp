@@ -139,7 +139,7 @@ void Level::Attach(SceneNode* display, SceneNode* /*tutorialParent*/)
     m_field = std::make_unique<GameField>(root, camera, layer, m_shapes);
     m_field->Fit(m_shapes, 1.0f);
     m_hud.reset();
-    m_hud = std::make_unique<GUIController>(display, m_settings, m_levelProfile);
+    m_hud = std::make_unique<GUIController>(display, m_settings, m_levelProfile, m_site);
     GUIController* hud = m_hud.get();
     m_scoreListener = [hud](const std::int32_t* score) { hud->OnScoreChanged(score); };
     m_scoreListenerSet = true;

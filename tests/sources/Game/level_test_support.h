@@ -61,7 +61,9 @@ public:
                   vexo::resource::PriorityProvider::Create(std::move(memory), std::move(package)));
           }),
           site(1024, 768)
-    {}
+    {
+        site.LoadGameScreen();
+    }
 
     vexo::lib3d::Creator scene;
     vexo::resource::Manager::Creator resources;
