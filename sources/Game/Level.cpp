@@ -16,6 +16,7 @@
 #include "sources/Game/LinkRegistry.h"
 #include "sources/Game/Shape.h"
 #include "sources/Game/SizeManager.h"
+#include "sources/Game/Tutorials/Tutorial.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/node.h"
@@ -106,6 +107,7 @@ Level::~Level()
 {
     *m_self = nullptr;
     // Shapes leave before the display, the registry and the world they use.
+    m_tutorial.reset();
     m_shapes.clear();
     m_hud.reset();
 }
@@ -130,7 +132,7 @@ void Level::SetScreen(LevelScreen* screen, game::ScreenBackendSite* site)
     m_site = site;
 }
 
-void Level::Attach(SceneNode* display, SceneNode* /*tutorialParent*/)
+void Level::Attach(SceneNode* display, SceneNode* tutorialParent)
 {
     m_displayNode = display;
     SceneNode* root = m_site ? m_site->FindNode("GameField") : nullptr;
@@ -149,6 +151,7 @@ void Level::Attach(SceneNode* display, SceneNode* /*tutorialParent*/)
     m_running = true;
     LevelServices::Get().CacheAds();
     LevelServices::Get().OnLevelStart(GetNumber());
+    AttachTutorial(tutorialParent);
 }
 
 void Level::Start()
@@ -157,6 +160,7 @@ void Level::Start()
     m_background->Start();
     for (const auto& shape : m_shapes)
         shape->PlayStart();
+    ReportToTutorial();
     if (!m_displayNode)
         return;
     std::shared_ptr<Level*> self = m_self;
@@ -181,9 +185,7 @@ void Level::Update(float dt)
     if (m_started)
         m_world->Update(dt);
     m_background->Update(dt);
-    // No tutorial yet: the time label counts.
-    if (m_hud)
-        m_hud->SetTimeEnabled(true);
+    UpdateTutorial(dt);
     if (m_running) {
         m_cannonCooldown -= dt;
         if (static_cast<int>(m_shapes.size()) < m_settings.maxShapeCount)
@@ -306,6 +308,7 @@ void Level::Lose(int reason)
             label->TextId.Set("lose_label_lose_turns");
     }
     LevelServices::Get().OnLevelFailed(GetNumber());
+    CloseTutorial();
     m_running = false;
     m_finished = true;
     m_lost = true;

@@ -58,6 +58,8 @@ class LevelDecorations;
 class LevelScreen;
 class LinkRegistry;
 class Shape;
+class Tutorial;
+struct TutorialReport;
 
 // Environments by word: "Day" 0, "Night" 1, "Underwater" 2, "Air" 3
 // (exact, case-sensitive); -1 for another word.
@@ -101,7 +103,8 @@ public:
     void Start();
     void SetActive(bool active);
     void Stop();
-    void CloseTutorial() {}
+    // Destroys the tutorial (the loss, the end animation, leaving the screen).
+    void CloseTutorial();
     void Win();
     // Reasons: 1 a monster died on a Night level, 2 no move left.
     void Lose(int reason) override;
@@ -182,7 +185,34 @@ public:
     int GetLoseReason() const { return m_loseReason; }
     std::int32_t GetLightningThreshold() const { return m_lightningThreshold; }
 
+    // ---- Tutorial (sources/Game/Tutorials/LevelTutorial.cpp) ----
+    // A hint's object query: a shape query's rectangle mapped to the display
+    // layer through the field camera, else the global bounds of the first
+    // node of that name under the display node; false (rect untouched) when
+    // neither answers.
+    bool FindObjectBounds(const std::string& query, vexo::math::Rect<float>& rect) const;
+    Tutorial* GetTutorial() const { return m_tutorial.get(); }
+    // Replaces the tutorial (null: none), destroying the old one.
+    void SetTutorial(std::unique_ptr<Tutorial> tutorial);
+    // What the tutorial's action words read of the level now.
+    TutorialReport GetTutorialReport() const;
+    // Tells the tutorial about the level's statistics; nothing without one.
+    void ReportToTutorial();
+    // A tap's tutorial step: true when the tutorial withholds the tap (it
+    // blocks the layer point, or the local point hides the shown hint by its
+    // bubble). A tap it lets through is reported before it goes on.
+    bool TutorialTakesTap(const vexo::math::Vector2<float>& layerPoint,
+                          const vexo::math::Vector2<float>& localPoint);
+    // The one-time lightning hint: while the profile's bombHintCount is 0,
+    // the "bomb" tutorial (under the display node, laid out) replaces the
+    // level's tutorial, even when its file is missing; the count then rises.
+    void OfferBombHint();
+
 protected:
+    // The tutorial steps of attach and of every frame.
+    void AttachTutorial(SceneNode* tutorialParent);
+    void UpdateTutorial(float dt);
+
     // Every pair within the link length, each unordered pair once in list
     // order, linked when the earlier shape's CanLink answers true.
     void LinkPass();
@@ -231,6 +261,7 @@ protected:
     LevelStatistics m_statistics{*this};
     int m_lightningGrants = 0;
     vexo::math::Vector2<float> m_lastGrant;
+    std::unique_ptr<Tutorial> m_tutorial;
 };
 
 // A level under water: its new candies go under the display node and move

@@ -17,6 +17,9 @@
 #include "sources/Game/Profile.h"
 #include "sources/Game/ResourceLayout.h"
 #include "sources/Game/SoundManager.h"
+#include "sources/Game/Tutorials/TutorialCircle.h"
+#include "sources/Game/Tutorials/TutorialLinkNode.h"
+#include "sources/Game/Tutorials/TutorialNode.h"
 #include "sources/Web/CurlNetApi.h"
 #include "sources/Web/NetworkAccessManager.h"
 #include "vexo/filesystem/string.h"
@@ -123,7 +126,10 @@ TibboLumoApplication::StepHook TibboLumoApplication::SetStepHook(StepHook hook)
 
 void TibboLumoApplication::DoInitialize(game::GameDefinition& definition)
 {
-    // The tutorial node types: arrive with the tutorials.
+    // The tutorial node types, before anything reads a scene file.
+    RegisterTutorialNodeNode();
+    RegisterTutorialCircleNode();
+    RegisterTutorialLinkNodeNode();
     Step("TutorialNodeTypes");
     // The main menu's first-show flag: arrives with the main menu.
     Step("MainMenuFirstShow");

@@ -34,6 +34,9 @@
 #include "sources/Game/LevelServices.h"
 #include "sources/Game/Obstacles.h"
 #include "sources/Game/SizeManager.h"
+#include "sources/Game/Tutorials/TutorialCircle.h"
+#include "sources/Game/Tutorials/TutorialLinkNode.h"
+#include "sources/Game/Tutorials/TutorialNode.h"
 #include "tests/support/level_site.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"
@@ -174,6 +177,10 @@ int main(int argc, char** argv)
         PrintedServices services;
         LevelServices::Install(&services);
         vexo::SeedRand(static_cast<unsigned>(seed));
+        // The level's tutorial reads hint scenes with the game's node types.
+        RegisterTutorialNodeNode();
+        RegisterTutorialCircleNode();
+        RegisterTutorialLinkNodeNode();
 
         const SizeManager& sizes = SizeManager::Instance();
         leveltest::LevelSite site(sizes.cameraWidth, sizes.cameraHeight);
