@@ -118,11 +118,9 @@ public:
     PauseWindow* GetPauseWindow() const { return m_pauseWindow; }
     // The HUD node below the Default root (null without it).
     vexo::lib3d::node::Node* GetHud() const;
-    // The monsters bar's node ("MonstersBar") and its icon ("Monster") below
-    // the Default root, which the result windows take into their scenes;
-    // null when absent (or already taken).
+    // The monsters bar's node ("MonstersBar") below the Default root, which
+    // the finish window takes into its scene; null when absent (or taken).
     vexo::lib3d::node::Node* FindMonstersBar() const;
-    vexo::lib3d::node::Node* FindMonsterIcon() const;
 
 private:
     // Posts the work to the engine scheduler (next pump); it is dropped when

@@ -10,9 +10,11 @@
 #include "game/src/window_manager.h"
 #include "game/src/windows/window_base.h"
 #include "sources/Game/Character.h"
+#include "sources/Game/GameField.h"
 #include "sources/Game/GameScreen.h"
 #include "sources/Game/Level.h"
 #include "sources/Game/Shape.h"
+#include "sources/Game/Tutorials/Tutorial.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/root.h"
@@ -38,12 +40,14 @@ struct Candidate {
     Shape* shape;
     std::size_t size;
     bool monster;
+    vexo::math::Vector2<float> point;
 };
 
-// Whether the level's tutorial lets a tap on the shape through.
-bool TutorialAllows(Level&, Shape&)
+// The shape's centre on the display layer (where touches land).
+vexo::math::Vector2<float> DisplayPoint(Level& level, Shape& shape)
 {
-    return true;
+    const vexo::math::Vector2<float> field = shape.GetSprite()->get_global_position();
+    return level.GetField() ? level.GetField()->FieldToScreen(field) : field;
 }
 
 } // namespace
@@ -105,8 +109,10 @@ Player::Result Player::Frame(game::BaseScreen* screen, int& x, int& y)
             seen.insert(member);
             monster = monster || dynamic_cast<Monster*>(member) != nullptr;
         }
-        if (group.size() >= minimum && TutorialAllows(*level, *shape))
-            candidates.push_back({shape, group.size(), monster});
+        const vexo::math::Vector2<float> point = DisplayPoint(*level, *shape);
+        Tutorial* tutorial = level->GetTutorial();
+        if (group.size() >= minimum && !(tutorial && tutorial->BlocksTap(point)))
+            candidates.push_back({shape, group.size(), monster, point});
     }
     if (candidates.empty())
         return Wait;
@@ -116,7 +122,8 @@ Player::Result Player::Frame(game::BaseScreen* screen, int& x, int& y)
         if ((candidate.monster && !best->monster) ||
             (candidate.monster == best->monster && candidate.size > best->size))
             best = &candidate;
-    return NodeToClient(screen, *best->shape->GetSprite(), x, y) ? Tap : Wait;
+    vexo::lib3d::node::Camera* camera = game->GetSite()->GetCamera("Default");
+    return camera && LayerPointToClient(*camera, best->point.x, best->point.y, x, y) ? Tap : Wait;
 }
 
 } // namespace gameprobe
