@@ -203,9 +203,9 @@ public:
     // bubble). A tap it lets through is reported before it goes on.
     bool TutorialTakesTap(const vexo::math::Vector2<float>& layerPoint,
                           const vexo::math::Vector2<float>& localPoint);
-    // The one-time lightning hint: while the profile's bombHintCount is 0,
-    // the "bomb" tutorial (under the display node, laid out) replaces the
-    // level's tutorial, even when its file is missing; the count then rises.
+    // The one-time lightning hint, as a granted power-up offers it: while
+    // the profile's bombHintCount is 0 (LevelServices::TakeBombHint raises
+    // it), ShowLightningHint.
     void OfferBombHint();
 
 protected:
@@ -218,11 +218,12 @@ protected:
     void LinkPass();
     void SetStartLabel();
     void Finish(bool lost);
-    // The tutorial's part in taps and actions (sources/Game/LevelTutorialHooks.cpp
-    // until the level has tutorials): whether the tutorial withholds the tap
-    // (it blocks game actions there, or the tap hid its hint; it has been
-    // told as it needs); telling it about the action in the statistics; the
-    // one-time lightning hint replacing it.
+    // The tutorial's part in taps and actions (sources/Game/Tutorials/
+    // LevelTutorial.cpp): whether the tutorial withholds the tap (its first
+    // point blocked, or its second point hid the hint by its bubble; it has
+    // been told as it needs); telling it about the action in the statistics;
+    // the "bomb" tutorial (under the display node, laid out) replacing the
+    // level's tutorial, also when its file is missing.
     bool TutorialTakesTap(const game::input::TouchEvent& touch);
     void TellTutorial();
     void ShowLightningHint();

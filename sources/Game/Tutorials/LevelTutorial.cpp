@@ -2,9 +2,11 @@
 // the tap gate, the frame step, the one-time lightning hint and closing it.
 #include <string>
 
+#include "game/src/input/touch_event.h"
 #include "sources/Game/GUIController.h"
 #include "sources/Game/Level.h"
-#include "sources/Game/Profile.h"
+#include "sources/Game/LevelServices.h"
+#include "sources/Game/LevelStatistics.h"
 #include "sources/Game/Tutorials/Tutorial.h"
 
 void Level::AttachTutorial(SceneNode* tutorialParent)
@@ -26,15 +28,23 @@ void Level::CloseTutorial()
 
 TutorialReport Level::GetTutorialReport() const
 {
-    TutorialReport report;
-    report.levelEnded = m_finished;
-    return report;
+    return TutorialReport{&m_statistics.GetCurrent(), !m_statistics.GetHistory().empty(), m_finished};
 }
 
 void Level::ReportToTutorial()
 {
     if (m_tutorial)
         m_tutorial->OnAction(GetTutorialReport());
+}
+
+void Level::TellTutorial()
+{
+    ReportToTutorial();
+}
+
+bool Level::TutorialTakesTap(const game::input::TouchEvent& touch)
+{
+    return TutorialTakesTap(touch.position, touch.localPosition);
 }
 
 bool Level::TutorialTakesTap(const vexo::math::Vector2<float>& layerPoint,
@@ -65,9 +75,11 @@ void Level::UpdateTutorial(float dt)
 
 void Level::OfferBombHint()
 {
-    Profile& profile = Profile::Instance();
-    if (profile.bombHintCount != 0)
-        return;
+    if (LevelServices::Get().TakeBombHint())
+        ShowLightningHint();
+}
+
+void Level::ShowLightningHint()
+{
     SetTutorial(TutorialLoader::Load(this, m_displayNode, "bomb", true));
-    profile.bombHintCount += 1;
 }

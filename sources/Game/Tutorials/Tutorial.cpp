@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "sources/Game/Level.h"
+#include "sources/Game/LevelStatistics.h"
 #include "sources/Game/Tutorials/TutorialCircle.h"
 #include "sources/Game/Tutorials/TutorialHint.h"
 #include "sources/Game/Tutorials/TutorialNode.h"
@@ -181,6 +183,12 @@ void Tutorial::OnAction(const TutorialReport& report)
     // The hide action is evaluated before the pending test (it counts too).
     if (hint.HideConditionHolds(report, m_clock) && !hint.IsPending())
         Advance(report);
+}
+
+void Tutorial::OnAction(const LevelStatistics& statistics)
+{
+    OnAction(TutorialReport{&statistics.GetCurrent(), !statistics.GetHistory().empty(),
+                            statistics.GetLevel().IsFinished()});
 }
 
 void Tutorial::Advance(const TutorialReport& report)

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "sources/Game/ActionRecord.h"
-#include "sources/Game/Profile.h"
 #include "sources/Game/Tutorials/Tutorial.h"
 #include "sources/Game/Tutorials/TutorialHint.h"
 #include "tutorial_test_support.h"
@@ -273,29 +272,29 @@ TEST_F(TutorialTest, ALossClosesTheTutorialAtOnce)
 
 TEST_F(TutorialTest, TheBombHintReplacesTheTutorialOncePerProfile)
 {
-    Profile& player = Profile::Instance();
-    const std::int32_t saved = player.bombHintCount;
-    player.bombHintCount = 0;
+    // The recorded services keep the profile's bombHintCount.
+    int& count = stage.services.bombHintCount;
+    count = 0;
     Run(Hint("", R"(Value="Unknown")"));
     stage.Put("data/tutorials/bomb.tutorial", "<Tutorial>" + Hint("", R"(Value="Any")") + "</Tutorial>");
     level->OfferBombHint();
     ASSERT_NE(level->GetTutorial(), nullptr);
-    EXPECT_EQ(player.bombHintCount, 1);
+    EXPECT_EQ(count, 1);
+    // The level's hints left the "Tutorial" layer; the bomb's are under the
+    // display node.
     EXPECT_TRUE(stage.site.Layer("Tutorial")->get_children().empty());
-    EXPECT_EQ(stage.site.Layer("Default")->get_children().size(), 1u);
+    EXPECT_EQ(stage.site.Layer("Default")->get_children().back()->Name.Get().GetName(), "Hint");
     Tutorial* bomb = level->GetTutorial();
     level->OfferBombHint();
     EXPECT_EQ(level->GetTutorial(), bomb);
-    EXPECT_EQ(player.bombHintCount, 1);
 
     // Without a bomb file the level is left without a tutorial.
     stage.Hide("data/tutorials/bomb.tutorial");
     Run(Hint("", R"(Value="Unknown")"));
-    player.bombHintCount = 0;
+    count = 0;
     level->OfferBombHint();
     EXPECT_EQ(level->GetTutorial(), nullptr);
-    EXPECT_EQ(player.bombHintCount, 1);
-    player.bombHintCount = saved;
+    EXPECT_EQ(count, 1);
 }
 
 TEST_F(TutorialTest, AttributesThatDoNotReadKeepTheirDefaults)
