@@ -112,14 +112,18 @@ Shader Candy(const Rgba& base)
     };
 }
 
-// A link between candies: a bar with round ends, white (tinted when drawn).
-Rgba Link(float x, float y)
+// A link between candies: a bar across the whole frame, white (tinted when
+// drawn), opaque along its middle line from edge to edge so that a link
+// stretched between two centres reaches both; its long edges fade out.
+Rgba Link(float, float y)
 {
-    const float cx = std::clamp(x, 8.0f, 56.0f);
-    const float d = Length(x - cx, y - 8);
-    if (d > 6.5f)
+    const float d = std::abs(y - 8.0f);
+    if (d > 7.0f)
         return {};
-    return Mix(Rgba{1, 1, 1, 1}, Rgba{0.82f, 0.82f, 0.86f, 1}, d / 6.5f);
+    // Pure white over the two middle rows, so the tint shows exactly there.
+    const float shade = std::max(0.0f, d - 1.0f) / 6.0f;
+    const float alpha = std::clamp((7.0f - d) / 2.0f, 0.0f, 1.0f);
+    return Rgba{1.0f - 0.16f * shade, 1.0f - 0.16f * shade, 1.0f - 0.12f * shade, alpha};
 }
 
 // A stone: a lumpy round rock; the later ones are darker.
@@ -497,7 +501,8 @@ int main(int argc, char** argv)
         for (int f = 0; f < 4; ++f)
             normal.push_back({std::string("_normal_") + c.name + "_00" + std::to_string(f), kBodySize, kBodySize,
                               AtBodySize(CandyGlint(Candy(c.base), f), 64)});
-    normal.push_back({"link", 64, 16, Link});
+    // The link's natural width is the link reach (65 of the 960-pixel field).
+    normal.push_back({"link", 65, 16, Link});
     for (int i = 0; i < 16; ++i)
         normal.push_back({"stone" + std::to_string(i), kBodySize, kBodySize, AtBodySize(Stone(i), 48)});
     ok = ok && WriteAtlas(root, "data/monsters/normal", normal);

@@ -108,6 +108,9 @@ Level::~Level()
     *m_self = nullptr;
     // Shapes leave before the display, the registry and the world they use.
     m_tutorial.reset();
+    // Links (their joints and sprites) go before the world that holds the
+    // joints; shapes before the display, the registry and the world they use.
+    m_links->Clear();
     m_shapes.clear();
     m_hud.reset();
 }
@@ -148,6 +151,7 @@ void Level::Attach(SceneNode* display, SceneNode* tutorialParent)
     m_world->SetRootNode(root);
     m_background->AttachBackground(m_site ? m_site->FindNode("Background") : nullptr);
     m_background->AttachField(root);
+    m_links->SetContext(m_world.get(), root);
     m_running = true;
     LevelServices::Get().CacheAds();
     LevelServices::Get().OnLevelStart(GetNumber());
@@ -200,6 +204,7 @@ void Level::Update(float dt)
             } else
                 ++it;
         }
+        m_links->Update();
         LinkPass();
     }
     if (!m_finished && m_hud)

@@ -13,8 +13,9 @@
 // Update (dt), in order: (1) started: the world steps; (2) the decorations
 // update; (3) the time label counts; (4) running: the spawn cool-down, one
 // spawn while fewer than maxShapeCount shapes are in play, the idle timer;
-// (5) started: dead shapes are deleted (the others keep their order), the
-// link pass links every pair within the link length (earlier shape asked);
+// (5) started: dead shapes are deleted (the others keep their order), every
+// link's sprite is placed, the link pass links every pair within the link
+// length (earlier shape asked);
 // (6) not finished: the display's time updates.
 //
 // Win and Lose end the play once (the first wins): running stops, the

@@ -13,6 +13,7 @@
 #include "sources/Game/Balance.h"
 #include "sources/Game/GameScreen.h"
 #include "sources/Game/HotkeyManager.h"
+#include "sources/Game/LinksRenderer.h"
 #include "sources/Game/Preloader.h"
 #include "sources/Game/Profile.h"
 #include "sources/Game/ResourceLayout.h"
@@ -119,6 +120,11 @@ TibboLumoApplication::~TibboLumoApplication()
     Step("FullscreenSignalEmptied");
 }
 
+vexo::lib3d::hard::RendererBase* TibboLumoApplication::CreateLinksRenderer()
+{
+    return new LinksRenderer;
+}
+
 TibboLumoApplication::StepHook TibboLumoApplication::SetStepHook(StepHook hook)
 {
     return g_stepHook.exchange(hook);
@@ -133,7 +139,7 @@ void TibboLumoApplication::DoInitialize(game::GameDefinition& definition)
     Step("TutorialNodeTypes");
     // The main menu's first-show flag: arrives with the main menu.
     Step("MainMenuFirstShow");
-    // The links renderer: arrives with the links.
+    LinksRenderer::Register(&TibboLumoApplication::CreateLinksRenderer);
     Step("LinksRenderer");
 
     Profile& profile = Profile::Instance();
