@@ -10,24 +10,6 @@
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/root.h"
 
-namespace {
-
-// Times beyond this show as this (the text stays short).
-constexpr float kLargestTime = 1.0e8f;
-
-} // namespace
-
-std::wstring FormatTenths(float seconds)
-{
-    if (!(seconds >= 0.0f))
-        seconds = 0.0f;
-    if (seconds > kLargestTime)
-        seconds = kLargestTime;
-    // In float, as the time labels count: 10.04 gives 100 tenths, 10.1 101.
-    const long long tenths = static_cast<long long>(seconds * 10.0f);
-    return std::to_wstring(tenths / 10) + L"." + std::to_wstring(tenths % 10);
-}
-
 BaseWindow::BaseWindow(const vexo::Atom& name, GameScreen* screen, Level* level)
     : WindowBase(name), m_screen(screen), m_level(level), m_self(std::make_shared<BaseWindow*>(this))
 {}

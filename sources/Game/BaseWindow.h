@@ -22,10 +22,6 @@ class Button;
 class GameScreen;
 class Level;
 
-// The whole seconds and the first decimal digit, both rounded down
-// ("12.3" for 12.37); a negative or undefined time shows "0.0".
-std::wstring FormatTenths(float seconds);
-
 class BaseWindow : public game::windows::WindowBase {
 public:
     // The name selects the "ExternalWindow" of the screen file.

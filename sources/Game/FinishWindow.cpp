@@ -3,18 +3,21 @@
 #include "sources/Game/FinishWindow.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "game/src/controls/button.h"
 #include "sources/Game/Analytics.h"
 #include "sources/Game/AppProfile.h"
 #include "sources/Game/DecorationConfig.h"
+#include "sources/Game/LevelDecorations.h"
 #include "sources/Game/GameScreen.h"
 #include "sources/Game/HotkeyManager.h"
 #include "sources/Game/Level.h"
 #include "sources/Game/LevelManager.h"
 #include "sources/Game/LevelProfile.h"
 #include "sources/Game/Profile.h"
+#include "sources/Game/TimeLabel.h"
 #include "sources/Game/SocialManager.h"
 #include "vexo/animate/scheduler.h"
 #include "vexo/animation/composite.h"
@@ -31,13 +34,6 @@ namespace {
 // Each star's step of the score sequence, and each count-up.
 constexpr float kStarStepSeconds = 0.6f;
 constexpr float kCountUpSeconds = 0.8f;
-
-// The environment words by level type.
-const char* EnvironmentWord(int levelType)
-{
-    static const char* const kWords[] = {"Day", "Night", "Underwater", "Air"};
-    return levelType >= 0 && levelType < 4 ? kWords[levelType] : nullptr;
-}
 
 void Broadcast(vexo::lib3d::node::Node* node, const char* event, bool recursive)
 {
@@ -96,11 +92,11 @@ void FinishWindow::OnOpen()
     if (auto* text = AsText(GetNode("StarScore")))
         text->set_text_narrow(std::to_string(settings.starScore), false);
     if (auto* text = AsText(GetNode("StarTime")))
-        text->set_text(FormatTenths(settings.starTime), false);
+        text->set_text(FormatOneDecimal(settings.starTime), false);
     m_timeText = AsText(GetNode("Time"));
     m_scoreText = AsText(GetNode("Score"));
     if (m_timeText)
-        m_timeText->set_text(FormatTenths(0.0f), false);
+        m_timeText->set_text(FormatOneDecimal(0.0f), false);
     if (m_scoreText)
         m_scoreText->set_text_narrow("0", false);
 }
@@ -146,7 +142,7 @@ void FinishWindow::RecordResult()
     const float time = m_level->GetElapsedTime();
     const bool scoreStar = m_level->GetScore() >= settings.starScore;
     // A time that shows the same as the goal with one decimal still counts.
-    const bool timeStar = settings.starTime >= time || FormatTenths(settings.starTime) == FormatTenths(time);
+    const bool timeStar = settings.starTime >= time || FormatOneDecimal(settings.starTime) == FormatOneDecimal(time);
     if (scoreStar)
         record->SetFlag(LevelProfile::FlagScoreStar);
     if (timeStar)
@@ -223,7 +219,7 @@ void FinishWindow::SetScoreText(const std::int32_t& value)
 void FinishWindow::SetTimeText(const float& value)
 {
     if (m_timeText)
-        m_timeText->set_text(FormatTenths(value), false);
+        m_timeText->set_text(FormatOneDecimal(value), false);
 }
 
 void FinishWindow::EarnStar(vexo::lib3d::node::Node* star)
@@ -254,11 +250,11 @@ std::string FinishWindow::GetNextBackground(const LevelProfile& next) const
 {
     // A level whose file could not be read has no environment: the default
     // decoration's picture stands in rather than failing the window.
-    const char* word = EnvironmentWord(next.levelType);
+    const std::optional<std::string> word = FindEnvironmentIndex(next.levelType);
     if (!word)
         return DecorationDef().background;
     const DecorationConfig& config = DecorationConfig::Instance();
-    auto found = config.GetDefinitions().find(vexo::Atom(word));
+    auto found = config.GetDefinitions().find(vexo::Atom(*word));
     return found == config.GetDefinitions().end() ? DecorationDef().background : found->second.background;
 }
 

@@ -13,12 +13,14 @@
 #include "sources/Game/FinishWindow.h"
 #include "sources/Game/HotkeyManager.h"
 #include "sources/Game/Level.h"
+#include "sources/Game/LevelDecorations.h"
 #include "sources/Game/LevelManager.h"
 #include "sources/Game/LevelProfile.h"
 #include "sources/Game/LooseWindow.h"
 #include "sources/Game/PauseWindow.h"
 #include "sources/Game/Profile.h"
 #include "sources/Game/SoundManager.h"
+#include "sources/Game/Tutorials/Tutorial.h"
 #include "vexo/animate/scheduler.h"
 #include "vexo/animation/fade.h"
 #include "vexo/atom.h"
@@ -48,27 +50,6 @@ GameScreen::DueProviderQuery& DueQuery()
     static GameScreen::DueProviderQuery query;
     return query;
 }
-
-// The level's background picture: the first sprite below the "Background"
-// layer's root, depth first.
-vexo::lib3d::node::Sprite* FindBackgroundPicture(vexo::lib3d::node::Node* node)
-{
-    if (!node)
-        return nullptr;
-    if (auto* sprite = dynamic_cast<vexo::lib3d::node::Sprite*>(node))
-        return sprite;
-    for (vexo::lib3d::node::Node* child : node->get_children())
-        if (auto* sprite = FindBackgroundPicture(child))
-            return sprite;
-    return nullptr;
-}
-
-// The level's current tutorial hint fades out (the tutorial does not move
-// on).
-void HideTutorialHint(Level&) {}
-
-// A touch that begins on the touch area goes to the level.
-void DeliverTouch(Level&, game::input::TouchEvent&) {}
 
 } // namespace
 
@@ -157,7 +138,7 @@ void GameScreen::ConnectTouchArea()
     area->beginSignal.Connect([self](game::controls::Control*, game::input::TouchEvent* event) {
         auto screen = self.lock();
         if (screen && *screen && event && (*screen)->m_level)
-            DeliverTouch(*(*screen)->m_level, *event);
+            (*screen)->m_level->OnTouch(*event);
     });
 }
 
@@ -166,6 +147,7 @@ void GameScreen::OnStart()
     if (!m_setUp)
         return;
     m_level->Start();
+    m_started = true;
     for (const char* name : {"MonstersBar", "MonsterTable", "ScoreBar", "TimeBar", "PauseButton", "RestartButton"})
         PrepareLayout(name);
     if (vexo::lib3d::node::Node* hud = GetHud())
@@ -253,7 +235,8 @@ void GameScreen::OnResume()
 {
     if (!m_setUp || m_level->IsFinished())
         return;
-    HideTutorialHint(*m_level);
+    if (Tutorial* tutorial = m_level->GetTutorial())
+        tutorial->HideCurrentHint();
     SoundManager::Instance().SetMusicPaused(m_paused);
     m_level->SetActive(true);
 }
@@ -287,7 +270,7 @@ void GameScreen::Leave(const std::string& picture)
     m_level->Stop();
     if (picture.empty())
         return;
-    vexo::lib3d::node::Sprite* background = FindBackgroundPicture(GetSite()->FindNode("Background"));
+    vexo::lib3d::node::Sprite* background = m_level->GetDecorations().GetPicture();
     if (!background || !background->get_parent())
         return;
     auto* copy = static_cast<vexo::lib3d::node::Sprite*>(background->duplicate_in_parent());
@@ -340,10 +323,4 @@ vexo::lib3d::node::Node* GameScreen::FindMonstersBar() const
 {
     vexo::lib3d::node::Node* root = GetDefaultRoot();
     return root ? root->find_child(vexo::Atom("MonstersBar"), true) : nullptr;
-}
-
-vexo::lib3d::node::Node* GameScreen::FindMonsterIcon() const
-{
-    vexo::lib3d::node::Node* root = GetDefaultRoot();
-    return root ? root->find_child(vexo::Atom("Monster"), true) : nullptr;
 }

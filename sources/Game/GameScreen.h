@@ -113,14 +113,14 @@ public:
     bool IsLeaving() const { return m_leaving; }
     void SetLeaving(bool leaving) { m_leaving = leaving; }
     bool IsSetUp() const { return m_setUp; }
+    // The first update has started the level.
+    bool IsStarted() const { return m_started; }
     PauseWindow* GetPauseWindow() const { return m_pauseWindow; }
     // The HUD node below the Default root (null without it).
     vexo::lib3d::node::Node* GetHud() const;
-    // The monsters bar's node ("MonstersBar") and its icon ("Monster") below
-    // the Default root, which the result windows take into their scenes;
-    // null when absent (or already taken).
+    // The monsters bar's node ("MonstersBar") below the Default root, which
+    // the finish window takes into its scene; null when absent (or taken).
     vexo::lib3d::node::Node* FindMonstersBar() const;
-    vexo::lib3d::node::Node* FindMonsterIcon() const;
 
 private:
     // Posts the work to the engine scheduler (next pump); it is dropped when
@@ -133,6 +133,7 @@ private:
     bool m_paused = false;
     bool m_leaving = false;
     bool m_setUp = false;
+    bool m_started = false;
     PauseWindow* m_pauseWindow = nullptr;
     // The same window for posted work, which must not outlive it.
     std::weak_ptr<PauseWindow> m_pauseWindowRef;

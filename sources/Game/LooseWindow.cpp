@@ -5,14 +5,17 @@
 #include <utility>
 
 #include "game/src/controls/button.h"
+#include "sources/Game/GUIController.h"
 #include "sources/Game/GameScreen.h"
 #include "sources/Game/HotkeyManager.h"
 #include "sources/Game/Level.h"
+#include "sources/Game/MonstersBar.h"
 #include "vexo/animate/scheduler.h"
 #include "vexo/atom.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/sprite.h"
 
 LooseWindow::LooseWindow(GameScreen* screen, Level* level) : BaseWindow(vexo::Atom("LooseWindow"), screen, level)
 {
@@ -49,8 +52,8 @@ void LooseWindow::OnAppear()
         PrepareLayout(name);
     vexo::lib3d::node::Node* root = GetDefaultRoot();
     // A level without a monster goal has no icon to show.
-    if (m_level && m_level->IsMonstersBarEnabled() && m_screen) {
-        if (vexo::lib3d::node::Node* icon = m_screen->FindMonsterIcon())
+    if (m_level && m_level->IsMonstersBarEnabled() && m_level->GetHud()) {
+        if (vexo::lib3d::node::Node* icon = m_level->GetHud()->GetMonstersBar().GetMonsterIcon())
             root->add_child(icon, false);
     }
     root->get_broadcast().broadcast(vexo::Atom("Show"), true);

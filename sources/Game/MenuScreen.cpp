@@ -18,7 +18,24 @@ namespace {
 // The particles were laid out for a design width of 960.
 constexpr float kParticlesDesignWidth = 960.0f;
 
+ExitObserver g_exitObserver = nullptr;
+
 } // namespace
+
+void RaiseScreenExit(game::Root& root, const std::string& exitName)
+{
+    if (g_exitObserver)
+        g_exitObserver(exitName);
+    if (auto* switcher = root.GetService<game::services::ScreenSwitcher>())
+        switcher->Exit(exitName);
+}
+
+ExitObserver SetExitObserver(ExitObserver observer)
+{
+    ExitObserver previous = g_exitObserver;
+    g_exitObserver = observer;
+    return previous;
+}
 
 void AddLayoutProperties(vexo::lib3d::node::Node& node)
 {
@@ -116,6 +133,5 @@ vexo::lib3d::node::Node* MenuScreen::GetDefaultRoot() const
 
 void MenuScreen::RaiseExit(const std::string& exitName)
 {
-    if (auto* switcher = GetSite()->GetRoot().GetService<game::services::ScreenSwitcher>())
-        switcher->Exit(exitName);
+    RaiseScreenExit(GetSite()->GetRoot(), exitName);
 }

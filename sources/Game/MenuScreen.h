@@ -31,11 +31,22 @@ class Atom;
 namespace vexo::lib3d::node {
 class Node;
 }
+namespace game {
+class Root;
+}
 namespace game::controls {
 class Button;
 }
 
 struct HotkeyEvent;
+
+// Every exit that the game's screens and windows raise goes through here:
+// the observer (a scripted driver; none in the game) hears it, then the game
+// root's screen switcher follows it at the next frame.
+void RaiseScreenExit(game::Root& root, const std::string& exitName);
+using ExitObserver = void (*)(const std::string& exitName);
+// Installs the observer (null removes it); answers the previous one.
+ExitObserver SetExitObserver(ExitObserver observer);
 
 // Adds the five layout properties to the node (a name it already has keeps
 // its first registration). Shared by screens and windows.

@@ -16,6 +16,7 @@
 #include "sources/Game/Level.h"
 #include "sources/Game/LevelProfile.h"
 #include "sources/Game/Profile.h"
+#include "sources/Game/TimeLabel.h"
 #include "sources/Game/SoundManager.h"
 #include "vexo/atom.h"
 #include "vexo/lib3d/node/node.h"
@@ -68,9 +69,9 @@ void PauseWindow::OnOpen()
     if (auto* text = dynamic_cast<vexo::lib3d::node::Text*>(&GetNode("StarScore")))
         text->set_text_narrow(std::to_string(settings.starScore), false);
     if (auto* text = dynamic_cast<vexo::lib3d::node::Text*>(&GetNode("StarTime")))
-        text->set_text(FormatTenths(settings.starTime), false);
+        text->set_text(FormatOneDecimal(settings.starTime), false);
     if (auto* text = dynamic_cast<vexo::lib3d::node::Text*>(&GetNode("Time")))
-        text->set_text(FormatTenths(m_level->GetElapsedTime()), false);
+        text->set_text(FormatOneDecimal(m_level->GetElapsedTime()), false);
     if (auto* text = dynamic_cast<vexo::lib3d::node::Text*>(&GetNode("Score")))
         text->set_text_narrow(std::to_string(m_level->GetScore()), false);
 

@@ -16,6 +16,7 @@
 #include "sources/Game/LevelSelectScreen.h"
 #include "sources/Game/MainMenuIntro.h"
 #include "sources/Game/MainMenuScreen.h"
+#include "sources/Game/LinksRenderer.h"
 #include "sources/Game/Preloader.h"
 #include "sources/Game/Profile.h"
 #include "sources/Game/AchievementsScreen.h"
@@ -26,6 +27,9 @@
 #include "sources/Game/ResourceLayout.h"
 #include "sources/Game/SplashScreen.h"
 #include "sources/Game/SoundManager.h"
+#include "sources/Game/Tutorials/TutorialCircle.h"
+#include "sources/Game/Tutorials/TutorialLinkNode.h"
+#include "sources/Game/Tutorials/TutorialNode.h"
 #include "sources/Web/CurlNetApi.h"
 #include "sources/Web/NetworkAccessManager.h"
 #include "vexo/filesystem/string.h"
@@ -125,6 +129,11 @@ TibboLumoApplication::~TibboLumoApplication()
     Step("FullscreenSignalEmptied");
 }
 
+vexo::lib3d::hard::RendererBase* TibboLumoApplication::CreateLinksRenderer()
+{
+    return new LinksRenderer;
+}
+
 TibboLumoApplication::StepHook TibboLumoApplication::SetStepHook(StepHook hook)
 {
     return g_stepHook.exchange(hook);
@@ -132,12 +141,15 @@ TibboLumoApplication::StepHook TibboLumoApplication::SetStepHook(StepHook hook)
 
 void TibboLumoApplication::DoInitialize(game::GameDefinition& definition)
 {
-    // The tutorial node types: arrive with the tutorials.
+    // The tutorial node types, before anything reads a scene file.
+    RegisterTutorialNodeNode();
+    RegisterTutorialCircleNode();
+    RegisterTutorialLinkNodeNode();
     Step("TutorialNodeTypes");
     // The first main menu after start-up plays its intro.
     SetMainMenuIntroPending();
     Step("MainMenuFirstShow");
-    // The links renderer: arrives with the links.
+    LinksRenderer::Register(&TibboLumoApplication::CreateLinksRenderer);
     Step("LinksRenderer");
 
     Profile& profile = Profile::Instance();
