@@ -363,6 +363,13 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber)
             } else if (!acted && step.kind == "back") {
                 HotkeyManager::Instance().EmitBack();
                 acted = true;
+            } else if (!acted && step.kind == "exit") {
+                // Raised on the switcher as the current screen raises its
+                // exits (and printed as theirs are).
+                OnExit(step.argument);
+                if (game::Root* root = app.GetRoot())
+                    root->GetSwitcher().Exit(step.argument);
+                acted = true;
             } else if (!acted && step.kind == "shot") {
                 app.shot = step.argument;
                 acted = true;
@@ -414,7 +421,7 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber)
             done = stepFrames >= step.count;
         } else if (step.kind == "tap" || step.kind == "press") {
             done = released;
-        } else if (step.kind == "back") {
+        } else if (step.kind == "back" || step.kind == "exit") {
             done = acted;
         } else if (step.kind == "shot") {
             done = app.shot.empty() && app.presented;

@@ -83,6 +83,11 @@ bool ParsePress(Step& step)
     return SplitPair(step.argument.substr(at + 1), fx, fy) && ParseFloat(fx, step.fx) && ParseFloat(fy, step.fy);
 }
 
+bool ParseExit(Step& step)
+{
+    return !step.argument.empty();
+}
+
 bool ParseShot(Step& step)
 {
     return !step.argument.empty();
@@ -95,6 +100,7 @@ const std::map<std::string, bool (*)(Step&)>& Parsers()
     static const std::map<std::string, bool (*)(Step&)> parsers = {
         {"wait", &ParseWait}, {"frames", &ParseFrames}, {"tap", &ParseTap},   {"press", &ParsePress},
         {"play", &ParseNone}, {"back", &ParseNone},     {"shot", &ParseShot},
+        {"exit", &ParseExit},
     };
     return parsers;
 }

@@ -13,6 +13,8 @@
 //   play              taps removable groups every 30 frames until the level
 //                     ends
 //   back              the back signal
+//   exit:NAME         the exit NAME raised on the screen switcher, as the
+//                     current screen would raise it
 //   shot:FILE         the next presented frame as a binary PPM
 //
 // A kind takes its argument after the first ':'; a new kind joins the table
@@ -23,7 +25,7 @@
 namespace gameprobe {
 
 struct Step {
-    // "wait", "frames", "tap", "press", "play", "back", "shot", ...
+    // "wait", "frames", "tap", "press", "play", "back", "exit", "shot", ...
     std::string kind;
     // The text after the first ':' (empty for a kind without argument).
     std::string argument;
