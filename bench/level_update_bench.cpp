@@ -60,6 +60,7 @@ struct Stage {
           site(SizeManager::Instance().cameraWidth, SizeManager::Instance().cameraHeight)
     {
         LevelServices::Install(&quiet);
+        site.LoadGameScreen();
         const std::string text = LevelText();
         LevelLoader loader(text.data(), static_cast<int>(text.size()));
         level = loader.CreateLevel();

@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         const SizeManager& sizes = SizeManager::Instance();
         leveltest::LevelSite site(sizes.cameraWidth, sizes.cameraHeight);
+        site.LoadGameScreen();
         level->SetScreen(nullptr, &site);
         level->Attach(site.Layer("Default"), site.Layer("Tutorial"));
         level->Start();

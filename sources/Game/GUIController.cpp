@@ -1,35 +1,212 @@
-// The heads-up display's counts, win test and time.
+// The heads-up display: the score count-up, the pops, the combo and bonus
+// labels, the monster flight and the win test.
 #include "sources/Game/GUIController.h"
 
-#include "sources/Game/LevelSettings.h"
+#include <algorithm>
+#include <cstdlib>
 
-void MonstersBar::CollectMonster(Monster&)
+#include "game/src/screen_backend.h"
+#include "sources/Game/Character.h"
+#include "sources/Game/GameField.h"
+#include "sources/Game/Level.h"
+#include "sources/Game/LevelSettings.h"
+#include "sources/Game/MonstersBar.h"
+#include "sources/Game/SpawnParticleEffect.h"
+#include "sources/Game/TimeLabel.h"
+#include "vexo/animation/composite.h"
+#include "vexo/animation/curves.h"
+#include "vexo/animation/lerp_value.h"
+#include "vexo/gluck.h"
+#include "vexo/lib3d/node/node.h"
+#include "vexo/lib3d/node/node_animations.h"
+#include "vexo/lib3d/node/node_broadcast.h"
+#include "vexo/lib3d/node/sprite.h"
+#include "vexo/lib3d/node/text.h"
+#include "vexo/mp/node/emitter.h"
+#include "vexo/text/dictionary.h"
+
+namespace {
+
+using vexo::lib3d::node::Node;
+using vexo::lib3d::node::Text;
+using Vector2 = vexo::math::Vector2<float>;
+
+const char* const kPlace = "GUIController::GUIController";
+
+// The count-up's length and the pop's drift, rise and growth.
+constexpr float kCountUpSeconds = 0.5f;
+constexpr float kPopDriftSeconds = 0.8f;
+constexpr float kPopGrowSeconds = 0.2f;
+constexpr float kPopRise = 20.0f;
+constexpr float kPopMaxScale = 2.3f;
+
+Text* FindText(Node* root, const char* name, const char* place)
 {
-    if (m_enabled)
-        ++m_collected;
+    Node* node = root ? root->find_child(vexo::Atom(name), true) : nullptr;
+    if (!node)
+        throw vexo::Gluck(place, std::string("Node \"") + name + "\" not found");
+    auto* text = dynamic_cast<Text*>(node);
+    if (!text)
+        throw vexo::Gluck(place, std::string("Node \"") + name + "\" is not a text node");
+    return text;
 }
 
-GUIController::GUIController(vexo::lib3d::node::Node* display, const LevelSettings& settings,
-                             const LevelProfile* levelProfile)
-    : m_display(display), m_settings(settings), m_levelProfile(levelProfile), m_bar(settings.starCountGoal != 0)
-{}
+Node* FindNode(Node* root, const char* name, const char* place)
+{
+    Node* node = root ? root->find_child(vexo::Atom(name), true) : nullptr;
+    if (!node)
+        throw vexo::Gluck(place, std::string("Node \"") + name + "\" not found");
+    return node;
+}
+
+// A field point (the shapes' physics space) on the display layer: through
+// the live level's field camera when there is one.
+Vector2 FieldToDisplay(const Vector2& point)
+{
+    const Level* level = ControllerBase<Level>::Get();
+    if (level && level->GetField())
+        return level->GetField()->FieldToScreen(point);
+    return point;
+}
+
+float PopStartScale(std::int32_t points)
+{
+    // Small groups start below full size, large ones above; computed in
+    // float as the pop's look was tuned.
+    const float p = static_cast<float>(points);
+    const float s = points < 150 ? p / 500.0f + 0.7f : p / 2000.0f + 1.0f;
+    return std::min(s, kPopMaxScale);
+}
+
+} // namespace
+
+std::string FormatScore(std::int32_t score)
+{
+    const std::string digits = std::to_string(score < 0 ? -static_cast<std::int64_t>(score) : score);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += ',';
+        text += digits[i];
+    }
+    return score < 0 ? "-" + text : text;
+}
+
+Vector2 GroupCentroid(const std::vector<Shape*>& group)
+{
+    Vector2 sum{0.0f, 0.0f};
+    int count = 0;
+    for (const Shape* shape : group) {
+        if (!shape)
+            continue;
+        const Vector2 position = shape->GetPosition();
+        sum.x += position.x;
+        sum.y += position.y;
+        ++count;
+    }
+    if (count == 0)
+        return sum;
+    return {sum.x / static_cast<float>(count), sum.y / static_cast<float>(count)};
+}
+
+GUIController::GUIController(Node* display, const LevelSettings& settings, const LevelProfile* levelProfile,
+                             game::ScreenBackendSite* site)
+    : m_root(display),
+      m_scoreLabel(FindText(display, "ScoreLabel", kPlace)),
+      m_popTemplate(FindText(display, "added_score", kPlace)),
+      m_settings(settings),
+      m_levelProfile(levelProfile)
+{
+    // Checked now so that a scene without them fails when the level is
+    // attached, not at the first combo or bomb.
+    FindText(display, "BonusLabel", kPlace);
+    FindNode(display, "BonusLightning", kPlace);
+    m_timeLabel = std::make_unique<TimeLabel>(display, settings.starTime);
+    m_bar = std::make_unique<MonstersBar>(display, settings, site ? site->GetControls() : nullptr);
+}
 
 GUIController::~GUIController() = default;
 
 void GUIController::OnScoreChanged(const std::int32_t* score)
 {
-    m_score = *score;
-    m_calls.push_back("score " + std::to_string(m_score));
+    m_calls.push_back("score " + std::to_string(*score));
+    auto countUp = std::make_unique<vexo::animation::LerpValue<int>>(
+        [this](const int& value) { SetDisplayedScore(value); });
+    countUp->from = m_displayedScore;
+    countUp->to = *score;
+    countUp->duration = kCountUpSeconds;
+    countUp->curve = vexo::animation::EaseOutSine;
+    Play(std::move(countUp), "ScoreAnim");
+}
+
+void GUIController::SetDisplayedScore(std::int32_t value)
+{
+    if (value == m_displayedScore)
+        return;
+    m_displayedScore = value;
+    m_scoreLabel->set_text_narrow(FormatScore(value), false);
+}
+
+void GUIController::ShowScorePop(const std::vector<Shape*>& group, std::int32_t points)
+{
+    m_calls.push_back("pop " + std::to_string(points));
+    auto* pop = static_cast<Text*>(m_popTemplate->duplicate_in_parent());
+    pop->Visibility = true;
+    pop->set_text_narrow("+" + std::to_string(points), false);
+    const float s = PopStartScale(points);
+    pop->Scale = Vector2{s, s};
+    pop->Position = FieldToDisplay(GroupCentroid(group));
+    pop->Z = 1.0f;
+
+    const Vector2 start = pop->Position.Get();
+    const float grown = 1.0f + static_cast<float>(points) / 250.0f;
+    auto drift = std::make_unique<vexo::animation::LerpValue<Vector2>>([pop](const Vector2& v) { pop->Position = v; });
+    drift->from = start;
+    drift->to = Vector2{start.x, start.y + kPopRise};
+    drift->duration = kPopDriftSeconds;
+    auto grow = std::make_unique<vexo::animation::LerpValue<Vector2>>([pop](const Vector2& v) { pop->Scale = v; });
+    grow->get_from = [pop] { return pop->Scale.Get(); };
+    grow->to = Vector2{grown, grown};
+    grow->duration = kPopGrowSeconds;
+    auto sequence = std::make_unique<vexo::animation::Sequence>();
+    sequence->Add(std::move(drift));
+    sequence->Add(std::move(grow));
+    // The set belongs to the pop: the animation ends with its node.
+    pop->get_animations().run(std::move(sequence));
+    pop->get_broadcast().broadcast(vexo::Atom("Start"), true);
+}
+
+void GUIController::ShowCombo(const Vector2& point, std::int32_t combo)
+{
+    m_calls.push_back("combo " + std::to_string(combo));
+    Text* label = FindText(m_root, "BonusLabel", "GUIController::ShowCombo");
+    auto* copy = static_cast<Text*>(label->duplicate_in_parent());
+    copy->set_text(vexo::text::GetText("combo") + L" x" + std::to_wstring(combo), false);
+    copy->set_alignment(vexo::lib3d::node::text::CENTER);
+    copy->Visibility = true;
+    copy->set_global_position3d({point.x, point.y, 1.0f});
+    copy->get_broadcast().broadcast(vexo::Atom("Combo"), true);
+}
+
+void GUIController::ShowBonusLightning(const Vector2& point)
+{
+    m_calls.push_back("bonus");
+    Node* bonus = FindNode(m_root, "BonusLightning", "GUIController::ShowBonusLightning");
+    Node* copy = bonus->duplicate_in_parent();
+    copy->Visibility = true;
+    copy->Position = FieldToDisplay(point);
+    copy->Z = 1.0f;
+    copy->get_broadcast().broadcast(vexo::Atom("Bonus"), true);
 }
 
 bool GUIController::IsWon() const
 {
-    return m_settings.starCountGoal != 0 && m_bar.GetCollectedCount() >= m_settings.starCountGoal;
+    return m_settings.starCountGoal != 0 && m_bar->GetCollectedCount() >= m_settings.starCountGoal;
 }
 
 bool GUIController::IsMonstersBarEnabled() const
 {
-    return m_bar.IsEnabled();
+    return m_bar->IsEnabled();
 }
 
 void GUIController::FlyCollectedMonster(Monster& monster)
@@ -37,16 +214,40 @@ void GUIController::FlyCollectedMonster(Monster& monster)
     if (IsWon())
         return;
     m_calls.push_back("fly");
-    m_bar.CollectMonster(monster);
+    if (Node* sprite = monster.GetSprite()) {
+        mp::node::Emitter* trail = SpawnParticleEffect("fx_game_trail", true, true, sprite, 1.0f);
+        trail->Z = 0.1f;
+    }
+    if (!IsWon())
+        m_bar->CollectMonster(monster);
+}
+
+void GUIController::StartTime()
+{
+    m_timeLabel->Start();
+}
+
+void GUIController::SetTimeEnabled(bool enabled)
+{
+    m_timeLabel->SetEnabled(enabled);
 }
 
 void GUIController::UpdateTime(float dt)
 {
-    if (m_timeStarted && m_timeEnabled)
-        m_time += dt;
+    m_timeLabel->Update(dt);
+}
+
+float GUIController::GetTime() const
+{
+    return m_timeLabel->GetTime();
 }
 
 void GUIController::OnLevelEnd(bool lost)
 {
     m_calls.push_back(lost ? "end lost" : "end won");
+    m_timeLabel->StopPulse();
+    if (lost)
+        m_bar->PlayLoose();
+    else
+        m_bar->PlayWin();
 }

@@ -1,76 +1,108 @@
 #pragma once
-// The level's heads-up display, as far as the level and the shapes need it
-// now: it registers as the live display, counts the monsters collected into
-// its monsters bar, answers the win test, counts the level time like its
-// time label (from the first finished action, only while enabled) and
-// records what it was asked to show. The drawing of its labels and bar
-// joins later behind the same calls.
+// The level's heads-up display: the nodes below the game screen's "Default"
+// layer root that show the score, the pops of removed groups, the combo and
+// lightning bonus labels, the level time (TimeLabel) and the monsters bar
+// (MonstersBar), driven from the gameplay. It also answers the win test.
 //
-// Main thread only; made by Level::Attach and destroyed with the level.
+// Built by Level::Attach (registering as the live ControllerBase
+// <GUIController>) and destroyed with the level. Every node, property and
+// animation it uses is checked when it is built: a missing one throws
+// vexo::Gluck with place "GUIController::GUIController" ("MonstersBar::
+// MonstersBar" for the bar's) naming it.
+//
+// The score counts up from the shown value to each new total over 0.5 s
+// (sine ease-out, played as "ScoreAnim", so a new total counts on from what
+// shows), written with "," between groups of three digits. A pop copies
+// "added_score" over the group with "+points", a start scale of p / 500 +
+// 0.7 below 150 points, else p / 2000 + 1 (at most 2.3), drifts 20 px up for
+// 0.8 s and grows to 1 + p / 250 in 0.2 s. The combo label copies
+// "BonusLabel" with the phrase "combo" + " x" + count; the lightning bonus
+// copies "BonusLightning". Copies get "Start", "Combo" or "Bonus"; the
+// scene's animations remove them.
+//
+// Main thread only.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "sources/Game/ControllerProvider.h"
+#include "vexo/animation/animation_manager.h"
+#include "vexo/math/vector.h"
 
 namespace vexo::lib3d::node {
 class Node;
+class Text;
+} // namespace vexo::lib3d::node
+namespace game {
+class ScreenBackendSite;
 }
 
 struct LevelSettings;
 struct LevelProfile;
 class Monster;
+class MonstersBar;
+class Shape;
+class TimeLabel;
 
-// The monsters bar: counts the monsters flown into it; disabled (and never
-// counting) when the level has no monster goal.
-class MonstersBar {
+class GUIController : public ControllerBase<GUIController>, public vexo::animation::AnimationDependent {
 public:
-    explicit MonstersBar(bool enabled) : m_enabled(enabled) {}
-    bool IsEnabled() const { return m_enabled; }
-    void CollectMonster(Monster& monster);
-    int GetCollectedCount() const { return m_collected; }
+    // display: the game screen's "Default" layer root; site: the game
+    // screen's site, whose controls hold "MonsterButton" (null: none).
+    GUIController(vexo::lib3d::node::Node* display, const LevelSettings& settings, const LevelProfile* levelProfile,
+                  game::ScreenBackendSite* site = nullptr);
+    ~GUIController() override;
 
-private:
-    bool m_enabled;
-    int m_collected = 0;
-};
-
-class GUIController : public ControllerBase<GUIController> {
-public:
-    GUIController(vexo::lib3d::node::Node* display, const LevelSettings& settings, const LevelProfile* levelProfile);
-    ~GUIController();
-
-    // The score count-up target.
+    // The score count-up to the new total.
     void OnScoreChanged(const std::int32_t* score);
+    // "+points" over the group's centre.
+    void ShowScorePop(const std::vector<Shape*>& group, std::int32_t points);
+    // "combo xN" at the touch point (display pixels).
+    void ShowCombo(const vexo::math::Vector2<float>& point, std::int32_t combo);
+    // The lightning bonus at the new bomb's position.
+    void ShowBonusLightning(const vexo::math::Vector2<float>& point);
     // The goal is set (starCountGoal not 0) and that many monsters were
     // collected.
     bool IsWon() const;
     bool IsMonstersBarEnabled() const;
-    // Flies the monster into the bar (counting it) unless the level is won.
+    // Unless the level is won: a trail on the monster's sprite, then (still
+    // not won) the bar collects it.
     void FlyCollectedMonster(Monster& monster);
 
     // The time label: counts from StartTime, only while enabled.
-    void StartTime() { m_timeStarted = true; }
-    void SetTimeEnabled(bool enabled) { m_timeEnabled = enabled; }
+    void StartTime();
+    void SetTimeEnabled(bool enabled);
     void UpdateTime(float dt);
-    float GetTime() const { return m_time; }
-    // The end of the level (the bar plays "Loose" or "Win").
+    float GetTime() const;
+    // The end of the level: the time label stops pulsing, the bar plays
+    // "Loose" or "Win".
     void OnLevelEnd(bool lost);
 
-    MonstersBar& GetMonstersBar() { return m_bar; }
-    std::int32_t GetDisplayedScore() const { return m_score; }
-    // What the display was asked to do, in order ("score 120", "fly",
-    // "end lost", ...).
+    MonstersBar& GetMonstersBar() { return *m_bar; }
+    TimeLabel& GetTimeLabel() { return *m_timeLabel; }
+    std::int32_t GetDisplayedScore() const { return m_displayedScore; }
+    vexo::lib3d::node::Text* GetScoreLabel() const { return m_scoreLabel; }
+    // What the display was asked to do, in order ("score 120", "pop 40",
+    // "combo 3", "bonus", "fly", "end lost", ...), for tests and probes.
     const std::vector<std::string>& GetCalls() const { return m_calls; }
 
+    // The count-up's setter: shows the value when it differs.
+    void SetDisplayedScore(std::int32_t value);
+
 private:
-    vexo::lib3d::node::Node* m_display;
+    vexo::lib3d::node::Node* m_root;
+    std::unique_ptr<MonstersBar> m_bar;
+    std::unique_ptr<TimeLabel> m_timeLabel;
+    vexo::lib3d::node::Text* m_scoreLabel;
+    vexo::lib3d::node::Text* m_popTemplate;
+    std::int32_t m_displayedScore = 0;
     const LevelSettings& m_settings;
     const LevelProfile* m_levelProfile;
-    MonstersBar m_bar;
-    std::int32_t m_score = 0;
-    bool m_timeStarted = false;
-    bool m_timeEnabled = true;
-    float m_time = 0.0f;
     std::vector<std::string> m_calls;
 };
+
+// The score as the label shows it: decimal digits with "," before every
+// group of three counted from the right ("1,234,567"; "-1,000").
+std::string FormatScore(std::int32_t score);
+// The mean of the shapes' physics positions; (0, 0) for none.
+vexo::math::Vector2<float> GroupCentroid(const std::vector<Shape*>& group);

@@ -73,7 +73,7 @@ std::unique_ptr<vexo::resource::ResourceProvider> ResourceLayout::Build(
 
     auto list = std::make_unique<vexo::resource::PriorityProvider>();
     if (!package) {
-        list->Add(vexo::resource::ProviderFile::Create());
+        list->Add(vexo::resource::ProviderFile::Create(true));
         return vexo::resource::AliasAdapter::Create(std::move(list));
     }
     // Strict: a member is looked up under its folder only, never as the bare
@@ -91,7 +91,7 @@ std::unique_ptr<vexo::resource::ResourceProvider> ResourceLayout::Build(
     // The last package entry owns the package (the adapters before it only
     // refer to it and never touch it when they are deleted).
     list->Add(StrictPrefixAdapter::Create(vexo::filesystem::String("common/"), std::move(package)));
-    list->Add(vexo::resource::ProviderFile::Create());
+    list->Add(vexo::resource::ProviderFile::Create(true));
     return vexo::resource::AliasAdapter::Create(std::move(list));
 }
 

@@ -1,6 +1,5 @@
 // levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES
-// [STEP...]: a
-// level file run without a display on the game's data package. A stand-in
+// [STEP...]: a level file run without a display on the game's data package. A stand-in
 // site holds the game screen's layer scenes (data/screens/game_*.scene) and the
 // cameras "Default" and "GameFieldCamera" of the design camera
 // (data/default.camera). The level is read from the file LEVEL, attached,
@@ -17,7 +16,8 @@
 // order ("link I J COLOUR0 COLOUR1": the indices of its first and second
 // shape in the shape list, -1 for a shape no longer listed, and its
 // sprite's two end colours as hex ARGB, "-" once the sprite is gone).
-// Numbers are printed with %.9g.
+// Steps "N:tap:X,Y" tap the field before frame N and print actions, scores
+// and grants (levelstep_taps.h). Numbers are printed with %.9g.
 // Errors go to stderr with exit status 1; bad arguments give the usage and
 // status 2. The same input gives the same bytes.
 #include <cerrno>
@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "levelstep_shot.h"
+#include "levelstep_taps.h"
 #include "sources/Game/Character.h"
 #include "sources/Game/CreateShape.h"
 #include "sources/Game/GameField.h"
@@ -45,6 +46,9 @@
 #include "sources/Game/LinksRenderer.h"
 #include "sources/Game/Obstacles.h"
 #include "sources/Game/SizeManager.h"
+#include "sources/Game/Tutorials/TutorialCircle.h"
+#include "sources/Game/Tutorials/TutorialLinkNode.h"
+#include "sources/Game/Tutorials/TutorialNode.h"
 #include "tests/support/level_site.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"
@@ -180,6 +184,7 @@ int main(int argc, char** argv)
     std::string pak = VEXO_DATA_PACKAGE;
     const char* levelFile = nullptr;
     const char* framesText = nullptr;
+    std::vector<levelstep_taps::TapStep> taps;
     std::vector<Step> steps;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -201,6 +206,8 @@ int main(int argc, char** argv)
             levelFile = argv[i];
         } else if (!arg.empty() && arg[0] != '-' && !framesText) {
             framesText = argv[i];
+        } else if (levelstep_taps::TapStep tap; framesText && levelstep_taps::ParseTapStep(arg, tap)) {
+            taps.push_back(tap);
         } else if (!arg.empty() && arg[0] != '-') {
             Step step;
             if (!ParseStep(arg, step))
@@ -250,6 +257,10 @@ int main(int argc, char** argv)
         PrintedServices services;
         LevelServices::Install(&services);
         vexo::SeedRand(static_cast<unsigned>(seed));
+        // The level's tutorial reads hint scenes with the game's node types.
+        RegisterTutorialNodeNode();
+        RegisterTutorialCircleNode();
+        RegisterTutorialLinkNodeNode();
 
         const SizeManager& sizes = SizeManager::Instance();
         leveltest::LevelSite site(sizes.cameraWidth, sizes.cameraHeight);
@@ -290,20 +301,31 @@ int main(int argc, char** argv)
                 std::printf("%d lose %d\n", g_frame, level->GetLoseReason());
             }
         };
+        levelstep_taps::ActionReport actions;
+        auto tapsBefore = [&](long frame) {
+            for (const levelstep_taps::TapStep& tap : taps)
+                if (tap.frame == frame)
+                    levelstep_taps::Tap(*level, tap.x, tap.y);
+            report();
+            actions.Print(*level, g_frame);
+        };
         report();
         auto act = [&](long frame) {
             for (const Step& step : steps)
                 if (step.frame == frame && step.kind == "shot")
                     shooter->Shoot(site, step.arg);
         };
+        tapsBefore(0);
         act(0);
         for (long k = 1; k <= frames; ++k) {
             g_frame = static_cast<int>(k);
+            tapsBefore(k);
             vexo::animation::AnimationManager::Instance().Update(static_cast<float>(dt));
             report();
             level->Update(static_cast<float>(dt));
             vexo::animate::Soul::Creator::Update(static_cast<float>(dt));
             report();
+            actions.Print(*level, g_frame);
             act(k);
         }
         const GameField& field = *level->GetField();

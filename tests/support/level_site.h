@@ -3,35 +3,58 @@
 // level without a screen: the layer roots "GameField", "Default",
 // "Background" and "Tutorial" (empty, or read from scene files) and the
 // parallel cameras "Default" and "GameFieldCamera", each the design camera
-// centred on the design camera's rectangle. It records input switches; it
-// has no controls, properties, windows or framework root.
+// centred on the design camera's rectangle, and the game screen's controls
+// the level's display needs (the button "MonsterButton"). LoadGameScreen
+// reads the game screen's layer scenes (data/screens/game_*.scene) from the
+// resources. It records input switches; it has no properties, windows or
+// framework root.
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "game/src/controls/button.h"
+#include "game/src/controls/control_collection.h"
 #include "game/src/screen_backend.h"
 #include "sources/Game/LevelServices.h"
 #include "vexo/atom.h"
+#include "vexo/filesystem/string.h"
+#include "vexo/gluck.h"
 #include "vexo/lib3d/node/camera_parallel.h"
 #include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/scene_file.h"
 
 namespace leveltest {
 
 class LevelSite : public game::ScreenBackendSite {
 public:
     // Empty layers and cameras of the given design camera size.
-    LevelSite(float cameraWidth, float cameraHeight)
+    LevelSite(float cameraWidth, float cameraHeight) : m_width(cameraWidth), m_height(cameraHeight)
     {
         for (const char* name : {"GameField", "Default", "Background", "Tutorial"})
-            m_layers[name] = std::make_unique<vexo::lib3d::node::Root>(vexo::Atom(name));
+            m_layers[name] = MakeRoot(name);
+        monsterButton = std::make_shared<game::controls::Button>(vexo::Atom("MonsterButton"), nullptr);
+        m_controls.AddControl(monsterButton);
         for (const char* name : {"Default", "GameFieldCamera"}) {
             auto camera = std::make_unique<vexo::lib3d::node::CameraParallel>(vexo::Atom(name), nullptr);
             camera->Width.Set(cameraWidth);
             camera->Height.Set(cameraHeight);
             camera->Position.Set({cameraWidth / 2, cameraHeight / 2});
             m_cameras[name] = std::move(camera);
+        }
+    }
+
+    // The game screen's layers read from their scenes; a scene that does not
+    // read throws vexo::Gluck.
+    void LoadGameScreen()
+    {
+        for (const char* name : {"GameField", "Default", "Background", "Tutorial"}) {
+            std::string scene = "data/screens/game_" + Lower(name) + ".scene";
+            auto root = MakeRoot(name);
+            if (!vexo::lib3d::node::ReadScene(*root, vexo::filesystem::String(scene)))
+                throw vexo::Gluck("LevelSite::LoadGameScreen", "Cannot read " + scene);
+            m_layers[name] = std::move(root);
         }
     }
 
@@ -51,7 +74,7 @@ public:
     {
         throw std::logic_error("LevelSite has no control factory");
     }
-    game::controls::ControlCollection* GetControls() override { return nullptr; }
+    game::controls::ControlCollection* GetControls() override { return &m_controls; }
     vexo::lib3d::node::Root* FindNode(const std::string& layerName) override
     {
         auto it = m_layers.find(layerName);
@@ -67,8 +90,28 @@ public:
     game::ScreenBackend* GetBackend() override { return nullptr; }
 
     std::vector<bool> inputSwitches;
+    std::shared_ptr<game::controls::Button> monsterButton;
 
 private:
+    // A layer root of the design camera's size, as the screen makes them.
+    std::unique_ptr<vexo::lib3d::node::Root> MakeRoot(const char* name) const
+    {
+        auto root = std::make_unique<vexo::lib3d::node::Root>(vexo::Atom(name));
+        root->set_size({m_width, m_height});
+        return root;
+    }
+    static std::string Lower(std::string text)
+    {
+        if (text == "GameField")
+            return "field";
+        for (char& c : text)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        return text;
+    }
+
+    float m_width;
+    float m_height;
+    game::controls::DefaultControlCollection m_controls;
     std::map<std::string, std::unique_ptr<vexo::lib3d::node::Root>> m_layers;
     std::map<std::string, std::unique_ptr<vexo::lib3d::node::CameraParallel>> m_cameras;
 };
@@ -81,6 +124,7 @@ public:
     void OnLevelStart(int) override {}
     void OnLevelFailed(int) override {}
     void CacheAds() override {}
+    bool TakeBombHint() override { return false; }
 };
 
 } // namespace leveltest

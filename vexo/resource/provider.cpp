@@ -23,9 +23,17 @@ bool ResourceProvider::List(ListVisitor&, const filesystem::String&)
 
 // ---------------------------------------------------------------------------
 
-std::unique_ptr<ProviderFile> ProviderFile::Create()
+std::unique_ptr<ProviderFile> ProviderFile::Create(bool gameNames)
 {
-    return std::make_unique<ProviderFile>();
+    return std::make_unique<ProviderFile>(gameNames);
+}
+
+filesystem::String ProviderFile::PathOf(const filesystem::String& name) const
+{
+    const std::string& text = name.str();
+    if (m_gameNames && !text.empty() && text[0] == '/')
+        return filesystem::String(text.substr(1));
+    return name;
 }
 
 bool ProviderFile::List(ListVisitor& lister, const filesystem::String& folder)
@@ -51,7 +59,7 @@ bool ProviderFile::List(ListVisitor& lister, const filesystem::String& folder)
 
 std::unique_ptr<Resource> ProviderFile::Open(const filesystem::String& name)
 {
-    auto file = std::make_unique<File>(name);
+    auto file = std::make_unique<File>(PathOf(name));
     if (!file->IsOk())
         return nullptr;
     return file;
@@ -59,8 +67,9 @@ std::unique_ptr<Resource> ProviderFile::Open(const filesystem::String& name)
 
 filesystem::String ProviderFile::Resolve(const filesystem::String& name)
 {
-    filesystem::StdioFile file(name, filesystem::StdioFile::ModeRead);
-    return file.IsOpen() ? name : filesystem::String();
+    const filesystem::String path = PathOf(name);
+    filesystem::StdioFile file(path, filesystem::StdioFile::ModeRead);
+    return file.IsOpen() ? path : filesystem::String();
 }
 
 // ---------------------------------------------------------------------------

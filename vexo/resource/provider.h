@@ -33,15 +33,25 @@ protected:
     ResourceProvider() = default;
 };
 
-// Plain files: the name's text is the file path.
+// Plain files: the name's text is the file path. With game names one
+// leading "/" is dropped first, as the ZIP provider does, so that a rooted
+// resource name ("/data/x.scene") is found inside the game's folder, never
+// taken as an absolute path; tools that open files by their absolute path
+// use the plain form.
 class ProviderFile : public ResourceProvider {
 public:
-    static std::unique_ptr<ProviderFile> Create();
+    explicit ProviderFile(bool gameNames = false) : m_gameNames(gameNames) {}
+    static std::unique_ptr<ProviderFile> Create(bool gameNames = false);
 
     // One level of the folder ("*" when the folder is the empty path).
     bool List(ListVisitor& lister, const filesystem::String& folder) override;
     std::unique_ptr<Resource> Open(const filesystem::String& name) override;
     filesystem::String Resolve(const filesystem::String& name) override;
+
+private:
+    filesystem::String PathOf(const filesystem::String& name) const;
+
+    bool m_gameNames;
 };
 
 // Base of the adapters: one adapted provider, owned or not.

@@ -1,0 +1,45 @@
+# gameprobe [--seed N] [--level N] STEP...: the game's application over the
+# build's data package, driven by scripted steps, its screens, windows,
+# exits and level events printed (tests/sources/gameprobe.cpp).
+add_executable(gameprobe ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe.cpp
+               ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe_steps.cpp
+               ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe_play.cpp)
+target_link_libraries(gameprobe PRIVATE tibbolumo_game vexo_test_support)
+target_compile_definitions(gameprobe PRIVATE VEXO_DATA_PACKAGE="${VEXO_DATA_PACKAGE}")
+add_dependencies(gameprobe content_package)
+
+# gameprobe.NAME: see tests/sources/Game/gameprobe_check.cmake. EXPECT is a
+# regular expression over the whole output (empty: anything), SHOTS pairs a
+# picture the steps write (in the check's own folder) with its golden.
+function(vexo_gameprobe_test name status expect error shots)
+  add_test(NAME gameprobe.${name}
+           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> "-DARGS=${ARGN}" -DSTATUS=${status}
+                   "-DEXPECT=${expect}" "-DERROR=${error}" "-DSHOTS=${shots}"
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/${name}
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/sources/Game/gameprobe_check.cmake)
+  set_tests_properties(gameprobe.${name} PROPERTIES TIMEOUT 300)
+endfunction()
+
+# The flow starts on the game screen with level 1; the back key opens the
+# pause window; a second one resumes; the window closes.
+vexo_gameprobe_test(pause 0
+  "^0 activate GameScreen\n[0-9]+ level 1 start\n[0-9]+ window PauseWindow open\n[0-9]+ window PauseWindow close\n[0-9]+ deleted GameScreen\n$"
+  "^$" ""
+  wait:level frames:60 back wait:window frames:60 back wait:window)
+# Usage errors: status 2.
+vexo_gameprobe_test(usage 2 "" "^gameprobe: unknown step nothing\nusage: gameprobe " "" nothing)
+vexo_gameprobe_test(bad_tap 2 "" "^gameprobe: bad step tap:1\nusage: gameprobe " "" tap:1)
+# A node that is nowhere on screen: status 1.
+vexo_gameprobe_test(no_node 1 "" "^gameprobe: no node Nowhere on screen\n$" "" wait:level press:Nowhere)
+# The main menu's exits to the credits, achievements and completion screens,
+# raised by name: the credits roll through and return to the main menu by
+# themselves; the achievements leave by the back key at once, the completion
+# screen by the back key through "Exit".
+vexo_gameprobe_test(credits_screens 0
+  "[0-9]+ activate MainMenuScreen\n[0-9]+ exit Credits\n[0-9]+ deleted MainMenuScreen\n[0-9]+ activate CreditsScreen\n[0-9]+ exit Menu\n[0-9]+ deleted CreditsScreen\n[0-9]+ activate MainMenuScreen\n[0-9]+ exit Achievements\n[0-9]+ deleted MainMenuScreen\n[0-9]+ activate AchievementsScreen\n[0-9]+ exit Menu\n[0-9]+ deleted AchievementsScreen\n[0-9]+ activate MainMenuScreen\n[0-9]+ exit GameComplete\n[0-9]+ deleted MainMenuScreen\n[0-9]+ activate GameCompleteScreen\n[0-9]+ exit Exit\n[0-9]+ deleted GameCompleteScreen\n[0-9]+ activate MainMenuScreen\n"
+  "^$" ""
+  "wait:activate MainMenuScreen" exit:Credits "wait:exit Menu" "wait:activate MainMenuScreen"
+  exit:Achievements "wait:activate AchievementsScreen" frames:30 back "wait:activate MainMenuScreen"
+  exit:GameComplete "wait:activate GameCompleteScreen" frames:30 back "wait:activate MainMenuScreen")
+# A step that names no exit is refused.
+vexo_gameprobe_test(bad_exit 2 "" "^gameprobe: bad step exit:\nusage: gameprobe " "" exit:)
