@@ -24,6 +24,16 @@ endfunction()
 vexo_levelstep_test(level1 0
   "^settings maxShapeCount=30 linearDumping=0 initialDropCount=0 starCountGoal=2 starTime=60 starScore=3000 disableLightning=0 disableAchievements=0 gravityPoint=0,0 pointGravity=0 levelType=0 gravity=10 fieldRect=32,0,960,720 minGroup=2 birthSize=5\n@@\ncannon LeftCannon 1 212 660 72 36 392 348 240 72\n@@\ncannon RightCannon 1 740 660 72 36 392 348 240 72\n@@\n4[0-9] started\n@@\nfield [0-9.]+ [0-9.]+ [0-9.]+\n@@\nshape 0 Character 0 @@\nshape 18 Stone 0 @@\nshape 19 Stone 1 "
   "^$" TRUE ${_levels}/level1.xml 120)
+# Level 1's cannons fill the field (a candy every 0.125 s, the first in the
+# first frame); once it is full and nobody plays, the monsters bar wishes
+# 8 s after the last candy.
+vexo_levelstep_test(level1_spawn 0
+  "\n1 spawn (Left|Right)Cannon [0-9.]+ [0-9.]+ -?[0-9.]+ -[0-9.]+\n9 spawn (Left|Right)Cannon @@\n73 spawn [^\n]*\n(4[0-9] started\n)?55[0-9] wish\n"
+  "^$" TRUE ${_levels}/level1.xml 600)
+# No move left: lost by the idle timer 3.5 s after the attachment, the
+# game-over sequence tells the screen 2 s later.
+vexo_levelstep_test(stuck 0 "\n211 sound LevelLost\n211 lose 2\n33[0-9] finished 0 0 0\n" "^$" TRUE
+  ${_level_data}/stuck.xml 400)
 # Every other level of the catalogue loads and runs.
 foreach(_n 2 3 4 5 6 7)
   vexo_levelstep_test(level${_n} 0 "^settings " "^$" FALSE ${_levels}/level${_n}.xml 5)
