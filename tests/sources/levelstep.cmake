@@ -3,7 +3,8 @@
 # level file run without a display on the build's data package, its
 # settings, cannons, events, final shapes and links printed
 # (tests/sources/levelstep.cpp).
-add_executable(levelstep ${CMAKE_CURRENT_SOURCE_DIR}/sources/levelstep.cpp ${CMAKE_CURRENT_SOURCE_DIR}/sources/levelstep_shot.cpp)
+add_executable(levelstep ${CMAKE_CURRENT_SOURCE_DIR}/sources/levelstep.cpp ${CMAKE_CURRENT_SOURCE_DIR}/sources/levelstep_shot.cpp
+               ${CMAKE_CURRENT_SOURCE_DIR}/sources/levelstep_play.cpp)
 target_link_libraries(levelstep PRIVATE tibbolumo_game vexo_test_support)
 target_compile_definitions(levelstep PRIVATE VEXO_DATA_PACKAGE="${VEXO_DATA_PACKAGE}")
 add_dependencies(levelstep content_package)
@@ -72,3 +73,16 @@ vexo_levelstep_test(taps 0
   "^$" TRUE ${_level_data}/taps.xml 130 60:tap:132,70 65:tap:632,70 70:tap:132,190 75:tap:707,190 120:tap:132,310
   125:tap:132,430)
 vexo_levelstep_test(bad_tap 2 "" "^usage: levelstep " FALSE ${_levels}/level1.xml 10 5:tap:1)
+# The level in a window, ending by itself after 30 frames; --play takes no
+# frame count or steps.
+add_test(NAME levelstep.play
+         COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:levelstep> -DLEVEL=${_level_data}/taps.xml
+                 -DWORK=${CMAKE_CURRENT_BINARY_DIR}/levelstep_play
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/sources/Game/levelstep_play_check.cmake)
+set_tests_properties(levelstep.play PROPERTIES TIMEOUT 120)
+vexo_levelstep_test(play_usage 2 "" "^usage: levelstep " FALSE --play ${_levels}/level1.xml 10)
+# Level 2's power-up: a tap on its purple group once the rows have settled
+# sets off a lightning strike that runs along the links through the rows.
+vexo_levelstep_test(level2_lightning 0
+  "\n130 sound LightningStrike\n@@\n1[4-9][0-9] action 1 2 1 17 1\n" "^$" TRUE ${_levels}/level2.xml 200
+  130:tap:513,94)

@@ -1,5 +1,7 @@
 // levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES
-// [STEP...]: a level file run without a display on the game's data package. A stand-in
+// [STEP...]: a level file run without a display on the game's data package.
+// levelstep [--seed N] [--pak FILE] [--number N] --play LEVEL: the level
+// played in a window with the mouse (levelstep_play.h). A stand-in
 // site holds the game screen's layer scenes (data/screens/game_*.scene) and the
 // cameras "Default" and "GameFieldCamera" of the design camera
 // (data/default.camera). The level is read from the file LEVEL, attached,
@@ -36,6 +38,7 @@
 #include <vector>
 
 #include "levelstep_shot.h"
+#include "levelstep_play.h"
 #include "levelstep_taps.h"
 #include "sources/Game/CannonController.h"
 #include "sources/Game/Character.h"
@@ -52,9 +55,7 @@
 #include "sources/Game/LinksRenderer.h"
 #include "sources/Game/Obstacles.h"
 #include "sources/Game/SizeManager.h"
-#include "sources/Game/Tutorials/TutorialCircle.h"
-#include "sources/Game/Tutorials/TutorialLinkNode.h"
-#include "sources/Game/Tutorials/TutorialNode.h"
+#include "sources/Game/Tutorials/TutorialNodeTypes.h"
 #include "tests/support/level_site.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"
@@ -87,7 +88,8 @@ public:
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES [STEP...]\n");
+    std::fprintf(stderr, "usage: levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES [STEP...]\n"
+                         "       levelstep [--seed N] [--pak FILE] [--number N] --play LEVEL\n");
     return 2;
 }
 
@@ -229,8 +231,13 @@ int main(int argc, char** argv)
     const char* framesText = nullptr;
     std::vector<levelstep_taps::TapStep> taps;
     std::vector<Step> steps;
+    bool play = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--play" && !play && !levelFile) {
+            play = true;
+            continue;
+        }
         if (arg == "--seed" && i + 1 < argc) {
             if (!ParseCount(argv[++i], seed) || seed > 4294967295L)
                 return Usage();
@@ -261,7 +268,8 @@ int main(int argc, char** argv)
         }
     }
     long frames = 0;
-    if (!levelFile || !framesText || !ParseCount(framesText, frames) || frames > 1000000)
+    if (play ? !levelFile || framesText
+             : !levelFile || !framesText || !ParseCount(framesText, frames) || frames > 1000000)
         return Usage();
     bool shots = false;
     for (const Step& step : steps) {
@@ -276,6 +284,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (play)
+        return levelstep_play::Play(bytes, pak, static_cast<unsigned>(seed), static_cast<int>(number));
 
     try {
         const vexo::resource::Manager::Factory package = [&pak] {
@@ -301,9 +311,7 @@ int main(int argc, char** argv)
         LevelServices::Install(&services);
         vexo::SeedRand(static_cast<unsigned>(seed));
         // The level's tutorial reads hint scenes with the game's node types.
-        RegisterTutorialNodeNode();
-        RegisterTutorialCircleNode();
-        RegisterTutorialLinkNodeNode();
+        RegisterTutorialNodeTypes();
 
         const SizeManager& sizes = SizeManager::Instance();
         leveltest::LevelSite site(sizes.cameraWidth, sizes.cameraHeight);
