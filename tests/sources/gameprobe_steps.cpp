@@ -75,6 +75,12 @@ bool ParsePress(Step& step)
 {
     const std::size_t at = step.argument.find('@');
     step.node = step.argument.substr(0, at);
+    const std::size_t hash = step.node.find('#');
+    if (hash != std::string::npos) {
+        if (!ParseInt(step.node.substr(hash + 1), step.index) || step.index < 1)
+            return false;
+        step.node.erase(hash);
+    }
     if (step.node.empty())
         return false;
     if (at == std::string::npos)

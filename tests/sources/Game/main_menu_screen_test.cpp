@@ -89,6 +89,24 @@ TEST_F(MainMenu, TheIntroPlaysOnceAfterStartUp)
     EXPECT_EQ(shows, std::vector<std::string>{"Show"});
 }
 
+TEST_F(MainMenu, ShowAndIntroBringEveryElementToItsPlace)
+{
+    for (bool intro : {true, false}) {
+        if (intro)
+            SetMainMenuIntroPending();
+        stage.root.reset();
+        Open();
+        stage.Run(3.0f);
+        EXPECT_FLOAT_EQ(stage.Get("PlayButton").Scale.Get().x, 1.0f) << intro;
+        for (const char* name : {"InfoButton", "TibboTitle", "SoundButton", "MailButton"}) {
+            Node& node = stage.Get(name);
+            const auto* place = node.FindPropertyAs<vexo::math::Vector2<float>>(vexo::Atom("LayoutedPos"));
+            ASSERT_NE(place, nullptr) << name;
+            EXPECT_FLOAT_EQ(node.Position.Get().y, place->Get().y) << name << " " << intro;
+        }
+    }
+}
+
 TEST_F(MainMenu, OpeningShowsTheStoredVolumeWithoutStoringIt)
 {
     Profile::Instance().musicVolume = 7; // about 0.027: below the snap
