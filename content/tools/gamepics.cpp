@@ -13,7 +13,11 @@
 //   data/monsterbar/monster2.atlas   the bar's faces "face_<colour>"
 //   data/decorations/clouds.atlas    four clouds "cloud_0" .. "cloud_3"
 //   data/decorations/water.png, data/menu/menu.png, data/menu/menu2.png,
-//   data/tutorials/frame.png, data/tutorials/circle.png, data/tutorials/fade.png
+//   data/tutorials/frame.atlas      the bubble's pieces "fill", "cornerLB",
+//                                    "cornerLT", "cornerRB", "cornerRT", "sideB",
+//                                    "sideT", "sideR", "sideL", arrows "arrow",
+//                                    "arrowLong" (frames with X Y Width Height)
+//   data/tutorials/circle.png, data/tutorials/fade.png
 //   data/decorations/<name>_bg.png   backgrounds: main, day, night,
 //                                    underwater, air
 // Colours are the candies' own: red, yellow, blue, purple, orange. Frames of
@@ -108,14 +112,18 @@ Shader Candy(const Rgba& base)
     };
 }
 
-// A link between candies: a bar with round ends, white (tinted when drawn).
-Rgba Link(float x, float y)
+// A link between candies: a bar across the whole frame, white (tinted when
+// drawn), opaque along its middle line from edge to edge so that a link
+// stretched between two centres reaches both; its long edges fade out.
+Rgba Link(float, float y)
 {
-    const float cx = std::clamp(x, 8.0f, 56.0f);
-    const float d = Length(x - cx, y - 8);
-    if (d > 6.5f)
+    const float d = std::abs(y - 8.0f);
+    if (d > 7.0f)
         return {};
-    return Mix(Rgba{1, 1, 1, 1}, Rgba{0.82f, 0.82f, 0.86f, 1}, d / 6.5f);
+    // Pure white over the two middle rows, so the tint shows exactly there.
+    const float shade = std::max(0.0f, d - 1.0f) / 6.0f;
+    const float alpha = std::clamp((7.0f - d) / 2.0f, 0.0f, 1.0f);
+    return Rgba{1.0f - 0.16f * shade, 1.0f - 0.16f * shade, 1.0f - 0.12f * shade, alpha};
 }
 
 // A stone: a lumpy round rock; the later ones are darker.
@@ -255,11 +263,13 @@ Shader Spark(int index)
     };
 }
 
-// A lightning bolt from top to bottom, 32 x 128.
+// A bolt along x: the code stretches the frame from its left middle to the
+// struck shape, so its width is the bolt's unit length on the 960-pixel
+// field (0.12 of the field's width).
 Rgba Lightning(float x, float y)
 {
-    const float centre = 16 + 9 * std::sin(y * 0.11f) * std::cos(y * 0.031f);
-    const float d = std::abs(x - centre);
+    const float centre = 16 + 9 * std::sin(x * 0.11f) * std::cos(x * 0.031f);
+    const float d = std::abs(y - centre);
     if (d > 5)
         return {};
     return d < 1.8f ? Rgba{1, 1, 1, 1} : Rgba{0.55f, 0.75f, 1.0f, 1.0f - (d - 1.8f) / 3.2f};
@@ -347,14 +357,41 @@ Rgba Menu2(float x, float y)
     return Mix(Rgba{0.93f, 0.30f, 0.45f, 1}, Rgba{0.62f, 0.12f, 0.28f, 1}, (y - 8) / 48.0f);
 }
 
-// The tutorial bubble's frame: a rounded white panel with a dark rim.
-Rgba Frame(float x, float y)
+// The tutorial bubble's frame pieces (20 x 20 corners and sides, a fill): a
+// rounded white panel with a dark rim. d is a pixel's distance from the
+// panel's inner region towards its outer edge.
+Rgba FramePixel(float d)
 {
-    const float cx = std::clamp(x, 16.0f, 48.0f), cy = std::clamp(y, 16.0f, 48.0f);
-    const float d = Length(x - cx, y - cy);
-    if (d > 14)
+    if (d > 18)
         return {};
-    return d > 11 ? Rgba{0.20f, 0.15f, 0.35f, 1} : Rgba{1, 0.98f, 0.92f, 1};
+    return d > 15 ? Rgba{0.20f, 0.15f, 0.35f, 1} : Rgba{1, 0.98f, 0.92f, 1};
+}
+
+// A corner whose arc is centred on the picture corner (cx, cy) (picture
+// rows run downwards).
+Shader FrameCorner(float cx, float cy)
+{
+    return [cx, cy](float x, float y) { return FramePixel(Length(x - cx, y - cy)); };
+}
+
+// The bubble's arrow: a tail from its top edge (which lies under the
+// bubble's lower side) to the tip at the lower right corner.
+Shader FrameArrow(float width, float height)
+{
+    return [width, height](float x, float y) {
+        // Edges: the left one from (2, 0) to the tip, the right one from
+        // (width * 0.65, 0) to the tip.
+        const float tipX = width - 1, tipY = height - 1;
+        const auto side = [&](float ax) {
+            const float ex = tipX - ax, ey = tipY;
+            return ((x - ax) * ey - y * ex) / Length(ex, ey);
+        };
+        const float left = side(2.0f);
+        const float right = -side(width * 0.65f);
+        if (left > 0 || right > 0)
+            return Rgba{};
+        return (left > -3 || right > -3) ? Rgba{0.20f, 0.15f, 0.35f, 1} : Rgba{1, 0.98f, 0.92f, 1};
+    };
 }
 
 // The tutorial's highlight: a dark veil with a clear round hole.
@@ -364,10 +401,11 @@ Rgba Circle(float x, float y)
     return Rgba{0, 0, 0, 0.7f * std::clamp((d - 50) / 12.0f, 0.0f, 1.0f)};
 }
 
-// The tutorial's veil edge: dark on the left fading out to the right.
-Rgba Fade(float x, float)
+// The tutorial's veil round the highlight circle: as dark as the circle's
+// edge, everywhere (the bands are stretched up to 3000 px).
+Rgba Fade(float, float)
 {
-    return Rgba{0, 0, 0, 0.7f * (1.0f - x / 64.0f)};
+    return Rgba{0, 0, 0, 0.7f};
 }
 
 struct Frame_ {
@@ -397,8 +435,11 @@ bool MakeFolders(const std::string& root, const std::string& relative)
 }
 
 // Packs the frames, draws the atlas picture "<name>.png" and writes
-// "<name>.atlas" (name relative to the root, without extension).
-bool WriteAtlas(const std::string& root, const std::string& name, const std::vector<Frame_>& frames)
+// "<name>.atlas" (name relative to the root, without extension). With
+// sizes the frames are written as "X" "Y" "Width" "Height" (the tutorial
+// bubble reads its pieces' sizes from those), else as "Rect".
+bool WriteAtlas(const std::string& root, const std::string& name, const std::vector<Frame_>& frames,
+                bool sizes = false)
 {
     constexpr int kRowWidth = 512;
     std::vector<Placed> placed;
@@ -427,9 +468,14 @@ bool WriteAtlas(const std::string& root, const std::string& name, const std::vec
     atlas << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
           << "<!-- Drawn by content/tools/gamepics; the frames of " << name << ".png. -->\n"
           << "<Atlas TextureSrc=\"" << name << "\">\n";
-    for (const Placed& p : placed)
-        atlas << "  <Frame Name=\"" << p.frame->name << "\" Rect=\"" << p.x << " " << p.y << " " << p.frame->width << " "
-              << p.frame->height << "\"/>\n";
+    for (const Placed& p : placed) {
+        atlas << "  <Frame Name=\"" << p.frame->name << "\"";
+        if (sizes)
+            atlas << " X=\"" << p.x << "\" Y=\"" << p.y << "\" Width=\"" << p.frame->width << "\" Height=\""
+                  << p.frame->height << "\"/>\n";
+        else
+            atlas << " Rect=\"" << p.x << " " << p.y << " " << p.frame->width << " " << p.frame->height << "\"/>\n";
+    }
     atlas << "</Atlas>\n";
     return static_cast<bool>(atlas.flush());
 }
@@ -455,7 +501,8 @@ int main(int argc, char** argv)
         for (int f = 0; f < 4; ++f)
             normal.push_back({std::string("_normal_") + c.name + "_00" + std::to_string(f), kBodySize, kBodySize,
                               AtBodySize(CandyGlint(Candy(c.base), f), 64)});
-    normal.push_back({"link", 64, 16, Link});
+    // The link's natural width is the link reach (65 of the 960-pixel field).
+    normal.push_back({"link", 65, 16, Link});
     for (int i = 0; i < 16; ++i)
         normal.push_back({"stone" + std::to_string(i), kBodySize, kBodySize, AtBodySize(Stone(i), 48)});
     ok = ok && WriteAtlas(root, "data/monsters/normal", normal);
@@ -477,7 +524,7 @@ int main(int argc, char** argv)
         shapes.push_back({name, kBodySize, kBodySize, AtBodySize(shader, 64)});
     for (int i = 0; i < 9; ++i)
         shapes.push_back({"spark_" + std::to_string(i), 32, 32, Spark(i)});
-    shapes.push_back({"lightning", 32, 128, Lightning});
+    shapes.push_back({"lightning", 115, 32, Lightning});
     ok = ok && WriteAtlas(root, "data/shapes/shapes", shapes);
 
     ok = ok && WriteAtlas(root, "data/monsterbar/monster1", {{"bar", 512, 48, Bar}, {"fill", 16, 32, Fill}, {"slot", 48, 48, Slot}});
@@ -503,7 +550,24 @@ int main(int argc, char** argv)
         ok = ok && WritePicture(root, std::string("data/decorations/") + name + "_bg", 256, 192, shader);
     ok = ok && WritePicture(root, "data/menu/menu", 256, 144, Menu);
     ok = ok && WritePicture(root, "data/menu/menu2", 256, 128, Menu2);
-    ok = ok && WritePicture(root, "data/tutorials/frame", 64, 64, Frame);
+    // The picture faded in over a level that is left for the menu.
+    ok = ok && WritePicture(root, "data/menu/back", 256, 192,
+                            Background({0.25f, 0.18f, 0.42f, 1}, {0.12f, 0.10f, 0.22f, 1}));
+    // Corners and sides 20 x 20 (the sides are stretched along), the fill,
+    // and two arrows: "arrow" 40 x 30, "arrowLong" 30 x 60.
+    ok = ok && WriteAtlas(root, "data/tutorials/frame",
+                          {{"fill", 20, 20, [](float, float) { return FramePixel(0); }},
+                           {"cornerLB", 20, 20, FrameCorner(20, 0)},
+                           {"cornerLT", 20, 20, FrameCorner(20, 20)},
+                           {"cornerRB", 20, 20, FrameCorner(0, 0)},
+                           {"cornerRT", 20, 20, FrameCorner(0, 20)},
+                           {"sideB", 20, 20, [](float, float y) { return FramePixel(y); }},
+                           {"sideT", 20, 20, [](float, float y) { return FramePixel(20 - y); }},
+                           {"sideR", 20, 20, [](float x, float) { return FramePixel(x); }},
+                           {"sideL", 20, 20, [](float x, float) { return FramePixel(20 - x); }},
+                           {"arrow", 40, 30, FrameArrow(40, 30)},
+                           {"arrowLong", 30, 60, FrameArrow(30, 60)}},
+                          true);
     ok = ok && WritePicture(root, "data/tutorials/circle", 128, 128, Circle);
     ok = ok && WritePicture(root, "data/tutorials/fade", 64, 64, Fade);
     if (!ok) {

@@ -21,9 +21,13 @@
 // An unnamed colour leaves the shape with an empty sprite that does not
 // follow its body. Every sprite is named by the shape's name; the last step
 // of making them is SetRemovable (false).
+#include <set>
+
 #include "sources/Game/Shape.h"
 
 class CollectStatistics;
+class Level;
+class LevelStatistics;
 
 class Character : public Shape {
 public:
@@ -156,6 +160,15 @@ public:
     // shake.
     void Shake() override;
     void SetDanger(bool danger) override;
+
+    // The tapped group held this power-up first: its hits are collected
+    // and the level plays the lightning over them (sources/Game/Lightning.h).
+    void Explode(Level& level, LevelStatistics& statistics);
+    // Marks the power-up exploded, counts the strike and adds to hits what
+    // it reaches: its own group, every candy group linked to it whole, the
+    // linked rocks that still live; then the hits of every power-up not yet
+    // exploded among the groups taken.
+    void CollectHits(LevelStatistics& statistics, std::set<Shape*>& hits);
 
     bool IsExploded() const { return m_exploded; }
     void SetExploded(bool exploded) { m_exploded = exploded; }

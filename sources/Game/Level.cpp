@@ -16,6 +16,7 @@
 #include "sources/Game/LinkRegistry.h"
 #include "sources/Game/Shape.h"
 #include "sources/Game/SizeManager.h"
+#include "sources/Game/Tutorials/Tutorial.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/node.h"
@@ -106,6 +107,10 @@ Level::~Level()
 {
     *m_self = nullptr;
     // Shapes leave before the display, the registry and the world they use.
+    m_tutorial.reset();
+    // Links (their joints and sprites) go before the world that holds the
+    // joints; shapes before the display, the registry and the world they use.
+    m_links->Clear();
     m_shapes.clear();
     m_hud.reset();
 }
@@ -130,7 +135,7 @@ void Level::SetScreen(LevelScreen* screen, game::ScreenBackendSite* site)
     m_site = site;
 }
 
-void Level::Attach(SceneNode* display, SceneNode* /*tutorialParent*/)
+void Level::Attach(SceneNode* display, SceneNode* tutorialParent)
 {
     m_displayNode = display;
     SceneNode* root = m_site ? m_site->FindNode("GameField") : nullptr;
@@ -146,9 +151,11 @@ void Level::Attach(SceneNode* display, SceneNode* /*tutorialParent*/)
     m_world->SetRootNode(root);
     m_background->AttachBackground(m_site ? m_site->FindNode("Background") : nullptr);
     m_background->AttachField(root);
+    m_links->SetContext(m_world.get(), root);
     m_running = true;
     LevelServices::Get().CacheAds();
     LevelServices::Get().OnLevelStart(GetNumber());
+    AttachTutorial(tutorialParent);
 }
 
 void Level::Start()
@@ -157,6 +164,7 @@ void Level::Start()
     m_background->Start();
     for (const auto& shape : m_shapes)
         shape->PlayStart();
+    ReportToTutorial();
     if (!m_displayNode)
         return;
     std::shared_ptr<Level*> self = m_self;
@@ -181,9 +189,7 @@ void Level::Update(float dt)
     if (m_started)
         m_world->Update(dt);
     m_background->Update(dt);
-    // No tutorial yet: the time label counts.
-    if (m_hud)
-        m_hud->SetTimeEnabled(true);
+    UpdateTutorial(dt);
     if (m_running) {
         m_cannonCooldown -= dt;
         if (static_cast<int>(m_shapes.size()) < m_settings.maxShapeCount)
@@ -198,6 +204,7 @@ void Level::Update(float dt)
             } else
                 ++it;
         }
+        m_links->Update();
         LinkPass();
     }
     if (!m_finished && m_hud)
@@ -306,6 +313,7 @@ void Level::Lose(int reason)
             label->TextId.Set("lose_label_lose_turns");
     }
     LevelServices::Get().OnLevelFailed(GetNumber());
+    CloseTutorial();
     m_running = false;
     m_finished = true;
     m_lost = true;

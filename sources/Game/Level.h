@@ -13,8 +13,9 @@
 // Update (dt), in order: (1) started: the world steps; (2) the decorations
 // update; (3) the time label counts; (4) running: the spawn cool-down, one
 // spawn while fewer than maxShapeCount shapes are in play, the idle timer;
-// (5) started: dead shapes are deleted (the others keep their order), the
-// link pass links every pair within the link length (earlier shape asked);
+// (5) started: dead shapes are deleted (the others keep their order), every
+// link's sprite is placed, the link pass links every pair within the link
+// length (earlier shape asked);
 // (6) not finished: the display's time updates.
 //
 // Win and Lose end the play once (the first wins): running stops, the
@@ -34,6 +35,8 @@
 #include "sources/Game/ControllerProvider.h"
 #include "sources/Game/LevelContext.h"
 #include "sources/Game/LevelSettings.h"
+#include "sources/Game/LevelStatistics.h"
+#include "vexo/animation/animation_manager.h"
 #include "vexo/atom.h"
 
 namespace vexo::lib3d::node {
@@ -41,6 +44,9 @@ class Node;
 }
 namespace game {
 class ScreenBackendSite;
+}
+namespace game::input {
+struct TouchEvent;
 }
 namespace physics {
 class World;
@@ -53,6 +59,8 @@ class LevelDecorations;
 class LevelScreen;
 class LinkRegistry;
 class Shape;
+class Tutorial;
+struct TutorialReport;
 
 // Environments by word: "Day" 0, "Night" 1, "Underwater" 2, "Air" 3
 // (exact, case-sensitive); -1 for another word.
@@ -71,9 +79,16 @@ const vexo::Atom& RemoveFailed();
 const vexo::Atom& MonsterDied();
 } // namespace levelsounds
 
-class Level : public ControllerBase<Level>, public LevelContext {
+// The nearest shape to the field point strictly within 1.5 shape radii
+// (squared distances; the earlier shape on ties; dead shapes count), or null.
+Shape* FindTappedShape(const std::vector<std::unique_ptr<Shape>>& shapes, const vexo::math::Vector2<float>& point);
+
+// The level plays its own animations (the lightning, the end sequences):
+// they stop when the level dies.
+class Level : public vexo::animation::AnimationDependent, public ControllerBase<Level>, public LevelContext {
 public:
     using Shapes = std::vector<std::unique_ptr<Shape>>;
+    using Group = std::vector<Shape*>;
     using SceneNode = vexo::lib3d::node::Node;
 
     // Loads the physics world from "data/main.world" (its errors propagate).
@@ -89,7 +104,8 @@ public:
     void Start();
     void SetActive(bool active);
     void Stop();
-    void CloseTutorial() {}
+    // Destroys the tutorial (the loss, the end animation, leaving the screen).
+    void CloseTutorial();
     void Win();
     // Reasons: 1 a monster died on a Night level, 2 no move left.
     void Lose(int reason) override;
@@ -97,6 +113,44 @@ public:
     float GetElapsedTime() const;
     bool IsWon() const override;
     void ApplyGravity();
+
+    // ---- Taps, groups and scoring ----
+    // A tap of the game screen's touch area (its first point in the display
+    // layer): nothing unless running; the tutorial may withhold it; the
+    // nearest shape's same-colour group is refused (shaken, "RemoveFailed",
+    // nothing recorded) when smaller than minGroup, sets off its first
+    // lightning power-up ("LightningStrike"), or is removed and the action
+    // finished.
+    void OnTouch(const game::input::TouchEvent& touch);
+    // Removes a group: a monster may be born (no monster in the group, at
+    // least birthSize candies and power-ups, not won), "GroupRemoved" plays
+    // when nothing was tapped, every candy-kind member is collected into the
+    // current action, the group is scored and the score pop shown.
+    void RemoveGroup(const Group& group, Shape* tapped);
+    // 25, 50 or 75 points a member (below 5, below 10, from 10 members), 200
+    // more per monster while the level is not finished, times the combo
+    // multiplier when it had monsters.
+    std::int32_t GroupScore(const Group& group);
+    // The group's members whose type code is 1.
+    Group GetMonsters(const Group& group) const;
+    // A monster of the parent's colour (the tapped shape, else the group's
+    // first candy-kind member) at the parent, the group's sprites flying
+    // into it, the birth's sparks on it. False (nothing born) without a
+    // tapped shape when the first member is no candy.
+    bool BirthMonster(const Group& group, Shape* tapped);
+    // After every finished action: a lightning grant above the threshold
+    // (not on Night, not when disabled), the time label starts, the idle
+    // timer restarts, the win test, the tutorial, the action's sounds.
+    void AfterAction(LevelStatistics& statistics);
+    // Raises the threshold by 2500 and turns the eligible candy nearest the
+    // action's touch point (strictly within 10000 px) into a lightning
+    // power-up.
+    void GrantLightning(LevelStatistics& statistics);
+    LevelStatistics& GetStatistics() { return m_statistics; }
+    const LevelStatistics& GetStatistics() const { return m_statistics; }
+    // Lightning power-ups granted so far, and where the last one was made.
+    int GetLightningGrants() const { return m_lightningGrants; }
+    const vexo::math::Vector2<float>& GetLastGrant() const { return m_lastGrant; }
 
     // ---- Level context ----
     const LevelSettings& GetSettings() const override { return m_settings; }
@@ -132,12 +186,48 @@ public:
     int GetLoseReason() const { return m_loseReason; }
     std::int32_t GetLightningThreshold() const { return m_lightningThreshold; }
 
+    // ---- Tutorial (sources/Game/Tutorials/LevelTutorial.cpp) ----
+    // A hint's object query: a shape query's rectangle mapped to the display
+    // layer through the field camera, else the global bounds of the first
+    // node of that name under the display node; false (rect untouched) when
+    // neither answers.
+    bool FindObjectBounds(const std::string& query, vexo::math::Rect<float>& rect) const;
+    Tutorial* GetTutorial() const { return m_tutorial.get(); }
+    // Replaces the tutorial (null: none), destroying the old one.
+    void SetTutorial(std::unique_ptr<Tutorial> tutorial);
+    // What the tutorial's action words read of the level now.
+    TutorialReport GetTutorialReport() const;
+    // Tells the tutorial about the level's statistics; nothing without one.
+    void ReportToTutorial();
+    // A tap's tutorial step: true when the tutorial withholds the tap (it
+    // blocks the layer point, or the local point hides the shown hint by its
+    // bubble). A tap it lets through is reported before it goes on.
+    bool TutorialTakesTap(const vexo::math::Vector2<float>& layerPoint,
+                          const vexo::math::Vector2<float>& localPoint);
+    // The one-time lightning hint, as a granted power-up offers it: while
+    // the profile's bombHintCount is 0 (LevelServices::TakeBombHint raises
+    // it), ShowLightningHint.
+    void OfferBombHint();
+
 protected:
+    // The tutorial steps of attach and of every frame.
+    void AttachTutorial(SceneNode* tutorialParent);
+    void UpdateTutorial(float dt);
+
     // Every pair within the link length, each unordered pair once in list
     // order, linked when the earlier shape's CanLink answers true.
     void LinkPass();
     void SetStartLabel();
     void Finish(bool lost);
+    // The tutorial's part in taps and actions (sources/Game/Tutorials/
+    // LevelTutorial.cpp): whether the tutorial withholds the tap (its first
+    // point blocked, or its second point hid the hint by its bubble; it has
+    // been told as it needs); telling it about the action in the statistics;
+    // the "bomb" tutorial (under the display node, laid out) replacing the
+    // level's tutorial, also when its file is missing.
+    bool TutorialTakesTap(const game::input::TouchEvent& touch);
+    void TellTutorial();
+    void ShowLightningHint();
 
     float m_idleTime = 0.0f;
     LevelProfile* m_levelProfile = nullptr;
@@ -170,6 +260,10 @@ protected:
     bool m_lost = false;
     int m_loseReason = 0;
     std::int32_t m_lightningThreshold = 2500;
+    LevelStatistics m_statistics{*this};
+    int m_lightningGrants = 0;
+    vexo::math::Vector2<float> m_lastGrant;
+    std::unique_ptr<Tutorial> m_tutorial;
 };
 
 // A level under water: its new candies go under the display node and move

@@ -3,6 +3,7 @@
 
 #include "sources/Game/AdsManager.h"
 #include "sources/Game/Analytics.h"
+#include "sources/Game/Profile.h"
 #include "sources/Game/SoundManager.h"
 
 namespace {
@@ -27,6 +28,20 @@ void LevelServices::OnLevelFailed(int level)
 void LevelServices::CacheAds()
 {
     AdsManager::Instance().CacheAll();
+}
+
+bool LevelServices::TakeBombHint()
+{
+    std::int32_t& count = Profile::Instance().bombHintCount;
+    if (count != 0)
+        return false;
+    ++count;
+    return true;
+}
+
+void LevelServices::PlayRemovalSounds(const ActionRecord& action)
+{
+    SoundManager::ForEachRemovalSound(action, [this](const vexo::Atom& name) { PlaySound(name); });
 }
 
 LevelServices& LevelServices::Get()

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "sources/Game/Link.h"
+
 namespace {
 LinkRegistry* g_instance = nullptr;
 const LinkRegistry::ShapeList g_empty;
@@ -17,6 +19,35 @@ LinkRegistry::~LinkRegistry()
 {
     if (g_instance == this)
         g_instance = nullptr;
+    // The world (which may be gone already) owns the joints still listed.
+    for (auto& link : m_links)
+        link->AbandonJoint();
+    m_links.clear();
+}
+
+void LinkRegistry::SetContext(physics::World* world, vexo::lib3d::node::Node* linkParent)
+{
+    m_world = world;
+    m_linkParent = linkParent;
+}
+
+void LinkRegistry::Clear()
+{
+    m_links.clear();
+}
+
+void LinkRegistry::Update()
+{
+    for (auto& link : m_links)
+        link->Update();
+}
+
+::Link* LinkRegistry::FindLink(const Shape* a, const Shape* b) const
+{
+    for (const auto& link : m_links)
+        if (link->Connects(a, b))
+            return link.get();
+    return nullptr;
 }
 
 LinkRegistry* LinkRegistry::Instance()
@@ -50,8 +81,9 @@ void LinkRegistry::DropIfEmpty(const Shape* shape)
 
 void LinkRegistry::Link(Shape* a, Shape* b)
 {
-    if (!a || !b || a == b)
+    if (!a || !b || a == b || IsLinked(a, b))
         return;
+    m_links.push_back(std::make_unique<::Link>(a, b, m_world, m_linkParent));
     if (Add(m_neighbours[a], b))
         Add(m_neighbours[b], a);
 }
@@ -73,6 +105,14 @@ const LinkRegistry::ShapeList& LinkRegistry::GetNeighbours(const Shape* shape) c
 
 void LinkRegistry::Unlink(Shape* a, Shape* b)
 {
+    for (auto it = m_links.begin(); it != m_links.end(); ++it) {
+        if ((*it)->Connects(a, b)) {
+            std::unique_ptr<::Link> link = std::move(*it);
+            m_links.erase(it);
+            link->Break();
+            break;
+        }
+    }
     const auto found = m_neighbours.find(a);
     if (found == m_neighbours.end())
         return;
@@ -102,8 +142,23 @@ void LinkRegistry::Transfer(Shape* from, Shape* to)
         return;
     const ShapeList copy = GetNeighbours(from);
     for (Shape* n : copy) {
-        Unlink(from, n);
-        if (n != to)
-            Link(to, n);
+        if (n == to || IsLinked(to, n)) {
+            Unlink(from, n);
+            continue;
+        }
+        if (::Link* link = FindLink(from, n)) {
+            if (link->GetFirst() == from)
+                link->Rebind(to, n);
+            else
+                link->Rebind(n, to);
+        }
+        // The lists change by hand: Unlink would break the rebound link.
+        if (auto list = m_neighbours.find(from); list != m_neighbours.end())
+            Remove(list->second, n);
+        if (auto list = m_neighbours.find(n); list != m_neighbours.end())
+            Remove(list->second, from);
+        DropIfEmpty(from);
+        if (Add(m_neighbours[to], n))
+            Add(m_neighbours[n], to);
     }
 }

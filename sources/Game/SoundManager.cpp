@@ -92,12 +92,17 @@ void SoundManager::PlaySound(const vexo::Atom& name)
 
 void SoundManager::PlayRemovalSounds(const ActionRecord& action)
 {
+    ForEachRemovalSound(action, [this](const vexo::Atom& name) { PlaySound(name); });
+}
+
+void SoundManager::ForEachRemovalSound(const ActionRecord& action, const std::function<void(const vexo::Atom&)>& play)
+{
     if (action.monstersCollected != 0)
-        PlaySound(MonsterCollected());
+        play(MonsterCollected());
     if (action.monstersBorn != 0)
-        PlaySound(MonsterEvolved());
+        play(MonsterEvolved());
     if (action.powerUpCount != 0)
-        PlaySound(PowerUp());
+        play(PowerUp());
     bool frozen = false;
     bool bubbled = false;
     for (const RemovedShapeRecord& shape : action.removed) {
@@ -107,11 +112,11 @@ void SoundManager::PlayRemovalSounds(const ActionRecord& action)
             break;
     }
     if (bubbled)
-        PlaySound(BubblePop());
+        play(BubblePop());
     if (frozen)
-        PlaySound(IceMeltdown());
+        play(IceMeltdown());
     if (!bubbled && !frozen)
-        PlaySound(GroupRemoved());
+        play(GroupRemoved());
 }
 
 void SoundManager::PlayMainTheme()

@@ -15,6 +15,8 @@
 // Initialize, deleted by its destructor); the process-wide sound manager
 // asks the live application for it at each use, and does nothing with music
 // while there is none.
+#include <functional>
+
 #include "vexo/atom.h"
 
 namespace vexo::noise {
@@ -51,6 +53,8 @@ public:
     // "BubblePop" and/or "IceMeltdown" for bubbled and frozen removed shapes
     // (bubbled first), or "GroupRemoved" when it removed neither.
     void PlayRemovalSounds(const ActionRecord& action);
+    // The names PlayRemovalSounds plays, in its order, handed to play.
+    static void ForEachRemovalSound(const ActionRecord& action, const std::function<void(const vexo::Atom&)>& play);
 
     // Ask the music player for "data/music/main_theme" or
     // "data/music/game_theme" (it fades the current track out first), then

@@ -11,10 +11,16 @@
 #include "sources/Game/Analytics.h"
 #include "sources/Game/AppProfile.h"
 #include "sources/Game/Balance.h"
+#include "sources/Game/GameScreen.h"
+#include "sources/Game/HotkeyManager.h"
+#include "sources/Game/LinksRenderer.h"
 #include "sources/Game/Preloader.h"
 #include "sources/Game/Profile.h"
 #include "sources/Game/ResourceLayout.h"
 #include "sources/Game/SoundManager.h"
+#include "sources/Game/Tutorials/TutorialCircle.h"
+#include "sources/Game/Tutorials/TutorialLinkNode.h"
+#include "sources/Game/Tutorials/TutorialNode.h"
 #include "sources/Web/CurlNetApi.h"
 #include "sources/Web/NetworkAccessManager.h"
 #include "vexo/filesystem/string.h"
@@ -114,6 +120,11 @@ TibboLumoApplication::~TibboLumoApplication()
     Step("FullscreenSignalEmptied");
 }
 
+vexo::lib3d::hard::RendererBase* TibboLumoApplication::CreateLinksRenderer()
+{
+    return new LinksRenderer;
+}
+
 TibboLumoApplication::StepHook TibboLumoApplication::SetStepHook(StepHook hook)
 {
     return g_stepHook.exchange(hook);
@@ -121,11 +132,14 @@ TibboLumoApplication::StepHook TibboLumoApplication::SetStepHook(StepHook hook)
 
 void TibboLumoApplication::DoInitialize(game::GameDefinition& definition)
 {
-    // The tutorial node types: arrive with the tutorials.
+    // The tutorial node types, before anything reads a scene file.
+    RegisterTutorialNodeNode();
+    RegisterTutorialCircleNode();
+    RegisterTutorialLinkNodeNode();
     Step("TutorialNodeTypes");
     // The main menu's first-show flag: arrives with the main menu.
     Step("MainMenuFirstShow");
-    // The links renderer: arrives with the links.
+    LinksRenderer::Register(&TibboLumoApplication::CreateLinksRenderer);
     Step("LinksRenderer");
 
     Profile& profile = Profile::Instance();
@@ -144,8 +158,9 @@ void TibboLumoApplication::DoInitialize(game::GameDefinition& definition)
     // The screen back-end classes, each under its class name, in this order:
     // "SplashScreen", "MainMenuScreen" (given the application), "GameScreen",
     // "LevelSelectScreen", "AchievementsScreen", "CreditsScreen",
-    // "LoadingScreen", "AdScreen", "GameCompleteScreen": arrive with the
-    // screens.
+    // "LoadingScreen", "AdScreen", "GameCompleteScreen" (those not here yet
+    // arrive with their screens).
+    definition.GetBackendFactory().RegisterBackend<GameScreen>("GameScreen");
     Step("ScreenBackends");
 
     mp::ParticleSystem::create(kParticleFolder);
@@ -228,6 +243,8 @@ void TibboLumoApplication::OnKeyboardEvent(vexo::input::GenericEvent& event)
             g_altDown = true;
         else if (event.key == "Enter" && g_altDown)
             ToggleFullscreen();
+        else if (event.key == "Esc")
+            HotkeyManager::Instance().EmitBack(); // the desktop's back key
     } else if (event.kind == vexo::input::GenericEvent::Released) {
         if (event.key == "Alt")
             g_altDown = false;

@@ -11,8 +11,8 @@
 // back end, and the keyboard handler on the generic input bus.
 //
 // DoInitialize, in this order: the tutorial node types, the main menu's
-// first-show flag, the links renderer (these three arrive with their
-// classes); the profile's music and sound switches and the main theme; the
+// first-show flag (these two arrive with their classes), the links
+// renderer; the profile's music and sound switches and the main theme; the
 // random generator seeded from the performance counter; "data/tibbolumo.game"
 // opened; the screen back-end classes registered (as they arrive); the
 // particle system over "data/game/"; the game file parsed (a file that does
@@ -38,6 +38,9 @@
 namespace vexo {
 class Settings;
 }
+namespace vexo::lib3d::hard {
+class RendererBase;
+}
 namespace vexo::input {
 struct GenericEvent;
 }
@@ -59,6 +62,9 @@ public:
     void Render() override;
     // Whether an exit may be requested now; always.
     virtual bool CanExit();
+    // A new links renderer, owned by the caller: the renderer creator that
+    // DoInitialize adds to the engine's renderer factory (once per process).
+    static vexo::lib3d::hard::RendererBase* CreateLinksRenderer();
 
     // Between fullscreen and a centred window; the new state is stored in
     // the profile (saved with it later), signalled and answered.
@@ -74,7 +80,8 @@ public:
 
     // The keyboard handler: "Keyboard" events only; Alt pressed or released
     // sets or clears the process-wide Alt flag, each Enter pressed while it
-    // is set toggles fullscreen. Key names are compared whole.
+    // is set toggles fullscreen; Esc pressed emits the back signal (the
+    // desktop's back key). Key names are compared whole.
     void OnKeyboardEvent(vexo::input::GenericEvent& event);
     // The process-wide Alt flag (false at start).
     static bool IsAltDown();

@@ -1,18 +1,27 @@
-// levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES: a
-// level file run without a display on the game's data package. A stand-in
+// levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES
+// [STEP...]: a level file run without a display on the game's data package. A stand-in
 // site holds the game screen's layer scenes (data/screens/game_*.scene) and the
 // cameras "Default" and "GameFieldCamera" of the design camera
 // (data/default.camera). The level is read from the file LEVEL, attached,
 // started and run FRAMES frames of S seconds (default 1/60): the
 // animations, the level, then the main-thread pump.
 //
+// Steps "N:KIND:ARG" act at the end of frame N (0: before the first), in
+// the order given: "N:shot:FILE" draws the level's layers at 1024 x 768 into
+// FILE as binary PPM (this needs an X display: the run opens a window).
+//
 // Prints the level's settings and cannons, then "N started", "N lose R" and
 // "N sound NAME" as they happen (N: the frame, 0 before the first), and at
-// the end the field camera and every shape, then "hud SCORE TIME MONSTERS
+// the end the field camera, every shape, then "hud SCORE TIME MONSTERS
 // REQUIRED" (the texts of the display's labels "ScoreLabel", "TimeLabel",
 // "MonstersLabel" and "RequiredMonstersLabel"; "-" when empty or when the
 // monsters bar is disabled) and "decor CLOUDS WATER" (how many clouds and
-// water layers the decorations move). Numbers are printed with %.9g.
+// water layers the decorations move), and, last, every link in creation
+// order ("link I J COLOUR0 COLOUR1": the indices of its first and second
+// shape in the shape list, -1 for a shape no longer listed, and its
+// sprite's two end colours as hex ARGB, "-" once the sprite is gone).
+// Steps "N:tap:X,Y" tap the field before frame N and print actions, scores
+// and grants (levelstep_taps.h). Numbers are printed with %.9g.
 // Errors go to stderr with exit status 1; bad arguments give the usage and
 // status 2. The same input gives the same bytes.
 #include <cerrno>
@@ -24,7 +33,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "levelstep_shot.h"
+#include "levelstep_taps.h"
 #include "sources/Game/Character.h"
 #include "sources/Game/CreateShape.h"
 #include "sources/Game/GUIController.h"
@@ -34,10 +46,17 @@
 #include "sources/Game/LevelLoader.h"
 #include "sources/Game/LevelProfile.h"
 #include "sources/Game/LevelServices.h"
+#include "sources/Game/Link.h"
+#include "sources/Game/LinkNode.h"
+#include "sources/Game/LinkRegistry.h"
+#include "sources/Game/LinksRenderer.h"
 #include "sources/Game/MonstersBar.h"
 #include "sources/Game/Obstacles.h"
 #include "sources/Game/SizeManager.h"
 #include "sources/Game/TimeLabel.h"
+#include "sources/Game/Tutorials/TutorialCircle.h"
+#include "sources/Game/Tutorials/TutorialLinkNode.h"
+#include "sources/Game/Tutorials/TutorialNode.h"
 #include "tests/support/level_site.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"
@@ -64,7 +83,7 @@ public:
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES\n");
+    std::fprintf(stderr, "usage: levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES [STEP...]\n");
     return 2;
 }
 
@@ -112,6 +131,49 @@ void PrintSettings(const LevelSettings& s)
         Join({s.fieldRect.x, s.fieldRect.y, s.fieldRect.width, s.fieldRect.height}).c_str(), s.minGroup, s.birthSize);
 }
 
+int IndexOf(const Level& level, const Shape* shape)
+{
+    const auto& shapes = level.GetShapes();
+    for (std::size_t i = 0; i < shapes.size(); ++i)
+        if (shapes[i].get() == shape)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void PrintLinks(const Level& level)
+{
+    for (const auto& link : level.GetLinks().GetLinks()) {
+        std::printf("link %d %d", IndexOf(level, link->GetFirst()), IndexOf(level, link->GetSecond()));
+        if (const LinkNode* node = link->GetNode())
+            std::printf(" %08X %08X\n", node->GetColor(0), node->GetColor(1));
+        else
+            std::printf(" - -\n");
+    }
+}
+
+// One step of the command line: "N:KIND:ARG".
+struct Step {
+    long frame = 0;
+    std::string kind;
+    std::string arg;
+};
+
+bool ParseStep(const std::string& text, Step& step)
+{
+    const std::size_t first = text.find(':');
+    if (first == std::string::npos)
+        return false;
+    const std::size_t second = text.find(':', first + 1);
+    if (second == std::string::npos)
+        return false;
+    const std::string frame = text.substr(0, first);
+    step.kind = text.substr(first + 1, second - first - 1);
+    step.arg = text.substr(second + 1);
+    if (!ParseCount(frame.c_str(), step.frame))
+        return false;
+    return step.kind == "shot" && !step.arg.empty();
+}
+
 // A label's text for the "hud" line: "-" for none or an empty text; other
 // characters than printable ASCII (and blanks) as "?".
 std::string LabelText(const vexo::lib3d::node::Text* label)
@@ -149,6 +211,8 @@ int main(int argc, char** argv)
     std::string pak = VEXO_DATA_PACKAGE;
     const char* levelFile = nullptr;
     const char* framesText = nullptr;
+    std::vector<levelstep_taps::TapStep> taps;
+    std::vector<Step> steps;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--seed" && i + 1 < argc) {
@@ -169,6 +233,13 @@ int main(int argc, char** argv)
             levelFile = argv[i];
         } else if (!arg.empty() && arg[0] != '-' && !framesText) {
             framesText = argv[i];
+        } else if (levelstep_taps::TapStep tap; framesText && levelstep_taps::ParseTapStep(arg, tap)) {
+            taps.push_back(tap);
+        } else if (!arg.empty() && arg[0] != '-') {
+            Step step;
+            if (!ParseStep(arg, step))
+                return Usage();
+            steps.push_back(step);
         } else {
             return Usage();
         }
@@ -176,6 +247,12 @@ int main(int argc, char** argv)
     long frames = 0;
     if (!levelFile || !framesText || !ParseCount(framesText, frames) || frames > 1000000)
         return Usage();
+    bool shots = false;
+    for (const Step& step : steps) {
+        if (step.frame > frames)
+            return Usage();
+        shots = shots || step.kind == "shot";
+    }
 
     std::ifstream in(levelFile, std::ios::binary);
     if (!in) {
@@ -185,15 +262,32 @@ int main(int argc, char** argv)
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
     try {
-        vexo::lib3d::Creator scene;
-        vexo::resource::Manager::Creator resources([&pak] {
+        const vexo::resource::Manager::Factory package = [&pak] {
             return std::unique_ptr<vexo::resource::ResourceProvider>(vexo::resource::StrictPrefixAdapter::Create(
                 vexo::filesystem::String("common/"),
                 vexo::resource::ProviderZip::Create(vexo::filesystem::String(pak))));
-        });
+        };
+        // As the game does at start: render lists draw links.
+        LinksRenderer::Register();
+        // Pictures need a window and a rendering hardware; plain runs do not.
+        std::unique_ptr<levelstep::Shooter> shooter;
+        std::unique_ptr<vexo::lib3d::Creator> scene;
+        std::unique_ptr<vexo::resource::Manager::Creator> resources;
+        if (shots) {
+            shooter = std::make_unique<levelstep::Shooter>(package);
+            if (!shooter->error().empty())
+                throw vexo::Gluck("levelstep", "Cannot draw: " + shooter->error());
+        } else {
+            scene = std::make_unique<vexo::lib3d::Creator>();
+            resources = std::make_unique<vexo::resource::Manager::Creator>(package);
+        }
         PrintedServices services;
         LevelServices::Install(&services);
         vexo::SeedRand(static_cast<unsigned>(seed));
+        // The level's tutorial reads hint scenes with the game's node types.
+        RegisterTutorialNodeNode();
+        RegisterTutorialCircleNode();
+        RegisterTutorialLinkNodeNode();
 
         const SizeManager& sizes = SizeManager::Instance();
         leveltest::LevelSite site(sizes.cameraWidth, sizes.cameraHeight);
@@ -231,14 +325,32 @@ int main(int argc, char** argv)
                 std::printf("%d lose %d\n", g_frame, level->GetLoseReason());
             }
         };
+        levelstep_taps::ActionReport actions;
+        auto tapsBefore = [&](long frame) {
+            for (const levelstep_taps::TapStep& tap : taps)
+                if (tap.frame == frame)
+                    levelstep_taps::Tap(*level, tap.x, tap.y);
+            report();
+            actions.Print(*level, g_frame);
+        };
         report();
+        auto act = [&](long frame) {
+            for (const Step& step : steps)
+                if (step.frame == frame && step.kind == "shot")
+                    shooter->Shoot(site, step.arg);
+        };
+        tapsBefore(0);
+        act(0);
         for (long k = 1; k <= frames; ++k) {
             g_frame = static_cast<int>(k);
+            tapsBefore(k);
             vexo::animation::AnimationManager::Instance().Update(static_cast<float>(dt));
             report();
             level->Update(static_cast<float>(dt));
             vexo::animate::Soul::Creator::Update(static_cast<float>(dt));
             report();
+            actions.Print(*level, g_frame);
+            act(k);
         }
         const GameField& field = *level->GetField();
         std::printf("field %s %s %s\n", Number(field.GetZoom()).c_str(), Number(field.GetPosition().x).c_str(),
@@ -250,6 +362,7 @@ int main(int argc, char** argv)
                         Number(position.x).c_str(), Number(position.y).c_str());
         }
         PrintDisplay(*level);
+        PrintLinks(*level);
         level.reset();
         LevelServices::Install(nullptr);
         std::fflush(stdout);

@@ -127,6 +127,7 @@ public:
     void OnLevelStart(int) override {}
     void OnLevelFailed(int) override {}
     void CacheAds() override {}
+    bool TakeBombHint() override { return false; }
 };
 
 } // namespace leveltest

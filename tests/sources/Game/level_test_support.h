@@ -26,8 +26,14 @@ public:
     void OnLevelStart(int level) override { calls.push_back("start " + std::to_string(level)); }
     void OnLevelFailed(int level) override { calls.push_back("failed " + std::to_string(level)); }
     void CacheAds() override { calls.push_back("ads"); }
+    bool TakeBombHint() override
+    {
+        calls.push_back("bomb hint");
+        return bombHintCount++ == 0;
+    }
 
     std::vector<std::string> calls;
+    int bombHintCount = 0; // the profile's count
 };
 
 class RecordedScreen : public LevelScreen {

@@ -1,0 +1,205 @@
+// Hint object queries over the level's shapes, and the level's answer to
+// them (Level::FindObjectBounds).
+#include "sources/Game/Tutorials/HintQueries.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "sources/Game/Character.h"
+#include "sources/Game/GameField.h"
+#include "sources/Game/Level.h"
+#include "vexo/lib3d/node/node.h"
+#include "vexo/lib3d/node/sprite.h"
+#include "vexo/split.h"
+
+namespace {
+
+HintRect Union(const HintRect& a, const HintRect& b)
+{
+    const float left = std::min(a.x, b.x);
+    const float bottom = std::min(a.y, b.y);
+    const float right = std::max(a.x + a.width, b.x + b.width);
+    const float top = std::max(a.y + a.height, b.y + b.height);
+    return HintRect(left, bottom, right - left, top - bottom);
+}
+
+bool IsCount(const std::string& word, int& count)
+{
+    // Decimal digits only, few enough to fit an int.
+    if (word.empty() || word.size() > 9 ||
+        !std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    count = std::stoi(word);
+    return true;
+}
+
+bool Word(const std::vector<std::string>& words, std::size_t i, const char* text)
+{
+    return i < words.size() && words[i] == text;
+}
+
+bool ColourWord(const std::vector<std::string>& words, std::size_t i, int& colour)
+{
+    return i < words.size() && FindColor(words[i], colour);
+}
+
+} // namespace
+
+HintRect BoundsOfShapes(const std::vector<Shape*>& shapes)
+{
+    bool any = false;
+    HintRect result(0, 0, 0, 0);
+    for (Shape* shape : shapes) {
+        vexo::lib3d::node::Sprite* sprite = shape ? shape->GetSprite() : nullptr;
+        if (!sprite)
+            continue;
+        const HintRect bounds = sprite->get_global_bounds();
+        result = any ? Union(result, bounds) : bounds;
+        any = true;
+    }
+    return result;
+}
+
+bool QueryShapes(const HintShapeList& shapes, const std::string& query, HintRect& rect)
+{
+    const std::vector<std::string> words = vexo::SplitAnyOf(query, " ", true);
+    if (words.size() < 2)
+        return false;
+    if (words[0] == "Collectable" || words[0] == "Any")
+        return QuerySingleShape(shapes, words, rect);
+    if (words[0] == "Pile")
+        return QueryPile(shapes, words, rect);
+    return false;
+}
+
+bool QuerySingleShape(const HintShapeList& shapes, const std::vector<std::string>& words, HintRect& rect)
+{
+    if (words.empty())
+        return false;
+    const bool collectable = words[0] == "Collectable";
+    std::size_t i = 1;
+    int colour = -1;
+    if (ColourWord(words, i, colour))
+        ++i;
+    else
+        colour = -1;
+    bool bubbled = false;
+    bool frozen = false;
+    if (Word(words, i, "Bubbled")) {
+        bubbled = true;
+        ++i;
+    }
+    if (Word(words, i, "Frozen")) {
+        frozen = true;
+        ++i;
+    }
+    int kind = 0;
+    if (Word(words, i, "Character"))
+        kind = 0;
+    else if (Word(words, i, "Monster"))
+        kind = 1;
+    else
+        return false;
+    ++i;
+    bool named = false;
+    std::string name;
+    if (Word(words, i, "Named")) {
+        named = true;
+        if (i + 1 < words.size())
+            name = words[i + 1];
+    }
+    for (const auto& owned : shapes) {
+        Shape* shape = owned.get();
+        if (!shape->IsType(kind))
+            continue;
+        if (collectable && shape->GetGroupSize() == 0)
+            continue;
+        auto* character = dynamic_cast<Character*>(shape);
+        if (!character)
+            continue;
+        if (colour != -1 && colour != character->GetColor())
+            continue;
+        if (bubbled && !character->IsBubbled())
+            continue;
+        if (frozen && !character->IsFrozen())
+            continue;
+        if (named) {
+            vexo::lib3d::node::Sprite* sprite = shape->GetSprite();
+            if (!sprite || sprite->Name.Get().GetName() != name)
+                continue;
+        }
+        if (collectable) {
+            rect = BoundsOfShapes(shape->GetGroup());
+        } else {
+            vexo::lib3d::node::Sprite* sprite = shape->GetSprite();
+            rect = sprite ? sprite->get_global_bounds() : HintRect(0, 0, 0, 0);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool QueryPile(const HintShapeList& shapes, const std::vector<std::string>& words, HintRect& rect)
+{
+    if (!Word(words, 1, "With"))
+        return false;
+    int count = -1;
+    std::size_t i = 2;
+    if (i < words.size() && IsCount(words[i], count))
+        i = 3;
+    else
+        count = -1;
+    int colour = -1;
+    if (ColourWord(words, i, colour))
+        ++i;
+    else
+        colour = -1;
+    if (!Word(words, i, "Monster") && !Word(words, i, "Character"))
+        return false;
+    // Without a count or a colour no pile can match.
+    if (count < 0 || colour < 0)
+        return false;
+    std::unordered_set<const Shape*> visited;
+    for (const auto& owned : shapes) {
+        Shape* shape = owned.get();
+        if (visited.count(shape) || !dynamic_cast<Character*>(shape))
+            continue;
+        const std::vector<Shape*> pile = shape->CollectLinked(false);
+        int counter = 0;
+        for (Shape* member : pile) {
+            visited.insert(member);
+            if (dynamic_cast<Character*>(member) && member->GetColor() == colour) {
+                ++counter;
+                if (counter == count) {
+                    rect = BoundsOfShapes(pile);
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+bool Level::FindObjectBounds(const std::string& query, vexo::math::Rect<float>& rect) const
+{
+    HintRect found;
+    if (QueryShapes(m_shapes, query, found)) {
+        if (m_field) {
+            const vexo::math::Vector2<float> centre =
+                m_field->FieldToScreen({found.x + found.width / 2, found.y + found.height / 2});
+            const float zoom = m_field->GetZoom();
+            const float width = found.width / zoom;
+            const float height = found.height / zoom;
+            found = HintRect(centre.x - width / 2, centre.y - height / 2, width, height);
+        }
+        rect = found;
+        return true;
+    }
+    if (!m_displayNode)
+        return false;
+    vexo::lib3d::node::Node* node = m_displayNode->find_child(vexo::Atom(query), true);
+    if (!node)
+        return false;
+    rect = node->get_global_bounds();
+    return true;
+}

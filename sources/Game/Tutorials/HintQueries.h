@@ -1,0 +1,33 @@
+#pragma once
+// Hint object queries: the short texts with which a tutorial hint names a
+// thing of the running level to highlight.
+//
+// A query is split at single spaces, empty words kept (two spaces make an
+// empty word, which fails the grammar); words are compared exactly:
+//   single shape: ("Collectable" | "Any") [colour] ["Bubbled"] ["Frozen"]
+//                 ("Character" | "Monster") ["Named" name]
+//   pile:         "Pile" "With" [count] [colour] ("Monster" | "Character")
+// with the colour words of the level's colour table. Anything else, or a
+// shape query that matches nothing, is the name of a node
+// (Level::FindObjectBounds).
+//
+// Main thread only; the shapes' sprites give the rectangles.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vexo/math/rect.h"
+
+class Shape;
+
+using HintRect = vexo::math::Rect<float>;
+using HintShapeList = std::vector<std::unique_ptr<Shape>>;
+
+// The smallest rectangle holding the global bounds of every shape's sprite;
+// (0, 0, 0, 0) for an empty list (a shape without a sprite adds nothing).
+HintRect BoundsOfShapes(const std::vector<Shape*>& shapes);
+// The shape forms over the shapes, in field coordinates; false without a
+// match (rect untouched then).
+bool QueryShapes(const HintShapeList& shapes, const std::string& query, HintRect& rect);
+bool QuerySingleShape(const HintShapeList& shapes, const std::vector<std::string>& words, HintRect& rect);
+bool QueryPile(const HintShapeList& shapes, const std::vector<std::string>& words, HintRect& rect);

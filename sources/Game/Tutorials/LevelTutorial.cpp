@@ -1,0 +1,85 @@
+// The level's side of its tutorial: reading it at attach, reporting to it,
+// the tap gate, the frame step, the one-time lightning hint and closing it.
+#include <string>
+
+#include "game/src/input/touch_event.h"
+#include "sources/Game/GUIController.h"
+#include "sources/Game/Level.h"
+#include "sources/Game/LevelServices.h"
+#include "sources/Game/LevelStatistics.h"
+#include "sources/Game/Tutorials/Tutorial.h"
+
+void Level::AttachTutorial(SceneNode* tutorialParent)
+{
+    m_tutorial = TutorialLoader::Load(this, tutorialParent, std::to_string(GetNumber()), false);
+}
+
+void Level::SetTutorial(std::unique_ptr<Tutorial> tutorial)
+{
+    // The old hints leave their layer before the new ones are looked at.
+    m_tutorial.reset();
+    m_tutorial = std::move(tutorial);
+}
+
+void Level::CloseTutorial()
+{
+    m_tutorial.reset();
+}
+
+TutorialReport Level::GetTutorialReport() const
+{
+    return TutorialReport{&m_statistics.GetCurrent(), !m_statistics.GetHistory().empty(), m_finished};
+}
+
+void Level::ReportToTutorial()
+{
+    if (m_tutorial)
+        m_tutorial->OnAction(GetTutorialReport());
+}
+
+void Level::TellTutorial()
+{
+    ReportToTutorial();
+}
+
+bool Level::TutorialTakesTap(const game::input::TouchEvent& touch)
+{
+    return TutorialTakesTap(touch.position, touch.localPosition);
+}
+
+bool Level::TutorialTakesTap(const vexo::math::Vector2<float>& layerPoint,
+                             const vexo::math::Vector2<float>& localPoint)
+{
+    if (!m_tutorial)
+        return false;
+    if (m_tutorial->BlocksTap(layerPoint)) {
+        m_tutorial->OnAction(GetTutorialReport());
+        return true;
+    }
+    if (m_tutorial->HideOnFrameTap(localPoint))
+        return true;
+    m_tutorial->OnAction(GetTutorialReport());
+    return false;
+}
+
+void Level::UpdateTutorial(float dt)
+{
+    if (m_tutorial) {
+        m_tutorial->Update(dt);
+        if (m_tutorial->IsFinished())
+            m_tutorial.reset();
+    }
+    if (m_hud)
+        m_hud->SetTimeEnabled(!(m_tutorial && m_tutorial->IsHintShown()));
+}
+
+void Level::OfferBombHint()
+{
+    if (LevelServices::Get().TakeBombHint())
+        ShowLightningHint();
+}
+
+void Level::ShowLightningHint()
+{
+    SetTutorial(TutorialLoader::Load(this, m_displayNode, "bomb", true));
+}

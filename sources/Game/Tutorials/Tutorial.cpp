@@ -1,0 +1,363 @@
+// Tutorials: the hints' order, the fades between them, the tap gates and the
+// tutorial file reader.
+#include "sources/Game/Tutorials/Tutorial.h"
+
+#include <cmath>
+#include <utility>
+
+#include "sources/Game/Level.h"
+#include "sources/Game/LevelStatistics.h"
+#include "sources/Game/Tutorials/TutorialCircle.h"
+#include "sources/Game/Tutorials/TutorialHint.h"
+#include "sources/Game/Tutorials/TutorialNode.h"
+#include "vexo/animation/composite.h"
+#include "vexo/converter.h"
+#include "vexo/gluck.h"
+#include "vexo/lib3d/node/layout/layouter.h"
+#include "vexo/lib3d/node/node_animations.h"
+#include "vexo/lib3d/node/node_broadcast.h"
+#include "vexo/lib3d/node/scene_file.h"
+#include "vexo/lib3d/node/void.h"
+#include "vexo/xml/parser/simple_parser.h"
+
+namespace {
+
+using vexo::lib3d::node::Node;
+
+// Every fade of a hint takes half a second.
+constexpr float kFadeTime = 0.5f;
+
+const vexo::Atom& FrameName()
+{
+    static const vexo::Atom name("Frame");
+    return name;
+}
+
+void RunFade(Node& scene, bool fadeOut)
+{
+    scene.get_animations().run(std::make_unique<HintFade>(&scene, kFadeTime, fadeOut));
+}
+
+bool ReadSeconds(const std::string& text, float& out)
+{
+    float value = 0.0f;
+    if (text.empty() || !vexo::converter::ParseFloat(text, value) || !std::isfinite(value))
+        return false;
+    out = value;
+    return true;
+}
+
+// Only the value true is applied: anything else keeps the default false.
+bool ReadTrue(const std::string& text)
+{
+    bool value = false;
+    return !text.empty() && vexo::converter::ParseBool(text, value) && value;
+}
+
+std::unique_ptr<TutorialAction> ReadAction(const vexo::xml::parser::Node& hint, const char* element)
+{
+    const std::vector<vexo::xml::parser::Node> found = hint.GetChildren(element);
+    if (found.empty())
+        return nullptr;
+    std::unique_ptr<TutorialAction> action = CreateTutorialAction(found.front());
+    action->name = vexo::Atom(found.front().GetAttribute("Value"));
+    return action;
+}
+
+} // namespace
+
+// ---- TutorialBase ----
+
+TutorialBase::~TutorialBase() = default;
+
+void TutorialBase::OnNamedEvent(const vexo::Atom&) {}
+
+void TutorialBase::OnAction(const TutorialReport&) {}
+
+void TutorialBase::Update(float dt)
+{
+    m_clock += dt;
+}
+
+bool TutorialBase::HideOnFrameTap(const Point& point)
+{
+    if (!m_showing || !m_shownHint || !m_frame)
+        return false;
+    if (!StrictlyInside(m_frame->get_global_bounds(), point))
+        return false;
+    HideHint(*m_shownHint, true);
+    return true;
+}
+
+void TutorialBase::ShowHint(TutorialHint& hint, bool animated)
+{
+    Node* scene = hint.GetScene();
+    if (animated && scene) {
+        scene->Opacity.Set(0.0f);
+        RunFade(*scene, false);
+    }
+    hint.SetShown(m_clock);
+    m_showing = true;
+    m_frame = scene ? dynamic_cast<TutorialNode*>(scene->find_child(FrameName(), true)) : nullptr;
+    m_shownHint = &hint;
+    if (scene)
+        scene->get_broadcast().broadcast(vexo::Atom("Run"), true);
+}
+
+void TutorialBase::HideHint(TutorialHint& hint, bool animated)
+{
+    if (Node* scene = hint.GetScene()) {
+        // Code's animations run in the unnamed group.
+        scene->get_animations().stop_group(vexo::Atom());
+        if (!animated)
+            scene->Visibility.Set(false);
+        else if (scene->Visibility.Get())
+            RunFade(*scene, true);
+    }
+    m_shownHint = nullptr;
+    m_frame = nullptr;
+    m_showing = false;
+}
+
+void TutorialBase::SwitchHint(TutorialHint& next, TutorialHint& previous)
+{
+    Node* nextScene = next.GetScene();
+    Node* previousScene = previous.GetScene();
+    if (next.IsFast()) {
+        if (previousScene)
+            previousScene->Visibility.Set(false);
+        if (nextScene)
+            nextScene->Visibility.Set(true);
+    } else if (previousScene && previousScene->Visibility.Get()) {
+        RunFade(*previousScene, true);
+        if (nextScene) {
+            nextScene->Opacity.Set(0.0f);
+            auto sequence = std::make_unique<vexo::animation::Sequence>();
+            sequence->Add(std::make_unique<vexo::animation::Pause>(kFadeTime));
+            sequence->Add(std::make_unique<HintFade>(nextScene, kFadeTime, false));
+            nextScene->get_animations().run(std::move(sequence));
+        }
+    } else if (nextScene) {
+        RunFade(*nextScene, false);
+    }
+    ShowHint(next, false);
+}
+
+// ---- Tutorial ----
+
+Tutorial::Tutorial() = default;
+
+Tutorial::~Tutorial()
+{
+    // The hints go first, last to first; nothing points at them then.
+    m_shownHint = nullptr;
+    m_frame = nullptr;
+    while (!m_hints.empty())
+        m_hints.pop_back();
+}
+
+void Tutorial::AddHint(std::unique_ptr<TutorialHint> hint)
+{
+    m_hints.push_back(std::move(hint));
+}
+
+TutorialHint* Tutorial::GetCurrentHint() const
+{
+    return AtEnd() ? nullptr : m_hints[m_current].get();
+}
+
+void Tutorial::OnAction(const TutorialReport& report)
+{
+    if (AtEnd()) {
+        m_finished = true;
+        return;
+    }
+    TutorialHint& hint = *m_hints[m_current];
+    // Evaluated at every report, so that a counting show action counts also
+    // while its hint is shown.
+    const bool show = hint.ShowMatches(report);
+    if (show && hint.IsPending()) {
+        ShowHint(hint, true);
+        return;
+    }
+    // The hide action is evaluated before the pending test (it counts too).
+    if (hint.HideConditionHolds(report, m_clock) && !hint.IsPending())
+        Advance(report);
+}
+
+void Tutorial::OnAction(const LevelStatistics& statistics)
+{
+    OnAction(TutorialReport{&statistics.GetCurrent(), !statistics.GetHistory().empty(),
+                            statistics.GetLevel().IsFinished()});
+}
+
+void Tutorial::Advance(const TutorialReport& report)
+{
+    TutorialHint& old = *m_hints[m_current];
+    ++m_current;
+    if (!AtEnd() && m_hints[m_current]->ShowMatches(report))
+        SwitchHint(*m_hints[m_current], old);
+    else
+        HideHint(old, true);
+}
+
+void Tutorial::Update(float dt)
+{
+    if (AtEnd())
+        return;
+    TutorialHint& hint = *m_hints[m_current];
+    hint.CountDownLife(dt);
+    if (hint.IsLifeOver()) {
+        ++m_current;
+        if (!AtEnd())
+            SwitchHint(*m_hints[m_current], hint);
+        else
+            HideHint(hint, true);
+    }
+    TutorialBase::Update(dt);
+}
+
+void Tutorial::OnNamedEvent(const vexo::Atom& name)
+{
+    if (AtEnd()) {
+        m_finished = true;
+        return;
+    }
+    TutorialHint& hint = *m_hints[m_current];
+    TutorialAction* show = hint.GetShowAction();
+    TutorialAction* hide = hint.GetHideAction();
+    if (hint.IsPending() && show && show->name == name) {
+        ShowHint(hint, true);
+    } else if (hide && hide->name == name && !hint.IsPending()) {
+        ++m_current;
+        TutorialAction* nextShow = AtEnd() ? nullptr : m_hints[m_current]->GetShowAction();
+        if (nextShow && nextShow->name == name)
+            SwitchHint(*m_hints[m_current], hint);
+        else
+            HideHint(hint, true);
+    }
+}
+
+bool Tutorial::BlocksTap(const Point& point) const
+{
+    const TutorialHint* hint = GetCurrentHint();
+    if (!hint)
+        return false;
+    if (hint->DisablesGameActions())
+        return true;
+    Node* touchBounds = hint->GetTouchBounds();
+    if (!touchBounds)
+        return false;
+    return !StrictlyInside(touchBounds->get_global_bounds(), point);
+}
+
+void Tutorial::HideCurrentHint()
+{
+    if (m_shownHint)
+        HideHint(*m_shownHint, true);
+}
+
+// ---- HintFade ----
+
+HintFade::HintFade(Node* scene, float duration, bool fadeOut)
+    : vexo::animation::Fade(scene, duration, fadeOut), m_scene(scene),
+      m_frame(scene ? scene->find_child(FrameName(), true) : nullptr)
+{}
+
+float HintFade::ElasticOut(float opacity)
+{
+    // 2 pi as the float 6.2831855.
+    const float twoPi = 6.2831855f;
+    return std::sin((0.5f * opacity - 0.1f) * twoPi / 0.4f) * std::pow(2.0f, -10.0f * opacity) + 1.0f;
+}
+
+float HintFade::Update(float dt)
+{
+    if (m_scene && m_frame) {
+        const float e = ElasticOut(m_scene->Opacity.Get());
+        m_frame->Scale.Set({e, e});
+        m_frame->set_ignores_parent_opacity(true);
+    }
+    return vexo::animation::Fade::Update(dt);
+}
+
+// ---- Loading ----
+
+void LayoutHintScene(Node& node)
+{
+    if (auto* layouter = vexo::lib3d::node::layout::AsLayouter(node)) {
+        layouter->Update(true);
+        return;
+    }
+    for (Node* child : node.get_children())
+        LayoutHintScene(*child);
+}
+
+std::unique_ptr<Tutorial> TutorialLoader::Load(Level* level, Node* hintParent, const std::string& name, bool layOut)
+{
+    std::unique_ptr<vexo::xml::parser::SimpleParser> parser =
+        vexo::xml::parser::SimpleParser::Create("data/tutorials/" + name + ".tutorial");
+    if (!parser)
+        return nullptr;
+    return Load(level, hintParent, parser->GetRoot(), layOut);
+}
+
+std::unique_ptr<Tutorial> TutorialLoader::Load(Level* level, Node* hintParent, const vexo::xml::parser::Node& root,
+                                               bool layOut)
+{
+    auto tutorial = std::make_unique<Tutorial>();
+    if (!root)
+        return tutorial;
+    for (const vexo::xml::parser::Node& element : root.GetChildren("Hint")) {
+        const vexo::filesystem::String resource(element.GetAttribute("Scene"));
+        auto* scene = new vexo::lib3d::node::Void(vexo::Atom("Hint"), hintParent);
+        bool read = false;
+        try {
+            read = vexo::lib3d::node::ReadScene(*scene, resource);
+        } catch (...) {
+            delete scene;
+            throw;
+        }
+        if (!read) {
+            delete scene;
+            throw vexo::GluckBadResource("vexo::lib3d::node::CreateFromResource", "error parsing resource", resource);
+        }
+        // The scene's layouts see the whole layer.
+        const vexo::math::Rect<float> layer = scene->get_top()->GetBounds();
+        scene->set_size(layer.width, layer.height);
+        for (Node* child : scene->get_children())
+            if (auto* circle = dynamic_cast<TutorialCircle*>(child))
+                circle->SetLevel(level);
+        if (layOut)
+            LayoutHintScene(*scene);
+
+        auto hint = std::make_unique<TutorialHint>(scene);
+        const std::string textId = element.GetAttribute("TextId");
+        if (!textId.empty())
+            if (auto* frame = dynamic_cast<TutorialNode*>(scene->find_child(FrameName(), true)))
+                frame->SetTextId(textId);
+        const std::string highlight = element.GetAttribute("Highlight");
+        if (!highlight.empty())
+            if (auto* circle = dynamic_cast<TutorialCircle*>(scene->find_child(vexo::Atom("Highlight"), true)))
+                circle->SetBoundsQuery(highlight);
+        const std::string touchBounds = element.GetAttribute("TouchBoundsNode");
+        if (!touchBounds.empty()) {
+            Node* touchBoundsNode = scene->find_child(vexo::Atom(touchBounds), true);
+            VEXO_ASSERT_AT(touchBoundsNode, "sources/Game/Tutorials/TutorialHint");
+            hint->SetTouchBounds(touchBoundsNode);
+        }
+        float seconds = 0.0f;
+        if (ReadSeconds(element.GetAttribute("MinimumTime"), seconds))
+            hint->SetMinimumTime(seconds);
+        if (ReadSeconds(element.GetAttribute("LifeTime"), seconds))
+            hint->SetLifeTime(seconds);
+        if (ReadTrue(element.GetAttribute("FastAppear")))
+            hint->SetFast(true);
+        if (ReadTrue(element.GetAttribute("DisableGameActions")))
+            hint->SetDisableGameActions(true);
+        hint->SetShowAction(ReadAction(element, "ShowAction"));
+        hint->SetHideAction(ReadAction(element, "HideAction"));
+        tutorial->AddHint(std::move(hint));
+    }
+    return tutorial;
+}

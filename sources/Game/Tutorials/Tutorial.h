@@ -1,0 +1,147 @@
+#pragma once
+// A tutorial: the ordered hints of one tutorial file, shown and closed as the
+// level reports the player's actions, timed by the tutorial's own clock.
+//
+// Reports (OnAction), in order: at the end of the list the tutorial is
+// finished; the current hint's show action is evaluated (at every report,
+// also while the hint is shown) and a pending hint whose show action matches
+// is shown with a fade-in; else, when its hide condition holds (the minimum
+// time since it was shown has passed and its hide action matches) and it is
+// not pending, the tutorial advances: the next hint is switched to when its
+// show action matches the same report, else the old one fades out and the
+// next waits.
+//
+// Frames (Update): the current hint's life time counts down (also while it
+// is pending); when it runs out the next hint is switched to whatever its
+// show action; the clock advances. Nothing happens at the end of the list.
+//
+// Taps: BlocksTap withholds a tap from the game while the current hint
+// (shown or pending) disables game actions, or when the tap lies outside
+// its touch-bounds node (a point on the border is outside). HideOnFrameTap
+// hides the shown hint when the tap lies strictly inside its bubble,
+// without moving on.
+//
+// Main thread only. The level owns its tutorial and destroys it when it
+// reports finished; destroying it destroys the hints and their scenes.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sources/Game/Tutorials/TutorialAction.h"
+#include "vexo/animation/fade.h"
+#include "vexo/atom.h"
+#include "vexo/math/vector.h"
+#include "vexo/wow_ptr.h"
+
+class Level;
+class LevelStatistics;
+class TutorialHint;
+class TutorialNode;
+namespace vexo::lib3d::node {
+class Node;
+}
+namespace vexo::xml::parser {
+class Node;
+}
+
+class TutorialBase {
+public:
+    using Point = vexo::math::Vector2<float>;
+
+    TutorialBase() = default;
+    virtual ~TutorialBase();
+    TutorialBase(const TutorialBase&) = delete;
+    TutorialBase& operator=(const TutorialBase&) = delete;
+
+    virtual void OnNamedEvent(const vexo::Atom& name);
+    virtual void OnAction(const TutorialReport& report);
+    // Adds the frame time to the clock.
+    virtual void Update(float dt);
+
+    // Hides the shown hint (animated) when the point lies strictly inside
+    // its bubble's global bounds; true then.
+    bool HideOnFrameTap(const Point& point);
+    bool IsHintShown() const { return m_showing; }
+    TutorialHint* GetShownHint() const { return m_shownHint; }
+    TutorialNode* GetFrame() const { return m_frame.get(); }
+    float GetClock() const { return m_clock; }
+
+    void ShowHint(TutorialHint& hint, bool animated);
+    void HideHint(TutorialHint& hint, bool animated);
+    void SwitchHint(TutorialHint& next, TutorialHint& previous);
+
+protected:
+    bool m_showing = false;
+    TutorialHint* m_shownHint = nullptr;
+    vexo::WowPtr<TutorialNode> m_frame;
+    float m_clock = 0.0f;
+};
+
+class Tutorial : public TutorialBase {
+public:
+    Tutorial();
+    ~Tutorial() override;
+
+    void OnNamedEvent(const vexo::Atom& name) override;
+    void OnAction(const TutorialReport& report) override;
+    void Update(float dt) override;
+    // The level's statistics read as a report.
+    void OnAction(const LevelStatistics& statistics);
+
+    bool BlocksTap(const Point& point) const;
+    // Fades the current hint out (when shown) without moving on: the game
+    // screen calls it when it resumes after a screen pushed over it.
+    void HideCurrentHint();
+
+    void AddHint(std::unique_ptr<TutorialHint> hint);
+    // The position of the current hint; the hint count at the end.
+    std::size_t GetCurrentIndex() const { return m_current; }
+    TutorialHint* GetCurrentHint() const;
+    const std::vector<std::unique_ptr<TutorialHint>>& GetHints() const { return m_hints; }
+    bool IsFinished() const { return m_finished; }
+
+private:
+    void Advance(const TutorialReport& report);
+    bool AtEnd() const { return m_current >= m_hints.size(); }
+
+    std::vector<std::unique_ptr<TutorialHint>> m_hints;
+    std::size_t m_current = 0;
+    bool m_finished = false;
+};
+
+// The fade of a hint scene's Opacity that also springs the scene's "Frame"
+// open: every tick, before the fade's own step, the frame's Scale becomes
+// (e, e) with e the elastic-out curve of the scene's opacity, and the frame
+// ignores its parent's opacity, so the bubble stays opaque while the rest
+// of the hint fades.
+class HintFade : public vexo::animation::Fade {
+public:
+    HintFade(vexo::lib3d::node::Node* scene, float duration, bool fadeOut);
+    float Update(float dt) override;
+
+    // sin((0.5 o - 0.1) 2 pi / 0.4) 2^(-10 o) + 1: 0 at 0, 1 at 1.
+    static float ElasticOut(float opacity);
+
+private:
+    vexo::WowPtr<vexo::lib3d::node::Node> m_scene;
+    vexo::WowPtr<vexo::lib3d::node::Node> m_frame;
+};
+
+// Reads tutorial files "data/tutorials/" + name + ".tutorial".
+class TutorialLoader {
+public:
+    // A new tutorial, or null when the resource does not exist. The hint
+    // scenes go under the hint parent; the level is given to their circles;
+    // with layOut every hint scene is arranged at once. A document that does
+    // not parse gives a tutorial without hints; a hint scene that cannot be
+    // read raises vexo::GluckBadResource.
+    static std::unique_ptr<Tutorial> Load(Level* level, vexo::lib3d::node::Node* hintParent, const std::string& name,
+                                          bool layOut);
+    // The same over a parsed document's root element (none: no hints).
+    static std::unique_ptr<Tutorial> Load(Level* level, vexo::lib3d::node::Node* hintParent,
+                                          const vexo::xml::parser::Node& root, bool layOut);
+};
+
+// Arranges the layouters of a hint scene: the scene itself when it is one,
+// else each child that is, searching the others the same way.
+void LayoutHintScene(vexo::lib3d::node::Node& node);

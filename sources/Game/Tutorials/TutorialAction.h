@@ -1,0 +1,105 @@
+#pragma once
+// The action words of tutorial files: each "ShowAction" or "HideAction"
+// element of a hint becomes one TutorialAction, a small condition on what
+// the level reports after (or before) a player's action.
+//
+// Words, compared exactly (case included); any other word never matches:
+//   "StartLevel"                no action of the level has finished yet
+//   "FinishLevel"               the level has ended
+//   "PreviousHintHide", "Any"   always
+//   "CollectMonster" [Color]    the current action collected a monster (and,
+//                               with a colour, its first removed shape has it)
+//   "CreateMonster"             the current action gave birth to a monster
+//   "ShapesCollectedForMonster" the current action removed 5 shapes or more
+//                               (a fixed 5) and set off no lightning bomb
+//   "CollectShapes"             the current action removed a shape
+//   "AfterStepsCount" StepsCount  counts every evaluation; matches once the
+//                               count reaches StepsCount
+// A "Color" that is not a number means any colour; a "StepsCount" that is
+// not a number is 0 (matches at once).
+//
+// Main thread only; an action belongs to its hint.
+#include <cstdint>
+#include <memory>
+
+#include "vexo/atom.h"
+
+struct ActionRecord;
+namespace vexo::xml::parser {
+class Node;
+}
+
+// What the words read of the level at one report: the current action (being
+// filled, or just finished; null reads as an empty one), whether an action
+// of the level has finished, and whether the level has ended.
+struct TutorialReport {
+    const ActionRecord* current = nullptr;
+    bool actionFinished = false;
+    bool levelEnded = false;
+};
+
+class TutorialAction {
+public:
+    virtual ~TutorialAction() = default;
+    // Not const: "AfterStepsCount" counts its evaluations.
+    virtual bool Matches(const TutorialReport& report) = 0;
+
+    // The element's "Value" text.
+    vexo::Atom name;
+};
+
+class TutorialStartLevelAction : public TutorialAction {
+public:
+    bool Matches(const TutorialReport& report) override;
+};
+
+class TutorialFinishLevelAction : public TutorialAction {
+public:
+    bool Matches(const TutorialReport& report) override;
+};
+
+class TutorialPreviousHintHideAction : public TutorialAction {
+public:
+    bool Matches(const TutorialReport& report) override;
+};
+
+class TutorialCollectMonsterAction : public TutorialAction {
+public:
+    bool Matches(const TutorialReport& report) override;
+    std::int32_t colour = -1; // -1: any
+};
+
+class TutorialCreateMonsterAction : public TutorialAction {
+public:
+    bool Matches(const TutorialReport& report) override;
+};
+
+class TutorialShapesCollectedForMonsterAction : public TutorialAction {
+public:
+    bool Matches(const TutorialReport& report) override;
+};
+
+class TutorialShapesCollectedAction : public TutorialAction {
+public:
+    bool Matches(const TutorialReport& report) override;
+};
+
+class TutorialAfterStepsCountAction : public TutorialAction {
+public:
+    bool Matches(const TutorialReport& report) override;
+    std::int32_t count = 0;
+    std::int32_t steps = 0;
+};
+
+class TutorialAnyAction : public TutorialAction {
+public:
+    bool Matches(const TutorialReport& report) override;
+};
+
+class TutorialUnknownAction : public TutorialAction {
+public:
+    bool Matches(const TutorialReport& report) override;
+};
+
+// The action of the element's "Value" word (see above), not yet named.
+std::unique_ptr<TutorialAction> CreateTutorialAction(const vexo::xml::parser::Node& element);

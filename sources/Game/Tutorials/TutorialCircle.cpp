@@ -1,0 +1,177 @@
+// The tutorial's highlight circle.
+#include "sources/Game/Tutorials/TutorialCircle.h"
+
+#include <algorithm>
+
+#include "sources/Game/Level.h"
+#include "vexo/converter.h"
+#include "vexo/filesystem/string.h"
+#include "vexo/lib3d/node/registry.h"
+#include "vexo/lib3d/node/sprite.h"
+
+namespace {
+
+using vexo::lib3d::node::Node;
+using vexo::lib3d::node::Sprite;
+
+// The fade bands reach this far past the circle's edge.
+constexpr float kBand = 3000.0f;
+
+} // namespace
+
+TutorialCircle::TutorialCircle(const vexo::Atom& name, Node* parent) : Node(name, parent)
+{
+    m_type_name = class_type_name();
+}
+
+TutorialCircle::TutorialCircle(const TutorialCircle& source)
+    : vexo::WowPointable(), vexo::xml::Object(), Node(source), m_innerWidth(source.m_innerWidth), m_innerHeight(source.m_innerHeight),
+      m_width(source.m_width), m_height(source.m_height), m_level(source.m_level),
+      m_boundsQuery(source.m_boundsQuery), m_fade(source.m_fade), m_found(source.m_found)
+{
+    m_type_name = class_type_name();
+    FindPieces();
+}
+
+const vexo::Atom& TutorialCircle::class_type_name()
+{
+    static const vexo::Atom name("TutorialCircle");
+    return name;
+}
+
+Node* TutorialCircle::clone() const
+{
+    return new TutorialCircle(*this);
+}
+
+void TutorialCircle::SetSize(float width, float height)
+{
+    m_width = width;
+    m_height = height;
+}
+
+bool TutorialCircle::OnAttribute(vexo::xml::Provider& provider, const std::string& name, const std::string& value)
+{
+    // A value that does not read keeps the default.
+    if (name == "Width")
+        vexo::converter::ParseFloat(value, m_width);
+    else if (name == "Height")
+        vexo::converter::ParseFloat(value, m_height);
+    else if (name == "BoundsQuery")
+        m_boundsQuery = value;
+    else if (name == "Fade")
+        vexo::converter::ParseBool(value, m_fade);
+    else
+        return Node::OnAttribute(provider, name, value);
+    return true;
+    return Node::OnAttribute(provider, name, value);
+}
+
+bool TutorialCircle::OnEndNode(vexo::xml::Provider& provider)
+{
+    const bool ended = Node::OnEndNode(provider);
+    Build();
+    return ended;
+}
+
+bool TutorialCircle::FindPieces()
+{
+    m_circle = m_left = m_right = m_top = m_bottom = nullptr;
+    Sprite** rights[] = {&m_right, &m_top, &m_bottom};
+    std::size_t nextRight = 0;
+    for (Node* child : get_children()) {
+        auto* sprite = dynamic_cast<Sprite*>(child);
+        if (!sprite)
+            continue;
+        const std::string& name = sprite->Name.Get().GetName();
+        if (name == "Circle" && !m_circle)
+            m_circle = sprite;
+        else if (name == "Left" && !m_left)
+            m_left = sprite;
+        else if (name == "Right" && nextRight < std::size(rights))
+            *rights[nextRight++] = sprite;
+    }
+    return m_circle != nullptr;
+}
+
+Sprite* TutorialCircle::AddSprite(const char* name, const char* picture, const vexo::math::Vector2<float>& anchor)
+{
+    auto* sprite = new Sprite(vexo::Atom(name), this);
+    sprite->set_image(vexo::filesystem::String(picture));
+    sprite->Anchor.Set(anchor);
+    sprite->Size.Set({1, 1});
+    return sprite;
+}
+
+void TutorialCircle::PlaceSprite(Sprite* sprite, float x, float y, float w, float h)
+{
+    if (!sprite)
+        return;
+    sprite->Position.Set({x, y});
+    sprite->Scale.Set({w != 0.0f ? w : static_cast<float>(sprite->get_width()),
+                       h != 0.0f ? h : static_cast<float>(sprite->get_height())});
+}
+
+void TutorialCircle::Build()
+{
+    if (!m_fade)
+        return;
+    if (!FindPieces()) {
+        m_circle = AddSprite("Circle", "data/tutorials/circle", {0.5f, 0.5f});
+        m_left = AddSprite("Left", "data/tutorials/fade", {1.0f, 0.5f});
+        m_right = AddSprite("Right", "data/tutorials/fade", {0.0f, 0.5f});
+        m_top = AddSprite("Right", "data/tutorials/fade", {0.5f, 0.0f});
+        m_bottom = AddSprite("Right", "data/tutorials/fade", {0.5f, 1.0f});
+    }
+    m_circle->set_texture_filter(true);
+    const float w = m_width;
+    const float h = m_height;
+    PlaceSprite(m_circle, 0, 0, w, h);
+    PlaceSprite(m_left, -w / 2, 0, kBand, h);
+    PlaceSprite(m_right, w / 2, 0, kBand, h);
+    PlaceSprite(m_top, 0, h / 2, 2 * kBand, kBand);
+    PlaceSprite(m_bottom, 0, -h / 2, 2 * kBand, kBand);
+}
+
+void TutorialCircle::Follow(const vexo::math::Rect<float>& rect)
+{
+    Position.Set({rect.x + rect.width / 2, rect.y + rect.height / 2});
+    m_innerWidth = 0.6f * rect.width;
+    m_innerHeight = 0.6f * rect.height;
+    // A margin of 80 % of the object's smaller side.
+    const float d = 0.8f * std::min(rect.width, rect.height);
+    m_width = rect.width + d;
+    m_height = rect.height + d;
+    Build();
+    m_found = true;
+}
+
+bool TutorialCircle::Track()
+{
+    vexo::math::Rect<float> rect;
+    if (m_boundsQuery.empty() || !m_level || !m_level->FindObjectBounds(m_boundsQuery, rect))
+        return false;
+    Follow(rect);
+    return true;
+}
+
+void TutorialCircle::render(vexo::lib3d::hard::Hardware* hardware, vexo::lib3d::hard::RenderList& list)
+{
+    Track();
+    Node::render(hardware, list);
+}
+
+vexo::math::Rect<float> TutorialCircle::GetBounds()
+{
+    if (!m_found)
+        return {0, 0, 0, 0};
+    return {-0.75f * m_innerWidth, -0.75f * m_innerHeight, 1.5f * m_innerWidth, 1.5f * m_innerHeight};
+}
+
+void RegisterTutorialCircleNode()
+{
+    vexo::lib3d::node::RegisterCreator(TutorialCircle::class_type_name(),
+                                       [](const vexo::Atom& name, Node* parent) -> Node* {
+                                           return new TutorialCircle(name, parent);
+                                       });
+}

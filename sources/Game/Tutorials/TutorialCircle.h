@@ -1,0 +1,91 @@
+#pragma once
+// TutorialCircle: the highlight of a tutorial hint. It asks the level every
+// drawn frame for the rectangle of the object its BoundsQuery names
+// (Level::FindObjectBounds), centres itself on it and sizes itself round it
+// with a margin of 80 % of the object's smaller side; four fade bands darken
+// the screen outside the circle up to 3000 px away.
+//
+// Scene files: "TutorialCircle" with "Width", "Height" (numbers),
+// "BoundsQuery" (a query text) and "Fade" (bool, true by default; false
+// builds no sprites, the circle still follows its object). The pieces are
+// five Sprite children of size (1, 1), so that each Scale is its extent in
+// pixels: "Circle" (data/tutorials/circle, anchor centre), "Left" and three
+// named "Right" (right, top, bottom; data/tutorials/fade). A circle that
+// already has a child "Circle" (a copy, or a scene that gives them) takes
+// its pieces from its own children by name in that order.
+//
+// Bounds: a zero rectangle until an object was found; then the rectangle
+// centred on the node of 1.5 times the inner size (0.6 times the object).
+//
+// Main thread only; the level outlives the hint scenes that hold circles.
+#include <string>
+
+#include "vexo/lib3d/node/node.h"
+
+class Level;
+namespace vexo::lib3d::node {
+class Sprite;
+}
+
+class TutorialCircle : public vexo::lib3d::node::Node {
+public:
+    TutorialCircle(const vexo::Atom& name, vexo::lib3d::node::Node* parent);
+    // Keeps the source's settings, level and Fade flag; its pieces are the
+    // copies of the source's children.
+    TutorialCircle(const TutorialCircle& source);
+
+    // "TutorialCircle".
+    static const vexo::Atom& class_type_name();
+    vexo::lib3d::node::Node* clone() const override;
+
+    void SetLevel(Level* level) { m_level = level; }
+    Level* GetLevel() const { return m_level; }
+    void SetBoundsQuery(const std::string& query) { m_boundsQuery = query; }
+    const std::string& GetBoundsQuery() const { return m_boundsQuery; }
+
+    // Asks the level for the object and follows it, then draws as a node.
+    void render(vexo::lib3d::hard::Hardware* hardware, vexo::lib3d::hard::RenderList& list) override;
+    vexo::math::Rect<float> GetBounds() override;
+
+    bool OnAttribute(vexo::xml::Provider& provider, const std::string& name, const std::string& value) override;
+    bool OnEndNode(vexo::xml::Provider& provider) override;
+
+    // Adds the pieces when missing and places them by Width and Height.
+    void Build();
+    // Asks the level for the object and follows it; false (nothing moves)
+    // without a query, a level or an answer.
+    bool Track();
+    // Follows the rectangle (x, y, w, h) of the display layer.
+    void Follow(const vexo::math::Rect<float>& rect);
+
+    float GetWidth() const { return m_width; }
+    float GetHeight() const { return m_height; }
+    void SetSize(float width, float height);
+    vexo::math::Vector2<float> GetInnerSize() const { return {m_innerWidth, m_innerHeight}; }
+    bool IsFound() const { return m_found; }
+    bool GetFade() const { return m_fade; }
+    vexo::lib3d::node::Sprite* GetCircleSprite() const { return m_circle; }
+
+private:
+    vexo::lib3d::node::Sprite* AddSprite(const char* name, const char* picture, const vexo::math::Vector2<float>& anchor);
+    void PlaceSprite(vexo::lib3d::node::Sprite* sprite, float x, float y, float w, float h);
+    // Finds the pieces among the direct children; false without "Circle".
+    bool FindPieces();
+
+    float m_innerWidth = 0.0f;
+    float m_innerHeight = 0.0f;
+    float m_width = 0.0f;
+    float m_height = 0.0f;
+    vexo::lib3d::node::Sprite* m_left = nullptr;
+    vexo::lib3d::node::Sprite* m_right = nullptr;
+    vexo::lib3d::node::Sprite* m_top = nullptr;
+    vexo::lib3d::node::Sprite* m_bottom = nullptr;
+    vexo::lib3d::node::Sprite* m_circle = nullptr;
+    Level* m_level = nullptr;
+    std::string m_boundsQuery;
+    bool m_fade = true;
+    bool m_found = false;
+};
+
+// Registers the node type "TutorialCircle".
+void RegisterTutorialCircleNode();

@@ -1,0 +1,545 @@
+// The tutorial's text bubble, its content nodes and the frame atlas table.
+#include "sources/Game/Tutorials/TutorialNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "vexo/converter.h"
+#include "vexo/math/matrix.h"
+#include "vexo/environment.h"
+#include "vexo/filesystem/string.h"
+#include "vexo/lib3d/node/registry.h"
+#include "vexo/lib3d/node/sprite.h"
+#include "vexo/lib3d/node/text.h"
+#include "vexo/text/dictionary.h"
+#include "vexo/xml/parser/simple_parser.h"
+
+namespace {
+
+using vexo::lib3d::node::Node;
+using vexo::lib3d::node::Sprite;
+using Rect = vexo::math::Rect<float>;
+using Vector2 = vexo::math::Vector2<float>;
+namespace xml = vexo::xml;
+using vexo::WowPointable;
+
+const char* const kFrameAtlas = "data/tutorials/frame.atlas";
+const char* const kDefaultFont = "data/tutorials/tutorial.font";
+// The design screen the bubbles are laid out on.
+constexpr float kDesignWidth = 960.0f;
+constexpr float kDesignHeight = 640.0f;
+// The margin round the text when no font gives one.
+constexpr float kDefaultMargin = 12.0f;
+
+std::string g_languageOverride;
+
+// "MinimumSize" and "Alignment": the attribute "Value", two numbers.
+class ValueParser : public vexo::xml::ObjectANSI {
+public:
+    explicit ValueParser(Vector2& value) : m_value(value) {}
+    bool OnAttribute(vexo::xml::Provider&, const std::string& name, const std::string& value) override
+    {
+        // A value that does not read keeps the default.
+        if (name == "Value")
+            vexo::converter::ParseVector2(value, m_value);
+        return true;
+    }
+
+private:
+    Vector2& m_value;
+};
+
+// "Arrow": "Type", "SideWidth", "X", "Anchor".
+class ArrowParser : public vexo::xml::ObjectANSI {
+public:
+    explicit ArrowParser(TutorialNode::Arrow& arrow) : m_arrow(arrow) {}
+    bool OnAttribute(vexo::xml::Provider&, const std::string& name, const std::string& value) override
+    {
+        if (name == "Type")
+            m_arrow.Type = value;
+        else if (name == "SideWidth")
+            vexo::converter::ParseFloat(value, m_arrow.SideWidth);
+        else if (name == "X")
+            vexo::converter::ParseFloat(value, m_arrow.X);
+        else if (name == "Anchor")
+            vexo::converter::ParseVector2(value, m_arrow.Anchor);
+        return true;
+    }
+
+private:
+    TutorialNode::Arrow& m_arrow;
+};
+
+Rect Union(const Rect& a, const Rect& b)
+{
+    const float left = std::min(a.x, b.x);
+    const float bottom = std::min(a.y, b.y);
+    return Rect(left, bottom, std::max(a.x + a.width, b.x + b.width) - left,
+                std::max(a.y + a.height, b.y + b.height) - bottom);
+}
+
+bool JapaneseRules(const std::string& language)
+{
+    // "cn" is Chinese on the desktop, the same text as "zhcn".
+    return language == "ja" || language == "ko" || language == "zhcn" || language == "cn";
+}
+
+} // namespace
+
+// ---- TutorialFrameAtlas ----
+
+TutorialFrameAtlas::TutorialFrameAtlas()
+{
+    Reload();
+}
+
+TutorialFrameAtlas& TutorialFrameAtlas::Instance()
+{
+    static TutorialFrameAtlas atlas;
+    return atlas;
+}
+
+void TutorialFrameAtlas::Reload()
+{
+    m_entries.clear();
+    std::unique_ptr<vexo::xml::parser::SimpleParser> parser = vexo::xml::parser::SimpleParser::Create(kFrameAtlas);
+    if (!parser || !parser->GetRoot())
+        return;
+    for (const vexo::xml::parser::Node& frame : parser->GetRoot().GetChildren("Frame")) {
+        Entry entry;
+        entry.name = frame.GetAttribute("Name");
+        vexo::converter::ParseFloat(frame.GetAttribute("Width"), entry.width);
+        vexo::converter::ParseFloat(frame.GetAttribute("Height"), entry.height);
+        m_entries.push_back(entry);
+    }
+}
+
+Vector2 TutorialFrameAtlas::FrameSize(const std::string& name) const
+{
+    for (const Entry& entry : m_entries)
+        if (entry.name == name)
+            return {entry.width, entry.height};
+    return {0.0f, 0.0f};
+}
+
+// ---- ContentNode ----
+
+ContentNode::ContentNode(const vexo::Atom& name, Node* parent) : Bounds(name, parent) {}
+
+ContentNode::ContentNode(const ContentNode& source) : WowPointable(), xml::Object(), Bounds(source), m_rect(source.m_rect) {}
+
+const vexo::Atom& ContentNode::class_type_name()
+{
+    static const vexo::Atom name("ContentNode");
+    return name;
+}
+
+Node* ContentNode::clone() const
+{
+    return new ContentNode(*this);
+}
+
+Rect ContentNode::ChildrenBounds(Node* leftOut)
+{
+    bool any = false;
+    Rect result(0, 0, 0, 0);
+    for (Node* child : get_children()) {
+        if (child == leftOut || !child->Visibility.Get())
+            continue;
+        const Rect bounds = vexo::math::TransformRect2D(child->GetBounds(), child->get_local_transform());
+        result = any ? Union(result, bounds) : bounds;
+        any = true;
+    }
+    return result;
+}
+
+// ---- ContentOverlayPanel ----
+
+ContentOverlayPanel::ContentOverlayPanel(const vexo::Atom& name, Node* parent) : Panel(name, parent) {}
+
+ContentOverlayPanel::ContentOverlayPanel(const ContentOverlayPanel& source)
+    : WowPointable(), xml::Object(), Panel(source) {}
+
+const vexo::Atom& ContentOverlayPanel::class_type_name()
+{
+    static const vexo::Atom name("ContentOverlayPanel");
+    return name;
+}
+
+Node* ContentOverlayPanel::clone() const
+{
+    return new ContentOverlayPanel(*this);
+}
+
+void ContentOverlayPanel::Arrange()
+{
+    // Scales its pictures with the content only once the bubble is built.
+    if (m_active)
+        Panel::Arrange();
+}
+
+// ---- TutorialNode ----
+
+TutorialNode::TutorialNode(const vexo::Atom& name, Node* parent) : Layouter(name, parent)
+{
+    m_type_name = class_type_name();
+    if (parent)
+        TutorialFrameAtlas::Instance();
+}
+
+TutorialNode::TutorialNode(const TutorialNode& source)
+    : WowPointable(), xml::Object(), Layouter(source), m_textId(source.m_textId), m_font(source.m_font), m_alignment(source.m_alignment),
+      m_minimumSize(source.m_minimumSize), m_width(source.m_width), m_height(source.m_height),
+      m_fixPosition(source.m_fixPosition), m_arrow(source.m_arrow), m_scale(source.m_scale),
+      m_loadedWidth(source.m_loadedWidth), m_loadedMinimumSize(source.m_loadedMinimumSize),
+      m_positionCaptured(source.m_positionCaptured), m_loadedPosition(source.m_loadedPosition)
+{
+    m_type_name = class_type_name();
+    for (Node* child : get_children()) {
+        if (!m_content)
+            m_content = dynamic_cast<ContentNode*>(child);
+    }
+    if (m_content)
+        for (Node* child : m_content->get_children())
+            if (!m_overlay)
+                m_overlay = dynamic_cast<ContentOverlayPanel*>(child);
+}
+
+const vexo::Atom& TutorialNode::class_type_name()
+{
+    static const vexo::Atom name("TutorialNode");
+    return name;
+}
+
+Node* TutorialNode::clone() const
+{
+    return new TutorialNode(*this);
+}
+
+void TutorialNode::SetLanguageOverride(const std::string& language)
+{
+    g_languageOverride = language;
+}
+
+void TutorialNode::SetMinimumSize(const Vector2& size)
+{
+    m_minimumSize = size;
+    m_loadedMinimumSize = size;
+}
+
+void TutorialNode::SetWidth(float width)
+{
+    m_width = width;
+    m_loadedWidth = width;
+}
+
+bool TutorialNode::OnAttribute(vexo::xml::Provider& provider, const std::string& name, const std::string& value)
+{
+    // A number or truth word that does not read keeps the default.
+    if (name == "TextId")
+        m_textId = value;
+    else if (name == "Font")
+        m_font = value;
+    else if (name == "Width") {
+        if (vexo::converter::ParseFloat(value, m_width))
+            m_loadedWidth = m_width;
+    } else if (name == "FixPosition")
+        vexo::converter::ParseBool(value, m_fixPosition);
+    else if (name == "Scale")
+        vexo::converter::ParseFloat(value, m_scale);
+    else
+        return Layouter::OnAttribute(provider, name, value);
+    return true;
+}
+
+bool TutorialNode::OnNode(vexo::xml::Provider& provider, const std::string& name)
+{
+    if (name == "MinimumSize") {
+        ValueParser parser(m_minimumSize);
+        const bool read = provider.ParseObject(parser);
+        m_loadedMinimumSize = m_minimumSize;
+        return read;
+    }
+    if (name == "Alignment") {
+        ValueParser parser(m_alignment);
+        return provider.ParseObject(parser);
+    }
+    if (name == "Arrow") {
+        ArrowParser parser(m_arrow);
+        return provider.ParseObject(parser);
+    }
+    if (name == "Content") {
+        if (!m_content)
+            m_content = new ContentNode(vexo::Atom("Content"), this);
+        return provider.ParseObject(*m_content);
+    }
+    if (name == "ContentOverlay") {
+        if (!m_content)
+            m_content = new ContentNode(vexo::Atom("Content"), this);
+        if (!m_overlay)
+            m_overlay = new ContentOverlayPanel(vexo::Atom("ContentOverlay"), m_content);
+        return provider.ParseObject(*m_overlay);
+    }
+    return Layouter::OnNode(provider, name);
+}
+
+std::unique_ptr<vexo::lib3d::node::layout::Properties> TutorialNode::CreateChildProperties(Node&)
+{
+    return std::make_unique<vexo::lib3d::node::layout::Properties>();
+}
+
+void TutorialNode::Arrange()
+{
+    const Rect layer = get_top()->GetBounds();
+    const float sx = layer.width / kDesignWidth;
+    const float sy = layer.height / kDesignHeight;
+    if (!std::isfinite(sx) || !std::isfinite(sy))
+        return;
+    // After the build Width is the bubble's own: the layout leaves it.
+    if (!m_built) {
+        m_width = m_loadedWidth * sx;
+        m_minimumSize = Vector2(m_loadedMinimumSize.x * sx, m_loadedMinimumSize.y * sx);
+    }
+    if (!m_fixPosition) {
+        if (!m_positionCaptured) {
+            m_loadedPosition = Position.Get();
+            m_positionCaptured = true;
+        }
+        const Vector2 position(m_loadedPosition.x * sx, m_loadedPosition.y * sy);
+        if (!(Position.Get() == position))
+            Position.Set(position);
+    }
+}
+
+Vector2 TutorialNode::GetDesiredSize()
+{
+    return {m_width, m_height};
+}
+
+Rect TutorialNode::GetBounds()
+{
+    if (m_cornerLB) {
+        const Vector2 corner = m_cornerLB->Position.Get();
+        return Rect(corner.x, corner.y, m_width, m_height);
+    }
+    return Rect(-m_alignment.x * m_width, -m_alignment.y * m_height, m_width, m_height);
+}
+
+void TutorialNode::render(vexo::lib3d::hard::Hardware* hardware, vexo::lib3d::hard::RenderList& list)
+{
+    if (!m_built) {
+        Build();
+        m_built = true;
+    }
+    Layouter::render(hardware, list);
+}
+
+Sprite* TutorialNode::GetPiece(const std::string& name) const
+{
+    if (name == "Fill")
+        return m_fill;
+    if (name == "CornerLT")
+        return m_cornerLT;
+    if (name == "CornerLB")
+        return m_cornerLB;
+    if (name == "CornerRT")
+        return m_cornerRT;
+    if (name == "CornerRB")
+        return m_cornerRB;
+    if (name == "SideL")
+        return m_sideL;
+    if (name == "SideR")
+        return m_sideR;
+    if (name == "SideB")
+        return m_sideB;
+    if (name == "SideT")
+        return m_sideT;
+    if (name == "Arrow")
+        return m_arrowPiece;
+    return nullptr;
+}
+
+Sprite* TutorialNode::AddFramePiece(const char* nodeName, const std::string& frameName)
+{
+    auto* sprite = new Sprite(vexo::Atom(nodeName), this);
+    sprite->set_atlas_frame(vexo::filesystem::String(kFrameAtlas), vexo::Atom(frameName));
+    sprite->Anchor.Set({0.0f, 0.0f});
+    sprite->set_texture_filter(false);
+    m_moved.push_back(sprite);
+    return sprite;
+}
+
+void TutorialNode::PlaceFramePiece(Sprite* piece, float x, float y, float w, float h)
+{
+    if (!piece)
+        return;
+    piece->Position.Set({x, y});
+    piece->Z.Set(0.0f);
+    // A 0 takes the picture's own width or height.
+    piece->Size.Set({static_cast<int>(w), static_cast<int>(h)});
+}
+
+void TutorialNode::FindPieces()
+{
+    struct Named {
+        const char* name;
+        Sprite** piece;
+    };
+    const Named pieces[] = {{"Fill", &m_fill},         {"CornerLB", &m_cornerLB}, {"CornerLT", &m_cornerLT},
+                            {"CornerRB", &m_cornerRB}, {"CornerRT", &m_cornerRT}, {"SideB", &m_sideB},
+                            {"SideT", &m_sideT},       {"SideR", &m_sideR},       {"SideL", &m_sideL}};
+    for (const Named& named : pieces) {
+        *named.piece = dynamic_cast<Sprite*>(find_child(vexo::Atom(named.name), false));
+        if (*named.piece)
+            m_moved.push_back(*named.piece);
+    }
+    m_text = dynamic_cast<vexo::lib3d::node::Text*>(find_child(vexo::Atom("Text"), false));
+    m_arrowPiece = dynamic_cast<Sprite*>(find_child(vexo::Atom("Arrow"), false));
+}
+
+void TutorialNode::MovePieces(float dx, float dy)
+{
+    for (Node* piece : m_moved) {
+        const Vector2 p = piece->Position.Get();
+        piece->Position.Set({p.x + dx, p.y + dy});
+    }
+}
+
+float TutorialNode::Margin() const
+{
+    if (m_font.empty())
+        return kDefaultMargin;
+    vexo::lib3d::node::Text probe(vexo::Atom("Margin"), nullptr);
+    probe.set_font(vexo::filesystem::String(m_font));
+    probe.set_text(L"w", false);
+    return std::trunc(static_cast<float>(probe.get_height()));
+}
+
+void TutorialNode::Build()
+{
+    // 1-2.
+    m_moved.clear();
+    const float M = Margin();
+    const Vector2 corner = TutorialFrameAtlas::Instance().CornerSize();
+    const float cw = corner.x;
+    const float ch = corner.y;
+
+    // 3. The pieces: our own, or those the bubble already has.
+    if (!find_child(vexo::Atom("Fill"), false)) {
+        m_fill = AddFramePiece("Fill", "fill");
+        m_cornerLB = AddFramePiece("CornerLB", "cornerLB");
+        m_cornerLT = AddFramePiece("CornerLT", "cornerLT");
+        m_cornerRB = AddFramePiece("CornerRB", "cornerRB");
+        m_cornerRT = AddFramePiece("CornerRT", "cornerRT");
+        m_sideB = AddFramePiece("SideB", "sideB");
+        m_sideT = AddFramePiece("SideT", "sideT");
+        m_sideR = AddFramePiece("SideR", "sideR");
+        m_sideL = AddFramePiece("SideL", "sideL");
+        m_text = new vexo::lib3d::node::Text(vexo::Atom("Text"), this);
+        m_text->set_font(vexo::filesystem::String(m_font.empty() ? kDefaultFont : m_font));
+    } else {
+        FindPieces();
+    }
+
+    // 4. Content.
+    float cx = 0, cy = 0, contentW = 0, contentH = 0;
+    if (m_content) {
+        const Rect bounds = m_content->ChildrenBounds(m_overlay);
+        cx = bounds.x;
+        cy = bounds.y;
+        contentW = bounds.width;
+        contentH = bounds.height;
+        m_moved.push_back(m_content);
+        m_content->Z.Set(-0.1f);
+    }
+
+    // 5. Text.
+    float textW = 0, textH = 0;
+    if (m_text && !m_textId.empty()) {
+        m_text->set_text(vexo::text::GetText(m_textId), true);
+        m_text->set_max_width(static_cast<int>(m_width - 2 * M - 2 * cw));
+        m_text->set_alignment(vexo::lib3d::node::text::LEFT);
+        m_text->set_valignment(vexo::lib3d::node::text::BOTTOM_BLOCK);
+        m_text->Position.Set({cw + M, ch + M});
+        m_text->Z.Set(-0.1f);
+        const std::string language =
+            g_languageOverride.empty() ? EnvironmentImpl::Instance().GetLanguage() : g_languageOverride;
+        if (JapaneseRules(language))
+            m_text->set_layout_rules(vexo::lib3d::node::text::LR_JAPANESE);
+        m_moved.push_back(m_text);
+        textW = static_cast<float>(m_text->get_width());
+        textH = static_cast<float>(m_text->get_height());
+    }
+
+    // 6. Size.
+    m_width = std::max(textW, contentW) + 2 * M + 2 * cw;
+    m_height = textH + contentH + 2 * M + 2 * ch;
+    m_width = std::max(m_width, m_minimumSize.x);
+    m_height = std::max(m_height, m_minimumSize.y);
+    const float W = m_width;
+    const float H = m_height;
+
+    // 7. Corners.
+    PlaceFramePiece(m_cornerLB, 0, 0, 0, 0);
+    PlaceFramePiece(m_cornerLT, 0, H - ch, 0, 0);
+    PlaceFramePiece(m_cornerRB, W - cw, 0, 0, 0);
+    PlaceFramePiece(m_cornerRT, W - cw, H - ch, 0, 0);
+    // 8. Fill and sides overlap their neighbours by 1 px on each edge, so
+    // that no seam shows between pieces.
+    PlaceFramePiece(m_fill, cw - 1, ch - 1, W - 2 * cw + 2, H - 2 * ch + 2);
+    PlaceFramePiece(m_sideB, cw - 1, 0, W - 2 * cw + 2, 0);
+    PlaceFramePiece(m_sideT, cw - 1, H - ch, W - 2 * cw + 2, 0);
+    PlaceFramePiece(m_sideL, 0, ch - 1, 0, H - 2 * ch + 2);
+    PlaceFramePiece(m_sideR, W - cw, ch - 1, 0, H - 2 * ch + 2);
+
+    // 9. Alignment.
+    const Vector2 A = m_alignment;
+    MovePieces(-A.x * W, -A.y * H);
+
+    // 10. Content, centred across and right above the text, inside the
+    // margins (the same alignment shift as the other pieces).
+    if (m_content)
+        m_content->Position.Set({W / 2 - contentW / 2 - A.x * W - cx, ch + M + textH - cy - A.y * H});
+
+    // 11. The arrow's tip at the origin, the bubble beside it.
+    if (!m_arrow.Type.empty()) {
+        const Vector2 size = TutorialFrameAtlas::Instance().FrameSize(m_arrow.Type);
+        const float aw = size.x;
+        const float ah = size.y;
+        const float IW = W - 2 * cw;
+        const float r = aw * m_arrow.Anchor.x;
+        const float dx = A.x * IW - ((IW - m_arrow.SideWidth) * m_arrow.X - r) -
+                         (A.x > 0.5f ? r - cw : m_arrow.SideWidth - r + cw);
+        const float dy = A.y < 0.5f ? ah - ch : -(ah - ch);
+        MovePieces(dx, dy);
+        if (!m_arrowPiece)
+            m_arrowPiece = AddFramePiece("Arrow", m_arrow.Type);
+        m_arrowPiece->Position.Set({0.0f, 0.0f});
+        m_arrowPiece->Z.Set(-0.1f);
+        m_arrowPiece->Anchor.Set(m_arrow.Anchor);
+        m_arrowPiece->Scale.Set({A.x < 0.5f ? -1.0f : 1.0f, A.y > 0.5f ? -1.0f : 1.0f});
+        m_arrowPiece->set_texture_filter(false);
+    }
+
+    // 12.
+    Scale.Set({m_scale, m_scale});
+
+    // 13. The overlay takes the content's size.
+    if (m_overlay && m_content) {
+        m_content->SetRect(Rect(0, 0, contentW, contentH));
+        if (m_overlay->get_parent() != m_content)
+            m_content->add_child(m_overlay, true);
+        m_overlay->Z.Set(-0.5f);
+        m_overlay->SetActive(true);
+        m_overlay->Update(true);
+    }
+}
+
+void RegisterTutorialNodeNode()
+{
+    vexo::lib3d::node::RegisterCreator(TutorialNode::class_type_name(),
+                                       [](const vexo::Atom& name, Node* parent) -> Node* {
+                                           return new TutorialNode(name, parent);
+                                       });
+}

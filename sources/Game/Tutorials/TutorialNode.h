@@ -1,0 +1,197 @@
+#pragma once
+// TutorialNode: the text bubble of a tutorial hint. A nine-piece frame from
+// the frame atlas "data/tutorials/frame.atlas" around a phrase of the text
+// dictionary and optional content (pictures of the hint scene, with an
+// overlay panel scaled to them), and an optional arrow from the bubble to
+// what the hint talks about. Hint scenes place it as "Frame"; the tutorial
+// gives it its phrase id and closes the hint on a tap inside its bounds.
+//
+// Scene files: "TutorialNode" with the attributes "TextId", "Font" (a font
+// resource: it measures the margin and draws the text; without one the text
+// draws in data/tutorials/tutorial.font and the margin is 12 px), "Width"
+// (400), "FixPosition" (false) and "Scale" (1); the elements "MinimumSize"
+// and "Alignment" (attribute "Value": two numbers), "Arrow" ("Type": a frame
+// of the atlas, "SideWidth", "X", "Anchor"), "Content" (a ContentNode
+// child) and "ContentOverlay" (a ContentOverlayPanel under the content).
+//
+// Arrange (the layout pass): Width, MinimumSize and, unless FixPosition, the
+// position scale from a 960 x 640 design screen to the layer's size, always
+// from the loaded values, so that a second pass changes nothing.
+//
+// Build (first render, once): the pieces, the text and the content are
+// placed; Width and Height become the bubble's size (text and content plus
+// margins and corners, at least MinimumSize; the content sits above the
+// text, centred across); Alignment picks the point of
+// the bubble at the node's position; an arrow moves the bubble beside its
+// tip. A bubble that already has a direct child "Fill" (a copy, or a scene
+// that gives the pieces) takes its pieces from its own children by name.
+//
+// Main thread only.
+#include <string>
+#include <vector>
+
+#include "vexo/lib3d/node/bounds.h"
+#include "vexo/lib3d/node/layout/layouter.h"
+#include "vexo/lib3d/node/layout/panel.h"
+
+namespace vexo::lib3d::node {
+class Sprite;
+class Text;
+} // namespace vexo::lib3d::node
+
+// The frame pieces' sizes from "data/tutorials/frame.atlas": one table per
+// process, read the first time a bubble is made with a parent.
+class TutorialFrameAtlas {
+public:
+    struct Entry {
+        std::string name;
+        float width = 0.0f;
+        float height = 0.0f;
+    };
+    static TutorialFrameAtlas& Instance();
+    // Rereads the file (tests change the resources).
+    void Reload();
+    // The first entry of that name; (0, 0) without one.
+    vexo::math::Vector2<float> FrameSize(const std::string& name) const;
+    // The size of "cornerLB".
+    vexo::math::Vector2<float> CornerSize() const { return FrameSize("cornerLB"); }
+    const std::vector<Entry>& GetEntries() const { return m_entries; }
+
+private:
+    TutorialFrameAtlas();
+    std::vector<Entry> m_entries;
+};
+
+// The bubble's content: its bounds are an explicit rectangle (0 at first;
+// the bubble sets its size).
+class ContentNode : public vexo::lib3d::node::Bounds {
+public:
+    ContentNode(const vexo::Atom& name, vexo::lib3d::node::Node* parent);
+    ContentNode(const ContentNode& source);
+    static const vexo::Atom& class_type_name();
+    vexo::lib3d::node::Node* clone() const override;
+    vexo::math::Rect<float> GetBounds() override { return m_rect; }
+    // The union of the visible children but the one left out.
+    vexo::math::Rect<float> ChildrenBounds(vexo::lib3d::node::Node* leftOut);
+    void SetRect(const vexo::math::Rect<float>& rect) { m_rect = rect; }
+
+private:
+    vexo::math::Rect<float> m_rect{0, 0, 0, 0};
+};
+
+// The overlay over the content: a panel that arranges only once active.
+class ContentOverlayPanel : public vexo::lib3d::node::layout::Panel {
+public:
+    ContentOverlayPanel(const vexo::Atom& name, vexo::lib3d::node::Node* parent);
+    ContentOverlayPanel(const ContentOverlayPanel& source);
+    static const vexo::Atom& class_type_name();
+    vexo::lib3d::node::Node* clone() const override;
+    void Arrange() override;
+    bool IsActive() const { return m_active; }
+    void SetActive(bool active) { m_active = active; }
+
+private:
+    bool m_active = false;
+};
+
+class TutorialNode : public vexo::lib3d::node::layout::Layouter {
+public:
+    using Vector2 = vexo::math::Vector2<float>;
+    struct Arrow {
+        std::string Type;
+        float SideWidth = 0.0f;
+        float X = 0.5f;
+        Vector2 Anchor{1.0f, 0.0f};
+    };
+
+    TutorialNode(const vexo::Atom& name, vexo::lib3d::node::Node* parent);
+    // Takes the source's settings, unbuilt; its pieces are its own copied
+    // children, found by name at its build.
+    TutorialNode(const TutorialNode& source);
+
+    // "TutorialNode".
+    static const vexo::Atom& class_type_name();
+    vexo::lib3d::node::Node* clone() const override;
+
+    void SetTextId(const std::string& id) { m_textId = id; }
+    const std::string& GetTextId() const { return m_textId; }
+    void SetFont(const std::string& font) { m_font = font; }
+    const std::string& GetFont() const { return m_font; }
+    void SetAlignment(const Vector2& alignment) { m_alignment = alignment; }
+    const Vector2& GetAlignment() const { return m_alignment; }
+    void SetMinimumSize(const Vector2& size);
+    const Vector2& GetMinimumSize() const { return m_minimumSize; }
+    void SetWidth(float width);
+    float GetWidth() const { return m_width; }
+    float GetHeight() const { return m_height; }
+    bool IsBuilt() const { return m_built; }
+    void SetFixPosition(bool fix) { m_fixPosition = fix; }
+    void SetArrow(const Arrow& arrow) { m_arrow = arrow; }
+    const Arrow& GetArrow() const { return m_arrow; }
+    void SetBubbleScale(float scale) { m_scale = scale; }
+    // The language code whose line-breaking rules the text takes; the
+    // environment's when empty (tests set it).
+    static void SetLanguageOverride(const std::string& language);
+
+    vexo::lib3d::node::Sprite* GetPiece(const std::string& name) const;
+    vexo::lib3d::node::Text* GetText() const { return m_text; }
+    ContentNode* GetContent() const { return m_content; }
+    ContentOverlayPanel* GetContentOverlay() const { return m_overlay; }
+    const std::vector<vexo::lib3d::node::Node*>& GetMovedPieces() const { return m_moved; }
+
+    // The layout pass (see above).
+    void Arrange() override;
+    std::unique_ptr<vexo::lib3d::node::layout::Properties> CreateChildProperties(vexo::lib3d::node::Node& child) override;
+    // The bubble's rectangle: CornerLB's corner and the size; before the
+    // build the rectangle that Alignment places round the origin.
+    vexo::math::Rect<float> GetBounds() override;
+    // (Width, Height).
+    vexo::math::Vector2<float> GetDesiredSize() override;
+    // Builds on the first render.
+    void render(vexo::lib3d::hard::Hardware* hardware, vexo::lib3d::hard::RenderList& list) override;
+    void Build();
+
+    bool OnAttribute(vexo::xml::Provider& provider, const std::string& name, const std::string& value) override;
+    bool OnNode(vexo::xml::Provider& provider, const std::string& name) override;
+
+private:
+    vexo::lib3d::node::Sprite* AddFramePiece(const char* nodeName, const std::string& frameName);
+    void PlaceFramePiece(vexo::lib3d::node::Sprite* piece, float x, float y, float w, float h);
+    void FindPieces();
+    void MovePieces(float dx, float dy);
+    float Margin() const;
+
+    std::string m_textId;
+    std::string m_font;
+    Vector2 m_alignment{0.0f, 0.0f};
+    Vector2 m_minimumSize{0.0f, 0.0f};
+    float m_width = 400.0f;
+    float m_height = 300.0f;
+    bool m_built = false;
+    bool m_fixPosition = false;
+    Arrow m_arrow;
+    vexo::lib3d::node::Sprite* m_fill = nullptr;
+    vexo::lib3d::node::Sprite* m_cornerLT = nullptr;
+    vexo::lib3d::node::Sprite* m_cornerLB = nullptr;
+    vexo::lib3d::node::Sprite* m_cornerRT = nullptr;
+    vexo::lib3d::node::Sprite* m_cornerRB = nullptr;
+    vexo::lib3d::node::Sprite* m_sideL = nullptr;
+    vexo::lib3d::node::Sprite* m_sideR = nullptr;
+    vexo::lib3d::node::Sprite* m_sideB = nullptr;
+    vexo::lib3d::node::Sprite* m_sideT = nullptr;
+    vexo::lib3d::node::Sprite* m_arrowPiece = nullptr;
+    vexo::lib3d::node::Text* m_text = nullptr;
+    ContentNode* m_content = nullptr;
+    ContentOverlayPanel* m_overlay = nullptr;
+    float m_scale = 1.0f;
+    std::vector<vexo::lib3d::node::Node*> m_moved;
+    // What Arrange scales from: the loaded values, and the position the
+    // first arrangement found.
+    float m_loadedWidth = 400.0f;
+    Vector2 m_loadedMinimumSize{0.0f, 0.0f};
+    bool m_positionCaptured = false;
+    Vector2 m_loadedPosition{0.0f, 0.0f};
+};
+
+// Registers the node type "TutorialNode".
+void RegisterTutorialNodeNode();

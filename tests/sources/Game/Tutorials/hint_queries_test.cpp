@@ -1,0 +1,162 @@
+// Hint object queries: the shape forms over a level's shapes (colours,
+// kinds, bubbled and frozen, names, groups and piles across colours), the
+// node form, and the level's mapping of shape rectangles to the display.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sources/Game/GameField.h"
+#include "sources/Game/Shape.h"
+#include "sources/Game/Tutorials/HintQueries.h"
+#include "tutorial_test_support.h"
+#include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/sprite.h"
+#include "vexo/lib3d/node/void.h"
+
+namespace {
+
+using namespace leveltest;
+using tutorialtest::AttachedLevel;
+using Rect = vexo::math::Rect<float>;
+
+std::string Kind(const std::string& kind, const std::string& name, float x, float y, int colour)
+{
+    return Item(name, x, y,
+                "<asset_name>level/items/candy/" + kind + "/" + std::to_string(colour) + "</asset_name>" +
+                    Props(Prop("tag", "candy")));
+}
+
+Shape* Find(Level& level, const std::string& name)
+{
+    for (const auto& shape : level.GetShapes())
+        if (shape->GetShapeName().GetName() == name)
+            return shape.get();
+    return nullptr;
+}
+
+Rect SpriteBounds(Level& level, const std::string& name)
+{
+    return Find(level, name)->GetSprite()->get_global_bounds();
+}
+
+// a red candy, b red monster, c-d a blue pair, e a frozen blue candy, f a
+// bubbled yellow one; g-j-h-i a chain of three blue candies and a red one.
+const std::string kShapes = Layer(
+    "Shapes", Kind("Normal", "a", 150, 300, 0) + Kind("Starred", "b", 400, 300, 0) + Kind("Normal", "c", 200, 200, 2) +
+                  Kind("Normal", "d", 230, 200, 2) + Kind("IceCubePowerup", "e", 300, 100, 2) +
+                  Kind("SoapBubblePowerup", "f", 500, 100, 1) + Kind("Normal", "g", 450, 380, 2) +
+                  Kind("Normal", "j", 480, 380, 0) + Kind("Normal", "h", 510, 380, 2) +
+                  Kind("Normal", "i", 540, 380, 2));
+
+class HintQueries : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        profile.number = 5;
+        level = AttachedLevel(stage, profile, kShapes);
+        Find(*level, "c")->LinkTo(*Find(*level, "d"));
+        Find(*level, "g")->LinkTo(*Find(*level, "j"));
+        Find(*level, "j")->LinkTo(*Find(*level, "h"));
+        Find(*level, "h")->LinkTo(*Find(*level, "i"));
+    }
+
+    Rect Bounds(std::initializer_list<const char*> names)
+    {
+        std::vector<Shape*> shapes;
+        for (const char* name : names)
+            shapes.push_back(Find(*level, name));
+        return BoundsOfShapes(shapes);
+    }
+
+    tutorialtest::Stage stage;
+    LevelProfile profile;
+    std::unique_ptr<Level> level;
+};
+
+TEST_F(HintQueries, ShapeFormsFindTheFirstMatchInListOrder)
+{
+    struct Row {
+        const char* query;
+        std::vector<const char*> expected; // empty: no match
+    };
+    const Row rows[] = {
+        {"Any Red Character", {"a"}},
+        {"Any Red Monster", {"b"}},
+        {"Any Monster", {"b"}},
+        {"Any Blue Character", {"c"}},
+        {"Any Blue Frozen Character", {"e"}},
+        {"Any Bubbled Character", {"f"}},
+        {"Any Bubbled Frozen Character", {}},
+        {"Any Character Named d", {"d"}},
+        {"Any Character Named D", {}},
+        {"Any Purple Character", {}},
+        // The first blue candy whose group size was computed: its group.
+        {"Collectable Blue Character", {"c", "d"}},
+        {"Collectable Red Character", {}},
+        // A linked pile of any colours holding three blue candies.
+        {"Pile With 3 Blue Character", {"g", "j", "h", "i"}},
+        {"Pile With 2 Blue Monster", {"c", "d"}},
+        {"Pile With 4 Blue Character", {}},
+        {"Pile With Blue Character", {}},
+        {"Pile With 3 Character", {}},
+        {"Pile 3 Blue Character", {}},
+        // Two spaces make an empty word; one word is no shape query.
+        {"Any  Red Character", {}},
+        {"Any", {}},
+        {"Red Character", {}},
+        {"any Red Character", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.query);
+        Rect rect(-1, -1, -1, -1);
+        const bool found = QueryShapes(level->GetShapes(), row.query, rect);
+        ASSERT_EQ(found, !row.expected.empty());
+        if (row.expected.size() == 1)
+            EXPECT_EQ(rect, SpriteBounds(*level, row.expected[0]));
+        else if (found) {
+            std::vector<Shape*> shapes;
+            for (const char* name : row.expected)
+                shapes.push_back(Find(*level, name));
+            EXPECT_EQ(rect, BoundsOfShapes(shapes));
+        } else
+            EXPECT_EQ(rect, Rect(-1, -1, -1, -1));
+    }
+    EXPECT_EQ(BoundsOfShapes({}), Rect(0, 0, 0, 0));
+}
+
+TEST_F(HintQueries, OtherTextsNameANodeUnderTheDisplay)
+{
+    auto* target = new vexo::lib3d::node::Void(vexo::Atom("Target"), stage.site.Layer("Default"));
+    target->set_size(100, 40);
+    target->Position.Set({30, 50});
+    Rect rect;
+    ASSERT_TRUE(level->FindObjectBounds("Target", rect));
+    EXPECT_EQ(rect, Rect(30, 50, 100, 40));
+    // A shape query without a match is looked up as a node as well.
+    Rect kept(1, 2, 3, 4);
+    EXPECT_FALSE(level->FindObjectBounds("Pile With Blue Character", kept));
+    EXPECT_FALSE(level->FindObjectBounds("Elsewhere", kept));
+    EXPECT_EQ(kept, Rect(1, 2, 3, 4));
+}
+
+TEST(HintQueriesMapping, ShapeRectanglesAreMappedThroughTheFieldCamera)
+{
+    tutorialtest::Stage stage;
+    LevelProfile profile;
+    // Field points (300, 360) and (672, 360): the fitted box is 512 wide,
+    // half the 1024-pixel camera: zoom 0.5.
+    auto level = AttachedLevel(stage, profile, Layer("Shapes", Candy("a", 234, 230, 0) + Candy("b", 420, 230, 2)));
+    const GameField& field = *level->GetField();
+    ASSERT_FLOAT_EQ(field.GetZoom(), 0.5f);
+    const Rect sprite = Find(*level, "a")->GetSprite()->get_global_bounds();
+    Rect rect;
+    ASSERT_TRUE(level->FindObjectBounds("Any Red Character", rect));
+    EXPECT_FLOAT_EQ(rect.width, sprite.width * 2);
+    EXPECT_FLOAT_EQ(rect.height, sprite.height * 2);
+    const auto centre = field.FieldToScreen({sprite.x + sprite.width / 2, sprite.y + sprite.height / 2});
+    EXPECT_FLOAT_EQ(rect.x + rect.width / 2, centre.x);
+    EXPECT_FLOAT_EQ(rect.y + rect.height / 2, centre.y);
+}
+
+} // namespace

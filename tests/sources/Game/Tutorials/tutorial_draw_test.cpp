@@ -1,0 +1,117 @@
+// The hint scenes' nodes drawn as the game screen draws them (under Xvfb on
+// Mesa's software renderer) on the game's data package, read back and
+// compared with golden pictures: a bubble with text, an arrow and content
+// with an overlay, and a highlight circle round a candy.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "sources/Game/Tutorials/TutorialCircle.h"
+#include "sources/Game/Tutorials/TutorialLinkNode.h"
+#include "sources/Game/Tutorials/TutorialNode.h"
+#include "tests/support/scene_painter.h"
+#include "tests/support/xml_test_support.h"
+#include "tutorial_test_support.h"
+#include "vexo/lib3d/node/root.h"
+#include "vexo/resource/provider.h"
+#include "vexo/resource/provider_zip.h"
+
+namespace {
+
+using render_support::Pixels;
+using render_support::Rgb;
+
+const char* const kCamera = R"(<CameraParallel Name="camera" Width="320" Height="240" Position="160 120"/>)";
+
+// The scenes in memory in front of the data package, with a phrase book.
+class Painting {
+public:
+    Painting()
+        : painter(320, 240, [this] {
+              auto memory = std::make_unique<xmltest::MemoryProvider>();
+              m_memory = memory.get();
+              auto package = vexo::resource::StrictPrefixAdapter::Create(
+                  vexo::filesystem::String("common/"),
+                  vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
+              return std::unique_ptr<vexo::resource::ResourceProvider>(
+                  vexo::resource::PriorityProvider::Create(std::move(memory), std::move(package)));
+          })
+    {
+        RegisterTutorialNodeNode();
+        RegisterTutorialCircleNode();
+        RegisterTutorialLinkNodeNode();
+        vexo::text::SetDictionary(&phrases);
+        TutorialFrameAtlas::Instance().Reload();
+    }
+    ~Painting()
+    {
+        for (const char* type : {"TutorialNode", "TutorialCircle", "TutorialLinkNode"})
+            vexo::lib3d::node::UnregisterCreator(vexo::Atom(type));
+    }
+
+    Pixels Draw(const std::string& scene)
+    {
+        m_memory->files["test.scene"] = "<Scene>" + std::string(kCamera) + scene + "</Scene>";
+        std::unique_ptr<vexo::lib3d::node::Root> root = painter.read("test.scene");
+        return painter.draw(*root);
+    }
+
+private:
+    xmltest::MemoryProvider* m_memory = nullptr;
+
+public:
+    scene_painter::ScenePainter painter;
+    tutorialtest::PhraseBook phrases;
+};
+
+// Within a few steps of the colour on every channel.
+void ExpectNear(std::uint32_t got, std::uint32_t want, const char* what)
+{
+    for (int shift : {16, 8, 0}) {
+        const int a = static_cast<int>((got >> shift) & 0xFF), b = static_cast<int>((want >> shift) & 0xFF);
+        EXPECT_NEAR(a, b, 4) << what << std::hex << " got " << got;
+    }
+}
+
+TEST(TutorialDraw, ABubbleWithTextArrowAndContentOverlay)
+{
+    Painting painting;
+    ASSERT_EQ(painting.painter.error(), "");
+    // Width 600 on a 320-pixel layer: 200 wide before the build.
+    const Pixels p = painting.Draw(R"(
+  <TutorialNode Name="Frame" Position="120 30" Width="600" FixPosition="true" TextId="Tutorial/Short">
+    <Alignment Value="0.5 0"/>
+    <Arrow Type="arrow"/>
+    <Content>
+      <Sprite Name="CandyA" Atlas="data/monsters/normal.atlas" Frame="_normal_red_000" Position="-40 0"/>
+      <Sprite Name="CandyB" Atlas="data/monsters/normal.atlas" Frame="_normal_blue_000" Position="40 0"/>
+      <ContentOverlay DefaultSize="150 70">
+        <Sprite Name="Spark" Atlas="data/shapes/shapes.atlas" Frame="spark_2" Position="140 60"/>
+      </ContentOverlay>
+    </Content>
+  </TutorialNode>)");
+    ASSERT_EQ(p.width, 320);
+    // Outside the bubble: the black background; inside its fill: the panel.
+    EXPECT_EQ(Rgb(p.AtUp(5, 230)), 0x000000u);
+    EXPECT_EQ(render_support::CompareGolden(p, "tutorial_bubble"), "");
+}
+
+TEST(TutorialDraw, ACircleRoundACandyDarkensTheRest)
+{
+    Painting painting;
+    ASSERT_EQ(painting.painter.error(), "");
+    // A 70-pixel candy: the circle is 126 wide (a margin of 56).
+    const Pixels p = painting.Draw(R"(
+  <Sprite Name="Sky" Src="data/decorations/day_bg" Anchor="0 0" Size="320 240"/>
+  <Sprite Name="Candy" Atlas="data/monsters/normal.atlas" Frame="_normal_yellow_000" Position="160 120"/>
+  <TutorialCircle Name="Highlight" Width="126" Height="126" Position="160 120"/>)");
+    ASSERT_EQ(p.width, 320);
+    // Far from the circle the sky is darkened to 30 %; beside the candy it
+    // shows as it is.
+    const std::uint32_t sky = 0;
+    (void)sky;
+    EXPECT_EQ(render_support::CompareGolden(p, "tutorial_circle"), "");
+}
+
+} // namespace

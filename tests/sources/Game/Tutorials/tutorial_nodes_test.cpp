@@ -1,0 +1,289 @@
+// The hint scenes' node types: the highlight circle (its size round an
+// object, its pieces, its bounds, copies), the link node holding its ends,
+// and the text bubble (arrange, build sizes, the arrow's shift, language
+// rules, copies).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sources/Game/Tutorials/TutorialCircle.h"
+#include "sources/Game/Tutorials/TutorialLinkNode.h"
+#include "sources/Game/Tutorials/TutorialNode.h"
+#include "tutorial_test_support.h"
+#include "vexo/gluck.h"
+#include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/scene_file.h"
+#include "vexo/lib3d/node/sprite.h"
+#include "vexo/lib3d/node/text.h"
+#include "vexo/lib3d/node/void.h"
+
+namespace {
+
+using tutorialtest::AttachedLevel;
+using vexo::lib3d::node::Node;
+using vexo::lib3d::node::Root;
+using vexo::lib3d::node::Sprite;
+using Rect = vexo::math::Rect<float>;
+using Vector2 = vexo::math::Vector2<float>;
+
+// A scene read into a new root of that size.
+std::unique_ptr<Root> Read(tutorialtest::Stage& stage, const std::string& scene, Vector2 size = {1024, 768})
+{
+    stage.Put("data/tutorials/node_test.scene", scene);
+    auto root = std::make_unique<Root>(vexo::Atom("Layer"));
+    root->set_size(size);
+    if (!vexo::lib3d::node::ReadScene(*root, vexo::filesystem::String("data/tutorials/node_test.scene")))
+        throw std::runtime_error("scene not read");
+    return root;
+}
+
+template <class T>
+T* Child(Node& root, const char* name)
+{
+    return dynamic_cast<T*>(root.find_child(vexo::Atom(name), true));
+}
+
+TEST(TutorialCircle, FollowsItsObjectWithAMarginOfEightyPercent)
+{
+    tutorialtest::Stage stage;
+    LevelProfile profile;
+    auto level = AttachedLevel(stage, profile);
+    auto* target = new vexo::lib3d::node::Void(vexo::Atom("Target"), stage.site.Layer("Default"));
+    target->set_size(100, 60);
+    target->Position.Set({200, 300});
+    auto root = Read(stage, R"(<Scene><TutorialCircle Name="Highlight" Width="50" Height="40"/></Scene>)");
+    auto* circle = Child<TutorialCircle>(*root, "Highlight");
+    ASSERT_NE(circle, nullptr);
+    EXPECT_FALSE(circle->Track()); // no level, no query
+    EXPECT_EQ(circle->GetBounds(), Rect(0, 0, 0, 0));
+    circle->SetLevel(level.get());
+    circle->SetBoundsQuery("Nowhere");
+    EXPECT_FALSE(circle->Track());
+    EXPECT_EQ(circle->GetWidth(), 50.0f);
+    circle->SetBoundsQuery("Target");
+    ASSERT_TRUE(circle->Track());
+    EXPECT_EQ(circle->Position.Get(), Vector2(250, 330));
+    EXPECT_FLOAT_EQ(circle->GetWidth(), 148.0f);
+    EXPECT_FLOAT_EQ(circle->GetHeight(), 108.0f);
+    EXPECT_FLOAT_EQ(circle->GetInnerSize().x, 60.0f);
+    EXPECT_FLOAT_EQ(circle->GetInnerSize().y, 36.0f);
+    // Centred, 1.5 times the inner size.
+    EXPECT_EQ(circle->GetBounds(), Rect(-45, -27, 90, 54));
+    // The pieces: five sprites of size 1, scaled to their extents.
+    const auto& pieces = circle->get_children();
+    ASSERT_EQ(pieces.size(), 5u);
+    const char* names[] = {"Circle", "Left", "Right", "Right", "Right"};
+    const Vector2 positions[] = {{0, 0}, {-74, 0}, {74, 0}, {0, 54}, {0, -54}};
+    const Vector2 scales[] = {{148, 108}, {3000, 108}, {3000, 108}, {6000, 3000}, {6000, 3000}};
+    const Vector2 anchors[] = {{0.5f, 0.5f}, {1, 0.5f}, {0, 0.5f}, {0.5f, 0}, {0.5f, 1}};
+    for (std::size_t i = 0; i < 5; ++i) {
+        auto* sprite = dynamic_cast<Sprite*>(pieces[i]);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->Name.Get().GetName(), names[i]);
+        EXPECT_EQ(sprite->Position.Get(), positions[i]) << i;
+        EXPECT_EQ(sprite->Scale.Get(), scales[i]) << i;
+        EXPECT_EQ(sprite->Anchor.Get(), anchors[i]) << i;
+        EXPECT_EQ(sprite->Size.Get(), (vexo::math::Vector2<int>(1, 1)));
+    }
+    EXPECT_TRUE(circle->GetCircleSprite()->get_filter_texture());
+
+    // A copy takes its pieces from its own children and keeps its level.
+    std::unique_ptr<Node> copy(circle->duplicate());
+    auto& twin = static_cast<TutorialCircle&>(*copy);
+    EXPECT_EQ(twin.GetLevel(), level.get());
+    EXPECT_EQ(twin.get_children().size(), 5u);
+    EXPECT_EQ(twin.GetCircleSprite(), twin.get_children()[0]);
+    target->Position.Set({0, 0});
+    ASSERT_TRUE(twin.Track());
+    EXPECT_EQ(twin.get_children().size(), 5u);
+    EXPECT_EQ(twin.get_children()[1]->Position.Get(), Vector2(-74, 0));
+    EXPECT_EQ(circle->get_children()[1]->Position.Get(), Vector2(-74, 0));
+}
+
+TEST(TutorialCircle, WithoutFadeItDrawsNothingButStillFollows)
+{
+    tutorialtest::Stage stage;
+    LevelProfile profile;
+    auto level = AttachedLevel(stage, profile);
+    auto* target = new vexo::lib3d::node::Void(vexo::Atom("Target"), stage.site.Layer("Default"));
+    target->set_size(100, 60);
+    auto root = Read(stage, R"(<Scene><TutorialCircle Name="Highlight" Fade="false" BoundsQuery="Target"/></Scene>)");
+    auto* circle = Child<TutorialCircle>(*root, "Highlight");
+    circle->SetLevel(level.get());
+    ASSERT_TRUE(circle->Track());
+    EXPECT_TRUE(circle->get_children().empty());
+    EXPECT_FLOAT_EQ(circle->GetWidth(), 148.0f);
+    EXPECT_TRUE(circle->IsFound());
+}
+
+TEST(TutorialLinkNode, HoldsItsEndsAtItsSlotsEveryFrame)
+{
+    tutorialtest::Stage stage;
+    auto root = Read(stage, R"(<Scene>
+  <Sprite Name="A" Atlas="data/monsters/normal.atlas" Frame="_normal_red_000"/>
+  <Sprite Name="B" Atlas="data/monsters/normal.atlas" Frame="_normal_red_001"/>
+  <TutorialLinkNode Name="Link" LeftNode="A" RightNode="B" LeftColor="Blue" RightColor="Mauve" Position="100 200"/>
+</Scene>)");
+    auto* link = Child<TutorialLinkNode>(*root, "Link");
+    ASSERT_NE(link, nullptr);
+    // The "link" frame: 64 x 16, anchored at its centre.
+    const Rect bounds = link->GetBounds();
+    const auto& ends = link->GetEnds();
+    ASSERT_NE(ends.left.slot, nullptr);
+    EXPECT_EQ(ends.left.slot->Position.Get(), Vector2(bounds.x - 0.1f * bounds.width, bounds.y + bounds.height / 2));
+    EXPECT_EQ(ends.right.slot->Position.Get(), Vector2(bounds.x + 1.1f * bounds.width, bounds.y + bounds.height / 2));
+    EXPECT_EQ(ends.left.colour.b, GetCandyLinkColor(2).b);
+    EXPECT_EQ(ends.right.colour.r, 1.0f); // an unknown word: white
+    EXPECT_EQ(ends.right.colour.g, 1.0f);
+    stage.Pump(1.0f / 60);
+    EXPECT_EQ(Child<Node>(*root, "A")->get_global_position(), ends.left.slot->get_global_position());
+    link->Position.Set({300, 50});
+    stage.Pump(1.0f / 60);
+    EXPECT_EQ(Child<Node>(*root, "B")->get_global_position(), ends.right.slot->get_global_position());
+    EXPECT_EQ(Child<Node>(*root, "B")->get_global_position().x, 300 + bounds.x + 1.1f * bounds.width);
+
+    try {
+        Read(stage, R"(<Scene><TutorialLinkNode LeftNode="Nobody"/></Scene>)");
+        FAIL() << "no assertion";
+    } catch (const vexo::Gluck& error) {
+        EXPECT_EQ(error.place, "sources/Game/Tutorials/TutorialLinkNode");
+        EXPECT_EQ(error.description, "pr->left.linkedNode");
+    }
+}
+
+// A bubble of 200 x 50 content, no text: with 20 x 20 corners and the
+// default margin of 12 it is 264 x 114.
+const char* const kBubble = R"(<Scene>
+  <TutorialNode Name="Frame" Position="100 64" Width="400">%s
+    <Content><Void Name="Box" Width="200" Height="50"/></Content>
+  </TutorialNode>
+</Scene>)";
+
+std::string Bubble(const std::string& more)
+{
+    std::string text = kBubble;
+    text.replace(text.find("%s"), 2, more);
+    return text;
+}
+
+TEST(TutorialNode, ArrangeScalesFromTheDesignScreenOnce)
+{
+    tutorialtest::Stage stage;
+    auto root = Read(stage, Bubble(R"(<MinimumSize Value="100 50"/>)"), {1920, 1080});
+    auto* bubble = Child<TutorialNode>(*root, "Frame");
+    ASSERT_NE(bubble, nullptr);
+    bubble->Update(true);
+    EXPECT_FLOAT_EQ(bubble->GetWidth(), 800.0f);
+    EXPECT_EQ(bubble->GetMinimumSize(), Vector2(200, 100));
+    EXPECT_EQ(bubble->Position.Get(), Vector2(200, 108));
+    bubble->Update(true); // a second pass changes nothing
+    EXPECT_FLOAT_EQ(bubble->GetWidth(), 800.0f);
+    EXPECT_EQ(bubble->Position.Get(), Vector2(200, 108));
+
+    auto fixed = Read(stage, R"(<Scene><TutorialNode Name="Frame" Position="100 64" FixPosition="true"/></Scene>)",
+                      {1920, 1080});
+    auto* still = Child<TutorialNode>(*fixed, "Frame");
+    still->Update(true);
+    EXPECT_FLOAT_EQ(still->GetWidth(), 800.0f);
+    EXPECT_EQ(still->Position.Get(), Vector2(100, 64));
+}
+
+TEST(TutorialNode, BuildSizesTheBubbleRoundItsContent)
+{
+    tutorialtest::Stage stage;
+    ASSERT_EQ(TutorialFrameAtlas::Instance().CornerSize(), Vector2(20, 20));
+    auto root = Read(stage, Bubble(""));
+    auto* bubble = Child<TutorialNode>(*root, "Frame");
+    bubble->Build();
+    EXPECT_FLOAT_EQ(bubble->GetWidth(), 264.0f);
+    EXPECT_FLOAT_EQ(bubble->GetHeight(), 114.0f);
+    // Pieces with 1-px overlaps; the corners' integer sizes from the atlas.
+    EXPECT_EQ(bubble->GetPiece("CornerRT")->Position.Get(), Vector2(244, 94));
+    EXPECT_EQ(bubble->GetPiece("Fill")->Position.Get(), Vector2(19, 19));
+    EXPECT_EQ(bubble->GetPiece("Fill")->Size.Get(), (vexo::math::Vector2<int>(226, 76)));
+    EXPECT_EQ(bubble->GetPiece("SideT")->Size.Get(), (vexo::math::Vector2<int>(226, 0)));
+    EXPECT_EQ(bubble->GetPiece("SideT")->get_height(), 20);
+    EXPECT_EQ(bubble->GetPiece("SideL")->Position.Get(), Vector2(0, 19));
+    EXPECT_EQ(bubble->GetBounds(), Rect(0, 0, 264, 114));
+    // The content is centred inside the margins (above the absent text).
+    EXPECT_EQ(bubble->GetContent()->Position.Get(), Vector2(32, 32));
+
+    // MinimumSize where it is larger.
+    auto larger = Read(stage, Bubble(R"(<MinimumSize Value="300 200"/>)"));
+    auto* big = Child<TutorialNode>(*larger, "Frame");
+    big->Build();
+    EXPECT_FLOAT_EQ(big->GetWidth(), 300.0f);
+    EXPECT_FLOAT_EQ(big->GetHeight(), 200.0f);
+}
+
+TEST(TutorialNode, TheArrowMovesTheBubbleBesideItsTip)
+{
+    tutorialtest::Stage stage;
+    ASSERT_EQ(TutorialFrameAtlas::Instance().FrameSize("arrow"), Vector2(40, 30));
+    auto root = Read(stage, Bubble(R"(<Alignment Value="0.5 0"/><Arrow Type="arrow"/>)"));
+    auto* bubble = Child<TutorialNode>(*root, "Frame");
+    bubble->Build();
+    // (-132, 0) for the alignment, then (60, 10).
+    EXPECT_EQ(bubble->GetPiece("CornerLB")->Position.Get(), Vector2(-72, 10));
+    Sprite* arrow = bubble->GetPiece("Arrow");
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(arrow->Position.Get(), Vector2(0, 0));
+    EXPECT_EQ(arrow->Scale.Get(), Vector2(1, 1));
+    EXPECT_EQ(arrow->Anchor.Get(), Vector2(1, 0));
+    EXPECT_EQ(bubble->GetBounds(), Rect(-72, 10, 264, 114));
+
+    // Aligned at the top left the arrow is mirrored both ways.
+    auto other = Read(stage, Bubble(R"(<Alignment Value="0 1"/><Arrow Type="arrow" X="0.2"/>)"));
+    auto* mirrored = Child<TutorialNode>(*other, "Frame");
+    mirrored->Build();
+    EXPECT_EQ(mirrored->GetPiece("Arrow")->Scale.Get(), Vector2(-1, -1));
+    // dx = 0 - (224 x 0.2 - 40) - (0 - 40 + 20) = 15.2; dy = -(30 - 20).
+    EXPECT_NEAR(mirrored->GetPiece("CornerLB")->Position.Get().x, 15.2f, 1e-4);
+    EXPECT_FLOAT_EQ(mirrored->GetPiece("CornerLB")->Position.Get().y, -114 - 10);
+}
+
+TEST(TutorialNode, TextTakesThePhraseAndTheLanguagesLineRules)
+{
+    tutorialtest::Stage stage;
+    struct Row {
+        const char* language;
+        int rules;
+    };
+    const Row rows[] = {{"en", 0}, {"ja", 1}, {"ko", 1}, {"zhcn", 1}, {"cn", 1}, {"de", 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.language);
+        TutorialNode::SetLanguageOverride(row.language);
+        auto root = Read(stage, R"(<Scene><TutorialNode Name="Frame" TextId="Title/Subtitle"/></Scene>)");
+        auto* bubble = Child<TutorialNode>(*root, "Frame");
+        bubble->Build();
+        vexo::lib3d::node::Text* text = bubble->GetText();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->get_params().layoutRules, row.rules);
+        EXPECT_EQ(text->get_text(), L"Link the candies, pop the groups");
+        EXPECT_EQ(text->get_params().maxWidth, 400 - 24 - 40);
+        EXPECT_EQ(text->Position.Get(), Vector2(32, 32));
+        EXPECT_FLOAT_EQ(bubble->GetWidth(), text->get_width() + 64.0f);
+        EXPECT_FLOAT_EQ(bubble->GetHeight(), text->get_height() + 64.0f);
+    }
+    TutorialNode::SetLanguageOverride("");
+}
+
+TEST(TutorialNode, ABuiltBubbleIgnoresLaterChangesAndCopiesUseTheirOwnPieces)
+{
+    tutorialtest::Stage stage;
+    auto root = Read(stage, Bubble(""));
+    auto* bubble = Child<TutorialNode>(*root, "Frame");
+    bubble->Build();
+    std::unique_ptr<Node> copy(bubble->duplicate());
+    auto& twin = static_cast<TutorialNode&>(*copy);
+    EXPECT_FALSE(twin.IsBuilt());
+    const std::size_t children = twin.get_children().size();
+    twin.Build();
+    EXPECT_EQ(twin.get_children().size(), children); // no pieces of its own made
+    ASSERT_NE(twin.GetPiece("Fill"), nullptr);
+    EXPECT_NE(twin.GetPiece("Fill"), bubble->GetPiece("Fill"));
+    EXPECT_EQ(twin.GetPiece("Fill")->get_parent(), &twin);
+    EXPECT_FLOAT_EQ(twin.GetWidth(), 264.0f);
+}
+
+} // namespace

@@ -1,0 +1,334 @@
+// Tutorials on a level: reading the file at attach, the order of show, hide
+// and advance on reports and frames (fixed 1/64 s frames, exact in binary),
+// the fades, the tap gates, named events, the bomb hint and the files'
+// faults.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sources/Game/ActionRecord.h"
+#include "sources/Game/Tutorials/Tutorial.h"
+#include "sources/Game/Tutorials/TutorialHint.h"
+#include "tutorial_test_support.h"
+#include "vexo/gluck.h"
+#include "vexo/lib3d/node/root.h"
+
+namespace {
+
+using tutorialtest::AttachedLevel;
+using Point = vexo::math::Vector2<float>;
+
+constexpr float kFrame = 1.0f / 64.0f;
+
+// A hint scene with a bubble "Frame" at (100, 100) (400 x 300 until it is
+// built) and a touch area "Touch" (10, 20, 100, 50).
+const char* const kScene = R"(<Scene>
+  <TutorialNode Name="Frame" Position="100 100"/>
+  <Void Name="Touch" Position="10 20" Width="100" Height="50"/>
+</Scene>)";
+
+std::string Hint(const std::string& attributes, const std::string& show, const std::string& hide = "")
+{
+    std::string text = "<Hint Scene=\"data/tutorials/test.scene\" " + attributes + ">";
+    if (!show.empty())
+        text += "<ShowAction " + show + "/>";
+    if (!hide.empty())
+        text += "<HideAction " + hide + "/>";
+    return text + "</Hint>";
+}
+
+class TutorialTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        stage.Put("data/tutorials/test.scene", kScene);
+        profile.number = 1;
+    }
+
+    // Level 1 with the tutorial file, attached and started.
+    Tutorial& Run(const std::string& hints)
+    {
+        stage.Put("data/tutorials/1.tutorial", "<Tutorial>" + hints + "</Tutorial>");
+        level = AttachedLevel(stage, profile);
+        level->Start();
+        EXPECT_NE(level->GetTutorial(), nullptr);
+        return *level->GetTutorial();
+    }
+
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            stage.Pump(kFrame, level.get());
+    }
+
+    vexo::lib3d::node::Node& Scene(Tutorial& tutorial, std::size_t index)
+    {
+        return *tutorial.GetHints().at(index)->GetScene();
+    }
+
+    tutorialtest::Stage stage;
+    LevelProfile profile;
+    std::unique_ptr<Level> level;
+};
+
+TEST_F(TutorialTest, NoFileMeansNoTutorialAndNoBlockedTap)
+{
+    stage.Hide("data/tutorials/1.tutorial");
+    level = AttachedLevel(stage, profile);
+    level->Start();
+    EXPECT_EQ(level->GetTutorial(), nullptr);
+    EXPECT_FALSE(level->TutorialTakesTap({1, 1}, {1, 1}));
+}
+
+TEST_F(TutorialTest, AFileWithoutHintsFinishesAtTheStart)
+{
+    for (const char* text : {"<Tutorial><Other/></Tutorial>", "<Tutorial><Hint", "not xml"}) {
+        SCOPED_TRACE(text);
+        stage.Put("data/tutorials/1.tutorial", text);
+        level = AttachedLevel(stage, profile);
+        ASSERT_NE(level->GetTutorial(), nullptr);
+        EXPECT_TRUE(level->GetTutorial()->GetHints().empty());
+        level->Start();
+        EXPECT_TRUE(level->GetTutorial()->IsFinished());
+        Frames(1);
+        EXPECT_EQ(level->GetTutorial(), nullptr);
+    }
+}
+
+TEST_F(TutorialTest, AStartHintFadesInOverHalfASecond)
+{
+    for (const char* show : {R"(Value="StartLevel")", R"(Value="Any")"}) {
+        SCOPED_TRACE(show);
+        Tutorial& tutorial = Run(Hint("", show));
+        auto& scene = Scene(tutorial, 0);
+        EXPECT_TRUE(tutorial.IsHintShown());
+        EXPECT_EQ(tutorial.GetShownHint(), tutorial.GetHints()[0].get());
+        EXPECT_NE(tutorial.GetFrame(), nullptr);
+        EXPECT_FLOAT_EQ(scene.Opacity.Get(), 0.0f);
+        Frames(16);
+        EXPECT_TRUE(scene.Visibility.Get());
+        EXPECT_NEAR(scene.Opacity.Get(), 0.5f, 1e-5);
+        Frames(16);
+        EXPECT_FLOAT_EQ(scene.Opacity.Get(), 1.0f);
+        // The bubble springs open with the fade and keeps its own opacity.
+        EXPECT_NEAR(tutorial.GetFrame()->Scale.Get().x, 1.0f, 1e-3);
+        EXPECT_TRUE(tutorial.GetFrame()->get_ignores_parent_opacity());
+    }
+    EXPECT_FLOAT_EQ(HintFade::ElasticOut(0.0f), 0.0f);
+    EXPECT_NEAR(HintFade::ElasticOut(1.0f), 1.0f, 1e-3);
+}
+
+TEST_F(TutorialTest, TheHideActionWaitsForTheMinimumTime)
+{
+    Tutorial& tutorial = Run(Hint(R"(MinimumTime="2")", R"(Value="StartLevel")", R"(Value="Any")") +
+                             Hint("", R"(Value="Unknown")"));
+    Frames(127);
+    level->ReportToTutorial();
+    EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
+    EXPECT_TRUE(tutorial.IsHintShown());
+    Frames(1); // 2 s since the hint was shown
+    level->ReportToTutorial();
+    EXPECT_EQ(tutorial.GetCurrentIndex(), 1u);
+    EXPECT_FALSE(tutorial.IsHintShown());
+    Frames(32);
+    EXPECT_FALSE(Scene(tutorial, 0).Visibility.Get());
+    EXPECT_FALSE(Scene(tutorial, 1).Visibility.Get());
+}
+
+TEST_F(TutorialTest, ALifeTimeMovesOnWhateverTheNextShowAction)
+{
+    Tutorial& tutorial = Run(Hint(R"(LifeTime="3")", R"(Value="StartLevel")") + Hint("", R"(Value="Unknown")"));
+    Frames(191);
+    EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
+    Frames(1);
+    EXPECT_EQ(tutorial.GetCurrentIndex(), 1u);
+    EXPECT_EQ(tutorial.GetShownHint(), tutorial.GetHints()[1].get());
+    // Cross-fade: the old one fades out while the new one waits 0.5 s, then
+    // fades in over 0.5 s.
+    // (The frame that switched ran the fades' first step.)
+    Frames(31);
+    EXPECT_FALSE(Scene(tutorial, 0).Visibility.Get());
+    EXPECT_FALSE(Scene(tutorial, 1).Visibility.Get());
+    Frames(33);
+    EXPECT_TRUE(Scene(tutorial, 1).Visibility.Get());
+    EXPECT_FLOAT_EQ(Scene(tutorial, 1).Opacity.Get(), 1.0f);
+    // The life of a pending hint counts down too.
+    Tutorial& second = Run(Hint(R"(LifeTime="1")", R"(Value="Unknown")") + Hint("", ""));
+    Frames(64);
+    EXPECT_EQ(second.GetCurrentIndex(), 1u);
+}
+
+TEST_F(TutorialTest, FastAppearSwitchesAtOnce)
+{
+    Tutorial& tutorial =
+        Run(Hint("", R"(Value="StartLevel")", R"(Value="Any")") + Hint(R"(FastAppear="true")", R"(Value="Any")"));
+    Frames(64);
+    level->ReportToTutorial();
+    EXPECT_EQ(tutorial.GetCurrentIndex(), 1u);
+    EXPECT_FALSE(Scene(tutorial, 0).Visibility.Get());
+    EXPECT_TRUE(Scene(tutorial, 1).Visibility.Get());
+    EXPECT_TRUE(tutorial.IsHintShown());
+}
+
+TEST_F(TutorialTest, DisabledGameActionsBlockEveryTapAndReportIt)
+{
+    Tutorial& tutorial =
+        Run(Hint(R"(DisableGameActions="true")", R"(Value="AfterStepsCount" StepsCount="3")"));
+    // The start reported once; the hint is current but not shown.
+    EXPECT_FALSE(tutorial.IsHintShown());
+    EXPECT_TRUE(tutorial.BlocksTap({500, 500}));
+    EXPECT_TRUE(level->TutorialTakesTap({500, 500}, {500, 500}));
+    EXPECT_FALSE(tutorial.IsHintShown());
+    EXPECT_TRUE(level->TutorialTakesTap({500, 500}, {500, 500}));
+    EXPECT_TRUE(tutorial.IsHintShown());
+}
+
+TEST_F(TutorialTest, TapsOutsideTheTouchBoundsAreBlockedBorderIncluded)
+{
+    Tutorial& tutorial = Run(Hint(R"(TouchBoundsNode="Touch")", R"(Value="Unknown")"));
+    struct Row {
+        Point p;
+        bool blocked;
+    };
+    const Row rows[] = {{{60, 45}, false}, {{10.5f, 20.5f}, false}, {{10, 45}, true},  {{110, 45}, true},
+                        {{60, 20}, true},  {{60, 70}, true},         {{500, 500}, true}};
+    for (const Row& row : rows)
+        EXPECT_EQ(tutorial.BlocksTap(row.p), row.blocked) << row.p.x << " " << row.p.y;
+    // A tap let through is reported before it goes on.
+    EXPECT_FALSE(level->TutorialTakesTap({60, 45}, {60, 45}));
+}
+
+TEST_F(TutorialTest, ATapOnTheBubbleHidesWithoutMovingOn)
+{
+    Tutorial& tutorial = Run(Hint("", R"(Value="StartLevel")", R"(Value="CollectShapes")") + Hint("", ""));
+    Frames(32);
+    // The bubble: (100, 100, 400, 300); the first point is the layer's.
+    EXPECT_FALSE(level->TutorialTakesTap({200, 200}, {100, 100}));
+    EXPECT_TRUE(tutorial.IsHintShown());
+    EXPECT_TRUE(level->TutorialTakesTap({0, 0}, {200, 200}));
+    EXPECT_FALSE(tutorial.IsHintShown());
+    EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
+    Frames(32);
+    EXPECT_FALSE(Scene(tutorial, 0).Visibility.Get());
+    // The hint's hide condition still decides when the tutorial goes on.
+    ActionRecord removed;
+    removed.removed.resize(1);
+    tutorial.OnAction(TutorialReport{&removed, true, false});
+    EXPECT_EQ(tutorial.GetCurrentIndex(), 1u);
+}
+
+TEST_F(TutorialTest, TheShowActionCountsAtEveryReportAlsoWhileShown)
+{
+    Tutorial& tutorial = Run(Hint("", R"(Value="AfterStepsCount" StepsCount="1")"));
+    level->ReportToTutorial();
+    level->ReportToTutorial();
+    auto* show = dynamic_cast<TutorialAfterStepsCountAction*>(tutorial.GetHints()[0]->GetShowAction());
+    ASSERT_NE(show, nullptr);
+    EXPECT_EQ(show->count, 3);
+    EXPECT_TRUE(tutorial.IsHintShown());
+}
+
+TEST_F(TutorialTest, NamedEventsShowAndMoveOn)
+{
+    Tutorial& tutorial = Run(Hint("", R"(Value="Ping")", R"(Value="Pong")") +
+                             Hint("", R"(Value="Pong")", R"(Value="Pong")") + Hint("", R"(Value="Ping")"));
+    tutorial.OnNamedEvent(vexo::Atom("Pong"));
+    EXPECT_FALSE(tutorial.IsHintShown());
+    tutorial.OnNamedEvent(vexo::Atom("Ping"));
+    EXPECT_EQ(tutorial.GetShownHint(), tutorial.GetHints()[0].get());
+    tutorial.OnNamedEvent(vexo::Atom("Pong"));
+    EXPECT_EQ(tutorial.GetCurrentIndex(), 1u);
+    EXPECT_EQ(tutorial.GetShownHint(), tutorial.GetHints()[1].get());
+    tutorial.OnNamedEvent(vexo::Atom("Pong"));
+    EXPECT_EQ(tutorial.GetCurrentIndex(), 2u);
+    EXPECT_FALSE(tutorial.IsHintShown());
+    tutorial.OnNamedEvent(vexo::Atom("Ping"));
+    EXPECT_EQ(tutorial.GetShownHint(), tutorial.GetHints()[2].get());
+    EXPECT_FALSE(tutorial.IsFinished());
+}
+
+TEST_F(TutorialTest, AFinishedTutorialIsDeletedAtTheNextFrame)
+{
+    Tutorial& tutorial = Run(Hint("", R"(Value="StartLevel")", R"(Value="Any")"));
+    Frames(1);
+    EXPECT_TRUE(tutorial.IsHintShown());
+    // Ended: the next report finishes the tutorial, the next frame deletes it.
+    level->ReportToTutorial();
+    EXPECT_FALSE(tutorial.IsHintShown());
+    level->ReportToTutorial();
+    Frames(1);
+    EXPECT_EQ(level->GetTutorial(), nullptr);
+}
+
+TEST_F(TutorialTest, ALossClosesTheTutorialAtOnce)
+{
+    Run(Hint("", R"(Value="StartLevel")"));
+    auto* layer = stage.site.Layer("Tutorial");
+    EXPECT_EQ(layer->get_children().size(), 1u);
+    level->Lose(2);
+    EXPECT_EQ(level->GetTutorial(), nullptr);
+    EXPECT_TRUE(layer->get_children().empty());
+}
+
+TEST_F(TutorialTest, TheBombHintReplacesTheTutorialOncePerProfile)
+{
+    // The recorded services keep the profile's bombHintCount.
+    int& count = stage.services.bombHintCount;
+    count = 0;
+    Run(Hint("", R"(Value="Unknown")"));
+    stage.Put("data/tutorials/bomb.tutorial", "<Tutorial>" + Hint("", R"(Value="Any")") + "</Tutorial>");
+    level->OfferBombHint();
+    ASSERT_NE(level->GetTutorial(), nullptr);
+    EXPECT_EQ(count, 1);
+    // The level's hints left the "Tutorial" layer; the bomb's are under the
+    // display node.
+    EXPECT_TRUE(stage.site.Layer("Tutorial")->get_children().empty());
+    EXPECT_EQ(stage.site.Layer("Default")->get_children().back()->Name.Get().GetName(), "Hint");
+    Tutorial* bomb = level->GetTutorial();
+    level->OfferBombHint();
+    EXPECT_EQ(level->GetTutorial(), bomb);
+
+    // Without a bomb file the level is left without a tutorial.
+    stage.Hide("data/tutorials/bomb.tutorial");
+    Run(Hint("", R"(Value="Unknown")"));
+    count = 0;
+    level->OfferBombHint();
+    EXPECT_EQ(level->GetTutorial(), nullptr);
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(TutorialTest, AttributesThatDoNotReadKeepTheirDefaults)
+{
+    Tutorial& tutorial = Run(Hint(R"(MinimumTime="soon" LifeTime="x" FastAppear="yes" DisableGameActions="1")",
+                                  R"(Value="StartLevel")"));
+    const TutorialHint& hint = *tutorial.GetHints()[0];
+    EXPECT_FLOAT_EQ(hint.GetMinimumTime(), 0.0f);
+    EXPECT_FALSE(hint.HasLifeTime());
+    EXPECT_FLOAT_EQ(hint.GetLifeLeft(), -1.0f);
+    EXPECT_FALSE(hint.IsFast());
+    EXPECT_TRUE(hint.DisablesGameActions());
+}
+
+TEST_F(TutorialTest, FaultsOfHintScenes)
+{
+    stage.Put("data/tutorials/1.tutorial", "<Tutorial>" + Hint(R"(TouchBoundsNode="Nowhere")", "") + "</Tutorial>");
+    try {
+        level = AttachedLevel(stage, profile);
+        FAIL() << "no assertion";
+    } catch (const vexo::Gluck& error) {
+        EXPECT_EQ(error.place, "sources/Game/Tutorials/TutorialHint");
+        EXPECT_EQ(error.description, "touchBoundsNode");
+    }
+    EXPECT_TRUE(stage.site.Layer("Tutorial")->get_children().empty());
+    stage.Put("data/tutorials/1.tutorial", R"(<Tutorial><Hint Scene="data/tutorials/none.scene"/></Tutorial>)");
+    try {
+        level = AttachedLevel(stage, profile);
+        FAIL() << "no error";
+    } catch (const vexo::GluckBadResource& error) {
+        EXPECT_EQ(error.place, "vexo::lib3d::node::CreateFromResource");
+        EXPECT_EQ(error.description, "error parsing resource");
+    }
+    EXPECT_TRUE(stage.site.Layer("Tutorial")->get_children().empty());
+}
+
+} // namespace
