@@ -134,8 +134,8 @@ GUIController::~GUIController()
 void GUIController::OnScoreChanged(const std::int32_t* score)
 {
     m_calls.push_back("score " + std::to_string(*score));
-    auto countUp = std::make_unique<vexo::animation::LerpValue<int>>(
-        [this](const int& value) { SetDisplayedScore(value); });
+    auto countUp =
+        std::make_unique<vexo::animation::LerpValue<int>>([this](const int& value) { SetDisplayedScore(value); });
     countUp->from = m_displayedScore;
     countUp->to = *score;
     countUp->duration = kCountUpSeconds;

@@ -64,7 +64,7 @@ void SetPosition(Node& node, const Vector2& position)
 }
 
 std::unique_ptr<vexo::animation::LerpValue<Vector2>> MovePosition(Node* node, const Vector2& to, float duration,
-                                                                   vexo::animation::Curve curve)
+                                                                  vexo::animation::Curve curve)
 {
     auto move = std::make_unique<vexo::animation::LerpValue<Vector2>>([node](const Vector2& v) { node->Position = v; });
     move->get_from = [node] { return node->Position.Get(); };

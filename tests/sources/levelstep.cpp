@@ -14,7 +14,11 @@
 //
 // Prints the level's settings and cannons, then "N started", "N lose R" and
 // "N sound NAME" as they happen (N: the frame, 0 before the first), and at
-// the end the field camera, every shape and, last, every link in creation
+// the end the field camera, every shape, then "hud SCORE TIME MONSTERS
+// REQUIRED" (the texts of the display's labels "ScoreLabel", "TimeLabel",
+// "MonstersLabel" and "RequiredMonstersLabel"; "-" when empty or when the
+// monsters bar is disabled) and "decor CLOUDS WATER" (how many clouds and
+// water layers the decorations move), and, last, every link in creation
 // order ("link I J COLOUR0 COLOUR1": the indices of its first and second
 // shape in the shape list, -1 for a shape no longer listed, and its
 // sprite's two end colours as hex ARGB, "-" once the sprite is gone).
@@ -43,8 +47,10 @@
 #include "sources/Game/CannonController.h"
 #include "sources/Game/Character.h"
 #include "sources/Game/CreateShape.h"
+#include "sources/Game/GUIController.h"
 #include "sources/Game/GameField.h"
 #include "sources/Game/Level.h"
+#include "sources/Game/LevelDecorations.h"
 #include "sources/Game/LevelLoader.h"
 #include "sources/Game/LevelProfile.h"
 #include "sources/Game/LevelScreen.h"
@@ -53,8 +59,13 @@
 #include "sources/Game/LinkNode.h"
 #include "sources/Game/LinkRegistry.h"
 #include "sources/Game/LinksRenderer.h"
+#include "sources/Game/MonstersBar.h"
 #include "sources/Game/Obstacles.h"
 #include "sources/Game/SizeManager.h"
+#include "sources/Game/TimeLabel.h"
+#include "sources/Game/Tutorials/TutorialCircle.h"
+#include "sources/Game/Tutorials/TutorialLinkNode.h"
+#include "sources/Game/Tutorials/TutorialNode.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
 #include "tests/support/level_site.h"
 #include "vexo/animate/soul.h"
@@ -62,6 +73,7 @@
 #include "vexo/gluck.h"
 #include "vexo/lib3d/creator.h"
 #include "vexo/lib3d/node/scene_file.h"
+#include "vexo/lib3d/node/text.h"
 #include "vexo/random.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"
@@ -180,13 +192,31 @@ bool ParseStep(const std::string& text, Step& step)
     return step.kind == "shot" && !step.arg.empty();
 }
 
-// The layer's root read from its scene in the package.
-std::unique_ptr<vexo::lib3d::node::Root> ReadLayer(const char* name, const char* scene)
+// A label's text for the "hud" line: "-" for none or an empty text; other
+// characters than printable ASCII (and blanks) as "?".
+std::string LabelText(const vexo::lib3d::node::Text* label)
 {
-    auto root = std::make_unique<vexo::lib3d::node::Root>(vexo::Atom(name));
-    if (!vexo::lib3d::node::ReadScene(*root, vexo::filesystem::String(scene)))
-        throw vexo::Gluck("levelstep", std::string("Cannot read ") + scene);
-    return root;
+    if (!label || label->get_text().empty())
+        return "-";
+    std::string text;
+    for (const wchar_t c : label->get_text())
+        text += c > L' ' && c < 127 ? static_cast<char>(c) : '?';
+    return text;
+}
+
+void PrintDisplay(Level& level)
+{
+    GUIController* hud = level.GetHud();
+    if (!hud)
+        return;
+    MonstersBar& bar = hud->GetMonstersBar();
+    std::printf("hud %s %s %s %s\n", LabelText(hud->GetScoreLabel()).c_str(),
+                LabelText(hud->GetTimeLabel().GetLabel()).c_str(),
+                LabelText(bar.IsEnabled() ? bar.GetCounterLabel() : nullptr).c_str(),
+                LabelText(bar.IsEnabled() ? bar.GetRequiredLabel() : nullptr).c_str());
+    const LevelDecorations& decor = level.GetDecorations();
+    std::printf("decor %zu %zu\n", decor.GetClouds() ? decor.GetClouds()->GetClouds().size() : 0,
+                decor.GetWater() ? decor.GetWater()->GetLayers().size() : 0);
 }
 
 void PrintedScreen::OnLevelFinished(int score, float time, bool won)
@@ -315,10 +345,7 @@ int main(int argc, char** argv)
 
         const SizeManager& sizes = SizeManager::Instance();
         leveltest::LevelSite site(sizes.cameraWidth, sizes.cameraHeight);
-        site.SetLayer("GameField", ReadLayer("GameField", "data/screens/game_field.scene"));
-        site.SetLayer("Default", ReadLayer("Default", "data/screens/game_default.scene"));
-        site.SetLayer("Background", ReadLayer("Background", "data/screens/game_background.scene"));
-        site.SetLayer("Tutorial", ReadLayer("Tutorial", "data/screens/game_tutorial.scene"));
+        site.LoadGameScreen();
 
         LevelProfile profile;
         profile.number = static_cast<std::int32_t>(number);
@@ -396,6 +423,7 @@ int main(int argc, char** argv)
             std::printf("shape %d %s %d %s %s\n", index++, GetShapeClassName(*shape), ColourOf(*shape),
                         Number(position.x).c_str(), Number(position.y).c_str());
         }
+        PrintDisplay(*level);
         PrintLinks(*level);
         level.reset();
         LevelServices::Install(nullptr);

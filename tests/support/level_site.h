@@ -74,7 +74,9 @@ public:
     {
         throw std::logic_error("LevelSite has no control factory");
     }
-    game::controls::ControlCollection* GetControls() override { return &m_controls; }
+    game::controls::ControlCollection* GetControls() override { return m_other ? m_other : &m_controls; }
+    // Offers these controls instead of the site's own (null: its own).
+    void SetControls(game::controls::ControlCollection* controls) { m_other = controls; }
     vexo::lib3d::node::Root* FindNode(const std::string& layerName) override
     {
         auto it = m_layers.find(layerName);
@@ -112,6 +114,7 @@ private:
     float m_width;
     float m_height;
     game::controls::DefaultControlCollection m_controls;
+    game::controls::ControlCollection* m_other = nullptr;
     std::map<std::string, std::unique_ptr<vexo::lib3d::node::Root>> m_layers;
     std::map<std::string, std::unique_ptr<vexo::lib3d::node::CameraParallel>> m_cameras;
 };

@@ -94,6 +94,27 @@ struct Recorder : res::ListVisitor {
     }
 };
 
+TEST(ProviderFile, GameNamesDropOneLeadingSlashLikeThePackage)
+{
+    // A rooted resource name ("/data/...") is found inside the game's folder
+    // (the working folder), as the ZIP provider finds it in the package, and
+    // never read as an absolute path.
+    TempFolder dir;
+    dir.Write("data/decorations/water.scene", "water");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    res::ProviderFile game(true);
+    res::ProviderFile plain;
+    EXPECT_EQ(Content(game.Open(fs::String("/data/decorations/water.scene"))), "water");
+    EXPECT_EQ(Content(game.Open(fs::String("data/decorations/water.scene"))), "water");
+    EXPECT_EQ(game.Resolve(fs::String("/data/decorations/water.scene")).str(), "data/decorations/water.scene");
+    EXPECT_EQ(plain.Open(fs::String("/data/decorations/water.scene")), nullptr);
+    std::filesystem::current_path(previous);
+    // Tools still open files by their absolute path.
+    EXPECT_EQ(Content(plain.Open(fs::String(dir / "data/decorations/water.scene"))), "water");
+    EXPECT_EQ(game.Open(fs::String(dir / "data/decorations/water.scene")), nullptr);
+}
+
 TEST(ProviderFile, ListsOneLevel)
 {
     TempFolder dir;

@@ -1,0 +1,276 @@
+// The heads-up display: the score's count-up and its digits, the pops, the
+// combo and bonus labels, the win test, the flight of collected monsters,
+// and the checks of its nodes when it is built.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hud_test_support.h"
+#include "level_test_support.h"
+#include "sources/Game/Character.h"
+#include "sources/Game/GUIController.h"
+#include "sources/Game/Level.h"
+#include "sources/Game/LevelLoader.h"
+#include "sources/Game/LevelSettings.h"
+#include "sources/Game/MonstersBar.h"
+#include "sources/Game/TimeLabel.h"
+#include "vexo/animate/soul.h"
+#include "vexo/animation/animation_manager.h"
+#include "vexo/animation/curves.h"
+#include "vexo/gluck.h"
+#include "vexo/lib3d/node/text.h"
+#include "vexo/text/dictionary.h"
+
+namespace {
+
+using Vector2 = vexo::math::Vector2<float>;
+using vexo::lib3d::node::Text;
+
+// A display over a HUD built in code, with the HUD's controls as the site's.
+struct Display {
+    explicit Display(int goal = 0, const std::set<std::string>& skip = {}) : hud(skip)
+    {
+        settings.starCountGoal = goal;
+        site.SetControls(&hud.controls);
+    }
+    std::unique_ptr<GUIController> Make()
+    {
+        return std::make_unique<GUIController>(&hud.root, settings, nullptr, &site);
+    }
+
+    leveltest::Stage stage;
+    hudtest::Hud hud;
+    LevelSettings settings;
+    leveltest::LevelSite site{1024, 768};
+};
+
+Text* Label(vexo::lib3d::node::Node& root, const char* name)
+{
+    return dynamic_cast<Text*>(root.find_child(vexo::Atom(name), true));
+}
+
+std::vector<Text*> Copies(vexo::lib3d::node::Node& root, const char* name)
+{
+    std::vector<Text*> copies;
+    for (auto* child : root.get_children())
+        if (child->Name.Get() == vexo::Atom(name) && child->Visibility.Get())
+            copies.push_back(dynamic_cast<Text*>(child));
+    return copies;
+}
+
+TEST(GUIController, WritesScoresWithThousandsSeparators)
+{
+    const struct {
+        std::int32_t score;
+        const char* text;
+    } cases[] = {{0, "0"},          {7, "7"},
+                 {999, "999"},      {1000, "1,000"},
+                 {12345, "12,345"}, {1234567, "1,234,567"},
+                 {-1000, "-1,000"}, {2147483647, "2,147,483,647"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatScore(c.score), c.text);
+}
+
+TEST(GUIController, CountsUpAndASecondScoreCountsOnFromTheShownValue)
+{
+    Display display;
+    auto gui = display.Make();
+    auto& animations = vexo::animation::AnimationManager::Instance();
+    const std::int32_t first = 1000;
+    gui->OnScoreChanged(&first);
+    EXPECT_EQ(gui->GetDisplayedScore(), 0);
+    animations.Update(0.25f);
+    // sin(0.5 pi / 2) of the way, truncated.
+    const auto shown = static_cast<std::int32_t>(1000 * vexo::animation::EaseOutSine(0.5f));
+    EXPECT_EQ(gui->GetDisplayedScore(), shown);
+    EXPECT_EQ(gui->GetScoreLabel()->get_text(), std::to_wstring(shown));
+    const std::int32_t second = 2234;
+    gui->OnScoreChanged(&second);
+    animations.Update(0.25f);
+    EXPECT_EQ(gui->GetDisplayedScore(), shown + static_cast<std::int32_t>(static_cast<float>(second - shown) *
+                                                                          vexo::animation::EaseOutSine(0.5f)));
+    animations.Update(0.26f);
+    EXPECT_EQ(gui->GetDisplayedScore(), 2234);
+    EXPECT_EQ(gui->GetScoreLabel()->get_text(), L"2,234");
+    EXPECT_EQ(gui->GetCalls(), (std::vector<std::string>{"score 1000", "score 2234"}));
+
+    // A display that goes mid-count stops its count-up (ASan would see a
+    // write to the dead display otherwise).
+    const std::int32_t third = 5000;
+    gui->OnScoreChanged(&third);
+    animations.Update(0.1f);
+    gui.reset();
+    animations.Update(0.1f);
+    EXPECT_EQ(animations.GetCount(), 0u);
+}
+
+TEST(GUIController, PopsStartAtTheirScaleDriftUpAndGrow)
+{
+    Display display;
+    auto gui = display.Make();
+    const struct {
+        std::int32_t points;
+        float scale;
+    } cases[] = {{100, 0.9f}, {149, 0.998f}, {150, 1.075f}, {2599, 2.2995f}, {2600, 2.3f}, {10000, 2.3f}};
+    for (const auto& c : cases) {
+        gui->ShowScorePop({}, c.points);
+        Text* pop = Copies(display.hud.root, "added_score").back();
+        EXPECT_FLOAT_EQ(pop->Scale.Get().x, c.scale) << c.points;
+        EXPECT_EQ(pop->get_text(), L"+" + std::to_wstring(c.points));
+    }
+    EXPECT_EQ(Copies(display.hud.root, "added_score").size(), std::size(cases));
+    EXPECT_FALSE(Label(display.hud.root, "added_score")->Visibility.Get()); // the template stays hidden
+
+    // The pop of 100 points drifts 20 px up for 0.8 s, then grows to 1.4.
+    gui->ShowScorePop({}, 100);
+    Text* pop = Copies(display.hud.root, "added_score").back();
+    EXPECT_FLOAT_EQ(pop->Z.Get(), 1.0f);
+    const Vector2 start = pop->Position.Get();
+    vexo::animate::Soul::Creator::Update(0.8f);
+    EXPECT_FLOAT_EQ(pop->Position.Get().y, start.y + 20.0f);
+    EXPECT_FLOAT_EQ(pop->Scale.Get().x, 0.9f);
+    vexo::animate::Soul::Creator::Update(0.2f);
+    EXPECT_FLOAT_EQ(pop->Scale.Get().x, 1.4f);
+    EXPECT_FLOAT_EQ(pop->Scale.Get().y, 1.4f);
+}
+
+TEST(GUIController, ShowsCombosAndLightningBonusesAsCopies)
+{
+    Display display;
+    auto gui = display.Make();
+    gui->ShowCombo({300, 200}, 3);
+    const std::vector<Text*> combos = Copies(display.hud.root, "BonusLabel");
+    ASSERT_EQ(combos.size(), 1u);
+    EXPECT_EQ(combos[0]->get_text(), vexo::text::GetText("combo") + L" x3");
+    EXPECT_EQ(combos[0]->get_global_position3d().x, 300.0f);
+    EXPECT_EQ(combos[0]->get_global_position3d().z, 1.0f);
+    gui->ShowBonusLightning({120, 80});
+    int bonuses = 0;
+    for (auto* child : display.hud.root.get_children())
+        if (child->Name.Get() == vexo::Atom("BonusLightning") && child->Visibility.Get()) {
+            ++bonuses;
+            EXPECT_EQ(child->Position.Get(), (Vector2{120, 80}));
+        }
+    EXPECT_EQ(bonuses, 1);
+}
+
+TEST(GUIController, ChecksItsNodesWhenItIsBuilt)
+{
+    const struct {
+        const char* missing;
+        const char* place;
+        const char* description;
+    } cases[] = {
+        {"ScoreLabel", "GUIController::GUIController", "Node \"ScoreLabel\" not found"},
+        {"added_score", "GUIController::GUIController", "Node \"added_score\" not found"},
+        {"BonusLabel", "GUIController::GUIController", "Node \"BonusLabel\" not found"},
+        {"BonusLightning", "GUIController::GUIController", "Node \"BonusLightning\" not found"},
+        {"TimeLabel", "GUIController::GUIController", "Node \"TimeLabel\" not found"},
+        {"TargetScale", "GUIController::GUIController", "Property \"TargetScale\" of \"TimeLabel\" not found"},
+        {"Pulse", "GUIController::GUIController", "Animation \"Pulse\" of \"TimeLabel\" not found"},
+        {"MonsterButton", "MonstersBar::MonstersBar", "Button \"MonsterButton\" not found"},
+        {"Monster", "MonstersBar::MonstersBar", "Node \"Monster\" not found"},
+        {"MonstersLabel", "MonstersBar::MonstersBar", "Node \"MonstersLabel\" not found"},
+        {"RequiredMonstersLabel", "MonstersBar::MonstersBar", "Node \"RequiredMonstersLabel\" not found"},
+    };
+    for (const auto& c : cases) {
+        Display display(3, {c.missing});
+        try {
+            display.Make();
+            ADD_FAILURE() << c.missing << " missing: nothing thrown";
+        } catch (const vexo::Gluck& error) {
+            EXPECT_EQ(error.place, c.place);
+            EXPECT_EQ(error.description, c.description);
+        }
+    }
+    // Without a goal the bar needs "MonstersBar" alone.
+    {
+        Display goalless(0, {"MonsterButton", "Monster", "MonstersLabel", "RequiredMonstersLabel"});
+        EXPECT_NO_THROW(goalless.Make());
+    }
+    {
+        Display barless(0, {"MonstersBar"});
+        EXPECT_THROW(barless.Make(), vexo::Gluck);
+    }
+    // A node of the wrong kind is named too.
+    Display wrong(0, {"ScoreLabel"});
+    new vexo::lib3d::node::Node(vexo::Atom("ScoreLabel"), &wrong.hud.root);
+    try {
+        wrong.Make();
+        ADD_FAILURE();
+    } catch (const vexo::Gluck& error) {
+        EXPECT_EQ(error.description, "Node \"ScoreLabel\" is not a text node");
+    }
+}
+
+// A level with one monster and the goal given, attached to the game
+// screen's scenes.
+struct MonsterLevel {
+    explicit MonsterLevel(int goal)
+    {
+        const std::string item = leveltest::Item(
+            "m", 340, 230, "<asset_name>level/items/candy/Starred/1</asset_name>" + leveltest::Props(""));
+        const std::string text =
+            leveltest::LevelFile(leveltest::Boundaries() + leveltest::Layer("Shapes", item),
+                                 goal ? leveltest::Prop("starCountGoal", std::to_string(goal)) : std::string());
+        LevelLoader loader(text.data(), static_cast<int>(text.size()));
+        level = loader.CreateLevel();
+        level->SetScreen(&stage.screen, &stage.site);
+        level->Attach(stage.site.Layer("Default"), stage.site.Layer("Tutorial"));
+        monster = dynamic_cast<Monster*>(level->GetShapes().at(0).get());
+    }
+    leveltest::Stage stage;
+    std::unique_ptr<Level> level;
+    Monster* monster = nullptr;
+};
+
+TEST(GUIController, FliesMonstersUntilTheGoalIsReached)
+{
+    {
+        MonsterLevel with(1);
+        GUIController& gui = *with.level->GetHud();
+        EXPECT_TRUE(gui.IsMonstersBarEnabled());
+        EXPECT_FALSE(gui.IsWon());
+        vexo::lib3d::node::Node* sprite = with.monster->GetSprite();
+        gui.FlyCollectedMonster(*with.monster);
+        // The sprite left the field for the display, with a trail, behind the icon.
+        EXPECT_EQ(sprite->get_parent(), with.stage.site.Layer("Default"));
+        EXPECT_EQ(with.monster->GetSprite(), nullptr);
+        EXPECT_EQ(sprite->get_link("Monster"), gui.GetMonstersBar().GetMonsterIcon());
+        EXPECT_FLOAT_EQ(sprite->get_global_z(), gui.GetMonstersBar().GetMonsterIcon()->get_global_z() - 0.1f);
+        EXPECT_TRUE(sprite->get_animations().get_definition(vexo::Atom("Collect")) != nullptr);
+        EXPECT_TRUE(gui.IsWon());
+        gui.FlyCollectedMonster(*with.monster); // won: nothing more
+        EXPECT_EQ(gui.GetMonstersBar().GetCollectedCount(), 1);
+        EXPECT_EQ(gui.GetCalls(), (std::vector<std::string>{"fly"}));
+    }
+    MonsterLevel without(0);
+    GUIController& goalless = *without.level->GetHud();
+    EXPECT_FALSE(goalless.IsMonstersBarEnabled());
+    goalless.FlyCollectedMonster(*without.monster);
+    EXPECT_FALSE(goalless.IsWon());
+    EXPECT_EQ(goalless.GetMonstersBar().GetCollectedCount(), 0);
+    EXPECT_NE(without.monster->GetSprite(), nullptr); // no flight
+    EXPECT_FALSE(goalless.GetMonstersBar().GetMonsterIcon());
+}
+
+TEST(GUIController, EndsTheLevelWithTheBarsReaction)
+{
+    Display display(2);
+    auto gui = display.Make();
+    gui->StartTime();
+    gui->UpdateTime(1.0f);
+    EXPECT_FLOAT_EQ(gui->GetTime(), 1.0f);
+    display.hud.events.clear();
+    gui->OnLevelEnd(true);
+    EXPECT_EQ(display.hud.events, (std::vector<std::string>{"Loose"}));
+    EXPECT_EQ(display.hud.time->Scale.Get(), (Vector2{1, 1}));
+    EXPECT_FALSE(display.hud.time->get_animations().is_playing(vexo::Atom("Pulse")));
+    gui->OnLevelEnd(false);
+    EXPECT_EQ(display.hud.events, (std::vector<std::string>{"Loose", "Win"}));
+}
+
+} // namespace

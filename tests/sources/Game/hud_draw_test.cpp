@@ -1,0 +1,183 @@
+// A level on the game screen's scenes drawn in each environment (under Xvfb
+// on Mesa's software renderer), with a fixed seed and fixed frame times: the
+// background picture, particles, clouds and water of its decorations, and
+// the heads-up display in the middle of a count-up, a score pop, a combo
+// label, the time label's ramp and the monsters bar's change after a
+// collect. Compared with golden pictures (tests/data/sources/hud_*.ppm).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sources/Game/Character.h"
+#include "sources/Game/GUIController.h"
+#include "sources/Game/Level.h"
+#include "sources/Game/LevelDecorations.h"
+#include "sources/Game/LevelLoader.h"
+#include "sources/Game/LevelServices.h"
+#include "sources/Game/Shape.h"
+#include "tests/support/level_site.h"
+#include "tests/support/scene_painter.h"
+#include "vexo/animate/soul.h"
+#include "vexo/animation/animation_manager.h"
+#include "vexo/lib3d/hard/directx8/hardware.h"
+#include "vexo/lib3d/hard/render_list.h"
+#include "vexo/lib3d/material/precache.h"
+#include "vexo/lib3d/node/camera.h"
+#include "vexo/lib3d/node/node_broadcast.h"
+#include "vexo/lib3d/node/root.h"
+#include "vexo/random.h"
+#include "vexo/resource/provider.h"
+#include "vexo/resource/provider_zip.h"
+#include "vexo/text/dictionary.h"
+#include "vexo/time.h"
+
+namespace {
+
+constexpr float kStep = 1.0f / 30;
+
+std::unique_ptr<vexo::resource::ResourceProvider> Package()
+{
+    return vexo::resource::StrictPrefixAdapter::Create(
+        vexo::filesystem::String("common/"),
+        vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
+}
+
+// Twelve candies and a monster on the floor of a level of that environment,
+// star time 10 s, three monsters to collect.
+std::string LevelText(const std::string& environment)
+{
+    std::string items;
+    for (int i = 0; i < 12; ++i)
+        items += "<Item Name=\"c" + std::to_string(i) + "\"><Position><X>" + std::to_string(120 + 60 * i) +
+                 "</X><Y>680</Y></Position><asset_name>level/items/candy/Normal/" + std::to_string(i % 5) +
+                 "</asset_name><CustomProperties/></Item>";
+    items += "<Item Name=\"m\"><Position><X>480</X><Y>600</Y></Position><asset_name>level/items/candy/Starred/1"
+             "</asset_name><CustomProperties/></Item>";
+    return "<Level><Layers><Layer Name=\"Boundaries\"><Items><Item Name=\"BoundariesRectangle\"><Position><X>0</X>"
+           "<Y>0</Y></Position><Width>960</Width><Height>720</Height></Item></Items></Layer><Layer "
+           "Name=\"Shapes\"><Items>" +
+           items +
+           "</Items></Layer></Layers><CustomProperties><Property Name=\"starTime\"><string>10</string></Property>"
+           "<Property Name=\"starCountGoal\"><string>3</string></Property><Property Name=\"levelType\"><string>" +
+           environment + "</string></Property></CustomProperties></Level>";
+}
+
+// The phrase the display asks for, as the game's strings give it.
+class Phrases : public vexo::text::Dictionary {
+public:
+    const std::wstring& GetText(const vexo::Atom&, const vexo::Atom&, const vexo::Atom& phrase) override
+    {
+        return phrase == vexo::Atom("combo") ? m_combo : vexo::text::GetNotFoundText();
+    }
+    const std::wstring& GetTextOrEmpty(const vexo::Atom& chapter, const vexo::Atom& section,
+                                       const vexo::Atom& phrase) override
+    {
+        return GetText(chapter, section, phrase);
+    }
+    const std::vector<std::string>& Keys() override { return m_keys; }
+
+private:
+    std::wstring m_combo = L"Combo";
+    std::vector<std::string> m_keys{"combo"};
+};
+
+class Play {
+public:
+    explicit Play(const std::string& environment) : site(1024, 768)
+    {
+        vexo::text::SetDictionary(&phrases);
+        LevelServices::Install(&quiet);
+        vexo::SeedRand(3);
+        site.LoadGameScreen();
+        const std::string text = LevelText(environment);
+        LevelLoader loader(text.data(), static_cast<int>(text.size()));
+        level = loader.CreateLevel();
+        level->SetScreen(nullptr, &site);
+        level->Attach(site.Layer("Default"), site.Layer("Tutorial"));
+        level->Start();
+    }
+    ~Play()
+    {
+        level.reset();
+        LevelServices::Install(nullptr);
+    }
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            vexo::animation::AnimationManager::Instance().Update(kStep);
+            level->Update(kStep);
+            vexo::animate::Soul::Creator::Update(kStep);
+        }
+    }
+    // The three layers by their cameras, as the game screen draws them,
+    // until every picture is loaded.
+    render_support::Pixels Draw(render_support::Hardware& hardware)
+    {
+        const struct {
+            const char* layer;
+            const char* camera;
+        } passes[] = {{"Background", "Default"}, {"GameField", "GameFieldCamera"}, {"Default", "Default"}};
+        render_support::Pixels pixels;
+        for (int frame = 0; frame < 1000; ++frame) {
+            vexo::lib3d::material::precache_step(vexo::GetTicks(), 0.05);
+            const bool pending = vexo::lib3d::material::has_pending_precache();
+            if (!hardware.start_frame())
+                break;
+            vexo::lib3d::hard::RenderList lists[3];
+            for (std::size_t i = 0; i < 3; ++i) {
+                lists[i].clear();
+                lists[i].clear_flag = i == 0;
+                lists[i].clear_color = vexo::Color(0, 0, 0, 1);
+                site.GetCamera(passes[i].camera)->render(&hardware, lists[i], site.Layer(passes[i].layer));
+            }
+            for (auto& list : lists)
+                hardware.render(list, &hardware);
+            pixels = render_support::ReadBackBuffer(hardware);
+            hardware.end_frame();
+            if (!pending)
+                break;
+        }
+        return pixels;
+    }
+
+    Phrases phrases;
+    leveltest::QuietServices quiet;
+    leveltest::LevelSite site;
+    std::unique_ptr<Level> level;
+};
+
+TEST(HudDraw, ALevelInEachEnvironmentWithTheDisplayAtWork)
+{
+    for (const char* environment : {"Day", "Night", "Underwater", "Air"}) {
+        SCOPED_TRACE(environment);
+        scene_painter::ScenePainter painter(256, 192, Package);
+        ASSERT_EQ(painter.error(), "");
+        Play play(environment);
+        Level& level = *play.level;
+        GUIController& hud = *level.GetHud();
+        // 5.5 s into a 10 s star time: the label is yellow turning red.
+        hud.StartTime();
+        play.Frames(165);
+        level.AddScore(1234);
+        std::vector<Shape*> group;
+        Monster* monster = nullptr;
+        for (const auto& shape : level.GetShapes()) {
+            if (auto* m = dynamic_cast<Monster*>(shape.get()))
+                monster = m;
+            else if (group.size() < 3)
+                group.push_back(shape.get());
+        }
+        ASSERT_NE(monster, nullptr);
+        hud.ShowScorePop(group, 150);
+        hud.ShowCombo({600, 420}, 3);
+        level.FlyCollectedMonster(*monster);
+        play.Frames(6);
+        const render_support::Pixels pixels = play.Draw(*painter.hardware());
+        ASSERT_EQ(pixels.width, 256);
+        EXPECT_EQ(render_support::CompareGolden(pixels, std::string("../sources/hud_") + environment, 8), "");
+    }
+}
+
+} // namespace
