@@ -1,7 +1,9 @@
-// gameprobe [--seed N] [--level N] [--start ENTRY] STEP...
+// gameprobe [--seed N] [--level N] [--start ENTRY] [--realtime] [--clock] STEP...
 //
 // Runs the game's application over the build's data package in a 1024 x 768
-// window (windowed, only injected input), frames of exactly 1/60 s, the
+// window (windowed, only injected input), frames of exactly 1/60 s (with
+// --realtime: the measured time since the previous frame, limited as the
+// framework limits it, so the run takes as long as a player's), the
 // game's random generator seeded with N (default 1) where the game seeds it;
 // --level N plays level N first (the game screen's currentLevel); --start
 // ENTRY starts the screen flow on that entry (default "Game", the game
@@ -16,12 +18,16 @@
 //   F window NAME open|close  a window over the current screen
 //   F level N start           the game screen started its level
 //   F finished won|lost SCORE the level ended
+//   F text NODE TEXT          a visible text node (the "texts" step)
+// With --clock every line ends with " @MS", the wall milliseconds since the
+// probe started.
 //
 // Errors: an engine error ("place: description"), a step that cannot act or
 // is not done within 36,000 frames: the message on stderr, status 1; bad
 // arguments: usage, status 2.
 #include <cxxabi.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -58,6 +64,7 @@
 #include "vexo/lib3d/hard/directx8/hardware.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/text.h"
 #include "vexo/random.h"
 #include "vexo/resource/provider.h"
 #include "vexo/resource/provider_zip.h"
@@ -74,12 +81,21 @@ constexpr int kStepFrameLimit = 36000;
 
 int g_frame = 0;
 unsigned g_seed = 1;
+bool g_clock = false;
+bool g_realtime = false;
+const std::chrono::steady_clock::time_point g_started = std::chrono::steady_clock::now();
 // Every line printed (frame number left out).
 std::vector<std::string> g_lines;
 
 void Print(const std::string& line)
 {
-    std::printf("%d %s\n", g_frame, line.c_str());
+    if (g_clock) {
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g_started).count();
+        std::printf("%d %s @%lld\n", g_frame, line.c_str(), static_cast<long long>(ms));
+    } else {
+        std::printf("%d %s\n", g_frame, line.c_str());
+    }
     std::fflush(stdout);
     g_lines.push_back(line);
 }
@@ -334,6 +350,37 @@ bool FindNodePoint(game::BaseScreen* screen, const gameprobe::Step& step, int& x
     return FindInLayers(screen->GetLayers(), step, left, x, y);
 }
 
+// Prints every visible text node under the node, depth first.
+void PrintTexts(vexo::lib3d::node::Node& node)
+{
+    if (!node.is_visible())
+        return;
+    if (auto* text = dynamic_cast<vexo::lib3d::node::Text*>(&node))
+        Print("text " + node.Name.Get().GetName() + " " + vexo::converter::WideToUtf8(text->get_text()));
+    for (vexo::lib3d::node::Node* child : node.get_children())
+        PrintTexts(*child);
+}
+
+void PrintLayerTexts(game::LayerSet* set)
+{
+    if (!set)
+        return;
+    for (const auto& layer : set->GetLayers())
+        if (vexo::lib3d::node::Root* root = layer->GetRoot())
+            PrintTexts(*root);
+}
+
+// The screen's texts, then those of its open windows in opening order.
+void PrintScreenTexts(game::BaseScreen* screen)
+{
+    if (!screen)
+        return;
+    PrintLayerTexts(screen->GetLayers());
+    if (game::WindowManager* windows = screen->GetWindowManager())
+        for (const auto& window : windows->GetOpenWindows())
+            PrintLayerTexts(window->GetLayers());
+}
+
 class StepFailure : public std::exception {
 public:
     explicit StepFailure(std::string message) : m_message(std::move(message)) {}
@@ -375,6 +422,7 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
     // the previous step began (for the first step, since start-up).
     std::size_t waitFrom = 0;
     std::size_t stepFrom = 0;
+    auto previous = std::chrono::steady_clock::now();
     for (g_frame = 1; running; ++g_frame) {
         // ---- Before the frame's messages ----
         if (pressed) {
@@ -405,6 +453,9 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
                 if (game::Root* root = app.GetRoot())
                     root->GetSwitcher().Exit(step.argument);
                 acted = true;
+            } else if (!acted && step.kind == "texts") {
+                PrintScreenTexts(watcher.GetScreen());
+                acted = true;
             } else if (!acted && step.kind == "shot") {
                 app.shot = step.argument;
                 acted = true;
@@ -432,7 +483,14 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
-        running = app.Update(kFrameTime);
+        float dt = kFrameTime;
+        if (g_realtime) {
+            // Measured as the main loop measures it; the framework limits it.
+            const auto now = std::chrono::steady_clock::now();
+            dt = std::chrono::duration<float>(now - previous).count();
+            previous = now;
+        }
+        running = app.Update(dt);
         watcher.Poll();
         app.presented = false;
         app.DrawFrame();
@@ -456,7 +514,7 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
             done = stepFrames >= step.count;
         } else if (step.kind == "tap" || step.kind == "press") {
             done = released;
-        } else if (step.kind == "back" || step.kind == "exit") {
+        } else if (step.kind == "back" || step.kind == "exit" || step.kind == "texts") {
             done = acted;
         } else if (step.kind == "shot") {
             done = app.shot.empty() && app.presented;
@@ -483,7 +541,7 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: gameprobe [--seed N] [--level N] [--start ENTRY] STEP...\n");
+    std::fprintf(stderr, "usage: gameprobe [--seed N] [--level N] [--start ENTRY] [--realtime] [--clock] STEP...\n");
     return 2;
 }
 
@@ -497,7 +555,11 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         int value = 0;
-        if (arg == "--start" && i + 1 < argc) {
+        if (arg == "--realtime") {
+            g_realtime = true;
+        } else if (arg == "--clock") {
+            g_clock = true;
+        } else if (arg == "--start" && i + 1 < argc) {
             start = argv[++i];
             if (start.empty())
                 return Usage();

@@ -106,7 +106,7 @@ const std::map<std::string, bool (*)(Step&)>& Parsers()
     static const std::map<std::string, bool (*)(Step&)> parsers = {
         {"wait", &ParseWait}, {"frames", &ParseFrames}, {"tap", &ParseTap},   {"press", &ParsePress},
         {"play", &ParseNone}, {"back", &ParseNone},     {"shot", &ParseShot},
-        {"exit", &ParseExit},
+        {"exit", &ParseExit},    {"texts", &ParseNone},
     };
     return parsers;
 }

@@ -17,6 +17,8 @@
 //   exit:NAME         the exit NAME raised on the screen switcher, as the
 //                     current screen would raise it
 //   shot:FILE         the next presented frame as a binary PPM
+//   texts             "F text NODE TEXT" for each visible text node of the
+//                     screen, then of its open windows (first opened first)
 //
 // A kind takes its argument after the first ':'; a new kind joins the table
 // in gameprobe_steps.cpp with its parser.
