@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "sources/Game/LevelStatistics.h"
+#include "sources/Game/MonstersBar.h"
 #include "sources/Game/SizeManager.h"
 #include "tap_test_support.h"
 
