@@ -12,6 +12,10 @@
 #include "sources/Game/AdProvider.h"
 #include "sources/Game/AdsManager.h"
 #include "sources/Game/AppProfile.h"
+#include "sources/Game/GameScreen.h"
+#include "sources/Game/Level.h"
+#include "sources/Game/LevelManager.h"
+#include "sources/Game/Profile.h"
 #include "sources/Game/Preloader.h"
 #include "sources/Game/SoundManager.h"
 #include "vexo/mp/particle_system.h"
@@ -136,6 +140,50 @@ TEST_F(AdTest, AnswerAfterTheScreenIsGoneDoesNothing)
     stage.root->GetSwitcher().Shutdown();
     provider.Finish(); // the game closed during the advertisement
     EXPECT_EQ(provider.shown, 1);
+}
+
+// The game screen's branch for a memory-intensive advertisement: the game
+// screen hands the provider over and raises "Ad"; the advertisement screen
+// runs it and "Dismiss" brings the same level back without a second one.
+TEST_F(AdTest, GameScreenGoesThroughTheAdvertisementScreenAndBackToItsLevel)
+{
+    Profile::Instance().SetSaveOnDestroy(false);
+    AppProfile::Instance().OnRemoteProfile(
+        R"({"social": {"store_link": "https://example.org/"},
+            "ads": {"big": {"consider_memory_intensive": true, "mutes_music": true}}})",
+        AppProfile::GetRemoteProfileRequest());
+    AdsManager::Instance().SetScreenProvider("big", &provider);
+    GameScreen::ResetModuleState();
+    GameScreen::currentLevel = &LevelManager::Instance().GetLevelProfile(3);
+    GameScreen::SetDueProviderQuery([] { return std::string("big"); });
+    GameScreen::SetAdProviderSink(&AdScreen::SetProvider);
+    stage.root->GetBackendFactory().RegisterBackend<GameScreen>("GameScreen");
+    const std::size_t atlases = Preloader::Get()->FrameCount();
+
+    stage.root->GetSwitcher().Exit("RealGame");
+    stage.Frame(0.01f);
+    ASSERT_TRUE(stage.WaitUntil([&] { return provider.shown == 1; }));
+    EXPECT_EQ(stage.Entry(), "RealAd");
+    EXPECT_EQ(AdScreen::GetProvider(), "big");
+    EXPECT_EQ(provider.shown, 1);
+    EXPECT_EQ(Preloader::Get()->FrameCount(), 0u);
+    EXPECT_EQ(SoundManager::Instance().GetAudibleMusicVolume(), 0.0f);
+
+    provider.Finish();
+    EXPECT_EQ(Preloader::Get()->FrameCount(), atlases);
+    ASSERT_TRUE(stage.WaitUntil([&] { return stage.Backend<GameScreen>() && stage.Backend<GameScreen>()->GetLevel(); }));
+    EXPECT_EQ(stage.Entry(), "RealGame");
+    auto* game = stage.Backend<GameScreen>();
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(game->GetLevel(), nullptr);
+    EXPECT_EQ(game->GetLevel()->GetNumber(), 3) << "the same level";
+    EXPECT_EQ(provider.shown, 1) << "no second advertisement";
+    EXPECT_FALSE(GameScreen::returningFromAd);
+
+    AdsManager::Instance().SetScreenProvider("big", nullptr);
+    GameScreen::SetDueProviderQuery(nullptr);
+    GameScreen::SetAdProviderSink(nullptr);
+    GameScreen::ResetModuleState();
 }
 
 } // namespace

@@ -52,6 +52,7 @@ std::string TestFlow(const std::string& start)
   <Entry Name="Game">
     <Screen><Resource Path="data/screens/title.screen"/></Screen>
     <Exit Name="Ad" Entry="Ad"/>
+    <Exit Name="RealGame" Entry="RealGame"/>
   </Entry>
   <Entry Name="Credits">
     <Screen><Resource Path="data/screens/credits.screen"/></Screen>
@@ -68,6 +69,14 @@ std::string TestFlow(const std::string& start)
   <Entry Name="Ad">
     <Screen><Resource Path="data/screens/ad.screen"/></Screen>
     <Exit Name="Dismiss" Entry="Game"/>
+  </Entry>
+  <Entry Name="RealGame">
+    <Screen><Resource Path="data/screens/game.screen"/></Screen>
+    <Exit Name="Ad" Entry="RealAd"/>
+  </Entry>
+  <Entry Name="RealAd">
+    <Screen><Resource Path="data/screens/ad.screen"/></Screen>
+    <Exit Name="Dismiss" Entry="RealGame"/>
   </Entry>
 </Flow>)";
 }
