@@ -3,8 +3,10 @@
 # it, in a fresh folder WORK with its own user folders), the steps ARGS (a
 # list). The run must end with status 0 and print nothing on stderr; no text
 # on screen may be a missing phrase ("--- Not Found ---"); its output must
-# match EXPECT (a regular expression); each picture of SHOTS ("written=golden"
-# pairs, written relative to WORK) must equal its golden byte for byte. Then
+# match EXPECT (a regular expression); each picture NAME.ppm of SHOTS (the
+# names, written into WORK) must equal the golden of that name in the
+# archive GOLDENS byte for byte (with BLESS set, the archive is written from
+# the shots instead). Then
 # profiledump (DUMP) reads the saved profile against LEVELS levels and its
 # output must match DUMPED.
 include(${CMAKE_CURRENT_LIST_DIR}/../../support/check_run.cmake)
@@ -24,24 +26,28 @@ file(WRITE ${WORK}/output.txt "${output}")
 # The sound library's complaints about a machine without sound are not ours.
 string(REGEX REPLACE "ALSA lib [^\n]*\n" "" errors "${errors}")
 vexo_check_run("gameprobe ${ARGS}" "${status}" "${output}" "${errors}")
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "gameprobe ended with status ${status}:\n${output}")
-endif()
 if(output MATCHES "--- Not Found ---")
   message(FATAL_ERROR "a text shows a missing phrase:\n${output}")
 endif()
 if(NOT output MATCHES "${EXPECT}")
   message(FATAL_ERROR "gameprobe printed\n${output}\nwhich does not match\n${EXPECT}")
 endif()
-foreach(pair ${SHOTS})
-  string(REPLACE "=" ";" pair ${pair})
-  list(GET pair 0 written)
-  list(GET pair 1 golden)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/${written} ${golden} RESULT_VARIABLE different)
-  if(different)
-    message(FATAL_ERROR "${WORK}/${written} differs from ${golden}")
-  endif()
-endforeach()
+if(BLESS)
+  set(files)
+  foreach(name ${SHOTS})
+    list(APPEND files ${name}.ppm)
+  endforeach()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E tar czf ${GOLDENS} ${files} WORKING_DIRECTORY ${WORK})
+else()
+  file(ARCHIVE_EXTRACT INPUT ${GOLDENS} DESTINATION ${WORK}/golden)
+  foreach(name ${SHOTS})
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/${name}.ppm ${WORK}/golden/${name}.ppm
+                    RESULT_VARIABLE different)
+    if(different)
+      message(FATAL_ERROR "${WORK}/${name}.ppm differs from its golden in ${GOLDENS}")
+    endif()
+  endforeach()
+endif()
 execute_process(COMMAND ${DUMP} --levels ${LEVELS} ${profile} RESULT_VARIABLE status OUTPUT_VARIABLE dumped
                 ERROR_VARIABLE errors)
 if(NOT status EQUAL 0 OR NOT dumped MATCHES "${DUMPED}")
