@@ -89,9 +89,10 @@ protected:
     {
         ASSERT_EQ(stage.Error(), "");
         RegisterTutorialNodeTypes();
+        // Resource names are the members' below the package's "common/".
         for (const std::string& name : PackageNames(VEXO_DATA_PACKAGE))
-            if (!EndsWith(name, "/"))
-                members.insert(name);
+            if (!EndsWith(name, "/") && name.compare(0, 7, "common/") == 0)
+                members.insert(name.substr(7));
         ASSERT_GT(members.size(), 100u) << "the package " << VEXO_DATA_PACKAGE << " lists too few members";
     }
     void TearDown() override { UnregisterTutorialNodeTypes(); }
