@@ -1,7 +1,7 @@
 // The game's application on a real window under Xvfb, over the data package
 // the build made: the order of start-up and shutdown, the frame, the
-// keyboard's fullscreen toggle, the exit request frame by frame, the title
-// screen in fullscreen (a golden picture) and the centred window after
+// keyboard's fullscreen toggle, the exit request frame by frame, the game
+// screen the flow starts on, in fullscreen (a golden picture) and the centred window after
 // Alt+Enter, and a game file that does not read.
 #include "sources/Game/TibboLumoApplication.h"
 
@@ -32,6 +32,7 @@
 #include "vexo/input/event_bus.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
 #include "vexo/mp/particle_system.h"
+#include "vexo/random.h"
 #include "vexo/resource/provider.h"
 #include "vexo/resource/provider_zip.h"
 #include "vexo/window.h"
@@ -194,7 +195,7 @@ TEST_F(Application, StartsAndStopsInItsOrder)
     EXPECT_EQ(game->GetDefinition()->GetWindowWidth(), 1024u);
     EXPECT_EQ(game->GetDefinition()->GetWindowHeight(), 768u);
     ASSERT_NE(game->GetRoot(), nullptr);
-    EXPECT_NE(game->GetRoot()->GetSwitcher().GetCurrentScreen(), nullptr); // the title screen
+    EXPECT_NE(game->GetRoot()->GetSwitcher().GetCurrentScreen(), nullptr); // the game screen
 
     // The frame: play time follows the frame time as measured, not clamped.
     const float before = Profile::Instance().pendingPlayTime;
@@ -323,8 +324,16 @@ render_support::Pixels Sample(const render_support::Pixels& pixels)
     return sample;
 }
 
-TEST_F(Application, AFreshProfileStartsFullscreenOnTheTitleScreenAndAltEnterGivesACentredWindow)
+void SeedOne(const char* step)
 {
+    // The game seeds its generator from the clock; the golden needs one seed.
+    if (std::string(step) == "RandomSeeded")
+        vexo::SeedRand(1);
+}
+
+TEST_F(Application, AFreshProfileStartsFullscreenOnTheGameScreenAndAltEnterGivesACentredWindow)
+{
+    TibboLumoApplication::SetStepHook(&SeedOne);
     Game game;
     // A new profile's choice (other tests of this process may have toggled it;
     // a profile handed over by a process check is taken as it is).
@@ -350,13 +359,14 @@ TEST_F(Application, AFreshProfileStartsFullscreenOnTheTitleScreenAndAltEnterGive
         drawn = game.DrawFrame();
     }
     ASSERT_TRUE(drawn);
-    for (int frame = 0; frame < 3; ++frame) {
+    // The level fades in with its decorations and heads-up display.
+    for (int frame = 0; frame < 60; ++frame) {
         game.Update(1.0f / 60.0f);
         game.DrawFrame();
     }
     const render_support::Pixels pixels = render_support::ReadBackBuffer(*hardware);
     ASSERT_EQ(pixels.width, 1280);
-    EXPECT_EQ(render_support::CompareGolden(Sample(pixels), "../sources/title_screen", 8), "");
+    EXPECT_EQ(render_support::CompareGolden(Sample(pixels), "../sources/game_screen_start", 8), "");
 
     bool signalled = true;
     game.GetFullscreenChangedSignal().Connect([&](bool state) { signalled = state; });
