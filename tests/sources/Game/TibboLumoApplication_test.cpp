@@ -1,7 +1,7 @@
 // The game's application on a real window under Xvfb, over the data package
 // the build made: the order of start-up and shutdown, the frame, the
-// keyboard's fullscreen toggle, the exit request frame by frame, the title
-// screen in fullscreen (a golden picture) and the centred window after
+// keyboard's fullscreen toggle, the exit request frame by frame, the game
+// screen the flow starts on, in fullscreen (a golden picture) and the centred window after
 // Alt+Enter, and a game file that does not read.
 #include "sources/Game/TibboLumoApplication.h"
 
@@ -36,6 +36,7 @@
 #include "vexo/lib3d/hard/directx8/hardware.h"
 #include "vexo/lib3d/hard/render_list.h"
 #include "vexo/mp/particle_system.h"
+#include "vexo/random.h"
 #include "vexo/resource/provider.h"
 #include "vexo/resource/provider_zip.h"
 #include "vexo/window.h"
@@ -202,7 +203,7 @@ TEST_F(Application, StartsAndStopsInItsOrder)
     EXPECT_EQ(game->GetDefinition()->GetWindowWidth(), 1024u);
     EXPECT_EQ(game->GetDefinition()->GetWindowHeight(), 768u);
     ASSERT_NE(game->GetRoot(), nullptr);
-    EXPECT_NE(game->GetRoot()->GetSwitcher().GetCurrentScreen(), nullptr); // the title screen
+    EXPECT_NE(game->GetRoot()->GetSwitcher().GetCurrentScreen(), nullptr); // the game screen
 
     // The frame: play time follows the frame time as measured, not clamped.
     const float before = Profile::Instance().pendingPlayTime;
@@ -331,8 +332,16 @@ render_support::Pixels Sample(const render_support::Pixels& pixels)
     return sample;
 }
 
+void SeedOne(const char* step)
+{
+    // The game seeds its generator from the clock; the golden needs one seed.
+    if (std::string(step) == "RandomSeeded")
+        vexo::SeedRand(1);
+}
+
 TEST_F(Application, AFreshProfileStartsFullscreenOnTheSplashScreenAndAltEnterGivesACentredWindow)
 {
+    TibboLumoApplication::SetStepHook(&SeedOne);
     Game game;
     // A new profile's choice (other tests of this process may have toggled it;
     // a profile handed over by a process check is taken as it is).

@@ -17,8 +17,8 @@
 #include "tests/support/level_site.h"
 #include "vexo/gluck.h"
 #include "vexo/input/event_bus.h"
-#include "vexo/input/manager.h"
 #include "vexo/lib3d/node/node_animations.h"
+#include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/node/sprite.h"
 
@@ -157,6 +157,16 @@ TEST_F(GameScreenTest, LeavingWithAPictureFadesACopyOfTheBackgroundIn)
     EXPECT_LT(copy->Opacity.Get(), 0.8f);
     Frames(25);
     EXPECT_FLOAT_EQ(copy->Opacity.Get(), 1.0f);
+}
+
+TEST_F(GameScreenTest, AnExitWithoutTheHideAnimationIsRaisedAtOnce)
+{
+    Start(2);
+    bool hidden = false;
+    BaseScreen()->FindNode("Default")->get_broadcast().subscribe(vexo::Atom("Hide"), [&hidden] { hidden = true; });
+    Screen()->HideAndExit("Menu", false);
+    EXPECT_EQ(Exits(), std::vector<std::string>{"Menu"});
+    EXPECT_FALSE(hidden);
 }
 
 TEST_F(GameScreenTest, BindingAMissingButtonFailsWithItsName)
