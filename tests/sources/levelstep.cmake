@@ -1,10 +1,10 @@
 # levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES
-# [N:shot:FILE...]: a
+# [N:shot:FILE | N:tap:X,Y ...]: a
 # level file run without a display on the build's data package, its
-# settings, cannons, events, final shapes and links printed
-# (tests/sources/levelstep.cpp).
+# settings, cannons, events, final shapes and links printed; --play LEVEL
+# plays it in a window (tests/sources/levelstep.cpp).
 add_executable(levelstep ${CMAKE_CURRENT_SOURCE_DIR}/sources/levelstep.cpp ${CMAKE_CURRENT_SOURCE_DIR}/sources/levelstep_shot.cpp
-               ${CMAKE_CURRENT_SOURCE_DIR}/sources/levelstep_play.cpp)
+                         ${CMAKE_CURRENT_SOURCE_DIR}/sources/levelstep_play.cpp)
 target_link_libraries(levelstep PRIVATE tibbolumo_game vexo_test_support)
 target_compile_definitions(levelstep PRIVATE VEXO_DATA_PACKAGE="${VEXO_DATA_PACKAGE}")
 add_dependencies(levelstep content_package)

@@ -41,8 +41,8 @@
 #include <string>
 #include <vector>
 
-#include "levelstep_shot.h"
 #include "levelstep_play.h"
+#include "levelstep_shot.h"
 #include "levelstep_taps.h"
 #include "sources/Game/CannonController.h"
 #include "sources/Game/Character.h"
@@ -189,6 +189,11 @@ bool ParseStep(const std::string& text, Step& step)
     step.arg = text.substr(second + 1);
     if (!ParseCount(frame.c_str(), step.frame))
         return false;
+    if (step.kind == "tap") {
+        float x = 0.0f;
+        float y = 0.0f;
+        return levelstep_taps::ParsePoint(step.arg, x, y);
+    }
     return step.kind == "shot" && !step.arg.empty();
 }
 
@@ -259,7 +264,6 @@ int main(int argc, char** argv)
     std::string pak = VEXO_DATA_PACKAGE;
     const char* levelFile = nullptr;
     const char* framesText = nullptr;
-    std::vector<levelstep_taps::TapStep> taps;
     std::vector<Step> steps;
     bool play = false;
     for (int i = 1; i < argc; ++i) {
@@ -286,8 +290,6 @@ int main(int argc, char** argv)
             levelFile = argv[i];
         } else if (!arg.empty() && arg[0] != '-' && !framesText) {
             framesText = argv[i];
-        } else if (levelstep_taps::TapStep tap; framesText && levelstep_taps::ParseTapStep(arg, tap)) {
-            taps.push_back(tap);
         } else if (!arg.empty() && arg[0] != '-') {
             Step step;
             if (!ParseStep(arg, step))
@@ -388,9 +390,11 @@ int main(int argc, char** argv)
         };
         levelstep_taps::ActionReport actions;
         auto tapsBefore = [&](long frame) {
-            for (const levelstep_taps::TapStep& tap : taps)
-                if (tap.frame == frame)
-                    levelstep_taps::Tap(*level, tap.x, tap.y);
+            float x = 0.0f;
+            float y = 0.0f;
+            for (const Step& step : steps)
+                if (step.frame == frame && step.kind == "tap" && levelstep_taps::ParsePoint(step.arg, x, y))
+                    levelstep_taps::Tap(*level, x, y);
             report();
             actions.Print(*level, g_frame);
         };

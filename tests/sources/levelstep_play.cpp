@@ -17,6 +17,7 @@
 #include "sources/Game/LevelProfile.h"
 #include "sources/Game/LevelScreen.h"
 #include "sources/Game/LevelServices.h"
+#include "sources/Game/LinksRenderer.h"
 #include "sources/Game/SizeManager.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
 #include "tests/support/level_site.h"
@@ -107,6 +108,8 @@ long QuitAfterFrames()
 
 int Play(const std::string& bytes, const std::string& pak, unsigned seed, int number)
 {
+    // As the game does at start: render lists draw links.
+    LinksRenderer::Register();
     auto services = std::make_unique<Services>([&pak] {
         return std::unique_ptr<vexo::resource::ResourceProvider>(vexo::resource::StrictPrefixAdapter::Create(
             vexo::filesystem::String("common/"), vexo::resource::ProviderZip::Create(vexo::filesystem::String(pak))));

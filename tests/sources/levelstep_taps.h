@@ -1,7 +1,7 @@
 #pragma once
 // levelstep's taps: the steps "N:tap:X,Y" (a tap at the field point (X, Y),
 // handed to Level::OnTouch through the field camera's FieldToScreen before
-// frame N) and the lines that follow what taps do:
+// frame N; ParsePoint reads "X,Y") and the lines that follow what taps do:
 //   "N action COLLECTED BORN STRIKES REMOVED COMBO"  a finished action: the
 //       monsters it collected, the monsters born, the lightning power-ups
 //       set off, the shapes removed and its combo multiplier
@@ -20,12 +20,6 @@
 
 namespace levelstep_taps {
 
-struct TapStep {
-    long frame = 0;
-    float x = 0.0f;
-    float y = 0.0f;
-};
-
 // A finite number that fills the whole text.
 inline bool ParseNumber(const std::string& text, float& value)
 {
@@ -40,22 +34,12 @@ inline bool ParseNumber(const std::string& text, float& value)
     return true;
 }
 
-// "N:tap:X,Y" with N a frame count (0 to 1000000); false for anything else.
-inline bool ParseTapStep(const std::string& text, TapStep& step)
+// A tap step's argument "X,Y".
+inline bool ParsePoint(const std::string& text, float& x, float& y)
 {
-    const std::string::size_type first = text.find(':');
-    if (first == std::string::npos || first == 0 || text.compare(first, 5, ":tap:") != 0)
-        return false;
-    const std::string frame = text.substr(0, first);
-    if (frame.find_first_not_of("0123456789") != std::string::npos || frame.size() > 7)
-        return false;
-    step.frame = std::strtol(frame.c_str(), nullptr, 10);
-    if (step.frame > 1000000)
-        return false;
-    const std::string point = text.substr(first + 5);
-    const std::string::size_type comma = point.find(',');
-    return comma != std::string::npos && ParseNumber(point.substr(0, comma), step.x) &&
-           ParseNumber(point.substr(comma + 1), step.y);
+    const std::string::size_type comma = text.find(',');
+    return comma != std::string::npos && ParseNumber(text.substr(0, comma), x) &&
+           ParseNumber(text.substr(comma + 1), y);
 }
 
 // The tap at the field point.
