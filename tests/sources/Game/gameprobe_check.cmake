@@ -4,7 +4,9 @@
 # expression; empty: anything), its error text must match ERROR (empty: no
 # error text at all), and each picture of SHOTS (a list of "written=golden"
 # pairs, written relative to WORK) must equal its golden picture byte for
-# byte.
+# byte. GOLDENS, when given, is a gzipped tar of the golden pictures (they
+# are large and flat): it is unpacked into WORK/golden, where the golden
+# names of SHOTS then point.
 include(${CMAKE_CURRENT_LIST_DIR}/../../support/check_run.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/data ${WORK}/run)
@@ -22,12 +24,16 @@ vexo_check_run("gameprobe ${ARGS}" "${status}" "${output}" "${errors}")
 if(EXPECT AND NOT output MATCHES "${EXPECT}")
   message(FATAL_ERROR "gameprobe ${ARGS} printed\n${output}\nwhich does not match\n${EXPECT}")
 endif()
+if(GOLDENS)
+  file(ARCHIVE_EXTRACT INPUT ${GOLDENS} DESTINATION ${WORK}/golden)
+endif()
 foreach(pair ${SHOTS})
   string(REPLACE "=" ";" pair ${pair})
   list(GET pair 0 written)
   list(GET pair 1 golden)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/${written} ${golden} RESULT_VARIABLE different)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/${written} ${WORK}/golden/${golden}
+                  RESULT_VARIABLE different)
   if(different)
-    message(FATAL_ERROR "gameprobe ${ARGS}: ${WORK}/${written} differs from ${golden}")
+    message(FATAL_ERROR "gameprobe ${ARGS}: ${WORK}/${written} differs from the golden ${golden}")
   endif()
 endforeach()

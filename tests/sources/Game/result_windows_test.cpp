@@ -116,14 +116,16 @@ TEST_F(ResultWindowsTest, AllStarsHeldShowTheRunAtOnceWithoutASequence)
     level.Win();
     FinishWindow* window = WaitForWindow<FinishWindow>("FinishWindow");
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(TextOf(*window, "Score"), "1234");
+    // The run's score (the end sequence's bonuses included) shows at once.
+    const std::string score = std::to_string(level.GetScore());
+    EXPECT_EQ(TextOf(*window, "Score"), score);
     std::vector<std::string> earned;
     for (const char* star : {"Star1", "Star2", "Star3"})
         window->GetNode(star).get_broadcast().subscribe(vexo::Atom("Earn"),
                                                         [&earned, star] { earned.push_back(star); });
     Frames(180);
     EXPECT_TRUE(earned.empty());
-    EXPECT_EQ(TextOf(*window, "Score"), "1234");
+    EXPECT_EQ(TextOf(*window, "Score"), score);
     EXPECT_EQ(Profile::Instance().GetLastRatePromptProgress(), prompted);
 }
 
