@@ -99,8 +99,8 @@ bool ParseShot(Step& step)
 const std::map<std::string, bool (*)(Step&)>& Parsers()
 {
     static const std::map<std::string, bool (*)(Step&)> parsers = {
-        {"wait", &ParseWait}, {"frames", &ParseFrames}, {"tap", &ParseTap},   {"press", &ParsePress}, {"settle", &ParseNone},
-        {"play", &ParseNone}, {"back", &ParseNone},     {"shot", &ParseShot},
+        {"wait", &ParseWait},   {"frames", &ParseFrames}, {"tap", &ParseTap},   {"press", &ParsePress},
+        {"settle", &ParseNone}, {"play", &ParseNone},     {"back", &ParseNone}, {"shot", &ParseShot},
     };
     return parsers;
 }
