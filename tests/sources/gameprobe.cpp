@@ -62,6 +62,7 @@
 #include "vexo/environment.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
+#include "vexo/lib3d/material/precache.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/node/text.h"
@@ -381,6 +382,18 @@ void PrintScreenTexts(game::BaseScreen* screen)
             PrintLayerTexts(window->GetLayers());
 }
 
+// Every window over the screen has appeared (true without a screen).
+bool AllWindowsShown(game::BaseScreen* screen)
+{
+    game::WindowManager* windows = screen ? screen->GetWindowManager() : nullptr;
+    if (!windows)
+        return true;
+    for (const auto& window : windows->GetOpenWindows())
+        if (!window->HasAppeared())
+            return false;
+    return true;
+}
+
 class StepFailure : public std::exception {
 public:
     explicit StepFailure(std::string message) : m_message(std::move(message)) {}
@@ -518,6 +531,8 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
             done = acted;
         } else if (step.kind == "shot") {
             done = app.shot.empty() && app.presented;
+        } else if (step.kind == "settle") {
+            done = !vexo::lib3d::material::has_pending_precache() && AllWindowsShown(watcher.GetScreen());
         }
         if (step.kind == "frames" && step.count == 0)
             done = true;

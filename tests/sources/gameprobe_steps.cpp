@@ -104,9 +104,9 @@ bool ParseShot(Step& step)
 const std::map<std::string, bool (*)(Step&)>& Parsers()
 {
     static const std::map<std::string, bool (*)(Step&)> parsers = {
-        {"wait", &ParseWait}, {"frames", &ParseFrames}, {"tap", &ParseTap},   {"press", &ParsePress},
-        {"play", &ParseNone}, {"back", &ParseNone},     {"shot", &ParseShot},
-        {"exit", &ParseExit},    {"texts", &ParseNone},
+        {"wait", &ParseWait},   {"frames", &ParseFrames}, {"tap", &ParseTap},   {"press", &ParsePress},
+        {"settle", &ParseNone}, {"play", &ParseNone},     {"back", &ParseNone}, {"shot", &ParseShot},
+        {"exit", &ParseExit},   {"texts", &ParseNone},
     };
     return parsers;
 }

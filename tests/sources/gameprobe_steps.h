@@ -11,6 +11,10 @@
 //                     depth first, top window and top layer first) touched
 //                     at that fraction of its on-screen rectangle (default
 //                     0.5,0.5), released a frame later
+//   settle            until no picture waits to be precached and every
+//                     window over the screen has appeared (pictures load on
+//                     background threads: how many frames that takes
+//                     depends on the machine)
 //   play              taps removable groups every 30 frames until the level
 //                     ends
 //   back              the back signal

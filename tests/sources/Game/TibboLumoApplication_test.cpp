@@ -31,6 +31,7 @@
 #include "vexo/animate/soul.h"
 #include "vexo/gluck.h"
 #include "vexo/input/event_bus.h"
+#include "vexo/lib3d/hard/directx8/hardware.h"
 #include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"

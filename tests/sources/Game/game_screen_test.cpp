@@ -17,6 +17,7 @@
 #include "tests/support/level_site.h"
 #include "vexo/gluck.h"
 #include "vexo/input/event_bus.h"
+#include "vexo/input/event_bus.h"
 #include "vexo/lib3d/node/node_animations.h"
 #include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/root.h"
