@@ -51,7 +51,7 @@ vexo_levelstep_test(night 0 "levelType=1 .* birthSize=100\n@@\nhud 0 0.0 - -\nde
 # red's) and settle 0.85 link lengths (72.25 pixels) apart; yellow, 90 pixels
 # away, stays alone.
 vexo_levelstep_test(links 0
-  "shape 0 Character 0 391.87[0-9]* 360\nshape 1 Character 2 464.12[0-9]* 360\nshape 2 Character 1 554 360\nlink 0 1 FF4DD2F8 FF1DFF10\n$"
+  "shape 0 Character 0 391.87[0-9]* 360\nshape 1 Character 2 464.12[0-9]* 360\nshape 2 Character 1 554 360\nhud 0 0.0 - -\ndecor 4 4\nlink 0 1 FF4DD2F8 FF1DFF10\n$"
   "^$" FALSE ${_level_data}/links.xml 90)
 # The same level drawn after 90 frames: between the candies (their bodies
 # hide the link's ends) the link shows its middle third, a blend of blue's
