@@ -9,7 +9,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
-probe="$build/tests/gameprobe"
+probe="$(cd "$build" 2>/dev/null && pwd)/tests/gameprobe"
 if [ ! -x "$probe" ]; then
   echo "startup.sh: no $probe (build first)" >&2
   exit 1
