@@ -128,7 +128,8 @@ struct Game {
         hooks::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDNO; });
         EnvironmentImpl::SetInstance(new TibboLumoEnvironment());
         TibboLumoApplication::SetStepHook(&OnStartupStep);
-        empty.number = 99;
+        // A catalogue number without a tutorial: the analytics know the level.
+        empty.number = 7;
         empty.fileName = "bench_empty";
         GameScreen::currentLevel = &empty;
         app = std::make_unique<BenchApp>();
@@ -177,7 +178,7 @@ struct Game {
 void BM_GameFrame(benchmark::State& state)
 {
     Game game;
-    if (!game.WaitForLevel(99)) {
+    if (!game.WaitForLevel(7)) {
         state.SkipWithError("the empty level did not start");
         return;
     }
