@@ -23,10 +23,12 @@ set(_session_steps
   back "wait:activate MainMenuScreen" settle frames:150
   exit:Achievements "wait:activate AchievementsScreen" settle frames:90 texts shot:achievements.ppm
   back "wait:activate MainMenuScreen" settle frames:150
-  exit:GameComplete "wait:activate GameCompleteScreen" settle frames:90 texts shot:complete.ppm
+  exit:GameComplete "wait:activate GameCompleteScreen" settle frames:90 texts
   back "wait:activate MainMenuScreen" settle frames:150
   press:CloseButton)
-set(_session_shots splash menu credits levelselect level7 loose level1 pause finish achievements complete)
+# The completion screen loops its animation: its phase at the shot depends
+# on how long its pictures took to load, so it is listed, not shot.
+set(_session_shots splash menu credits levelselect level7 loose level1 pause finish achievements)
 add_test(NAME gameprobe.session
          COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> -DDUMP=$<TARGET_FILE:profiledump>
                  "-DARGS=--start;Splash;${_session_steps}" -DSTATUS=0 -DPROFILE=${_e2e}/profile.dat
