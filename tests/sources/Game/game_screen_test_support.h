@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/src/game_definition.h"
 #include "game/src/root.h"
 #include "game/src/screen.h"
 #include "game/src/services/screen_switcher.h"
@@ -24,6 +25,7 @@
 #include "sources/Game/MenuScreen.h"
 #include "sources/Game/ResourceLayout.h"
 #include "sources/Game/TibboLumoApplication.h"
+#include "tests/support/scene_test_support.h"
 #include "tests/support/temp_folder.h"
 #include "vexo/random.h"
 #include "vexo/resource/provider.h"
@@ -57,6 +59,18 @@ public:
     {}
 
     HWND Handle() { return GetWindowCreator().GetHandle(); }
+
+protected:
+    // The game's flow starts on its splash; these tests start on the game
+    // screen (the root is built from the definition after this hook).
+    void DoInitialize(game::GameDefinition& definition) override
+    {
+        TibboLumoApplication::DoInitialize(definition);
+        if (definition.GetFlow()) {
+            scenetest::NoProvider none;
+            definition.GetFlow()->OnAttribute(none, "Start", "Game");
+        }
+    }
 
 private:
     static std::unique_ptr<vexo::resource::ResourceProvider> Package()
