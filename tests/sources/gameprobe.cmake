@@ -33,12 +33,12 @@ vexo_gameprobe_test(level1 0
   "^$" "running.ppm=running.ppm;pause.ppm=pause.ppm;finish.ppm=finish.ppm"
   wait:level frames:120 shot:running.ppm back "wait:window PauseWindow open" frames:40 shot:pause.ppm back
   "wait:window PauseWindow close" play "wait:window FinishWindow open" frames:150 shot:finish.ppm)
-# A level without candies is lost by the idle timer: the loss window; its
-# back button leaves through "Menu", which comes back to the game screen.
+# A level without a move (level 7) is lost by the idle timer: the loss window; its
+# back button leaves through "Menu" for the level selection.
 vexo_gameprobe_test(loss 0
-  "^0 activate GameScreen\n[0-9]+ level 3 start\n[0-9]+ finished lost 0\n[0-9]+ window LooseWindow open\n[0-9]+ exit Menu\n[0-9]+ window LooseWindow close\n[0-9]+ deleted GameScreen\n[0-9]+ activate GameScreen\n"
+  "^0 activate GameScreen\n[0-9]+ level 7 start\n[0-9]+ finished lost 0\n[0-9]+ window LooseWindow open\n[0-9]+ exit Menu\n[0-9]+ window LooseWindow close\n[0-9]+ deleted GameScreen\n[0-9]+ activate LevelSelectScreen\n"
   "^$" "loss.ppm=loss.ppm"
-  --level 3 "wait:window LooseWindow open" frames:60 shot:loss.ppm press:BackButton "wait:exit Menu" wait:level)
+  --level 7 "wait:window LooseWindow open" settle frames:60 shot:loss.ppm press:BackButton "wait:exit Menu" "wait:activate LevelSelectScreen")
 # Usage errors: status 2.
 vexo_gameprobe_test(usage 2 "" "^gameprobe: unknown step nothing\nusage: gameprobe " "" nothing)
 vexo_gameprobe_test(bad_tap 2 "" "^gameprobe: bad step tap:1\nusage: gameprobe " "" tap:1)
