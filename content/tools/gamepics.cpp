@@ -553,6 +553,9 @@ int main(int argc, char** argv)
         ok = ok && WritePicture(root, std::string("data/decorations/") + name + "_bg", 256, 192, shader);
     ok = ok && WritePicture(root, "data/menu/menu", 256, 144, Menu);
     ok = ok && WritePicture(root, "data/menu/menu2", 256, 128, Menu2);
+    // The picture faded in over a level that is left for the menu.
+    ok = ok && WritePicture(root, "data/menu/back", 256, 192,
+                            Background({0.25f, 0.18f, 0.42f, 1}, {0.12f, 0.10f, 0.22f, 1}));
     // Corners and sides 20 x 20 (the sides are stretched along), the fill,
     // and two arrows: "arrow" 40 x 30, "arrowLong" 30 x 60.
     ok = ok && WriteAtlas(root, "data/tutorials/frame",

@@ -284,9 +284,9 @@ protected:
     int m_loseReason = 0;
     std::int32_t m_lightningThreshold = 2500;
     LevelStatistics m_statistics{*this};
-    std::unique_ptr<Tutorial> m_tutorial;
     int m_lightningGrants = 0;
     vexo::math::Vector2<float> m_lastGrant;
+    std::unique_ptr<Tutorial> m_tutorial;
 };
 
 // A level under water: its new candies go under the display node and move

@@ -140,9 +140,9 @@ void MonstersBar::CollectMonster(Monster& monster)
     if (!m_enabled)
         return;
     if (Node* sprite = monster.DetachSprite()) {
-        MoveToScreenLayer(sprite, m_root);
+        MoveToScreenLayer(sprite, m_root.get());
         sprite->set_global_z(m_icon->get_global_z() - 0.1f);
-        sprite->set_link("Monster", m_icon);
+        sprite->set_link("Monster", m_icon.get());
         sprite->get_animations().load("data/monsters/monster_collect.anim");
     }
     ++m_collected;

@@ -25,6 +25,8 @@
 // Main thread only; owned by the display.
 #include <memory>
 
+#include "vexo/wow_ptr.h"
+
 namespace vexo::lib3d::node {
 class Node;
 class Sprite;
@@ -58,7 +60,7 @@ public:
     void PlayWin();
     void PlayLoose();
     // The icon "Monster"; null when disabled.
-    vexo::lib3d::node::Sprite* GetMonsterIcon() const { return m_icon; }
+    vexo::lib3d::node::Sprite* GetMonsterIcon() const { return m_icon.get(); }
     // The newest counter label; null when disabled.
     vexo::lib3d::node::Text* GetCounterLabel() const { return m_counter; }
     vexo::lib3d::node::Text* GetRequiredLabel() const { return m_required; }
@@ -72,11 +74,13 @@ private:
 
     int m_collected = 0;
     bool m_enabled = true;
-    vexo::lib3d::node::Sprite* m_icon = nullptr;
+    // Weak: the loss window takes the icon into its own scene, which may go
+    // first.
+    vexo::WowPtr<vexo::lib3d::node::Sprite> m_icon;
     vexo::lib3d::node::Text* m_counter = nullptr;
     vexo::lib3d::node::Text* m_required = nullptr;
     bool m_changing = false;
-    vexo::lib3d::node::Node* m_root = nullptr;
+    vexo::WowPtr<vexo::lib3d::node::Node> m_root;
     // Read by node handlers, which may outlive the bar: null once it is gone.
     std::shared_ptr<MonstersBar*> m_self;
     std::unique_ptr<yacsi::ScopedConnection> m_press;

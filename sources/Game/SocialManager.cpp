@@ -16,6 +16,12 @@ SocialManager::SocialManager(std::unique_ptr<SocialApi> api)
 {
 }
 
+std::unique_ptr<SocialApi> SocialManager::ReplaceApi(std::unique_ptr<SocialApi> api)
+{
+    m_api.swap(api);
+    return api;
+}
+
 SocialManager::SocialManager(std::unique_ptr<SocialApi> api, Analytics& analytics, Profile& profile)
     : SocialManager(std::move(api))
 {

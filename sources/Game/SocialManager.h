@@ -39,6 +39,10 @@ public:
     void SendEmail(const std::string& subject, const std::string& text, Callback confirmed, Callback cancelled);
     void PostFacebook(const std::string& text, const std::string& link, Callback confirmed, Callback cancelled);
     void PostTwitter(const std::string& text, const std::string& link, Callback confirmed, Callback cancelled);
+    // Puts another back end in place (real services, or a test's recorder)
+    // and hands the previous one back. Shares under way keep the callbacks
+    // they were given.
+    std::unique_ptr<SocialApi> ReplaceApi(std::unique_ptr<SocialApi> api);
     // Records the number of completed levels as the profile's last rate
     // prompt progress (not saved here), then opens the rate page.
     void OpenRatePage();

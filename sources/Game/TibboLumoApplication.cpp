@@ -11,11 +11,22 @@
 #include "sources/Game/Analytics.h"
 #include "sources/Game/AppProfile.h"
 #include "sources/Game/Balance.h"
+#include "sources/Game/GameScreen.h"
+#include "sources/Game/HotkeyManager.h"
+#include "sources/Game/LevelSelectScreen.h"
 #include "sources/Game/LinksRenderer.h"
+#include "sources/Game/MainMenuIntro.h"
+#include "sources/Game/MainMenuScreen.h"
 #include "sources/Game/Preloader.h"
 #include "sources/Game/Profile.h"
+#include "sources/Game/AchievementsScreen.h"
+#include "sources/Game/AdScreen.h"
+#include "sources/Game/CreditsScreen.h"
+#include "sources/Game/GameCompleteScreen.h"
+#include "sources/Game/LoadingScreen.h"
 #include "sources/Game/ResourceLayout.h"
 #include "sources/Game/SoundManager.h"
+#include "sources/Game/SplashScreen.h"
 #include "sources/Game/Tutorials/TutorialCircle.h"
 #include "sources/Game/Tutorials/TutorialLinkNode.h"
 #include "sources/Game/Tutorials/TutorialNode.h"
@@ -135,7 +146,8 @@ void TibboLumoApplication::DoInitialize(game::GameDefinition& definition)
     RegisterTutorialCircleNode();
     RegisterTutorialLinkNodeNode();
     Step("TutorialNodeTypes");
-    // The main menu's first-show flag: arrives with the main menu.
+    // The first main menu after start-up plays its intro.
+    SetMainMenuIntroPending();
     Step("MainMenuFirstShow");
     LinksRenderer::Register(&TibboLumoApplication::CreateLinksRenderer);
     Step("LinksRenderer");
@@ -156,8 +168,19 @@ void TibboLumoApplication::DoInitialize(game::GameDefinition& definition)
     // The screen back-end classes, each under its class name, in this order:
     // "SplashScreen", "MainMenuScreen" (given the application), "GameScreen",
     // "LevelSelectScreen", "AchievementsScreen", "CreditsScreen",
-    // "LoadingScreen", "AdScreen", "GameCompleteScreen": arrive with the
-    // screens.
+    // "LoadingScreen", "AdScreen", "GameCompleteScreen".
+    definition.GetBackendFactory().RegisterBackend<SplashScreen>("SplashScreen");
+    definition.GetBackendFactory().RegisterBackend("MainMenuScreen", [this] { return new MainMenuScreen(this); });
+    definition.GetBackendFactory().RegisterBackend<GameScreen>("GameScreen");
+    definition.GetBackendFactory().RegisterBackend<LevelSelectScreen>("LevelSelectScreen");
+    definition.GetBackendFactory().RegisterBackend<AchievementsScreen>("AchievementsScreen");
+    definition.GetBackendFactory().RegisterBackend<CreditsScreen>("CreditsScreen");
+    definition.GetBackendFactory().RegisterBackend<LoadingScreen>("LoadingScreen");
+    definition.GetBackendFactory().RegisterBackend<AdScreen>("AdScreen");
+    definition.GetBackendFactory().RegisterBackend<GameCompleteScreen>("GameCompleteScreen");
+    // The game screen names the provider of an advertisement that needs the
+    // advertisement screen.
+    GameScreen::SetAdProviderSink(&AdScreen::SetProvider);
     Step("ScreenBackends");
 
     mp::ParticleSystem::create(kParticleFolder);
@@ -240,6 +263,8 @@ void TibboLumoApplication::OnKeyboardEvent(vexo::input::GenericEvent& event)
             g_altDown = true;
         else if (event.key == "Enter" && g_altDown)
             ToggleFullscreen();
+        else if (event.key == "Esc")
+            HotkeyManager::Instance().EmitBack(); // the desktop's back key
     } else if (event.kind == vexo::input::GenericEvent::Released) {
         if (event.key == "Alt")
             g_altDown = false;

@@ -80,7 +80,8 @@ public:
 
     // The keyboard handler: "Keyboard" events only; Alt pressed or released
     // sets or clears the process-wide Alt flag, each Enter pressed while it
-    // is set toggles fullscreen. Key names are compared whole.
+    // is set toggles fullscreen; Esc pressed emits the back signal (the
+    // desktop's back key). Key names are compared whole.
     void OnKeyboardEvent(vexo::input::GenericEvent& event);
     // The process-wide Alt flag (false at start).
     static bool IsAltDown();

@@ -1,7 +1,7 @@
 // The game's application on a real window under Xvfb, over the data package
 // the build made: the order of start-up and shutdown, the frame, the
-// keyboard's fullscreen toggle, the exit request frame by frame, the title
-// screen in fullscreen (a golden picture) and the centred window after
+// keyboard's fullscreen toggle, the exit request frame by frame, the game
+// screen the flow starts on, in fullscreen (a golden picture) and the centred window after
 // Alt+Enter, and a game file that does not read.
 #include "sources/Game/TibboLumoApplication.h"
 
@@ -32,8 +32,12 @@
 #include "vexo/gluck.h"
 #include "vexo/input/event_bus.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
+#include "vexo/lib3d/node/node_broadcast.h"
+#include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/hard/directx8/hardware.h"
 #include "vexo/lib3d/hard/render_list.h"
 #include "vexo/mp/particle_system.h"
+#include "vexo/random.h"
 #include "vexo/resource/provider.h"
 #include "vexo/resource/provider_zip.h"
 #include "vexo/window.h"
@@ -200,7 +204,7 @@ TEST_F(Application, StartsAndStopsInItsOrder)
     EXPECT_EQ(game->GetDefinition()->GetWindowWidth(), 1024u);
     EXPECT_EQ(game->GetDefinition()->GetWindowHeight(), 768u);
     ASSERT_NE(game->GetRoot(), nullptr);
-    EXPECT_NE(game->GetRoot()->GetSwitcher().GetCurrentScreen(), nullptr); // the title screen
+    EXPECT_NE(game->GetRoot()->GetSwitcher().GetCurrentScreen(), nullptr); // the game screen
 
     // The frame: play time follows the frame time as measured, not clamped.
     const float before = Profile::Instance().pendingPlayTime;
@@ -329,8 +333,16 @@ render_support::Pixels Sample(const render_support::Pixels& pixels)
     return sample;
 }
 
-TEST_F(Application, AFreshProfileStartsFullscreenOnTheTitleScreenAndAltEnterGivesACentredWindow)
+void SeedOne(const char* step)
 {
+    // The game seeds its generator from the clock; the golden needs one seed.
+    if (std::string(step) == "RandomSeeded")
+        vexo::SeedRand(1);
+}
+
+TEST_F(Application, AFreshProfileStartsFullscreenOnTheSplashScreenAndAltEnterGivesACentredWindow)
+{
+    TibboLumoApplication::SetStepHook(&SeedOne);
     Game game;
     // A new profile's choice (other tests of this process may have toggled it;
     // a profile handed over by a process check is taken as it is).
@@ -356,13 +368,14 @@ TEST_F(Application, AFreshProfileStartsFullscreenOnTheTitleScreenAndAltEnterGive
         drawn = game.DrawFrame();
     }
     ASSERT_TRUE(drawn);
-    for (int frame = 0; frame < 3; ++frame) {
+    // The splash screen fades in over a second; then its first logo stands.
+    for (int frame = 0; frame < 90; ++frame) {
         game.Update(1.0f / 60.0f);
         game.DrawFrame();
     }
     const render_support::Pixels pixels = render_support::ReadBackBuffer(*hardware);
     ASSERT_EQ(pixels.width, 1280);
-    EXPECT_EQ(render_support::CompareGolden(Sample(pixels), "../sources/title_screen", 8), "");
+    EXPECT_EQ(render_support::CompareGolden(Sample(pixels), "../sources/splash_screen", 8), "");
 
     bool signalled = true;
     game.GetFullscreenChangedSignal().Connect([&](bool state) { signalled = state; });
@@ -383,6 +396,43 @@ TEST_F(Application, AFreshProfileStartsFullscreenOnTheTitleScreenAndAltEnterGive
     GetWindowRect(game.Handle(), &frame);
     EXPECT_NEAR(frame.left, (1280 - (frame.right - frame.left)) / 2, 1);
     EXPECT_NEAR(frame.top, (1024 - (frame.bottom - frame.top)) / 2, 1);
+}
+
+TEST_F(Application, AltEnterOnTheMainMenuFlipsTheFullscreenButtonsLook)
+{
+    Game game;
+    game.Initialize();
+    game_entry::PrepareWindow(game);
+    ShowWindow(game.Handle(), SW_SHOWNORMAL);
+    game.Pump();
+    game::services::ScreenSwitcher& switcher = *game.GetRoot()->GetService<game::services::ScreenSwitcher>();
+    const auto frames = [&game](int count) {
+        for (int frame = 0; frame < count; ++frame) {
+            game.Pump();
+            game.Update(1.0f / 60.0f);
+            game.DrawFrame();
+        }
+    };
+    ASSERT_EQ(switcher.GetCurrentEntry()->GetName(), "Splash");
+    frames(2);
+    switcher.GetCurrentScreen()->FindNode("Default")->get_broadcast().broadcast(vexo::Atom("NextScreen"), false);
+    for (int frame = 0; frame < 600 && switcher.GetCurrentEntry()->GetName() != "MainMenu"; ++frame)
+        frames(1);
+    ASSERT_EQ(switcher.GetCurrentEntry()->GetName(), "MainMenu");
+    frames(10);
+    vexo::lib3d::node::Node* on =
+        switcher.GetCurrentScreen()->FindNode("Default")->find_child(vexo::Atom("FullscreenOn"), true);
+    ASSERT_NE(on, nullptr);
+    const bool before = game.Window().IsFullscreen();
+    EXPECT_EQ(on->Visibility.Get(), before);
+
+    hooks::InjectKey(game.Handle(), VK_MENU, true);
+    hooks::InjectKey(game.Handle(), VK_RETURN, true);
+    hooks::InjectKey(game.Handle(), VK_RETURN, false);
+    hooks::InjectKey(game.Handle(), VK_MENU, false);
+    frames(10);
+    EXPECT_NE(game.Window().IsFullscreen(), before);
+    EXPECT_EQ(on->Visibility.Get(), !before);
 }
 
 TEST_F(Application, AGameFileThatDoesNotReadStopsTheStartWithABadResource)

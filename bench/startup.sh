@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Cold start-up of the game: five runs of the build's gameprobe from the
+# splash with measured frame times (--realtime) and wall clock stamps
+# (--clock), each over a fresh profile folder, on the caller's display or an
+# Xvfb of its own. The splash shows for 10.0 s by design: start-up is the
+# main menu's activation minus those 10.0 s. Prints each run, then the
+# medians as "first_screen_s=X" (the splash's activation) and, last,
+# "startup_s=Y".
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+probe="$(cd "$build" 2>/dev/null && pwd)/tests/gameprobe"
+if [ ! -x "$probe" ]; then
+  echo "startup.sh: no $probe (build first)" >&2
+  exit 1
+fi
+work="$(mktemp -d)"
+xvfb_pid=""
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 170 199); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+      xvfb_pid=$!
+      export DISPLAY=":$n"
+      sleep 1
+      break
+    fi
+  done
+fi
+export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy VEXO_NO_DIALOGS=1
+
+first=()
+startup=()
+for run in 1 2 3 4 5; do
+  home="$work/run$run"
+  mkdir -p "$home/data" "$home/run"
+  chmod 700 "$home/run"
+  out="$(cd "$home" && XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" \
+    "$probe" --start Splash --realtime --clock "wait:activate MainMenuScreen" 2>"$home/errors")" || {
+    echo "startup.sh: run $run failed:" >&2
+    cat "$home/errors" >&2
+    exit 1
+  }
+  splash_ms="$(printf '%s\n' "$out" | sed -n 's/^[0-9]* activate SplashScreen @\([0-9]*\)$/\1/p' | head -1)"
+  menu_ms="$(printf '%s\n' "$out" | sed -n 's/^[0-9]* activate MainMenuScreen @\([0-9]*\)$/\1/p' | head -1)"
+  if [ -z "$splash_ms" ] || [ -z "$menu_ms" ]; then
+    echo "startup.sh: run $run did not reach the main menu:" >&2
+    printf '%s\n' "$out" >&2
+    exit 1
+  fi
+  f="$(awk -v s="$splash_ms" 'BEGIN { printf "%.3f", s / 1000 }')"
+  y="$(awk -v m="$menu_ms" 'BEGIN { printf "%.3f", (m - 10000) / 1000 }')"
+  echo "run $run: first_screen_s=$f startup_s=$y"
+  first+=("$f")
+  startup+=("$y")
+done
+median() { printf '%s\n' "$@" | sort -g | sed -n 3p; }
+echo "first_screen_s=$(median "${first[@]}")"
+echo "startup_s=$(median "${startup[@]}")"

@@ -1,0 +1,123 @@
+// The achievements screen.
+#include "sources/Game/AchievementsScreen.h"
+
+#include <string>
+
+#include "game/src/controls/button.h"
+#include "game/src/controls/control_collection.h"
+#include "game/src/controls/scroll.h"
+#include "game/src/screen_backend.h"
+#include "sources/Game/Achievements.h"
+#include "sources/Game/Profile.h"
+#include "sources/Game/AdditionalScrollGUI.h"
+#include "sources/Game/SizeManager.h"
+#include "vexo/atom.h"
+#include "vexo/filesystem/string.h"
+#include "vexo/lib3d/node/layout/margins.h"
+#include "vexo/lib3d/node/layout/panel.h"
+#include "vexo/lib3d/node/layout/stack_panel.h"
+#include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/scene_file.h"
+#include "vexo/lib3d/node/sprite.h"
+#include "vexo/lib3d/node/text.h"
+#include "vexo/lib3d/node/void.h"
+
+namespace {
+
+namespace layout = vexo::lib3d::node::layout;
+using vexo::lib3d::node::Node;
+
+constexpr const char* kPictureFolder = "data/achievements/screen/";
+constexpr const char* kCellScene = "data/achievements/screen/cell.scene";
+// Space round each column, as a share of the column's slot on every side.
+constexpr float kColumnMargin = 0.05f;
+
+const Achievements* g_table = nullptr;
+
+Node* FindBelow(Node* root, const char* name)
+{
+    return root->find_child(vexo::Atom(name), true);
+}
+
+} // namespace
+
+AchievementsScreen::AchievementsScreen() = default;
+AchievementsScreen::~AchievementsScreen() = default;
+
+void AchievementsScreen::SetTable(const Achievements* table)
+{
+    g_table = table;
+}
+
+const Achievements& AchievementsScreen::Table() const
+{
+    return g_table ? *g_table : Profile::Achievements();
+}
+
+void AchievementsScreen::Setup()
+{
+    game::controls::ControlCollection* controls = GetSite()->GetControls();
+    FindControl(vexo::Atom("ButtonBack"))->clickSignal.Connect([this] { OnBack(); });
+    m_scroll = std::dynamic_pointer_cast<game::controls::PageScroll>(controls->FindControl(vexo::Atom("scroll")));
+    const std::size_t count = Table().Count();
+    m_pageCount = static_cast<int>((count + kCellsPerPage - 1) / kCellsPerPage);
+    m_dots.reset();
+    m_dots = std::make_unique<AdditionalScrollGUI>(GetSite(), m_scroll.get(), m_pageCount);
+}
+
+void AchievementsScreen::OnStart()
+{
+    m_dots->PlaceActiveDot();
+
+    Node* root = GetSite()->FindNode("Default");
+    auto* area = static_cast<vexo::lib3d::node::Void*>(FindBelow(root, "ScrollArea"));
+    area->set_global_position({0.0f, area->get_global_position().y});
+    area->set_size(SizeManager::Instance().cameraWidth, area->get_height());
+    const vexo::math::Rect<float> areaBounds = area->GetBounds();
+    auto* target = static_cast<vexo::lib3d::node::Void*>(FindBelow(root, "ScrollTarget"));
+    target->set_size(static_cast<float>(m_pageCount) * areaBounds.width, areaBounds.height);
+
+    Node* cells = vexo::lib3d::node::CreateFromResource(vexo::Atom(), root, vexo::filesystem::String(kCellScene));
+    Node* prototype = FindBelow(cells, "Achievement");
+
+    const Achievements& table = Table();
+    const std::size_t count = table.Count();
+    auto* pages = new layout::StackPanel(vexo::Atom(), target, layout::StackPanel::Horizontal);
+    for (int page = 0; page < m_pageCount; ++page) {
+        for (int c = 0; c < kColumnsPerPage; ++c) {
+            auto* margins = new layout::Margins(pages, kColumnMargin, kColumnMargin, kColumnMargin, kColumnMargin,
+                                                layout::RelationBoth);
+            margins->set_layout_properties(std::make_unique<layout::StackProperties>(1.0f));
+            const std::size_t first = static_cast<std::size_t>(page) * kCellsPerPage + c * kCellsPerColumn;
+            if (first >= count)
+                continue;
+            auto* column = new layout::StackPanel(vexo::Atom(), margins, layout::StackPanel::Vertical);
+            for (std::size_t i = first; i < first + kCellsPerColumn && i < count; ++i)
+                BuildCell(i, prototype, column);
+        }
+    }
+    pages->Update(true);
+    delete cells;
+}
+
+void AchievementsScreen::BuildCell(std::size_t index, Node* prototype, Node* column)
+{
+    Node* cell = prototype->duplicate();
+    column->add_child(cell, true);
+    cell->set_layout_properties(std::make_unique<layout::StackProperties>(1.0f));
+
+    const Achievement& record = Table().GetByIndex(index);
+    std::string picture = kPictureFolder + record.picture;
+    if (!record.achieved)
+        picture += "_off";
+    auto* sprite = static_cast<vexo::lib3d::node::Sprite*>(FindBelow(cell, "Picture"));
+    sprite->set_image(vexo::filesystem::String(picture));
+    sprite->load_resources();
+    static_cast<vexo::lib3d::node::Text*>(FindBelow(cell, "Title"))->set_text(record.title, false);
+    static_cast<vexo::lib3d::node::Text*>(FindBelow(cell, "Description"))->set_text(record.description, false);
+}
+
+void AchievementsScreen::OnBack()
+{
+    RaiseExit("Menu");
+}

@@ -1,0 +1,118 @@
+// Page dots and arrows of a paged scroll.
+#include "sources/Game/AdditionalScrollGUI.h"
+
+#include <memory>
+
+#include "game/src/controls/button.h"
+#include "game/src/controls/control_collection.h"
+#include "game/src/controls/scroll.h"
+#include "game/src/screen_backend.h"
+#include "vexo/gluck.h"
+#include "vexo/lib3d/node/node_broadcast.h"
+#include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/sprite.h"
+
+using vexo::lib3d::node::Node;
+
+namespace {
+
+constexpr const char* kPlace = "AdditionalScrollGUI::AdditionalScrollGUI";
+
+Node* FindRequired(Node* root, const char* name)
+{
+    Node* node = root ? root->find_child(vexo::Atom(name), true) : nullptr;
+    if (!node)
+        throw vexo::GluckBadResource(kPlace, std::string("Unable to find node ") + name, vexo::filesystem::String());
+    return node;
+}
+
+} // namespace
+
+AdditionalScrollGUI::AdditionalScrollGUI(game::ScreenBackendSite* site, game::controls::PageScroll* scroll,
+                                         std::int32_t pageCount)
+    : m_site(site), m_scroll(scroll), m_pageCount(pageCount)
+{
+    BindButton("ButtonLeft", &AdditionalScrollGUI::OnLeftButton);
+    BindButton("ButtonRight", &AdditionalScrollGUI::OnRightButton);
+
+    if (!m_scroll)
+        throw vexo::GluckBadResource(kPlace, "Unable to find control scroll", vexo::filesystem::String());
+    Node* root = m_site->FindNode("Default");
+    m_activeDot = dynamic_cast<vexo::lib3d::node::Sprite*>(FindRequired(root, "DotActive"));
+    if (!m_activeDot)
+        throw vexo::GluckBadResource(kPlace, "DotActive is not a sprite", vexo::filesystem::String());
+    Node* dot = FindRequired(root, "Dot");
+
+    if (m_pageCount <= 1) {
+        if (m_activeDot->Visibility.Get())
+            m_activeDot->Visibility = false;
+        if (dot->Visibility.Get())
+            dot->Visibility = false;
+    } else {
+        game::controls::ControlCollection* controls = m_site->GetControls();
+        for (int i = 0; i < m_pageCount; ++i) {
+            Node* pageDot = i == 0 ? dot : dot->duplicate_in_parent();
+            m_dots.push_back(pageDot);
+            auto button = std::make_shared<game::controls::Button>(vexo::Atom("dot"), pageDot);
+            game::controls::PageScroll* target = m_scroll;
+            m_connections.push_back(button->clickSignal.Connect([target, i] { target->SetPage(i, true); }));
+            if (controls)
+                controls->AddControl(button);
+        }
+    }
+    m_connections.push_back(m_scroll->GetPageChangedSignal().ConnectPlain(this, &AdditionalScrollGUI::SetActivePage));
+}
+
+AdditionalScrollGUI::~AdditionalScrollGUI()
+{
+    for (auto& connection : m_connections)
+        connection.Disconnect();
+}
+
+void AdditionalScrollGUI::BindButton(const std::string& name, void (AdditionalScrollGUI::*handler)())
+{
+    game::controls::ControlCollection* controls = m_site->GetControls();
+    std::shared_ptr<game::controls::Button> button = controls ? controls->FindButton(vexo::Atom(name)) : nullptr;
+    if (button)
+        m_connections.push_back(button->clickSignal.ConnectPlain(this, handler));
+}
+
+void AdditionalScrollGUI::OnLeftButton()
+{
+    const int page = m_scroll->GetCurrentPage();
+    if (page >= 1)
+        m_scroll->SetPage(page - 1, true);
+}
+
+void AdditionalScrollGUI::OnRightButton()
+{
+    const int page = m_scroll->GetCurrentPage();
+    if (page < m_pageCount - 1)
+        m_scroll->SetPage(page + 1, true);
+}
+
+void AdditionalScrollGUI::SetActivePage(int page)
+{
+    // The scroll may report a page without a dot (a single page, or content
+    // wider than the pages counted): the active dot then stays where it is.
+    if (page < 0 || static_cast<std::size_t>(page) >= m_dots.size())
+        return;
+    m_activeDot->set_link("Place", m_dots[static_cast<std::size_t>(page)]);
+    m_activeDot->get_broadcast().broadcast(vexo::Atom("Move"), true);
+}
+
+void AdditionalScrollGUI::PlaceActiveDot()
+{
+    if (m_dots.empty())
+        return;
+    Node* places = FindRequired(m_site->FindNode("Default"), "DotPlaces");
+    // Taken out first so that it ends up as the last child even when it
+    // already is one of the places' children.
+    if (Node* parent = m_activeDot->get_parent())
+        parent->remove_child(m_activeDot);
+    places->add_child(m_activeDot, false);
+    Node* first = m_dots.front();
+    if (m_activeDot->Position.Get() != first->Position.Get())
+        m_activeDot->Position = first->Position.Get();
+    m_activeDot->Z = first->Z.Get() - 0.1f;
+}

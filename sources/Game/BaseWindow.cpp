@@ -1,0 +1,56 @@
+// The game windows' base: buttons, nodes and layout properties of the
+// window's own scene.
+#include "sources/Game/BaseWindow.h"
+
+#include "game/src/controls/button.h"
+#include "game/src/controls/control_collection.h"
+#include "sources/Game/GameScreen.h"
+#include "sources/Game/MenuScreen.h"
+#include "vexo/gluck.h"
+#include "vexo/lib3d/node/node.h"
+#include "vexo/lib3d/node/root.h"
+
+BaseWindow::BaseWindow(const vexo::Atom& name, GameScreen* screen, Level* level)
+    : WindowBase(name), m_screen(screen), m_level(level), m_self(std::make_shared<BaseWindow*>(this))
+{}
+
+BaseWindow::~BaseWindow()
+{
+    *m_self = nullptr;
+}
+
+game::controls::Button* BaseWindow::FindControl(const std::string& name)
+{
+    game::controls::ControlCollection* controls = GetControlCollection();
+    return controls ? controls->FindButton(vexo::Atom(name)).get() : nullptr;
+}
+
+void BaseWindow::PrepareLayout(const std::string& name)
+{
+    vexo::lib3d::node::Node* root = GetDefaultRoot();
+    if (!root)
+        return;
+    if (vexo::lib3d::node::Node* node = root->find_child(vexo::Atom(name), true))
+        AddLayoutProperties(*node);
+}
+
+vexo::lib3d::node::Node* BaseWindow::GetDefaultRoot() const
+{
+    return FindNode("Default");
+}
+
+vexo::lib3d::node::Node& BaseWindow::GetNode(const std::string& name) const
+{
+    vexo::lib3d::node::Node* root = GetDefaultRoot();
+    vexo::lib3d::node::Node* node = root ? root->find_child(vexo::Atom(name), true) : nullptr;
+    if (!node)
+        throw vexo::GluckBadResource(GetName().GetName() + "::GetNode", "Node not found: " + name,
+                                     vexo::filesystem::String(GetName().GetName()));
+    return *node;
+}
+
+void BaseWindow::RaiseExit(const std::string& exitName)
+{
+    if (m_screen)
+        m_screen->RaiseExit(exitName);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The base of the game screen's windows (finish, loss, pause) and of the QR
+// window: a framework window with its owning game screen and the running
+// level (both null for a window over another screen), the lookup of its
+// buttons and the layout properties of its animated nodes (see MenuScreen.h).
+//
+// Hooks for derived windows, in the order the framework calls them: OnOpen
+// (bind buttons, fill texts), OnClose (empty in the game's windows),
+// OnAppear (the layers are laid out: prepare the layout, broadcast "Show").
+#include <memory>
+#include <string>
+
+#include "game/src/windows/window_base.h"
+
+namespace vexo::lib3d::node {
+class Node;
+}
+namespace game::controls {
+class Button;
+}
+
+class GameScreen;
+class Level;
+
+class BaseWindow : public game::windows::WindowBase {
+public:
+    // The name selects the "ExternalWindow" of the screen file.
+    BaseWindow(const vexo::Atom& name, GameScreen* screen, Level* level);
+    ~BaseWindow() override;
+
+    void OnClose() override {}
+
+    // The window's control of that name as a button; null when there is none
+    // or it is not a button.
+    game::controls::Button* FindControl(const std::string& name);
+    // As MenuScreen::PrepareLayout, over the window's Default layer.
+    void PrepareLayout(const std::string& name);
+
+    // The root of the window's Default layer (null without it).
+    vexo::lib3d::node::Node* GetDefaultRoot() const;
+    // The named node below the Default root, depth first; a missing node is
+    // a vexo::GluckBadResource naming the window ("<Window>::<node>").
+    vexo::lib3d::node::Node& GetNode(const std::string& name) const;
+
+    GameScreen* GetScreen() const { return m_screen; }
+    Level* GetLevel() const { return m_level; }
+
+protected:
+    // Raises the exit on the owning screen's switcher.
+    void RaiseExit(const std::string& exitName);
+
+    // Work posted to the scheduler or the delayed actions runs only while
+    // the window lives.
+    std::weak_ptr<BaseWindow*> GetSelf() const { return m_self; }
+
+    GameScreen* m_screen;
+    Level* m_level;
+
+private:
+    std::shared_ptr<BaseWindow*> m_self;
+};

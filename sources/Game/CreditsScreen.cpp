@@ -1,0 +1,212 @@
+// The credits screen.
+#include "sources/Game/CreditsScreen.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "game/src/controls/button.h"
+#include "game/src/controls/control_collection.h"
+#include "game/src/controls/scroll.h"
+#include "game/src/screen_backend.h"
+#include "sources/Game/PlatformSpecific.h"
+#include "vexo/animation/animation_manager.h"
+#include "vexo/animation/composite.h"
+#include "vexo/animation/curves.h"
+#include "vexo/animation/lerp_value.h"
+#include "vexo/atom.h"
+#include "vexo/lib3d/node/node_animations.h"
+#include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/text.h"
+#include "vexo/lib3d/node/void.h"
+
+namespace {
+
+using Vec2 = vexo::math::Vector2<float>;
+namespace anim = vexo::animation;
+
+constexpr int kCreditTexts = 7;
+// The gap between texts (and below the screen at the start), in screen heights.
+constexpr float kStepsPerScreen = 14.0f;
+// The roll takes 6 s per screen height of content.
+constexpr float kSecondsPerScreen = 6.0f;
+constexpr float kPauseAfterRoll = 2.0f;
+// The back button's entrance: a pause, then an elastic slide in from the left.
+constexpr float kEntrancePause = 0.2f;
+constexpr float kEntranceTime = 0.5f;
+// The slide-out: a pause, then the button (0.3 s) and the column (0.4 s).
+constexpr float kExitPause = 0.2f;
+constexpr float kButtonExitTime = 0.3f;
+constexpr float kColumnExitTime = 0.4f;
+
+std::unique_ptr<anim::LerpValue<Vec2>> MovePosition(vexo::lib3d::node::Node* node, Vec2 from, Vec2 to, float time,
+                                                     anim::Curve curve)
+{
+    auto move = std::make_unique<anim::LerpValue<Vec2>>([node](const Vec2& p) { node->Position.Set(p); });
+    move->from = from;
+    move->to = to;
+    move->duration = time;
+    move->curve = curve;
+    return move;
+}
+
+} // namespace
+
+CreditsScreen::CreditsScreen() = default;
+
+CreditsScreen::~CreditsScreen()
+{
+    if (m_autoScroll)
+        m_autoScroll->Stop();
+    if (m_scrollTarget)
+        m_scrollTarget->Position.DisconnectObject(this);
+}
+
+vexo::lib3d::node::Node* CreditsScreen::FindDefault(const char* name)
+{
+    vexo::lib3d::node::Root* root = GetSite()->FindNode("Default");
+    return root ? root->find_child(vexo::Atom(name), true) : nullptr;
+}
+
+Vec2 CreditsScreen::ScreenSize()
+{
+    const vexo::math::Rect<float> bounds = GetSite()->FindNode("Default")->GetBounds();
+    return {bounds.width, bounds.height};
+}
+
+void CreditsScreen::BindButton(const char* name, void (CreditsScreen::*handler)())
+{
+    FindControl(vexo::Atom(name))->clickSignal.Connect([this, handler] { (this->*handler)(); });
+}
+
+void CreditsScreen::Setup()
+{
+    BindButton("ButtonBack", &CreditsScreen::OnBack);
+    m_scroll = std::dynamic_pointer_cast<game::controls::Scroll>(
+        GetSite()->GetControls()->FindControl(vexo::Atom("scroll")));
+}
+
+void CreditsScreen::OnStart()
+{
+    const Vec2 size = ScreenSize();
+    const float W = size.x;
+    const float H = size.y;
+    const float step = H / kStepsPerScreen;
+
+    // The back button enters from beyond the left edge; the screen unlocks
+    // once it is in place.
+    vexo::lib3d::node::Node* button = FindDefault("ButtonBack");
+    const Vec2 place = button->Position.Get();
+    const Vec2 away(-button->GetBounds().width, place.y);
+    button->Position.Set(away);
+    auto entrance = std::make_unique<anim::Sequence>();
+    entrance->Add(std::make_unique<anim::Pause>(kEntrancePause));
+    entrance->Add(MovePosition(button, away, place, kEntranceTime, anim::EaseOutElastic));
+    entrance->Add(std::make_unique<anim::ExecuteAction>([this] { Unlock(); }));
+    button->get_animations().run(std::move(entrance));
+
+    // The column of texts.
+    m_scrollTarget = static_cast<vexo::lib3d::node::Void*>(FindDefault("ScrollTarget"));
+    auto* prototype = static_cast<vexo::lib3d::node::Text*>(FindDefault("TextPrototype"));
+    auto* column = new vexo::lib3d::node::Node(vexo::Atom(), m_scrollTarget);
+
+    float y = -H - step;
+    auto place_text = [&](vexo::lib3d::node::Text* text) {
+        text->Position.Set({0.0f, y});
+        y -= text->GetBounds().height + step;
+        text->Visibility.Set(true);
+        text->load_resources();
+    };
+    for (int k = 1; k <= kCreditTexts; ++k) {
+        auto* text = static_cast<vexo::lib3d::node::Text*>(prototype->duplicate());
+        column->add_child(text, true);
+        text->TextId.Set("credits" + std::to_string(k));
+        place_text(text);
+    }
+    const std::wstring& notice = PlatformSpecific::Instance().GetCopyrightNotice();
+    if (!notice.empty()) {
+        auto* text = static_cast<vexo::lib3d::node::Text*>(prototype->duplicate());
+        column->add_child(text, true);
+        text->set_text(notice, false);
+        text->Scale.Set({0.5f, 0.5f});
+        place_text(text);
+    }
+    m_contentHeight = -y;
+    column->Position.Set({0.0f, m_contentHeight});
+
+    m_scrollTarget->Position.Set({W * 0.5f, H - m_contentHeight});
+    m_scrollTarget->set_size(W, m_contentHeight);
+    m_scroll->SetDirection({0.0f, 1.0f});
+    m_scroll->UpdateLimits();
+
+    // The automatic roll, then the way out.
+    auto roll = std::make_unique<anim::LerpValue<float>>([this](const float& offset) { SetScrollOffset(offset); });
+    roll->from = 0.0f;
+    roll->to = m_contentHeight - H;
+    roll->duration = kSecondsPerScreen * m_contentHeight / H;
+    roll->curve = anim::EaseLinear;
+    auto autoScroll = std::make_unique<anim::Sequence>();
+    autoScroll->Add(std::move(roll));
+    autoScroll->Add(std::make_unique<anim::Pause>(kPauseAfterRoll));
+    autoScroll->Add(std::make_unique<anim::ExecuteAction>([this] { OnBack(); }));
+    m_scrollStart = m_scrollTarget->Position.Get();
+    m_autoScroll = anim::AnimationManager::Instance().Add(std::move(autoScroll));
+
+    m_scrollTarget->Position.ConnectPlain(this, &CreditsScreen::OnScrollMoved);
+}
+
+bool CreditsScreen::IsAutoScrolling() const
+{
+    return m_autoScroll && m_autoScroll->IsLive();
+}
+
+void CreditsScreen::OnEvent(vexo::input::TouchEvent& event)
+{
+    OnTouchEvent(event);
+}
+
+void CreditsScreen::OnTouchEvent(vexo::input::TouchEvent& event)
+{
+    if (event.phase != vexo::input::TouchEvent::Began || m_locked || !m_autoScroll)
+        return;
+    m_autoScroll->Stop();
+    m_autoScroll.reset();
+}
+
+void CreditsScreen::SetScrollOffset(float offset)
+{
+    m_scrollTarget->Position.Set({m_scrollStart.x, m_scrollStart.y + offset});
+}
+
+void CreditsScreen::OnScrollMoved()
+{
+    if (m_locked)
+        return;
+    const float d = m_scrollTarget->Position.Get().y - m_scrollStart.y;
+    if (d < m_largestOffset)
+        return;
+    m_largestOffset = std::min(ScreenSize().y, d);
+    m_scrollTarget->set_size(m_scrollTarget->GetBounds().width, m_contentHeight - m_largestOffset);
+}
+
+void CreditsScreen::OnBack()
+{
+    if (m_locked)
+        return;
+    m_locked = true;
+    GetSite()->EnableInput(false);
+
+    vexo::lib3d::node::Node* button = FindDefault("ButtonBack");
+    const Vec2 buttonAt = button->Position.Get();
+    const Vec2 targetAt = m_scrollTarget->Position.Get();
+    auto leave = std::make_unique<anim::Combine>();
+    leave->Add(MovePosition(button, buttonAt, {-button->GetBounds().width, buttonAt.y}, kButtonExitTime,
+                            anim::EaseInSine));
+    leave->Add(MovePosition(m_scrollTarget, targetAt, {targetAt.x, m_contentHeight}, kColumnExitTime,
+                            anim::EaseInSine));
+    auto exit = std::make_unique<anim::Sequence>();
+    exit->Add(std::make_unique<anim::Pause>(kExitPause));
+    exit->Add(std::move(leave));
+    exit->Add(std::make_unique<anim::ExecuteAction>([this] { RaiseExit("Menu"); }));
+    button->get_animations().run(std::move(exit));
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The credits screen: a column of credit texts ("credits1" .. "credits7" of
+// the dictionary, then the platform's copyright notice at half size) built
+// from the scene's hidden "TextPrototype", rolled upwards at a pace tied to
+// its length. A touch after the back button has entered stops the roll and
+// leaves the column to the scroll control "scroll"; the back button, the
+// back key, or the end of the roll (after a 2 s pause) slide the screen out
+// and raise the exit "Menu".
+//
+// Geometry, with W x H the Default root's local bounds and step = H / 14:
+// the texts are stacked downwards from -(H + step) in the column, each
+// followed by a gap of step; the column sits at the top of the scroll target
+// ("ScrollTarget", a Void of W x content height placed at (W / 2, H -
+// content height)), so the first text starts just below the bottom edge.
+#include <memory>
+
+#include "sources/Game/MenuScreen.h"
+#include "vexo/input/events.h"
+#include "vexo/input/listener.h"
+#include "vexo/math/vector.h"
+
+namespace game::controls {
+class Scroll;
+}
+namespace vexo::animation {
+class AnimationToken;
+}
+namespace vexo::lib3d::node {
+class Node;
+class Void;
+} // namespace vexo::lib3d::node
+
+class CreditsScreen : public MenuScreen, public vexo::input::Listener<vexo::input::TouchEvent> {
+public:
+    CreditsScreen();
+    // Stops the automatic roll.
+    ~CreditsScreen() override;
+
+    // Binds the back button and finds the scroll control.
+    void Setup() override;
+    // The back button's entrance, the column and the automatic roll.
+    void OnStart() override;
+    // Ignored while locked; otherwise locks for good, switches input off and
+    // slides out: 0.2 s, then the button leaves to the left (0.3 s) while the
+    // column drops away (0.4 s), then "Menu".
+    void OnBack() override;
+
+    // Touches from the engine's bus: one that begins after the unlock stops
+    // the automatic roll.
+    void OnEvent(vexo::input::TouchEvent& event) override;
+    void OnTouchEvent(vexo::input::TouchEvent& event);
+
+    void Unlock() { m_locked = false; }
+    // Places the scroll target at its start position raised by offset.
+    void SetScrollOffset(float offset);
+    // Follows the scroll target's moves: the largest offset seen so far
+    // (capped at the screen height) shrinks the target from below.
+    void OnScrollMoved();
+
+    bool IsLocked() const { return m_locked; }
+    float GetContentHeight() const { return m_contentHeight; }
+    float GetLargestOffset() const { return m_largestOffset; }
+    bool IsAutoScrolling() const;
+    const std::shared_ptr<vexo::animation::AnimationToken>& GetAutoScrollToken() const { return m_autoScroll; }
+
+private:
+    // Connects the handler to the click signal of the named button, which
+    // the screen must have.
+    void BindButton(const char* name, void (CreditsScreen::*handler)());
+    vexo::lib3d::node::Node* FindDefault(const char* name);
+    // W x H of the Default root's local bounds.
+    vexo::math::Vector2<float> ScreenSize();
+
+    std::shared_ptr<game::controls::Scroll> m_scroll;
+    std::shared_ptr<vexo::animation::AnimationToken> m_autoScroll;
+    vexo::lib3d::node::Void* m_scrollTarget = nullptr;
+    float m_contentHeight = 0.0f;
+    float m_largestOffset = 0.0f;
+    bool m_locked = true;
+    vexo::math::Vector2<float> m_scrollStart{0.0f, 0.0f};
+};

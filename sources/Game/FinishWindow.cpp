@@ -1,0 +1,338 @@
+// The finish window: goals, stars, the recorded result, the count-ups, the
+// rate prompt and the three ways on.
+#include "sources/Game/FinishWindow.h"
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "game/src/controls/button.h"
+#include "sources/Game/Analytics.h"
+#include "sources/Game/AppProfile.h"
+#include "sources/Game/DecorationConfig.h"
+#include "sources/Game/LevelDecorations.h"
+#include "sources/Game/GameScreen.h"
+#include "sources/Game/HotkeyManager.h"
+#include "sources/Game/Level.h"
+#include "sources/Game/LevelManager.h"
+#include "sources/Game/LevelProfile.h"
+#include "sources/Game/Profile.h"
+#include "sources/Game/TimeLabel.h"
+#include "sources/Game/SocialManager.h"
+#include "vexo/animate/scheduler.h"
+#include "vexo/animation/composite.h"
+#include "vexo/animation/curves.h"
+#include "vexo/animation/lerp_value.h"
+#include "vexo/atom.h"
+#include "vexo/lib3d/node/node.h"
+#include "vexo/lib3d/node/node_broadcast.h"
+#include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/text.h"
+
+namespace {
+
+// Each star's step of the score sequence, and each count-up.
+constexpr float kStarStepSeconds = 0.6f;
+constexpr float kCountUpSeconds = 0.8f;
+
+void Broadcast(vexo::lib3d::node::Node* node, const char* event, bool recursive)
+{
+    if (node)
+        node->get_broadcast().broadcast(vexo::Atom(event), recursive);
+}
+
+vexo::lib3d::node::Text* AsText(vexo::lib3d::node::Node& node)
+{
+    return dynamic_cast<vexo::lib3d::node::Text*>(&node);
+}
+
+} // namespace
+
+FinishWindow::FinishWindow(GameScreen* screen, Level* level) : BaseWindow(vexo::Atom("FinishWindow"), screen, level)
+{
+    m_backKey = HotkeyManager::Instance().backSignal.ConnectPlain(this, &FinishWindow::OnBackKey);
+}
+
+FinishWindow::~FinishWindow()
+{
+    m_backKey.Disconnect();
+    // The named animations would run on after their owner.
+    for (auto& token : m_tokens)
+        token->Stop();
+}
+
+void FinishWindow::OnOpen()
+{
+    std::weak_ptr<BaseWindow*> self = GetSelf();
+    auto bind = [self](game::controls::Button* button, std::function<void(FinishWindow&)> action) {
+        if (!button)
+            return;
+        button->clickSignal.Connect([self, action](game::controls::Control*, game::input::TouchEvent*) {
+            if (auto window = self.lock(); window && *window)
+                action(static_cast<FinishWindow&>(**window));
+        });
+    };
+    bind(FindControl("BackButton"), [](FinishWindow& window) { window.OnBackButton(); });
+
+    const LevelProfile* record = m_level->GetLevelProfile();
+    LevelProfile* next = record ? LevelManager::Instance().GetNext(*record) : nullptr;
+    if (next) {
+        const std::string picture = GetNextBackground(*next);
+        bind(FindControl("ContinueButton"), [picture](FinishWindow& window) {
+            window.Hide([&window] { window.Continue(); }, picture);
+        });
+    } else if (game::controls::Button* button = FindControl("ContinueButton")) {
+        if (vexo::lib3d::node::Node* node = button->GetNode(); node && node->Visibility.Get())
+            node->Visibility.Set(false);
+    }
+    bind(FindControl("RestartButton"),
+         [](FinishWindow& window) { window.Hide([&window] { window.ExitToRestart(); }, std::string()); });
+
+    const LevelSettings& settings = m_level->GetSettings();
+    if (auto* text = AsText(GetNode("StarScore")))
+        text->set_text_narrow(std::to_string(settings.starScore), false);
+    if (auto* text = AsText(GetNode("StarTime")))
+        text->set_text(FormatOneDecimal(settings.starTime), false);
+    m_timeText = AsText(GetNode("Time"));
+    m_scoreText = AsText(GetNode("Score"));
+    if (m_timeText)
+        m_timeText->set_text(FormatOneDecimal(0.0f), false);
+    if (m_scoreText)
+        m_scoreText->set_text_narrow("0", false);
+}
+
+void FinishWindow::OnAppear()
+{
+    for (const char* name : {"Time", "Score", "Star1", "Star2", "Star3", "BackButton", "ContinueButton",
+                             "RestartButton", "Fade"})
+        PrepareLayout(name);
+    vexo::lib3d::node::Node* root = GetDefaultRoot();
+    if (vexo::lib3d::node::Node* bar = m_screen ? m_screen->FindMonstersBar() : nullptr)
+        root->add_child(bar, false);
+    Broadcast(root, "Show", true);
+    std::weak_ptr<BaseWindow*> self = GetSelf();
+    root->get_broadcast().subscribe(vexo::Atom("ShowAnimationFinished"), [self] {
+        if (auto window = self.lock(); window && *window)
+            static_cast<FinishWindow*>(*window)->OnShowFinished();
+    });
+
+    const LevelProfile* record = m_level->GetLevelProfile();
+    for (int i = 0; i < 3; ++i) {
+        if (!record || !record->HasFlag(i))
+            continue;
+        if (i == 0)
+            SetTimeText(m_level->GetElapsedTime());
+        else if (i == 2)
+            SetScoreText(m_level->GetScore());
+        Broadcast(GetStarNode(i), "TurnOn", true);
+    }
+    for (int i = 0; i < 3; ++i)
+        m_ownedStars[i] = record && record->HasFlag(i) ? 1 : 0;
+    RecordResult();
+}
+
+void FinishWindow::RecordResult()
+{
+    LevelProfile* record = m_level->GetLevelProfile();
+    if (!record)
+        return;
+    LevelManager::Instance().OnLevelFinished(*record);
+    record->SetFlag(LevelProfile::FlagCompleted);
+    const LevelSettings& settings = m_level->GetSettings();
+    const float time = m_level->GetElapsedTime();
+    const bool scoreStar = m_level->GetScore() >= settings.starScore;
+    const bool timeStar = EarnsTimeStar(settings.starTime, time);
+    if (scoreStar)
+        record->SetFlag(LevelProfile::FlagScoreStar);
+    if (timeStar)
+        record->SetFlag(LevelProfile::FlagTimeStar);
+    Analytics::Instance().OnLevelStars(record->number);
+    Profile::Instance().Save();
+}
+
+void FinishWindow::OnShowFinished()
+{
+    if (m_ownedStars[0] && m_ownedStars[1] && m_ownedStars[2])
+        return;
+    const LevelProfile* record = m_level->GetLevelProfile();
+    auto sequence = std::make_unique<vexo::animation::Sequence>();
+    for (int index : {1, 0, 2}) {
+        if (m_ownedStars[index])
+            continue;
+        if (record && record->HasFlag(index)) {
+            vexo::lib3d::node::Node* star = GetStarNode(index);
+            sequence->Add(std::make_unique<vexo::animation::ExecuteAction>([this, star] { EarnStar(star); }));
+        }
+        if (index == 2) {
+            const std::int32_t score = m_level->GetScore();
+            sequence->Add(std::make_unique<vexo::animation::ExecuteAction>(
+                [this, score] { PlayNumberAnim(&FinishWindow::SetScoreText, score); }));
+        } else if (index == 0) {
+            const float time = m_level->GetElapsedTime();
+            sequence->Add(std::make_unique<vexo::animation::ExecuteAction>(
+                [this, time] { PlayNumberAnim(&FinishWindow::SetTimeText, time); }));
+        }
+        sequence->Add(std::make_unique<vexo::animation::Pause>(kStarStepSeconds));
+    }
+    m_tokens.push_back(Play(std::move(sequence), "ScoreAnim"));
+
+    const Profile& profile = Profile::Instance();
+    if (profile.IsRatePromptDisabled() || profile.IsRated())
+        return;
+    const std::int32_t completed = LevelManager::Instance().CountCompleted();
+    const std::int32_t last = profile.GetLastRatePromptProgress();
+    if (IsRatePromptDue(completed, last, AppProfile::Instance().GetRateNagFirstLevel(),
+                        AppProfile::Instance().GetRateNagLevelInterval()))
+        SocialManager::Instance().OpenRatePage();
+}
+
+bool FinishWindow::EarnsTimeStar(float starTime, float time)
+{
+    // A time that shows the same as the goal with one decimal still counts.
+    return starTime >= time || (!std::isnan(starTime) && !std::isnan(time) &&
+                                FormatOneDecimal(starTime) == FormatOneDecimal(time));
+}
+
+bool FinishWindow::IsRatePromptDue(std::int32_t completed, std::int32_t last, std::int32_t first,
+                                   std::int32_t interval)
+{
+    if (last < 0)
+        return completed >= first;
+    // In 64 bits: a stored count far below zero must not overflow.
+    return static_cast<std::int64_t>(completed) - last >= interval;
+}
+
+void FinishWindow::PlayNumberAnim(void (FinishWindow::*setter)(const std::int32_t&), std::int32_t target)
+{
+    auto count = std::make_unique<vexo::animation::LerpValue<int>>(
+        [this, setter](const int& value) { (this->*setter)(value); });
+    count->from = 0;
+    count->to = target;
+    count->duration = kCountUpSeconds;
+    count->curve = vexo::animation::EaseOutSine;
+    m_tokens.push_back(Play(std::move(count), "NumberAnim" + std::to_string(m_numberAnimCount++)));
+}
+
+void FinishWindow::PlayNumberAnim(void (FinishWindow::*setter)(const float&), float target)
+{
+    auto count = std::make_unique<vexo::animation::LerpValue<float>>(
+        [this, setter](const float& value) { (this->*setter)(value); });
+    count->from = 0.0f;
+    count->to = target;
+    count->duration = kCountUpSeconds;
+    count->curve = vexo::animation::EaseOutSine;
+    m_tokens.push_back(Play(std::move(count), "NumberAnim" + std::to_string(m_numberAnimCount++)));
+}
+
+void FinishWindow::SetScoreText(const std::int32_t& value)
+{
+    if (m_scoreText)
+        m_scoreText->set_text_narrow(std::to_string(value), false);
+}
+
+void FinishWindow::SetTimeText(const float& value)
+{
+    if (m_timeText)
+        m_timeText->set_text(FormatOneDecimal(value), false);
+}
+
+void FinishWindow::EarnStar(vexo::lib3d::node::Node* star)
+{
+    if (!star)
+        return;
+    Broadcast(star, "Earn", true);
+    std::weak_ptr<BaseWindow*> self = GetSelf();
+    star->get_broadcast().subscribe(vexo::Atom("Shake"), [self] {
+        if (auto window = self.lock(); window && *window)
+            static_cast<FinishWindow*>(*window)->Shake();
+    });
+}
+
+void FinishWindow::Shake()
+{
+    if (!m_hiding)
+        Broadcast(GetDefaultRoot(), "Shake", false);
+}
+
+vexo::lib3d::node::Node* FinishWindow::GetStarNode(int index) const
+{
+    vexo::lib3d::node::Node* root = GetDefaultRoot();
+    return root ? root->find_child(vexo::Atom("Star" + std::to_string(index + 1)), true) : nullptr;
+}
+
+std::string FinishWindow::GetNextBackground(const LevelProfile& next) const
+{
+    // A level whose file could not be read has no environment: the default
+    // decoration's picture stands in rather than failing the window.
+    const std::optional<std::string> word = FindEnvironmentIndex(next.levelType);
+    if (!word)
+        return DecorationDef().background;
+    const DecorationConfig& config = DecorationConfig::Instance();
+    auto found = config.GetDefinitions().find(vexo::Atom(*word));
+    return found == config.GetDefinitions().end() ? DecorationDef().background : found->second.background;
+}
+
+void FinishWindow::Hide(std::function<void()> callback, const std::string& picture)
+{
+    m_hiding = true;
+    vexo::lib3d::node::Node* root = GetDefaultRoot();
+    const vexo::Atom finished("HideAnimationFinished");
+    if (root->get_broadcast().has_handlers(finished))
+        return;
+    std::weak_ptr<BaseWindow*> self = GetSelf();
+    root->get_broadcast().subscribe(finished, [self, callback = std::move(callback)] {
+        if (auto window = self.lock(); window && *window)
+            callback();
+    });
+    Broadcast(root, "Hide", true);
+    m_screen->Leave(picture);
+}
+
+void FinishWindow::OnBackButton()
+{
+    Hide([this] { ExitToMenu(); }, "data/menu/back");
+}
+
+void FinishWindow::OnBackKey(HotkeyEvent* event)
+{
+    if (event)
+        event->SetHandled();
+    // Later back keys are swallowed while the window lives.
+    m_backKey = HotkeyManager::Instance().backSignal.Connect([](HotkeyEvent* later) {
+        if (later)
+            later->SetHandled();
+    });
+    std::weak_ptr<BaseWindow*> self = GetSelf();
+    vexo::animate::Scheduler::Instance().Post(
+        [self] {
+            if (auto window = self.lock(); window && *window)
+                static_cast<FinishWindow*>(*window)->OnBackButton();
+        },
+        0.0f);
+}
+
+void FinishWindow::ExitToMenu()
+{
+    vexo::animation::AnimationManager::Instance().Clear();
+    RaiseExit("Menu");
+}
+
+void FinishWindow::ExitToRestart()
+{
+    vexo::animation::AnimationManager::Instance().Clear();
+    RaiseExit("Restart");
+}
+
+void FinishWindow::Continue()
+{
+    vexo::animation::AnimationManager::Instance().Clear();
+    const LevelProfile* record = m_level->GetLevelProfile();
+    LevelProfile* next = record ? LevelManager::Instance().GetNext(*record) : nullptr;
+    if (!next) {
+        RaiseExit("Menu");
+        return;
+    }
+    GameScreen::currentLevel = next;
+    RaiseExit("Restart");
+}

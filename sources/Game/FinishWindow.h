@@ -1,0 +1,84 @@
+#pragma once
+// The window over a won level ("FinishWindow"): the goals, the stars held
+// before, the new result recorded in the profile at its first update, then,
+// once its show animation is over, the newly earned stars one after the
+// other ("ScoreAnim": Star2, Star1, Star3 with 0.6 s steps) while the time
+// and the score count up (0.8 s, "NumberAnim0", "NumberAnim1"), and the rate
+// page when it is due. Its buttons lead to the next level ("ContinueButton",
+// hidden on the last level), the menu ("BackButton", also the back key) and
+// the same level ("RestartButton"); the first choice stands.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sources/Game/BaseWindow.h"
+#include "vexo/animation/animation_manager.h"
+#include "vexo/yacsi/signal.h"
+
+namespace vexo::lib3d::node {
+class Text;
+}
+
+struct DecorationDef;
+struct LevelProfile;
+struct HotkeyEvent;
+
+class FinishWindow : public BaseWindow, public vexo::animation::AnimationDependent {
+public:
+    FinishWindow(GameScreen* screen, Level* level);
+    ~FinishWindow() override;
+
+    void OnOpen() override;
+    void OnAppear() override;
+
+    // Starts the hide once (later calls are refused): the callback runs when
+    // the Default root signals "HideAnimationFinished"; the game screen
+    // leaves with the picture.
+    void Hide(std::function<void()> callback, const std::string& picture);
+
+    void OnBackButton();
+    void OnBackKey(HotkeyEvent* event);
+    void Continue();
+    void ExitToMenu();
+    void ExitToRestart();
+    void OnShowFinished();
+    void Shake();
+    void EarnStar(vexo::lib3d::node::Node* star);
+
+    // The catalogue, the result bits and the save (see the .cpp).
+    void RecordResult();
+    // "Star1" .. "Star3" for 0 .. 2.
+    vexo::lib3d::node::Node* GetStarNode(int index) const;
+    // The background picture of the next level's environment; the default
+    // decoration's when that level has no environment or definition.
+    std::string GetNextBackground(const LevelProfile& next) const;
+    void SetScoreText(const std::int32_t& value);
+    void SetTimeText(const float& value);
+    void PlayNumberAnim(void (FinishWindow::*setter)(const std::int32_t&), std::int32_t target);
+    void PlayNumberAnim(void (FinishWindow::*setter)(const float&), float target);
+
+    // The time star: the goal is at least the time, or both show the same
+    // with one decimal (an undefined value compares false).
+    static bool EarnsTimeStar(float starTime, float time);
+    // The rate page is due after a win that leaves `completed` levels
+    // completed: never prompted before (last < 0) and at least `first`
+    // completed, or at least `interval` more than at the last prompt.
+    static bool IsRatePromptDue(std::int32_t completed, std::int32_t last, std::int32_t first,
+                                std::int32_t interval);
+
+    bool IsHiding() const { return m_hiding; }
+    // The result bits held before this win.
+    bool OwnedStar(int index) const { return m_ownedStars[index] != 0; }
+
+private:
+    std::uint8_t m_ownedStars[3] = {0, 0, 0};
+    vexo::lib3d::node::Text* m_scoreText = nullptr;
+    vexo::lib3d::node::Text* m_timeText = nullptr;
+    std::int32_t m_numberAnimCount = 0;
+    bool m_hiding = false;
+    yacsi::ScopedConnection m_backKey;
+    // "ScoreAnim" and the count-ups, stopped with the window.
+    std::vector<std::shared_ptr<vexo::animation::AnimationToken>> m_tokens;
+};

@@ -1,0 +1,326 @@
+// The game screen: set-up, the level's frame and taps, pause, restart, the
+// way out and the level's end.
+#include "sources/Game/GameScreen.h"
+
+#include <utility>
+
+#include "game/src/controls/area.h"
+#include "game/src/controls/button.h"
+#include "game/src/controls/control_collection.h"
+#include "sources/Game/AdsManager.h"
+#include "sources/Game/Analytics.h"
+#include "sources/Game/AppProfile.h"
+#include "sources/Game/FinishWindow.h"
+#include "sources/Game/HotkeyManager.h"
+#include "sources/Game/Level.h"
+#include "sources/Game/LevelDecorations.h"
+#include "sources/Game/LevelManager.h"
+#include "sources/Game/LevelProfile.h"
+#include "sources/Game/LooseWindow.h"
+#include "sources/Game/PauseWindow.h"
+#include "sources/Game/Profile.h"
+#include "sources/Game/SoundManager.h"
+#include "sources/Game/Tutorials/Tutorial.h"
+#include "vexo/animate/scheduler.h"
+#include "vexo/animation/fade.h"
+#include "vexo/atom.h"
+#include "vexo/filesystem/string.h"
+#include "vexo/gluck.h"
+#include "vexo/lib3d/node/node.h"
+#include "vexo/lib3d/node/node_animations.h"
+#include "vexo/lib3d/node/node_broadcast.h"
+#include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/sprite.h"
+
+namespace {
+
+// The picture over a level being left fades in this long, drawn just below
+// the background picture's depth.
+constexpr float kLeaveFadeSeconds = 0.5f;
+constexpr float kLeaveCopyDepth = 0.1f;
+
+GameScreen::AdProviderSink& AdSink()
+{
+    static GameScreen::AdProviderSink sink;
+    return sink;
+}
+
+GameScreen::DueProviderQuery& DueQuery()
+{
+    static GameScreen::DueProviderQuery query;
+    return query;
+}
+
+} // namespace
+
+LevelProfile* GameScreen::currentLevel = nullptr;
+std::int32_t GameScreen::lastPlayedLevel = 0;
+bool GameScreen::returningFromAd = false;
+bool GameScreen::pendingPause = false;
+
+void GameScreen::ResetModuleState()
+{
+    currentLevel = nullptr;
+    lastPlayedLevel = 0;
+    returningFromAd = false;
+    pendingPause = false;
+}
+
+void GameScreen::SetAdProviderSink(AdProviderSink sink)
+{
+    AdSink() = std::move(sink);
+}
+
+void GameScreen::SetDueProviderQuery(DueProviderQuery query)
+{
+    DueQuery() = std::move(query);
+}
+
+GameScreen::GameScreen() : m_self(std::make_shared<GameScreen*>(this)) {}
+
+GameScreen::~GameScreen()
+{
+    *m_self = nullptr;
+    SoundManager::Instance().SuspendMusic(false);
+    m_level.reset();
+}
+
+void GameScreen::Setup()
+{
+    if (!returningFromAd) {
+        const std::string provider = DueQuery() ? DueQuery()() : AdsManager::Instance().GetDueProvider();
+        if (!provider.empty()) {
+            if (auto settings = AppProfile::Instance().FindAdSettings(provider)) {
+                if (settings->considerMemoryIntensive) {
+                    returningFromAd = true;
+                    if (AdSink())
+                        AdSink()(provider);
+                    if (vexo::lib3d::node::Node* root = GetDefaultRoot(); root && root->Visibility.Get())
+                        root->Visibility.Set(false);
+                    RaiseExit("Ad");
+                    return;
+                }
+                AdsManager::Callback done = [] {};
+                if (settings->mutesMusic) {
+                    SoundManager::Instance().SuspendMusic(true);
+                    done = [] { SoundManager::Instance().SuspendMusic(false); };
+                }
+                AdsManager::Instance().ShowAd(provider, done, done);
+            }
+        }
+    }
+    returningFromAd = false;
+    SoundManager::Instance().PlayGameTheme();
+    BindButton(vexo::Atom("PauseButton"), &GameScreen::OnPauseButton);
+    BindButton(vexo::Atom("RestartButton"), &GameScreen::OnRestartButton);
+
+    // A flow that starts here has chosen no level: the first one plays.
+    if (!currentLevel)
+        currentLevel = &LevelManager::Instance().GetLevelProfile(1);
+    m_level.reset();
+    m_level = LoadLevel(*currentLevel);
+    m_level->SetScreen(this, GetSite());
+    m_level->Attach(GetSite()->FindNode("Default"), GetSite()->FindNode("Tutorial"));
+    ConnectTouchArea();
+    lastPlayedLevel = currentLevel->number;
+    m_setUp = true;
+}
+
+void GameScreen::ConnectTouchArea()
+{
+    game::controls::ControlCollection* controls = GetControls();
+    std::shared_ptr<game::controls::Control> control =
+        controls ? controls->FindControl(vexo::Atom("TouchArea")) : nullptr;
+    auto area = std::dynamic_pointer_cast<game::controls::Area>(control);
+    if (!area)
+        return;
+    std::weak_ptr<GameScreen*> self = m_self;
+    area->beginSignal.Connect([self](game::controls::Control*, game::input::TouchEvent* event) {
+        auto screen = self.lock();
+        if (screen && *screen && event && (*screen)->m_level)
+            (*screen)->m_level->OnTouch(*event);
+    });
+}
+
+void GameScreen::OnStart()
+{
+    if (!m_setUp)
+        return;
+    m_level->Start();
+    m_started = true;
+    for (const char* name : {"MonstersBar", "MonsterTable", "ScoreBar", "TimeBar", "PauseButton", "RestartButton"})
+        PrepareLayout(name);
+    if (vexo::lib3d::node::Node* hud = GetHud())
+        hud->get_broadcast().broadcast(vexo::Atom("Show"), false);
+    if (pendingPause) {
+        pendingPause = false;
+        if (!m_level->IsFinished() && !m_paused) {
+            SetPaused(true);
+            OpenPauseWindow();
+        }
+    }
+}
+
+void GameScreen::Update(float dt)
+{
+    if (!m_paused && m_setUp)
+        m_level->Update(dt);
+}
+
+void GameScreen::OnPauseButton()
+{
+    if (!m_setUp)
+        return;
+    if (m_leaving) {
+        pendingPause = true;
+        return;
+    }
+    if (m_level->IsFinished() || m_paused)
+        return;
+    SetPaused(true);
+    OpenPauseWindow();
+}
+
+void GameScreen::OpenPauseWindow()
+{
+    auto window = std::make_shared<PauseWindow>(m_level.get(), this);
+    m_pauseWindow = window.get();
+    m_pauseWindowRef = window;
+    GetSite()->ShowWindow(window, true);
+}
+
+void GameScreen::SetPaused(bool paused)
+{
+    vexo::lib3d::node::Node* root = GetDefaultRoot();
+    if (!root)
+        return;
+    if (paused == m_paused)
+        return;
+    m_paused = paused;
+    root->get_animations().pause(paused, true);
+    SoundManager::Instance().SuspendMusic(paused);
+}
+
+void GameScreen::OnBackKey(HotkeyEvent* event)
+{
+    if (m_pauseWindow) {
+        std::weak_ptr<PauseWindow> window = m_pauseWindowRef;
+        vexo::animate::Scheduler::Instance().Post(
+            [window] {
+                if (auto open = window.lock())
+                    open->Resume();
+            },
+            0.0f);
+        m_pauseWindow = nullptr;
+        m_pauseWindowRef.reset();
+    } else {
+        PostToScheduler([](GameScreen& screen) { screen.OnPauseButton(); });
+    }
+    if (event)
+        event->SetHandled();
+}
+
+void GameScreen::PostToScheduler(std::function<void(GameScreen&)> work)
+{
+    std::weak_ptr<GameScreen*> self = m_self;
+    vexo::animate::Scheduler::Instance().Post(
+        [self, work = std::move(work)] {
+            if (auto screen = self.lock(); screen && *screen)
+                work(**screen);
+        },
+        0.0f);
+}
+
+void GameScreen::OnResume()
+{
+    if (!m_setUp || m_level->IsFinished())
+        return;
+    if (Tutorial* tutorial = m_level->GetTutorial())
+        tutorial->HideCurrentHint();
+    SoundManager::Instance().SetMusicPaused(m_paused);
+    m_level->SetActive(true);
+}
+
+void GameScreen::OnRestartButton()
+{
+    m_leaving = true;
+    m_level->SetActive(false);
+    GetSite()->EnableInput(false);
+    if (vexo::lib3d::node::Node* hud = GetHud()) {
+        std::weak_ptr<GameScreen*> self = m_self;
+        hud->get_broadcast().subscribe(vexo::Atom("HideAnimationFinished"), [self] {
+            if (auto screen = self.lock(); screen && *screen)
+                (*screen)->Restart();
+        });
+    }
+    Leave(std::string());
+}
+
+void GameScreen::Restart()
+{
+    Analytics::Instance().OnLevelRestarted(m_level ? m_level->GetNumber() : 0);
+    RaiseExit("Restart");
+}
+
+void GameScreen::Leave(const std::string& picture)
+{
+    m_level->CloseTutorial();
+    if (vexo::lib3d::node::Node* hud = GetHud())
+        hud->get_broadcast().broadcast(vexo::Atom("Hide"), false);
+    m_level->Stop();
+    if (picture.empty())
+        return;
+    vexo::lib3d::node::Sprite* background = m_level->GetDecorations().GetPicture();
+    if (!background || !background->get_parent())
+        return;
+    auto* copy = static_cast<vexo::lib3d::node::Sprite*>(background->duplicate_in_parent());
+    copy->Z.Set(background->Z.Get() - kLeaveCopyDepth);
+    copy->set_image(vexo::filesystem::String(picture), false, 0);
+    copy->Opacity.Set(0.0f);
+    copy->get_animations().run(std::make_unique<vexo::animation::Fade>(copy, kLeaveFadeSeconds, false));
+}
+
+void GameScreen::OnLevelFinished(int /*score*/, float /*elapsedTime*/, bool won)
+{
+    Profile::Instance().Save();
+    if (vexo::lib3d::node::Node* hud = GetHud())
+        hud->get_broadcast().broadcast(vexo::Atom("Hide"), false);
+    std::shared_ptr<game::windows::WindowBase> window;
+    if (won)
+        window = std::make_shared<FinishWindow>(this, m_level.get());
+    else
+        window = std::make_shared<LooseWindow>(this, m_level.get());
+    GetSite()->ShowWindow(window, true);
+    DropBackKey();
+}
+
+game::controls::Button* GameScreen::BindButton(const vexo::Atom& name, void (GameScreen::*handler)())
+{
+    game::controls::ControlCollection* controls = GetControls();
+    std::shared_ptr<game::controls::Button> button = controls ? controls->FindButton(name) : nullptr;
+    if (!button)
+        throw vexo::Gluck("GameScreen::BindButton", "Unable to find key " + name.GetName());
+    std::weak_ptr<GameScreen*> self = m_self;
+    button->clickSignal.Connect([self, handler](game::controls::Control*, game::input::TouchEvent*) {
+        if (auto screen = self.lock(); screen && *screen)
+            ((*screen)->*handler)();
+    });
+    return button.get();
+}
+
+game::controls::ControlCollection* GameScreen::GetControls()
+{
+    return GetSite() ? GetSite()->GetControls() : nullptr;
+}
+
+vexo::lib3d::node::Node* GameScreen::GetHud() const
+{
+    vexo::lib3d::node::Node* root = GetDefaultRoot();
+    return root ? root->find_child(vexo::Atom("HUD"), true) : nullptr;
+}
+
+vexo::lib3d::node::Node* GameScreen::FindMonstersBar() const
+{
+    vexo::lib3d::node::Node* root = GetDefaultRoot();
+    return root ? root->find_child(vexo::Atom("MonstersBar"), true) : nullptr;
+}

@@ -1,0 +1,92 @@
+// The button of one level on the level selection.
+#include "sources/Game/LevelButton.h"
+
+#include <string>
+
+#include "sources/Game/DecorationConfig.h"
+#include "sources/Game/LevelProfile.h"
+#include "vexo/gluck.h"
+#include "vexo/lib3d/node/layout/stack_panel.h"
+#include "vexo/lib3d/node/node_broadcast.h"
+#include "vexo/lib3d/node/scene_file.h"
+#include "vexo/lib3d/node/text.h"
+
+using vexo::lib3d::node::Node;
+
+namespace {
+
+// The environment word of a level type; empty outside the table.
+const char* EnvironmentWord(int levelType)
+{
+    static const char* const kWords[] = {"Day", "Night", "Underwater", "Air"};
+    return levelType >= 0 && levelType < 4 ? kWords[levelType] : "";
+}
+
+// The look of the level's environment. A level type without a decoration of
+// its own (an unknown type, or content that lacks it) takes the default
+// decoration's look: a button still shows instead of stopping the screen.
+const DecorationDef& LookOf(int levelType)
+{
+    static const DecorationDef kDefault;
+    const DecorationConfig& config = DecorationConfig::Instance();
+    const auto& definitions = config.GetDefinitions();
+    auto found = definitions.find(vexo::Atom(EnvironmentWord(levelType)));
+    return found != definitions.end() ? found->second : kDefault;
+}
+
+} // namespace
+
+LevelButton::LevelButton(const vexo::Atom& name, Node* parent) : Sprite(name, parent) {}
+
+LevelButton::LevelButton(const LevelButton& source) : vexo::WowPointable(), vexo::xml::Object(), Sprite(source) {}
+
+Node* LevelButton::clone() const
+{
+    return new LevelButton(*this);
+}
+
+LevelButton* LevelButton::Create(Node* parent)
+{
+    auto* button = new LevelButton(vexo::Atom("LevelButton"), parent);
+    try {
+        if (vexo::lib3d::node::ReadScene(*button, vexo::filesystem::String(kScene)))
+            return button;
+    } catch (...) {
+        delete button;
+        throw;
+    }
+    delete button;
+    throw vexo::GluckBadResource("vexo::lib3d::node::CreateFromResource", "error parsing resource",
+                                 vexo::filesystem::String(kScene));
+}
+
+void LevelButton::Setup(const LevelProfile& level)
+{
+    set_layout_properties(std::make_unique<vexo::lib3d::node::layout::StackProperties>(1.0f));
+
+    const DecorationDef& look = LookOf(level.levelType);
+    const bool locked = level.locked != 0;
+    if (locked)
+        set_atlas_frame(vexo::filesystem::String(look.disabledLevelButtonAtlas),
+                        vexo::Atom(look.disabledLevelButtonFrame));
+    else
+        set_atlas_frame(vexo::filesystem::String(look.levelButtonAtlas), vexo::Atom(look.levelButtonFrame));
+
+    get_broadcast().broadcast(vexo::Atom(locked ? "HideStars" : "ShowStars"), true);
+
+    auto* number = dynamic_cast<vexo::lib3d::node::Text*>(find_child(vexo::Atom("ButtonNumber"), true));
+    if (!number)
+        throw vexo::GluckBadResource("LevelButton::Setup", "Unable to find text node ButtonNumber",
+                                     vexo::filesystem::String(kScene));
+    number->set_text_narrow(std::to_string(level.number), false);
+    number->set_material_color(locked ? look.disabledLevelButtonTextColor : look.levelButtonTextColor);
+
+    if (level.HasFlag(LevelProfile::FlagCompleted)) {
+        for (int n = 1; n <= 3; ++n) {
+            if (!level.HasFlag(n - 1))
+                continue;
+            if (Node* star = find_child(vexo::Atom("Star" + std::to_string(n)), true))
+                star->get_broadcast().broadcast(vexo::Atom("TurnOn"), true);
+        }
+    }
+}

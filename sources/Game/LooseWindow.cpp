@@ -1,0 +1,108 @@
+// The loss window: back to the menu or the same level again.
+#include "sources/Game/LooseWindow.h"
+
+#include <memory>
+#include <utility>
+
+#include "game/src/controls/button.h"
+#include "sources/Game/GUIController.h"
+#include "sources/Game/GameScreen.h"
+#include "sources/Game/HotkeyManager.h"
+#include "sources/Game/Level.h"
+#include "sources/Game/MonstersBar.h"
+#include "vexo/animate/scheduler.h"
+#include "vexo/atom.h"
+#include "vexo/lib3d/node/node.h"
+#include "vexo/lib3d/node/node_broadcast.h"
+#include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/sprite.h"
+
+LooseWindow::LooseWindow(GameScreen* screen, Level* level) : BaseWindow(vexo::Atom("LooseWindow"), screen, level)
+{
+    m_backKey = HotkeyManager::Instance().backSignal.ConnectPlain(this, &LooseWindow::OnBackKey);
+}
+
+LooseWindow::~LooseWindow()
+{
+    m_backKey.Disconnect();
+}
+
+void LooseWindow::OnOpen()
+{
+    std::weak_ptr<BaseWindow*> self = GetSelf();
+    if (game::controls::Button* back = FindControl("BackButton")) {
+        back->clickSignal.Connect([self](game::controls::Control*, game::input::TouchEvent*) {
+            if (auto window = self.lock(); window && *window)
+                static_cast<LooseWindow*>(*window)->OnBackButton();
+        });
+    }
+    if (game::controls::Button* restart = FindControl("RestartButton")) {
+        restart->clickSignal.Connect([self](game::controls::Control*, game::input::TouchEvent*) {
+            if (auto window = self.lock(); window && *window) {
+                auto* loose = static_cast<LooseWindow*>(*window);
+                loose->Hide([loose] { loose->ExitToRestart(); }, std::string());
+            }
+        });
+    }
+}
+
+void LooseWindow::OnAppear()
+{
+    for (const char* name : {"RestartButton", "BackButton", "Fade"})
+        PrepareLayout(name);
+    vexo::lib3d::node::Node* root = GetDefaultRoot();
+    // A level without a monster goal has no icon to show.
+    if (m_level && m_level->IsMonstersBarEnabled() && m_level->GetHud()) {
+        if (vexo::lib3d::node::Node* icon = m_level->GetHud()->GetMonstersBar().GetMonsterIcon())
+            root->add_child(icon, false);
+    }
+    root->get_broadcast().broadcast(vexo::Atom("Show"), true);
+}
+
+void LooseWindow::Hide(std::function<void()> callback, const std::string& picture)
+{
+    vexo::lib3d::node::Node* root = GetDefaultRoot();
+    const vexo::Atom finished("HideAnimationFinished");
+    if (root->get_broadcast().has_handlers(finished))
+        return;
+    std::weak_ptr<BaseWindow*> self = GetSelf();
+    root->get_broadcast().subscribe(finished, [self, callback = std::move(callback)] {
+        if (auto window = self.lock(); window && *window)
+            callback();
+    });
+    root->get_broadcast().broadcast(vexo::Atom("Hide"), true);
+    m_screen->Leave(picture);
+}
+
+void LooseWindow::OnBackButton()
+{
+    Hide([this] { ExitToMenu(); }, "data/menu/back");
+}
+
+void LooseWindow::OnBackKey(HotkeyEvent* event)
+{
+    if (event)
+        event->SetHandled();
+    // Later back keys are swallowed while the window lives.
+    m_backKey = HotkeyManager::Instance().backSignal.Connect([](HotkeyEvent* later) {
+        if (later)
+            later->SetHandled();
+    });
+    std::weak_ptr<BaseWindow*> self = GetSelf();
+    vexo::animate::Scheduler::Instance().Post(
+        [self] {
+            if (auto window = self.lock(); window && *window)
+                static_cast<LooseWindow*>(*window)->OnBackButton();
+        },
+        0.0f);
+}
+
+void LooseWindow::ExitToMenu()
+{
+    RaiseExit("Menu");
+}
+
+void LooseWindow::ExitToRestart()
+{
+    RaiseExit("Restart");
+}

@@ -1,0 +1,320 @@
+// The main menu: its buttons, options, share buttons and the publisher logo.
+#include "sources/Game/MainMenuScreen.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "game/src/controls/button.h"
+#include "game/src/controls/check_button.h"
+#include "game/src/controls/control_collection.h"
+#include "game/src/controls/slider.h"
+#include "platform/win32/shell.h"
+#include "sources/Game/AppProfile.h"
+#include "sources/Game/CheatsListener.h"
+#include "sources/Game/HotkeyManager.h"
+#include "sources/Game/MainMenuIntro.h"
+#include "sources/Game/PlatformSpecific.h"
+#include "sources/Game/Preloader.h"
+#include "sources/Game/Profile.h"
+#include "sources/Game/SocialManager.h"
+#include "sources/Game/SoundManager.h"
+#include "sources/Game/TibboLumoApplication.h"
+#include "vexo/converter.h"
+#include "vexo/filesystem/string.h"
+#include "vexo/input/event_bus.h"
+#include "vexo/input/events.h"
+#include "vexo/lib3d/application.h"
+#include "vexo/lib3d/node/node_broadcast.h"
+#include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/sprite.h"
+#include "vexo/lib3d/node/text.h"
+#include "vexo/text/dictionary.h"
+
+using vexo::lib3d::node::Node;
+
+namespace {
+
+// Nodes whose show and hide animations use their layouted place, in order.
+constexpr const char* kMenuNodes[] = {"InfoButton",     "SoundButton",   "MusicButton", "OptionsButton",
+                                      "SocialButton",   "PlayButton",    "TibboTitle",  "LumoTitle",
+                                      "FacebookButton", "TwitterButton", "MailButton",  "TopLabel"};
+
+bool Readable(const char* name)
+{
+    const vexo::filesystem::String path(name);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::fclose(file);
+    return true;
+}
+
+} // namespace
+
+std::string GetPhraseUtf8(const std::string& key)
+{
+    return vexo::converter::WideToUtf8(vexo::text::GetText(key));
+}
+
+float MainMenuScreen::SnapVolume(float value)
+{
+    float snapped = value;
+    if (value < kSnap)
+        snapped = 0.0f;
+    if (snapped > 1.0f - kSnap)
+        snapped = 1.0f;
+    return snapped;
+}
+
+MainMenuScreen::MainMenuScreen(TibboLumoApplication* application)
+    : m_application(application), m_self(std::make_shared<MainMenuScreen*>(this))
+{
+    if (PlatformSpecific::Instance().IsZephBuild())
+        m_touchSlot =
+            vexo::input::EventBus<vexo::input::TouchEvent>::Instance().Connect(this, &MainMenuScreen::OnTouch);
+    if (m_application)
+        m_fullscreenConnection =
+            m_application->GetFullscreenChangedSignal().ConnectPlain(this, &MainMenuScreen::ShowFullscreenState);
+}
+
+MainMenuScreen::~MainMenuScreen()
+{
+    *m_self = nullptr;
+    if (m_touchSlot != 0)
+        vexo::input::EventBus<vexo::input::TouchEvent>::Instance().Disconnect(m_touchSlot);
+    m_fullscreenConnection.Disconnect();
+}
+
+void MainMenuScreen::BindButton(const std::string& name, void (MainMenuScreen::*handler)())
+{
+    game::controls::Button* button = FindControl(vexo::Atom(name));
+    if (!button)
+        return;
+    std::weak_ptr<MainMenuScreen*> self = m_self;
+    button->clickSignal.Connect([self, handler] {
+        if (auto screen = self.lock(); screen && *screen)
+            ((*screen)->*handler)();
+    });
+}
+
+void MainMenuScreen::Setup()
+{
+    Preloader::Create();
+    SoundManager::Instance().PlayMainTheme();
+    const std::wstring& notice = PlatformSpecific::Instance().GetCopyrightNotice();
+    if (!notice.empty()) {
+        Node* root = GetDefaultRoot();
+        if (auto* text = dynamic_cast<vexo::lib3d::node::Text*>(root->find_child(vexo::Atom("ZephCopyright"), true))) {
+            text->set_text(notice, false);
+            text->get_broadcast().broadcast(vexo::Atom("Apear"), false);
+        }
+    }
+    SetupZephButton();
+    for (const auto& [name, handler] : {std::pair{"PlayButton", &MainMenuScreen::OnPlayButton},
+                                        std::pair{"InfoButton", &MainMenuScreen::OnInfoButton},
+                                        std::pair{"CloseButton", &MainMenuScreen::OnCloseButton},
+                                        std::pair{"MailButton", &MainMenuScreen::OnMailButton},
+                                        std::pair{"TwitterButton", &MainMenuScreen::OnTwitterButton},
+                                        std::pair{"FacebookButton", &MainMenuScreen::OnFacebookButton}})
+        BindButton(name, handler);
+    CheatsListener::Instance();
+    OnResume();
+}
+
+void MainMenuScreen::SetupZephButton()
+{
+    if (!Readable("%app_path%/fsdata/logo_a.png") || !Readable("%app_path%/fsdata/logo_na.png"))
+        return;
+    Node* root = GetDefaultRoot();
+    auto* button = dynamic_cast<vexo::lib3d::node::Sprite*>(root->find_child(vexo::Atom("ZephButton"), true));
+    if (!button)
+        return;
+    auto* active = dynamic_cast<vexo::lib3d::node::Sprite*>(button->find_child(vexo::Atom("ZephButtonA"), true));
+    auto* normal = dynamic_cast<vexo::lib3d::node::Sprite*>(button->find_child(vexo::Atom("ZephButtonNA"), true));
+    const vexo::filesystem::String logoA("%app_path%/fsdata/logo_a");
+    button->set_image(logoA);
+    if (active) {
+        active->set_image(logoA);
+        active->Visibility = true;
+    }
+    if (normal)
+        normal->set_image(vexo::filesystem::String("%app_path%/fsdata/logo_na"));
+    BindButton("ZephButton", &MainMenuScreen::OnZephButton);
+    button->get_broadcast().broadcast(vexo::Atom("Apear"), true);
+}
+
+void MainMenuScreen::OnResume()
+{
+    const Profile& profile = Profile::Instance();
+    SoundManager::Instance().SetSoundsEnabled(profile.soundOn != 0);
+    SoundManager::Instance().SetMusicEnabled(profile.musicOn != 0);
+}
+
+void MainMenuScreen::OnBackKey(HotkeyEvent*)
+{
+    // The main menu leaves the back key to whoever else listens.
+}
+
+void MainMenuScreen::OnStart()
+{
+    SetupOptions();
+    for (const char* name : kMenuNodes)
+        PrepareLayout(name);
+    const bool intro = IsMainMenuIntroPending();
+    GetDefaultRoot()->get_broadcast().broadcast(vexo::Atom(intro ? "ShowFromLogo" : "Show"), true);
+    ClearMainMenuIntroPending();
+}
+
+void MainMenuScreen::SetupOptions()
+{
+    if (auto* application = vexo::lib3d::Application::get_instance())
+        application->broadcast_cursor_event(vexo::Atom("Apear"));
+
+    game::controls::ControlCollection* controls = GetSite()->GetControls();
+    std::shared_ptr<game::controls::CheckButton> sound = controls->FindCheckButton(vexo::Atom("SoundButton"));
+    std::shared_ptr<game::controls::CheckButton> music = controls->FindCheckButton(vexo::Atom("MusicButton"));
+    if (sound && music) {
+        // SetChecked raises the button's events but not its toggled signal,
+        // so the two never answer each other.
+        game::controls::CheckButton* musicButton = music.get();
+        game::controls::CheckButton* soundButton = sound.get();
+        m_soundToggle = sound->checkChangedSignal.Connect([musicButton] { musicButton->SetChecked(false); });
+        m_musicToggle = music->checkChangedSignal.Connect([soundButton] { soundButton->SetChecked(false); });
+        music->SetChecked(false);
+        sound->SetChecked(false);
+    }
+
+    if (auto slider = controls->FindSlider(vexo::Atom("MusicSlider")))
+        m_musicSlider = slider->valueSignal.ConnectPlain(this, &MainMenuScreen::OnMusicSlider);
+    if (auto slider = controls->FindSlider(vexo::Atom("SoundSlider")))
+        m_soundSlider = slider->valueSignal.ConnectPlain(this, &MainMenuScreen::OnSoundSlider);
+    const Profile& profile = Profile::Instance();
+    ShowMusicVolume(profile.GetMusicVolume());
+    ShowSoundVolume(profile.GetSoundVolume());
+
+    BindButton("FullscreenButton", &MainMenuScreen::OnFullscreenButton);
+    ShowFullscreenState(profile.fullscreen != 0);
+    for (const char* name : {"SoundVolume", "MusicVolume", "FullscreenButton"})
+        PrepareLayout(name);
+}
+
+void MainMenuScreen::PlaceKnob(const char* slider, const char* head, float snapped)
+{
+    Node* root = GetDefaultRoot();
+    Node* sliderNode = root->find_child(vexo::Atom(slider), true);
+    Node* knob = root->find_child(vexo::Atom(head), true);
+    if (!sliderNode || !knob)
+        return;
+    const vexo::math::Rect<float> bounds = sliderNode->GetBounds();
+    knob->Position = vexo::math::Vector2<float>(bounds.width * snapped, bounds.height * 0.5f);
+}
+
+void MainMenuScreen::ShowMusicVolume(float value)
+{
+    const float snapped = SnapVolume(value);
+    PlaceKnob("MusicSlider", "MusicSliderHead", snapped);
+    SoundManager::Instance().SetMusicVolume(snapped);
+}
+
+void MainMenuScreen::ShowSoundVolume(float value)
+{
+    const float snapped = SnapVolume(value);
+    PlaceKnob("SoundSlider", "SoundSliderHead", snapped);
+    SoundManager::Instance().SetSoundVolume(snapped);
+}
+
+void MainMenuScreen::OnMusicSlider(game::controls::Control*, float value)
+{
+    ShowMusicVolume(value);
+    // What the player hears is what is kept: a knob dragged to the end
+    // stores the full (or silent) volume, not the raw touch position.
+    Profile::Instance().SetMusicVolume(SnapVolume(value));
+}
+
+void MainMenuScreen::OnSoundSlider(game::controls::Control*, float value)
+{
+    ShowSoundVolume(value);
+    Profile::Instance().SetSoundVolume(SnapVolume(value));
+}
+
+void MainMenuScreen::ShowFullscreenState(bool fullscreen)
+{
+    Node* root = GetDefaultRoot();
+    if (Node* node = root ? root->find_child(vexo::Atom("FullscreenButton"), true) : nullptr)
+        node->get_broadcast().broadcast(vexo::Atom(fullscreen ? "SetChecked" : "SetUnchecked"), true);
+}
+
+void MainMenuScreen::OnPlayButton()
+{
+    HideAndExit("Game", true);
+}
+
+void MainMenuScreen::OnInfoButton()
+{
+    HideAndExit("Credits", true);
+}
+
+void MainMenuScreen::OnCloseButton()
+{
+    if (m_application)
+        m_application->RequestExit();
+}
+
+void MainMenuScreen::OnMailButton()
+{
+    const std::string link = AppProfile::Instance().GetStoreLink();
+    SocialManager::Instance().SendEmail(GetPhraseUtf8("store_email_title"),
+                                        GetPhraseUtf8("store_email_description") + "\n" + link, nullptr, nullptr);
+}
+
+void MainMenuScreen::OnTwitterButton()
+{
+    SocialManager::Instance().PostTwitter(GetPhraseUtf8("store_twitter_description"),
+                                          AppProfile::Instance().GetStoreLink(), nullptr, nullptr);
+}
+
+void MainMenuScreen::OnFacebookButton()
+{
+    SocialManager::Instance().PostFacebook(GetPhraseUtf8("store_facebook_description"),
+                                           AppProfile::Instance().GetStoreLink(), nullptr, nullptr);
+}
+
+void MainMenuScreen::OnFullscreenButton()
+{
+    if (m_application)
+        m_application->ToggleFullscreen();
+}
+
+void MainMenuScreen::OnZephButton()
+{
+    // The shell opens only the http or https address of an Internet
+    // shortcut, as one argument of the desktop's opener; anything else in
+    // the file opens nothing. The result is not needed.
+    const vexo::filesystem::String link(kWebsiteLink);
+    ShellExecuteA(nullptr, "open", link.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void MainMenuScreen::OnTouch(vexo::input::TouchEvent& event)
+{
+    if (event.phase != vexo::input::TouchEvent::Moved)
+        return;
+    Node* root = GetDefaultRoot();
+    if (!root)
+        return;
+    const vexo::math::Rect<float> bounds = root->GetBounds();
+    const float px = (event.x * 0.5f + 0.5f) * bounds.width;
+    const float py = (0.5f - event.y * 0.5f) * bounds.height;
+    Node* button = root->find_child(vexo::Atom("ZephButton"), true);
+    if (!button)
+        return;
+    Node* active = button->find_child(vexo::Atom("ZephButtonA"), true);
+    Node* normal = button->find_child(vexo::Atom("ZephButtonNA"), true);
+    const vexo::math::Rect<float> g = button->get_global_bounds();
+    const bool over = std::fabs(g.x + g.width * 0.5f - px) < g.width * 0.5f &&
+                      std::fabs(g.y + g.height * 0.5f - py) < g.height * 0.5f;
+    if (active && active->Visibility.Get() != over)
+        active->Visibility = over;
+    if (normal && normal->Visibility.Get() == over)
+        normal->Visibility = !over;
+}

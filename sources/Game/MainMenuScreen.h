@@ -1,0 +1,91 @@
+#pragma once
+// The main menu (registered as "MainMenuScreen", made with the application).
+//
+// Play leaves through "Game", information through "Credits" (both after the
+// hide animation), close ends the program. The sound and music check buttons
+// open their volume panels and uncheck each other; the sliders set the
+// volumes (values below 0.05 snap to 0, above 0.95 to 1) and place their
+// knobs. The fullscreen button toggles the window mode, and the button's
+// node hears "SetChecked" / "SetUnchecked" at set-up and on every change of
+// the mode (Alt+Enter too). The share buttons send the store phrases and
+// link by e-mail, Twitter and Facebook. In publisher builds the publisher's
+// logo gets its pictures from "%app_path%/fsdata/" and opens
+// "%app_path%/website.url" (an Internet shortcut: only its http or https
+// address, handed to the desktop's opener as one argument).
+//
+// The menu shows with "ShowFromLogo" the first time after start-up or the
+// splash screen, else with "Show". It leaves the back key to others.
+//
+// Volumes: opening the menu shows the stored volumes without storing
+// anything; a slider the player moves stores the value it snapped to.
+#include <string>
+
+#include "sources/Game/MenuScreen.h"
+#include "vexo/yacsi/signal.h"
+
+namespace game::controls {
+class Control;
+}
+namespace vexo::input {
+struct TouchEvent;
+}
+
+class TibboLumoApplication;
+
+// The phrase of the installed dictionary, as UTF-8.
+std::string GetPhraseUtf8(const std::string& key);
+
+class MainMenuScreen : public MenuScreen {
+public:
+    // Values below this play silent, values above 1 - this at full volume.
+    static constexpr float kSnap = 0.05f;
+    static constexpr const char* kWebsiteLink = "%app_path%/website.url";
+
+    // The slider value snapped to its ends.
+    static float SnapVolume(float value);
+
+    // The application may be null (tests): no fullscreen switch then.
+    explicit MainMenuScreen(TibboLumoApplication* application);
+    ~MainMenuScreen() override;
+
+    void OnResume() override;
+    void OnStart() override;
+    void Setup() override;
+    void OnBack() override {}
+    // Leaves the back key unhandled.
+    void OnBackKey(HotkeyEvent* event) override;
+
+    void OnPlayButton();
+    void OnInfoButton();
+    void OnCloseButton();
+    void OnMailButton();
+    void OnTwitterButton();
+    void OnFacebookButton();
+    void OnFullscreenButton();
+    void OnZephButton();
+    // The player moved a slider.
+    void OnMusicSlider(game::controls::Control* slider, float value);
+    void OnSoundSlider(game::controls::Control* slider, float value);
+    void ShowFullscreenState(bool fullscreen);
+    void OnTouch(vexo::input::TouchEvent& event);
+
+private:
+    void BindButton(const std::string& name, void (MainMenuScreen::*handler)());
+    void SetupZephButton();
+    void SetupOptions();
+    // Knob and sound manager follow the value; nothing is stored.
+    void ShowMusicVolume(float value);
+    void ShowSoundVolume(float value);
+    void PlaceKnob(const char* slider, const char* head, float snapped);
+
+    TibboLumoApplication* m_application;
+    // Engine touch bus slot (publisher builds), 0 when none.
+    unsigned long long m_touchSlot = 0;
+    yacsi::ScopedConnection m_fullscreenConnection;
+    yacsi::ScopedConnection m_soundToggle;
+    yacsi::ScopedConnection m_musicToggle;
+    yacsi::ScopedConnection m_musicSlider;
+    yacsi::ScopedConnection m_soundSlider;
+    // Cleared by the destructor: click handlers check it.
+    std::shared_ptr<MainMenuScreen*> m_self;
+};

@@ -1,0 +1,100 @@
+#pragma once
+// The bases of the game's menu screens and windows.
+//
+// Screens and windows never move, fade or scale a menu element themselves:
+// every scene has a layer "Default", and the scene's own animations answer
+// node events ("Show", "Hide", ...) broadcast on that layer's root and
+// repeated down the tree. Before showing, the code gives each animated node
+// the user properties "ToPos", "FromPos", "LayoutedPos" (its Position),
+// "LayoutedX" and "LayoutedY", so that the animations can move it away from
+// and back to the place the layout gave it (PrepareLayout); before leaving a
+// screen it waits for "AnimationFinished" on the Default root (HideAndExit).
+//
+// MenuScreen: the back end of the menu, level selection, game, achievements,
+// credits and completion screens. Its constructor connects OnBackKey to the
+// hotkey manager's back signal (the connection lives with the screen unless
+// a derived screen drops it); OnActivate runs Setup and then places the node
+// "BackgroundParticles" (a direct child of the Default root, or the root
+// itself) at global (W / 2, W / 2) scaled by W / 960, W the design camera
+// width.
+//
+// Main thread only.
+#include <memory>
+#include <string>
+
+#include "game/src/screen_backend.h"
+#include "vexo/yacsi/signal.h"
+
+namespace vexo {
+class Atom;
+}
+namespace vexo::lib3d::node {
+class Node;
+}
+namespace game {
+class Root;
+}
+namespace game::controls {
+class Button;
+}
+
+struct HotkeyEvent;
+
+// Every exit that the game's screens and windows raise goes through here:
+// the observer (a scripted driver; none in the game) hears it, then the game
+// root's screen switcher follows it at the next frame.
+void RaiseScreenExit(game::Root& root, const std::string& exitName);
+using ExitObserver = void (*)(const std::string& exitName);
+// Installs the observer (null removes it); answers the previous one.
+ExitObserver SetExitObserver(ExitObserver observer);
+
+// Adds the five layout properties to the node (a name it already has keeps
+// its first registration). Shared by screens and windows.
+void AddLayoutProperties(vexo::lib3d::node::Node& node);
+
+class MenuScreen : public game::ScreenBackend {
+public:
+    MenuScreen();
+    ~MenuScreen() override;
+
+    // Forwards to OnUpdate.
+    void Update(float dt) override;
+    // Setup, then the background particles.
+    void OnActivate() override;
+
+    // The derived screen's set-up.
+    virtual void Setup() = 0;
+    virtual void OnUpdate(float dt);
+    // OnBack, then the event is marked handled.
+    virtual void OnBackKey(HotkeyEvent* event);
+    virtual void OnBack() = 0;
+
+    // The named node of the Default layer (the root itself, then depth
+    // first) gets the layout properties; nothing when it is absent.
+    void PrepareLayout(const std::string& name);
+    // Not animated: the exit is raised at once. Animated: input goes off,
+    // "Hide" is broadcast down the Default root, and "AnimationFinished" on
+    // it raises the exit and switches input on again.
+    void HideAndExit(const std::string& exitName, bool animated);
+    // The screen's control of that name as a button; null when there is
+    // none or it is not a button. The collection keeps ownership.
+    game::controls::Button* FindControl(const vexo::Atom& name);
+    // Raises the exit on the screen switcher, then input goes on.
+    void OnHideFinished(const std::string& exitName);
+
+    // The Default layer's root; null before the screen has a site or without
+    // the layer.
+    vexo::lib3d::node::Node* GetDefaultRoot() const;
+    // Raises the exit on the game root's screen switcher.
+    void RaiseExit(const std::string& exitName);
+
+protected:
+    // Drops the back-key connection early (the game screen does so when its
+    // level ends).
+    void DropBackKey() { m_backKey.Disconnect(); }
+
+private:
+    yacsi::ScopedConnection m_backKey;
+    // Cleared by the destructor: handlers the scene keeps check it.
+    std::shared_ptr<MenuScreen*> m_self;
+};

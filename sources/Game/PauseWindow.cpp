@@ -1,0 +1,227 @@
+// The pause window: goals and result, stars, volumes, and the ways on.
+#include "sources/Game/PauseWindow.h"
+
+#include <memory>
+
+#include "game/src/controls/button.h"
+#include "game/src/controls/check_button.h"
+#include "game/src/controls/control_collection.h"
+#include "game/src/controls/slider.h"
+#include "game/src/delayed_action_service.h"
+#include "game/src/root.h"
+#include "game/src/screen_backend.h"
+#include "sources/Game/Analytics.h"
+#include "sources/Game/GameScreen.h"
+#include "sources/Game/HotkeyManager.h"
+#include "sources/Game/Level.h"
+#include "sources/Game/LevelProfile.h"
+#include "sources/Game/Profile.h"
+#include "sources/Game/TimeLabel.h"
+#include "sources/Game/SoundManager.h"
+#include "vexo/atom.h"
+#include "vexo/lib3d/node/node.h"
+#include "vexo/lib3d/node/node_broadcast.h"
+#include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/text.h"
+
+namespace {
+
+// A slider within this much of an end snaps to it.
+constexpr float kSnapLow = 0.05f;
+constexpr float kSnapHigh = 0.95f;
+
+float Snap(float value)
+{
+    float v = value < kSnapLow ? 0.0f : value;
+    if (v > kSnapHigh)
+        v = 1.0f;
+    return v;
+}
+
+void Broadcast(vexo::lib3d::node::Node* node, const char* event, bool recursive)
+{
+    if (node)
+        node->get_broadcast().broadcast(vexo::Atom(event), recursive);
+}
+
+} // namespace
+
+PauseWindow::PauseWindow(Level* level, GameScreen* screen) : BaseWindow(vexo::Atom("PauseWindow"), screen, level) {}
+
+PauseWindow::~PauseWindow() = default;
+
+void PauseWindow::OnOpen()
+{
+    std::weak_ptr<BaseWindow*> self = GetSelf();
+    auto bind = [self](game::controls::Button* button, void (PauseWindow::*handler)()) {
+        if (!button)
+            return;
+        button->clickSignal.Connect([self, handler](game::controls::Control*, game::input::TouchEvent*) {
+            if (auto window = self.lock(); window && *window)
+                (static_cast<PauseWindow*>(*window)->*handler)();
+        });
+    };
+    bind(FindControl("Back"), &PauseWindow::OnBackButton);
+    bind(FindControl("Exit"), &PauseWindow::OnExitButton);
+    bind(FindControl("Restart"), &PauseWindow::OnRestartButton);
+
+    const LevelSettings& settings = m_level->GetSettings();
+    if (auto* text = dynamic_cast<vexo::lib3d::node::Text*>(&GetNode("StarScore")))
+        text->set_text_narrow(std::to_string(settings.starScore), false);
+    if (auto* text = dynamic_cast<vexo::lib3d::node::Text*>(&GetNode("StarTime")))
+        text->set_text(FormatOneDecimal(settings.starTime), false);
+    if (auto* text = dynamic_cast<vexo::lib3d::node::Text*>(&GetNode("Time")))
+        text->set_text(FormatOneDecimal(m_level->GetElapsedTime()), false);
+    if (auto* text = dynamic_cast<vexo::lib3d::node::Text*>(&GetNode("Score")))
+        text->set_text_narrow(std::to_string(m_level->GetScore()), false);
+
+    const LevelProfile* record = m_level->GetLevelProfile();
+    for (int n = 1; n <= 3; ++n)
+        if (record && record->HasFlag(n - 1))
+            Broadcast(&GetNode("Star" + std::to_string(n)), "TurnOn", true);
+}
+
+void PauseWindow::OnAppear()
+{
+    SetupSoundControls();
+    for (const char* name : {"Time", "Score", "Star1", "Star2", "Star3", "Back", "Exit", "Restart", "Music", "Sound"})
+        PrepareLayout(name);
+    vexo::lib3d::node::Node* root = GetDefaultRoot();
+    std::weak_ptr<BaseWindow*> self = GetSelf();
+    root->get_broadcast().subscribe(vexo::Atom("HideAnimationFinished"), [self] {
+        if (auto window = self.lock(); window && *window)
+            static_cast<PauseWindow*>(*window)->OnHidden();
+    });
+    Broadcast(root, "Show", true);
+}
+
+void PauseWindow::SetupSoundControls()
+{
+    game::controls::ControlCollection* controls = GetControlCollection();
+    if (!controls)
+        return;
+    std::shared_ptr<game::controls::CheckButton> sound = controls->FindCheckButton(vexo::Atom("SoundButton"));
+    std::shared_ptr<game::controls::CheckButton> music = controls->FindCheckButton(vexo::Atom("MusicButton"));
+    if (sound && music) {
+        // Each unchecks the other; neither switches sound or music.
+        game::controls::CheckButton* soundButton = sound.get();
+        game::controls::CheckButton* musicButton = music.get();
+        sound->checkChangedSignal.Connect([musicButton](game::controls::Control*, bool) { musicButton->SetChecked(false); });
+        music->checkChangedSignal.Connect([soundButton](game::controls::Control*, bool) { soundButton->SetChecked(false); });
+        sound->SetChecked(false);
+        music->SetChecked(false);
+    }
+
+    std::weak_ptr<BaseWindow*> self = GetSelf();
+    std::shared_ptr<game::controls::Slider> musicSlider = controls->FindSlider(vexo::Atom("MusicSlider"));
+    std::shared_ptr<game::controls::Slider> soundSlider = controls->FindSlider(vexo::Atom("SoundSlider"));
+    if (musicSlider) {
+        musicSlider->valueSignal.Connect([self](game::controls::Control* control, float value) {
+            if (auto window = self.lock(); window && *window)
+                static_cast<PauseWindow*>(*window)->OnMusicSlider(static_cast<game::controls::Slider*>(control),
+                                                                  value);
+        });
+        // Opening places the head and sets the volume; the stored byte stays.
+        MoveHead(*musicSlider, "MusicSliderHead", Profile::Instance().GetMusicVolume(), true);
+    }
+    if (soundSlider) {
+        soundSlider->valueSignal.Connect([self](game::controls::Control* control, float value) {
+            if (auto window = self.lock(); window && *window)
+                static_cast<PauseWindow*>(*window)->OnSoundSlider(static_cast<game::controls::Slider*>(control),
+                                                                  value);
+        });
+        MoveHead(*soundSlider, "SoundSliderHead", Profile::Instance().GetSoundVolume(), false);
+    }
+    PrepareLayout("SoundVolume");
+    PrepareLayout("MusicVolume");
+}
+
+float PauseWindow::MoveHead(game::controls::Slider& slider, const char* head, float value, bool music)
+{
+    const float v = Snap(value);
+    vexo::lib3d::node::Node* node = slider.GetNode();
+    vexo::lib3d::node::Node* headNode = GetDefaultRoot()->find_child(vexo::Atom(head), true);
+    if (node && headNode) {
+        const vexo::math::Rect<float> bounds = node->GetBounds();
+        const vexo::math::Vector2<float> position(bounds.width * v, bounds.height * 0.5f);
+        if (headNode->Position.Get() != position)
+            headNode->Position.Set(position);
+    }
+    if (music)
+        SoundManager::Instance().SetMusicVolume(v);
+    else
+        SoundManager::Instance().SetSoundVolume(v);
+    return v;
+}
+
+void PauseWindow::OnMusicSlider(game::controls::Slider* slider, float value)
+{
+    if (!slider)
+        return;
+    // The snapped value is what the player sees and hears, so it is stored.
+    Profile::Instance().SetMusicVolume(MoveHead(*slider, "MusicSliderHead", value, true));
+}
+
+void PauseWindow::OnSoundSlider(game::controls::Slider* slider, float value)
+{
+    if (!slider)
+        return;
+    Profile::Instance().SetSoundVolume(MoveHead(*slider, "SoundSliderHead", value, false));
+}
+
+void PauseWindow::OnBackButton()
+{
+    HotkeyEvent event;
+    m_screen->OnBackKey(&event);
+}
+
+void PauseWindow::OnExitButton()
+{
+    if (m_hiding)
+        return;
+    Analytics::Instance().OnLevelExitMenu(m_level->GetNumber());
+    HideAndExit("Menu", "data/menu/back");
+}
+
+void PauseWindow::OnRestartButton()
+{
+    if (m_hiding)
+        return;
+    m_screen->SetLeaving(true);
+    Analytics::Instance().OnLevelRestarted(m_level->GetNumber());
+    HideAndExit("Restart", std::string());
+}
+
+void PauseWindow::Resume()
+{
+    if (m_hiding)
+        return;
+    m_hiding = true;
+    m_screen->SetPaused(false);
+    Broadcast(GetDefaultRoot(), "Hide", true);
+}
+
+void PauseWindow::HideAndExit(const std::string& exitName, const std::string& picture)
+{
+    // A choice made while the window hides would leave the level twice.
+    if (m_hiding)
+        return;
+    m_hiding = true;
+    m_screen->SetPaused(false);
+    Broadcast(GetDefaultRoot(), "Hide", true);
+    m_pendingExit = exitName;
+    m_screen->Leave(picture);
+}
+
+void PauseWindow::OnHidden()
+{
+    if (!m_pendingExit.empty()) {
+        RaiseExit(m_pendingExit);
+        return;
+    }
+    std::weak_ptr<BaseWindow*> self = GetSelf();
+    m_screen->GetSite()->GetRoot().GetDelayedActions().Post([self] {
+        if (auto window = self.lock(); window && *window)
+            (*window)->Close();
+    });
+}

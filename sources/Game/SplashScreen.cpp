@@ -1,0 +1,128 @@
+// The splash screen: optional distribution pictures, then the game's logos.
+#include "sources/Game/SplashScreen.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "sources/Game/MainMenuIntro.h"
+#include "sources/Game/Preloader.h"
+#include "sources/Game/ScreenExits.h"
+#include "vexo/animation/composite.h"
+#include "vexo/animation/fade.h"
+#include "vexo/filesystem/string.h"
+#include "vexo/lib3d/node/layout/group_panel.h"
+#include "vexo/lib3d/node/layout/properties.h"
+#include "vexo/lib3d/node/node_animations.h"
+#include "vexo/lib3d/node/node_broadcast.h"
+#include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/sprite.h"
+#include "vexo/wow_ptr.h"
+
+namespace {
+
+using vexo::lib3d::node::Node;
+using vexo::lib3d::node::Sprite;
+
+// Optional pictures beside the program, in showing order.
+constexpr const char* kOptionalPictures[] = {
+    "%app_path%/logo/1",         "%app_path%/logo/2",         "%app_path%/logo/3",
+    "%app_path%/fsdata/splash2", "%app_path%/fsdata/splash1",
+};
+constexpr const char* kLogos[] = {"data/splash/logo1", "data/splash/logo2"};
+
+constexpr float kFadeIn = 1.0f;
+constexpr float kCrossFade = 1.0f;
+// Each picture stays for two pauses of this length.
+constexpr float kHold = 2.0f;
+
+// A file that exists but cannot be read counts as absent.
+bool Readable(const std::string& name)
+{
+    const vexo::filesystem::String path(name + ".jpg");
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::fclose(file);
+    return true;
+}
+
+} // namespace
+
+std::vector<SplashScreen::Picture> SplashScreen::ListPictures()
+{
+    std::vector<Picture> pictures;
+    for (const char* name : kOptionalPictures) {
+        if (Readable(name))
+            pictures.emplace_back(name, kFillOptional);
+    }
+    for (const char* name : kLogos)
+        pictures.emplace_back(name, kFillLogo);
+    return pictures;
+}
+
+SplashScreen::SplashScreen() = default;
+
+SplashScreen::~SplashScreen() = default;
+
+void SplashScreen::Update(float) {}
+
+void SplashScreen::OnActivate()
+{
+    Node* root = GetSite()->FindNode("Default");
+    vexo::lib3d::node::NodeBroadcast& events = root->get_broadcast();
+    events.subscribe(vexo::Atom("NextScreen"), [this] { GoNext(); });
+    events.subscribe(vexo::Atom("LoadResources"), [this] { LoadResources(); });
+
+    const std::vector<Picture> pictures = ListPictures();
+
+    root->Opacity = 0.0f;
+    auto sequence = std::make_unique<vexo::animation::Sequence>();
+    sequence->Add(std::make_unique<vexo::animation::Fade>(root, kFadeIn, false));
+
+    // Without the group panel the pictures have no parent and show nothing;
+    // the screen keeps them so that their fades, and with them the timing
+    // and the exit, stay the same.
+    auto* layouter =
+        dynamic_cast<vexo::lib3d::node::layout::GroupPanel*>(root->find_child(vexo::Atom("RootLayouter"), true));
+    Sprite* previous = nullptr;
+    for (std::size_t k = 0; k < pictures.size(); ++k) {
+        auto* sprite = new Sprite(vexo::Atom("splash"), layouter);
+        if (!layouter)
+            m_orphans.emplace_back(sprite);
+        sprite->set_image(vexo::filesystem::String(pictures[k].first));
+        sprite->Z = 20.0f + static_cast<float>(k);
+        auto properties = std::make_unique<vexo::lib3d::node::layout::Properties>();
+        properties->FillMode = pictures[k].second;
+        sprite->set_layout_properties(std::move(properties));
+        if (k > 0) {
+            sprite->Visibility = false;
+            vexo::WowPtr<Node> shown(sprite);
+            sequence->Add(std::make_unique<vexo::animation::ExecuteAction>([shown] {
+                if (Node* node = shown.get())
+                    node->Visibility = true;
+            }));
+            sequence->Add(std::make_unique<vexo::animation::Fade>(previous, kCrossFade, true));
+        }
+        sequence->Add(std::make_unique<vexo::animation::Pause>(kHold));
+        sequence->Add(std::make_unique<vexo::animation::Pause>(kHold));
+        previous = sprite;
+    }
+    sequence->Add(std::make_unique<vexo::animation::ExecuteAction>([this] { GoNext(); }));
+    root->get_animations().run(std::move(sequence));
+}
+
+void SplashScreen::OnStart()
+{
+    GetSite()->FindNode("Default")->get_broadcast().broadcast(vexo::Atom("Start"), true);
+}
+
+void SplashScreen::GoNext()
+{
+    SetMainMenuIntroPending();
+    RaiseScreenExit(*GetSite(), "Next");
+}
+
+void SplashScreen::LoadResources()
+{
+    Preloader::Create();
+}

@@ -1,0 +1,39 @@
+# Runs gameprobe with ARGS (a list) in a fresh folder WORK with its own user
+# folders (XDG_DATA_HOME for the profile, XDG_RUNTIME_DIR) and checks its exit
+# status against STATUS; its standard output must match EXPECT (a regular
+# expression; empty: anything), its error text must match ERROR (empty: no
+# error text at all), and each picture of SHOTS (a list of "written=golden"
+# pairs, written relative to WORK) must equal its golden picture byte for
+# byte. GOLDENS, when given, is a gzipped tar of the golden pictures (they
+# are large and flat): it is unpacked into WORK/golden, where the golden
+# names of SHOTS then point.
+include(${CMAKE_CURRENT_LIST_DIR}/../../support/check_run.cmake)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/data ${WORK}/run)
+file(CHMOD ${WORK}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(ENV{XDG_DATA_HOME} ${WORK}/data)
+set(ENV{XDG_RUNTIME_DIR} ${WORK}/run)
+set(ENV{SDL_AUDIODRIVER} dummy)
+set(ENV{VEXO_NO_DIALOGS} 1)
+set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
+execute_process(COMMAND ${TOOL} ${ARGS} WORKING_DIRECTORY ${WORK}
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+# The sound library's complaints about a machine without sound are not ours.
+string(REGEX REPLACE "ALSA lib [^\n]*\n" "" errors "${errors}")
+vexo_check_run("gameprobe ${ARGS}" "${status}" "${output}" "${errors}")
+if(EXPECT AND NOT output MATCHES "${EXPECT}")
+  message(FATAL_ERROR "gameprobe ${ARGS} printed\n${output}\nwhich does not match\n${EXPECT}")
+endif()
+if(GOLDENS)
+  file(ARCHIVE_EXTRACT INPUT ${GOLDENS} DESTINATION ${WORK}/golden)
+endif()
+foreach(pair ${SHOTS})
+  string(REPLACE "=" ";" pair ${pair})
+  list(GET pair 0 written)
+  list(GET pair 1 golden)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/${written} ${WORK}/golden/${golden}
+                  RESULT_VARIABLE different)
+  if(different)
+    message(FATAL_ERROR "gameprobe ${ARGS}: ${WORK}/${written} differs from the golden ${golden}")
+  endif()
+endforeach()

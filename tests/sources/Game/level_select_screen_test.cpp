@@ -1,0 +1,346 @@
+// The level selection over the game's own screen data: pages and fillers,
+// the start page, the page dots and arrows, the zoom into a level and the
+// exit "Game", the fly-in and back, locked levels and the unlock cheat.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/src/controls/scroll.h"
+#include "menu_stage.h"
+#include "sources/Game/AdditionalScrollGUI.h"
+#include "sources/Game/Analytics.h"
+#include "sources/Game/CheatsListener.h"
+#include "sources/Game/GameScreen.h"
+#include "sources/Game/LevelButton.h"
+#include "sources/Game/LevelManager.h"
+#include "sources/Game/LevelSelectScreen.h"
+#include "sources/Game/Profile.h"
+#include "vexo/lib3d/node/layout/stack_panel.h"
+#include "vexo/lib3d/node/sprite.h"
+#include "vexo/lib3d/node/void.h"
+#include "vexo/random.h"
+
+namespace {
+
+using vexo::lib3d::node::Node;
+using Vec2 = vexo::math::Vector2<float>;
+
+class RecordingAnalytics : public AnalyticsBackend {
+public:
+    void SendEvent(const std::string& event, const Analytics::Parameters&) override { events.push_back(event); }
+    std::vector<std::string> events;
+};
+
+// A catalogue of `count` day levels; the first `unlocked` are open.
+void MakeCatalogue(int count, int unlocked = 1)
+{
+    std::vector<std::string> names;
+    for (int i = 1; i <= count; ++i)
+        names.push_back("level" + std::to_string(i));
+    LevelManager levels(names);
+    LevelManager& live = (Profile::Instance().levels = levels);
+    for (int i = 1; i <= count; ++i) {
+        LevelProfile& record = live.GetLevelProfile(i);
+        record.levelType = 0;
+        record.locked = i <= unlocked ? 0 : 1;
+    }
+}
+
+class LevelSelect : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        GameScreen::ResetModuleState();
+        Profile::Instance().SetSaveOnDestroy(false);
+    }
+    void TearDown() override { GameScreen::ResetModuleState(); }
+
+    LevelSelectScreen& Open(int levels, int unlocked = 1)
+    {
+        MakeCatalogue(levels, unlocked);
+        stage.Start(menutest::FlowStartingAt("data/screens/levelselect.screen"));
+        return Started();
+    }
+    // Frames until the screen has had its first update (it waits while its
+    // pictures are precached).
+    LevelSelectScreen& Started(float dt = 1.0f / 60.0f)
+    {
+        LevelSelectScreen& screen = stage.Backend<LevelSelectScreen>();
+        for (int i = 0; i < 600 && screen.GetButtons().empty(); ++i)
+            stage.Frame(dt);
+        EXPECT_FALSE(screen.GetButtons().empty());
+        return screen;
+    }
+    game::controls::PageScroll& Scroll()
+    {
+        return dynamic_cast<game::controls::PageScroll&>(
+            *stage.Screen().GetControls()->FindControl(vexo::Atom("scroll")));
+    }
+    // The pages under "ScrollTarget": page -> rows -> children.
+    std::vector<std::vector<std::vector<Node*>>> Pages()
+    {
+        std::vector<std::vector<std::vector<Node*>>> pages;
+        Node& stack = *stage.Get("ScrollTarget").get_children().at(0);
+        for (Node* margins : stack.get_children()) {
+            std::vector<std::vector<Node*>> rows;
+            for (Node* row : margins->get_children().at(0)->get_children())
+                rows.push_back(row->get_children());
+            pages.push_back(rows);
+        }
+        return pages;
+    }
+    // The level button control of the level.
+    game::controls::Control* ButtonOf(LevelSelectScreen& screen, int number)
+    {
+        for (const auto& [control, record] : screen.GetButtons())
+            if (record->number == number)
+                return const_cast<game::controls::Control*>(control);
+        return nullptr;
+    }
+    // Runs until the buttons have flown in.
+    void Settle(LevelSelectScreen& screen)
+    {
+        for (int i = 0; i < 120 && screen.IsBusy(); ++i)
+            stage.Frame(0.05f);
+        ASSERT_FALSE(screen.IsBusy());
+    }
+
+    menutest::MenuStage stage;
+};
+
+TEST(LevelSelectPages, CountsAndStartPages)
+{
+    EXPECT_EQ(LevelSelectScreen::CountPages(13, 2, 3), 3);
+    EXPECT_EQ(LevelSelectScreen::CountPages(12, 2, 3), 2);
+    EXPECT_EQ(LevelSelectScreen::CountPages(6, 2, 3), 1);
+    EXPECT_EQ(LevelSelectScreen::StartPage(7, 2, 3), 1);
+    EXPECT_EQ(LevelSelectScreen::StartPage(6, 2, 3), 0);
+    EXPECT_EQ(LevelSelectScreen::StartPage(0, 2, 3), 0); // toward zero, not -1
+}
+
+TEST(LevelSelectZoom, ButtonFillsTheCameraWidthAndIsCentred)
+{
+    const LevelSelectScreen::Zoom zoom = LevelSelectScreen::ComputeZoom(1024, 768, 128, Vec2(300, 200));
+    EXPECT_FLOAT_EQ(zoom.zoom, 8.0f);
+    EXPECT_FLOAT_EQ(zoom.position.x, -1888.0f);
+    EXPECT_FLOAT_EQ(zoom.position.y, -1216.0f);
+}
+
+TEST_F(LevelSelect, ThirteenLevelsEndWithAFillerOfWeightTwo)
+{
+    LevelSelectScreen& screen = Open(13);
+    EXPECT_EQ(screen.GetPageCount(), 3);
+    const auto pages = Pages();
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0].size(), 2u);
+    EXPECT_EQ(pages[1].size(), 2u);
+    ASSERT_EQ(pages[2].size(), 1u); // no further row on the last page
+    ASSERT_EQ(pages[2][0].size(), 2u);
+    EXPECT_NE(dynamic_cast<LevelButton*>(pages[2][0][0]), nullptr);
+    auto* filler = dynamic_cast<vexo::lib3d::node::Void*>(pages[2][0][1]);
+    ASSERT_NE(filler, nullptr);
+    auto* weight = dynamic_cast<vexo::lib3d::node::layout::StackProperties*>(filler->get_layout_properties());
+    ASSERT_NE(weight, nullptr);
+    EXPECT_FLOAT_EQ(weight->Weight, 2.0f);
+    EXPECT_EQ(screen.GetButtons().size(), 13u);
+    // Every button is a level button (copies of the first one).
+    for (const auto& [control, record] : screen.GetButtons())
+        EXPECT_NE(dynamic_cast<LevelButton*>(control->GetNode()), nullptr) << record->number;
+}
+
+TEST_F(LevelSelect, TwelveLevelsFillTwoPagesWithoutFiller)
+{
+    LevelSelectScreen& screen = Open(12);
+    EXPECT_EQ(screen.GetPageCount(), 2);
+    for (const auto& page : Pages()) {
+        ASSERT_EQ(page.size(), 2u);
+        for (const auto& row : page) {
+            ASSERT_EQ(row.size(), 3u);
+            for (Node* node : row)
+                EXPECT_NE(dynamic_cast<LevelButton*>(node), nullptr);
+        }
+    }
+    // Two dots: "Dot" and one copy, each with its button "dot".
+    ASSERT_EQ(screen.GetScrollGui()->GetDots().size(), 2u);
+    EXPECT_EQ(screen.GetScrollGui()->GetDots()[0]->Name.Get(), vexo::Atom("Dot"));
+}
+
+TEST_F(LevelSelect, OnePageHidesTheDotsAndArrowsDoNothing)
+{
+    LevelSelectScreen& screen = Open(5);
+    EXPECT_EQ(screen.GetPageCount(), 1);
+    EXPECT_TRUE(screen.GetScrollGui()->GetDots().empty());
+    EXPECT_FALSE(stage.Get("Dot").Visibility.Get());
+    EXPECT_FALSE(stage.Get("DotActive").Visibility.Get());
+    stage.Click("ButtonRight");
+    stage.Click("ButtonLeft");
+    EXPECT_EQ(Scroll().GetCurrentPage(), 0);
+}
+
+TEST_F(LevelSelect, TheLastPlayedLevelsPageComesFirst)
+{
+    GameScreen::lastPlayedLevel = 7;
+    LevelSelectScreen& screen = Open(13);
+    EXPECT_EQ(Scroll().GetCurrentPage(), 1);
+    EXPECT_EQ(screen.GetCurrentPage(), 1);
+    EXPECT_EQ(stage.Get("DotActive").get_link("Place"), screen.GetScrollGui()->GetDots()[1]);
+}
+
+TEST_F(LevelSelect, DotsAndArrowsMoveBetweenPages)
+{
+    LevelSelectScreen& screen = Open(12);
+    AdditionalScrollGUI& dots = *screen.GetScrollGui();
+    Node& active = stage.Get("DotActive");
+    // Placed on the first dot, under "DotPlaces", just in front of it.
+    EXPECT_EQ(active.get_parent(), &stage.Get("DotPlaces"));
+    EXPECT_EQ(active.get_parent()->get_children().back(), &active);
+    EXPECT_FLOAT_EQ(active.Z.Get(), dots.GetDots()[0]->Z.Get() - 0.1f);
+
+    stage.Click("ButtonLeft"); // first page: nothing
+    EXPECT_EQ(Scroll().GetCurrentPage(), 0);
+
+    // A click on the second dot scrolls there with animation and moves the
+    // active dot's link.
+    std::vector<std::shared_ptr<game::controls::Button>> dotButtons;
+    stage.Screen().GetControls()->ForEach([&](const std::shared_ptr<game::controls::Control>& control) {
+        if (control->GetName() == vexo::Atom("dot"))
+            dotButtons.push_back(std::dynamic_pointer_cast<game::controls::Button>(control));
+    });
+    ASSERT_EQ(dotButtons.size(), 2u);
+    dotButtons[1]->clickSignal(dotButtons[1].get(), nullptr);
+    EXPECT_TRUE(Scroll().IsAnimating());
+    EXPECT_EQ(active.get_link("Place"), dots.GetDots()[1]);
+    stage.Run(1.0f);
+    EXPECT_EQ(Scroll().GetCurrentPage(), 1);
+
+    stage.Click("ButtonRight"); // last page: nothing
+    EXPECT_FALSE(Scroll().IsAnimating());
+    EXPECT_EQ(Scroll().GetCurrentPage(), 1);
+    stage.Click("ButtonLeft");
+    EXPECT_EQ(active.get_link("Place"), dots.GetDots()[0]);
+
+    // A page index without a dot leaves the active dot alone.
+    dots.SetActivePage(5);
+    dots.SetActivePage(-1);
+    EXPECT_EQ(active.get_link("Place"), dots.GetDots()[0]);
+}
+
+TEST_F(LevelSelect, ButtonsFlyInFromOffScreenWithSeededPausesAndDirections)
+{
+    MakeCatalogue(4);
+    stage.Start(menutest::FlowStartingAt("data/screens/levelselect.screen"));
+    // What the screen draws per button, in level order: a direction, then a
+    // pause.
+    vexo::SeedRand(1234);
+    LevelSelectScreen& screen = Started(0.0f);
+    ASSERT_TRUE(screen.IsBusy());
+
+    std::vector<Vec2> start;
+    for (int n = 1; n <= 4; ++n)
+        start.push_back(ButtonOf(screen, n)->GetNode()->Position.Get());
+    Settle(screen);
+    std::vector<Vec2> place;
+    for (int n = 1; n <= 4; ++n)
+        place.push_back(ButtonOf(screen, n)->GetNode()->Position.Get());
+
+    vexo::SeedRand(1234);
+    float longest = 0.0f;
+    for (int n = 0; n < 4; ++n) {
+        const int k = vexo::Rand() % 4;
+        const Vec2 offsets[] = {{-1024, 0}, {1024, 0}, {0, -768}, {0, 768}};
+        const float pause = static_cast<float>(vexo::Rand()) / 32767.0f * 0.3f;
+        longest = std::max(longest, pause);
+        EXPECT_FLOAT_EQ(start[n].x, place[n].x + offsets[k].x) << n;
+        EXPECT_FLOAT_EQ(start[n].y, place[n].y + offsets[k].y) << n;
+    }
+    EXPECT_LE(longest, 0.3f);
+}
+
+TEST_F(LevelSelect, BackIsIgnoredWhileBusyOrStartingThenFliesOutToTheMenu)
+{
+    LevelSelectScreen& screen = Open(8, 3);
+    ASSERT_TRUE(screen.IsBusy());
+    screen.OnBack();
+    stage.Run(1.5f);
+    EXPECT_EQ(stage.Entry(), "Here");
+
+    ASSERT_FALSE(screen.IsBusy());
+    screen.OnBack();
+    EXPECT_TRUE(screen.IsBusy());
+    stage.Run(2.0f, 1.0f / 60.0f, true);
+    EXPECT_EQ(stage.Entry(), "Exit:Menu");
+}
+
+TEST_F(LevelSelect, ALockedLevelDoesNothingAnUnlockedOneZoomsAndStartsTheGame)
+{
+    RecordingAnalytics* analytics = new RecordingAnalytics;
+    Analytics::Instance().AddBackend(std::unique_ptr<AnalyticsBackend>(analytics));
+    LevelSelectScreen& screen = Open(8, 2);
+    Settle(screen);
+
+    screen.OnLevelButton(ButtonOf(screen, 3)); // locked
+    EXPECT_TRUE(analytics->events.empty());
+    EXPECT_FALSE(screen.IsStarting());
+    EXPECT_FALSE(ButtonOf(screen, 3)->IsEnabled());
+
+    Node* button = ButtonOf(screen, 2)->GetNode();
+    const Vec2 at = button->get_global_position();
+    screen.OnLevelButton(ButtonOf(screen, 2));
+    ASSERT_FALSE(analytics->events.empty());
+    EXPECT_EQ(analytics->events.front(), "Level_Start");
+    EXPECT_TRUE(screen.IsStarting());
+
+    Node& world = stage.Get("World");
+    const auto* zoom = world.FindPropertyAs<Vec2>(vexo::Atom("Zoom"));
+    ASSERT_NE(zoom, nullptr);
+    const float z = 1024.0f / button->GetBounds().width;
+    EXPECT_FLOAT_EQ(zoom->Get().x, z);
+    Node& background = stage.Get("LevelBackground");
+    EXPECT_EQ(background.get_parent(), &world);
+    EXPECT_FLOAT_EQ(background.Scale.Get().x, 1.0f / z);
+    EXPECT_NEAR(background.get_global_position().x, at.x, 1e-3);
+    EXPECT_NEAR(background.get_global_position().y, at.y, 1e-3);
+
+    // Back after the click does nothing; the zoom ends in the game.
+    screen.OnBack();
+    stage.Run(3.0f, 1.0f / 60.0f, true);
+    EXPECT_EQ(stage.Entry(), "Exit:Game");
+    ASSERT_NE(GameScreen::currentLevel, nullptr);
+    EXPECT_EQ(GameScreen::currentLevel->number, 2);
+    std::unique_ptr<AnalyticsBackend> removed = Analytics::Instance().RemoveBackend(analytics);
+}
+
+TEST_F(LevelSelect, TheSecondCheatWordUnlocksEveryButton)
+{
+    LevelSelectScreen& screen = Open(7, 1);
+    CheatsListener::Instance().GetSecondCheatSignal()();
+    for (const auto& [control, record] : screen.GetButtons()) {
+        EXPECT_TRUE(control->IsEnabled()) << record->number;
+        EXPECT_EQ(record->locked, 0) << record->number;
+        auto* sprite = dynamic_cast<vexo::lib3d::node::Sprite*>(control->GetNode());
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->Frame.GetElement(0), vexo::Atom("day_button")) << record->number;
+    }
+}
+
+TEST_F(LevelSelect, AGridWithoutButtonsIsABadResource)
+{
+    MakeCatalogue(5);
+    stage.Add("bad.scene", R"(<Scene><Node Name="World"><Void Name="ScrollArea"><UserProperties>)"
+                           R"(<Int Name="Rows" Value="0"/><Int Name="Columns" Value="3"/></UserProperties>)"
+                           R"(<Void Name="ScrollTarget"/></Void></Node></Scene>)");
+    stage.Add("bad.screen", R"(<Screen BackendClass="LevelSelectScreen"><Scene><Cameras>)"
+                            R"(<Resource Path="data/screens/menu.camera"/></Cameras><Resource Path="bad.scene"/>)"
+                            R"(</Scene></Screen>)");
+    try {
+        stage.Start(menutest::FlowStartingAt("bad.screen"));
+        stage.Frame();
+        FAIL() << "no error";
+    } catch (const vexo::GluckBadResource& error) {
+        EXPECT_EQ(error.resource.str(), LevelSelectScreen::kScene);
+        EXPECT_NE(error.description.find("Rows"), std::string::npos);
+    }
+}
+
+} // namespace

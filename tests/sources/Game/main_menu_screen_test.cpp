@@ -1,0 +1,314 @@
+// The main menu over the game's own screen data: the intro once, the volume
+// sliders and what they store, the check buttons, the fullscreen look, the
+// share texts, the web-site link through the desktop's opener, the logo's
+// hover edges and the back key.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/src/controls/check_button.h"
+#include "game/src/controls/slider.h"
+#include "menu_stage.h"
+#include "platform/win32/shell_test_hooks.h"
+#include "sources/Game/AppProfile.h"
+#include "sources/Game/HotkeyManager.h"
+#include "sources/Game/MainMenuIntro.h"
+#include "sources/Game/MainMenuScreen.h"
+#include "sources/Game/Profile.h"
+#include "sources/Game/SocialApi.h"
+#include "sources/Game/SocialManager.h"
+#include "sources/Game/SoundManager.h"
+#include "tests/support/temp_folder.h"
+#include "vexo/input/events.h"
+#include "vexo/lib3d/node/node_broadcast.h"
+
+namespace {
+
+using vexo::lib3d::node::Node;
+
+class MainMenu : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Profile& profile = Profile::Instance();
+        profile.SetSaveOnDestroy(false);
+        m_saved[0] = profile.musicVolume;
+        m_saved[1] = profile.soundVolume;
+    }
+    void TearDown() override
+    {
+        Profile::Instance().musicVolume = m_saved[0];
+        Profile::Instance().soundVolume = m_saved[1];
+    }
+
+    // Starts the menu and records the show event its first update sends.
+    MainMenuScreen& Open()
+    {
+        stage.Start(menutest::FlowStartingAt("data/screens/mainmenu.screen"));
+        auto& events = stage.Screen().FindNode("Default")->get_broadcast();
+        events.subscribe(vexo::Atom("Show"), [this] { shows.push_back("Show"); });
+        events.subscribe(vexo::Atom("ShowFromLogo"), [this] { shows.push_back("ShowFromLogo"); });
+        // The first update waits while the screen's pictures are precached.
+        for (int i = 0; i < 600 && shows.empty(); ++i)
+            stage.Frame();
+        return stage.Backend<MainMenuScreen>();
+    }
+    game::controls::Slider& Slider(const char* name)
+    {
+        return *stage.Screen().GetControls()->FindSlider(vexo::Atom(name));
+    }
+    game::controls::CheckButton& Check(const char* name)
+    {
+        return *stage.Screen().GetControls()->FindCheckButton(vexo::Atom(name));
+    }
+    float KnobShare(const char* slider, const char* head)
+    {
+        return stage.Get(head).Position.Get().x / stage.Get(slider).GetBounds().width;
+    }
+
+    menutest::MenuStage stage;
+    std::vector<std::string> shows;
+    std::uint8_t m_saved[2] = {};
+};
+
+TEST_F(MainMenu, TheIntroPlaysOnceAfterStartUp)
+{
+    SetMainMenuIntroPending();
+    Open();
+    EXPECT_EQ(shows, std::vector<std::string>{"ShowFromLogo"});
+    EXPECT_FALSE(IsMainMenuIntroPending());
+    stage.root.reset();
+    shows.clear();
+    Open();
+    EXPECT_EQ(shows, std::vector<std::string>{"Show"});
+}
+
+TEST_F(MainMenu, ShowAndIntroBringEveryElementToItsPlace)
+{
+    for (bool intro : {true, false}) {
+        if (intro)
+            SetMainMenuIntroPending();
+        stage.root.reset();
+        Open();
+        stage.Run(3.0f);
+        EXPECT_FLOAT_EQ(stage.Get("PlayButton").Scale.Get().x, 1.0f) << intro;
+        for (const char* name : {"InfoButton", "TibboTitle", "SoundButton", "MailButton"}) {
+            Node& node = stage.Get(name);
+            const auto* place = node.FindPropertyAs<vexo::math::Vector2<float>>(vexo::Atom("LayoutedPos"));
+            ASSERT_NE(place, nullptr) << name;
+            EXPECT_FLOAT_EQ(node.Position.Get().y, place->Get().y) << name << " " << intro;
+        }
+    }
+}
+
+TEST_F(MainMenu, OpeningShowsTheStoredVolumeWithoutStoringIt)
+{
+    Profile::Instance().musicVolume = 7; // about 0.027: below the snap
+    Profile::Instance().soundVolume = 128;
+    Open();
+    EXPECT_EQ(Profile::Instance().musicVolume, 7);
+    EXPECT_EQ(Profile::Instance().soundVolume, 128);
+    EXPECT_FLOAT_EQ(KnobShare("MusicSlider", "MusicSliderHead"), 0.0f);
+    EXPECT_FLOAT_EQ(SoundManager::Instance().GetMusicVolume(), 0.0f);
+    EXPECT_NEAR(KnobShare("SoundSlider", "SoundSliderHead"), 128.0f / 255.0f, 1e-5);
+    // The knob sits half way up the slider.
+    EXPECT_FLOAT_EQ(stage.Get("MusicSliderHead").Position.Get().y, stage.Get("MusicSlider").GetBounds().height * 0.5f);
+}
+
+TEST_F(MainMenu, MovedSlidersSnapAtTheEndsAndStoreWhatPlays)
+{
+    Open();
+    struct Case {
+        float value;
+        float plays;
+        std::uint8_t stored;
+    } cases[] = {{0.97f, 1.0f, 255}, {0.95f, 0.95f, 242}, {0.5f, 0.5f, 127}, {0.049f, 0.0f, 0}, {0.05f, 0.05f, 12}};
+    for (const Case& c : cases) {
+        auto& music = Slider("MusicSlider");
+        music.valueSignal(&music, c.value);
+        EXPECT_FLOAT_EQ(SoundManager::Instance().GetMusicVolume(), c.plays) << c.value;
+        EXPECT_FLOAT_EQ(KnobShare("MusicSlider", "MusicSliderHead"), c.plays) << c.value;
+        EXPECT_EQ(Profile::Instance().musicVolume, c.stored) << c.value;
+
+        auto& sound = Slider("SoundSlider");
+        sound.valueSignal(&sound, c.value);
+        EXPECT_FLOAT_EQ(SoundManager::Instance().GetSoundVolume(), c.plays) << c.value;
+        EXPECT_EQ(Profile::Instance().soundVolume, c.stored) << c.value;
+    }
+}
+
+TEST_F(MainMenu, CheckButtonsUncheckEachOtherWithoutPingPong)
+{
+    Open();
+    auto& sound = Check("SoundButton");
+    auto& music = Check("MusicButton");
+    EXPECT_FALSE(sound.IsChecked());
+    EXPECT_FALSE(music.IsChecked());
+    stage.Click("MusicButton");
+    EXPECT_TRUE(music.IsChecked());
+    stage.Click("SoundButton");
+    EXPECT_TRUE(sound.IsChecked());
+    EXPECT_FALSE(music.IsChecked());
+    stage.Click("SoundButton");
+    EXPECT_FALSE(sound.IsChecked());
+    EXPECT_FALSE(music.IsChecked());
+    // The panels follow (their scene animations answer "Check"/"Uncheck").
+    stage.Click("MusicButton");
+    stage.Run(0.5f);
+    EXPECT_TRUE(stage.Get("MusicVolume").Visibility.Get());
+    EXPECT_FALSE(stage.Get("SoundVolume").Visibility.Get());
+}
+
+TEST_F(MainMenu, TheFullscreenButtonShowsTheWindowMode)
+{
+    MainMenuScreen& menu = Open();
+    stage.Run(0.2f);
+    EXPECT_EQ(stage.Get("FullscreenOn").Visibility.Get(), Profile::Instance().fullscreen != 0);
+    menu.ShowFullscreenState(true);
+    stage.Run(0.2f);
+    EXPECT_TRUE(stage.Get("FullscreenOn").Visibility.Get());
+    menu.ShowFullscreenState(false);
+    stage.Run(0.2f);
+    EXPECT_FALSE(stage.Get("FullscreenOn").Visibility.Get());
+}
+
+class RecordingSocial : public SocialApi {
+public:
+    void DoShareEmail(const std::string& subject, const std::string& text) override
+    {
+        calls.push_back("mail|" + subject + "|" + text);
+    }
+    void DoShareTwitter(const std::string& text, const std::string& link) override
+    {
+        calls.push_back("twitter|" + text + "|" + link);
+    }
+    void DoShareFacebook(const std::string& text, const std::string& link) override
+    {
+        calls.push_back("facebook|" + text + "|" + link);
+    }
+    std::vector<std::string> calls;
+};
+
+TEST_F(MainMenu, ShareButtonsSendThePhrasesWithTheStoreLink)
+{
+    Open();
+    auto* recorder = new RecordingSocial;
+    std::unique_ptr<SocialApi> previous = SocialManager::Instance().ReplaceApi(std::unique_ptr<SocialApi>(recorder));
+    stage.Click("MailButton");
+    stage.Click("TwitterButton");
+    stage.Click("FacebookButton");
+    const std::string link = AppProfile::Instance().GetStoreLink();
+    ASSERT_FALSE(link.empty());
+    EXPECT_EQ(
+        recorder->calls,
+        (std::vector<std::string>{
+            "mail|Have a look at TibboLumo|I link candies and pop whole groups of them in TibboLumo. Try it:\n" + link,
+            "twitter|Linking candies and popping groups in #TibboLumo!|" + link,
+            "facebook|I am playing TibboLumo: link the candies, pop the groups. Join me!|" + link}));
+    SocialManager::Instance().ReplaceApi(std::move(previous));
+    EXPECT_EQ(GetPhraseUtf8("store_email_title"), "Have a look at TibboLumo");
+}
+
+// The web-site link: a recording xdg-open first on the PATH, the program
+// folder a temporary one.
+class WebsiteLink : public MainMenu {
+protected:
+    void SetUp() override
+    {
+        MainMenu::SetUp();
+        folder.Write("bin/xdg-open",
+                     "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } >> '" +
+                         (folder / "record") + "'\n");
+        chmod((folder / "bin/xdg-open").c_str(), 0755);
+        const char* path = std::getenv("PATH");
+        m_oldPath = path ? path : "";
+        setenv("PATH", ((folder / "bin") + ":" + m_oldPath).c_str(), 1);
+        auto& table = vexo::filesystem::GetMacroTable();
+        m_oldAppPath = vexo::filesystem::String("%app_path%").str();
+        table.Set("%app_path%", folder / "app/");
+    }
+    void TearDown() override
+    {
+        setenv("PATH", m_oldPath.c_str(), 1);
+        vexo::filesystem::GetMacroTable().Set("%app_path%", m_oldAppPath);
+        MainMenu::TearDown();
+    }
+    std::string Opened(MainMenuScreen& menu)
+    {
+        menu.OnZephButton();
+        EXPECT_TRUE(platform::shell_test::WaitForLaunches(10000));
+        std::ifstream file(folder / "record");
+        std::stringstream text;
+        text << file.rdbuf();
+        std::remove((folder / "record").c_str());
+        return text.str();
+    }
+
+    vexo_test::TempFolder folder;
+    std::string m_oldPath;
+    std::string m_oldAppPath;
+};
+
+TEST_F(WebsiteLink, OnlyAWebAddressIsOpenedAsOneArgument)
+{
+    MainMenuScreen& menu = Open();
+    EXPECT_EQ(Opened(menu), ""); // no file
+    folder.Write("app/website.url", "[InternetShortcut]\r\nURL=https://example.org/a b;$(reboot)\r\n");
+    EXPECT_EQ(Opened(menu), "1\nhttps://example.org/a b;$(reboot)\n");
+    folder.Write("app/website.url", "[InternetShortcut]\nURL=file:///etc/passwd\n");
+    EXPECT_EQ(Opened(menu), "");
+    folder.Write("app/website.url", "[InternetShortcut]\nURL=--help\n");
+    EXPECT_EQ(Opened(menu), "");
+}
+
+TEST_F(MainMenu, TheLogoHoverHasStrictEdges)
+{
+    MainMenuScreen& menu = Open();
+    Node& button = stage.Get("ZephButton");
+    Node& active = stage.Get("ZephButtonA");
+    Node& normal = stage.Get("ZephButtonNA");
+    const auto g = button.get_global_bounds();
+    const auto root = stage.Screen().FindNode("Default")->GetBounds();
+    const float centreY = g.y + g.height * 0.5f;
+    const auto move = [&](float px, int phase = vexo::input::TouchEvent::Moved) {
+        vexo::input::TouchEvent event;
+        event.x = (px / root.width - 0.5f) * 2.0f;
+        event.y = (0.5f - centreY / root.height) * 2.0f;
+        event.phase = phase;
+        menu.OnTouch(event);
+        return active.Visibility.Get() && !normal.Visibility.Get();
+    };
+    EXPECT_FALSE(move(g.x)); // the left edge is outside
+    EXPECT_TRUE(move(g.x + 1.0f));
+    EXPECT_TRUE(move(g.x + g.width - 1.0f));
+    EXPECT_FALSE(move(g.x + g.width)); // the right edge too
+    EXPECT_TRUE(move(g.x + g.width * 0.5f));
+    EXPECT_TRUE(move(g.x - 50.0f, vexo::input::TouchEvent::Began)); // only moves count
+}
+
+TEST_F(MainMenu, TheBackKeyIsLeftToOthers)
+{
+    MainMenuScreen& menu = Open();
+    HotkeyEvent event;
+    menu.OnBackKey(&event);
+    EXPECT_FALSE(event.handled);
+    EXPECT_EQ(stage.Entry(), "Here");
+}
+
+TEST_F(MainMenu, PlayLeavesThroughGameAfterTheHide)
+{
+    Open();
+    stage.Run(1.0f);
+    stage.Click("PlayButton");
+    EXPECT_EQ(stage.Entry(), "Here");
+    stage.Run(2.0f, 1.0f / 60.0f, true);
+    EXPECT_EQ(stage.Entry(), "Exit:Game");
+}
+
+} // namespace

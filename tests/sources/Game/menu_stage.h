@@ -1,0 +1,197 @@
+#pragma once
+// The stage of the menu screen tests: the game's real screens, scenes and
+// controls from the build's data package, run by the framework's run-time
+// root over a flow of the test's own (in memory), with the game's back ends
+// registered. Exits lead to stand-in entries whose screen has no back end,
+// so that a test reads where the flow went. Frames run the animation
+// manager, the root and the per-frame pump, and render into memory.
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "game/src/controls/button.h"
+#include "game/src/controls/control_collection.h"
+#include "game/src/game_definition.h"
+#include "game/src/root.h"
+#include "game/src/screen.h"
+#include "game/src/services/screen_switcher.h"
+#include "sources/Game/LevelSelectScreen.h"
+#include "sources/Game/MainMenuScreen.h"
+#include "sources/Game/Preloader.h"
+#include "sources/Game/ResourceLayout.h"
+#include "sources/Game/SplashScreen.h"
+#include "tests/support/memory_hardware.h"
+#include "tests/support/xml_test_support.h"
+#include "vexo/animate/soul.h"
+#include "vexo/animation/animation_manager.h"
+#include "vexo/gluck.h"
+#include "vexo/lib3d/creator.h"
+#include "vexo/lib3d/hard/sprite_batch.h"
+#include "vexo/lib3d/material/precache.h"
+#include "vexo/lib3d/node/root.h"
+#include "vexo/mp/creator.h"
+#include "vexo/mp/particle_system.h"
+#include "vexo/resource/manager.h"
+#include "vexo/resource/provider.h"
+#include "vexo/resource/provider_zip.h"
+#include "vexo/time.h"
+#include "vexo/xml/stream.h"
+
+namespace menutest {
+
+// A flow entry whose exits lead to stand-ins named after them: "Exit:Next",
+// "Exit:Game", "Exit:Menu", "Exit:Credits".
+inline std::string FlowStartingAt(const std::string& screenFile)
+{
+    std::string flow =
+        "<Flow Start=\"Here\"><Entry Name=\"Here\"><Screen><Resource Path=\"" + screenFile + "\"/></Screen>";
+    for (const char* exit : {"Next", "Game", "Menu", "Credits"})
+        flow += std::string("<Exit Name=\"") + exit + "\" Entry=\"Exit:" + exit + "\"/>";
+    flow += "</Entry>";
+    for (const char* exit : {"Next", "Game", "Menu", "Credits"})
+        flow +=
+            std::string("<Entry Name=\"Exit:") + exit + "\"><Screen><Resource Path=\"stub.screen\"/></Screen></Entry>";
+    return flow + "</Flow>";
+}
+
+// The scene service and the particle system's service, as in the game.
+struct MenuServices : public virtual vexo::lib3d::Creator, public virtual mp::Creator {};
+
+class MenuStage {
+public:
+    MenuStage()
+        : resources([this] {
+              auto memory = std::make_unique<xmltest::MemoryProvider>();
+              m_memory = memory.get();
+              memory->files["stub.scene"] = "<Scene/>";
+              memory->files["stub.screen"] =
+                  R"(<Screen><Scene><Cameras><Resource Path="data/screens/menu.camera"/></Cameras>)"
+                  R"(<Resource Path="stub.scene"/></Scene></Screen>)";
+              // The game's own layout over the package (plain files last).
+              auto package = ResourceLayout::Build(
+                  vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
+              return std::unique_ptr<vexo::resource::ResourceProvider>(
+                  vexo::resource::PriorityProvider::Create(std::move(memory), std::move(package)));
+          })
+    {
+        vexo::lib3d::hard::Manager::add_hardware(&hardware);
+        mp::ParticleSystem::create("data/game/");
+        // Screens run at once: pictures load in the background while they
+        // do, instead of holding the first update back.
+        game::SetPendingPrecacheSource([] { return 0; });
+    }
+    ~MenuStage()
+    {
+        root.reset();
+        definition.reset();
+        game::SetPendingPrecacheSource(nullptr);
+        Preloader::Destroy();
+        mp::ParticleSystem::destroy();
+        vexo::lib3d::hard::Manager::remove_hardware(&hardware);
+    }
+
+    void Add(const std::string& name, const std::string& bytes) { m_memory->files[name] = bytes; }
+
+    // Builds the root over the flow (which starts its first screen).
+    void Start(const std::string& flowText)
+    {
+        Add("test.flow", flowText);
+        Add("test.game", R"(<Game><ScreenFlow><Resource Path="test.flow"/></ScreenFlow>)"
+                         R"(<Strings><Resource Path="data/strings/en.strings"/></Strings></Game>)");
+        definition = std::make_unique<game::GameDefinition>();
+        auto& backends = definition->GetBackendFactory();
+        backends.RegisterBackend<SplashScreen>("SplashScreen");
+        backends.RegisterBackend("MainMenuScreen", [] { return new MainMenuScreen(nullptr); });
+        backends.RegisterBackend<LevelSelectScreen>("LevelSelectScreen");
+        vexo::xml::StreamResource stream(
+            vexo::resource::Manager::CreateResource(vexo::filesystem::String("test.game")));
+        vexo::xml::Root xmlRoot(*definition, "Game");
+        if (!stream.Parse(xmlRoot))
+            throw vexo::Gluck("MenuStage", "test.game refused");
+        root = definition->CreateRoot(nullptr);
+    }
+
+    // One frame of dt seconds.
+    void Frame(float dt = 1.0f / 60.0f)
+    {
+        // What the application's frame does first: pictures waiting to be
+        // precached are loaded (windows appear once none waits).
+        vexo::lib3d::material::precache_step(vexo::GetTicks(), 10.0);
+        vexo::animation::AnimationManager::Instance().Update(dt);
+        root->Update(dt);
+        vexo::animate::Soul::Creator::Update(dt);
+        root->Render(hardware);
+    }
+    // Frames of dt until `seconds` have passed (or the entry changes when
+    // `untilExit`); answers the time run.
+    float Run(float seconds, float dt = 1.0f / 60.0f, bool untilExit = false)
+    {
+        const std::string start = Entry();
+        float time = 0.0f;
+        while (time < seconds - 1e-4f) {
+            Frame(dt);
+            time += dt;
+            if (untilExit && Entry() != start)
+                break;
+        }
+        return time;
+    }
+
+    // Frames of no time until no picture waits to be loaded (pictures load
+    // on the background loader), at most five seconds.
+    void WaitForPictures()
+    {
+        for (int i = 0; i < 1000 && vexo::lib3d::material::has_pending_precache(); ++i) {
+            Frame(0.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        Frame(0.0f);
+    }
+
+    game::services::ScreenSwitcher& Switcher() { return *root->GetService<game::services::ScreenSwitcher>(); }
+    std::string Entry()
+    {
+        auto* entry = Switcher().GetCurrentEntry();
+        return entry ? entry->GetName() : std::string();
+    }
+    game::BaseScreen& Screen() { return *Switcher().GetCurrentScreen(); }
+    template <class T>
+    T& Backend()
+    {
+        auto* backend = dynamic_cast<T*>(Screen().GetBackend());
+        if (!backend)
+            throw vexo::Gluck("MenuStage", "the current screen has another back end");
+        return *backend;
+    }
+    vexo::lib3d::node::Node* Find(const std::string& name)
+    {
+        vexo::lib3d::node::Root* layer = Screen().FindNode("Default");
+        return layer ? layer->find_child(vexo::Atom(name), true) : nullptr;
+    }
+    vexo::lib3d::node::Node& Get(const std::string& name)
+    {
+        vexo::lib3d::node::Node* node = Find(name);
+        if (!node)
+            throw vexo::Gluck("MenuStage", "no node " + name);
+        return *node;
+    }
+    // A click on the screen's button of that name (its click signal).
+    void Click(const std::string& name)
+    {
+        auto button = Screen().GetControls()->FindButton(vexo::Atom(name));
+        if (!button)
+            throw vexo::Gluck("MenuStage", "no button " + name);
+        button->clickSignal(button.get(), nullptr);
+    }
+
+    // Set while `resources` is made (declared first, so it is not reset).
+    xmltest::MemoryProvider* m_memory = nullptr;
+    MenuServices scene;
+    vexo::resource::Manager::Creator resources;
+    memory_hardware::MemoryHardware hardware;
+    std::unique_ptr<game::GameDefinition> definition;
+    std::unique_ptr<game::Root> root;
+};
+
+} // namespace menutest

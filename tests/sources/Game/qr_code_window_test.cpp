@@ -1,0 +1,94 @@
+// The QR-code window over the level selection: it opens from
+// "ButtonQRCode", its platform buttons only report, and back closes it once
+// after its hide animation, leaving the level selection as it was.
+#include <gtest/gtest.h>
+
+#include "game/src/controls/scroll.h"
+#include "game/src/window_manager.h"
+#include "menu_stage.h"
+#include "sources/Game/GameScreen.h"
+#include "sources/Game/LevelManager.h"
+#include "sources/Game/Profile.h"
+#include "sources/Game/QRCodeWindow.h"
+#include "vexo/lib3d/node/node_broadcast.h"
+
+namespace {
+
+class QRCode : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        GameScreen::ResetModuleState();
+        GameScreen::lastPlayedLevel = 7;
+        Profile::Instance().SetSaveOnDestroy(false);
+        std::vector<std::string> names;
+        for (int i = 1; i <= 12; ++i)
+            names.push_back("level" + std::to_string(i));
+        LevelManager& levels = (Profile::Instance().levels = LevelManager(names));
+        for (int i = 1; i <= 12; ++i)
+            levels.GetLevelProfile(i).levelType = 0;
+        stage.Start(menutest::FlowStartingAt("data/screens/levelselect.screen"));
+        stage.Run(1.5f);
+    }
+    void TearDown() override { GameScreen::ResetModuleState(); }
+
+    const std::vector<std::shared_ptr<game::windows::WindowBase>>& Open()
+    {
+        return stage.Screen().GetWindowManager()->GetOpenWindows();
+    }
+    QRCodeWindow& Window() { return dynamic_cast<QRCodeWindow&>(*Open().at(0)); }
+    void Press(const char* name)
+    {
+        auto button = Window().GetControlCollection()->FindButton(vexo::Atom(name));
+        ASSERT_TRUE(button) << name;
+        button->clickSignal(button.get(), nullptr);
+    }
+    int Page()
+    {
+        return dynamic_cast<game::controls::PageScroll&>(
+                   *stage.Screen().GetControls()->FindControl(vexo::Atom("scroll")))
+            .GetCurrentPage();
+    }
+
+    menutest::MenuStage stage;
+};
+
+TEST_F(QRCode, OpensShowsAndItsPlatformButtonsOnlyReport)
+{
+    ASSERT_TRUE(Open().empty());
+    stage.Click("ButtonQRCode");
+    ASSERT_EQ(Open().size(), 1u);
+    stage.WaitForPictures();
+    stage.Run(0.5f);
+    EXPECT_TRUE(Window().HasAppeared());
+    // The layouted nodes carry their place.
+    EXPECT_NE(Window().GetNode("QRCodePanel").FindProperty(vexo::Atom("LayoutedPos")), nullptr);
+    for (const auto& [button, platform] : {std::pair{"AndroidButton", "Android"}, std::pair{"iOSButton", "iOS"},
+                                           std::pair{"Win8Button", "Win8"}, std::pair{"WP8Button", "WP8"}}) {
+        Press(button);
+        EXPECT_EQ(Window().GetLastPlatform(), platform);
+    }
+    EXPECT_EQ(Open().size(), 1u);
+}
+
+TEST_F(QRCode, TwoBackPressesDuringTheHideCloseTheWindowOnce)
+{
+    const int page = Page();
+    ASSERT_EQ(page, 1);
+    stage.Click("ButtonQRCode");
+    stage.WaitForPictures();
+    stage.Run(0.5f);
+    int hides = 0;
+    Window().GetDefaultRoot()->get_broadcast().subscribe(vexo::Atom("Hide"), [&hides] { ++hides; });
+    Press("BackButton");
+    stage.Frame();
+    Press("BackButton");
+    EXPECT_EQ(hides, 1);
+    EXPECT_EQ(Open().size(), 1u);
+    stage.Run(1.0f);
+    EXPECT_TRUE(Open().empty());
+    EXPECT_EQ(Page(), page);
+    EXPECT_EQ(stage.Entry(), "Here");
+}
+
+} // namespace

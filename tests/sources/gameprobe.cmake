@@ -1,0 +1,78 @@
+# gameprobe [--seed N] [--level N] STEP...: the game's application over the
+# build's data package, driven by scripted steps, its screens, windows,
+# exits and level events printed (tests/sources/gameprobe.cpp).
+add_executable(gameprobe ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe.cpp
+               ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe_steps.cpp
+               ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe_play.cpp)
+target_link_libraries(gameprobe PRIVATE tibbolumo_game vexo_test_support)
+target_compile_definitions(gameprobe PRIVATE VEXO_DATA_PACKAGE="${VEXO_DATA_PACKAGE}")
+add_dependencies(gameprobe content_package)
+
+# gameprobe.NAME: see tests/sources/Game/gameprobe_check.cmake. EXPECT is a
+# regular expression over the whole output (empty: anything), SHOTS pairs a
+# picture the steps write (in the check's own folder) with its golden in the
+# archive tests/data/gameprobe/NAME.tar.gz.
+function(vexo_gameprobe_test name status expect error shots)
+  set(_goldens "")
+  if(shots)
+    set(_goldens ${CMAKE_CURRENT_SOURCE_DIR}/data/gameprobe/${name}.tar.gz)
+  endif()
+  add_test(NAME gameprobe.${name}
+           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> "-DARGS=${ARGN}" -DSTATUS=${status}
+                   "-DEXPECT=${expect}" "-DERROR=${error}" "-DSHOTS=${shots}" "-DGOLDENS=${_goldens}"
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/${name}
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/sources/Game/gameprobe_check.cmake)
+  set_tests_properties(gameprobe.${name} PROPERTIES TIMEOUT 300)
+endfunction()
+
+# The flow starts on the game screen with level 1 (seed 1): a running level
+# two seconds after its start, the back key's pause window, a second back key
+# resumes; then the level is played to its win and the finish window shows.
+vexo_gameprobe_test(level1 0
+  "^0 activate GameScreen\n[0-9]+ level 1 start\n[0-9]+ window PauseWindow open\n[0-9]+ window PauseWindow close\n[0-9]+ finished won [0-9]+\n[0-9]+ window FinishWindow open\n[0-9]+ window FinishWindow close\n[0-9]+ deleted GameScreen\n$"
+  "^$" "running.ppm=running.ppm;pause.ppm=pause.ppm;finish.ppm=finish.ppm"
+  wait:level frames:120 shot:running.ppm back "wait:window PauseWindow open" frames:40 shot:pause.ppm back
+  "wait:window PauseWindow close" play "wait:window FinishWindow open" frames:150 shot:finish.ppm)
+# A level without a move (level 7) is lost by the idle timer: the loss window; its
+# back button leaves through "Menu" for the level selection.
+vexo_gameprobe_test(loss 0
+  "^0 activate GameScreen\n[0-9]+ level 7 start\n[0-9]+ finished lost 0\n[0-9]+ window LooseWindow open\n[0-9]+ exit Menu\n[0-9]+ window LooseWindow close\n[0-9]+ deleted GameScreen\n[0-9]+ activate LevelSelectScreen\n"
+  "^$" "loss.ppm=loss.ppm"
+  --level 7 "wait:window LooseWindow open" settle frames:60 shot:loss.ppm press:BackButton "wait:exit Menu" "wait:activate LevelSelectScreen")
+# Usage errors: status 2.
+vexo_gameprobe_test(usage 2 "" "^gameprobe: unknown step nothing\nusage: gameprobe " "" nothing)
+vexo_gameprobe_test(bad_tap 2 "" "^gameprobe: bad step tap:1\nusage: gameprobe " "" tap:1)
+# A node that is nowhere on screen: status 1.
+vexo_gameprobe_test(no_node 1 "" "^gameprobe: no node Nowhere on screen\n$" "" wait:level press:Nowhere)
+# The main menu's exits to the credits, achievements and completion screens,
+# raised by name: the credits roll through and return to the main menu by
+# themselves; the achievements leave by the back key at once, the completion
+# screen by the back key through "Exit".
+vexo_gameprobe_test(credits_screens 0
+  "[0-9]+ activate MainMenuScreen\n[0-9]+ exit Credits\n[0-9]+ deleted MainMenuScreen\n[0-9]+ activate CreditsScreen\n[0-9]+ exit Menu\n[0-9]+ deleted CreditsScreen\n[0-9]+ activate MainMenuScreen\n[0-9]+ exit Achievements\n[0-9]+ deleted MainMenuScreen\n[0-9]+ activate AchievementsScreen\n[0-9]+ exit Menu\n[0-9]+ deleted AchievementsScreen\n[0-9]+ activate MainMenuScreen\n[0-9]+ exit GameComplete\n[0-9]+ deleted MainMenuScreen\n[0-9]+ activate GameCompleteScreen\n[0-9]+ exit Exit\n[0-9]+ deleted GameCompleteScreen\n[0-9]+ activate MainMenuScreen\n"
+  "^$" ""
+  "wait:activate MainMenuScreen" exit:Credits "wait:exit Menu" "wait:activate MainMenuScreen"
+  exit:Achievements "wait:activate AchievementsScreen" frames:30 back "wait:activate MainMenuScreen"
+  exit:GameComplete "wait:activate GameCompleteScreen" frames:30 back "wait:activate MainMenuScreen")
+# A step that names no exit is refused.
+vexo_gameprobe_test(bad_exit 2 "" "^gameprobe: bad step exit:\nusage: gameprobe " "" exit:)
+# The game as a player meets it: the logos, the main menu, the level
+# selection (pages 1 and 2), the QR-code window, level 1, its pause window's
+# way back to the level selection, and back to the main menu; the pictures
+# of the splash screen, the menu, both pages and the QR-code window.
+set(_probe_goldens ${PROJECT_SOURCE_DIR}/tests/data/sources)
+vexo_gameprobe_test(menus 0
+  "^0 activate SplashScreen\n[0-9]+ deleted SplashScreen\n[0-9]+ activate MainMenuScreen\n[0-9]+ exit Game\n[0-9]+ deleted MainMenuScreen\n[0-9]+ activate LevelSelectScreen\n[0-9]+ window QRCodeWindow open\n[0-9]+ window QRCodeWindow close\n[0-9]+ exit Game\n[0-9]+ deleted LevelSelectScreen\n[0-9]+ activate GameScreen\n[0-9]+ level 1 start\n[0-9]+ window PauseWindow open\n[0-9]+ exit Menu\n[0-9]+ window PauseWindow close\n[0-9]+ deleted GameScreen\n[0-9]+ activate LevelSelectScreen\n[0-9]+ exit Menu\n[0-9]+ deleted LevelSelectScreen\n[0-9]+ activate MainMenuScreen\n[0-9]+ deleted MainMenuScreen\n$"
+  "^$"
+  "splash.ppm=${_probe_goldens}/probe_splash.ppm;menu.ppm=${_probe_goldens}/probe_menu.ppm;levels1.ppm=${_probe_goldens}/probe_levels1.ppm;levels2.ppm=${_probe_goldens}/probe_levels2.ppm;qr.ppm=${_probe_goldens}/probe_qr.ppm"
+  --start Splash frames:150 shot:splash.ppm "wait:activate MainMenuScreen" settle frames:150 shot:menu.ppm
+  press:PlayButton "wait:activate LevelSelectScreen" settle frames:90 shot:levels1.ppm
+  press:ButtonRight frames:90 shot:levels2.ppm
+  press:ButtonQRCode "wait:window QRCodeWindow open" settle frames:60 shot:qr.ppm
+  press:BackButton "wait:window QRCodeWindow close" press:ButtonLeft frames:60 "press:LevelButton#1" "wait:level 1 start"
+  frames:60 back "wait:window PauseWindow open" settle frames:60 press:Exit "wait:activate LevelSelectScreen"
+  settle frames:60 back "wait:activate MainMenuScreen")
+# press:NODE#K: the K-th node of the name; past the last one the step fails.
+vexo_gameprobe_test(press_nth 1 "" "^gameprobe: no node LevelButton on screen\n$" ""
+  --start LevelSelect settle "press:LevelButton#99")
+vexo_gameprobe_test(bad_press 2 "" "^gameprobe: bad step press:Dot#0\nusage: gameprobe " "" "press:Dot#0")
