@@ -1,7 +1,7 @@
 // The game's application on a real window under Xvfb, over the data package
 // the build made: the order of start-up and shutdown, the frame, the
 // keyboard's fullscreen toggle, the exit request frame by frame, the game
-// screen the flow starts on, in fullscreen (a golden picture) and the centred window after
+// screen the flow starts on, in fullscreen and the centred window after
 // Alt+Enter, and a game file that does not read.
 #include "sources/Game/TibboLumoApplication.h"
 
@@ -22,6 +22,7 @@
 #include "platform/win32/user_test_hooks.h"
 #include "sources/Game/Balance.h"
 #include "sources/Game/GameEntry.h"
+#include "sources/Game/GameScreen.h"
 #include "sources/Game/Profile.h"
 #include "sources/Game/ResourceLayout.h"
 #include "tests/support/render_support.h"
@@ -32,7 +33,6 @@
 #include "vexo/input/event_bus.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
 #include "vexo/mp/particle_system.h"
-#include "vexo/random.h"
 #include "vexo/resource/provider.h"
 #include "vexo/resource/provider_zip.h"
 #include "vexo/window.h"
@@ -311,29 +311,8 @@ TEST_F(Application, AnExitRequestEndsTheLoopAfterTheNextUpdate)
     EXPECT_FALSE(game.Update(0.1f));
 }
 
-// Every fourth pixel of every fourth row: enough to see the screen's layout
-// and text, small enough to keep as a golden picture.
-render_support::Pixels Sample(const render_support::Pixels& pixels)
-{
-    render_support::Pixels sample;
-    sample.width = pixels.width / 4;
-    sample.height = pixels.height / 4;
-    for (int y = 0; y < sample.height; ++y)
-        for (int x = 0; x < sample.width; ++x)
-            sample.values.push_back(pixels.At(x * 4, y * 4));
-    return sample;
-}
-
-void SeedOne(const char* step)
-{
-    // The game seeds its generator from the clock; the golden needs one seed.
-    if (std::string(step) == "RandomSeeded")
-        vexo::SeedRand(1);
-}
-
 TEST_F(Application, AFreshProfileStartsFullscreenOnTheGameScreenAndAltEnterGivesACentredWindow)
 {
-    TibboLumoApplication::SetStepHook(&SeedOne);
     Game game;
     // A new profile's choice (other tests of this process may have toggled it;
     // a profile handed over by a process check is taken as it is).
@@ -359,14 +338,17 @@ TEST_F(Application, AFreshProfileStartsFullscreenOnTheGameScreenAndAltEnterGives
         drawn = game.DrawFrame();
     }
     ASSERT_TRUE(drawn);
-    // The level fades in with its decorations and heads-up display.
-    for (int frame = 0; frame < 60; ++frame) {
+    for (int frame = 0; frame < 3; ++frame) {
         game.Update(1.0f / 60.0f);
         game.DrawFrame();
     }
     const render_support::Pixels pixels = render_support::ReadBackBuffer(*hardware);
     ASSERT_EQ(pixels.width, 1280);
-    EXPECT_EQ(render_support::CompareGolden(Sample(pixels), "../sources/game_screen_start", 8), "");
+    // The flow starts on the game screen (its pictures are checked by the
+    // gameprobe checks, whose frames do not depend on loading times).
+    game::BaseScreen* screen = game.GetRoot()->GetSwitcher().GetCurrentScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_NE(dynamic_cast<GameScreen*>(screen->GetBackend()), nullptr);
 
     bool signalled = true;
     game.GetFullscreenChangedSignal().Connect([&](bool state) { signalled = state; });
