@@ -1,8 +1,8 @@
 // The idle timer: the loss when no move is left, and the monsters bar's wish.
 #include "sources/Game/IdleHandler.h"
 
-#include "sources/Game/MonstersBar.h"
 #include "sources/Game/Level.h"
+#include "sources/Game/MonstersBar.h"
 #include "sources/Game/Shape.h"
 
 namespace {

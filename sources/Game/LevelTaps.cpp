@@ -99,7 +99,8 @@ void Level::RemoveGroup(const Group& group, Shape* tapped)
     const bool hasMonster =
         std::any_of(group.begin(), group.end(), [](const Shape* s) { return s->GetType() == kShapeMonster; });
     if (!hasMonster) {
-        const auto candies = std::count_if(group.begin(), group.end(), [](const Shape* s) { return s->IsCandyOrBomb(); });
+        const auto candies =
+            std::count_if(group.begin(), group.end(), [](const Shape* s) { return s->IsCandyOrBomb(); });
         if (candies >= m_settings.birthSize && !IsWon() && BirthMonster(group, tapped))
             m_statistics.AddBornMonster();
     }
@@ -121,7 +122,7 @@ std::int32_t Level::GroupScore(const Group& group)
     const std::size_t n = group.size();
     // Once the play has ended, monsters score as plain members.
     const std::int32_t m = m_finished ? 0 : static_cast<std::int32_t>(GetMonsters(group).size());
-    const std::int32_t each = n < kMediumGroup ? kSmallGroupPoints
+    const std::int32_t each = n < kMediumGroup  ? kSmallGroupPoints
                               : n < kLargeGroup ? kMediumGroupPoints
                                                 : kLargeGroupPoints;
     std::int32_t points = static_cast<std::int32_t>(n) * each + kMonsterPoints * m;

@@ -139,8 +139,7 @@ void Bomb::CollectHits(LevelStatistics& statistics, HitSet& hits)
 
 // ---- LightningAnimation ----
 
-LightningAnimation::LightningAnimation(SceneNode* effectParent, LevelStatistics& statistics, Bomb& bomb,
-                                       HitSet& hits)
+LightningAnimation::LightningAnimation(SceneNode* effectParent, LevelStatistics& statistics, Bomb& bomb, HitSet& hits)
     : m_statistics(statistics), m_effectParent(effectParent)
 {
     GetLevel().SetActive(false);

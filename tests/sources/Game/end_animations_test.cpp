@@ -3,6 +3,7 @@
 // for the sequence, and a sequence held while the screen is paused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,11 +92,17 @@ TEST(EndAnimation, PaysMonstersThenClearsAndFinishesAfterAboutFourPointEightFour
     const float time = stage.RunToFinish(10.0f);
     // 1.0 + 2 x 0.5 + 1.0 + 12 x 0.07 + 1.0
     EXPECT_NEAR(time, 4.84f, 0.02f);
-    EXPECT_EQ(level->GetScore(), 400);
-    EXPECT_EQ(stage.screen.finished, (std::vector<std::string>{"400 1.500000 won"}));
+    // Two bonuses, then twelve lone shapes cleared at 25 points each
+    // (monsters score nothing as monsters once the level is won).
+    EXPECT_EQ(level->GetScore(), 400 + 12 * 25);
+    EXPECT_EQ(stage.screen.finished, (std::vector<std::string>{"700 1.500000 won"}));
     EXPECT_EQ(level->GetHud()->GetCalls().back(), "end won");
     EXPECT_EQ(stage.site.inputSwitches, (std::vector<bool>{false, true}));
-    EXPECT_EQ(stage.labels->get_children().size(), stage.count + 2); // two bonus labels added
+    int bonuses = 0;
+    for (vexo::lib3d::node::Node* child : stage.labels->get_children())
+        if (auto* text = dynamic_cast<Text*>(child); text && text->get_text() == L"+200")
+            ++bonuses;
+    EXPECT_EQ(bonuses, 2);
 }
 
 TEST(EndAnimation, OnAnEmptyFieldTakesThreeSeconds)
@@ -142,6 +149,41 @@ TEST(EndAnimation, AMonsterGoneBeforeItsBonusPaysNothing)
     EXPECT_NEAR(stage.RunToFinish(10.0f), 3.57f, 0.02f);
     EXPECT_EQ(level->GetScore(), 0);
     EXPECT_EQ(stage.labels->get_children().size(), stage.count);
+}
+
+TEST(EndAnimation, ClearsTheFieldFromTheTopWhateverTheGroupSizes)
+{
+    EndStage stage;
+    // Two lone candies on the top row (the earlier goes first), a linked
+    // pair below them and a stone, which no clearing step takes.
+    auto level = stage.Make(
+        Candy("left", 150, 100, 0) + Candy("right", 450, 100, 1) + Candy("a", 300, 250, 2) + Candy("b", 315, 250, 2) +
+        Item("stone", 300, 350, "<asset_name>level/items/candy/Normal/0/land</asset_name>" + Props("")));
+    level->Start();
+    stage.site.Layer("Default")->get_broadcast().broadcast(vexo::Atom("OnStart"), false);
+    level->Update(0.0f);
+    const auto& shapes = level->GetShapes();
+    ASSERT_EQ(shapes.size(), 5u);
+    Shape* left = shapes[0].get();
+    Shape* right = shapes[1].get();
+    ASSERT_EQ(shapes[2]->GetGroup().size(), 2u);
+    level->Win();
+    stage.services.calls.clear();
+    // Without the level's frames dead shapes stay in the list: a cleared
+    // shape is never taken again.
+    stage.RunToFinish(2.03f); // the openings and the first clearing step
+    EXPECT_TRUE(left->IsDead());
+    EXPECT_FALSE(right->IsDead());
+    EXPECT_EQ(level->GetScore(), 25);
+    const float rest = stage.RunToFinish(10.0f);
+    EXPECT_NEAR(2.03f + rest, 3.35f, 0.02f); // five clearing steps
+    EXPECT_TRUE(right->IsDead());
+    EXPECT_TRUE(shapes[2]->IsDead());
+    EXPECT_TRUE(shapes[3]->IsDead());
+    EXPECT_FALSE(shapes[4]->IsDead());
+    EXPECT_EQ(level->GetScore(), 25 + 25 + 50);
+    EXPECT_EQ(std::count(stage.services.calls.begin(), stage.services.calls.end(), "sound GroupRemoved"), 3);
+    EXPECT_EQ(stage.screen.finished, (std::vector<std::string>{"100 0.000000 won"}));
 }
 
 TEST(EndAnimation, ShowsARandomWinLabel)

@@ -276,7 +276,7 @@ TEST(LevelTaps, ANightLevelWonByTwoMonstersAtOnceStaysWon)
     EXPECT_TRUE(field.level->IsWon());
     EXPECT_EQ(field.LastAction().monstersCollected, 2);
     EXPECT_FALSE(Has(field.stage.services.calls, "sound MonsterDied"));
-    field.Run(0.1f);
+    field.Run(6.0f); // the end sequence tells the screen
     EXPECT_FALSE(field.level->IsLost());
     EXPECT_EQ(field.stage.screen.finished.size(), 1u);
     EXPECT_NE(field.stage.screen.finished[0].find(" won"), std::string::npos);

@@ -4,6 +4,7 @@
 // timer, and the win and loss triggers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -260,9 +261,10 @@ TEST(Level, WinsWhenTheMonsterGoalIsReached)
     EXPECT_TRUE(level->IsFinished());
     EXPECT_FALSE(level->IsLost());
     RunAnimations(6.0f);
-    // The monster still on the field paid its bonus.
-    EXPECT_EQ(stage.screen.finished, (std::vector<std::string>{"200 0.500000 won"}));
-    EXPECT_EQ(stage.services.calls.back(), "sound LevelComplete");
+    // The monster still on the field paid its bonus, then was cleared.
+    EXPECT_EQ(stage.screen.finished, (std::vector<std::string>{"225 0.500000 won"}));
+    EXPECT_NE(std::find(stage.services.calls.begin(), stage.services.calls.end(), "sound LevelComplete"),
+              stage.services.calls.end());
 
     auto goalless = Make("");
     Attach(stage, *goalless);

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sources/Game/Lightning.h"
 #include "sources/Game/LevelStatistics.h"
+#include "sources/Game/Lightning.h"
 #include "sources/Game/SizeManager.h"
 #include "tap_test_support.h"
 #include "vexo/lib3d/node/sprite.h"
@@ -118,7 +118,7 @@ TEST(Lightning, BoltsLandOnTimeAndTheActionEndsOnce)
     EXPECT_EQ(field.level->GetScore(), 125);
     const auto& calls = field.stage.services.calls;
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "sound GroupRemoved"), 3); // two bolts, the action
-    Frames(field, 20);
+    Frames(field, 50); // the display's 0.5 s score count-up ends too
     EXPECT_EQ(vexo::animation::AnimationManager::Instance().GetCount(), 0u);
     EXPECT_EQ(Bolts(field).size(), 0u);
     EXPECT_EQ(field.Actions(), 1u);
@@ -230,6 +230,7 @@ TEST(Lightning, ABoltWhoseSpriteFinishesEarlyLandsThen)
     // the animations leave the level's set.
     EXPECT_TRUE(field.level->IsRunning());
     EXPECT_EQ(field.Actions(), 1u);
+    Frames(field, 50); // the display's 0.5 s score count-up ends too
     EXPECT_EQ(vexo::animation::AnimationManager::Instance().GetCount(), 0u);
 }
 
@@ -241,12 +242,13 @@ TEST(Lightning, WithoutBoltsTheActionEndsAtOnce)
     field.Link(r1, p);
     // Nothing left to strike: the hit set holds nothing the links reach.
     HitSet none;
-    field.level->Play(
-        std::make_unique<LightningAnimation>(field.level->GetField()->GetRoot(), field.level->GetStatistics(), p, none));
+    field.level->Play(std::make_unique<LightningAnimation>(field.level->GetField()->GetRoot(),
+                                                           field.level->GetStatistics(), p, none));
     EXPECT_FALSE(field.level->IsRunning());
     Frames(field, 1);
     EXPECT_TRUE(field.level->IsRunning());
     EXPECT_EQ(field.Actions(), 1u);
+    Frames(field, 50); // the display's 0.5 s score count-up ends too
     EXPECT_EQ(vexo::animation::AnimationManager::Instance().GetCount(), 0u);
 }
 

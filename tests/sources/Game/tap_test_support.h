@@ -55,8 +55,8 @@ public:
     explicit Field(const std::string& properties = "", unsigned seed = 1)
     {
         vexo::SeedRand(seed);
-        const std::string text = leveltest::LevelFile(leveltest::Boundaries(),
-                                                      leveltest::Prop("gravity", "0") + properties);
+        const std::string text =
+            leveltest::LevelFile(leveltest::Boundaries(), leveltest::Prop("gravity", "0") + properties);
         LevelLoader loader(text.data(), static_cast<int>(text.size()));
         level = loader.CreateLevel();
         level->SetScreen(&stage.screen, &stage.site);
