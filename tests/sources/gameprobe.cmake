@@ -7,6 +7,8 @@ add_executable(gameprobe ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe.cpp
 target_link_libraries(gameprobe PRIVATE tibbolumo_game vexo_test_support)
 target_compile_definitions(gameprobe PRIVATE VEXO_DATA_PACKAGE="${VEXO_DATA_PACKAGE}")
 add_dependencies(gameprobe content_package)
+# The checks' picture comparison (tests/sources/gameprobe_ppmdiff.cpp).
+add_executable(gameprobe_ppmdiff ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe_ppmdiff.cpp)
 
 # gameprobe.NAME: see tests/sources/Game/gameprobe_check.cmake. EXPECT is a
 # regular expression over the whole output (empty: anything), SHOTS pairs a
@@ -20,6 +22,7 @@ function(vexo_gameprobe_test name status expect error shots)
   add_test(NAME gameprobe.${name}
            COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> "-DARGS=${ARGN}" -DSTATUS=${status}
                    "-DEXPECT=${expect}" "-DERROR=${error}" "-DSHOTS=${shots}" "-DGOLDENS=${_goldens}"
+                   -DPPMDIFF=$<TARGET_FILE:gameprobe_ppmdiff>
                    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/${name}
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/sources/Game/gameprobe_check.cmake)
   set_tests_properties(gameprobe.${name} PROPERTIES TIMEOUT 300)

@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "levelstep_shot.h"
 #include "levelstep_play.h"
 #include "levelstep_shot.h"
 #include "levelstep_taps.h"

@@ -3,8 +3,9 @@
 # status against STATUS; its standard output must match EXPECT (a regular
 # expression; empty: anything), its error text must match ERROR (empty: no
 # error text at all), and each picture of SHOTS (a list of "written=golden"
-# pairs, written relative to WORK) must equal its golden picture byte for
-# byte. GOLDENS, when given, is a gzipped tar of the golden pictures (they
+# pairs, written relative to WORK) must match its golden picture: at most
+# 4000 of its pixels (0.5 %) may differ by more than 8 in a channel
+# (PPMDIFF), for the monster icon's idle animation may stand a frame apart. GOLDENS, when given, is a gzipped tar of the golden pictures (they
 # are large and flat): it is unpacked into WORK/golden, where the golden
 # names of SHOTS then point.
 include(${CMAKE_CURRENT_LIST_DIR}/../../support/check_run.cmake)
@@ -31,9 +32,9 @@ foreach(pair ${SHOTS})
   string(REPLACE "=" ";" pair ${pair})
   list(GET pair 0 written)
   list(GET pair 1 golden)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/${written} ${WORK}/golden/${golden}
-                  RESULT_VARIABLE different)
+  execute_process(COMMAND ${PPMDIFF} ${WORK}/${written} ${WORK}/golden/${golden} 4000
+                  RESULT_VARIABLE different ERROR_VARIABLE why)
   if(different)
-    message(FATAL_ERROR "gameprobe ${ARGS}: ${WORK}/${written} differs from the golden ${golden}")
+    message(FATAL_ERROR "gameprobe ${ARGS}: ${WORK}/${written} differs from the golden ${golden}: ${why}")
   endif()
 endforeach()

@@ -131,8 +131,12 @@ TEST_F(ResultWindowsTest, AllStarsHeldShowTheRunAtOnceWithoutASequence)
 
 TEST_F(ResultWindowsTest, TheLastLevelHasNoContinue)
 {
-    const int last = static_cast<int>(LevelManager::Instance().GetLevels().size());
-    Start(last);
+    // (The catalogue reads through the game's resources.)
+    Start(0, [] {
+        LevelManager& levels = LevelManager::Instance();
+        GameScreen::currentLevel = &levels.GetLevelProfile(static_cast<std::int32_t>(levels.GetLevels().size()));
+    });
+    ASSERT_NE(GameScreen::currentLevel, nullptr);
     Screen()->GetLevel()->Win();
     FinishWindow* window = WaitForWindow<FinishWindow>("FinishWindow");
     ASSERT_NE(window, nullptr);
@@ -267,9 +271,10 @@ TEST_F(ResultWindowsTest, APausedWindowsSecondChoiceIsIgnored)
 
 TEST_F(ResultWindowsTest, SlidersStoreTheirSnappedValueAndOpeningKeepsTheStoredBytes)
 {
-    Profile::Instance().musicVolume = 12;
-    Profile::Instance().soundVolume = 243;
-    Start(2);
+    Start(2, [] {
+        Profile::Instance().musicVolume = 12;
+        Profile::Instance().soundVolume = 243;
+    });
     Screen()->OnPauseButton();
     PauseWindow* window = WaitForWindow<PauseWindow>("PauseWindow");
     ASSERT_NE(window, nullptr);
