@@ -43,7 +43,6 @@
 
 #include "levelstep_shot.h"
 #include "levelstep_play.h"
-#include "levelstep_shot.h"
 #include "levelstep_taps.h"
 #include "sources/Game/CannonController.h"
 #include "sources/Game/Character.h"

@@ -29,6 +29,7 @@
 #include "tests/support/temp_folder.h"
 #include "vexo/random.h"
 #include "vexo/resource/provider.h"
+#include "tests/support/scene_test_support.h"
 #include "vexo/resource/provider_zip.h"
 
 namespace gamescreentest {
