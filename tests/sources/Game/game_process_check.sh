@@ -99,7 +99,7 @@ fullscreen_round)
   [ -f "$profile" ] || fail "no profile saved"
   [ "$(fullscreen_byte)" = 1 ] || fail "fullscreen $(fullscreen_byte) after a fullscreen run"
   TIBBOLUMO_TEST_DATA_HOME="$work/data" "$tests_program" \
-    --gtest_filter='Application.AFreshProfileStartsFullscreenOnTheTitleScreenAndAltEnterGivesACentredWindow' >"$work/toggle.log" 2>&1 ||
+    --gtest_filter='Application.AFreshProfileStartsFullscreenOnTheSplashScreenAndAltEnterGivesACentredWindow' >"$work/toggle.log" 2>&1 ||
     { cat "$work/toggle.log" >&2; fail "the Alt+Enter run failed"; }
   [ "$(fullscreen_byte)" = 0 ] || fail "fullscreen $(fullscreen_byte) after Alt+Enter"
   "$program" &
