@@ -59,6 +59,7 @@ struct Stage {
           }),
           site(SizeManager::Instance().cameraWidth, SizeManager::Instance().cameraHeight)
     {
+        site.LoadGameScreen();
         LevelServices::Install(&quiet);
         const std::string text = LevelText();
         LevelLoader loader(text.data(), static_cast<int>(text.size()));

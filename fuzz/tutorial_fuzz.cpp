@@ -17,9 +17,7 @@
 #include "sources/Game/LevelServices.h"
 #include "sources/Game/SizeManager.h"
 #include "sources/Game/Tutorials/Tutorial.h"
-#include "sources/Game/Tutorials/TutorialCircle.h"
-#include "sources/Game/Tutorials/TutorialLinkNode.h"
-#include "sources/Game/Tutorials/TutorialNode.h"
+#include "sources/Game/Tutorials/TutorialNodeTypes.h"
 #include "tests/support/level_site.h"
 #include "tests/support/memory_hardware.h"
 #include "vexo/animate/soul.h"
@@ -73,9 +71,7 @@ struct Services {
     {
         vexo::lib3d::hard::Manager::add_hardware(&hardware);
         LevelServices::Install(&quiet);
-        RegisterTutorialNodeNode();
-        RegisterTutorialCircleNode();
-        RegisterTutorialLinkNodeNode();
+        RegisterTutorialNodeTypes();
     }
     ~Services() { vexo::lib3d::hard::Manager::remove_hardware(&hardware); }
     vexo::lib3d::Creator scene;
@@ -123,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const SizeManager& sizes = SizeManager::Instance();
             leveltest::LevelSite site(sizes.cameraWidth, sizes.cameraHeight);
             LevelProfile profile;
-            const std::string empty = "<Level><Layers/></Level>";
+            const std::string empty = "<Level><Layers/><CustomProperties/></Level>";
             std::unique_ptr<Level> level = LevelLoader(empty.data(), static_cast<int>(empty.size())).CreateLevel();
             level->SetLevelProfile(&profile);
             level->SetScreen(nullptr, &site);

@@ -375,22 +375,26 @@ Shader FrameCorner(float cx, float cy)
 }
 
 // The bubble's arrow: a tail from its top edge (which lies under the
-// bubble's lower side) to the tip at the lower right corner.
+// bubble's lower side) to the tip at the lower right corner, with a dark rim
+// along its two slanted edges.
 Shader FrameArrow(float width, float height)
 {
     return [width, height](float x, float y) {
-        // Edges: the left one from (2, 0) to the tip, the right one from
-        // (width * 0.65, 0) to the tip.
-        const float tipX = width - 1, tipY = height - 1;
-        const auto side = [&](float ax) {
-            const float ex = tipX - ax, ey = tipY;
-            return ((x - ax) * ey - y * ex) / Length(ex, ey);
+        struct P {
+            float x, y;
         };
-        const float left = side(2.0f);
-        const float right = -side(width * 0.65f);
-        if (left > 0 || right > 0)
+        const P a{2, 0}, b{width * 0.65f, 0}, c{width - 1, height - 1}, p{x + 0.5f, y + 0.5f};
+        const auto cross = [](P from, P to, P q) {
+            return (to.x - from.x) * (q.y - from.y) - (to.y - from.y) * (q.x - from.x);
+        };
+        const P centre{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3};
+        const auto same = [&](P from, P to) { return cross(from, to, p) * cross(from, to, centre) >= 0; };
+        if (!same(a, b) || !same(b, c) || !same(c, a))
             return Rgba{};
-        return (left > -3 || right > -3) ? Rgba{0.20f, 0.15f, 0.35f, 1} : Rgba{1, 0.98f, 0.92f, 1};
+        const auto distance = [&](P from, P to) {
+            return std::fabs(cross(from, to, p)) / Length(to.x - from.x, to.y - from.y);
+        };
+        return (distance(b, c) < 3 || distance(c, a) < 3) ? Rgba{0.20f, 0.15f, 0.35f, 1} : Rgba{1, 0.98f, 0.92f, 1};
     };
 }
 
@@ -438,8 +442,7 @@ bool MakeFolders(const std::string& root, const std::string& relative)
 // "<name>.atlas" (name relative to the root, without extension). With
 // sizes the frames are written as "X" "Y" "Width" "Height" (the tutorial
 // bubble reads its pieces' sizes from those), else as "Rect".
-bool WriteAtlas(const std::string& root, const std::string& name, const std::vector<Frame_>& frames,
-                bool sizes = false)
+bool WriteAtlas(const std::string& root, const std::string& name, const std::vector<Frame_>& frames, bool sizes = false)
 {
     constexpr int kRowWidth = 512;
     std::vector<Placed> placed;

@@ -109,7 +109,8 @@ float InfoSymbol(float x, float y)
 }
 float CloseSymbol(float x, float y)
 {
-    return Inside((std::fabs(x - y) < 0.16f || std::fabs(x + y) < 0.16f) && std::fabs(x) < 0.45f && std::fabs(y) < 0.45f);
+    return Inside((std::fabs(x - y) < 0.16f || std::fabs(x + y) < 0.16f) && std::fabs(x) < 0.45f &&
+                  std::fabs(y) < 0.45f);
 }
 float SoundSymbol(float x, float y)
 {
@@ -134,8 +135,8 @@ float GearSymbol(float x, float y)
 }
 float ShareSymbol(float x, float y)
 {
-    const bool dots = Length(x + 0.35f, y) < 0.14f || Length(x - 0.3f, y + 0.35f) < 0.14f ||
-                      Length(x - 0.3f, y - 0.35f) < 0.14f;
+    const bool dots =
+        Length(x + 0.35f, y) < 0.14f || Length(x - 0.3f, y + 0.35f) < 0.14f || Length(x - 0.3f, y - 0.35f) < 0.14f;
     const auto segment = [&](float x0, float y0, float x1, float y1) {
         const float vx = x1 - x0, vy = y1 - y0;
         const float t = std::clamp(((x - x0) * vx + (y - y0) * vy) / (vx * vx + vy * vy), 0.0f, 1.0f);
@@ -146,14 +147,14 @@ float ShareSymbol(float x, float y)
 float FullscreenSymbol(bool on, float x, float y)
 {
     const float ax = std::fabs(x), ay = std::fabs(y);
-    const bool corner = (ax > 0.25f && ax < 0.45f && ay > 0.25f && ay < 0.45f) &&
-                        (ax > 0.37f || ay > 0.37f);
+    const bool corner = (ax > 0.25f && ax < 0.45f && ay > 0.25f && ay < 0.45f) && (ax > 0.37f || ay > 0.37f);
     return Inside(corner || (on && ax < 0.15f && ay < 0.15f));
 }
 float MailSymbol(float x, float y)
 {
-    const bool frame = std::fabs(x) < 0.5f && std::fabs(y) < 0.33f &&
-                       (std::fabs(x) > 0.42f || std::fabs(y) > 0.26f || std::fabs(y + 0.33f - std::fabs(x) * 0.8f) < 0.06f);
+    const bool frame =
+        std::fabs(x) < 0.5f && std::fabs(y) < 0.33f &&
+        (std::fabs(x) > 0.42f || std::fabs(y) > 0.26f || std::fabs(y + 0.33f - std::fabs(x) * 0.8f) < 0.06f);
     return Inside(frame);
 }
 float BirdSymbol(float x, float y)
@@ -162,7 +163,8 @@ float BirdSymbol(float x, float y)
 }
 float LetterFSymbol(float x, float y)
 {
-    return Inside((x > -0.1f && x < 0.08f && y > -0.45f && y < 0.5f) || (x > -0.1f && x < 0.35f && y > -0.45f && y < -0.3f) ||
+    return Inside((x > -0.1f && x < 0.08f && y > -0.45f && y < 0.5f) ||
+                  (x > -0.1f && x < 0.35f && y > -0.45f && y < -0.3f) ||
                   (x > -0.3f && x < 0.3f && y > -0.1f && y < 0.05f));
 }
 float ArrowSymbol(bool right, float x, float y)
@@ -299,8 +301,8 @@ bool WriteAtlas(const std::string& root, const std::string& name, const std::vec
           << "<!-- Drawn by content/tools/menupics; the frames of " << name << ".png. -->\n"
           << "<Atlas TextureSrc=\"" << name << "\">\n";
     for (const Placed& p : placed)
-        atlas << "  <Frame Name=\"" << p.frame->name << "\" Rect=\"" << p.x << " " << p.y << " " << p.frame->width << " "
-              << p.frame->height << "\"/>\n";
+        atlas << "  <Frame Name=\"" << p.frame->name << "\" Rect=\"" << p.x << " " << p.y << " " << p.frame->width
+              << " " << p.frame->height << "\"/>\n";
     atlas << "</Atlas>\n";
     return static_cast<bool>(atlas.flush());
 }
@@ -340,8 +342,10 @@ int main(int argc, char** argv)
     buttons.push_back({"dot", 24, 24, Dot(24, {0.75f, 0.78f, 0.85f, 1})});
     buttons.push_back({"dot_active", 24, 24, Dot(24, {1.0f, 0.80f, 0.20f, 1})});
     const Rgba blue{0.25f, 0.45f, 0.85f, 1};
-    buttons.push_back({"arrow_left", 72, 72, RoundButton(72, blue, [](float x, float y) { return ArrowSymbol(false, x, y); })});
-    buttons.push_back({"arrow_right", 72, 72, RoundButton(72, blue, [](float x, float y) { return ArrowSymbol(true, x, y); })});
+    buttons.push_back(
+        {"arrow_left", 72, 72, RoundButton(72, blue, [](float x, float y) { return ArrowSymbol(false, x, y); })});
+    buttons.push_back(
+        {"arrow_right", 72, 72, RoundButton(72, blue, [](float x, float y) { return ArrowSymbol(true, x, y); })});
     buttons.push_back({"back", 88, 88, RoundButton(88, {0.85f, 0.35f, 0.30f, 1}, BackSymbol)});
     buttons.push_back({"qrcode", 88, 88, RoundButton(88, {0.30f, 0.65f, 0.40f, 1}, QrSymbol)});
     ok = ok && WriteAtlas(root, "data/levelselect/buttons", buttons);

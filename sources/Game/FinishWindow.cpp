@@ -2,6 +2,7 @@
 // rate prompt and the three ways on.
 #include "sources/Game/FinishWindow.h"
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -141,8 +142,7 @@ void FinishWindow::RecordResult()
     const LevelSettings& settings = m_level->GetSettings();
     const float time = m_level->GetElapsedTime();
     const bool scoreStar = m_level->GetScore() >= settings.starScore;
-    // A time that shows the same as the goal with one decimal still counts.
-    const bool timeStar = settings.starTime >= time || FormatOneDecimal(settings.starTime) == FormatOneDecimal(time);
+    const bool timeStar = EarnsTimeStar(settings.starTime, time);
     if (scoreStar)
         record->SetFlag(LevelProfile::FlagScoreStar);
     if (timeStar)
@@ -182,10 +182,25 @@ void FinishWindow::OnShowFinished()
         return;
     const std::int32_t completed = LevelManager::Instance().CountCompleted();
     const std::int32_t last = profile.GetLastRatePromptProgress();
-    const bool due = last < 0 ? completed >= AppProfile::Instance().GetRateNagFirstLevel()
-                              : completed - last >= AppProfile::Instance().GetRateNagLevelInterval();
-    if (due)
+    if (IsRatePromptDue(completed, last, AppProfile::Instance().GetRateNagFirstLevel(),
+                        AppProfile::Instance().GetRateNagLevelInterval()))
         SocialManager::Instance().OpenRatePage();
+}
+
+bool FinishWindow::EarnsTimeStar(float starTime, float time)
+{
+    // A time that shows the same as the goal with one decimal still counts.
+    return starTime >= time || (!std::isnan(starTime) && !std::isnan(time) &&
+                                FormatOneDecimal(starTime) == FormatOneDecimal(time));
+}
+
+bool FinishWindow::IsRatePromptDue(std::int32_t completed, std::int32_t last, std::int32_t first,
+                                   std::int32_t interval)
+{
+    if (last < 0)
+        return completed >= first;
+    // In 64 bits: a stored count far below zero must not overflow.
+    return static_cast<std::int64_t>(completed) - last >= interval;
 }
 
 void FinishWindow::PlayNumberAnim(void (FinishWindow::*setter)(const std::int32_t&), std::int32_t target)

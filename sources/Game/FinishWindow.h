@@ -59,6 +59,15 @@ public:
     void PlayNumberAnim(void (FinishWindow::*setter)(const std::int32_t&), std::int32_t target);
     void PlayNumberAnim(void (FinishWindow::*setter)(const float&), float target);
 
+    // The time star: the goal is at least the time, or both show the same
+    // with one decimal (an undefined value compares false).
+    static bool EarnsTimeStar(float starTime, float time);
+    // The rate page is due after a win that leaves `completed` levels
+    // completed: never prompted before (last < 0) and at least `first`
+    // completed, or at least `interval` more than at the last prompt.
+    static bool IsRatePromptDue(std::int32_t completed, std::int32_t last, std::int32_t first,
+                                std::int32_t interval);
+
     bool IsHiding() const { return m_hiding; }
     // The result bits held before this win.
     bool OwnedStar(int index) const { return m_ownedStars[index] != 0; }

@@ -125,7 +125,11 @@ GUIController::GUIController(Node* display, const LevelSettings& settings, const
     m_bar = std::make_unique<MonstersBar>(display, settings, site ? site->GetControls() : nullptr);
 }
 
-GUIController::~GUIController() = default;
+GUIController::~GUIController()
+{
+    if (m_countUp)
+        m_countUp->Stop();
+}
 
 void GUIController::OnScoreChanged(const std::int32_t* score)
 {
@@ -136,7 +140,7 @@ void GUIController::OnScoreChanged(const std::int32_t* score)
     countUp->to = *score;
     countUp->duration = kCountUpSeconds;
     countUp->curve = vexo::animation::EaseOutSine;
-    Play(std::move(countUp), "ScoreAnim");
+    m_countUp = Play(std::move(countUp), "ScoreAnim");
 }
 
 void GUIController::SetDisplayedScore(std::int32_t value)

@@ -96,6 +96,8 @@ private:
     vexo::lib3d::node::Text* m_scoreLabel;
     vexo::lib3d::node::Text* m_popTemplate;
     std::int32_t m_displayedScore = 0;
+    // The named count-up outlives the display unless stopped with it.
+    std::shared_ptr<vexo::animation::AnimationToken> m_countUp;
     const LevelSettings& m_settings;
     const LevelProfile* m_levelProfile;
     std::vector<std::string> m_calls;

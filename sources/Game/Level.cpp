@@ -6,6 +6,8 @@
 #include <iterator>
 
 #include "game/src/screen_backend.h"
+#include "sources/Game/CannonController.h"
+#include "sources/Game/EndAnimations.h"
 #include "sources/Game/GUIController.h"
 #include "sources/Game/GameField.h"
 #include "sources/Game/LevelDecorations.h"
@@ -115,18 +117,6 @@ Level::~Level()
     m_hud.reset();
 }
 
-void Level::Spawn()
-{
-    // The cannons' candies join with the spawning controller; until then a
-    // spawn only restarts the idle timer.
-    m_idleTime = 0.0f;
-}
-
-void UnderwaterLevel::Spawn()
-{
-    Level::Spawn();
-}
-
 void Level::OnMissedTap(float, float) {}
 
 void Level::SetScreen(LevelScreen* screen, game::ScreenBackendSite* site)
@@ -149,6 +139,8 @@ void Level::Attach(SceneNode* display, SceneNode* tutorialParent)
     m_scoreListener = [hud](const std::int32_t* score) { hud->OnScoreChanged(score); };
     m_scoreListenerSet = true;
     m_world->SetRootNode(root);
+    m_cannonController = std::make_unique<CannonController>(std::move(m_cannons));
+    m_cannons.clear();
     m_background->AttachBackground(m_site ? m_site->FindNode("Background") : nullptr);
     m_background->AttachField(root);
     m_links->SetContext(m_world.get(), root);
@@ -191,10 +183,10 @@ void Level::Update(float dt)
     m_background->Update(dt);
     UpdateTutorial(dt);
     if (m_running) {
-        m_cannonCooldown -= dt;
+        m_cannonController->Tick(dt);
         if (static_cast<int>(m_shapes.size()) < m_settings.maxShapeCount)
             Spawn();
-        m_idleTime += dt;
+        IdleHandler::Update(*this, m_hud ? &m_hud->GetMonstersBar() : nullptr, dt);
     }
     if (m_started) {
         for (auto it = m_shapes.begin(); it != m_shapes.end();) {
@@ -278,6 +270,8 @@ void Level::SetActive(bool active)
 {
     if (!m_finished)
         m_running = active;
+    else if (active && m_overToken && m_overToken->IsLive())
+        m_overAnimation->Release(); // a held end animation proceeds
 }
 
 void Level::Stop()
@@ -290,45 +284,6 @@ void Level::Stop()
     }
     m_background->Hide();
     m_started = false;
-}
-
-void Level::Win()
-{
-    if (m_finished)
-        return;
-    m_running = false;
-    m_finished = true;
-    Finish(false);
-    PlaySound(levelsounds::LevelComplete());
-}
-
-void Level::Lose(int reason)
-{
-    if (m_finished)
-        return;
-    if (auto* label = FindIn<vexo::lib3d::node::Text>(m_displayNode, "LoseLabel")) {
-        if (reason == 1)
-            label->TextId.Set("lose_label_lose_candy");
-        else if (reason == 2)
-            label->TextId.Set("lose_label_lose_turns");
-    }
-    LevelServices::Get().OnLevelFailed(GetNumber());
-    CloseTutorial();
-    m_running = false;
-    m_finished = true;
-    m_lost = true;
-    m_loseReason = reason;
-    Finish(true);
-    PlaySound(levelsounds::LevelLost());
-}
-
-void Level::Finish(bool lost)
-{
-    // The end animations join later; until then the play ends at once.
-    if (m_hud)
-        m_hud->OnLevelEnd(lost);
-    if (m_screen)
-        m_screen->OnLevelFinished(m_score, GetElapsedTime(), !lost);
 }
 
 std::int32_t Level::AddScore(std::int32_t points)

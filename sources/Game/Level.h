@@ -18,10 +18,18 @@
 // length (earlier shape asked);
 // (6) not finished: the display's time updates.
 //
-// Win and Lose end the play once (the first wins): running stops, the
-// display and the screen (LevelScreen::OnLevelFinished) are told, and the
-// sound "LevelComplete" or "LevelLost" plays. The end animations join
-// later; until then the screen is told at once.
+// Spawning (LevelSpawning.cpp): while running and short of maxShapeCount
+// shapes (dead ones not yet removed count), one spawn attempt a frame: the
+// idle timer restarts and the cannon controller may throw a candy under the
+// field root (an underwater level: under the display node, at a quarter of
+// the speed).
+//
+// Win and Lose end the play once (the first wins; EndAnimations.cpp):
+// running stops, and a sequence plays under the empty name: the site's
+// input off, the end (or game-over) animation, the input on. The animation
+// ends by telling the display and the screen (LevelScreen::OnLevelFinished).
+// When the screen is paused at that moment the animation is held until
+// SetActive (true). Last the sound "LevelComplete" or "LevelLost" plays.
 //
 // The level is the live LevelContext and the live ControllerBase<Level>
 // from construction to destruction. Main thread only.
@@ -33,6 +41,7 @@
 
 #include "sources/Game/Cannon.h"
 #include "sources/Game/ControllerProvider.h"
+#include "sources/Game/IdleHandler.h"
 #include "sources/Game/LevelContext.h"
 #include "sources/Game/LevelSettings.h"
 #include "sources/Game/LevelStatistics.h"
@@ -53,7 +62,9 @@ class World;
 }
 
 struct LevelProfile;
+class CannonController;
 class GameField;
+class LevelEndSequence;
 class GUIController;
 class LevelDecorations;
 class LevelScreen;
@@ -84,8 +95,12 @@ const vexo::Atom& MonsterDied();
 Shape* FindTappedShape(const std::vector<std::unique_ptr<Shape>>& shapes, const vexo::math::Vector2<float>& point);
 
 // The level plays its own animations (the lightning, the end sequences):
-// they stop when the level dies.
-class Level : public vexo::animation::AnimationDependent, public ControllerBase<Level>, public LevelContext {
+// they stop when the level dies. The idle timer is a base (IdleHandler):
+// IdleHandler::Reset restarts it.
+class Level : public vexo::animation::AnimationDependent,
+              public ControllerBase<Level>,
+              public IdleHandler,
+              public LevelContext {
 public:
     using Shapes = std::vector<std::unique_ptr<Shape>>;
     using Group = std::vector<Shape*>;
@@ -169,7 +184,11 @@ public:
     // ---- Queries ----
     physics::World& GetWorld() const { return *m_world; }
     const Shapes& GetShapes() const { return m_shapes; }
+    // The level file's cannons until Attach hands them to the controller.
     const std::vector<Cannon>& GetCannons() const { return m_cannons; }
+    CannonController* GetCannonController() const { return m_cannonController.get(); }
+    SceneNode* GetDisplayNode() const { return m_displayNode; }
+    LevelScreen* GetScreen() const { return m_screen; }
     LevelDecorations& GetDecorations() const { return *m_background; }
     LinkRegistry& GetLinks() const { return *m_links; }
     GameField* GetField() const { return m_field.get(); }
@@ -177,7 +196,6 @@ public:
     LevelProfile* GetLevelProfile() const { return m_levelProfile; }
     int GetNumber() const;
     std::int32_t GetScore() const { return m_score; }
-    float GetIdleTime() const { return m_idleTime; }
     bool IsRunning() const { return m_running; }
     bool IsFinished() const { return m_finished; }
     bool IsStarted() const { return m_started; }
@@ -218,7 +236,9 @@ protected:
     // order, linked when the earlier shape's CanLink answers true.
     void LinkPass();
     void SetStartLabel();
-    void Finish(bool lost);
+    // Plays the end (or game-over) animation between the site's input off
+    // and on, held while the screen is paused (EndAnimations.cpp).
+    void PlayEndSequence(std::unique_ptr<LevelEndSequence> animation);
     // The tutorial's part in taps and actions (sources/Game/Tutorials/
     // LevelTutorial.cpp): whether the tutorial withholds the tap (its first
     // point blocked, or its second point hid the hint by its bubble; it has
@@ -229,7 +249,6 @@ protected:
     void TellTutorial();
     void ShowLightningHint();
 
-    float m_idleTime = 0.0f;
     LevelProfile* m_levelProfile = nullptr;
     LevelSettings m_settings;
     LevelScreen* m_screen = nullptr;
@@ -250,7 +269,11 @@ protected:
     std::vector<std::uint32_t> m_order; // shape indices by x, kept while the list stays
     bool m_shapesChanged = true;
     std::vector<std::vector<std::uint32_t>> m_close; // per shape: the later shapes close to it
-    float m_cannonCooldown = 0.0f;
+    std::unique_ptr<CannonController> m_cannonController;
+    // The running end or game-over animation, owned by the animation
+    // manager: used only while its token lives.
+    LevelEndSequence* m_overAnimation = nullptr;
+    std::shared_ptr<vexo::animation::AnimationToken> m_overToken;
     SceneNode* m_displayNode = nullptr;
     // Read by the scene's "OnStart" handler, which may outlive the level.
     std::shared_ptr<Level*> m_self;

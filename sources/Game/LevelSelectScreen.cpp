@@ -112,8 +112,7 @@ void LevelSelectScreen::ReadGrid(std::int32_t& rows, std::int32_t& columns)
     // Pages are counted by dividing by rows x columns: a grid without a
     // button would divide by zero.
     if (!r || !c || *r < 1 || *c < 1)
-        throw vexo::GluckBadResource("LevelSelectScreen::ReadGrid",
-                                     "ScrollArea needs Rows and Columns of at least 1",
+        throw vexo::GluckBadResource("LevelSelectScreen::ReadGrid", "ScrollArea needs Rows and Columns of at least 1",
                                      vexo::filesystem::String(kScene));
     rows = *r;
     columns = *c;
@@ -134,8 +133,8 @@ void LevelSelectScreen::BindButton(const std::string& name, void (LevelSelectScr
 void LevelSelectScreen::Setup()
 {
     SoundManager::Instance().PlayMainTheme();
-    m_cheatConnection = CheatsListener::Instance().GetSecondCheatSignal().ConnectPlain(
-        this, &LevelSelectScreen::UnlockAllLevels);
+    m_cheatConnection =
+        CheatsListener::Instance().GetSecondCheatSignal().ConnectPlain(this, &LevelSelectScreen::UnlockAllLevels);
     BindButton("ButtonBack", &LevelSelectScreen::OnBack);
     BindButton("ButtonQRCode", &LevelSelectScreen::OnQRCodeButton);
     std::int32_t rows = 0, columns = 0;
@@ -174,8 +173,8 @@ void LevelSelectScreen::OnStart()
     for (std::int32_t p = 0; p < m_pageCount && !filled; ++p) {
         // "PageMargins" reads as (left, bottom, right, top), fractions of
         // the page.
-        auto* margin = new layout::Margins(pages, margins.x, margins.y, margins.width, margins.height,
-                                           layout::RelationBoth);
+        auto* margin =
+            new layout::Margins(pages, margins.x, margins.y, margins.width, margins.height, layout::RelationBoth);
         margin->set_layout_properties(std::make_unique<layout::StackProperties>(1.0f));
         auto* page = new layout::StackPanel(vexo::Atom(), margin, layout::StackPanel::Vertical);
         for (std::int32_t r = 0; r < m_rows && !filled; ++r) {

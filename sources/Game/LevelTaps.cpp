@@ -171,7 +171,7 @@ void Level::AfterAction(LevelStatistics& statistics)
         GrantLightning(statistics);
     if (m_hud)
         m_hud->StartTime();
-    m_idleTime = 0.0f;
+    IdleHandler::Reset();
     if (IsWon())
         Win();
     TellTutorial();

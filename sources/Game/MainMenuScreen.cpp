@@ -36,8 +36,8 @@ using vexo::lib3d::node::Node;
 namespace {
 
 // Nodes whose show and hide animations use their layouted place, in order.
-constexpr const char* kMenuNodes[] = {"InfoButton",    "SoundButton",   "MusicButton", "OptionsButton",
-                                      "SocialButton",  "PlayButton",    "TibboTitle",  "LumoTitle",
+constexpr const char* kMenuNodes[] = {"InfoButton",     "SoundButton",   "MusicButton", "OptionsButton",
+                                      "SocialButton",   "PlayButton",    "TibboTitle",  "LumoTitle",
                                       "FacebookButton", "TwitterButton", "MailButton",  "TopLabel"};
 
 bool Readable(const char* name)
@@ -71,7 +71,8 @@ MainMenuScreen::MainMenuScreen(TibboLumoApplication* application)
     : m_application(application), m_self(std::make_shared<MainMenuScreen*>(this))
 {
     if (PlatformSpecific::Instance().IsZephBuild())
-        m_touchSlot = vexo::input::EventBus<vexo::input::TouchEvent>::Instance().Connect(this, &MainMenuScreen::OnTouch);
+        m_touchSlot =
+            vexo::input::EventBus<vexo::input::TouchEvent>::Instance().Connect(this, &MainMenuScreen::OnTouch);
     if (m_application)
         m_fullscreenConnection =
             m_application->GetFullscreenChangedSignal().ConnectPlain(this, &MainMenuScreen::ShowFullscreenState);

@@ -53,7 +53,8 @@ void QRCodeWindow::OnOpen()
 
 void QRCodeWindow::OnAppear()
 {
-    for (const char* name : {"BackButton", "iOSButton", "AndroidButton", "Win8Button", "WP8Button", "QRCodePanel", "Title"})
+    for (const char* name :
+         {"BackButton", "iOSButton", "AndroidButton", "Win8Button", "WP8Button", "QRCodePanel", "Title"})
         PrepareLayout(name);
     GetDefaultRoot()->get_broadcast().broadcast(vexo::Atom("Show"), true);
 }

@@ -63,6 +63,38 @@ std::string ResourceLayout::GetAspectFolder()
     return AspectFolder(desktop.right, desktop.bottom);
 }
 
+namespace {
+
+// Files next to the program named by their absolute path ("%app_path%/..."
+// expanded: the splash pictures, the publisher's logo): a name that lies
+// inside the program's folder, without a ".." step, opens as that file. The
+// plain-file entry before it takes rooted names as relative ones, so no
+// other absolute path is ever opened.
+class ProgramFolderFiles : public vexo::resource::ResourceProvider {
+public:
+    std::unique_ptr<vexo::resource::Resource> Open(const vexo::filesystem::String& name) override
+    {
+        return Inside(name) ? m_files.Open(name) : nullptr;
+    }
+    vexo::filesystem::String Resolve(const vexo::filesystem::String& name) override
+    {
+        return Inside(name) ? m_files.Resolve(name) : vexo::filesystem::String();
+    }
+
+private:
+    static bool Inside(const vexo::filesystem::String& name)
+    {
+        const std::string folder = vexo::filesystem::String("%app_path%/").str();
+        const std::string& text = name.str();
+        return !folder.empty() && folder[0] == '/' && text.size() > folder.size() &&
+               text.compare(0, folder.size(), folder) == 0 && text.find("..") == std::string::npos;
+    }
+
+    vexo::resource::ProviderFile m_files;
+};
+
+} // namespace
+
 std::unique_ptr<vexo::resource::ResourceProvider> ResourceLayout::Build(
     std::unique_ptr<vexo::resource::ResourceProvider> package)
 {
@@ -74,6 +106,7 @@ std::unique_ptr<vexo::resource::ResourceProvider> ResourceLayout::Build(
     auto list = std::make_unique<vexo::resource::PriorityProvider>();
     if (!package) {
         list->Add(vexo::resource::ProviderFile::Create(true));
+        list->Add(std::make_unique<ProgramFolderFiles>());
         return vexo::resource::AliasAdapter::Create(std::move(list));
     }
     // Strict: a member is looked up under its folder only, never as the bare
@@ -92,6 +125,7 @@ std::unique_ptr<vexo::resource::ResourceProvider> ResourceLayout::Build(
     // refer to it and never touch it when they are deleted).
     list->Add(StrictPrefixAdapter::Create(vexo::filesystem::String("common/"), std::move(package)));
     list->Add(vexo::resource::ProviderFile::Create(true));
+    list->Add(std::make_unique<ProgramFolderFiles>());
     return vexo::resource::AliasAdapter::Create(std::move(list));
 }
 

@@ -4,7 +4,9 @@
 // opens it wins:
 //   win32/<aspect>/, win32/<language>/, win32/, win32/common/<language>/,
 //   win32/common/, common/<language>/, common/  (members of the data package)
-//   the name as a plain file (relative to the working folder).
+//   the name as a plain file (relative to the working folder);
+//   a name inside the program's folder ("%app_path%/..." expanded, no ".."
+//   step) as that file.
 // The seven package folders read one ZIP package ("%app_path%/data.pak");
 // a package that does not open leaves only the plain files.
 #include <memory>

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "sources/Game/Preloader.h"
 #include "sources/Game/MainMenuIntro.h"
+#include "sources/Game/Preloader.h"
 #include "sources/Game/ScreenExits.h"
 #include "vexo/animation/composite.h"
 #include "vexo/animation/fade.h"
@@ -25,8 +25,8 @@ using vexo::lib3d::node::Sprite;
 
 // Optional pictures beside the program, in showing order.
 constexpr const char* kOptionalPictures[] = {
-    "%app_path%/logo/1", "%app_path%/logo/2", "%app_path%/logo/3", "%app_path%/fsdata/splash2",
-    "%app_path%/fsdata/splash1",
+    "%app_path%/logo/1",         "%app_path%/logo/2",         "%app_path%/logo/3",
+    "%app_path%/fsdata/splash2", "%app_path%/fsdata/splash1",
 };
 constexpr const char* kLogos[] = {"data/splash/logo1", "data/splash/logo2"};
 
@@ -82,8 +82,8 @@ void SplashScreen::OnActivate()
     // Without the group panel the pictures have no parent and show nothing;
     // the screen keeps them so that their fades, and with them the timing
     // and the exit, stay the same.
-    auto* layouter = dynamic_cast<vexo::lib3d::node::layout::GroupPanel*>(
-        root->find_child(vexo::Atom("RootLayouter"), true));
+    auto* layouter =
+        dynamic_cast<vexo::lib3d::node::layout::GroupPanel*>(root->find_child(vexo::Atom("RootLayouter"), true));
     Sprite* previous = nullptr;
     for (std::size_t k = 0; k < pictures.size(); ++k) {
         auto* sprite = new Sprite(vexo::Atom("splash"), layouter);

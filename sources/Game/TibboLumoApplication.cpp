@@ -14,9 +14,9 @@
 #include "sources/Game/GameScreen.h"
 #include "sources/Game/HotkeyManager.h"
 #include "sources/Game/LevelSelectScreen.h"
+#include "sources/Game/LinksRenderer.h"
 #include "sources/Game/MainMenuIntro.h"
 #include "sources/Game/MainMenuScreen.h"
-#include "sources/Game/LinksRenderer.h"
 #include "sources/Game/Preloader.h"
 #include "sources/Game/Profile.h"
 #include "sources/Game/AchievementsScreen.h"
@@ -25,8 +25,8 @@
 #include "sources/Game/GameCompleteScreen.h"
 #include "sources/Game/LoadingScreen.h"
 #include "sources/Game/ResourceLayout.h"
-#include "sources/Game/SplashScreen.h"
 #include "sources/Game/SoundManager.h"
+#include "sources/Game/SplashScreen.h"
 #include "sources/Game/Tutorials/TutorialCircle.h"
 #include "sources/Game/Tutorials/TutorialLinkNode.h"
 #include "sources/Game/Tutorials/TutorialNode.h"
@@ -170,8 +170,7 @@ void TibboLumoApplication::DoInitialize(game::GameDefinition& definition)
     // "LevelSelectScreen", "AchievementsScreen", "CreditsScreen",
     // "LoadingScreen", "AdScreen", "GameCompleteScreen".
     definition.GetBackendFactory().RegisterBackend<SplashScreen>("SplashScreen");
-    definition.GetBackendFactory().RegisterBackend("MainMenuScreen",
-                                                   [this] { return new MainMenuScreen(this); });
+    definition.GetBackendFactory().RegisterBackend("MainMenuScreen", [this] { return new MainMenuScreen(this); });
     definition.GetBackendFactory().RegisterBackend<GameScreen>("GameScreen");
     definition.GetBackendFactory().RegisterBackend<LevelSelectScreen>("LevelSelectScreen");
     definition.GetBackendFactory().RegisterBackend<AchievementsScreen>("AchievementsScreen");

@@ -31,6 +31,26 @@ vexo_gameprobe_test(usage 2 "" "^gameprobe: unknown step nothing\nusage: gamepro
 vexo_gameprobe_test(bad_tap 2 "" "^gameprobe: bad step tap:1\nusage: gameprobe " "" tap:1)
 # A node that is nowhere on screen: status 1.
 vexo_gameprobe_test(no_node 1 "" "^gameprobe: no node Nowhere on screen\n$" "" wait:level press:Nowhere)
+# The game as a player meets it: the logos, the main menu, the level
+# selection (pages 1 and 2), the QR-code window, level 1, its pause window's
+# way back to the level selection, and back to the main menu; the pictures
+# of the splash screen, the menu, both pages and the QR-code window.
+set(_probe_goldens ${PROJECT_SOURCE_DIR}/tests/data/sources)
+vexo_gameprobe_test(menus 0
+  "^0 activate SplashScreen\n[0-9]+ deleted SplashScreen\n[0-9]+ activate MainMenuScreen\n[0-9]+ exit Game\n[0-9]+ deleted MainMenuScreen\n[0-9]+ activate LevelSelectScreen\n[0-9]+ window QRCodeWindow open\n[0-9]+ window QRCodeWindow close\n[0-9]+ exit Game\n[0-9]+ deleted LevelSelectScreen\n[0-9]+ activate GameScreen\n[0-9]+ level 1 start\n[0-9]+ window PauseWindow open\n[0-9]+ exit Menu\n[0-9]+ window PauseWindow close\n[0-9]+ deleted GameScreen\n[0-9]+ activate LevelSelectScreen\n[0-9]+ exit Menu\n[0-9]+ deleted LevelSelectScreen\n[0-9]+ activate MainMenuScreen\n[0-9]+ deleted MainMenuScreen\n$"
+  "^$"
+  "splash.ppm=${_probe_goldens}/probe_splash.ppm;menu.ppm=${_probe_goldens}/probe_menu.ppm;levels1.ppm=${_probe_goldens}/probe_levels1.ppm;levels2.ppm=${_probe_goldens}/probe_levels2.ppm;qr.ppm=${_probe_goldens}/probe_qr.ppm"
+  --start Splash frames:150 shot:splash.ppm "wait:activate MainMenuScreen" settle frames:150 shot:menu.ppm
+  press:PlayButton "wait:activate LevelSelectScreen" settle frames:90 shot:levels1.ppm
+  press:ButtonRight frames:90 shot:levels2.ppm
+  press:ButtonQRCode "wait:window QRCodeWindow open" settle frames:60 shot:qr.ppm
+  press:BackButton "wait:window QRCodeWindow close" press:ButtonLeft frames:60 "press:LevelButton#1" "wait:level 1 start"
+  frames:60 back "wait:window PauseWindow open" settle frames:60 press:Exit "wait:activate LevelSelectScreen"
+  settle frames:60 back "wait:activate MainMenuScreen")
+# press:NODE#K: the K-th node of the name; past the last one the step fails.
+vexo_gameprobe_test(press_nth 1 "" "^gameprobe: no node LevelButton on screen\n$" ""
+  --start LevelSelect settle "press:LevelButton#99")
+vexo_gameprobe_test(bad_press 2 "" "^gameprobe: bad step press:Dot#0\nusage: gameprobe " "" "press:Dot#0")
 # The main menu's exits to the credits, achievements and completion screens,
 # raised by name: the credits roll through and return to the main menu by
 # themselves; the achievements leave by the back key at once, the completion

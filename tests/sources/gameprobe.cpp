@@ -1,9 +1,11 @@
-// gameprobe [--seed N] [--level N] STEP...
+// gameprobe [--seed N] [--level N] [--start ENTRY] STEP...
 //
 // Runs the game's application over the build's data package in a 1024 x 768
 // window (windowed, only injected input), frames of exactly 1/60 s, the
 // game's random generator seeded with N (default 1) where the game seeds it;
-// --level N plays level N first (the game screen's currentLevel). The steps
+// --level N plays level N first (the game screen's currentLevel); --start
+// ENTRY starts the screen flow on that entry (default "Game", the game
+// screen; "Splash" starts the game as a player meets it). The steps
 // (gameprobe_steps.h) run in order; after the last one the window closes and
 // the game ends, with status 0.
 //
@@ -29,6 +31,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "game/src/game_definition.h"
 #include "game/src/layer.h"
 #include "game/src/root.h"
 #include "game/src/screen.h"
@@ -48,10 +51,12 @@
 #include "sources/Game/TibboLumoApplication.h"
 #include "sources/Game/TibboLumoEnvironment.h"
 #include "tests/support/render_support.h"
+#include "tests/support/scene_test_support.h"
 #include "vexo/converter.h"
 #include "vexo/environment.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
+#include "vexo/lib3d/material/precache.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/random.h"
@@ -112,12 +117,26 @@ public:
 
     HWND Handle() { return GetWindowCreator().GetHandle(); }
 
+    // The flow entry to start on in place of the flow's own start ("" for
+    // the flow's own).
+    std::string startEntry;
     // The frame to write when it is next presented ("" for none).
     std::string shot;
     std::string shotError;
     bool presented = false;
 
 protected:
+    void DoInitialize(game::GameDefinition& definition) override
+    {
+        TibboLumoApplication::DoInitialize(definition);
+        // The root is built from the definition after this hook: its
+        // switcher starts on the entry named here.
+        if (!startEntry.empty() && definition.GetFlow()) {
+            scenetest::NoProvider none;
+            definition.GetFlow()->OnAttribute(none, "Start", startEntry);
+        }
+    }
+
     void PresentFrame(vexo::lib3d::hard::Hardware& hardware) override
     {
         presented = true;
@@ -268,16 +287,31 @@ private:
     bool m_finished = false;
 };
 
-// The first node of the name in the layer set (top layer first), depth first.
-bool FindInLayers(game::LayerSet* set, const gameprobe::Step& step, int& x, int& y)
+// Counts the nodes of the step's name depth first from the node; the one
+// whose count reaches the step's index is answered.
+vexo::lib3d::node::Node* FindNth(vexo::lib3d::node::Node& node, const vexo::Atom& name, int& left)
+{
+    if (node.Name.Get() == name && --left == 0)
+        return &node;
+    for (vexo::lib3d::node::Node* child : node.get_children())
+        if (vexo::lib3d::node::Node* found = FindNth(*child, name, left))
+            return found;
+    return nullptr;
+}
+
+// The K-th node of the name in the layer set (top layer first), depth
+// first; `left` counts down across layer sets.
+bool FindInLayers(game::LayerSet* set, const gameprobe::Step& step, int& left, int& x, int& y)
 {
     if (!set)
         return false;
     const auto& layers = set->GetLayers();
     for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
         vexo::lib3d::node::Root* root = (*it)->GetRoot();
-        vexo::lib3d::node::Node* node = root ? root->find_child(vexo::Atom(step.node), true) : nullptr;
-        if (!node || !(*it)->GetCamera())
+        if (!root || !(*it)->GetCamera())
+            continue;
+        vexo::lib3d::node::Node* node = FindNth(*root, vexo::Atom(step.node), left);
+        if (!node)
             continue;
         const vexo::math::Rect<float> bounds = node->get_global_bounds();
         const vexo::math::Vector2<float> point(bounds.x + bounds.width * step.fx, bounds.y + bounds.height * step.fy);
@@ -291,13 +325,26 @@ bool FindNodePoint(game::BaseScreen* screen, const gameprobe::Step& step, int& x
 {
     if (!screen)
         return false;
+    int left = step.index;
     if (game::WindowManager* windows = screen->GetWindowManager()) {
         const auto& open = windows->GetOpenWindows();
         for (auto it = open.rbegin(); it != open.rend(); ++it)
-            if (FindInLayers((*it)->GetLayers(), step, x, y))
+            if (FindInLayers((*it)->GetLayers(), step, left, x, y))
                 return true;
     }
-    return FindInLayers(screen->GetLayers(), step, x, y);
+    return FindInLayers(screen->GetLayers(), step, left, x, y);
+}
+
+// Every window over the screen has appeared (true without a screen).
+bool AllWindowsShown(game::BaseScreen* screen)
+{
+    game::WindowManager* windows = screen ? screen->GetWindowManager() : nullptr;
+    if (!windows)
+        return true;
+    for (const auto& window : windows->GetOpenWindows())
+        if (!window->HasAppeared())
+            return false;
+    return true;
 }
 
 class StepFailure : public std::exception {
@@ -309,7 +356,7 @@ private:
     std::string m_message;
 };
 
-int Run(const std::vector<gameprobe::Step>& steps, int levelNumber)
+int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::string& startEntry)
 {
     hooks::SetRealInputEnabled(false);
     hooks::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDNO; });
@@ -317,6 +364,7 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber)
     TibboLumoApplication::SetStepHook(&OnStartupStep);
     SetExitObserver(&OnExit);
     ProbeApp app;
+    app.startEntry = startEntry;
     if (levelNumber > 0)
         GameScreen::currentLevel = &LevelManager::Instance().GetLevelProfile(levelNumber);
     // Shown and sized as the main loop shows it, so that the mouse knows the client size.
@@ -425,6 +473,8 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber)
             done = acted;
         } else if (step.kind == "shot") {
             done = app.shot.empty() && app.presented;
+        } else if (step.kind == "settle") {
+            done = !vexo::lib3d::material::has_pending_precache() && AllWindowsShown(watcher.GetScreen());
         }
         if (step.kind == "frames" && step.count == 0)
             done = true;
@@ -448,7 +498,7 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: gameprobe [--seed N] [--level N] STEP...\n");
+    std::fprintf(stderr, "usage: gameprobe [--seed N] [--level N] [--start ENTRY] STEP...\n");
     return 2;
 }
 
@@ -457,11 +507,16 @@ int Usage()
 int main(int argc, char** argv)
 {
     int level = 0;
+    std::string start = "Game";
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         int value = 0;
-        if ((arg == "--seed" || arg == "--level") && i + 1 < argc) {
+        if (arg == "--start" && i + 1 < argc) {
+            start = argv[++i];
+            if (start.empty())
+                return Usage();
+        } else if ((arg == "--seed" || arg == "--level") && i + 1 < argc) {
             if (!vexo::converter::ParseInt(argv[++i], value) || value < 0 || (arg == "--level" && value == 0))
                 return Usage();
             if (arg == "--seed")
@@ -479,7 +534,7 @@ int main(int argc, char** argv)
         return Usage();
     }
     try {
-        return Run(steps, level);
+        return Run(steps, level, start);
     } catch (const StepFailure& failure) {
         std::fprintf(stderr, "gameprobe: %s\n", failure.what());
     } catch (const vexo::GluckBadResource& error) {

@@ -75,6 +75,12 @@ bool ParsePress(Step& step)
 {
     const std::size_t at = step.argument.find('@');
     step.node = step.argument.substr(0, at);
+    const std::size_t hash = step.node.find('#');
+    if (hash != std::string::npos) {
+        if (!ParseInt(step.node.substr(hash + 1), step.index) || step.index < 1)
+            return false;
+        step.node.erase(hash);
+    }
     if (step.node.empty())
         return false;
     if (at == std::string::npos)
@@ -98,8 +104,8 @@ bool ParseShot(Step& step)
 const std::map<std::string, bool (*)(Step&)>& Parsers()
 {
     static const std::map<std::string, bool (*)(Step&)> parsers = {
-        {"wait", &ParseWait}, {"frames", &ParseFrames}, {"tap", &ParseTap},   {"press", &ParsePress},
-        {"play", &ParseNone}, {"back", &ParseNone},     {"shot", &ParseShot},
+        {"wait", &ParseWait},   {"frames", &ParseFrames}, {"tap", &ParseTap},   {"press", &ParsePress},
+        {"settle", &ParseNone}, {"play", &ParseNone},     {"back", &ParseNone}, {"shot", &ParseShot},
         {"exit", &ParseExit},
     };
     return parsers;

@@ -7,9 +7,14 @@
 //                     out) starts with TEXT
 //   frames:K          K frames (K >= 0)
 //   tap:X,Y           a touch at client pixel (X, Y), released a frame later
-//   press:NODE[@FX,FY] the first node of the name (depth first, top window
-//                     first) touched at that fraction of its on-screen
-//                     rectangle (default 0.5,0.5), released a frame later
+//   press:NODE[#K][@FX,FY] the K-th node of the name (default the first;
+//                     depth first, top window and top layer first) touched
+//                     at that fraction of its on-screen rectangle (default
+//                     0.5,0.5), released a frame later
+//   settle            until no picture waits to be precached and every
+//                     window over the screen has appeared (pictures load on
+//                     background threads: how many frames that takes
+//                     depends on the machine)
 //   play              taps removable groups every 30 frames until the level
 //                     ends
 //   back              the back signal
@@ -33,8 +38,10 @@ struct Step {
     int count = 0;
     int x = 0;
     int y = 0;
-    // press: the node's name and the fraction of its rectangle.
+    // press: the node's name, which of the nodes of that name (1 the
+    // first) and the fraction of its rectangle.
     std::string node;
+    int index = 1;
     float fx = 0.5f;
     float fy = 0.5f;
     // The word as given, for messages.

@@ -3,7 +3,8 @@
 # level file run without a display on the build's data package, its
 # settings, cannons, events, final shapes and links printed
 # (tests/sources/levelstep.cpp).
-add_executable(levelstep ${CMAKE_CURRENT_SOURCE_DIR}/sources/levelstep.cpp ${CMAKE_CURRENT_SOURCE_DIR}/sources/levelstep_shot.cpp)
+add_executable(levelstep ${CMAKE_CURRENT_SOURCE_DIR}/sources/levelstep.cpp ${CMAKE_CURRENT_SOURCE_DIR}/sources/levelstep_shot.cpp
+               ${CMAKE_CURRENT_SOURCE_DIR}/sources/levelstep_play.cpp)
 target_link_libraries(levelstep PRIVATE tibbolumo_game vexo_test_support)
 target_compile_definitions(levelstep PRIVATE VEXO_DATA_PACKAGE="${VEXO_DATA_PACKAGE}")
 add_dependencies(levelstep content_package)
@@ -24,6 +25,16 @@ endfunction()
 vexo_levelstep_test(level1 0
   "^settings maxShapeCount=30 linearDumping=0 initialDropCount=0 starCountGoal=2 starTime=60 starScore=3000 disableLightning=0 disableAchievements=0 gravityPoint=0,0 pointGravity=0 levelType=0 gravity=10 fieldRect=32,0,960,720 minGroup=2 birthSize=5\n@@\ncannon LeftCannon 1 212 660 72 36 392 348 240 72\n@@\ncannon RightCannon 1 740 660 72 36 392 348 240 72\n@@\n4[0-9] started\n@@\nfield [0-9.]+ [0-9.]+ [0-9.]+\n@@\nshape 0 Character 0 @@\nshape 18 Stone 0 @@\nshape 19 Stone 1 "
   "^$" TRUE ${_levels}/level1.xml 120)
+# Level 1's cannons fill the field (a candy every 0.125 s, the first in the
+# first frame); once it is full and nobody plays, the monsters bar wishes
+# 8 s after the last candy.
+vexo_levelstep_test(level1_spawn 0
+  "\n1 spawn (Left|Right)Cannon [0-9.]+ [0-9.]+ -?[0-9.]+ -[0-9.]+\n9 spawn (Left|Right)Cannon @@\n73 spawn [^\n]*\n(4[0-9] started\n)?55[0-9] wish\n"
+  "^$" TRUE ${_levels}/level1.xml 600)
+# No move left: lost by the idle timer 3.5 s after the attachment, the
+# game-over sequence tells the screen 2 s later.
+vexo_levelstep_test(stuck 0 "\n211 sound LevelLost\n211 lose 2\n33[0-9] finished 0 0 0\n" "^$" TRUE
+  ${_level_data}/stuck.xml 400)
 # Every other level of the catalogue loads and runs.
 foreach(_n 2 3 4 5 6 7)
   vexo_levelstep_test(level${_n} 0 "^settings " "^$" FALSE ${_levels}/level${_n}.xml 5)
@@ -62,3 +73,16 @@ vexo_levelstep_test(taps 0
   "^$" TRUE ${_level_data}/taps.xml 130 60:tap:132,70 65:tap:632,70 70:tap:132,190 75:tap:707,190 120:tap:132,310
   125:tap:132,430)
 vexo_levelstep_test(bad_tap 2 "" "^usage: levelstep " FALSE ${_levels}/level1.xml 10 5:tap:1)
+# The level in a window, ending by itself after 30 frames; --play takes no
+# frame count or steps.
+add_test(NAME levelstep.play
+         COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:levelstep> -DLEVEL=${_level_data}/taps.xml
+                 -DWORK=${CMAKE_CURRENT_BINARY_DIR}/levelstep_play
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/sources/Game/levelstep_play_check.cmake)
+set_tests_properties(levelstep.play PROPERTIES TIMEOUT 120)
+vexo_levelstep_test(play_usage 2 "" "^usage: levelstep " FALSE --play ${_levels}/level1.xml 10)
+# Level 2's power-up: a tap on its purple group once the rows have settled
+# sets off a lightning strike that runs along the links through the rows.
+vexo_levelstep_test(level2_lightning 0
+  "\n130 sound LightningStrike\n@@\n1[4-9][0-9] action 1 2 1 17 1\n" "^$" TRUE ${_levels}/level2.xml 200
+  130:tap:513,94)

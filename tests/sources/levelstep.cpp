@@ -1,5 +1,7 @@
 // levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES
-// [STEP...]: a level file run without a display on the game's data package. A stand-in
+// [STEP...]: a level file run without a display on the game's data package.
+// levelstep [--seed N] [--pak FILE] [--number N] --play LEVEL: the level
+// played in a window with the mouse (levelstep_play.h). A stand-in
 // site holds the game screen's layer scenes (data/screens/game_*.scene) and the
 // cameras "Default" and "GameFieldCamera" of the design camera
 // (data/default.camera). The level is read from the file LEVEL, attached,
@@ -17,7 +19,11 @@
 // shape in the shape list, -1 for a shape no longer listed, and its
 // sprite's two end colours as hex ARGB, "-" once the sprite is gone).
 // Steps "N:tap:X,Y" tap the field before frame N and print actions, scores
-// and grants (levelstep_taps.h). Numbers are printed with %.9g.
+// and grants (levelstep_taps.h).
+// Spawning and the end of play add "N spawn CANNON X Y VX VY" (a new candy's
+// position and velocity, field pixels), "N wish" (the idle timer's wish),
+// "N win" and "N finished SCORE TIME WON" (the end sequence told the screen;
+// WON 1 or 0). Numbers are printed with %.9g.
 // Errors go to stderr with exit status 1; bad arguments give the usage and
 // status 2. The same input gives the same bytes.
 #include <cerrno>
@@ -32,13 +38,16 @@
 #include <vector>
 
 #include "levelstep_shot.h"
+#include "levelstep_play.h"
 #include "levelstep_taps.h"
+#include "sources/Game/CannonController.h"
 #include "sources/Game/Character.h"
 #include "sources/Game/CreateShape.h"
 #include "sources/Game/GameField.h"
 #include "sources/Game/Level.h"
 #include "sources/Game/LevelLoader.h"
 #include "sources/Game/LevelProfile.h"
+#include "sources/Game/LevelScreen.h"
 #include "sources/Game/LevelServices.h"
 #include "sources/Game/Link.h"
 #include "sources/Game/LinkNode.h"
@@ -46,9 +55,7 @@
 #include "sources/Game/LinksRenderer.h"
 #include "sources/Game/Obstacles.h"
 #include "sources/Game/SizeManager.h"
-#include "sources/Game/Tutorials/TutorialCircle.h"
-#include "sources/Game/Tutorials/TutorialLinkNode.h"
-#include "sources/Game/Tutorials/TutorialNode.h"
+#include "sources/Game/Tutorials/TutorialNodeTypes.h"
 #include "tests/support/level_site.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"
@@ -72,9 +79,17 @@ public:
     void CacheAds() override {}
 };
 
+// The screen the level ends on: it prints the end of play.
+class PrintedScreen : public LevelScreen {
+public:
+    bool IsPaused() const override { return false; }
+    void OnLevelFinished(int score, float time, bool won) override;
+};
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES [STEP...]\n");
+    std::fprintf(stderr, "usage: levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES [STEP...]\n"
+                         "       levelstep [--seed N] [--pak FILE] [--number N] --play LEVEL\n");
     return 2;
 }
 
@@ -174,6 +189,36 @@ std::unique_ptr<vexo::lib3d::node::Root> ReadLayer(const char* name, const char*
     return root;
 }
 
+void PrintedScreen::OnLevelFinished(int score, float time, bool won)
+{
+    std::printf("%d finished %d %s %d\n", g_frame, score, Number(time).c_str(), won ? 1 : 0);
+}
+
+// The frame's spawn and wish, after the level's update.
+struct SpawnReport {
+    int spawned = 0;
+    int wishes = 0;
+
+    void Print(const Level& level)
+    {
+        const CannonController* cannons = level.GetCannonController();
+        if (cannons && cannons->GetSpawnCount() != spawned && !level.GetShapes().empty()) {
+            spawned = cannons->GetSpawnCount();
+            // A spawn appends its candy last, and nothing follows it within
+            // the update.
+            const Shape& candy = *level.GetShapes().back();
+            const auto p = candy.GetPosition();
+            const auto v = candy.GetLinearVelocity();
+            std::printf("%d spawn %s %s %s %s %s\n", g_frame, cannons->GetLastCannon()->GetName().GetName().c_str(),
+                        Number(p.x).c_str(), Number(p.y).c_str(), Number(v.x).c_str(), Number(v.y).c_str());
+        }
+        if (level.GetWishCount() != wishes) {
+            wishes = level.GetWishCount();
+            std::printf("%d wish\n", g_frame);
+        }
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -186,8 +231,13 @@ int main(int argc, char** argv)
     const char* framesText = nullptr;
     std::vector<levelstep_taps::TapStep> taps;
     std::vector<Step> steps;
+    bool play = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--play" && !play && !levelFile) {
+            play = true;
+            continue;
+        }
         if (arg == "--seed" && i + 1 < argc) {
             if (!ParseCount(argv[++i], seed) || seed > 4294967295L)
                 return Usage();
@@ -218,7 +268,8 @@ int main(int argc, char** argv)
         }
     }
     long frames = 0;
-    if (!levelFile || !framesText || !ParseCount(framesText, frames) || frames > 1000000)
+    if (play ? !levelFile || framesText
+             : !levelFile || !framesText || !ParseCount(framesText, frames) || frames > 1000000)
         return Usage();
     bool shots = false;
     for (const Step& step : steps) {
@@ -233,6 +284,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (play)
+        return levelstep_play::Play(bytes, pak, static_cast<unsigned>(seed), static_cast<int>(number));
 
     try {
         const vexo::resource::Manager::Factory package = [&pak] {
@@ -258,9 +311,7 @@ int main(int argc, char** argv)
         LevelServices::Install(&services);
         vexo::SeedRand(static_cast<unsigned>(seed));
         // The level's tutorial reads hint scenes with the game's node types.
-        RegisterTutorialNodeNode();
-        RegisterTutorialCircleNode();
-        RegisterTutorialLinkNodeNode();
+        RegisterTutorialNodeTypes();
 
         const SizeManager& sizes = SizeManager::Instance();
         leveltest::LevelSite site(sizes.cameraWidth, sizes.cameraHeight);
@@ -286,11 +337,14 @@ int main(int argc, char** argv)
                         Number(r.width).c_str(), Number(r.height).c_str(), Number(d.x).c_str(), Number(d.y).c_str(),
                         Number(d.width).c_str(), Number(d.height).c_str());
         }
-        level->SetScreen(nullptr, &site);
+        PrintedScreen screen;
+        level->SetScreen(&screen, &site);
         level->Attach(site.Layer("Default"), site.Layer("Tutorial"));
         level->Start();
         bool started = false;
         bool lost = false;
+        bool won = false;
+        SpawnReport spawns;
         auto report = [&] {
             if (!started && level->IsStarted()) {
                 started = true;
@@ -299,6 +353,10 @@ int main(int argc, char** argv)
             if (!lost && level->IsLost()) {
                 lost = true;
                 std::printf("%d lose %d\n", g_frame, level->GetLoseReason());
+            }
+            if (!won && level->IsFinished() && !level->IsLost()) {
+                won = true;
+                std::printf("%d win\n", g_frame);
             }
         };
         levelstep_taps::ActionReport actions;
@@ -323,6 +381,7 @@ int main(int argc, char** argv)
             vexo::animation::AnimationManager::Instance().Update(static_cast<float>(dt));
             report();
             level->Update(static_cast<float>(dt));
+            spawns.Print(*level);
             vexo::animate::Soul::Creator::Update(static_cast<float>(dt));
             report();
             actions.Print(*level, g_frame);

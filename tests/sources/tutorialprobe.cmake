@@ -16,7 +16,7 @@ function(vexo_tutorialprobe_test name status expected error)
   endif()
   add_test(NAME tutorialprobe.${name}
            COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:tutorialprobe> "-DARGS=${ARGN}" -DSTATUS=${status}
-                   -DEXPECTED=${expected} "-DERROR=${error}"
+                   -DEXPECTED=${expected} "-DERROR=${error}" -DHOME_DIR=${CMAKE_CURRENT_BINARY_DIR}/tutorialprobe_home/${name}
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/sources/Game/tutorialprobe_check.cmake)
   set_tests_properties(tutorialprobe.${name} PROPERTIES TIMEOUT 120)
 endfunction()
@@ -29,7 +29,7 @@ vexo_tutorialprobe_test(steps 0 steps.out "" ${_probe_root} probe
   act:3,0,1,0,0 event:Open wait:2 act:6,1,2,1,0 resume wait:0.5 event:Go event:Go win act:1,0,0,0,0 act:0,0,0,0,0)
 # The game's own tutorials load and run.
 vexo_tutorialprobe_test(game1 0 game1.out "" ${_probe_root} 1 start wait:2 act:3,0,0,0,0 wait:1 act:2,0,0,0,0
-  wait:9 win)
+  wait:4 act:2,0,0,0,0 win)
 vexo_tutorialprobe_test(game2 0 game2.out "" ${_probe_root} 2 start tap:500,500 wait:3 tap:500,500 act:5,0,2,1,0
   wait:1 act:2,1,2,0,0 act:2,0,0,0,0 wait:5)
 vexo_tutorialprobe_test(bomb 0 bomb.out "" ${_probe_root} bomb start wait:1 act:2,0,3,0,0 wait:1)

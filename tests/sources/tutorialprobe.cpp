@@ -42,10 +42,8 @@
 #include "sources/Game/LevelServices.h"
 #include "sources/Game/SizeManager.h"
 #include "sources/Game/Tutorials/Tutorial.h"
-#include "sources/Game/Tutorials/TutorialCircle.h"
 #include "sources/Game/Tutorials/TutorialHint.h"
-#include "sources/Game/Tutorials/TutorialLinkNode.h"
-#include "sources/Game/Tutorials/TutorialNode.h"
+#include "sources/Game/Tutorials/TutorialNodeTypes.h"
 #include "tests/support/level_site.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"
@@ -293,9 +291,7 @@ int main(int argc, char** argv)
             return std::unique_ptr<vexo::resource::ResourceProvider>(
                 vexo::resource::PriorityProvider::Create(std::move(folder), std::move(package)));
         });
-        RegisterTutorialNodeNode();
-        RegisterTutorialCircleNode();
-        RegisterTutorialLinkNodeNode();
+        RegisterTutorialNodeTypes();
 
         const SizeManager& sizes = SizeManager::Instance();
         leveltest::LevelSite site(sizes.cameraWidth, sizes.cameraHeight);
@@ -306,7 +302,7 @@ int main(int argc, char** argv)
 
         // Number 0: the level's own attach finds no tutorial of its own.
         LevelProfile profile;
-        const std::string empty = "<Level><Layers/></Level>";
+        const std::string empty = "<Level><Layers/><CustomProperties/></Level>";
         std::unique_ptr<Level> level = LevelLoader(empty.data(), static_cast<int>(empty.size())).CreateLevel();
         level->SetLevelProfile(&profile);
         level->SetScreen(nullptr, &site);

@@ -8,6 +8,7 @@
 #include "sources/Game/Character.h"
 #include "sources/Game/GameField.h"
 #include "sources/Game/Level.h"
+#include "sources/Game/LinkRegistry.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/sprite.h"
 #include "vexo/split.h"
@@ -159,22 +160,35 @@ bool QueryPile(const HintShapeList& shapes, const std::vector<std::string>& word
     // Without a count or a colour no pile can match.
     if (count < 0 || colour < 0)
         return false;
+    // One set of the shapes met serves the walk over the list and the walk
+    // through each pile (the pile is every shape linked to it that counts
+    // as a candy, whatever its colour, as Shape::CollectLinked (false)
+    // gathers it; the order does not matter for the count).
+    const LinkRegistry* links = LinkRegistry::Instance();
     std::unordered_set<const Shape*> visited;
+    visited.reserve(shapes.size() * 2);
+    std::vector<Shape*> pile;
     for (const auto& owned : shapes) {
-        Shape* shape = owned.get();
-        if (visited.count(shape) || !dynamic_cast<Character*>(shape))
+        Shape* start = owned.get();
+        if (visited.count(start) || !dynamic_cast<Character*>(start))
             continue;
-        const std::vector<Shape*> pile = shape->CollectLinked(false);
+        pile.assign(1, start);
+        visited.insert(start);
         int counter = 0;
-        for (Shape* member : pile) {
-            visited.insert(member);
-            if (dynamic_cast<Character*>(member) && member->GetColor() == colour) {
-                ++counter;
-                if (counter == count) {
-                    rect = BoundsOfShapes(pile);
-                    return true;
-                }
-            }
+        bool matched = false;
+        for (std::size_t k = 0; k < pile.size(); ++k) {
+            Shape* member = pile[k];
+            if (!matched && member->GetColor() == colour && dynamic_cast<Character*>(member) && ++counter == count)
+                matched = true;
+            if (!links)
+                continue;
+            for (Shape* neighbour : links->GetNeighbours(member))
+                if (neighbour->IsType(kShapeCandy) && visited.insert(neighbour).second)
+                    pile.push_back(neighbour);
+        }
+        if (matched) {
+            rect = BoundsOfShapes(pile);
+            return true;
         }
     }
     return false;

@@ -47,8 +47,7 @@ bool Level::TutorialTakesTap(const game::input::TouchEvent& touch)
     return TutorialTakesTap(touch.position, touch.localPosition);
 }
 
-bool Level::TutorialTakesTap(const vexo::math::Vector2<float>& layerPoint,
-                             const vexo::math::Vector2<float>& localPoint)
+bool Level::TutorialTakesTap(const vexo::math::Vector2<float>& layerPoint, const vexo::math::Vector2<float>& localPoint)
 {
     if (!m_tutorial)
         return false;

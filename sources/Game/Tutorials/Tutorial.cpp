@@ -187,8 +187,8 @@ void Tutorial::OnAction(const TutorialReport& report)
 
 void Tutorial::OnAction(const LevelStatistics& statistics)
 {
-    OnAction(TutorialReport{&statistics.GetCurrent(), !statistics.GetHistory().empty(),
-                            statistics.GetLevel().IsFinished()});
+    OnAction(
+        TutorialReport{&statistics.GetCurrent(), !statistics.GetHistory().empty(), statistics.GetLevel().IsFinished()});
 }
 
 void Tutorial::Advance(const TutorialReport& report)
@@ -260,7 +260,8 @@ void Tutorial::HideCurrentHint()
 // ---- HintFade ----
 
 HintFade::HintFade(Node* scene, float duration, bool fadeOut)
-    : vexo::animation::Fade(scene, duration, fadeOut), m_scene(scene),
+    : vexo::animation::Fade(scene, duration, fadeOut),
+      m_scene(scene),
       m_frame(scene ? scene->find_child(FrameName(), true) : nullptr)
 {}
 

@@ -25,9 +25,17 @@ TutorialCircle::TutorialCircle(const vexo::Atom& name, Node* parent) : Node(name
 }
 
 TutorialCircle::TutorialCircle(const TutorialCircle& source)
-    : vexo::WowPointable(), vexo::xml::Object(), Node(source), m_innerWidth(source.m_innerWidth), m_innerHeight(source.m_innerHeight),
-      m_width(source.m_width), m_height(source.m_height), m_level(source.m_level),
-      m_boundsQuery(source.m_boundsQuery), m_fade(source.m_fade), m_found(source.m_found)
+    : vexo::WowPointable(),
+      vexo::xml::Object(),
+      Node(source),
+      m_innerWidth(source.m_innerWidth),
+      m_innerHeight(source.m_innerHeight),
+      m_width(source.m_width),
+      m_height(source.m_height),
+      m_level(source.m_level),
+      m_boundsQuery(source.m_boundsQuery),
+      m_fade(source.m_fade),
+      m_found(source.m_found)
 {
     m_type_name = class_type_name();
     FindPieces();
@@ -170,8 +178,7 @@ vexo::math::Rect<float> TutorialCircle::GetBounds()
 
 void RegisterTutorialCircleNode()
 {
-    vexo::lib3d::node::RegisterCreator(TutorialCircle::class_type_name(),
-                                       [](const vexo::Atom& name, Node* parent) -> Node* {
-                                           return new TutorialCircle(name, parent);
-                                       });
+    vexo::lib3d::node::RegisterCreator(
+        TutorialCircle::class_type_name(),
+        [](const vexo::Atom& name, Node* parent) -> Node* { return new TutorialCircle(name, parent); });
 }

@@ -67,7 +67,8 @@ public:
     vexo::lib3d::node::Sprite* GetCircleSprite() const { return m_circle; }
 
 private:
-    vexo::lib3d::node::Sprite* AddSprite(const char* name, const char* picture, const vexo::math::Vector2<float>& anchor);
+    vexo::lib3d::node::Sprite* AddSprite(const char* name, const char* picture,
+                                         const vexo::math::Vector2<float>& anchor);
     void PlaceSprite(vexo::lib3d::node::Sprite* sprite, float x, float y, float w, float h);
     // Finds the pieces among the direct children; false without "Circle".
     bool FindPieces();

@@ -10,9 +10,9 @@
 
 namespace {
 
+using vexo::WowPointable;
 using vexo::lib3d::node::Node;
 using vexo::lib3d::node::Void;
-using vexo::WowPointable;
 using vexo::xml::Object;
 
 const vexo::Atom& LeftSlotName()
@@ -128,8 +128,7 @@ void TutorialLinkNode::update(float)
 
 void RegisterTutorialLinkNodeNode()
 {
-    vexo::lib3d::node::RegisterCreator(TutorialLinkNode::class_type_name(),
-                                       [](const vexo::Atom& name, Node* parent) -> Node* {
-                                           return new TutorialLinkNode(name, parent);
-                                       });
+    vexo::lib3d::node::RegisterCreator(
+        TutorialLinkNode::class_type_name(),
+        [](const vexo::Atom& name, Node* parent) -> Node* { return new TutorialLinkNode(name, parent); });
 }

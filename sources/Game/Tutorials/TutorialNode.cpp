@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "vexo/converter.h"
-#include "vexo/math/matrix.h"
 #include "vexo/environment.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/lib3d/node/registry.h"
 #include "vexo/lib3d/node/sprite.h"
 #include "vexo/lib3d/node/text.h"
+#include "vexo/math/matrix.h"
 #include "vexo/text/dictionary.h"
 #include "vexo/xml/parser/simple_parser.h"
 
@@ -31,6 +31,13 @@ constexpr float kDesignWidth = 960.0f;
 constexpr float kDesignHeight = 640.0f;
 // The margin round the text when no font gives one.
 constexpr float kDefaultMargin = 12.0f;
+// Depths. The engine draws what lies nearer its camera (at depth 0 in the
+// game's layers) later, so the bubble's layers go from its frame pieces,
+// deepest, over its text, content and arrow (0.1 nearer) to the content's
+// overlay (0.5 nearer than the content).
+constexpr float kPieceZ = 0.6f;
+constexpr float kFrontZ = 0.5f;
+constexpr float kOverlayZ = -0.5f;
 
 std::string g_languageOverride;
 
@@ -127,7 +134,9 @@ Vector2 TutorialFrameAtlas::FrameSize(const std::string& name) const
 
 ContentNode::ContentNode(const vexo::Atom& name, Node* parent) : Bounds(name, parent) {}
 
-ContentNode::ContentNode(const ContentNode& source) : WowPointable(), xml::Object(), Bounds(source), m_rect(source.m_rect) {}
+ContentNode::ContentNode(const ContentNode& source)
+    : WowPointable(), xml::Object(), Bounds(source), m_rect(source.m_rect)
+{}
 
 const vexo::Atom& ContentNode::class_type_name()
 {
@@ -159,7 +168,8 @@ Rect ContentNode::ChildrenBounds(Node* leftOut)
 ContentOverlayPanel::ContentOverlayPanel(const vexo::Atom& name, Node* parent) : Panel(name, parent) {}
 
 ContentOverlayPanel::ContentOverlayPanel(const ContentOverlayPanel& source)
-    : WowPointable(), xml::Object(), Panel(source) {}
+    : WowPointable(), xml::Object(), Panel(source)
+{}
 
 const vexo::Atom& ContentOverlayPanel::class_type_name()
 {
@@ -189,11 +199,22 @@ TutorialNode::TutorialNode(const vexo::Atom& name, Node* parent) : Layouter(name
 }
 
 TutorialNode::TutorialNode(const TutorialNode& source)
-    : WowPointable(), xml::Object(), Layouter(source), m_textId(source.m_textId), m_font(source.m_font), m_alignment(source.m_alignment),
-      m_minimumSize(source.m_minimumSize), m_width(source.m_width), m_height(source.m_height),
-      m_fixPosition(source.m_fixPosition), m_arrow(source.m_arrow), m_scale(source.m_scale),
-      m_loadedWidth(source.m_loadedWidth), m_loadedMinimumSize(source.m_loadedMinimumSize),
-      m_positionCaptured(source.m_positionCaptured), m_loadedPosition(source.m_loadedPosition)
+    : WowPointable(),
+      xml::Object(),
+      Layouter(source),
+      m_textId(source.m_textId),
+      m_font(source.m_font),
+      m_alignment(source.m_alignment),
+      m_minimumSize(source.m_minimumSize),
+      m_width(source.m_width),
+      m_height(source.m_height),
+      m_fixPosition(source.m_fixPosition),
+      m_arrow(source.m_arrow),
+      m_scale(source.m_scale),
+      m_loadedWidth(source.m_loadedWidth),
+      m_loadedMinimumSize(source.m_loadedMinimumSize),
+      m_positionCaptured(source.m_positionCaptured),
+      m_loadedPosition(source.m_loadedPosition)
 {
     m_type_name = class_type_name();
     for (Node* child : get_children()) {
@@ -375,7 +396,7 @@ void TutorialNode::PlaceFramePiece(Sprite* piece, float x, float y, float w, flo
     if (!piece)
         return;
     piece->Position.Set({x, y});
-    piece->Z.Set(0.0f);
+    piece->Z.Set(kPieceZ);
     // A 0 takes the picture's own width or height.
     piece->Size.Set({static_cast<int>(w), static_cast<int>(h)});
 }
@@ -451,7 +472,7 @@ void TutorialNode::Build()
         contentW = bounds.width;
         contentH = bounds.height;
         m_moved.push_back(m_content);
-        m_content->Z.Set(-0.1f);
+        m_content->Z.Set(kFrontZ);
     }
 
     // 5. Text.
@@ -462,7 +483,7 @@ void TutorialNode::Build()
         m_text->set_alignment(vexo::lib3d::node::text::LEFT);
         m_text->set_valignment(vexo::lib3d::node::text::BOTTOM_BLOCK);
         m_text->Position.Set({cw + M, ch + M});
-        m_text->Z.Set(-0.1f);
+        m_text->Z.Set(kFrontZ);
         const std::string language =
             g_languageOverride.empty() ? EnvironmentImpl::Instance().GetLanguage() : g_languageOverride;
         if (JapaneseRules(language))
@@ -509,14 +530,14 @@ void TutorialNode::Build()
         const float ah = size.y;
         const float IW = W - 2 * cw;
         const float r = aw * m_arrow.Anchor.x;
-        const float dx = A.x * IW - ((IW - m_arrow.SideWidth) * m_arrow.X - r) -
-                         (A.x > 0.5f ? r - cw : m_arrow.SideWidth - r + cw);
+        const float dx =
+            A.x * IW - ((IW - m_arrow.SideWidth) * m_arrow.X - r) - (A.x > 0.5f ? r - cw : m_arrow.SideWidth - r + cw);
         const float dy = A.y < 0.5f ? ah - ch : -(ah - ch);
         MovePieces(dx, dy);
         if (!m_arrowPiece)
             m_arrowPiece = AddFramePiece("Arrow", m_arrow.Type);
         m_arrowPiece->Position.Set({0.0f, 0.0f});
-        m_arrowPiece->Z.Set(-0.1f);
+        m_arrowPiece->Z.Set(kFrontZ);
         m_arrowPiece->Anchor.Set(m_arrow.Anchor);
         m_arrowPiece->Scale.Set({A.x < 0.5f ? -1.0f : 1.0f, A.y > 0.5f ? -1.0f : 1.0f});
         m_arrowPiece->set_texture_filter(false);
@@ -530,7 +551,7 @@ void TutorialNode::Build()
         m_content->SetRect(Rect(0, 0, contentW, contentH));
         if (m_overlay->get_parent() != m_content)
             m_content->add_child(m_overlay, true);
-        m_overlay->Z.Set(-0.5f);
+        m_overlay->Z.Set(kOverlayZ);
         m_overlay->SetActive(true);
         m_overlay->Update(true);
     }
@@ -538,8 +559,7 @@ void TutorialNode::Build()
 
 void RegisterTutorialNodeNode()
 {
-    vexo::lib3d::node::RegisterCreator(TutorialNode::class_type_name(),
-                                       [](const vexo::Atom& name, Node* parent) -> Node* {
-                                           return new TutorialNode(name, parent);
-                                       });
+    vexo::lib3d::node::RegisterCreator(
+        TutorialNode::class_type_name(),
+        [](const vexo::Atom& name, Node* parent) -> Node* { return new TutorialNode(name, parent); });
 }

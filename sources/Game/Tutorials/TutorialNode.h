@@ -141,7 +141,8 @@ public:
 
     // The layout pass (see above).
     void Arrange() override;
-    std::unique_ptr<vexo::lib3d::node::layout::Properties> CreateChildProperties(vexo::lib3d::node::Node& child) override;
+    std::unique_ptr<vexo::lib3d::node::layout::Properties> CreateChildProperties(
+        vexo::lib3d::node::Node& child) override;
     // The bubble's rectangle: CornerLB's corner and the size; before the
     // build the rectangle that Alignment places round the origin.
     vexo::math::Rect<float> GetBounds() override;

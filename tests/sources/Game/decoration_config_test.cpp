@@ -3,6 +3,9 @@
 // and files that do not load.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <memory>
 #include <string>
 
@@ -122,9 +125,12 @@ TEST(DecorationConfig, FilesThatDoNotLoadThrowAndLeaveNothing)
     EXPECT_THROW(Parse(""), vexo::Gluck);
 
     // The process-wide table: not made while its file is missing, made once
-    // it is there.
+    // it is there. (The game's own file, since the table then stays for the
+    // tests of levels that follow.)
     EXPECT_THROW(DecorationConfig::Instance(), vexo::GluckBadResource);
-    resources.Add("data/decorations/decorations.xml", R"(<D><Decoration Name="Underwater"/></D>)");
+    std::ifstream game(std::string(VEXO_TEST_DATA) + "/../../content/data/decorations/decorations.xml");
+    resources.Add("data/decorations/decorations.xml",
+                  std::string(std::istreambuf_iterator<char>(game), std::istreambuf_iterator<char>()));
     EXPECT_NO_THROW(DecorationConfig::Instance().GetDecorationDef(vexo::Atom("Underwater")));
 }
 

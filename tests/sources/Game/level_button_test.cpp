@@ -43,7 +43,10 @@ protected:
         Node* on = button.find_child(vexo::Atom(name), true);
         return on && on->Visibility.Get();
     }
-    static bool StarsShown(LevelButton& button) { return button.find_child(vexo::Atom("Stars"), true)->Visibility.Get(); }
+    static bool StarsShown(LevelButton& button)
+    {
+        return button.find_child(vexo::Atom("Stars"), true)->Visibility.Get();
+    }
     static vexo::lib3d::node::Text& Number(LevelButton& button)
     {
         return dynamic_cast<vexo::lib3d::node::Text&>(*button.find_child(vexo::Atom("ButtonNumber"), true));

@@ -17,6 +17,7 @@
 #include "sources/Game/LevelProfile.h"
 #include "sources/Game/LinkRegistry.h"
 #include "sources/Game/SizeManager.h"
+#include "vexo/animation/animation_manager.h"
 #include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/physics/world.h"
@@ -40,6 +41,13 @@ void Attach(Stage& stage, Level& level, LevelProfile* profile = nullptr)
     level.SetLevelProfile(profile);
     level.SetScreen(&stage.screen, &stage.site);
     level.Attach(stage.site.Layer("Default"), stage.site.Layer("Tutorial"));
+}
+
+// The free-running animations (the end sequences) for the seconds given.
+void RunAnimations(float seconds)
+{
+    for (float t = 0.0f; t < seconds; t += 0.05f)
+        vexo::animation::AnimationManager::Instance().Update(0.05f);
 }
 
 // Start, then the scene's "OnStart".
@@ -220,6 +228,9 @@ TEST(Level, LosesOnceWithTheReasonsLabelAndSound)
     level->SetActive(true);
     EXPECT_FALSE(level->IsRunning());
     EXPECT_EQ(stage.services.calls, (std::vector<std::string>{"ads", "start 12", "failed 12", "sound LevelLost"}));
+    // The screen hears of it when the game-over sequence ends.
+    EXPECT_TRUE(stage.screen.finished.empty());
+    RunAnimations(2.5f);
     EXPECT_EQ(stage.screen.finished, (std::vector<std::string>{"120 0.000000 lost"}));
     EXPECT_EQ(level->GetHud()->GetCalls(), (std::vector<std::string>{"score 120", "end lost"}));
     // Finished: the display's time no longer counts.
@@ -248,7 +259,9 @@ TEST(Level, WinsWhenTheMonsterGoalIsReached)
     level->Lose(2);
     EXPECT_TRUE(level->IsFinished());
     EXPECT_FALSE(level->IsLost());
-    EXPECT_EQ(stage.screen.finished, (std::vector<std::string>{"0 0.500000 won"}));
+    RunAnimations(6.0f);
+    // The monster still on the field paid its bonus.
+    EXPECT_EQ(stage.screen.finished, (std::vector<std::string>{"200 0.500000 won"}));
     EXPECT_EQ(stage.services.calls.back(), "sound LevelComplete");
 
     auto goalless = Make("");

@@ -9,6 +9,7 @@
 
 #include "sources/Game/LevelScreen.h"
 #include "sources/Game/LevelServices.h"
+#include "sources/Game/Tutorials/TutorialNodeTypes.h"
 #include "tests/support/level_site.h"
 #include "tests/support/xml_test_support.h"
 #include "vexo/lib3d/creator.h"
@@ -63,7 +64,10 @@ public:
           site(1024, 768)
     {
         site.LoadGameScreen();
+        // The level's tutorials read hint scenes with the game's node types.
+        RegisterTutorialNodeTypes();
     }
+    ~Stage() { UnregisterTutorialNodeTypes(); }
 
     vexo::lib3d::Creator scene;
     vexo::resource::Manager::Creator resources;

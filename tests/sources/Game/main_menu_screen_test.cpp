@@ -89,6 +89,24 @@ TEST_F(MainMenu, TheIntroPlaysOnceAfterStartUp)
     EXPECT_EQ(shows, std::vector<std::string>{"Show"});
 }
 
+TEST_F(MainMenu, ShowAndIntroBringEveryElementToItsPlace)
+{
+    for (bool intro : {true, false}) {
+        if (intro)
+            SetMainMenuIntroPending();
+        stage.root.reset();
+        Open();
+        stage.Run(3.0f);
+        EXPECT_FLOAT_EQ(stage.Get("PlayButton").Scale.Get().x, 1.0f) << intro;
+        for (const char* name : {"InfoButton", "TibboTitle", "SoundButton", "MailButton"}) {
+            Node& node = stage.Get(name);
+            const auto* place = node.FindPropertyAs<vexo::math::Vector2<float>>(vexo::Atom("LayoutedPos"));
+            ASSERT_NE(place, nullptr) << name;
+            EXPECT_FLOAT_EQ(node.Position.Get().y, place->Get().y) << name << " " << intro;
+        }
+    }
+}
+
 TEST_F(MainMenu, OpeningShowsTheStoredVolumeWithoutStoringIt)
 {
     Profile::Instance().musicVolume = 7; // about 0.027: below the snap
@@ -187,12 +205,12 @@ TEST_F(MainMenu, ShareButtonsSendThePhrasesWithTheStoreLink)
     stage.Click("FacebookButton");
     const std::string link = AppProfile::Instance().GetStoreLink();
     ASSERT_FALSE(link.empty());
-    EXPECT_EQ(recorder->calls,
-              (std::vector<std::string>{
-                  "mail|Have a look at TibboLumo|I link candies and pop whole groups of them in TibboLumo. Try it:\n" +
-                      link,
-                  "twitter|Linking candies and popping groups in #TibboLumo!|" + link,
-                  "facebook|I am playing TibboLumo: link the candies, pop the groups. Join me!|" + link}));
+    EXPECT_EQ(
+        recorder->calls,
+        (std::vector<std::string>{
+            "mail|Have a look at TibboLumo|I link candies and pop whole groups of them in TibboLumo. Try it:\n" + link,
+            "twitter|Linking candies and popping groups in #TibboLumo!|" + link,
+            "facebook|I am playing TibboLumo: link the candies, pop the groups. Join me!|" + link}));
     SocialManager::Instance().ReplaceApi(std::move(previous));
     EXPECT_EQ(GetPhraseUtf8("store_email_title"), "Have a look at TibboLumo");
 }
@@ -204,8 +222,9 @@ protected:
     void SetUp() override
     {
         MainMenu::SetUp();
-        folder.Write("bin/xdg-open", "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } >> '" +
-                                         (folder / "record") + "'\n");
+        folder.Write("bin/xdg-open",
+                     "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } >> '" +
+                         (folder / "record") + "'\n");
         chmod((folder / "bin/xdg-open").c_str(), 0755);
         const char* path = std::getenv("PATH");
         m_oldPath = path ? path : "";
@@ -265,10 +284,10 @@ TEST_F(MainMenu, TheLogoHoverHasStrictEdges)
         menu.OnTouch(event);
         return active.Visibility.Get() && !normal.Visibility.Get();
     };
-    EXPECT_FALSE(move(g.x));               // the left edge is outside
+    EXPECT_FALSE(move(g.x)); // the left edge is outside
     EXPECT_TRUE(move(g.x + 1.0f));
     EXPECT_TRUE(move(g.x + g.width - 1.0f));
-    EXPECT_FALSE(move(g.x + g.width));     // the right edge too
+    EXPECT_FALSE(move(g.x + g.width)); // the right edge too
     EXPECT_TRUE(move(g.x + g.width * 0.5f));
     EXPECT_TRUE(move(g.x - 50.0f, vexo::input::TouchEvent::Began)); // only moves count
 }

@@ -29,9 +29,9 @@
 #include "vexo/lib3d/creator.h"
 #include "vexo/lib3d/hard/sprite_batch.h"
 #include "vexo/lib3d/material/precache.h"
+#include "vexo/lib3d/node/root.h"
 #include "vexo/mp/creator.h"
 #include "vexo/mp/particle_system.h"
-#include "vexo/lib3d/node/root.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"
 #include "vexo/resource/provider_zip.h"
@@ -44,14 +44,14 @@ namespace menutest {
 // "Exit:Game", "Exit:Menu", "Exit:Credits".
 inline std::string FlowStartingAt(const std::string& screenFile)
 {
-    std::string flow = "<Flow Start=\"Here\"><Entry Name=\"Here\"><Screen><Resource Path=\"" + screenFile +
-                       "\"/></Screen>";
+    std::string flow =
+        "<Flow Start=\"Here\"><Entry Name=\"Here\"><Screen><Resource Path=\"" + screenFile + "\"/></Screen>";
     for (const char* exit : {"Next", "Game", "Menu", "Credits"})
         flow += std::string("<Exit Name=\"") + exit + "\" Entry=\"Exit:" + exit + "\"/>";
     flow += "</Entry>";
     for (const char* exit : {"Next", "Game", "Menu", "Credits"})
-        flow += std::string("<Entry Name=\"Exit:") + exit +
-                "\"><Screen><Resource Path=\"stub.screen\"/></Screen></Entry>";
+        flow +=
+            std::string("<Entry Name=\"Exit:") + exit + "\"><Screen><Resource Path=\"stub.screen\"/></Screen></Entry>";
     return flow + "</Flow>";
 }
 
@@ -65,8 +65,9 @@ public:
               auto memory = std::make_unique<xmltest::MemoryProvider>();
               m_memory = memory.get();
               memory->files["stub.scene"] = "<Scene/>";
-              memory->files["stub.screen"] = R"(<Screen><Scene><Cameras><Resource Path="data/screens/menu.camera"/></Cameras>)"
-                                             R"(<Resource Path="stub.scene"/></Scene></Screen>)";
+              memory->files["stub.screen"] =
+                  R"(<Screen><Scene><Cameras><Resource Path="data/screens/menu.camera"/></Cameras>)"
+                  R"(<Resource Path="stub.scene"/></Scene></Screen>)";
               // The game's own layout over the package (plain files last).
               auto package = ResourceLayout::Build(
                   vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
@@ -103,7 +104,8 @@ public:
         backends.RegisterBackend<SplashScreen>("SplashScreen");
         backends.RegisterBackend("MainMenuScreen", [] { return new MainMenuScreen(nullptr); });
         backends.RegisterBackend<LevelSelectScreen>("LevelSelectScreen");
-        vexo::xml::StreamResource stream(vexo::resource::Manager::CreateResource(vexo::filesystem::String("test.game")));
+        vexo::xml::StreamResource stream(
+            vexo::resource::Manager::CreateResource(vexo::filesystem::String("test.game")));
         vexo::xml::Root xmlRoot(*definition, "Game");
         if (!stream.Parse(xmlRoot))
             throw vexo::Gluck("MenuStage", "test.game refused");

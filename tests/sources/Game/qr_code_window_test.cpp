@@ -45,7 +45,8 @@ protected:
     }
     int Page()
     {
-        return dynamic_cast<game::controls::PageScroll&>(*stage.Screen().GetControls()->FindControl(vexo::Atom("scroll")))
+        return dynamic_cast<game::controls::PageScroll&>(
+                   *stage.Screen().GetControls()->FindControl(vexo::Atom("scroll")))
             .GetCurrentPage();
     }
 

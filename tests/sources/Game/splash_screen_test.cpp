@@ -56,8 +56,7 @@ TEST_F(SplashFiles, PicturesFollowTheFilesBesideTheProgram)
     EXPECT_EQ(SplashScreen::ListPictures(), (Pictures{kLogo1, kLogo2}));
 
     folder.Write("fsdata/splash1.jpg", "jpeg");
-    EXPECT_EQ(SplashScreen::ListPictures(),
-              (Pictures{{"%app_path%/fsdata/splash1", 1}, kLogo1, kLogo2}));
+    EXPECT_EQ(SplashScreen::ListPictures(), (Pictures{{"%app_path%/fsdata/splash1", 1}, kLogo1, kLogo2}));
 
     // Every optional picture, in showing order.
     for (const char* name : {"logo/1.jpg", "logo/2.jpg", "logo/3.jpg", "fsdata/splash2.jpg"})

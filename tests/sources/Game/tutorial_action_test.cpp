@@ -88,8 +88,7 @@ TEST(TutorialAction, FactoryGivesTheClassOfTheWordWithItsParameters)
     ASSERT_NE(dynamic_cast<TutorialCollectMonsterAction*>(colour.get()), nullptr);
     EXPECT_EQ(static_cast<TutorialCollectMonsterAction&>(*colour).colour, 3);
     // A colour that is not a number means any colour.
-    EXPECT_EQ(static_cast<TutorialCollectMonsterAction&>(*Make(R"(<A Value="CollectMonster" Color="x"/>)")).colour,
-              -1);
+    EXPECT_EQ(static_cast<TutorialCollectMonsterAction&>(*Make(R"(<A Value="CollectMonster" Color="x"/>)")).colour, -1);
     auto steps = Make(R"(<A Value="AfterStepsCount" StepsCount="3"/>)");
     ASSERT_NE(dynamic_cast<TutorialAfterStepsCountAction*>(steps.get()), nullptr);
     EXPECT_EQ(static_cast<TutorialAfterStepsCountAction&>(*steps).steps, 3);

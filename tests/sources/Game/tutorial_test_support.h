@@ -2,7 +2,7 @@
 // The stage of the tutorial tests: the level tests' stage (the scene service
 // over the build's data package under the design sizes in memory, a
 // stand-in site and screen, recorded level services) with the tutorial node
-// types registered and files in memory in front of the package, where tests
+// types registered, the game screen's layers on the site, and files in memory in front of the package, where tests
 // put tutorial files and hint scenes. The tutorial's animations run through
 // Pump, one fixed frame at a time.
 #include <map>
@@ -11,13 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "../level_test_support.h"
+#include "level_test_support.h"
 #include "sources/Game/Level.h"
 #include "sources/Game/LevelLoader.h"
 #include "sources/Game/LevelProfile.h"
-#include "sources/Game/Tutorials/TutorialCircle.h"
-#include "sources/Game/Tutorials/TutorialLinkNode.h"
-#include "sources/Game/Tutorials/TutorialNode.h"
+#include "sources/Game/Tutorials/TutorialNodeTypes.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"
 #include "vexo/text/dictionary.h"
@@ -81,16 +79,11 @@ public:
           }),
           site(1024, 768)
     {
-        RegisterTutorialNodeNode();
-        RegisterTutorialCircleNode();
-        RegisterTutorialLinkNodeNode();
+        RegisterTutorialNodeTypes();
         vexo::text::SetDictionary(&phrases);
+        site.LoadGameScreen();
     }
-    ~Stage()
-    {
-        for (const char* type : {"TutorialNode", "TutorialCircle", "TutorialLinkNode"})
-            vexo::lib3d::node::UnregisterCreator(vexo::Atom(type));
-    }
+    ~Stage() { UnregisterTutorialNodeTypes(); }
 
     void Put(const std::string& name, const std::string& text)
     {
@@ -129,8 +122,10 @@ public:
 
 // A level read from the parts (level_test_support.h), attached to the
 // stage's site and screen with the profile record as the game screen does.
+// Without properties of its own the level keeps 30 shapes in play, so that
+// its spawn attempts keep the idle timer from ending a long test.
 inline std::unique_ptr<Level> AttachedLevel(Stage& stage, LevelProfile& profile, const std::string& layers = "",
-                                            const std::string& properties = "")
+                                            const std::string& properties = leveltest::Prop("maxShapeCount", "30"))
 {
     const std::string text = leveltest::LevelFile(leveltest::Boundaries() + layers, properties);
     LevelLoader loader(text.data(), static_cast<int>(text.size()));

@@ -13,6 +13,7 @@
 #include "tests/support/scene_painter.h"
 #include "tests/support/xml_test_support.h"
 #include "tutorial_test_support.h"
+#include "vexo/gluck.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/resource/provider.h"
 #include "vexo/resource/provider_zip.h"
@@ -38,23 +39,22 @@ public:
                   vexo::resource::PriorityProvider::Create(std::move(memory), std::move(package)));
           })
     {
-        RegisterTutorialNodeNode();
-        RegisterTutorialCircleNode();
-        RegisterTutorialLinkNodeNode();
+        RegisterTutorialNodeTypes();
         vexo::text::SetDictionary(&phrases);
         TutorialFrameAtlas::Instance().Reload();
     }
-    ~Painting()
-    {
-        for (const char* type : {"TutorialNode", "TutorialCircle", "TutorialLinkNode"})
-            vexo::lib3d::node::UnregisterCreator(vexo::Atom(type));
-    }
+    ~Painting() { UnregisterTutorialNodeTypes(); }
 
     Pixels Draw(const std::string& scene)
     {
         m_memory->files["test.scene"] = "<Scene>" + std::string(kCamera) + scene + "</Scene>";
-        std::unique_ptr<vexo::lib3d::node::Root> root = painter.read("test.scene");
-        return painter.draw(*root);
+        try {
+            std::unique_ptr<vexo::lib3d::node::Root> root = painter.read("test.scene");
+            return painter.draw(*root);
+        } catch (const vexo::Gluck& error) {
+            ADD_FAILURE() << error.place << ": " << error.description;
+            return Pixels();
+        }
     }
 
 private:
@@ -84,16 +84,17 @@ TEST(TutorialDraw, ABubbleWithTextArrowAndContentOverlay)
     <Alignment Value="0.5 0"/>
     <Arrow Type="arrow"/>
     <Content>
-      <Sprite Name="CandyA" Atlas="data/monsters/normal.atlas" Frame="_normal_red_000" Position="-40 0"/>
-      <Sprite Name="CandyB" Atlas="data/monsters/normal.atlas" Frame="_normal_blue_000" Position="40 0"/>
-      <ContentOverlay DefaultSize="150 70">
-        <Sprite Name="Spark" Atlas="data/shapes/shapes.atlas" Frame="spark_2" Position="140 60"/>
-      </ContentOverlay>
+      <Sprite Name="CandyA" Atlas="data/monsters/normal.atlas" Frame="_normal_red_000" Position="35 35"/>
+      <Sprite Name="CandyB" Atlas="data/monsters/normal.atlas" Frame="_normal_blue_000" Position="115 35"/>
     </Content>
+    <ContentOverlay DefaultSize="150 70">
+      <Sprite Name="Spark" Atlas="data/shapes/shapes.atlas" Frame="spark_2" Position="140 60"/>
+    </ContentOverlay>
   </TutorialNode>)");
     ASSERT_EQ(p.width, 320);
     // Outside the bubble: the black background; inside its fill: the panel.
     EXPECT_EQ(Rgb(p.AtUp(5, 230)), 0x000000u);
+    ExpectNear(Rgb(p.AtUp(270, 50)), 0xFFFAEB, "fill");
     EXPECT_EQ(render_support::CompareGolden(p, "tutorial_bubble"), "");
 }
 
@@ -107,10 +108,13 @@ TEST(TutorialDraw, ACircleRoundACandyDarkensTheRest)
   <Sprite Name="Candy" Atlas="data/monsters/normal.atlas" Frame="_normal_yellow_000" Position="160 120"/>
   <TutorialCircle Name="Highlight" Width="126" Height="126" Position="160 120"/>)");
     ASSERT_EQ(p.width, 320);
-    // Far from the circle the sky is darkened to 30 %; beside the candy it
-    // shows as it is.
-    const std::uint32_t sky = 0;
-    (void)sky;
+    // Beside the candy, inside the circle, the sky shows as it is; far from
+    // it (in the fade bands) and in the circle's own dark ring it is
+    // darkened to 30 %.
+    const auto bright = [](std::uint32_t rgb) { return ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF); };
+    EXPECT_GT(bright(Rgb(p.AtUp(110, 120))), 3 * 0x90);
+    for (const auto& [x, y] : {std::pair{5, 5}, std::pair{315, 235}, std::pair{160, 230}, std::pair{30, 120}})
+        EXPECT_LT(bright(Rgb(p.AtUp(x, y))), 3 * 0x50) << x << ", " << y;
     EXPECT_EQ(render_support::CompareGolden(p, "tutorial_circle"), "");
 }
 

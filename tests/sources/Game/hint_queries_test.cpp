@@ -42,12 +42,12 @@ Rect SpriteBounds(Level& level, const std::string& name)
 
 // a red candy, b red monster, c-d a blue pair, e a frozen blue candy, f a
 // bubbled yellow one; g-j-h-i a chain of three blue candies and a red one.
-const std::string kShapes = Layer(
-    "Shapes", Kind("Normal", "a", 150, 300, 0) + Kind("Starred", "b", 400, 300, 0) + Kind("Normal", "c", 200, 200, 2) +
-                  Kind("Normal", "d", 230, 200, 2) + Kind("IceCubePowerup", "e", 300, 100, 2) +
-                  Kind("SoapBubblePowerup", "f", 500, 100, 1) + Kind("Normal", "g", 450, 380, 2) +
-                  Kind("Normal", "j", 480, 380, 0) + Kind("Normal", "h", 510, 380, 2) +
-                  Kind("Normal", "i", 540, 380, 2));
+const std::string kShapes =
+    Layer("Shapes", Kind("Normal", "a", 150, 300, 0) + Kind("Starred", "b", 400, 300, 0) +
+                        Kind("Normal", "c", 200, 200, 2) + Kind("Normal", "d", 230, 200, 2) +
+                        Kind("IceCubePowerup", "e", 300, 100, 2) + Kind("SoapBubblePowerup", "f", 500, 100, 1) +
+                        Kind("Normal", "g", 450, 380, 2) + Kind("Normal", "j", 480, 380, 0) +
+                        Kind("Normal", "h", 510, 380, 2) + Kind("Normal", "i", 540, 380, 2));
 
 class HintQueries : public ::testing::Test {
 protected:
@@ -93,7 +93,9 @@ TEST_F(HintQueries, ShapeFormsFindTheFirstMatchInListOrder)
         {"Any Purple Character", {}},
         // The first blue candy whose group size was computed: its group.
         {"Collectable Blue Character", {"c", "d"}},
-        {"Collectable Red Character", {}},
+        // j's group size was computed when it linked (a group of one).
+        {"Collectable Red Character", {"j"}},
+        {"Collectable Purple Character", {}},
         // A linked pile of any colours holding three blue candies.
         {"Pile With 3 Blue Character", {"g", "j", "h", "i"}},
         {"Pile With 2 Blue Monster", {"c", "d"}},

@@ -69,7 +69,11 @@ TEST(TutorialCircle, FollowsItsObjectWithAMarginOfEightyPercent)
     EXPECT_FLOAT_EQ(circle->GetInnerSize().x, 60.0f);
     EXPECT_FLOAT_EQ(circle->GetInnerSize().y, 36.0f);
     // Centred, 1.5 times the inner size.
-    EXPECT_EQ(circle->GetBounds(), Rect(-45, -27, 90, 54));
+    const Rect bounds = circle->GetBounds();
+    EXPECT_FLOAT_EQ(bounds.x, -45);
+    EXPECT_FLOAT_EQ(bounds.y, -27);
+    EXPECT_FLOAT_EQ(bounds.width, 90);
+    EXPECT_FLOAT_EQ(bounds.height, 54);
     // The pieces: five sprites of size 1, scaled to their extents.
     const auto& pieces = circle->get_children();
     ASSERT_EQ(pieces.size(), 5u);

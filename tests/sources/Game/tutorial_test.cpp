@@ -120,8 +120,8 @@ TEST_F(TutorialTest, AStartHintFadesInOverHalfASecond)
 
 TEST_F(TutorialTest, TheHideActionWaitsForTheMinimumTime)
 {
-    Tutorial& tutorial = Run(Hint(R"(MinimumTime="2")", R"(Value="StartLevel")", R"(Value="Any")") +
-                             Hint("", R"(Value="Unknown")"));
+    Tutorial& tutorial =
+        Run(Hint(R"(MinimumTime="2")", R"(Value="StartLevel")", R"(Value="Any")") + Hint("", R"(Value="Unknown")"));
     Frames(127);
     level->ReportToTutorial();
     EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
@@ -172,8 +172,7 @@ TEST_F(TutorialTest, FastAppearSwitchesAtOnce)
 
 TEST_F(TutorialTest, DisabledGameActionsBlockEveryTapAndReportIt)
 {
-    Tutorial& tutorial =
-        Run(Hint(R"(DisableGameActions="true")", R"(Value="AfterStepsCount" StepsCount="3")"));
+    Tutorial& tutorial = Run(Hint(R"(DisableGameActions="true")", R"(Value="AfterStepsCount" StepsCount="3")"));
     // The start reported once; the hint is current but not shown.
     EXPECT_FALSE(tutorial.IsHintShown());
     EXPECT_TRUE(tutorial.BlocksTap({500, 500}));
@@ -191,7 +190,7 @@ TEST_F(TutorialTest, TapsOutsideTheTouchBoundsAreBlockedBorderIncluded)
         bool blocked;
     };
     const Row rows[] = {{{60, 45}, false}, {{10.5f, 20.5f}, false}, {{10, 45}, true},  {{110, 45}, true},
-                        {{60, 20}, true},  {{60, 70}, true},         {{500, 500}, true}};
+                        {{60, 20}, true},  {{60, 70}, true},        {{500, 500}, true}};
     for (const Row& row : rows)
         EXPECT_EQ(tutorial.BlocksTap(row.p), row.blocked) << row.p.x << " " << row.p.y;
     // A tap let through is reported before it goes on.
@@ -299,8 +298,8 @@ TEST_F(TutorialTest, TheBombHintReplacesTheTutorialOncePerProfile)
 
 TEST_F(TutorialTest, AttributesThatDoNotReadKeepTheirDefaults)
 {
-    Tutorial& tutorial = Run(Hint(R"(MinimumTime="soon" LifeTime="x" FastAppear="yes" DisableGameActions="1")",
-                                  R"(Value="StartLevel")"));
+    Tutorial& tutorial = Run(
+        Hint(R"(MinimumTime="soon" LifeTime="x" FastAppear="yes" DisableGameActions="1")", R"(Value="StartLevel")"));
     const TutorialHint& hint = *tutorial.GetHints()[0];
     EXPECT_FLOAT_EQ(hint.GetMinimumTime(), 0.0f);
     EXPECT_FALSE(hint.HasLifeTime());

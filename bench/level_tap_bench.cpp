@@ -1,0 +1,229 @@
+// What a tap costs on a full field, against one frame of that field: a
+// field without gravity of 400 linked candies, ten columns between the walls
+// and forty rows up, in columns of same-colour groups of ten (every candy 75
+// pixels from its row and column neighbours, so each links to up to four of
+// them, and no group touches another of its colour).
+//
+// BM_TapGroupOfTen: Level::OnTouch on a candy of a group not removed yet:
+// the hit test over the 400 shapes, the group walk, the birth of a monster,
+// the collection, the score, the finished action and what follows it. The
+// field grants no lightning (a granted power-up would turn a later tap into
+// a strike). After the 39 groups beside the power-up's the field is made
+// again, outside the timing.
+// BM_LightningHits: a lightning power-up inside one group collects its hit
+// set (its group and the groups linked to it) and builds the strikes along
+// the links (the strike sequence made and dropped, never played).
+//
+// Counters: "us_per_tap" / "us_per_hit_set", "reference_us_per_frame" (one
+// Level::Update of the fresh field, measured before the run) and
+// "x_frame" (goal: at most 0.25).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "game/src/input/touch_event.h"
+#include "sources/Game/Character.h"
+#include "sources/Game/GameField.h"
+#include "sources/Game/Level.h"
+#include "sources/Game/LevelLoader.h"
+#include "sources/Game/LevelServices.h"
+#include "sources/Game/Lightning.h"
+#include "sources/Game/LinkRegistry.h"
+#include "sources/Game/SizeManager.h"
+#include "tests/support/level_site.h"
+#include "vexo/animation/animation_manager.h"
+#include "vexo/lib3d/creator.h"
+#include "vexo/lib3d/node/node_broadcast.h"
+#include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/scene_file.h"
+#include "vexo/resource/manager.h"
+#include "vexo/resource/provider.h"
+#include "vexo/resource/provider_zip.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kStep = 1.0f / 60;
+constexpr int kColumns = 10;
+constexpr int kRows = 40;
+constexpr int kGroup = 10;
+constexpr float kSpacing = 75.0f; // within the link length (85), beyond a diameter (70)
+
+// The field point of a candy; the field maps the file one to one (boundaries
+// of the field's size at the origin: file (x, y) is field (32 + x, 720 - y)).
+// The walls stand at x 32 and 992, the floor at y 0.
+float FieldX(int column)
+{
+    return 32.0f + 50.0f + static_cast<float>(column) * kSpacing;
+}
+float FieldY(int row)
+{
+    return 40.0f + static_cast<float>(row) * kSpacing;
+}
+
+// Columns of groups of ten; a column's colours differ from the columns
+// beside it, and a group's from the group above it. The power-up sits in
+// group 15 (column 5, rows 10 to 19).
+std::string LevelText()
+{
+    std::string items;
+    for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column) {
+            const int colour = (column + 2 * (row / kGroup)) % 5;
+            const bool bomb = row == kGroup + kGroup / 2 && column == kColumns / 2;
+            items += "<Item Name=\"c" + std::to_string(row * kColumns + column) + "\"><Position><X>" +
+                     std::to_string(FieldX(column) - 32.0f) + "</X><Y>" + std::to_string(720.0f - FieldY(row)) +
+                     "</Y></Position><asset_name>level/items/candy/" + (bomb ? "LightningPowerup/" : "Normal/") +
+                     std::to_string(colour) + "</asset_name><CustomProperties/></Item>";
+        }
+    return "<Level><Layers><Layer Name=\"Boundaries\"><Items><Item Name=\"BoundariesRectangle\"><Position><X>0</X>"
+           "<Y>0</Y></Position><Width>960</Width><Height>720</Height></Item></Items></Layer><Layer "
+           "Name=\"Shapes\"><Items>" +
+           items +
+           "</Items></Layer></Layers><CustomProperties><Property Name=\"gravity\"><string>0</string></Property>"
+           "<Property Name=\"disableLightning\"><string>1</string></Property></CustomProperties></Level>";
+}
+
+struct Stage {
+    Stage()
+        : resources([] {
+              return std::unique_ptr<vexo::resource::ResourceProvider>(vexo::resource::StrictPrefixAdapter::Create(
+                  vexo::filesystem::String("common/"),
+                  vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE))));
+          })
+    {
+        LevelServices::Install(&quiet);
+        Make();
+    }
+    ~Stage()
+    {
+        level.reset();
+        vexo::animation::AnimationManager::Instance().Clear();
+        LevelServices::Install(nullptr);
+    }
+
+    // A fresh field, started and linked.
+    void Make()
+    {
+        level.reset();
+        vexo::animation::AnimationManager::Instance().Clear();
+        site = std::make_unique<leveltest::LevelSite>(SizeManager::Instance().cameraWidth,
+                                                      SizeManager::Instance().cameraHeight);
+        // The game screen's layers, as the level lives in them.
+        const char* const layers[][2] = {{"GameField", "data/screens/game_field.scene"},
+                                         {"Default", "data/screens/game_default.scene"},
+                                         {"Background", "data/screens/game_background.scene"},
+                                         {"Tutorial", "data/screens/game_tutorial.scene"}};
+        for (const auto& [layer, scene] : layers) {
+            auto root = std::make_unique<vexo::lib3d::node::Root>(vexo::Atom(layer));
+            vexo::lib3d::node::ReadScene(*root, vexo::filesystem::String(scene));
+            site->SetLayer(layer, std::move(root));
+        }
+        const std::string text = LevelText();
+        LevelLoader loader(text.data(), static_cast<int>(text.size()));
+        level = loader.CreateLevel();
+        level->SetScreen(nullptr, site.get());
+        level->Attach(site->Layer("Default"), site->Layer("Tutorial"));
+        level->Start();
+        site->Layer("Default")->get_broadcast().broadcast(vexo::Atom("OnStart"), false);
+        level->Update(kStep);
+        taps = 0;
+    }
+
+    void TapAt(int column, int row)
+    {
+        game::input::TouchEvent touch;
+        touch.position = level->GetField()->FieldToScreen({FieldX(column), FieldY(row)});
+        level->OnTouch(touch);
+    }
+
+    vexo::lib3d::Creator scene;
+    vexo::resource::Manager::Creator resources;
+    leveltest::QuietServices quiet;
+    std::unique_ptr<leveltest::LevelSite> site;
+    std::unique_ptr<Level> level;
+    int taps = 0;
+};
+
+double FrameSeconds(Level& level)
+{
+    long long frames = 0;
+    const auto start = Clock::now();
+    std::chrono::duration<double> elapsed{};
+    do {
+        level.Update(kStep);
+        ++frames;
+        elapsed = Clock::now() - start;
+    } while (elapsed.count() < 0.5);
+    return elapsed.count() / static_cast<double>(frames);
+}
+
+void Report(benchmark::State& state, const char* name, double frame)
+{
+    state.counters[name] =
+        benchmark::Counter(1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["reference_us_per_frame"] = frame * 1e6;
+    state.counters["x_frame"] =
+        benchmark::Counter(frame, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_TapGroupOfTen(benchmark::State& state)
+{
+    Stage stage;
+    const double frame = FrameSeconds(*stage.level);
+    stage.Make();
+    std::size_t removed = 0;
+    for (auto _ : state) {
+        if (stage.taps == kRows * kColumns / kGroup - 1) {
+            state.PauseTiming();
+            stage.Make();
+            state.ResumeTiming();
+        }
+        // Groups in order, passing the power-up's (it would strike instead).
+        int group = stage.taps++;
+        if (group >= kColumns + kColumns / 2)
+            ++group;
+        stage.TapAt(group % kColumns, group / kColumns * kGroup + 7);
+        const ActionRecord& last = stage.level->GetStatistics().GetHistory().front();
+        removed = last.removed.size();
+    }
+    if (removed != kGroup)
+        state.SkipWithError("a tap did not remove a group of ten");
+    Report(state, "us_per_tap", frame);
+}
+BENCHMARK(BM_TapGroupOfTen)->Unit(benchmark::kMicrosecond);
+
+void BM_LightningHits(benchmark::State& state)
+{
+    Stage stage;
+    const double frame = FrameSeconds(*stage.level);
+    stage.Make();
+    Bomb* bomb = nullptr;
+    for (const auto& shape : stage.level->GetShapes())
+        if (auto* found = dynamic_cast<Bomb*>(shape.get()))
+            bomb = found;
+    if (!bomb) {
+        state.SkipWithError("no power-up");
+        return;
+    }
+    vexo::lib3d::node::Node* root = stage.level->GetField()->GetRoot();
+    std::size_t struck = 0;
+    for (auto _ : state) {
+        bomb->SetExploded(false);
+        HitSet hits;
+        bomb->CollectHits(stage.level->GetStatistics(), hits);
+        struck = hits.size();
+        LightningAnimation strikes(root, stage.level->GetStatistics(), *bomb, hits);
+        benchmark::DoNotOptimize(strikes.GetPending());
+    }
+    // Its group, the groups beside it and the one above or below.
+    if (struck < 3 * kGroup)
+        state.SkipWithError("the hit set is too small");
+    state.counters["hit_set"] = static_cast<double>(struck);
+    Report(state, "us_per_hit_set", frame);
+}
+BENCHMARK(BM_LightningHits)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,43 @@
+// The idle timer: the loss when no move is left, and the monsters bar's wish.
+#include "sources/Game/IdleHandler.h"
+
+#include "sources/Game/MonstersBar.h"
+#include "sources/Game/Level.h"
+#include "sources/Game/Shape.h"
+
+namespace {
+
+// Seconds of a full field without a move before the groups are looked at.
+constexpr float kNoMoveTime = 3.5f;
+// Seconds without a move before the monsters bar wishes for attention.
+constexpr float kWishTime = 8.0f;
+constexpr int kLossNoMoveLeft = 2;
+
+} // namespace
+
+void IdleHandler::Update(Level& level, MonstersBar* monstersBar, float dt)
+{
+    m_timer += dt;
+    if (m_timer > kNoMoveTime) {
+        const Level::Shapes& shapes = level.GetShapes();
+        for (const auto& shape : shapes)
+            shape->RefreshGroup();
+        const int minGroup = level.GetSettings().minGroup;
+        bool movable = false;
+        for (const auto& shape : shapes)
+            if (shape->GetGroupSize() >= minGroup) {
+                movable = true;
+                break;
+            }
+        if (!movable) {
+            m_timer = 0.0f;
+            level.Lose(kLossNoMoveLeft);
+        }
+    }
+    if (m_timer > kWishTime) {
+        if (monstersBar)
+            monstersBar->PlayWish();
+        ++m_wishes;
+        m_timer = 0.0f;
+    }
+}

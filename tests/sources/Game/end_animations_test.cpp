@@ -1,0 +1,248 @@
+// The end of a level's play: the win and game-over sequences' timelines,
+// the monster bonus and its label, the win label, the input switched off
+// for the sequence, and a sequence held while the screen is paused.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "level_test_support.h"
+#include "sources/Game/Character.h"
+#include "sources/Game/EndAnimations.h"
+#include "sources/Game/GUIController.h"
+#include "sources/Game/GameField.h"
+#include "sources/Game/Level.h"
+#include "sources/Game/LevelLoader.h"
+#include "vexo/animate/soul.h"
+#include "vexo/animation/animation_manager.h"
+#include "vexo/lib3d/node/node_broadcast.h"
+#include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/text.h"
+#include "vexo/random.h"
+
+namespace {
+
+using namespace leveltest;
+using Text = vexo::lib3d::node::Text;
+
+std::string Monster(const std::string& name, float x, float y, int colour)
+{
+    return Item(name, x, y,
+                "<asset_name>level/items/candy/Starred/" + std::to_string(colour) + "</asset_name>" + Props(""));
+}
+
+// The game screen's own layers, with the labels of the end of play: the
+// bonus label's template reads "+".
+struct EndStage : Stage {
+    EndStage() : labels(Bonus().get_parent()) { count = labels->get_children().size(); }
+
+    Text& Label(const char* name)
+    {
+        return *dynamic_cast<Text*>(site.Layer("Default")->find_child(vexo::Atom(name), true));
+    }
+    Text& Bonus() { return Label("BonusLabel"); }
+
+    std::unique_ptr<Level> Make(const std::string& shapes)
+    {
+        const std::string text = LevelFile(Boundaries() + Layer("Shapes", shapes), Prop("gravity", "0"));
+        LevelLoader loader(text.data(), static_cast<int>(text.size()));
+        std::unique_ptr<Level> level = loader.CreateLevel();
+        level->SetScreen(&screen, &site);
+        level->Attach(site.Layer("Default"), site.Layer("Tutorial"));
+        return level;
+    }
+
+    // Steps the animations by 0.01 s until the screen hears of the end (at
+    // most the given seconds); answers the time taken.
+    float RunToFinish(float limit)
+    {
+        float time = 0.0f;
+        while (screen.finished.empty() && time < limit) {
+            vexo::animation::AnimationManager::Instance().Update(0.01f);
+            time += 0.01f;
+        }
+        return time;
+    }
+
+    // The bonus label's parent, where its copies go, and its child count.
+    vexo::lib3d::node::Node* labels;
+    std::size_t count = 0;
+};
+
+TEST(EndAnimation, PaysMonstersThenClearsAndFinishesAfterAboutFourPointEightFourSeconds)
+{
+    EndStage stage;
+    std::string shapes = Monster("m1", 150, 250, 0) + Monster("m2", 450, 250, 2);
+    for (int i = 0; i < 10; ++i)
+        shapes += Candy("c" + std::to_string(i), 130 + 40 * i, 150, i % 4);
+    auto level = stage.Make(shapes);
+    ASSERT_EQ(level->GetShapes().size(), 12u);
+    level->GetHud()->StartTime();
+    level->Update(1.5f);
+
+    level->Win();
+    EXPECT_FALSE(level->IsRunning());
+    EXPECT_EQ(stage.services.calls.back(), "sound LevelComplete");
+    level->Win(); // once
+    level->Lose(2);
+    EXPECT_FALSE(level->IsLost());
+
+    const float time = stage.RunToFinish(10.0f);
+    // 1.0 + 2 x 0.5 + 1.0 + 12 x 0.07 + 1.0
+    EXPECT_NEAR(time, 4.84f, 0.02f);
+    EXPECT_EQ(level->GetScore(), 400);
+    EXPECT_EQ(stage.screen.finished, (std::vector<std::string>{"400 1.500000 won"}));
+    EXPECT_EQ(level->GetHud()->GetCalls().back(), "end won");
+    EXPECT_EQ(stage.site.inputSwitches, (std::vector<bool>{false, true}));
+    EXPECT_EQ(stage.labels->get_children().size(), stage.count + 2); // two bonus labels added
+}
+
+TEST(EndAnimation, OnAnEmptyFieldTakesThreeSeconds)
+{
+    EndStage stage;
+    auto level = stage.Make("");
+    level->Win();
+    EXPECT_NEAR(stage.RunToFinish(10.0f), 3.0f, 0.02f);
+    EXPECT_EQ(stage.screen.finished, (std::vector<std::string>{"0 0.000000 won"}));
+}
+
+TEST(EndAnimation, BonusLabelShowsTheTemplatePlusTwoHundredOverTheMonster)
+{
+    EndStage stage;
+    auto level = stage.Make(Monster("m", 300, 250, 1));
+    const vexo::math::Vector2<float> at = level->GetField()->FieldToScreen(level->GetShapes()[0]->GetPosition());
+    level->Win();
+    stage.RunToFinish(1.05f); // past the opening pause and the bonus
+    EXPECT_EQ(level->GetScore(), 200);
+    ASSERT_EQ(stage.labels->get_children().size(), stage.count + 1);
+    auto* copy = dynamic_cast<Text*>(stage.labels->get_children().back());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->get_text(), L"+200");
+    EXPECT_TRUE(copy->Visibility.Get());
+    const auto position = copy->get_global_position3d();
+    EXPECT_FLOAT_EQ(position.x, at.x);
+    EXPECT_FLOAT_EQ(position.y, at.y);
+    EXPECT_FLOAT_EQ(position.z, 1.0f);
+    EXPECT_EQ(stage.Bonus().get_text(), L"+"); // the template stays
+    EXPECT_FALSE(stage.Bonus().Visibility.Get());
+}
+
+TEST(EndAnimation, AMonsterGoneBeforeItsBonusPaysNothing)
+{
+    EndStage stage;
+    auto level = stage.Make(Monster("m", 300, 250, 1));
+    level->Start();
+    stage.site.Layer("Default")->get_broadcast().broadcast(vexo::Atom("OnStart"), false);
+    level->Win();
+    level->GetShapes()[0]->Kill();
+    level->Update(0.0f); // the dead monster leaves the list and is deleted
+    ASSERT_TRUE(level->GetShapes().empty());
+    // The steps were fixed at the win: 1.0 + 0.5 + 1.0 + 0.07 + 1.0.
+    EXPECT_NEAR(stage.RunToFinish(10.0f), 3.57f, 0.02f);
+    EXPECT_EQ(level->GetScore(), 0);
+    EXPECT_EQ(stage.labels->get_children().size(), stage.count);
+}
+
+TEST(EndAnimation, ShowsARandomWinLabel)
+{
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+        SCOPED_TRACE(seed);
+        EndStage stage;
+        auto level = stage.Make("");
+        vexo::SeedRand(seed);
+        const int variant = vexo::Rand() % 4 + 1;
+        vexo::SeedRand(seed);
+        level->Win();
+        stage.RunToFinish(2.5f); // the label shows after the two opening pauses
+        EXPECT_EQ(stage.Label("WinLabel").TextId.Get(), "win_label" + std::to_string(variant));
+        EXPECT_TRUE(stage.Label("WinLabel").Visibility.Get());
+        EXPECT_TRUE(stage.screen.finished.empty());
+    }
+}
+
+TEST(GameOverAnimation, ShowsTheLossLabelAndFinishesAfterTwoSeconds)
+{
+    EndStage stage;
+    auto level = stage.Make(Candy("a", 200, 200));
+    level->AddScore(75);
+    level->Lose(1);
+    EXPECT_EQ(stage.Label("LoseLabel").TextId.Get(), "lose_label_lose_candy");
+    EXPECT_EQ(stage.services.calls.back(), "sound LevelLost");
+    level->Lose(2); // once
+    level->Win();
+    stage.RunToFinish(1.05f);
+    EXPECT_TRUE(stage.Label("LoseLabel").Visibility.Get());
+    EXPECT_EQ(stage.Label("LoseLabel").TextId.Get(), "lose_label_lose_candy");
+    EXPECT_NEAR(1.05f + stage.RunToFinish(10.0f), 2.0f, 0.02f);
+    EXPECT_EQ(stage.screen.finished, (std::vector<std::string>{"75 0.000000 lost"}));
+    EXPECT_EQ(level->GetHud()->GetCalls().back(), "end lost");
+    EXPECT_EQ(stage.site.inputSwitches, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(stage.Label("WinLabel").Visibility.Get());
+}
+
+TEST(EndAnimation, WaitsWhileTheScreenIsPausedUntilTheLevelIsActiveAgain)
+{
+    EndStage stage;
+    auto level = stage.Make("");
+    stage.screen.paused = true;
+    level->Win();
+    EXPECT_GE(stage.RunToFinish(10.0f), 9.99f); // ran out of time
+    EXPECT_TRUE(stage.screen.finished.empty());
+    EXPECT_EQ(stage.site.inputSwitches, (std::vector<bool>{false})); // no taps meanwhile
+    level->SetActive(false);                                         // stays held
+    EXPECT_GE(stage.RunToFinish(1.0f), 0.99f);
+    EXPECT_TRUE(stage.screen.finished.empty());
+    stage.screen.paused = false;
+    level->SetActive(true);
+    EXPECT_FALSE(level->IsRunning()); // a finished level never runs again
+    EXPECT_NEAR(stage.RunToFinish(10.0f), 3.0f, 0.02f);
+    EXPECT_EQ(stage.site.inputSwitches, (std::vector<bool>{false, true}));
+    level->SetActive(true); // the sequence is gone: nothing to release
+}
+
+TEST(EndAnimation, TheGameScreensBonusLabelRisesAndGoes)
+{
+    EndStage stage;
+    Text& win = stage.Label("WinLabel");
+    EXPECT_FALSE(stage.Bonus().Visibility.Get());
+    EXPECT_FALSE(win.Visibility.Get());
+    vexo::lib3d::node::Node* labels = stage.labels;
+    const std::size_t count = stage.count;
+    auto level = stage.Make(Monster("m", 300, 250, 1));
+    level->Win();
+    // The frame's order: the animations, then the node animations.
+    auto step = [](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            vexo::animation::AnimationManager::Instance().Update(0.02f);
+            vexo::animate::Soul::Creator::Update(0.02f);
+        }
+    };
+    step(53); // past the opening pause and the bonus
+    ASSERT_EQ(labels->get_children().size(), count + 1);
+    auto* copy = dynamic_cast<Text*>(labels->get_children().back());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->get_text(), L"+200");
+    const float y = copy->Position.Get().y;
+    step(10);
+    EXPECT_GT(copy->Position.Get().y, y); // rising
+    step(60);
+    EXPECT_EQ(labels->get_children().size(), count); // gone
+    step(100);
+    EXPECT_TRUE(win.Visibility.Get());
+    EXPECT_FLOAT_EQ(win.Scale.Get().x, 1.0f);
+    EXPECT_EQ(stage.screen.finished.size(), 1u);
+}
+
+TEST(EndAnimation, StopsWithItsLevel)
+{
+    EndStage stage;
+    auto level = stage.Make(Monster("m", 300, 250, 1));
+    level->Win();
+    level.reset();
+    stage.RunToFinish(6.0f);
+    EXPECT_TRUE(stage.screen.finished.empty());
+    EXPECT_EQ(vexo::animation::AnimationManager::Instance().GetCount(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+// The game screen on the game's own content: pausing by the back key and
+// Escape, a pause asked for while restarting, the restart after the heads-up
+// display's hide, the background copy of Leave, BindButton's error, the
+// advertisement branch and a first start without a chosen level.
+#include "sources/Game/GameScreen.h"
+
+#include <cmath>
+
+#include "game_screen_test_support.h"
+#include "sources/Game/AppProfile.h"
+#include "sources/Game/HotkeyManager.h"
+#include "sources/Game/Level.h"
+#include "sources/Game/LevelDecorations.h"
+#include "sources/Game/LevelProfile.h"
+#include "sources/Game/PauseWindow.h"
+#include "sources/Game/SoundManager.h"
+#include "tests/support/level_site.h"
+#include "vexo/gluck.h"
+#include "vexo/input/event_bus.h"
+#include "vexo/input/event_bus.h"
+#include "vexo/lib3d/node/node_animations.h"
+#include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/sprite.h"
+
+namespace {
+
+using gamescreentest::Exits;
+using GameScreenTest = gamescreentest::Stage;
+
+TEST_F(GameScreenTest, WithoutAChosenLevelTheFirstOnePlays)
+{
+    Start();
+    ASSERT_NE(Screen(), nullptr);
+    EXPECT_EQ(GameScreen::lastPlayedLevel, 1);
+    ASSERT_NE(Screen()->GetLevel(), nullptr);
+    EXPECT_EQ(Screen()->GetLevel()->GetNumber(), 1);
+}
+
+TEST_F(GameScreenTest, TheBackKeyPausesAtTheNextPumpAndASecondOneResumes)
+{
+    Start(2);
+    GameScreen& screen = *Screen();
+    SoundManager& sound = SoundManager::Instance();
+    const int suspended = sound.GetSuspendCount();
+
+    EXPECT_TRUE(HotkeyManager::Instance().EmitBack()); // handled
+    EXPECT_FALSE(screen.IsPaused());                   // posted
+    Frames(1);
+    EXPECT_TRUE(screen.IsPaused());
+    ASSERT_NE(screen.GetPauseWindow(), nullptr);
+    EXPECT_NE(Window("PauseWindow"), nullptr);
+    EXPECT_EQ(sound.GetSuspendCount(), suspended + 1);
+    EXPECT_TRUE(BaseScreen()->FindNode("Default")->get_animations().is_paused());
+    // Pausing again changes nothing: one suspension per real change.
+    screen.SetPaused(true);
+    EXPECT_EQ(sound.GetSuspendCount(), suspended + 1);
+
+    EXPECT_TRUE(HotkeyManager::Instance().EmitBack());
+    EXPECT_EQ(screen.GetPauseWindow(), nullptr); // forgotten at once
+    Frames(1);
+    // The level runs again while the window still hides.
+    EXPECT_FALSE(screen.IsPaused());
+    EXPECT_NE(Window("PauseWindow"), nullptr);
+    EXPECT_EQ(sound.GetSuspendCount(), suspended);
+    Frames(60);
+    EXPECT_EQ(Window("PauseWindow"), nullptr);
+    screen.SetPaused(false);
+    EXPECT_EQ(sound.GetSuspendCount(), suspended);
+    EXPECT_TRUE(Exits().empty());
+}
+
+TEST_F(GameScreenTest, EscapeIsTheBackKeyOnTheDesktop)
+{
+    Start(2);
+    vexo::input::GenericEvent event;
+    event.device = "Keyboard";
+    event.kind = vexo::input::GenericEvent::Pressed;
+    event.key = "Esc";
+    vexo::input::EventBus<vexo::input::GenericEvent>::Instance().Push(event);
+    vexo::input::Manager::Dispatch();
+    Frames(1);
+    EXPECT_TRUE(Screen()->IsPaused());
+    EXPECT_NE(Window("PauseWindow"), nullptr);
+}
+
+TEST_F(GameScreenTest, APausedLevelGetsNoFrameTime)
+{
+    Start(1);
+    GameScreen& screen = *Screen();
+    Level& level = *screen.GetLevel();
+    screen.SetPaused(true);
+    const bool started = level.IsStarted();
+    const float idle = level.GetIdleTime();
+    screen.Update(100.0f);
+    EXPECT_EQ(level.IsStarted(), started);
+    EXPECT_EQ(level.GetIdleTime(), idle);
+    EXPECT_FALSE(level.IsFinished());
+}
+
+TEST_F(GameScreenTest, RestartWaitsForTheHeadsUpDisplaysHide)
+{
+    Start(2);
+    GameScreen* screen = Screen();
+    screen->OnRestartButton();
+    EXPECT_TRUE(screen->IsLeaving());
+    Frames(3);
+    EXPECT_TRUE(Exits().empty()); // the display still hides
+    for (int frame = 0; frame < 120 && Exits().empty(); ++frame)
+        Frames(1);
+    EXPECT_EQ(Exits(), std::vector<std::string>{"Restart"});
+    // The same level plays again on a new game screen.
+    for (int frame = 0; frame < 600 && (Screen() == screen || !Screen()->IsStarted()); ++frame)
+        Frames(1);
+    ASSERT_NE(Screen(), nullptr);
+    EXPECT_EQ(Screen()->GetLevel()->GetNumber(), 2);
+    EXPECT_FALSE(Screen()->IsPaused());
+}
+
+TEST_F(GameScreenTest, APauseAskedForWhileRestartingOpensOnTheNextGameScreen)
+{
+    Start(2);
+    GameScreen* screen = Screen();
+    screen->OnRestartButton();
+    HotkeyManager::Instance().EmitBack();
+    Frames(1);
+    EXPECT_FALSE(screen->IsPaused());
+    EXPECT_EQ(Window("PauseWindow"), nullptr);
+    EXPECT_TRUE(GameScreen::pendingPause);
+    for (int frame = 0; frame < 900 && (Screen() == screen || !Screen()->IsStarted()); ++frame)
+        Frames(1);
+    ASSERT_NE(Screen(), screen);
+    EXPECT_TRUE(Screen()->IsPaused());
+    EXPECT_NE(Screen()->GetPauseWindow(), nullptr);
+    EXPECT_FALSE(GameScreen::pendingPause);
+}
+
+TEST_F(GameScreenTest, LeavingWithAPictureFadesACopyOfTheBackgroundIn)
+{
+    Start(2);
+    GameScreen& screen = *Screen();
+    vexo::lib3d::node::Sprite* background = screen.GetLevel()->GetDecorations().GetPicture();
+    ASSERT_NE(background, nullptr);
+    vexo::lib3d::node::Node* parent = background->get_parent();
+    const std::size_t children = parent->get_children().size();
+
+    screen.Leave(std::string());
+    EXPECT_EQ(parent->get_children().size(), children);
+
+    screen.Leave("data/menu/back");
+    ASSERT_EQ(parent->get_children().size(), children + 1);
+    vexo::lib3d::node::Node* copy = parent->get_children().back();
+    EXPECT_NE(copy, background);
+    EXPECT_FLOAT_EQ(copy->Z.Get(), background->Z.Get() - 0.1f);
+    EXPECT_FLOAT_EQ(copy->Opacity.Get(), 0.0f);
+    Frames(15); // a quarter second
+    EXPECT_GT(copy->Opacity.Get(), 0.2f);
+    EXPECT_LT(copy->Opacity.Get(), 0.8f);
+    Frames(25);
+    EXPECT_FLOAT_EQ(copy->Opacity.Get(), 1.0f);
+}
+
+TEST_F(GameScreenTest, BindingAMissingButtonFailsWithItsName)
+{
+    Start(2);
+    GameScreen other;
+    leveltest::LevelSite site(1024, 768);
+    other.SetSite(&site);
+    try {
+        other.BindButton(vexo::Atom("PauseButton"), &GameScreen::OnPauseButton);
+        FAIL() << "no error";
+    } catch (const vexo::Gluck& error) {
+        EXPECT_EQ(error.place, "GameScreen::BindButton");
+        EXPECT_EQ(error.description, "Unable to find key PauseButton");
+    }
+}
+
+TEST_F(GameScreenTest, AMemoryIntensiveAdvertisementLeavesForTheAdScreenWithoutALevel)
+{
+    std::string handed;
+    GameScreen::SetAdProviderSink([&handed](const std::string& provider) { handed = provider; });
+    GameScreen::SetDueProviderQuery([] { return std::string("Big"); });
+    Start(2, [] {
+        AppProfile::Instance().OnRemoteProfile(R"({"ads": {"Big": {"consider_memory_intensive": true}}})",
+                                               AppProfile::GetRemoteProfileRequest());
+    });
+    GameScreen::SetAdProviderSink(nullptr);
+    Frames(2);
+    GameScreen* screen = Screen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(Exits(), std::vector<std::string>{"Ad"});
+    EXPECT_EQ(handed, "Big");
+    EXPECT_FALSE(screen->IsSetUp());
+    EXPECT_EQ(screen->GetLevel(), nullptr);
+    EXPECT_FALSE(BaseScreen()->FindNode("Default")->Visibility.Get());
+    EXPECT_TRUE(GameScreen::returningFromAd);
+
+    // Back from the advertisement: the next game screen loads the level.
+    game->GetRoot()->GetSwitcher().Restart();
+    for (int frame = 0; frame < 600 && (Screen() == screen || !Screen()->IsStarted()); ++frame)
+        Frames(1);
+    ASSERT_NE(Screen()->GetLevel(), nullptr);
+    EXPECT_EQ(Screen()->GetLevel()->GetNumber(), 2);
+    EXPECT_FALSE(GameScreen::returningFromAd);
+    EXPECT_EQ(Exits(), std::vector<std::string>{"Ad"});
+}
+
+} // namespace

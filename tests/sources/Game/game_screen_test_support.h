@@ -1,0 +1,171 @@
+#pragma once
+// The game as it runs, for the tests of its game screen and windows: the
+// game's application over the data package the build made, on a 1024 x 768
+// window under Xvfb with only injected input, frames of 1/60 s, the random
+// generator seeded with 1, the profile in a fresh user folder, and every
+// exit the screens raise recorded.
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/src/root.h"
+#include "game/src/screen.h"
+#include "game/src/services/screen_switcher.h"
+#include "game/src/window_manager.h"
+#include "game/src/windows/window_base.h"
+#include "platform/win32/user.h"
+#include "platform/win32/user_test_hooks.h"
+#include "sources/Game/GameScreen.h"
+#include "sources/Game/LevelManager.h"
+#include "sources/Game/MenuScreen.h"
+#include "sources/Game/ResourceLayout.h"
+#include "sources/Game/TibboLumoApplication.h"
+#include "tests/support/temp_folder.h"
+#include "vexo/random.h"
+#include "vexo/resource/provider.h"
+#include "vexo/resource/provider_zip.h"
+
+namespace gamescreentest {
+
+inline std::vector<std::string>& Exits()
+{
+    static std::vector<std::string> exits;
+    return exits;
+}
+
+inline void RecordExit(const std::string& name)
+{
+    Exits().push_back(name);
+}
+
+inline void SeedOnStart(const char* step)
+{
+    if (std::string(step) == "RandomSeeded")
+        vexo::SeedRand(1);
+}
+
+class Game : public TibboLumoApplication {
+public:
+    Game()
+        : vexo::logs::Creator("TibboLumo"),
+          vexo::resource::Manager::Creator(&Game::Package),
+          TibboLumoApplication(MakeParameters(), &Game::Package)
+    {}
+
+    HWND Handle() { return GetWindowCreator().GetHandle(); }
+
+private:
+    static std::unique_ptr<vexo::resource::ResourceProvider> Package()
+    {
+        return ResourceLayout::Build(
+            vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
+    }
+    static Parameters MakeParameters()
+    {
+        Parameters parameters;
+        parameters.caption = "TibboLumo";
+        parameters.applicationName = "TibboLumo";
+        parameters.width = 1024;
+        parameters.height = 768;
+        return parameters;
+    }
+};
+
+class Stage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("XDG_DATA_HOME", m_data.path().c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", m_runtime.path().c_str(), 1);
+        std::filesystem::permissions(m_runtime.path(), std::filesystem::perms::owner_all);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        platform::win32_test::SetRealInputEnabled(false);
+        platform::win32_test::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; });
+        GameScreen::ResetModuleState();
+        Exits().clear();
+        SetExitObserver(&RecordExit);
+        TibboLumoApplication::SetStepHook(&SeedOnStart);
+    }
+    void TearDown() override
+    {
+        game.reset();
+        SetExitObserver(nullptr);
+        TibboLumoApplication::SetStepHook(nullptr);
+        GameScreen::SetDueProviderQuery(nullptr);
+        GameScreen::ResetModuleState();
+        platform::win32_test::SetMessageBoxHandler(nullptr);
+    }
+
+    // Makes the game, then (level > 0) chooses that level, starts the game
+    // and runs frames until the game screen has started its level.
+    void Start(int level = 0, const std::function<void()>& beforeStart = nullptr)
+    {
+        game = std::make_unique<Game>();
+        if (level > 0)
+            GameScreen::currentLevel = &LevelManager::Instance().GetLevelProfile(level);
+        if (beforeStart)
+            beforeStart();
+        ShowWindow(game->Handle(), SW_SHOWNORMAL);
+        game->Initialize();
+        for (int frame = 0; frame < 600 && !(Screen() && Screen()->IsStarted()); ++frame)
+            Frames(1);
+    }
+
+    void Frames(int count)
+    {
+        for (int frame = 0; frame < count; ++frame) {
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+            game->Update(1.0f / 60.0f);
+            game->DrawFrame();
+        }
+    }
+
+    game::BaseScreen* BaseScreen() const
+    {
+        return game && game->GetRoot() ? game->GetRoot()->GetSwitcher().GetCurrentScreen() : nullptr;
+    }
+    GameScreen* Screen() const
+    {
+        game::BaseScreen* screen = BaseScreen();
+        return screen ? dynamic_cast<GameScreen*>(screen->GetBackend()) : nullptr;
+    }
+    // The open window of that name over the current screen, or null.
+    template <class T = game::windows::WindowBase>
+    T* Window(const std::string& name) const
+    {
+        game::BaseScreen* screen = BaseScreen();
+        if (!screen || !screen->GetWindowManager())
+            return nullptr;
+        for (const auto& window : screen->GetWindowManager()->GetOpenWindows())
+            if (window->GetName().GetName() == name)
+                return dynamic_cast<T*>(window.get());
+        return nullptr;
+    }
+    // Frames until the window has appeared (at most 10 s).
+    template <class T>
+    T* WaitForWindow(const std::string& name)
+    {
+        for (int frame = 0; frame < 600; ++frame) {
+            if (T* window = Window<T>(name); window && window->HasAppeared())
+                return window;
+            Frames(1);
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<Game> game;
+
+private:
+    vexo_test::TempFolder m_data;
+    vexo_test::TempFolder m_runtime;
+};
+
+} // namespace gamescreentest

@@ -1,0 +1,299 @@
+// The finish, loss and pause windows on the game's own content: the first
+// win and its star sequence, stars held before, the profile saved before the
+// count-up, the last level, the first choice standing, the next level chosen
+// by Continue, the loss window's back key and icon, the pause window's stars,
+// sliders and choices, and the rules for the time star and the rate page.
+#include <cmath>
+
+#include "game/src/controls/button.h"
+#include "game/src/controls/control_collection.h"
+#include "game/src/controls/slider.h"
+#include "game_screen_test_support.h"
+#include "sources/Game/DecorationConfig.h"
+#include "sources/Game/FinishWindow.h"
+#include "sources/Game/GUIController.h"
+#include "sources/Game/HotkeyManager.h"
+#include "sources/Game/Level.h"
+#include "sources/Game/LevelProfile.h"
+#include "sources/Game/LooseWindow.h"
+#include "sources/Game/MonstersBar.h"
+#include "sources/Game/PauseWindow.h"
+#include "sources/Game/Profile.h"
+#include "sources/Game/SoundManager.h"
+#include "vexo/lib3d/node/node_broadcast.h"
+#include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/sprite.h"
+#include "vexo/lib3d/node/text.h"
+
+namespace {
+
+using gamescreentest::Exits;
+using ResultWindowsTest = gamescreentest::Stage;
+
+void Click(game::controls::Button* button)
+{
+    ASSERT_NE(button, nullptr);
+    button->clickSignal.Emit(button, nullptr);
+}
+
+std::string TextOf(BaseWindow& window, const char* name)
+{
+    auto* text = dynamic_cast<vexo::lib3d::node::Text*>(&window.GetNode(name));
+    if (!text)
+        return "?";
+    std::string narrow;
+    for (wchar_t c : text->get_text())
+        narrow += static_cast<char>(c);
+    return narrow;
+}
+
+// The level's record as the profile file holds it now.
+std::int32_t SavedFlags(int level)
+{
+    Profile saved(Profile::GetFilePath(), LevelManager(LevelManager::Instance()));
+    saved.SetSaveOnDestroy(false);
+    return saved.levels.GetLevelProfile(level).flags;
+}
+
+TEST(FinishWindowRules, TheTimeStarCountsWhatShowsAsTheGoal)
+{
+    struct Case {
+        float goal, time;
+        bool earned;
+    } const cases[] = {
+        {10.0f, 9.0f, true},   {10.0f, 10.0f, true}, {10.0f, 10.04f, true}, {10.0f, 10.09f, true},
+        {10.0f, 10.1f, false}, {60.0f, 75.0f, false}, {10.0f, std::nanf(""), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FinishWindow::EarnsTimeStar(c.goal, c.time), c.earned) << c.goal << " " << c.time;
+}
+
+TEST(FinishWindowRules, TheRatePageComesAtTheFirstLevelThenEveryInterval)
+{
+    EXPECT_FALSE(FinishWindow::IsRatePromptDue(9, -1, 10, 10));
+    EXPECT_TRUE(FinishWindow::IsRatePromptDue(10, -1, 10, 10));
+    EXPECT_FALSE(FinishWindow::IsRatePromptDue(19, 10, 10, 10));
+    EXPECT_TRUE(FinishWindow::IsRatePromptDue(20, 10, 10, 10));
+}
+
+TEST_F(ResultWindowsTest, AFirstWinRecordsSavesThenLightsTheStarsInTurn)
+{
+    Start(1);
+    Level& level = *Screen()->GetLevel();
+    LevelProfile& record = *level.GetLevelProfile();
+    record.flags = 1 << LevelProfile::FlagPlayed;
+    level.AddScore(level.GetSettings().starScore);
+    level.Win();
+    FinishWindow* window = WaitForWindow<FinishWindow>("FinishWindow");
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(record.HasFlag(LevelProfile::FlagCompleted));
+    EXPECT_TRUE(record.HasFlag(LevelProfile::FlagScoreStar));
+    EXPECT_TRUE(record.HasFlag(LevelProfile::FlagTimeStar));
+    // Saved at the first update, before anything counts.
+    EXPECT_EQ(SavedFlags(1) & 7, 7);
+    EXPECT_EQ(TextOf(*window, "Score"), "0");
+    EXPECT_EQ(TextOf(*window, "Time"), "0.0");
+    EXPECT_EQ(TextOf(*window, "StarScore"), std::to_string(level.GetSettings().starScore));
+
+    std::vector<std::string> earned;
+    for (const char* star : {"Star1", "Star2", "Star3"})
+        window->GetNode(star).get_broadcast().subscribe(vexo::Atom("Earn"),
+                                                        [&earned, star] { earned.push_back(star); });
+    Frames(240);
+    EXPECT_EQ(earned, (std::vector<std::string>{"Star2", "Star1", "Star3"}));
+    EXPECT_EQ(TextOf(*window, "Score"), std::to_string(level.GetScore()));
+    EXPECT_TRUE(Exits().empty());
+}
+
+TEST_F(ResultWindowsTest, AllStarsHeldShowTheRunAtOnceWithoutASequence)
+{
+    Start(1);
+    Level& level = *Screen()->GetLevel();
+    LevelProfile& record = *level.GetLevelProfile();
+    record.flags = 0x17;
+    level.AddScore(1234);
+    const std::int32_t prompted = Profile::Instance().GetLastRatePromptProgress();
+    level.Win();
+    FinishWindow* window = WaitForWindow<FinishWindow>("FinishWindow");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(TextOf(*window, "Score"), "1234");
+    std::vector<std::string> earned;
+    for (const char* star : {"Star1", "Star2", "Star3"})
+        window->GetNode(star).get_broadcast().subscribe(vexo::Atom("Earn"),
+                                                        [&earned, star] { earned.push_back(star); });
+    Frames(180);
+    EXPECT_TRUE(earned.empty());
+    EXPECT_EQ(TextOf(*window, "Score"), "1234");
+    EXPECT_EQ(Profile::Instance().GetLastRatePromptProgress(), prompted);
+}
+
+TEST_F(ResultWindowsTest, TheLastLevelHasNoContinue)
+{
+    const int last = static_cast<int>(LevelManager::Instance().GetLevels().size());
+    Start(last);
+    Screen()->GetLevel()->Win();
+    FinishWindow* window = WaitForWindow<FinishWindow>("FinishWindow");
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->GetNode("ContinueButton").Visibility.Get());
+}
+
+TEST_F(ResultWindowsTest, RestartThenBackRaisesOnlyRestart)
+{
+    Start(2);
+    Screen()->GetLevel()->Win();
+    FinishWindow* window = WaitForWindow<FinishWindow>("FinishWindow");
+    ASSERT_NE(window, nullptr);
+    Click(window->FindControl("RestartButton"));
+    Click(window->FindControl("BackButton"));
+    HotkeyManager::Instance().EmitBack();
+    for (int frame = 0; frame < 120 && Exits().empty(); ++frame)
+        Frames(1);
+    Frames(2);
+    EXPECT_EQ(Exits(), std::vector<std::string>{"Restart"});
+}
+
+TEST_F(ResultWindowsTest, ContinuePlaysTheNextLevel)
+{
+    Start(2);
+    Screen()->GetLevel()->Win();
+    FinishWindow* window = WaitForWindow<FinishWindow>("FinishWindow");
+    ASSERT_NE(window, nullptr);
+    Click(window->FindControl("ContinueButton"));
+    for (int frame = 0; frame < 120 && Exits().empty(); ++frame)
+        Frames(1);
+    EXPECT_EQ(Exits(), std::vector<std::string>{"Restart"});
+    ASSERT_NE(GameScreen::currentLevel, nullptr);
+    EXPECT_EQ(GameScreen::currentLevel->number, 3);
+}
+
+TEST_F(ResultWindowsTest, ANextLevelWithoutEnvironmentShowsTheDefaultBackground)
+{
+    Start(2);
+    Screen()->GetLevel()->Win();
+    FinishWindow* window = WaitForWindow<FinishWindow>("FinishWindow");
+    ASSERT_NE(window, nullptr);
+    LevelProfile unreadable;
+    unreadable.levelType = -1;
+    EXPECT_EQ(window->GetNextBackground(unreadable), DecorationDef().background);
+    LevelProfile night;
+    night.levelType = 1;
+    EXPECT_EQ(window->GetNextBackground(night),
+              DecorationConfig::Instance().GetDecorationDef(vexo::Atom("Night")).background);
+}
+
+TEST_F(ResultWindowsTest, TheLossWindowTakesOneBackKeyAndTheMonsterIcon)
+{
+    Start(1); // a level with a monster goal
+    Level& level = *Screen()->GetLevel();
+    ASSERT_TRUE(level.IsMonstersBarEnabled());
+    vexo::lib3d::node::Sprite* icon = level.GetHud()->GetMonstersBar().GetMonsterIcon();
+    level.Lose(2);
+    LooseWindow* window = WaitForWindow<LooseWindow>("LooseWindow");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(icon->get_parent(), window->GetDefaultRoot());
+
+    HotkeyEvent first;
+    HotkeyEvent second;
+    HotkeyManager::Instance().backSignal.Emit(&first);
+    HotkeyManager::Instance().backSignal.Emit(&second);
+    EXPECT_TRUE(first.handled);
+    EXPECT_TRUE(second.handled);
+    for (int frame = 0; frame < 120 && Exits().empty(); ++frame)
+        Frames(1);
+    Frames(30);
+    EXPECT_EQ(Exits(), std::vector<std::string>{"Menu"});
+}
+
+TEST_F(ResultWindowsTest, TheMonsterIconInTheLossWindowSurvivesEitherTeardownOrder)
+{
+    Start(1);
+    GameScreen* screen = Screen();
+    screen->GetLevel()->Lose(2);
+    ASSERT_NE(WaitForWindow<LooseWindow>("LooseWindow"), nullptr);
+    // The windows (and the icon with them) go first, then the level.
+    BaseScreen()->GetWindowManager()->Remove(Window("LooseWindow"));
+    Frames(2);
+    game.reset(); // the level after its icon
+    Start(1);
+    Screen()->GetLevel()->Lose(2);
+    ASSERT_NE(WaitForWindow<LooseWindow>("LooseWindow"), nullptr);
+    game.reset(); // the game's own order
+}
+
+TEST_F(ResultWindowsTest, ThePauseWindowShowsTheHeldStarsAndTheGoals)
+{
+    Start(1);
+    LevelProfile& record = *Screen()->GetLevel()->GetLevelProfile();
+    record.flags = (1 << LevelProfile::FlagCompleted) | (1 << LevelProfile::FlagPlayed);
+    Screen()->OnPauseButton();
+    PauseWindow* window = WaitForWindow<PauseWindow>("PauseWindow");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(TextOf(*window, "StarScore"), std::to_string(Screen()->GetLevel()->GetSettings().starScore));
+    EXPECT_EQ(TextOf(*window, "StarTime"), "60.0");
+    EXPECT_EQ(TextOf(*window, "Score"), "0");
+    // Only the completed bit: Star2 alone turned on (the scene lights it).
+    Frames(30);
+    auto lit = [window](const char* star) {
+        auto* colour = window->GetNode(star).FindPropertyAs<vexo::Color>(vexo::Atom("Color"));
+        return colour && colour->Get().r > 0.9f;
+    };
+    EXPECT_FALSE(lit("Star1"));
+    EXPECT_TRUE(lit("Star2"));
+    EXPECT_FALSE(lit("Star3"));
+    EXPECT_TRUE(Screen()->IsPaused());
+}
+
+TEST_F(ResultWindowsTest, APausedWindowsSecondChoiceIsIgnored)
+{
+    Start(2);
+    Screen()->OnPauseButton();
+    PauseWindow* window = WaitForWindow<PauseWindow>("PauseWindow");
+    ASSERT_NE(window, nullptr);
+    int hides = 0;
+    Screen()->GetHud()->get_broadcast().subscribe(vexo::Atom("Hide"), [&hides] { ++hides; });
+    Click(window->FindControl("Exit"));
+    Click(window->FindControl("Restart"));
+    Click(window->FindControl("Back"));
+    EXPECT_EQ(hides, 1); // the level was left once
+    EXPECT_EQ(window->GetPendingExit(), "Menu");
+    EXPECT_FALSE(Screen()->IsLeaving());
+    for (int frame = 0; frame < 120 && Exits().empty(); ++frame)
+        Frames(1);
+    Frames(2);
+    EXPECT_EQ(Exits(), std::vector<std::string>{"Menu"});
+}
+
+TEST_F(ResultWindowsTest, SlidersStoreTheirSnappedValueAndOpeningKeepsTheStoredBytes)
+{
+    Profile::Instance().musicVolume = 12;
+    Profile::Instance().soundVolume = 243;
+    Start(2);
+    Screen()->OnPauseButton();
+    PauseWindow* window = WaitForWindow<PauseWindow>("PauseWindow");
+    ASSERT_NE(window, nullptr);
+    SoundManager& sound = SoundManager::Instance();
+    EXPECT_EQ(Profile::Instance().musicVolume, 12);
+    EXPECT_EQ(Profile::Instance().soundVolume, 243);
+    EXPECT_FLOAT_EQ(sound.GetMusicVolume(), 0.0f);
+    EXPECT_FLOAT_EQ(sound.GetSoundVolume(), 1.0f);
+
+    game::controls::ControlCollection& controls = *window->GetControlCollection();
+    game::controls::Slider* music = controls.FindSlider(vexo::Atom("MusicSlider")).get();
+    game::controls::Slider* effects = controls.FindSlider(vexo::Atom("SoundSlider")).get();
+    ASSERT_NE(music, nullptr);
+    ASSERT_NE(effects, nullptr);
+    window->OnMusicSlider(music, 0.04f);
+    EXPECT_EQ(Profile::Instance().musicVolume, 0);
+    EXPECT_FLOAT_EQ(window->GetNode("MusicSliderHead").Position.Get().x, 0.0f);
+    window->OnSoundSlider(effects, 0.96f);
+    EXPECT_EQ(Profile::Instance().soundVolume, 255);
+    EXPECT_FLOAT_EQ(sound.GetSoundVolume(), 1.0f);
+    EXPECT_FLOAT_EQ(window->GetNode("SoundSliderHead").Position.Get().x, effects->GetNode()->GetBounds().width);
+
+    // Moved while paused, the music keeps its volume but stays silent.
+    window->OnMusicSlider(music, 0.8f);
+    EXPECT_FLOAT_EQ(sound.GetMusicVolume(), 0.8f);
+    EXPECT_FLOAT_EQ(sound.GetAudibleMusicVolume(), 0.0f);
+}
+
+} // namespace
