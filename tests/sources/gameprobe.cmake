@@ -58,7 +58,7 @@ vexo_gameprobe_test(bad_press 2 "" "^gameprobe: bad step press:Dot#0\nusage: gam
 vexo_gameprobe_test(credits_screens 0
   "[0-9]+ activate MainMenuScreen\n[0-9]+ exit Credits\n[0-9]+ deleted MainMenuScreen\n[0-9]+ activate CreditsScreen\n[0-9]+ exit Menu\n[0-9]+ deleted CreditsScreen\n[0-9]+ activate MainMenuScreen\n[0-9]+ exit Achievements\n[0-9]+ deleted MainMenuScreen\n[0-9]+ activate AchievementsScreen\n[0-9]+ exit Menu\n[0-9]+ deleted AchievementsScreen\n[0-9]+ activate MainMenuScreen\n[0-9]+ exit GameComplete\n[0-9]+ deleted MainMenuScreen\n[0-9]+ activate GameCompleteScreen\n[0-9]+ exit Exit\n[0-9]+ deleted GameCompleteScreen\n[0-9]+ activate MainMenuScreen\n"
   "^$" ""
-  "wait:activate MainMenuScreen" exit:Credits "wait:exit Menu" "wait:activate MainMenuScreen"
+  --start MainMenu "wait:activate MainMenuScreen" exit:Credits "wait:exit Menu" "wait:activate MainMenuScreen"
   exit:Achievements "wait:activate AchievementsScreen" frames:30 back "wait:activate MainMenuScreen"
   exit:GameComplete "wait:activate GameCompleteScreen" frames:30 back "wait:activate MainMenuScreen")
 # A step that names no exit is refused.
