@@ -403,11 +403,15 @@ TEST_F(Application, AltEnterOnTheMainMenuFlipsTheFullscreenButtonsLook)
     for (int frame = 0; frame < 600 && switcher.GetCurrentEntry()->GetName() != "MainMenu"; ++frame)
         frames(1);
     ASSERT_EQ(switcher.GetCurrentEntry()->GetName(), "MainMenu");
-    frames(10);
+    frames(2); // the switch itself happens at the next frame
     vexo::lib3d::node::Node* on =
         switcher.GetCurrentScreen()->FindNode("Default")->find_child(vexo::Atom("FullscreenOn"), true);
     ASSERT_NE(on, nullptr);
+    // The menu starts once its pictures are loaded; then the look follows
+    // the window mode.
     const bool before = game.Window().IsFullscreen();
+    for (int frame = 0; frame < 600 && on->Visibility.Get() != before; ++frame)
+        frames(1);
     EXPECT_EQ(on->Visibility.Get(), before);
 
     hooks::InjectKey(game.Handle(), VK_MENU, true);

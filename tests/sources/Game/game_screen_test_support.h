@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/src/game_definition.h"
 #include "game/src/root.h"
 #include "game/src/screen.h"
 #include "game/src/services/screen_switcher.h"
@@ -27,6 +28,7 @@
 #include "tests/support/temp_folder.h"
 #include "vexo/random.h"
 #include "vexo/resource/provider.h"
+#include "tests/support/scene_test_support.h"
 #include "vexo/resource/provider_zip.h"
 
 namespace gamescreentest {
@@ -57,6 +59,18 @@ public:
     {}
 
     HWND Handle() { return GetWindowCreator().GetHandle(); }
+
+protected:
+    // The game screen is the first screen here (the flow itself starts on
+    // the splash screen).
+    void DoInitialize(game::GameDefinition& definition) override
+    {
+        TibboLumoApplication::DoInitialize(definition);
+        if (definition.GetFlow()) {
+            scenetest::NoProvider none;
+            definition.GetFlow()->OnAttribute(none, "Start", "Game");
+        }
+    }
 
 private:
     static std::unique_ptr<vexo::resource::ResourceProvider> Package()
