@@ -47,18 +47,6 @@ vexo_gameprobe_test(usage 2 "" "^gameprobe: unknown step nothing\nusage: gamepro
 vexo_gameprobe_test(bad_tap 2 "" "^gameprobe: bad step tap:1\nusage: gameprobe " "" tap:1)
 # A node that is nowhere on screen: status 1.
 vexo_gameprobe_test(no_node 1 "" "^gameprobe: no node Nowhere on screen\n$" "" wait:level press:Nowhere)
-# The main menu's exits to the credits, achievements and completion screens,
-# raised by name: the credits roll through and return to the main menu by
-# themselves; the achievements leave by the back key at once, the completion
-# screen by the back key through "Exit".
-vexo_gameprobe_test(credits_screens 0
-  "[0-9]+ activate MainMenuScreen\n[0-9]+ exit Credits\n[0-9]+ deleted MainMenuScreen\n[0-9]+ activate CreditsScreen\n[0-9]+ exit Menu\n[0-9]+ deleted CreditsScreen\n[0-9]+ activate MainMenuScreen\n[0-9]+ exit Achievements\n[0-9]+ deleted MainMenuScreen\n[0-9]+ activate AchievementsScreen\n[0-9]+ exit Menu\n[0-9]+ deleted AchievementsScreen\n[0-9]+ activate MainMenuScreen\n[0-9]+ exit GameComplete\n[0-9]+ deleted MainMenuScreen\n[0-9]+ activate GameCompleteScreen\n[0-9]+ exit Exit\n[0-9]+ deleted GameCompleteScreen\n[0-9]+ activate MainMenuScreen\n"
-  "^$" ""
-  "wait:activate MainMenuScreen" exit:Credits "wait:exit Menu" "wait:activate MainMenuScreen"
-  exit:Achievements "wait:activate AchievementsScreen" frames:30 back "wait:activate MainMenuScreen"
-  exit:GameComplete "wait:activate GameCompleteScreen" frames:30 back "wait:activate MainMenuScreen")
-# A step that names no exit is refused.
-vexo_gameprobe_test(bad_exit 2 "" "^gameprobe: bad step exit:\nusage: gameprobe " "" exit:)
 # The game as a player meets it: the logos, the main menu, the level
 # selection (pages 1 and 2), the QR-code window, level 1, its pause window's
 # way back to the level selection, and back to the main menu; the pictures
@@ -79,3 +67,15 @@ vexo_gameprobe_test(menus 0
 vexo_gameprobe_test(press_nth 1 "" "^gameprobe: no node LevelButton on screen\n$" ""
   --start LevelSelect settle "press:LevelButton#99")
 vexo_gameprobe_test(bad_press 2 "" "^gameprobe: bad step press:Dot#0\nusage: gameprobe " "" "press:Dot#0")
+# The main menu's exits to the credits, achievements and completion screens,
+# raised by name: the credits roll through and return to the main menu by
+# themselves; the achievements leave by the back key at once, the completion
+# screen by the back key through "Exit".
+vexo_gameprobe_test(credits_screens 0
+  "[0-9]+ activate MainMenuScreen\n[0-9]+ exit Credits\n[0-9]+ deleted MainMenuScreen\n[0-9]+ activate CreditsScreen\n[0-9]+ exit Menu\n[0-9]+ deleted CreditsScreen\n[0-9]+ activate MainMenuScreen\n[0-9]+ exit Achievements\n[0-9]+ deleted MainMenuScreen\n[0-9]+ activate AchievementsScreen\n[0-9]+ exit Menu\n[0-9]+ deleted AchievementsScreen\n[0-9]+ activate MainMenuScreen\n[0-9]+ exit GameComplete\n[0-9]+ deleted MainMenuScreen\n[0-9]+ activate GameCompleteScreen\n[0-9]+ exit Exit\n[0-9]+ deleted GameCompleteScreen\n[0-9]+ activate MainMenuScreen\n"
+  "^$" ""
+  --start MainMenu "wait:activate MainMenuScreen" exit:Credits "wait:exit Menu" "wait:activate MainMenuScreen"
+  exit:Achievements "wait:activate AchievementsScreen" frames:30 back "wait:activate MainMenuScreen"
+  exit:GameComplete "wait:activate GameCompleteScreen" frames:30 back "wait:activate MainMenuScreen")
+# A step that names no exit is refused.
+vexo_gameprobe_test(bad_exit 2 "" "^gameprobe: bad step exit:\nusage: gameprobe " "" exit:)
