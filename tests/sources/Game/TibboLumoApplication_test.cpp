@@ -1,7 +1,7 @@
 // The game's application on a real window under Xvfb, over the data package
 // the build made: the order of start-up and shutdown, the frame, the
 // keyboard's fullscreen toggle, the exit request frame by frame, the game
-// screen the flow starts on, in fullscreen and the centred window after
+// screen the flow starts on, in fullscreen (a golden picture) and the centred window after
 // Alt+Enter, and a game file that does not read.
 #include "sources/Game/TibboLumoApplication.h"
 
@@ -23,7 +23,6 @@
 #include "sources/Game/Balance.h"
 #include "sources/Game/GameEntry.h"
 #include "sources/Game/LinksRenderer.h"
-#include "sources/Game/GameScreen.h"
 #include "sources/Game/Profile.h"
 #include "sources/Game/ResourceLayout.h"
 #include "tests/support/render_support.h"
@@ -32,12 +31,12 @@
 #include "vexo/animate/soul.h"
 #include "vexo/gluck.h"
 #include "vexo/input/event_bus.h"
-#include "vexo/lib3d/hard/directx8/hardware.h"
 #include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
 #include "vexo/lib3d/hard/render_list.h"
 #include "vexo/mp/particle_system.h"
+#include "vexo/random.h"
 #include "vexo/resource/provider.h"
 #include "vexo/resource/provider_zip.h"
 #include "vexo/window.h"
@@ -342,6 +341,7 @@ void SeedOne(const char* step)
 
 TEST_F(Application, AFreshProfileStartsFullscreenOnTheSplashScreenAndAltEnterGivesACentredWindow)
 {
+    TibboLumoApplication::SetStepHook(&SeedOne);
     Game game;
     // A new profile's choice (other tests of this process may have toggled it;
     // a profile handed over by a process check is taken as it is).
