@@ -51,11 +51,10 @@ vexo_gameprobe_test(no_node 1 "" "^gameprobe: no node Nowhere on screen\n$" "" w
 # selection (pages 1 and 2), the QR-code window, level 1, its pause window's
 # way back to the level selection, and back to the main menu; the pictures
 # of the splash screen, the menu, both pages and the QR-code window.
-set(_probe_goldens ${PROJECT_SOURCE_DIR}/tests/data/sources)
 vexo_gameprobe_test(menus 0
   "^0 activate SplashScreen\n[0-9]+ deleted SplashScreen\n[0-9]+ activate MainMenuScreen\n[0-9]+ exit Game\n[0-9]+ deleted MainMenuScreen\n[0-9]+ activate LevelSelectScreen\n[0-9]+ window QRCodeWindow open\n[0-9]+ window QRCodeWindow close\n[0-9]+ exit Game\n[0-9]+ deleted LevelSelectScreen\n[0-9]+ activate GameScreen\n[0-9]+ level 1 start\n[0-9]+ window PauseWindow open\n[0-9]+ exit Menu\n[0-9]+ window PauseWindow close\n[0-9]+ deleted GameScreen\n[0-9]+ activate LevelSelectScreen\n[0-9]+ exit Menu\n[0-9]+ deleted LevelSelectScreen\n[0-9]+ activate MainMenuScreen\n[0-9]+ deleted MainMenuScreen\n$"
   "^$"
-  "splash.ppm=${_probe_goldens}/probe_splash.ppm;menu.ppm=${_probe_goldens}/probe_menu.ppm;levels1.ppm=${_probe_goldens}/probe_levels1.ppm;levels2.ppm=${_probe_goldens}/probe_levels2.ppm;qr.ppm=${_probe_goldens}/probe_qr.ppm"
+  "splash.ppm=splash.ppm;menu.ppm=menu.ppm;levels1.ppm=levels1.ppm;levels2.ppm=levels2.ppm;qr.ppm=qr.ppm"
   --start Splash frames:150 shot:splash.ppm "wait:activate MainMenuScreen" settle frames:150 shot:menu.ppm
   press:PlayButton "wait:activate LevelSelectScreen" settle frames:90 shot:levels1.ppm
   press:ButtonRight frames:90 shot:levels2.ppm

@@ -75,7 +75,7 @@ vexo_levelstep_test(bad_pak 1 "" "^levelstep: " FALSE --pak ${_level_data}/no_la
 # whose bolts land one after another, and a grant once the score passes 2500.
 vexo_levelstep_test(taps 0
   "\n60 action 0 1 0 5 1\n60 score 250\n@@\n65 action 1 0 0 3 1\n65 score 525\n@@\n70 action 1 0 0 3 2\n70 score 1075\n@@\n75 sound LightningStrike\n@@\n9[0-9] action 0 0 1 4 1\n@@\n120 action 0 1 0 10 1\n120 score 1925\n@@\n125 action 0 1 0 10 1\n125 score 2675\n125 grant 132 550\n"
-  "^$" TRUE ${_level_data}/taps.xml 130 60:tap:132,70 65:tap:632,70 70:tap:132,190 75:tap:707,190 120:tap:132,310
+  "^$" TRUE --number 3 ${_level_data}/taps.xml 130 60:tap:132,70 65:tap:632,70 70:tap:132,190 75:tap:707,190 120:tap:132,310
   125:tap:132,430)
 vexo_levelstep_test(bad_tap 2 "" "^usage: levelstep " FALSE ${_levels}/level1.xml 10 5:tap:1)
 # The level in a window, ending by itself after 30 frames; --play takes no

@@ -32,7 +32,7 @@ set(_session_shots splash menu credits levelselect level7 loose level1 pause fin
 add_test(NAME gameprobe.session
          COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> -DDUMP=$<TARGET_FILE:profiledump>
                  "-DARGS=--start;Splash;${_session_steps}" -DSTATUS=0 -DPROFILE=${_e2e}/profile.dat
-                 -DGOLDENS=${_e2e}/shots.tar.gz "-DSHOTS=${_session_shots}" -DLEVELS=7
+                 -DGOLDENS=${_e2e}/shots.tar.gz "-DSHOTS=${_session_shots}" -DPPMDIFF=$<TARGET_FILE:gameprobe_ppmdiff> -DLEVELS=7
                  "-DEXPECT=activate SplashScreen\n.*activate MainMenuScreen\n.*activate CreditsScreen\n.*activate LevelSelectScreen\n.*level 7 start\n.*finished lost .*window LooseWindow open\n.*level 7 start\n.*window LooseWindow open\n.*level 1 start\n.*window PauseWindow open\n.*window PauseWindow close\n.*finished won .*window FinishWindow open\n.*activate LevelSelectScreen\n.*activate MainMenuScreen\n.*activate AchievementsScreen\n.*activate GameCompleteScreen\n.*activate MainMenuScreen\n"
                  "-DDUMPED=^name Tester\n.*fullscreen 0\n.*level 1 0 0 (18|19|22|23)\nlevel 2 0 0 0\n.*level 7 0 0 16\n"
                  -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/session

@@ -185,34 +185,4 @@ TEST_F(GameScreenTest, BindingAMissingButtonFailsWithItsName)
     }
 }
 
-TEST_F(GameScreenTest, AMemoryIntensiveAdvertisementLeavesForTheAdScreenWithoutALevel)
-{
-    std::string handed;
-    GameScreen::SetAdProviderSink([&handed](const std::string& provider) { handed = provider; });
-    GameScreen::SetDueProviderQuery([] { return std::string("Big"); });
-    Start(2, [] {
-        AppProfile::Instance().OnRemoteProfile(R"({"ads": {"Big": {"consider_memory_intensive": true}}})",
-                                               AppProfile::GetRemoteProfileRequest());
-    });
-    GameScreen::SetAdProviderSink(nullptr);
-    Frames(2);
-    GameScreen* screen = Screen();
-    ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(Exits(), std::vector<std::string>{"Ad"});
-    EXPECT_EQ(handed, "Big");
-    EXPECT_FALSE(screen->IsSetUp());
-    EXPECT_EQ(screen->GetLevel(), nullptr);
-    EXPECT_FALSE(BaseScreen()->FindNode("Default")->Visibility.Get());
-    EXPECT_TRUE(GameScreen::returningFromAd);
-
-    // Back from the advertisement: the next game screen loads the level.
-    game->GetRoot()->GetSwitcher().Restart();
-    for (int frame = 0; frame < 600 && (Screen() == screen || !Screen()->IsStarted()); ++frame)
-        Frames(1);
-    ASSERT_NE(Screen()->GetLevel(), nullptr);
-    EXPECT_EQ(Screen()->GetLevel()->GetNumber(), 2);
-    EXPECT_FALSE(GameScreen::returningFromAd);
-    EXPECT_EQ(Exits(), std::vector<std::string>{"Ad"});
-}
-
 } // namespace

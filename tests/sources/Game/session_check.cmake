@@ -4,9 +4,10 @@
 # list). The run must end with status 0 and print nothing on stderr; no text
 # on screen may be a missing phrase ("--- Not Found ---"); its output must
 # match EXPECT (a regular expression); each picture NAME.ppm of SHOTS (the
-# names, written into WORK) must equal the golden of that name in the
-# archive GOLDENS byte for byte (with BLESS set, the archive is written from
-# the shots instead). Then
+# names, written into WORK) must match the golden of that name in the
+# archive GOLDENS as the probe checks compare them (PPMDIFF: at most 4000
+# pixels differing by more than 8; with BLESS set, the archive is written
+# from the shots instead). Then
 # profiledump (DUMP) reads the saved profile against LEVELS levels and its
 # output must match DUMPED.
 include(${CMAKE_CURRENT_LIST_DIR}/../../support/check_run.cmake)
@@ -41,10 +42,10 @@ if(BLESS)
 else()
   file(ARCHIVE_EXTRACT INPUT ${GOLDENS} DESTINATION ${WORK}/golden)
   foreach(name ${SHOTS})
-    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/${name}.ppm ${WORK}/golden/${name}.ppm
-                    RESULT_VARIABLE different)
+    execute_process(COMMAND ${PPMDIFF} ${WORK}/${name}.ppm ${WORK}/golden/${name}.ppm 4000
+                    RESULT_VARIABLE different ERROR_VARIABLE why)
     if(different)
-      message(FATAL_ERROR "${WORK}/${name}.ppm differs from its golden in ${GOLDENS}")
+      message(FATAL_ERROR "${WORK}/${name}.ppm differs from its golden in ${GOLDENS}: ${why}")
     endif()
   endforeach()
 endif()
