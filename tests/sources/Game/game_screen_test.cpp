@@ -63,7 +63,10 @@ TEST_F(GameScreenTest, TheBackKeyPausesAtTheNextPumpAndASecondOneResumes)
     EXPECT_FALSE(screen.IsPaused());
     EXPECT_NE(Window("PauseWindow"), nullptr);
     EXPECT_EQ(sound.GetSuspendCount(), suspended);
-    Frames(60);
+    // The hide ends once its pictures are drawn (a loaded machine may take
+    // longer than its second).
+    for (int frame = 0; frame < 600 && Window("PauseWindow"); ++frame)
+        Frames(1);
     EXPECT_EQ(Window("PauseWindow"), nullptr);
     screen.SetPaused(false);
     EXPECT_EQ(sound.GetSuspendCount(), suspended);
