@@ -5,7 +5,9 @@
 #include "game/src/controls/button.h"
 #include "game/src/controls/control_collection.h"
 #include "sources/Game/GameScreen.h"
+#include "sources/Game/HotkeyManager.h"
 #include "sources/Game/MenuScreen.h"
+#include "vexo/animate/scheduler.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/root.h"
@@ -53,4 +55,23 @@ void BaseWindow::RaiseExit(const std::string& exitName)
 {
     if (m_screen)
         m_screen->RaiseExit(exitName);
+}
+
+void BaseWindow::TakeBackKey(HotkeyEvent* event, yacsi::ScopedConnection& swallow,
+                             std::function<void(BaseWindow&)> then)
+{
+    if (event)
+        event->SetHandled();
+    // Later back keys are swallowed while the window lives.
+    swallow = HotkeyManager::Instance().backSignal.Connect([](HotkeyEvent* later) {
+        if (later)
+            later->SetHandled();
+    });
+    std::weak_ptr<BaseWindow*> self = GetSelf();
+    vexo::animate::Scheduler::Instance().Post(
+        [self, then = std::move(then)] {
+            if (auto window = self.lock(); window && *window)
+                then(**window);
+        },
+        0.0f);
 }

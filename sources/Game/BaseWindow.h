@@ -7,10 +7,14 @@
 // Hooks for derived windows, in the order the framework calls them: OnOpen
 // (bind buttons, fill texts), OnClose (empty in the game's windows),
 // OnAppear (the layers are laid out: prepare the layout, broadcast "Show").
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "game/src/windows/window_base.h"
+#include "vexo/yacsi/signal.h"
+
+class HotkeyEvent;
 
 namespace vexo::lib3d::node {
 class Node;
@@ -52,6 +56,12 @@ protected:
     // Work posted to the scheduler or the delayed actions runs only while
     // the window lives.
     std::weak_ptr<BaseWindow*> GetSelf() const { return m_self; }
+
+    // The back key of a result window: handles this key, swallows every later
+    // one while the window lives (through `swallow`), and runs `then` once the
+    // current dispatch is over, if the window still lives.
+    void TakeBackKey(HotkeyEvent* event, yacsi::ScopedConnection& swallow,
+                     std::function<void(BaseWindow&)> then);
 
     GameScreen* m_screen;
     Level* m_level;

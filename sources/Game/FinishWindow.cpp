@@ -296,20 +296,7 @@ void FinishWindow::OnBackButton()
 
 void FinishWindow::OnBackKey(HotkeyEvent* event)
 {
-    if (event)
-        event->SetHandled();
-    // Later back keys are swallowed while the window lives.
-    m_backKey = HotkeyManager::Instance().backSignal.Connect([](HotkeyEvent* later) {
-        if (later)
-            later->SetHandled();
-    });
-    std::weak_ptr<BaseWindow*> self = GetSelf();
-    vexo::animate::Scheduler::Instance().Post(
-        [self] {
-            if (auto window = self.lock(); window && *window)
-                static_cast<FinishWindow*>(*window)->OnBackButton();
-        },
-        0.0f);
+    TakeBackKey(event, m_backKey, [](BaseWindow& window) { static_cast<FinishWindow&>(window).OnBackButton(); });
 }
 
 void FinishWindow::ExitToMenu()
