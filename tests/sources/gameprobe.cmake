@@ -1,4 +1,4 @@
-# gameprobe [--seed N] [--level N] STEP...: the game's application over the
+# gameprobe [--seed N] [--level N] [--level-file PATH] STEP...: the game's application over the
 # build's data package, driven by scripted steps, its screens, windows,
 # exits and level events printed (tests/sources/gameprobe.cpp).
 add_executable(gameprobe ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe.cpp
@@ -32,16 +32,17 @@ endfunction()
 # two seconds after its start, the back key's pause window, a second back key
 # resumes; then the level is played to its win and the finish window shows.
 vexo_gameprobe_test(level1 0
-  "^0 activate GameScreen\n[0-9]+ level 1 start\n[0-9]+ window PauseWindow open\n[0-9]+ window PauseWindow close\n[0-9]+ finished won [0-9]+\n[0-9]+ window FinishWindow open\n[0-9]+ window FinishWindow close\n[0-9]+ deleted GameScreen\n$"
+  "^0 activate GameScreen\n[0-9]+ level 1 start\n[0-9]+ window PauseWindow open\n[0-9]+ window PauseWindow close\n[0-9]+ finished won [0-9]+ [1-3] [0-9]+[.][0-9]\n[0-9]+ window FinishWindow open\n[0-9]+ window FinishWindow close\n[0-9]+ deleted GameScreen\n$"
   "^$" "running.ppm=running.ppm;pause.ppm=pause.ppm;finish.ppm=finish.ppm"
   wait:level frames:120 shot:running.ppm back "wait:window PauseWindow open" frames:40 shot:pause.ppm back
   "wait:window PauseWindow close" play "wait:window FinishWindow open" frames:150 shot:finish.ppm)
-# A level without a move (level 7) is lost by the idle timer: the loss window; its
-# back button leaves through "Menu" for the level selection.
+# A level without a move (the test level idle_loss.xml played as level 7) is
+# lost by the idle timer: no star, the loss window; its back button leaves
+# through "Menu" for the level selection.
 vexo_gameprobe_test(loss 0
-  "^0 activate GameScreen\n[0-9]+ level 7 start\n[0-9]+ finished lost 0\n[0-9]+ window LooseWindow open\n[0-9]+ exit Menu\n[0-9]+ window LooseWindow close\n[0-9]+ deleted GameScreen\n[0-9]+ activate LevelSelectScreen\n"
+  "^0 activate GameScreen\n[0-9]+ level 7 start\n[0-9]+ finished lost 0 0 [0-9]+[.][0-9]\n[0-9]+ window LooseWindow open\n[0-9]+ exit Menu\n[0-9]+ window LooseWindow close\n[0-9]+ deleted GameScreen\n[0-9]+ activate LevelSelectScreen\n"
   "^$" "loss.ppm=loss.ppm"
-  --level 7 "wait:window LooseWindow open" settle frames:60 shot:loss.ppm press:BackButton "wait:exit Menu" "wait:activate LevelSelectScreen")
+  --level 7 --level-file ${CMAKE_CURRENT_SOURCE_DIR}/data/levels/idle_loss.xml "wait:window LooseWindow open" settle frames:60 shot:loss.ppm press:BackButton "wait:exit Menu" "wait:activate LevelSelectScreen")
 # Usage errors: status 2.
 vexo_gameprobe_test(usage 2 "" "^gameprobe: unknown step nothing\nusage: gameprobe " "" nothing)
 vexo_gameprobe_test(bad_tap 2 "" "^gameprobe: bad step tap:1\nusage: gameprobe " "" tap:1)
@@ -76,5 +77,16 @@ vexo_gameprobe_test(credits_screens 0
   --start MainMenu "wait:activate MainMenuScreen" exit:Credits "wait:exit Menu" "wait:activate MainMenuScreen"
   exit:Achievements "wait:activate AchievementsScreen" frames:30 back "wait:activate MainMenuScreen"
   exit:GameComplete "wait:activate GameCompleteScreen" frames:30 back "wait:activate MainMenuScreen")
+# The players: the greedy one (the largest group every 30 frames) wins level
+# 2; the random one (a random candy every 30 frames, its own generator
+# seeded by --seed) plays it to an end. A play step names no other player.
+vexo_gameprobe_test(play_greedy 0 "\n[0-9]+ finished won [0-9]+ [1-3] [0-9]+[.][0-9]\n" "^$" ""
+  --level 2 wait:level play:greedy)
+vexo_gameprobe_test(play_random 0 "\n[0-9]+ finished (won [0-9]+ [1-3]|lost [0-9]+ 0) [0-9]+[.][0-9]\n" "^$" ""
+  --seed 3 --level 2 wait:level play:random)
+vexo_gameprobe_test(bad_play 2 "" "^gameprobe: bad step play:clever\nusage: gameprobe " "" play:clever)
+# --level-file needs a level of the catalogue to stand in for.
+vexo_gameprobe_test(level_file_no_level 1 "" "^gameprobe: no level 99 for x[.]xml\n$" ""
+  --level 99 --level-file x.xml wait:level)
 # A step that names no exit is refused.
 vexo_gameprobe_test(bad_exit 2 "" "^gameprobe: bad step exit:\nusage: gameprobe " "" exit:)

@@ -1,4 +1,4 @@
-// gameprobe [--seed N] [--level N] [--start ENTRY] [--realtime] [--clock] STEP...
+// gameprobe [--seed N] [--level N] [--level-file PATH] [--start ENTRY] [--realtime] [--clock] STEP...
 //
 // Runs the game's application over the build's data package in a 1024 x 768
 // window (windowed, only injected input), frames of exactly 1/60 s (with
@@ -7,7 +7,9 @@
 // game's random generator seeded with N (default 1) where the game seeds it;
 // --level N plays level N first (the game screen's currentLevel); --start
 // ENTRY starts the screen flow on that entry (default "Game", the game
-// screen; "Splash" starts the game as a player meets it). The steps
+// screen; "Splash" starts the game as a player meets it); --level-file PATH
+// reads the file PATH wherever the game reads the file of level N (the
+// --level number, default 1), so that a test's level plays in its place. The steps
 // (gameprobe_steps.h) run in order; after the last one the window closes and
 // the game ends, with status 0.
 //
@@ -17,7 +19,10 @@
 //   F exit NAME               a screen or window raised the exit
 //   F window NAME open|close  a window over the current screen
 //   F level N start           the game screen started its level
-//   F finished won|lost SCORE the level ended
+//   F finished won|lost SCORE STARS TIME
+//                             the level ended: its score, the stars this
+//                             play earned (0 for a loss) and the level's
+//                             time in seconds with one decimal
 //   F text NODE TEXT          a visible text node (the "texts" step)
 // With --clock every line ends with " @MS", the wall milliseconds since the
 // probe started.
@@ -48,6 +53,7 @@
 #include "gameprobe_steps.h"
 #include "platform/win32/user.h"
 #include "platform/win32/user_test_hooks.h"
+#include "sources/Game/FinishWindow.h"
 #include "sources/Game/GameScreen.h"
 #include "sources/Game/HotkeyManager.h"
 #include "sources/Game/Level.h"
@@ -87,6 +93,11 @@ bool g_realtime = false;
 const std::chrono::steady_clock::time_point g_started = std::chrono::steady_clock::now();
 // Every line printed (frame number left out).
 std::vector<std::string> g_lines;
+// --level-file: the file read in place of the level's own ("" for none).
+std::string g_levelFile;
+int g_levelFileNumber = 1;
+// The resource name it answers, set once the catalogue is read.
+std::string g_levelResource;
 
 void Print(const std::string& line)
 {
@@ -122,6 +133,47 @@ std::string ClassName(const void* object, const std::type_info& type)
     std::free(demangled);
     return name;
 }
+
+// The resource name of the catalogue level's file ("data/levels/NAME.xml"),
+// or "" when the catalogue has no such level.
+std::string LevelResourceName(int number)
+{
+    LevelManager& levels = LevelManager::Instance();
+    return levels.Exists(number) ? "data/levels/" + levels.GetLevelProfile(number).fileName + ".xml" : std::string();
+}
+
+// --level-file: answers the level's resource name with the file; every
+// other name goes to the game's own layout.
+class LevelFileProvider : public vexo::resource::ResourceProvider {
+public:
+    LevelFileProvider(std::unique_ptr<vexo::resource::ResourceProvider> layout, std::string file)
+        : m_layout(std::move(layout)), m_file(std::move(file)), m_plain(vexo::resource::ProviderFile::Create())
+    {}
+
+    bool List(vexo::resource::ListVisitor& lister, const vexo::filesystem::String& folder) override
+    {
+        return m_layout->List(lister, folder);
+    }
+    std::unique_ptr<vexo::resource::Resource> Open(const vexo::filesystem::String& name) override
+    {
+        return IsLevel(name) ? m_plain->Open(vexo::filesystem::String(m_file)) : m_layout->Open(name);
+    }
+    vexo::filesystem::String Resolve(const vexo::filesystem::String& name) override
+    {
+        return IsLevel(name) ? m_plain->Resolve(vexo::filesystem::String(m_file)) : m_layout->Resolve(name);
+    }
+
+private:
+    static bool IsLevel(const vexo::filesystem::String& name)
+    {
+        const std::string& text = name.str();
+        return !g_levelResource.empty() && (text == g_levelResource || text == "/" + g_levelResource);
+    }
+
+    std::unique_ptr<vexo::resource::ResourceProvider> m_layout;
+    std::string m_file;
+    std::unique_ptr<vexo::resource::ResourceProvider> m_plain;
+};
 
 class ProbeApp : public TibboLumoApplication {
 public:
@@ -168,7 +220,11 @@ protected:
 private:
     static std::unique_ptr<vexo::resource::ResourceProvider> Resources()
     {
-        return ResourceLayout::Build(vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
+        auto layout =
+            ResourceLayout::Build(vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
+        if (g_levelFile.empty())
+            return layout;
+        return std::make_unique<LevelFileProvider>(std::move(layout), g_levelFile);
     }
 
     static Parameters MakeParameters()
@@ -196,6 +252,41 @@ private:
         return std::fclose(file) == 0;
     }
 };
+
+// "finished won|lost SCORE STARS TIME": the stars a win earns are the
+// completion's, the score goal's and the time goal's, as the finish window
+// records them.
+void PrintFinished(const Level& level)
+{
+    const float time = level.GetElapsedTime();
+    int stars = 0;
+    if (!level.IsLost()) {
+        const LevelSettings& settings = level.GetSettings();
+        stars = 1 + int(level.GetScore() >= settings.starScore) + int(FinishWindow::EarnsTimeStar(settings.starTime, time));
+    }
+    char tail[64];
+    std::snprintf(tail, sizeof tail, " %d %.1f", stars, static_cast<double>(time));
+    Print(std::string("finished ") + (level.IsLost() ? "lost " : "won ") + std::to_string(level.GetScore()) + tail);
+}
+
+// The player of a play step: "play", "play:greedy" or "play:random".
+gameprobe::Player MakePlayer(const gameprobe::Step& step)
+{
+    if (step.argument == "greedy")
+        return gameprobe::Player(gameprobe::Player::Greedy, g_seed);
+    if (step.argument == "random")
+        return gameprobe::Player(gameprobe::Player::Random, g_seed);
+    return gameprobe::Player();
+}
+
+// Whether the frame is drawn: while play:random or play:greedy runs only
+// every eighth frame (a balance run plays many levels to their end and
+// nobody looks at those frames; drawing now and then keeps the pictures
+// loading and the hints appearing as they do on screen).
+bool DrawsFrame(const std::vector<gameprobe::Step>& steps, std::size_t current)
+{
+    return current >= steps.size() || steps[current].kind != "play" || steps[current].argument.empty() || g_frame % 8 == 0;
+}
 
 // What the probe has seen of the game, compared frame by frame.
 class Watcher {
@@ -290,7 +381,7 @@ private:
         }
         if (!m_finished && level->IsFinished()) {
             m_finished = true;
-            Print(std::string("finished ") + (level->IsLost() ? "lost " : "won ") + std::to_string(level->GetScore()));
+            PrintFinished(*level);
         }
     }
 
@@ -412,6 +503,11 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
     SetExitObserver(&OnExit);
     ProbeApp app;
     app.startEntry = startEntry;
+    if (!g_levelFile.empty()) {
+        g_levelResource = LevelResourceName(g_levelFileNumber);
+        if (g_levelResource.empty())
+            throw StepFailure("no level " + std::to_string(g_levelFileNumber) + " for " + g_levelFile);
+    }
     if (levelNumber > 0)
         GameScreen::currentLevel = &LevelManager::Instance().GetLevelProfile(levelNumber);
     // Shown and sized as the main loop shows it, so that the mouse knows the client size.
@@ -473,6 +569,10 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
                 app.shot = step.argument;
                 acted = true;
             } else if (step.kind == "play") {
+                if (!acted) {
+                    player = MakePlayer(step);
+                    acted = true;
+                }
                 int x = 0;
                 int y = 0;
                 switch (player.Frame(watcher.GetScreen(), x, y)) {
@@ -506,7 +606,8 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
         running = app.Update(dt);
         watcher.Poll();
         app.presented = false;
-        app.DrawFrame();
+        if (DrawsFrame(steps, current))
+            app.DrawFrame();
         if (!app.shotError.empty())
             throw vexo::Gluck("gameprobe", app.shotError);
         if (!running || current >= steps.size()) {
@@ -556,7 +657,9 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: gameprobe [--seed N] [--level N] [--start ENTRY] [--realtime] [--clock] STEP...\n");
+    std::fprintf(stderr,
+                 "usage: gameprobe [--seed N] [--level N] [--level-file PATH] [--start ENTRY] [--realtime] [--clock] "
+                 "STEP...\n");
     return 2;
 }
 
@@ -574,6 +677,10 @@ int main(int argc, char** argv)
             g_realtime = true;
         } else if (arg == "--clock") {
             g_clock = true;
+        } else if (arg == "--level-file" && i + 1 < argc) {
+            g_levelFile = argv[++i];
+            if (g_levelFile.empty())
+                return Usage();
         } else if (arg == "--start" && i + 1 < argc) {
             start = argv[++i];
             if (start.empty())
@@ -595,6 +702,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "gameprobe: %s\n", error.c_str());
         return Usage();
     }
+    if (level > 0)
+        g_levelFileNumber = level;
     try {
         return Run(steps, level, start);
     } catch (const StepFailure& failure) {

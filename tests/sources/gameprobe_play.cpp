@@ -25,6 +25,10 @@ namespace {
 
 // Frames between two taps of the player.
 constexpr int kTapInterval = 30;
+// The heads-up display's band at the top of the window (client pixels): the
+// greedy and random players leave candies there alone, as a tap there would
+// land on the display's buttons.
+constexpr int kHudBand = 72;
 
 vexo::lib3d::node::Camera* CameraOf(game::LayerSet* set, vexo::lib3d::node::Node* top)
 {
@@ -48,6 +52,15 @@ vexo::math::Vector2<float> DisplayPoint(Level& level, Shape& shape)
 {
     const vexo::math::Vector2<float> field = shape.GetSprite()->get_global_position();
     return level.GetField() ? level.GetField()->FieldToScreen(field) : field;
+}
+
+// Whether the display point lies in the heads-up display's band.
+bool InHudBand(GameScreen& game, const vexo::math::Vector2<float>& point)
+{
+    vexo::lib3d::node::Camera* camera = game.GetSite()->GetCamera("Default");
+    int x = 0;
+    int y = 0;
+    return camera && LayerPointToClient(*camera, point.x, point.y, x, y) && y < kHudBand;
 }
 
 } // namespace
@@ -95,6 +108,9 @@ Player::Result Player::Frame(game::BaseScreen* screen, int& x, int& y)
     if (!level->IsStarted() || game->IsPaused())
         return Wait;
 
+    if (m_mode == Random)
+        return RandomTap(*game, *level, x, y);
+
     // Every same-colour group once, from its first shape in list order.
     std::set<Shape*> seen;
     std::vector<Candidate> candidates;
@@ -111,19 +127,48 @@ Player::Result Player::Frame(game::BaseScreen* screen, int& x, int& y)
         }
         const vexo::math::Vector2<float> point = DisplayPoint(*level, *shape);
         Tutorial* tutorial = level->GetTutorial();
-        if (group.size() >= minimum && !(tutorial && tutorial->BlocksTap(point)))
+        if (group.size() >= minimum && !(tutorial && tutorial->BlocksTap(point)) && !(m_mode == Greedy && InHudBand(*game, point)))
             candidates.push_back({shape, group.size(), monster, point});
     }
     if (candidates.empty())
         return Wait;
-    // Monster groups first, then larger; the earlier shape on a tie.
+    // Monster groups first (not for the greedy player), then larger; the
+    // earlier shape on a tie.
     const Candidate* best = &candidates.front();
-    for (const Candidate& candidate : candidates)
-        if ((candidate.monster && !best->monster) ||
-            (candidate.monster == best->monster && candidate.size > best->size))
+    for (const Candidate& candidate : candidates) {
+        const bool monster = m_mode == Best && candidate.monster;
+        const bool bestMonster = m_mode == Best && best->monster;
+        if ((monster && !bestMonster) || (monster == bestMonster && candidate.size > best->size))
             best = &candidate;
+    }
     vexo::lib3d::node::Camera* camera = game->GetSite()->GetCamera("Default");
     return camera && LayerPointToClient(*camera, best->point.x, best->point.y, x, y) ? Tap : Wait;
+}
+
+Player::Result Player::RandomTap(GameScreen& game, Level& level, int& x, int& y)
+{
+    vexo::lib3d::node::Camera* camera = game.GetSite()->GetCamera("Default");
+    if (!camera)
+        return Wait;
+    std::vector<std::pair<int, int>> points;
+    Tutorial* tutorial = level.GetTutorial();
+    for (const auto& owned : level.GetShapes()) {
+        Shape* shape = owned.get();
+        if (!shape->IsCandyOrBomb() || shape->IsDead() || !shape->GetSprite())
+            continue;
+        const vexo::math::Vector2<float> point = DisplayPoint(level, *shape);
+        int cx = 0;
+        int cy = 0;
+        if (!(tutorial && tutorial->BlocksTap(point)) && LayerPointToClient(*camera, point.x, point.y, cx, cy) &&
+            cy >= kHudBand)
+            points.emplace_back(cx, cy);
+    }
+    if (points.empty())
+        return Wait;
+    const auto& point = points[std::uniform_int_distribution<std::size_t>(0, points.size() - 1)(m_random)];
+    x = point.first;
+    y = point.second;
+    return Tap;
 }
 
 } // namespace gameprobe

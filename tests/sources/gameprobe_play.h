@@ -1,9 +1,16 @@
 #pragma once
-// The gameprobe tool's "play" step: every 30 frames it taps a removable
-// group of the running level (one the tutorial does not block), groups with
-// a monster first, then larger ones, until the level ends.
+// The gameprobe tool's players. Every 30 frames, until the level ends, a
+// player taps the running level (never where the tutorial blocks a tap):
+//   play         a removable group, groups with a monster first, then larger
+//                ones;
+//   play:greedy  the largest removable group;
+//   play:random  a live candy picked at random (removable or not) by the
+//                player's own generator, seeded with the probe's seed.
+#include <random>
 #include <string>
 
+class GameScreen;
+class Level;
 namespace game {
 class BaseScreen;
 }
@@ -27,6 +34,10 @@ bool LayerPointToClient(vexo::lib3d::node::Camera& camera, float px, float py, i
 class Player {
 public:
     enum Result { Wait, Tap, Ended, Stuck };
+    enum Mode { Best, Greedy, Random };
+
+    Player() = default;
+    Player(Mode mode, unsigned seed) : m_mode(mode), m_random(seed) {}
 
     // Called once a frame before the frame's input: Tap with the client
     // pixel to touch, Wait, Ended once the level has ended, Stuck when the
@@ -34,7 +45,12 @@ public:
     Result Frame(game::BaseScreen* screen, int& x, int& y);
 
 private:
+    // The random player's tap.
+    Result RandomTap(GameScreen& game, Level& level, int& x, int& y);
+
     int m_frames = 0;
+    Mode m_mode = Best;
+    std::mt19937 m_random;
 };
 
 } // namespace gameprobe

@@ -89,6 +89,12 @@ bool ParsePress(Step& step)
     return SplitPair(step.argument.substr(at + 1), fx, fy) && ParseFloat(fx, step.fx) && ParseFloat(fy, step.fy);
 }
 
+// "play" alone, or with the player "greedy" or "random".
+bool ParsePlay(Step& step)
+{
+    return step.argument == "greedy" || step.argument == "random";
+}
+
 bool ParseExit(Step& step)
 {
     return !step.argument.empty();
@@ -105,7 +111,7 @@ const std::map<std::string, bool (*)(Step&)>& Parsers()
 {
     static const std::map<std::string, bool (*)(Step&)> parsers = {
         {"wait", &ParseWait},   {"frames", &ParseFrames}, {"tap", &ParseTap},   {"press", &ParsePress},
-        {"settle", &ParseNone}, {"play", &ParseNone},     {"back", &ParseNone}, {"shot", &ParseShot},
+        {"settle", &ParseNone}, {"play", &ParsePlay},     {"back", &ParseNone}, {"shot", &ParseShot},
         {"exit", &ParseExit},   {"texts", &ParseNone},
     };
     return parsers;
@@ -125,8 +131,11 @@ bool ParseStep(const std::string& word, Step& step, std::string& error)
         error = "unknown step " + word;
         return false;
     }
-    // A kind with an argument needs its ':' even when the argument may be empty.
-    if (!parser->second(step) || (colon == std::string::npos && parser->second != &ParseNone)) {
+    // A kind with an argument needs its ':' even when the argument may be
+    // empty; "play" stands alone or takes its player.
+    const bool bare = colon == std::string::npos && (parser->second == &ParseNone || parser->second == &ParsePlay);
+    const bool parsed = bare ? colon == std::string::npos : parser->second(step);
+    if (!parsed || (colon == std::string::npos && !bare)) {
         error = "bad step " + word;
         return false;
     }

@@ -17,6 +17,11 @@
 //                     depends on the machine)
 //   play              taps removable groups every 30 frames until the level
 //                     ends
+//   play:greedy       the largest removable group every 30 frames until the
+//                     level ends
+//   play:random       a random live candy every 30 frames until the level
+//                     ends (the player's generator seeded with --seed)
+//                     (both draw only every eighth frame while they play)
 //   back              the back signal
 //   exit:NAME         the exit NAME raised on the screen switcher, as the
 //                     current screen would raise it
