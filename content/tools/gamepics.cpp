@@ -12,6 +12,7 @@
 //   data/monsterbar/monster1.atlas   the bar: "bar", "fill", "slot"
 //   data/monsterbar/monster2.atlas   the bar's faces "face_<colour>"
 //   data/decorations/clouds.atlas    four clouds "cloud_0" .. "cloud_3"
+//       (128 x 448, the cloud in the top 64 rows: it floats above its place)
 //   data/decorations/water.png, data/menu/menu.png, data/menu/menu2.png,
 //   data/tutorials/frame.atlas      the bubble's pieces "fill", "cornerLB",
 //                                    "cornerLT", "cornerRB", "cornerRT", "sideB",
@@ -297,10 +298,17 @@ Rgba Slot(float x, float y)
     return d > 19 ? Rgba{0.98f, 0.80f, 0.35f, 1} : Rgba{0.15f, 0.10f, 0.30f, 0.8f};
 }
 
-// A cloud: soft white puffs.
+// A cloud: soft white puffs in the top 64 rows of a frame 448 rows tall,
+// the rest clear, so that the cloud floats 192 pixels above the place its
+// sprite is given: the clouds' places span the field's height, the clouds
+// themselves stay in the sky over the floor and the sea.
+constexpr int kCloudFrameHeight = 448;
+
 Shader Cloud(int index)
 {
     return [index](float x, float y) {
+        if (y >= 64)
+            return Rgba{};
         float inside = 0;
         for (int k = 0; k < 4; ++k) {
             const float px = 28.0f + k * 24.0f, py = 38.0f - 8.0f * std::sin((k + index) * 1.7f);
@@ -538,7 +546,7 @@ int main(int argc, char** argv)
 
     std::vector<Frame_> clouds;
     for (int i = 0; i < 4; ++i)
-        clouds.push_back({"cloud_" + std::to_string(i), 128, 64, Cloud(i)});
+        clouds.push_back({"cloud_" + std::to_string(i), 128, kCloudFrameHeight, Cloud(i)});
     ok = ok && WriteAtlas(root, "data/decorations/clouds", clouds);
 
     ok = ok && WritePicture(root, "data/decorations/water", 256, 128, Water);

@@ -1,7 +1,11 @@
 // menupics DATA_FOLDER: draws the pictures of the splash screen, the main
 // menu, the level selection and the QR-code window from numbers and writes
 // them, with the atlas files that name their frames, under DATA_FOLDER:
-//   data/splash/logo1.png, logo2.png   the game's two logos (512 x 256)
+//   data/splash/logo1.png, logo2.png   the studio's logo (a lamp, "LUMO
+//       STUDIO") and the game's ("TIBBO LUMO" among candies), 512 x 256,
+//       lettered by strokes
+//   data/icons/tibbolumo_256.png, tibbolumo_48.png   the program's icon
+//       for desktops (installed into the hicolor theme)
 //   data/levelselect/buttons.atlas    level buttons per environment
 //       "<env>_button" and "<env>_button_disabled" (env: day, night,
 //       underwater, air; 128 x 128), "star_on", "star_off" (40 x 40),
@@ -15,6 +19,13 @@
 //   data/qrcode/qrcode.atlas          the window's "panel" (560 x 400),
 //       "code" (200 x 200), "back" (88 x 88), "android", "ios", "win8",
 //       "wp8" (96 x 48)
+//   data/windows/windows.atlas        the game's windows and heads-up
+//       display: "star" (128 x 128, a light shaded star the scenes tint:
+//       gold when lit, dim when not), the rounded buttons "button_purple",
+//       "button_blue", "button_green" (160 x 72), the round icons
+//       "restart", "pause", "sound", "music" (88 x 88, the main menu's
+//       family), "lock" (48 x 56), a padlock for locked levels, and
+//       "panel" (300 x 280), a light rounded panel the windows tint
 // Every frame is drawn in its own pixels; frames of an atlas are packed left
 // to right in rows no wider than 1024 pixels.
 #include "picture_writer.h"
@@ -127,12 +138,6 @@ float MusicSymbol(float x, float y)
     const bool head = Length((x + 0.02f) * 1.2f, y - 0.33f) < 0.2f;
     return Inside(stem || flag || head);
 }
-float GearSymbol(float x, float y)
-{
-    const float r = Length(x, y), a = std::atan2(y, x);
-    const float edge = 0.42f + 0.08f * (std::sin(8 * a) > 0 ? 1.0f : -1.0f);
-    return Inside(r < edge && r > 0.16f);
-}
 float ShareSymbol(float x, float y)
 {
     const bool dots =
@@ -184,19 +189,110 @@ float QrSymbol(float x, float y)
     return Inside(std::fabs(x) < 0.45f && std::fabs(y) < 0.45f && cell);
 }
 
-// A five-pointed star filling a size x size frame.
-Shader Star(int size, Rgba fill)
+// Signed distance to a five-pointed star of outer radius ro and inner
+// radius ri, point up, in -1 .. 1 coordinates (negative inside).
+float StarDistance(float x, float y, float ro, float ri)
+{
+    // Fold into one tenth of the turn and measure to the edge between an
+    // outer point and the next inner corner.
+    const float a = std::atan2(x, -y);
+    const float sector = 2 * kPi / 5;
+    float f = std::fmod(a + 10 * kPi, sector);
+    if (f > sector / 2)
+        f = sector - f;
+    const float r = Length(x, y);
+    const float px = r * std::sin(f), py = r * std::cos(f);
+    // Edge from the point (0, ro) to the inner corner (ri sin(36), ri cos(36)).
+    const float ax = 0, ay = ro, bx = ri * std::sin(sector / 2), by = ri * std::cos(sector / 2);
+    const float ex = bx - ax, ey = by - ay;
+    const float t = std::clamp(((px - ax) * ex + (py - ay) * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
+    const float d = Length(px - ax - ex * t, py - ay - ey * t);
+    // Inside when on the centre's side of the edge.
+    const float side = (px - ax) * ey - (py - ay) * ex;
+    return side > 0 ? -d : d;
+}
+
+// A plump shaded star filling a size x size frame: a darker rim, a body lit
+// from the top left, a glossy spot; light colours so that a tint decides it.
+Shader ShadedStar(int size, Rgba fill)
 {
     return [=](float x, float y) {
         const float half = size / 2.0f;
-        const float dx = (x - half) / half, dy = (y - half) / half;
-        const float a = std::atan2(dy, dx) + kPi / 2, r = Length(dx, dy);
-        const float k = std::fmod(a + 10 * kPi, 2 * kPi / 5) / (2 * kPi / 5);
-        const float edge = 0.45f + 0.5f * std::fabs(k - 0.5f) * 2;
-        if (r > edge)
+        const float dx = (x - half) / half, dy = (y - half) / half + 0.04f;
+        const float d = StarDistance(dx, dy, 0.96f, 0.46f) - 0.02f;
+        if (d > 0)
             return Rgba{};
-        return r > edge - 0.15f ? Scale(fill, 0.55f) : fill;
+        if (d > -0.07f)
+            return Scale(fill, 0.62f);
+        Rgba c = Mix(Scale(fill, 1.05f), Scale(fill, 0.78f), std::clamp((dx + dy + 1) / 2, 0.0f, 1.0f));
+        const float gloss = Length(dx + 0.18f, dy + 0.28f);
+        if (gloss < 0.22f)
+            c = Mix(c, Rgba{1, 1, 1, 1}, 0.55f * (1 - gloss / 0.22f));
+        return c;
     };
+}
+
+// A padlock: a golden body with a keyhole under a grey shackle.
+Rgba Lock(float x, float y)
+{
+    const float w = 48, h = 56;
+    const float cx = x - w / 2;
+    const Rgba body{0.95f, 0.75f, 0.25f, 1}, steel{0.78f, 0.80f, 0.86f, 1};
+    const float box = RoundedBox(cx, y - 38, 20, 16, 6);
+    if (box < 0) {
+        if (Length(cx, y - 34) < 5 || (std::fabs(cx) < 2.5f && y > 34 && y < 46))
+            return {0.25f, 0.16f, 0.05f, 1};
+        if (box > -2.5f)
+            return Scale(body, 0.55f);
+        return Mix(Scale(body, 1.1f), Scale(body, 0.8f), std::clamp((y - 22) / 32, 0.0f, 1.0f));
+    }
+    const float r = Length(cx, y - 22);
+    if (y < 24 && std::fabs(r - 13) < 4.5f)
+        return std::fabs(r - 13) > 3 ? Scale(steel, 0.55f) : steel;
+    if (y >= 22 && y < 24 && std::fabs(std::fabs(cx) - 13) < 4.5f)
+        return steel;
+    (void)h;
+    return {};
+}
+
+float RestartSymbol(float x, float y)
+{
+    // Three quarters of a ring with an arrowhead at its open end.
+    const float r = Length(x, y), a = std::atan2(y, x);
+    const bool ring = std::fabs(r - 0.36f) < 0.09f && !(a > -kPi / 2 && a < -kPi / 8);
+    const float hx = x - 0.36f, hy = y + 0.12f;
+    const bool head = hy < 0.05f && hy > -0.27f + std::fabs(hx) * 1.1f && std::fabs(hx) < 0.24f;
+    return Inside(ring || head);
+}
+float PauseSymbol(float x, float y)
+{
+    return Inside(std::fabs(y) < 0.36f && std::fabs(std::fabs(x) - 0.17f) < 0.09f);
+}
+
+// The menu's corner ornament (no control): three glossy candies in a
+// cluster, without a button's rim, so that it does not read as a button.
+Rgba CandyTrio(float x, float y)
+{
+    struct Candy {
+        float x, y, r;
+        Rgba c;
+    };
+    const Candy candies[] = {{30, 54, 20, {0.95f, 0.30f, 0.35f, 1}},
+                             {58, 56, 18, {0.30f, 0.60f, 0.95f, 1}},
+                             {44, 30, 19, {1.00f, 0.82f, 0.20f, 1}}};
+    Rgba out{};
+    for (const Candy& candy : candies) {
+        const float r = Length(x - candy.x, y - candy.y);
+        if (r >= candy.r)
+            continue;
+        Rgba c = r > candy.r - 2.5f ? Scale(candy.c, 0.55f)
+                                    : Mix(Scale(candy.c, 1.3f), Scale(candy.c, 0.85f), (y - candy.y + candy.r) / (2 * candy.r));
+        const float gloss = Length(x - candy.x + candy.r * 0.35f, y - candy.y + candy.r * 0.4f);
+        if (gloss < candy.r * 0.28f)
+            c = Mix(c, Rgba{1, 1, 1, 1}, 0.7f);
+        out = c;
+    }
+    return out;
 }
 
 Shader Dot(int size, Rgba fill)
@@ -233,22 +329,224 @@ Rgba Code(float x, float y)
     return dark ? Rgba{0.08f, 0.08f, 0.12f, 1} : Rgba{1, 1, 1, 1};
 }
 
-// A logo: a wide rounded badge with three candy circles and a band.
-Shader Logo(Rgba back, Rgba band, Rgba candy)
+// The program's icon, size x size: the candy cluster on a rounded
+// night-blue tile.
+Shader Icon(int size)
 {
     return [=](float x, float y) {
-        const float w = 512, h = 256;
-        if (RoundedBox(x - w / 2, y - h / 2, w / 2 - 8, h / 2 - 8, 40) > 0)
-            return back;
-        Rgba c = Mix(Scale(band, 1.2f), Scale(band, 0.8f), y / h);
-        for (int i = 0; i < 3; ++i) {
-            const float cx = 156 + 100.0f * i, cy = 128 + (i == 1 ? -20.0f : 10.0f);
-            const float r = Length(x - cx, y - cy);
-            if (r < 42)
-                c = r > 38 ? Scale(candy, 0.5f) : Mix(Scale(candy, 1.4f), candy, std::clamp(r / 38, 0.0f, 1.0f));
-        }
-        return c;
+        const float k = size / 88.0f;
+        const float d = RoundedBox(x - size / 2.0f, y - size / 2.0f, size / 2.0f - k, size / 2.0f - k, size * 0.2f);
+        if (d > 0)
+            return Rgba{};
+        const Rgba tile{0.12f, 0.20f, 0.42f, 1};
+        Rgba c = d > -2 * k ? Scale(tile, 0.55f) : Mix(Scale(tile, 1.6f), tile, std::clamp(y / size, 0.0f, 1.0f));
+        // The cluster, centred.
+        const float u = (x - size / 2.0f) / (k * 0.75f) + 44, v = (y - size / 2.0f) / (k * 0.75f) + 47;
+        const Rgba candy = CandyTrio(u, v);
+        return candy.a > 0 ? candy : c;
     };
+}
+
+// ---- Lettering for the logos: strokes of round-ended lines ----
+
+struct Point {
+    float x, y;
+};
+using Stroke = std::vector<Point>;
+
+// An arc as a polyline: centre, radii, from and to angles (radians, y down).
+void Arc(Stroke& stroke, float cx, float cy, float rx, float ry, float from, float to)
+{
+    const int steps = 16;
+    for (int i = 0; i <= steps; ++i) {
+        const float a = from + (to - from) * i / steps;
+        stroke.push_back({cx + rx * std::cos(a), cy + ry * std::sin(a)});
+    }
+}
+
+// The strokes of a capital in a box 1 high (y down) and its advance.
+std::vector<Stroke> Letter(char c, float& advance)
+{
+    std::vector<Stroke> s;
+    advance = 0.78f;
+    switch (c) {
+    case 'T':
+        s = {{{0, 0}, {0.6f, 0}}, {{0.3f, 0}, {0.3f, 1}}};
+        break;
+    case 'I':
+        s = {{{0.05f, 0}, {0.05f, 1}}};
+        advance = 0.3f;
+        break;
+    case 'L':
+        s = {{{0, 0}, {0, 1}, {0.5f, 1}}};
+        advance = 0.66f;
+        break;
+    case 'O': {
+        Stroke o;
+        Arc(o, 0.33f, 0.5f, 0.33f, 0.5f, 0, 2 * kPi);
+        s = {o};
+        advance = 0.9f;
+        break;
+    }
+    case 'U': {
+        Stroke u{{0, 0}};
+        Arc(u, 0.3f, 0.7f, 0.3f, 0.3f, kPi, 0);
+        u.push_back({0.6f, 0});
+        s = {u};
+        break;
+    }
+    case 'M':
+        s = {{{0, 1}, {0, 0}, {0.35f, 0.6f}, {0.7f, 0}, {0.7f, 1}}};
+        advance = 0.92f;
+        break;
+    case 'B': {
+        Stroke b{{0.3f, 0.5f}, {0, 0.5f}, {0, 0}, {0.3f, 0}};
+        Arc(b, 0.3f, 0.25f, 0.24f, 0.25f, -kPi / 2, kPi / 2);
+        Stroke lower{{0.3f, 0.5f}};
+        Arc(lower, 0.32f, 0.75f, 0.27f, 0.25f, -kPi / 2, kPi / 2);
+        lower.push_back({0, 1});
+        lower.push_back({0, 0.5f});
+        s = {b, lower};
+        advance = 0.76f;
+        break;
+    }
+    case 'S': {
+        Stroke top;
+        Arc(top, 0.3f, 0.26f, 0.28f, 0.26f, -0.15f, -kPi * 1.5f);
+        Stroke bottom;
+        Arc(bottom, 0.3f, 0.74f, 0.3f, 0.26f, -kPi / 2, kPi * 1.0f + 0.15f);
+        s = {top, bottom};
+        break;
+    }
+    case 'D': {
+        Stroke d{{0.2f, 0}, {0, 0}, {0, 1}, {0.2f, 1}};
+        Arc(d, 0.2f, 0.5f, 0.42f, 0.5f, kPi / 2, -kPi / 2);
+        s = {d};
+        advance = 0.82f;
+        break;
+    }
+    default:
+        advance = 0.5f;
+        break;
+    }
+    return s;
+}
+
+float SegmentDistance(float x, float y, Point a, Point b)
+{
+    const float vx = b.x - a.x, vy = b.y - a.y;
+    const float len = vx * vx + vy * vy;
+    const float t = len > 0 ? std::clamp(((x - a.x) * vx + (y - a.y) * vy) / len, 0.0f, 1.0f) : 0.0f;
+    return Length(x - a.x - vx * t, y - a.y - vy * t);
+}
+
+// The word's strokes laid out: height h, centred on (cx, cy), letters
+// spaced by gap (in heights). Answers the distance from (x, y) to the
+// nearest stroke centre line.
+struct Word {
+    std::vector<Stroke> strokes;
+    float height;
+
+    Word(const std::string& text, float cx, float cy, float h, float gap) : height(h)
+    {
+        float width = 0, advance = 0;
+        for (char c : text) {
+            Letter(c, advance);
+            width += advance + gap;
+        }
+        width -= gap;
+        float x0 = cx - width * h / 2;
+        for (char c : text) {
+            for (Stroke stroke : Letter(c, advance)) {
+                for (Point& p : stroke)
+                    p = {x0 + p.x * h, cy - h / 2 + p.y * h};
+                strokes.push_back(stroke);
+            }
+            x0 += (advance + gap) * h;
+        }
+    }
+
+    float Distance(float x, float y) const
+    {
+        float best = 1e9f;
+        for (const Stroke& stroke : strokes)
+            for (std::size_t i = 0; i + 1 < stroke.size(); ++i)
+                best = std::min(best, SegmentDistance(x, y, stroke[i], stroke[i + 1]));
+        return best;
+    }
+};
+
+// A glossy candy ball of radius r at (cx, cy), or nothing (alpha 0).
+Rgba CandyBall(float x, float y, float cx, float cy, float r, Rgba colour)
+{
+    const float d = Length(x - cx, y - cy);
+    if (d >= r)
+        return {};
+    Rgba c = d > r - r * 0.1f ? Scale(colour, 0.55f)
+                              : Mix(Scale(colour, 1.35f), Scale(colour, 0.8f), std::clamp((y - cy + r) / (2 * r), 0.0f, 1.0f));
+    if (Length(x - cx + r * 0.35f, y - cy + r * 0.4f) < r * 0.25f)
+        c = Mix(c, Rgba{1, 1, 1, 1}, 0.7f);
+    return c;
+}
+
+// The studio's logo: a lit lamp (a warm glowing bulb over a dark base)
+// beside the name "LUMO" over "STUDIO", white on a deep violet card.
+Rgba StudioLogo(float x, float y)
+{
+    static const Word name("LUMO", 322, 110, 84, 0.16f);
+    static const Word studio("STUDIO", 322, 186, 30, 0.3f);
+    const Rgba card{0.16f, 0.11f, 0.30f, 1}, glow{1.0f, 0.80f, 0.30f, 1};
+    const float box = RoundedBox(x - 256, y - 128, 248, 120, 40);
+    if (box > 0)
+        return {};
+    Rgba c = box > -5 ? Scale(card, 0.6f) : Mix(Scale(card, 1.4f), card, std::clamp(y / 256, 0.0f, 1.0f));
+    // The lamp: a halo, the bulb, its base.
+    const float bulb = Length(x - 98, y - 110);
+    if (bulb < 66)
+        c = Mix(c, glow, 0.35f * (1 - bulb / 66) * (1 - bulb / 66));
+    if (bulb < 38)
+        c = Mix(Rgba{1, 0.97f, 0.8f, 1}, glow, std::clamp(bulb / 38, 0.0f, 1.0f));
+    if (std::fabs(x - 98) < 18 && y > 146 && y < 176) {
+        const bool ridge = static_cast<int>((y - 146) / 6) % 2 == 1;
+        c = ridge ? Rgba{0.45f, 0.45f, 0.55f, 1} : Rgba{0.7f, 0.7f, 0.8f, 1};
+    }
+    if (name.Distance(x, y) < 7.5f)
+        c = {1, 1, 1, 1};
+    if (studio.Distance(x, y) < 2.6f)
+        c = glow;
+    return c;
+}
+
+// The game's logo: "TIBBO" in gold over "LUMO" in sky blue, outlined, on a
+// rounded night-blue card with candy balls around the words.
+Rgba GameLogo(float x, float y)
+{
+    static const Word tibbo("TIBBO", 256, 84, 78, 0.14f);
+    static const Word lumo("LUMO", 256, 176, 78, 0.14f);
+    const Rgba card{0.07f, 0.16f, 0.30f, 1};
+    const float box = RoundedBox(x - 256, y - 128, 248, 120, 40);
+    if (box > 0)
+        return {};
+    Rgba c = box > -5 ? Scale(card, 0.6f) : Mix(Scale(card, 1.6f), card, std::clamp(y / 256, 0.0f, 1.0f));
+    struct Ball {
+        float x, y, r;
+        Rgba colour;
+    };
+    const Ball balls[] = {{62, 70, 26, {0.95f, 0.30f, 0.35f, 1}}, {454, 72, 24, {0.30f, 0.60f, 0.95f, 1}},
+                          {70, 190, 22, {0.35f, 0.80f, 0.35f, 1}}, {446, 188, 27, {0.80f, 0.45f, 0.90f, 1}}};
+    for (const Ball& ball : balls) {
+        const Rgba b = CandyBall(x, y, ball.x, ball.y, ball.r, ball.colour);
+        if (b.a > 0)
+            c = b;
+    }
+    const float dt = tibbo.Distance(x, y), dl = lumo.Distance(x, y);
+    if (dt < 11 || dl < 11)
+        c = {0.04f, 0.06f, 0.14f, 1};
+    if (dt < 7.5f)
+        c = Mix(Rgba{1, 0.92f, 0.45f, 1}, Rgba{1, 0.62f, 0.1f, 1}, std::clamp((y - 45) / 78, 0.0f, 1.0f));
+    if (dl < 7.5f)
+        c = Mix(Rgba{0.7f, 0.95f, 1, 1}, Rgba{0.25f, 0.65f, 1, 1}, std::clamp((y - 137) / 78, 0.0f, 1.0f));
+    return c;
 }
 
 bool MakeFolders(const std::string& root, const std::string& relative)
@@ -319,10 +617,10 @@ int main(int argc, char** argv)
     bool ok = true;
 
     ok = ok && MakeFolders(root, "data/splash/x") &&
-         WritePng(root + "/data/splash/logo1.png", 512, 256,
-                  Logo({0.10f, 0.08f, 0.20f, 1}, {0.30f, 0.20f, 0.55f, 1}, {0.95f, 0.35f, 0.30f, 1})) &&
-         WritePng(root + "/data/splash/logo2.png", 512, 256,
-                  Logo({0.05f, 0.12f, 0.18f, 1}, {0.15f, 0.55f, 0.65f, 1}, {1.0f, 0.85f, 0.20f, 1}));
+         WritePng(root + "/data/splash/logo1.png", 512, 256, StudioLogo) &&
+         WritePng(root + "/data/splash/logo2.png", 512, 256, GameLogo);
+    ok = ok && MakeFolders(root, "data/icons/x") && WritePng(root + "/data/icons/tibbolumo_256.png", 256, 256, Icon(256)) &&
+         WritePng(root + "/data/icons/tibbolumo_48.png", 48, 48, Icon(48));
 
     const std::pair<const char*, Rgba> environments[] = {
         {"day", {0.30f, 0.70f, 0.30f, 1}},
@@ -334,11 +632,12 @@ int main(int argc, char** argv)
     for (const auto& [name, colour] : environments) {
         buttons.push_back({std::string(name) + "_button", 128, 128, Tile(128, 128, colour, 22)});
         const float grey = (colour.r + colour.g + colour.b) / 3;
+        // Locked: dimmed and nearly grey, darker than any open button.
         buttons.push_back({std::string(name) + "_button_disabled", 128, 128,
-                           Tile(128, 128, Mix(colour, Rgba{grey, grey, grey, 1}, 0.75f), 22)});
+                           Tile(128, 128, Scale(Mix(colour, Rgba{grey, grey, grey, 1}, 0.8f), 0.5f), 22)});
     }
-    buttons.push_back({"star_on", 40, 40, Star(40, {1.0f, 0.85f, 0.15f, 1})});
-    buttons.push_back({"star_off", 40, 40, Star(40, {0.35f, 0.35f, 0.40f, 0.8f})});
+    buttons.push_back({"star_on", 40, 40, ShadedStar(40, {1.0f, 0.85f, 0.15f, 1})});
+    buttons.push_back({"star_off", 40, 40, ShadedStar(40, {0.30f, 0.30f, 0.38f, 0.85f})});
     buttons.push_back({"dot", 24, 24, Dot(24, {0.75f, 0.78f, 0.85f, 1})});
     buttons.push_back({"dot_active", 24, 24, Dot(24, {1.0f, 0.80f, 0.20f, 1})});
     const Rgba blue{0.25f, 0.45f, 0.85f, 1};
@@ -357,7 +656,7 @@ int main(int argc, char** argv)
         {"close", 88, 88, RoundButton(88, {0.85f, 0.30f, 0.30f, 1}, CloseSymbol)},
         {"sound", 88, 88, RoundButton(88, orange, SoundSymbol)},
         {"music", 88, 88, RoundButton(88, orange, MusicSymbol)},
-        {"options", 88, 88, RoundButton(88, purple, GearSymbol)},
+        {"options", 88, 88, CandyTrio},
         {"social", 88, 88, RoundButton(88, purple, ShareSymbol)},
         {"fullscreen", 88, 88, RoundButton(88, blue, [](float x, float y) { return FullscreenSymbol(false, x, y); })},
         {"fullscreen_on", 88, 88, RoundButton(88, blue, [](float x, float y) { return FullscreenSymbol(true, x, y); })},
@@ -381,6 +680,21 @@ int main(int argc, char** argv)
         {"wp8", 96, 48, Tile(96, 48, {0.50f, 0.30f, 0.75f, 1}, 14)},
     };
     ok = ok && WriteAtlas(root, "data/qrcode/qrcode", qr);
+
+    const Rgba hud{0.45f, 0.32f, 0.75f, 1};
+    std::vector<Frame> windows = {
+        {"star", 128, 128, ShadedStar(128, {1, 1, 0.96f, 1})},
+        {"button_purple", 160, 72, Tile(160, 72, {0.62f, 0.34f, 0.68f, 1}, 26)},
+        {"button_blue", 160, 72, Tile(160, 72, {0.30f, 0.48f, 0.82f, 1}, 26)},
+        {"button_green", 160, 72, Tile(160, 72, {0.28f, 0.66f, 0.34f, 1}, 26)},
+        {"restart", 88, 88, RoundButton(88, hud, RestartSymbol)},
+        {"pause", 88, 88, RoundButton(88, hud, PauseSymbol)},
+        {"sound", 88, 88, RoundButton(88, orange, SoundSymbol)},
+        {"music", 88, 88, RoundButton(88, orange, MusicSymbol)},
+        {"lock", 48, 56, Lock},
+        {"panel", 300, 280, Tile(300, 280, {0.74f, 0.74f, 0.74f, 1}, 36)},
+    };
+    ok = ok && WriteAtlas(root, "data/windows/windows", windows);
 
     if (!ok) {
         std::fprintf(stderr, "menupics: cannot write under %s\n", root.c_str());
