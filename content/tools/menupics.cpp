@@ -2,8 +2,9 @@
 // menu, the level selection and the QR-code window from numbers and writes
 // them, with the atlas files that name their frames, under DATA_FOLDER:
 //   data/splash/logo1.png, logo2.png   the studio's logo (a lamp, "LUMO
-//       STUDIO") and the game's ("TIBBO LUMO" among candies), 512 x 256,
-//       lettered by strokes
+//       STUDIO") and the game's ("TIBBO LUMO" among candies), lettered by
+//       strokes: a 512 x 256 card in the middle of a clear 512 x 384
+//       picture (the window's shape, so that the splash shows it whole)
 //   data/icons/tibbolumo_256.png, tibbolumo_48.png   the program's icon
 //       for desktops (installed into the hicolor theme)
 //   data/levelselect/buttons.atlas    level buttons per environment
@@ -617,8 +618,8 @@ int main(int argc, char** argv)
     bool ok = true;
 
     ok = ok && MakeFolders(root, "data/splash/x") &&
-         WritePng(root + "/data/splash/logo1.png", 512, 256, StudioLogo) &&
-         WritePng(root + "/data/splash/logo2.png", 512, 256, GameLogo);
+         WritePng(root + "/data/splash/logo1.png", 512, 384, [](float x, float y) { return StudioLogo(x, y - 64); }) &&
+         WritePng(root + "/data/splash/logo2.png", 512, 384, [](float x, float y) { return GameLogo(x, y - 64); });
     ok = ok && MakeFolders(root, "data/icons/x") && WritePng(root + "/data/icons/tibbolumo_256.png", 256, 256, Icon(256)) &&
          WritePng(root + "/data/icons/tibbolumo_48.png", 48, 48, Icon(48));
 
