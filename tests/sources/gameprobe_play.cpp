@@ -154,7 +154,8 @@ Player::Result Player::RandomTap(GameScreen& game, Level& level, int& x, int& y)
     Tutorial* tutorial = level.GetTutorial();
     for (const auto& owned : level.GetShapes()) {
         Shape* shape = owned.get();
-        if (!shape->IsCandyOrBomb() || shape->IsDead() || !shape->GetSprite())
+        // What a tap takes: candies, monsters and power-ups.
+        if (!shape->IsType(kShapeCandy) || shape->IsDead() || !shape->GetSprite())
             continue;
         const vexo::math::Vector2<float> point = DisplayPoint(level, *shape);
         int cx = 0;

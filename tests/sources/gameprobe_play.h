@@ -4,8 +4,9 @@
 //   play         a removable group, groups with a monster first, then larger
 //                ones;
 //   play:greedy  the largest removable group;
-//   play:random  a live candy picked at random (removable or not) by the
-//                player's own generator, seeded with the probe's seed.
+//   play:random  a live candy (or monster or power-up: what a tap takes)
+//                picked at random, removable or not, by the player's own
+//                generator, seeded with the probe's seed.
 #include <random>
 #include <string>
 
