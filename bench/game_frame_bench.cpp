@@ -561,8 +561,9 @@ void CountFrames(benchmark::State& state, IDirect3DDevice9* device, const std::s
 
 // With GAME_FRAME_BREAKDOWN set: where the frame's draws come from. Each
 // visible node of the game screen's layers (to depth 3) is hidden for one
-// frame; what the frame then lacks is printed (draws, program and texture
-// changes, upload bytes).
+// drawing of the frame (no update runs meanwhile, so no node goes); what the
+// drawing then lacks is printed (draws, program and texture changes, upload
+// bytes).
 template <class Frame>
 void PrintBreakdown(game::BaseScreen& screen, IDirect3DDevice9* device, Frame frame)
 {
@@ -646,7 +647,8 @@ void BM_GameFrame(benchmark::State& state)
 
     CountFrames(state, GameDevice(), "", 120, [&] { game.Frame(); });
     if (std::getenv("GAME_FRAME_BREAKDOWN") && GameDevice())
-        PrintBreakdown(*game.app->GetRoot()->GetSwitcher().GetCurrentScreen(), GameDevice(), [&] { game.Frame(); });
+        PrintBreakdown(*game.app->GetRoot()->GetSwitcher().GetCurrentScreen(), GameDevice(),
+                       [&] { game.app->DrawFrame(); });
 
     // The reference, on the game's window, in turns with the game's frames;
     // each program's context is made current outside the timing.
