@@ -28,6 +28,9 @@ function(vexo_gameprobe_test name status expect error shots)
   set_tests_properties(gameprobe.${name} PROPERTIES TIMEOUT 300)
 endfunction()
 
+# A picture is taken, or a node pressed, a fixed count of frames after
+# `settle`: what a screen or window shows starts only once its pictures have
+# loaded on the background threads, however long that takes.
 # The flow starts on the game screen with level 1 (seed 1): a running level
 # two seconds after its start, the back key's pause window, a second back key
 # resumes; then the level is played to its win and the finish window shows.
@@ -55,11 +58,11 @@ vexo_gameprobe_test(menus 0
   "^0 activate SplashScreen\n[0-9]+ deleted SplashScreen\n[0-9]+ activate MainMenuScreen\n[0-9]+ exit Game\n[0-9]+ deleted MainMenuScreen\n[0-9]+ activate LevelSelectScreen\n[0-9]+ window QRCodeWindow open\n[0-9]+ window QRCodeWindow close\n[0-9]+ exit Game\n[0-9]+ deleted LevelSelectScreen\n[0-9]+ activate GameScreen\n[0-9]+ level 1 start\n[0-9]+ window PauseWindow open\n[0-9]+ exit Menu\n[0-9]+ window PauseWindow close\n[0-9]+ deleted GameScreen\n[0-9]+ activate LevelSelectScreen\n[0-9]+ exit Menu\n[0-9]+ deleted LevelSelectScreen\n[0-9]+ activate MainMenuScreen\n[0-9]+ deleted MainMenuScreen\n$"
   "^$"
   "splash.ppm=splash.ppm;menu.ppm=menu.ppm;levels1.ppm=levels1.ppm;levels2.ppm=levels2.ppm;qr.ppm=qr.ppm"
-  --start Splash frames:150 shot:splash.ppm "wait:activate MainMenuScreen" settle frames:150 shot:menu.ppm
+  --start Splash settle frames:150 shot:splash.ppm "wait:activate MainMenuScreen" settle frames:150 shot:menu.ppm
   press:PlayButton "wait:activate LevelSelectScreen" settle frames:90 shot:levels1.ppm
-  press:ButtonRight frames:90 shot:levels2.ppm
+  press:ButtonRight settle frames:90 shot:levels2.ppm
   press:ButtonQRCode "wait:window QRCodeWindow open" settle frames:60 shot:qr.ppm
-  press:BackButton "wait:window QRCodeWindow close" press:ButtonLeft frames:60 "press:LevelButton#1" "wait:level 1 start"
+  press:BackButton "wait:window QRCodeWindow close" press:ButtonLeft settle frames:60 "press:LevelButton#1" "wait:level 1 start"
   frames:60 back "wait:window PauseWindow open" settle frames:60 press:Exit "wait:activate LevelSelectScreen"
   settle frames:60 back "wait:activate MainMenuScreen")
 # press:NODE#K: the K-th node of the name; past the last one the step fails.

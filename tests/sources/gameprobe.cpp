@@ -23,8 +23,8 @@
 // probe started.
 //
 // Errors: an engine error ("place: description"), a step that cannot act or
-// is not done within 36,000 frames: the message on stderr, status 1; bad
-// arguments: usage, status 2.
+// is not done within 36,000 frames (and three minutes): the message on
+// stderr, status 1; bad arguments: usage, status 2.
 #include <cxxabi.h>
 
 #include <chrono>
@@ -77,8 +77,11 @@ namespace hooks = platform::win32_test;
 constexpr int kWidth = gameprobe::kClientWidth;
 constexpr int kHeight = gameprobe::kClientHeight;
 constexpr float kFrameTime = 1.0f / 60.0f;
-// A step not done within this many frames fails the run.
+// A step not done within this many frames fails the run, once it has also
+// run for this long: frames pass quickly while a screen waits for pictures
+// that background threads load, and a busy machine loads slowly.
 constexpr int kStepFrameLimit = 36000;
+constexpr std::chrono::seconds kStepTimeLimit{180};
 
 int g_frame = 0;
 unsigned g_seed = 1;
@@ -427,6 +430,7 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
     gameprobe::Player player;
     std::size_t current = 0;
     int stepFrames = 0;     // frames the current step has run
+    auto stepStarted = std::chrono::steady_clock::now();
     bool pressed = false;   // a touch is held, released at the next frame
     bool acted = false;     // the current step did its one-time act
     bool released = false;  // its touch was released
@@ -539,13 +543,15 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
         if (done) {
             ++current;
             stepFrames = 0;
+            stepStarted = std::chrono::steady_clock::now();
             acted = false;
             released = false;
             // What the finished step set off, from its first frame on,
             // counts for the next wait.
             waitFrom = stepFrom;
             stepFrom = g_lines.size();
-        } else if (stepFrames >= kStepFrameLimit) {
+        } else if (stepFrames >= kStepFrameLimit &&
+                   std::chrono::steady_clock::now() - stepStarted >= kStepTimeLimit) {
             throw StepFailure("step " + step.text + " not done within " + std::to_string(kStepFrameLimit) + " frames");
         }
     }

@@ -23,6 +23,7 @@
 #include "sources/Game/SplashScreen.h"
 #include "tests/support/memory_hardware.h"
 #include "tests/support/xml_test_support.h"
+#include "tests/support/wait.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"
 #include "vexo/gluck.h"
@@ -139,13 +140,14 @@ public:
     }
 
     // Frames of no time until no picture waits to be loaded (pictures load
-    // on the background loader), at most five seconds.
+    // on the background loader).
     void WaitForPictures()
     {
-        for (int i = 0; i < 1000 && vexo::lib3d::material::has_pending_precache(); ++i) {
-            Frame(0.0f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        EXPECT_TRUE(vexo_test::WaitFor("the pictures to load", [] { return !vexo::lib3d::material::has_pending_precache(); },
+                                       [this] {
+                                           Frame(0.0f);
+                                           std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                       }));
         Frame(0.0f);
     }
 
