@@ -3,7 +3,8 @@
 # exits and level events printed (tests/sources/gameprobe.cpp).
 add_executable(gameprobe ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe.cpp
                ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe_steps.cpp
-               ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe_play.cpp)
+               ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe_play.cpp
+               ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe_state.cpp)
 target_link_libraries(gameprobe PRIVATE tibbolumo_game vexo_test_support)
 target_compile_definitions(gameprobe PRIVATE VEXO_DATA_PACKAGE="${VEXO_DATA_PACKAGE}")
 add_dependencies(gameprobe content_package)
