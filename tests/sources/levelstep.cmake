@@ -92,3 +92,9 @@ vexo_levelstep_test(play_usage 2 "" "^usage: levelstep " FALSE --play ${_levels}
 vexo_levelstep_test(level2_lightning 0
   "\n130 sound LightningStrike\n@@\n1[4-9][0-9] action 1 2 1 1[0-9] 1\n" "^$" TRUE ${_levels}/level2.xml 200
   130:tap:513,94)
+# A level played in a window prints each event line as it happens: the idle
+# timer's loss reaches a file while the game still runs.
+add_test(NAME levelstep.play_flush
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/sources/Game/levelstep_play_flush.sh $<TARGET_FILE:levelstep>
+                 ${_level_data}/stuck.xml ${CMAKE_CURRENT_BINARY_DIR}/levelstep_play_flush)
+set_tests_properties(levelstep.play_flush PROPERTIES TIMEOUT 150)
