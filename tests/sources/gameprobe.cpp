@@ -529,7 +529,7 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
         }
         running = app.Update(dt);
         watcher.Poll();
-        gameprobe::TrackLinks(watcher.GetScreen());
+        gameprobe::TrackMonsters(watcher.GetScreen());
         app.presented = false;
         app.DrawFrame();
         if (!app.shotError.empty())

@@ -22,6 +22,7 @@
 #include "sources/Game/Shape.h"
 #include "sources/Game/SizeManager.h"
 #include "sources/Game/Tutorials/Tutorial.h"
+#include "sources/Game/Tutorials/TutorialLinkNode.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/root.h"
@@ -71,18 +72,17 @@ ShapeIds& Ids()
     return ids;
 }
 
-// The shapes each link sprite joins, by the sprite, as last seen; kept for
-// sprites that outlive their link (a broken link's dying sprite). Entries
-// of sprites no longer alive are dropped at each tracking.
-struct Joined {
-    vexo::WowPtr<LinkNode> node;
-    int a;
-    int b;
+// The sprites of the monsters seen alive, by id: a monster that died or
+// was collected is still where the player sees it while its sprite is
+// drawn (the flight into the monsters bar, the dying animation).
+struct MonsterSprite {
+    vexo::WowPtr<Shape::Sprite> sprite;
+    std::string colour;
 };
-std::map<const LinkNode*, Joined>& JoinedByNode()
+std::map<int, MonsterSprite>& MonsterSprites()
 {
-    static std::map<const LinkNode*, Joined> joined;
-    return joined;
+    static std::map<int, MonsterSprite> sprites;
+    return sprites;
 }
 
 Level* LevelOf(game::BaseScreen* screen)
@@ -202,13 +202,14 @@ Drawn DrawnShape(game::BaseScreen* screen, Level& level, Shape& shape)
     return drawn;
 }
 
-// The link sprites under the node that are drawn, depth first.
+// The link sprites under the node that are drawn, depth first (not the
+// pictures of links in tutorial hints).
 void CollectLinkNodes(Node& node, std::vector<LinkNode*>& found)
 {
     if (!node.is_visible())
         return;
     if (auto* link = dynamic_cast<LinkNode*>(&node))
-        if (node.get_global_opacity() > 0.0f)
+        if (node.get_global_opacity() > 0.0f && !dynamic_cast<TutorialLinkNode*>(&node))
             found.push_back(link);
     for (Node* child : node.get_children())
         CollectLinkNodes(*child, found);
@@ -216,17 +217,21 @@ void CollectLinkNodes(Node& node, std::vector<LinkNode*>& found)
 
 } // namespace
 
-void TrackLinks(game::BaseScreen* screen)
+void TrackMonsters(game::BaseScreen* screen)
 {
-    auto& joined = JoinedByNode();
-    for (auto it = joined.begin(); it != joined.end();)
-        it = it->second.node.get() ? std::next(it) : joined.erase(it);
+    auto& monsters = MonsterSprites();
+    for (auto it = monsters.begin(); it != monsters.end();)
+        it = it->second.sprite.get() ? std::next(it) : monsters.erase(it);
     Level* level = LevelOf(screen);
     if (!level)
         return;
-    for (const auto& link : level->GetLinks().GetLinks())
-        if (LinkNode* node = link->GetNode())
-            joined[node] = {node, Ids().Get(link->GetFirst()), Ids().Get(link->GetSecond())};
+    for (const auto& owned : level->GetShapes())
+        if (owned->GetType() == kShapeMonster && owned->GetSprite()) {
+            MonsterSprite& monster = monsters[Ids().Get(owned.get())];
+            monster.sprite = owned->GetSprite();
+            if (!GetColorName(owned->GetColor(), monster.colour))
+                monster.colour = "-";
+        }
 }
 
 void PrintState(game::BaseScreen* screen, const PrintLine& print)
@@ -235,7 +240,7 @@ void PrintState(game::BaseScreen* screen, const PrintLine& print)
     Camera* field = level ? FieldCamera(*level) : nullptr;
     if (!level || !field)
         return;
-    TrackLinks(screen);
+    TrackMonsters(screen);
 
     const vexo::math::Rect<float>& rect = level->GetSettings().fieldRect;
     const Vector2 topLeft = ToClient(*field, {rect.x, rect.y + rect.height});
@@ -263,33 +268,46 @@ void PrintState(game::BaseScreen* screen, const PrintLine& print)
               (drawn.visible ? "1" : "0"));
     }
 
+    // Monsters no longer alive whose sprites are still drawn.
+    for (const auto& [id, monster] : MonsterSprites()) {
+        Shape::Sprite* sprite = monster.sprite.get();
+        Camera* camera = sprite ? CameraFor(screen, *sprite) : nullptr;
+        bool alive = false;
+        for (const auto& owned : level->GetShapes())
+            alive = alive || (Ids().Find(owned.get()) == id && !owned->IsDead());
+        if (alive || !camera || !sprite->is_visible() || sprite->get_global_opacity() <= 0.0f)
+            continue;
+        const Vector2 centre = sprite->get_global_position();
+        const Vector2 client = ToClient(*camera, centre);
+        const float radius = LengthToClient(*camera, centre, SizeManager::Instance().GetShapeRadius());
+        print("shape " + std::to_string(id) + " monster " + monster.colour + " " + Number(client.x) + " " +
+              Number(client.y) + " " + Number(radius) + " 1");
+    }
+
     std::vector<LinkNode*> nodes;
     if (game::LayerSet* set = screen->GetLayers())
         for (const auto& layer : set->GetLayers())
             if (vexo::lib3d::node::Root* layerRoot = layer->GetRoot(); layerRoot && layer->GetCamera())
                 CollectLinkNodes(*layerRoot, nodes);
-    const auto& joined = JoinedByNode();
+    // The shapes of the links the level holds, by their sprites; a sprite
+    // left by a broken link joins none.
+    std::map<const LinkNode*, const Link*> links;
+    for (const auto& link : level->GetLinks().GetLinks())
+        if (const LinkNode* node = link->GetNode())
+            links[node] = link.get();
     for (LinkNode* node : nodes) {
         Camera* camera = CameraFor(screen, *node);
         if (!camera)
             continue;
         int a = 0;
         int b = 0;
-        if (auto found = joined.find(node); found != joined.end()) {
-            a = found->second.a;
-            b = found->second.b;
+        if (auto found = links.find(node); found != links.end()) {
+            // Only shapes still alive are named.
+            Shape* first = found->second->GetFirst();
+            Shape* second = found->second->GetSecond();
+            a = IsAlive(first, *level) ? Ids().Get(first) : 0;
+            b = IsAlive(second, *level) ? Ids().Get(second) : 0;
         }
-        // Only shapes still alive are named.
-        const Shape* first = nullptr;
-        const Shape* second = nullptr;
-        for (const auto& owned : level->GetShapes()) {
-            if (Ids().Find(owned.get()) == a)
-                first = owned.get();
-            if (Ids().Find(owned.get()) == b)
-                second = owned.get();
-        }
-        a = IsAlive(first, *level) ? a : 0;
-        b = IsAlive(second, *level) ? b : 0;
         // The strip spans its picture's width, its first shape's end at the
         // right edge (the sprite turns to the direction from the second
         // shape to the first).

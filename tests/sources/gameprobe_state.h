@@ -17,11 +17,14 @@
 //                                 centre through the camera of the layer that
 //                                 draws it (its body's without a sprite), R
 //                                 the body's radius as drawn there, VISIBLE 1
-//                                 when its sprite is drawn
+//                                 when its sprite is drawn; a monster that
+//                                 died or was collected stays listed (as
+//                                 drawn) while its sprite is drawn
 //   link ID_A ID_B X1 Y1 X2 Y2    each link sprite drawn this frame: the
-//                                 shapes it joins ("-" for one no longer
-//                                 alive, or never known), the end at A, then
-//                                 the end at B
+//                                 shapes of its link ("-" for one no longer
+//                                 alive; both "-" for the sprite a broken
+//                                 link left to its dying animation), the end
+//                                 at A, then the end at B
 //   collected N                   monsters collected so far
 // "taps:K" taps K live candies picked by the probe's own generator (seeded
 // by --seed, apart from the game's), one every 20 frames, while the level
@@ -37,10 +40,9 @@ namespace gameprobe {
 
 using PrintLine = std::function<void(const std::string&)>;
 
-// Called once every frame after the update: remembers which shapes each
-// live link sprite joins, so that a sprite outliving its link still names
-// them.
-void TrackLinks(game::BaseScreen* screen);
+// Called once every frame after the update: remembers the monsters'
+// sprites, which outlive their monsters.
+void TrackMonsters(game::BaseScreen* screen);
 // The "state" lines (see above).
 void PrintState(game::BaseScreen* screen, const PrintLine& print);
 
