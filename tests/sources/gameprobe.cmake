@@ -105,3 +105,8 @@ foreach(_level RANGE 1 7)
   vexo_gameprobe_field_test(${_level} 1024 768)
   vexo_gameprobe_field_test(${_level} 1280 1024)
 endforeach()
+# The start caption shows when the level starts and is gone five seconds
+# later (the texts after the state hold no "StartLabel").
+vexo_gameprobe_test(start_caption 0
+  "\n[0-9]+ text StartLabel Level 3\n.*\n[0-9]+ collected [0-9]+\n([0-9]+ text ([^S]|S[^t])[^\n]*\n)*[0-9]+ deleted GameScreen\n$"
+  "^$" "" --level 3 wait:level texts frames:300 state texts)
