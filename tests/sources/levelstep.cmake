@@ -29,7 +29,7 @@ vexo_levelstep_test(level1 0
 # first frame); once it is full and nobody plays, the monsters bar wishes
 # 8 s after the last candy.
 vexo_levelstep_test(level1_spawn 0
-  "\n1 spawn (Left|Right)Cannon [0-9.]+ [0-9.]+ -?[0-9.]+ -[0-9.]+\n9 spawn (Left|Right)Cannon @@\n73 spawn [^\n]*\n(4[0-9] started\n)?55[0-9] wish\n"
+  "\n1 spawn (Left|Right)Cannon [0-9.]+ [0-9.]+ -?[0-9.]+ -[0-9.]+\n9 spawn (Left|Right)Cannon @@\n65 spawn [^\n]*\n(4[0-9] started\n)?54[0-9] wish\n"
   "^$" TRUE ${_levels}/level1.xml 600)
 # No move left: lost by the idle timer 3.5 s after the attachment, the
 # game-over sequence tells the screen 2 s later.
