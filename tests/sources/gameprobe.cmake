@@ -3,7 +3,8 @@
 # exits and level events printed (tests/sources/gameprobe.cpp).
 add_executable(gameprobe ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe.cpp
                ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe_steps.cpp
-               ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe_play.cpp)
+               ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe_play.cpp
+               ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe_state.cpp)
 target_link_libraries(gameprobe PRIVATE tibbolumo_game vexo_test_support)
 target_compile_definitions(gameprobe PRIVATE VEXO_DATA_PACKAGE="${VEXO_DATA_PACKAGE}")
 add_dependencies(gameprobe content_package)
@@ -81,3 +82,34 @@ vexo_gameprobe_test(credits_screens 0
   exit:GameComplete "wait:activate GameCompleteScreen" frames:30 back "wait:activate MainMenuScreen")
 # A step that names no exit is refused.
 vexo_gameprobe_test(bad_exit 2 "" "^gameprobe: bad step exit:\nusage: gameprobe " "" exit:)
+
+# gameprobe.field_state.LEVEL.WxH: the level played for 60 s of game time at
+# that client size, three random taps (seed 1) and one "state" a second;
+# gameprobe_fieldcheck finds what the player could not see or tap (shapes
+# out of the field or under the ground, links joined to nothing, shapes
+# not drawn, collected monsters left behind). One test per level and size,
+# so that they run side by side.
+add_executable(gameprobe_fieldcheck ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe_fieldcheck.cpp)
+function(vexo_gameprobe_field_test level width height)
+  set(_steps "")
+  foreach(_second RANGE 1 60)
+    list(APPEND _steps taps:3 state)
+  endforeach()
+  set(_name gameprobe.field_state.${level}.${width}x${height})
+  add_test(NAME ${_name}
+           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe>
+                   "-DARGS=--level;${level};--size;${width}x${height};wait:level;${_steps}"
+                   -DCHECK=$<TARGET_FILE:gameprobe_fieldcheck> -DWIDTH=${width} -DHEIGHT=${height}
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/field_state_${level}_${width}x${height}
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/sources/Game/gameprobe_field_check.cmake)
+  set_tests_properties(${_name} PROPERTIES TIMEOUT 600)
+endfunction()
+foreach(_level RANGE 1 7)
+  vexo_gameprobe_field_test(${_level} 1024 768)
+  vexo_gameprobe_field_test(${_level} 1280 1024)
+endforeach()
+# The start caption shows when the level starts and is gone five seconds
+# later (the texts after the state hold no "StartLabel").
+vexo_gameprobe_test(start_caption 0
+  "\n[0-9]+ text StartLabel Level 3\n.*\n[0-9]+ collected [0-9]+\n([0-9]+ text ([^S]|S[^t])[^\n]*\n)*[0-9]+ deleted GameScreen\n$"
+  "^$" "" --level 3 wait:level texts frames:300 state texts)
