@@ -189,11 +189,13 @@ damaged_packages)
   pak="$(dirname "$program")/data.pak"
   mkdir -p "$work/app" "$work/unpacked"
   cp "$program" "$work/app/"
-  (cd "$work/unpacked" && unzip -q "$pak")
+  (cd "$work/unpacked" && cmake -E tar xf "$pak")
   # data.pak without the file given, packed again from the unpacked tree.
   without() {
-    rm -f "$work/app/data.pak"
-    (cd "$work/unpacked" && zip -q -r - . -x "common/$1" >"$work/app/data.pak")
+    rm -rf "$work/app/data.pak" "$work/pack"
+    cp -r "$work/unpacked" "$work/pack"
+    rm "$work/pack/common/$1"
+    (cd "$work/pack" && cmake -E tar cf "$work/app/data.pak" --format=zip common)
   }
   size=$(stat -c %s "$pak")
   for variant in cut emptied data/tibbolumo.game data/flow/tibbolumo.flow data/strings/en.strings \
