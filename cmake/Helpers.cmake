@@ -101,7 +101,7 @@ function(vexo_use_test_pch target)
   if(VEXO_TEST_PCH AND TARGET vexo_test_pch)
     target_precompile_headers(${target} REUSE_FROM vexo_test_pch)
     # g++ 12 then inlines std::string's copies differently in a few tests
-    # and reports its known false -Warray-bounds on their memcpy.
-    target_compile_options(${target} PRIVATE -Wno-array-bounds)
+    # and reports its known false bounds warnings on their memcpy.
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
   endif()
 endfunction()
