@@ -127,9 +127,8 @@ protected:
             beforeStart();
         ShowWindow(game->Handle(), SW_SHOWNORMAL);
         game->Initialize();
-        if (level > 0)
-            ASSERT_TRUE(vexo_test::WaitFor("the game screen to start its level",
-                                           [this] { return Screen() && Screen()->IsStarted(); }, [this] { Frames(1); }));
+        ASSERT_TRUE(vexo_test::WaitFor("the game screen to start its level",
+                                       [this] { return Screen() && Screen()->IsStarted(); }, [this] { Frames(1); }));
     }
 
     void Frames(int count)
