@@ -220,8 +220,9 @@ TEST(Level, FiveHundredCandiesOnOneSpotStepAtTheCostOfAFieldThatTheyCouldFill)
             const std::size_t neighbours = level->GetLinks().GetNeighbours(shape.get()).size();
             ASSERT_LE(neighbours, 12u) << "frame " << frame;
             links += neighbours;
-            if (neighbours > 0)
+            if (neighbours > 0) {
                 ASSERT_EQ(shape->GetGroupSize(), static_cast<int>(shape->GetGroup().size())) << "frame " << frame;
+            }
         }
     }
     EXPECT_GE(links / 2, static_cast<std::size_t>(kCandies)); // they did link
