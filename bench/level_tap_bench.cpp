@@ -15,11 +15,14 @@
 // the links (the strike sequence made and dropped, never played).
 //
 // Counters: "us_per_tap" / "us_per_hit_set", "reference_us_per_frame" (one
-// Level::Update of the fresh field, measured before the run) and
-// "x_frame" (goal: at most 0.25).
+// Level::Update of a fresh field) and "x_frame" (goal: at most 0.25). Taps
+// and reference frames are both timed as the thread's processor time, in
+// turns in one run: before each fresh field is tapped, another fresh field
+// runs frames (so a change of the machine's load falls on both); the
+// iteration time is the manual time of the tap alone.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -44,7 +47,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr float kStep = 1.0f / 60;
 constexpr int kColumns = 10;
 constexpr int kRows = 40;
@@ -147,59 +149,81 @@ struct Stage {
     int taps = 0;
 };
 
-double FrameSeconds(Level& level)
+constexpr int kFramesPerTurn = 20;
+
+// Seconds of processor time the calling thread has used.
+double ThreadSeconds()
 {
-    long long frames = 0;
-    const auto start = Clock::now();
-    std::chrono::duration<double> elapsed{};
-    do {
-        level.Update(kStep);
-        ++frames;
-        elapsed = Clock::now() - start;
-    } while (elapsed.count() < 0.5);
-    return elapsed.count() / static_cast<double>(frames);
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-void Report(benchmark::State& state, const char* name, double frame)
+// Reference frames of fresh fields and the timed work, both in thread
+// processor seconds.
+struct Times {
+    double frames = 0.0;
+    long long frameCount = 0;
+    double work = 0.0;
+    long long workCount = 0;
+
+    // A turn of reference frames: the stage made fresh, kFramesPerTurn
+    // updates timed one by one, then the stage made fresh again.
+    void FrameTurn(Stage& stage)
+    {
+        stage.Make();
+        for (int i = 0; i < kFramesPerTurn; ++i) {
+            const double start = ThreadSeconds();
+            stage.level->Update(kStep);
+            frames += ThreadSeconds() - start;
+            ++frameCount;
+        }
+        stage.Make();
+    }
+};
+
+void Report(benchmark::State& state, const char* name, const Times& times)
 {
-    state.counters[name] =
-        benchmark::Counter(1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    const double frame = times.frameCount > 0 ? times.frames / static_cast<double>(times.frameCount) : 0.0;
+    const double work = times.workCount > 0 ? times.work / static_cast<double>(times.workCount) : 0.0;
+    state.counters[name] = work * 1e6;
     state.counters["reference_us_per_frame"] = frame * 1e6;
-    state.counters["x_frame"] =
-        benchmark::Counter(frame, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["x_frame"] = frame > 0.0 ? work / frame : 0.0;
 }
 
 void BM_TapGroupOfTen(benchmark::State& state)
 {
     Stage stage;
-    const double frame = FrameSeconds(*stage.level);
-    stage.Make();
+    Times times;
+    times.FrameTurn(stage);
     std::size_t removed = 0;
     for (auto _ : state) {
-        if (stage.taps == kRows * kColumns / kGroup - 1) {
-            state.PauseTiming();
-            stage.Make();
-            state.ResumeTiming();
-        }
+        if (stage.taps == kRows * kColumns / kGroup - 1)
+            times.FrameTurn(stage);
         // Groups in order, passing the power-up's (it would strike instead).
         int group = stage.taps++;
         if (group >= kColumns + kColumns / 2)
             ++group;
+        const double start = ThreadSeconds();
         stage.TapAt(group % kColumns, group / kColumns * kGroup + 7);
+        const double spent = ThreadSeconds() - start;
+        state.SetIterationTime(spent);
+        times.work += spent;
+        ++times.workCount;
         const ActionRecord& last = stage.level->GetStatistics().GetHistory().front();
         removed = last.removed.size();
     }
     if (removed != kGroup)
         state.SkipWithError("a tap did not remove a group of ten");
-    Report(state, "us_per_tap", frame);
+    Report(state, "us_per_tap", times);
 }
-BENCHMARK(BM_TapGroupOfTen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TapGroupOfTen)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_LightningHits(benchmark::State& state)
 {
     Stage stage;
-    const double frame = FrameSeconds(*stage.level);
-    stage.Make();
+    Times times;
+    times.FrameTurn(stage);
     Bomb* bomb = nullptr;
     for (const auto& shape : stage.level->GetShapes())
         if (auto* found = dynamic_cast<Bomb*>(shape.get()))
@@ -211,19 +235,36 @@ void BM_LightningHits(benchmark::State& state)
     vexo::lib3d::node::Node* root = stage.level->GetField()->GetRoot();
     std::size_t struck = 0;
     for (auto _ : state) {
+        const double start = ThreadSeconds();
         bomb->SetExploded(false);
         HitSet hits;
         bomb->CollectHits(stage.level->GetStatistics(), hits);
         struck = hits.size();
-        LightningAnimation strikes(root, stage.level->GetStatistics(), *bomb, hits);
-        benchmark::DoNotOptimize(strikes.GetPending());
+        {
+            LightningAnimation strikes(root, stage.level->GetStatistics(), *bomb, hits);
+            benchmark::DoNotOptimize(strikes.GetPending());
+        }
+        const double spent = ThreadSeconds() - start;
+        state.SetIterationTime(spent);
+        times.work += spent;
+        ++times.workCount;
+        // Reference frames in turns, every 64 hit sets: frames of this field
+        // (no gravity: it stays as made).
+        if (times.workCount % 64 == 0) {
+            for (int i = 0; i < kFramesPerTurn; ++i) {
+                const double frameStart = ThreadSeconds();
+                stage.level->Update(kStep);
+                times.frames += ThreadSeconds() - frameStart;
+                ++times.frameCount;
+            }
+        }
     }
     // Its group, the groups beside it and the one above or below.
     if (struck < 3 * kGroup)
         state.SkipWithError("the hit set is too small");
     state.counters["hit_set"] = static_cast<double>(struck);
-    Report(state, "us_per_hit_set", frame);
+    Report(state, "us_per_hit_set", times);
 }
-BENCHMARK(BM_LightningHits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LightningHits)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

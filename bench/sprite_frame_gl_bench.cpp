@@ -15,7 +15,10 @@
 // BM_SpriteFrame/N, N = 1,000, 10,000 and 30,000; the time is the engine's
 // frame. Counters: "ms_reference" and "ms_engine" (median frames of the two,
 // drawn in turns), "x_reference" (the engine's against the reference's;
-// goal: at most 1.1) and "draws" (the engine's draw calls per frame).
+// goal: at most 1.1), "x_reference_uncached" (the same, measured in a second
+// round, with the Direct3D layer's record of OpenGL's state switched off:
+// every state and uniform set at every draw) and "draws" (the engine's draw
+// calls per frame).
 #include <benchmark/benchmark.h>
 
 #include <GL/glcorearb.h>
@@ -421,6 +424,12 @@ void BM_SpriteFrame(benchmark::State& state)
     programs->engine.set_count(count);
     const auto [reference, engine] =
         PairedSecondsPerFrame([&] { programs->reference.frame(); }, [&] { programs->engine.frame(); });
+    const auto [referenceAgain, uncached] = PairedSecondsPerFrame([&] { programs->reference.frame(); },
+                                                                  [&] {
+                                                                      platform::d3d9_test::SetStateCacheEnabled(false);
+                                                                      programs->engine.frame();
+                                                                      platform::d3d9_test::SetStateCacheEnabled(true);
+                                                                  });
     unsigned long draws = 0;
     for (auto _ : state)
         draws = programs->engine.frame();
@@ -429,6 +438,7 @@ void BM_SpriteFrame(benchmark::State& state)
     state.counters["ms_reference"] = reference * 1e3;
     state.counters["ms_engine"] = engine * 1e3;
     state.counters["x_reference"] = engine / reference;
+    state.counters["x_reference_uncached"] = uncached / referenceAgain;
 }
 BENCHMARK(BM_SpriteFrame)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -21,8 +21,9 @@ find_path(CURLPP_INCLUDE_DIR curlpp/cURLpp.hpp REQUIRED)
 add_library(curlpp::curlpp INTERFACE IMPORTED)
 set_target_properties(curlpp::curlpp PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${CURLPP_INCLUDE_DIR}
                       INTERFACE_LINK_LIBRARIES "${CURLPP_LIBRARY};CURL::libcurl")
-if(VEXO_TESTS OR VEXO_BENCH)
-  # The test-support library, which the benchmarks share, uses GoogleTest.
+if(VEXO_TESTS OR VEXO_BENCH OR VEXO_FUZZ)
+  # The test-support library, which the benchmarks and the level fuzz
+  # targets share, uses GoogleTest.
   find_package(GTest REQUIRED)
   include(GoogleTest)
 endif()

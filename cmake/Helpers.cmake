@@ -83,9 +83,25 @@ function(vexo_add_test_folder name dir)
   file(GLOB_RECURSE _support CONFIGURE_DEPENDS "${dir}/*_support.cpp")
   add_executable(${name} ${_tests} ${_support})
   target_link_libraries(${name} PRIVATE ${ARGN} vexo_test_support GTest::gtest GTest::gtest_main GTest::gmock)
+  vexo_use_test_pch(${name})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
+endfunction()
+
+# The test programs' common headers (tests/support/precompiled.h) are parsed
+# once per build: vexo_test_pch precompiles them and every test program
+# reuses its result (the programs' own definitions and include roots do not
+# touch those headers). With VEXO_TEST_PCH off each test file is compiled on
+# its own includes alone.
+option(VEXO_TEST_PCH "Precompile the test programs' common headers" ON)
+function(vexo_use_test_pch target)
+  if(VEXO_TEST_PCH AND TARGET vexo_test_pch)
+    target_precompile_headers(${target} REUSE_FROM vexo_test_pch)
+    # g++ 12 then inlines std::string's copies differently in a few tests
+    # and reports its known false bounds warnings on their memcpy.
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+  endif()
 endfunction()

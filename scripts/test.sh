@@ -10,19 +10,14 @@ t0=$(date +%s)
 bash "$root/scripts/build.sh"
 t1=$(date +%s)
 
-xvfb_pid=""
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
-trap cleanup EXIT
+# The tests that draw need a display: the caller's, or a virtual one.
+. "$root/scripts/xvfb.sh"
+trap stop_xvfb EXIT
 if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 120); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-      xvfb_pid=$!
-      export DISPLAY=":$n"
-      for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-      break
-    fi
-  done
+  start_xvfb
+elif ! xdpyinfo >/dev/null 2>&1; then
+  echo "test.sh: the display $DISPLAY does not answer (unset DISPLAY to get a virtual one)" >&2
+  exit 1
 fi
 export LIBGL_ALWAYS_SOFTWARE=1
 

@@ -11,6 +11,8 @@ namespace platform::d3d9 {
 
 namespace {
 
+bool g_stateCache = true;
+
 D3DMATRIX Identity()
 {
     D3DMATRIX m{};
@@ -326,6 +328,9 @@ Device::~Device()
     fvfDeclarations_.clear();
     delete backBuffer_;
     backBuffer_ = nullptr;
+    for (auto& fence : sceneFences_)
+        gl.DeleteSync(fence.second);
+    sceneFences_.clear();
     if (fixedFunction_.id)
         gl.DeleteProgram(fixedFunction_.id);
     gl.DeleteSamplers(static_cast<GLsizei>(kSamplers), samplers_.data());
@@ -400,6 +405,7 @@ void Device::CreateBackBuffer()
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT);
+    ForgetGlState();
 }
 
 void Device::ApplyPresentInterval()
@@ -606,6 +612,7 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*)
     // The back buffer is stored top row first; the window's first row is its bottom.
     gl.BlitFramebuffer(0, 0, bw, bh, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
                        bw == width && bh == height ? GL_NEAREST : GL_LINEAR);
+    ForgetGlState();
     SDL_GL_SwapWindow(window_);
     return D3D_OK;
 }
@@ -774,14 +781,179 @@ HRESULT Device::EndScene()
     inScene_ = false;
     if (!IsLost()) {
         MakeCurrent();
+        if (!drawnSurfaces_.empty()) {
+            // Fences already passed are dropped without waiting; a long run
+            // without read-backs keeps only the newest.
+            RetireFences(sceneSerial_, false);
+            if (sceneFences_.size() >= 64) {
+                gl.DeleteSync(sceneFences_.front().second);
+                sceneFences_.erase(sceneFences_.begin());
+            }
+            ++sceneSerial_;
+            sceneFences_.emplace_back(sceneSerial_, gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+            for (Surface* surface : drawnSurfaces_) {
+                surface->drawnScene_ = sceneSerial_;
+                surface->drawnInScene_ = false;
+            }
+            drawnSurfaces_.clear();
+        }
         gl.Flush();
     }
     return D3D_OK;
 }
 
+void Device::SurfaceDrawn(Surface* surface)
+{
+    if (surface->drawnInScene_)
+        return;
+    surface->drawnInScene_ = true;
+    drawnSurfaces_.push_back(surface);
+}
+
+void Device::SurfaceGone(Surface* surface)
+{
+    std::erase(drawnSurfaces_, surface);
+}
+
+// Drops the fences of scenes up to upTo: waiting for each (wait true), or
+// only those already signalled, oldest first.
+void Device::RetireFences(unsigned long upTo, bool wait)
+{
+    std::size_t done = 0;
+    for (; done < sceneFences_.size() && sceneFences_[done].first <= upTo; ++done) {
+        GLsync fence = sceneFences_[done].second;
+        GLenum status = gl.ClientWaitSync(fence, wait ? GL_SYNC_FLUSH_COMMANDS_BIT : 0, 0);
+        while (wait && status == GL_TIMEOUT_EXPIRED)
+            status = gl.ClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+        if (status == GL_TIMEOUT_EXPIRED)
+            break;
+        gl.DeleteSync(fence);
+    }
+    sceneFences_.erase(sceneFences_.begin(), sceneFences_.begin() + static_cast<std::ptrdiff_t>(done));
+}
+
+void Device::WaitForSurface(Surface* surface)
+{
+    const unsigned long scene = surface->drawnScene_;
+    if (scene == 0 || surface->drawnInScene_)
+        return;
+    // Counted whether or not the fence had already passed (its entry then
+    // went at a later scene's end).
+    ++counters_.fenceWaits;
+    surface->drawnScene_ = 0;
+    RetireFences(scene, true);
+}
+
+unsigned Device::UnfinishedScenes()
+{
+    MakeCurrent();
+    unsigned count = 0;
+    for (const auto& fence : sceneFences_) {
+        GLint status = GL_SIGNALED;
+        GLsizei length = 0;
+        gl.GetSynciv(fence.second, GL_SYNC_STATUS, 1, &length, &status);
+        if (status != GL_SIGNALED)
+            ++count;
+    }
+    return count;
+}
+
+void Device::UseProgram(GLuint program)
+{
+    if (program != lastProgram_)
+        ++counters_.programChanges;
+    lastProgram_ = program;
+    if (cache_.program == program)
+        return;
+    cache_.program = program;
+    gl.UseProgram(program);
+}
+
+void Device::BindTexture(GLuint unit, GLuint texture)
+{
+    if (unit >= kSamplers)
+        return;
+    if (texture != lastTextures_[unit])
+        ++counters_.textureChanges;
+    lastTextures_[unit] = texture;
+    if (cache_.textures[unit] == texture)
+        return;
+    if (cache_.activeUnit != unit) {
+        gl.ActiveTexture(GL_TEXTURE0 + unit);
+        cache_.activeUnit = unit;
+    }
+    gl.BindTexture(GL_TEXTURE_2D, texture);
+    cache_.textures[unit] = texture;
+}
+
+void Device::BindSampler(GLuint unit, GLuint sampler)
+{
+    if (unit >= kSamplers || cache_.samplers[unit] == sampler)
+        return;
+    gl.BindSampler(unit, sampler);
+    cache_.samplers[unit] = sampler;
+}
+
+bool Device::CacheUniforms()
+{
+    return g_stateCache;
+}
+
+void Device::ForgetGlState()
+{
+    cache_ = GlCache();
+    attributesKnown_ = false;
+}
+
+void Device::SetEnabled(GLenum capability, int& known, bool on)
+{
+    if (known == (on ? 1 : 0))
+        return;
+    if (on)
+        gl.Enable(capability);
+    else
+        gl.Disable(capability);
+    known = on ? 1 : 0;
+}
+
+void Device::SetColorMask(DWORD mask)
+{
+    const int bits = static_cast<int>(mask & 15);
+    if (cache_.colorMask == bits)
+        return;
+    gl.ColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
+                 mask & 8 ? GL_TRUE : GL_FALSE);
+    cache_.colorMask = bits;
+}
+
+void Device::SetScissorRect(const GLint area[4])
+{
+    const std::array<GLint, 4> rect{area[0], area[1], area[2], area[3]};
+    if (cache_.scissorRectKnown && cache_.scissorRect == rect)
+        return;
+    gl.Scissor(area[0], area[1], area[2], area[3]);
+    cache_.scissorRect = rect;
+    cache_.scissorRectKnown = true;
+}
+
+void Device::BindArrayBuffer(GLuint buffer)
+{
+    if (cache_.arrayBuffer == buffer)
+        return;
+    gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
+    cache_.arrayBuffer = buffer;
+}
+
 void Device::BindTarget()
 {
-    gl.BindFramebuffer(GL_FRAMEBUFFER, renderTarget_->Framebuffer());
+    const GLuint framebuffer = renderTarget_->Framebuffer();
+    if (framebuffer != lastFramebuffer_)
+        ++counters_.targetChanges;
+    lastFramebuffer_ = framebuffer;
+    if (cache_.framebuffer != framebuffer) {
+        gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        cache_.framebuffer = framebuffer;
+    }
     const bool window = renderTarget_->IsWindow();
     if (window != windowOrigin_) {
         // Clip space's top goes to the target's top row: the first row of a
@@ -793,8 +965,16 @@ void Device::BindTarget()
     TargetRect(static_cast<LONG>(viewport_.X), static_cast<LONG>(viewport_.Y),
                static_cast<LONG>(viewport_.X + viewport_.Width), static_cast<LONG>(viewport_.Y + viewport_.Height),
                rect);
-    gl.Viewport(rect[0], rect[1], rect[2], rect[3]);
-    gl.DepthRange(viewport_.MinZ, viewport_.MaxZ);
+    const std::array<GLint, 4> viewport{rect[0], rect[1], rect[2], rect[3]};
+    if (!cache_.viewportKnown || cache_.viewport != viewport || cache_.depthMin != viewport_.MinZ ||
+        cache_.depthMax != viewport_.MaxZ) {
+        gl.Viewport(rect[0], rect[1], rect[2], rect[3]);
+        gl.DepthRange(viewport_.MinZ, viewport_.MaxZ);
+        cache_.viewport = viewport;
+        cache_.depthMin = viewport_.MinZ;
+        cache_.depthMax = viewport_.MaxZ;
+        cache_.viewportKnown = true;
+    }
 }
 
 void Device::TargetRect(LONG left, LONG top, LONG right, LONG bottom, GLint out[4]) const
@@ -815,7 +995,10 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     if (count > 0 && !rects)
         return D3DERR_INVALIDCALL;
     MakeCurrent();
+    if (!g_stateCache)
+        ForgetGlState();
     BindTarget();
+    SurfaceDrawn(renderTarget_);
     // The viewport, and the scissor rectangle while its test is on, bound the clear.
     LONG left = static_cast<LONG>(viewport_.X);
     LONG top = static_cast<LONG>(viewport_.Y);
@@ -827,12 +1010,14 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         right = std::min(right, scissor_.right);
         bottom = std::min(bottom, scissor_.bottom);
     }
-    DWORD mask = renderStates_[D3DRS_COLORWRITEENABLE];
-    gl.ColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
-                 mask & 8 ? GL_TRUE : GL_FALSE);
+    SetColorMask(renderStates_[D3DRS_COLORWRITEENABLE]);
     std::array<float, 4> c = ColorToFloats(color);
-    gl.ClearColor(c[0], c[1], c[2], c[3]);
-    gl.Enable(GL_SCISSOR_TEST);
+    if (!cache_.clearColorKnown || cache_.clearColor != c) {
+        gl.ClearColor(c[0], c[1], c[2], c[3]);
+        cache_.clearColor = c;
+        cache_.clearColorKnown = true;
+    }
+    SetEnabled(GL_SCISSOR_TEST, cache_.scissor, true);
     auto clearArea = [&](LONG l, LONG t, LONG r, LONG b) {
         l = std::max(l, left);
         t = std::max(t, top);
@@ -842,7 +1027,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
             return;
         GLint area[4];
         TargetRect(l, t, r, b, area);
-        gl.Scissor(area[0], area[1], area[2], area[3]);
+        SetScissorRect(area);
         gl.Clear(GL_COLOR_BUFFER_BIT);
     };
     if (count == 0)
@@ -1103,8 +1288,8 @@ GLuint Device::UpdatedSampler(DWORD index)
 void Device::ApplyRenderStates()
 {
     const auto& rs = renderStates_;
+    SetEnabled(GL_BLEND, cache_.blend, rs[D3DRS_ALPHABLENDENABLE] != 0);
     if (rs[D3DRS_ALPHABLENDENABLE]) {
-        gl.Enable(GL_BLEND);
         GLenum source;
         GLenum destination;
         BlendPair(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], source, destination);
@@ -1115,61 +1300,81 @@ void Device::ApplyRenderStates()
             BlendPair(rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA], sourceAlpha, destinationAlpha);
             opAlpha = GlBlendOp(rs[D3DRS_BLENDOPALPHA]);
         }
-        gl.BlendFuncSeparate(source, destination, sourceAlpha, destinationAlpha);
-        gl.BlendEquationSeparate(GlBlendOp(rs[D3DRS_BLENDOP]), opAlpha);
-        std::array<float, 4> factor = ColorToFloats(rs[D3DRS_BLENDFACTOR]);
-        gl.BlendColor(factor[0], factor[1], factor[2], factor[3]);
-    } else {
-        gl.Disable(GL_BLEND);
+        const std::array<GLenum, 4> func{source, destination, sourceAlpha, destinationAlpha};
+        const std::array<GLenum, 2> equation{GlBlendOp(rs[D3DRS_BLENDOP]), opAlpha};
+        const std::array<float, 4> factor = ColorToFloats(rs[D3DRS_BLENDFACTOR]);
+        if (!cache_.blendKnown || cache_.blendFunc != func) {
+            gl.BlendFuncSeparate(source, destination, sourceAlpha, destinationAlpha);
+            cache_.blendFunc = func;
+        }
+        if (!cache_.blendKnown || cache_.blendEquation != equation) {
+            gl.BlendEquationSeparate(equation[0], equation[1]);
+            cache_.blendEquation = equation;
+        }
+        if (!cache_.blendKnown || cache_.blendColor != factor) {
+            gl.BlendColor(factor[0], factor[1], factor[2], factor[3]);
+            cache_.blendColor = factor;
+        }
+        cache_.blendKnown = true;
     }
 
     // Direct3D culls the faces that appear with the named winding on screen.
     // With clip control the GL keeps facing as it appears; without it the
     // vertical flip in the vertex stage reverses the winding.
     DWORD cull = rs[D3DRS_CULLMODE];
-    if (cull == D3DCULL_CW || cull == D3DCULL_CCW) {
-        gl.Enable(GL_CULL_FACE);
-        gl.CullFace(GL_BACK);
+    const bool culling = cull == D3DCULL_CW || cull == D3DCULL_CCW;
+    if (culling) {
         bool cullClockwise = cull == D3DCULL_CW;
         if (!gl.ClipControl)
             cullClockwise = !cullClockwise;
-        gl.FrontFace(cullClockwise ? GL_CCW : GL_CW);
-    } else {
-        gl.Disable(GL_CULL_FACE);
+        const GLenum front = cullClockwise ? GL_CCW : GL_CW;
+        if (cache_.cull != 1) {
+            gl.CullFace(GL_BACK);
+        }
+        if (cache_.frontFace != front) {
+            gl.FrontFace(front);
+            cache_.frontFace = front;
+        }
     }
+    SetEnabled(GL_CULL_FACE, cache_.cull, culling);
 
-    DWORD mask = rs[D3DRS_COLORWRITEENABLE];
-    gl.ColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
-                 mask & 8 ? GL_TRUE : GL_FALSE);
+    SetColorMask(rs[D3DRS_COLORWRITEENABLE]);
 
+    SetEnabled(GL_SCISSOR_TEST, cache_.scissor, rs[D3DRS_SCISSORTESTENABLE] != 0);
     if (rs[D3DRS_SCISSORTESTENABLE]) {
-        gl.Enable(GL_SCISSOR_TEST);
         LONG left = std::max<LONG>(scissor_.left, 0);
         LONG top = std::max<LONG>(scissor_.top, 0);
         GLint area[4];
         TargetRect(left, top, std::max(scissor_.right, left), std::max(scissor_.bottom, top), area);
-        gl.Scissor(area[0], area[1], area[2], area[3]);
-    } else {
-        gl.Disable(GL_SCISSOR_TEST);
+        SetScissorRect(area);
     }
 
+    GLenum polygonMode;
     switch (rs[D3DRS_FILLMODE]) {
     case D3DFILL_POINT:
-        gl.PolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+        polygonMode = GL_POINT;
         break;
     case D3DFILL_WIREFRAME:
-        gl.PolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        polygonMode = GL_LINE;
         break;
     default:
-        gl.PolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        polygonMode = GL_FILL;
         break;
     }
-    gl.PointSize(std::max(1.0f, BitsFloat(rs[D3DRS_POINTSIZE])));
+    if (cache_.polygonMode != polygonMode) {
+        gl.PolygonMode(GL_FRONT_AND_BACK, polygonMode);
+        cache_.polygonMode = polygonMode;
+    }
+    const float pointSize = std::max(1.0f, BitsFloat(rs[D3DRS_POINTSIZE]));
+    if (cache_.pointSize != pointSize) {
+        gl.PointSize(pointSize);
+        cache_.pointSize = pointSize;
+    }
 }
 
 bool Device::PrepareProgram()
 {
-    const Program* program = nullptr;
+    Program* program = nullptr;
     if (activePass_) {
         activePass_->Prepare(renderStates_[D3DRS_ALPHATESTENABLE] != 0);
         program = &activePass_->GetProgram();
@@ -1177,29 +1382,49 @@ bool Device::PrepareProgram()
         if (!fixedFunction_.id)
             return false;
         program = &fixedFunction_;
-        gl.UseProgram(fixedFunction_.id);
+        UseProgram(fixedFunction_.id);
         D3DMATRIX wvp = Multiply(Multiply(TransformRef(D3DTS_WORLD), TransformRef(D3DTS_VIEW)),
                                  TransformRef(D3DTS_PROJECTION));
-        gl.UniformMatrix4fv(ffWorldViewProj_, 1, GL_FALSE, &wvp.m[0][0]);
         const auto& stage = stageStates_[0];
-        GLint ops[6] = {static_cast<GLint>(stage[D3DTSS_COLOROP]),   static_cast<GLint>(stage[D3DTSS_COLORARG1]),
-                        static_cast<GLint>(stage[D3DTSS_COLORARG2]), static_cast<GLint>(stage[D3DTSS_ALPHAOP]),
-                        static_cast<GLint>(stage[D3DTSS_ALPHAARG1]), static_cast<GLint>(stage[D3DTSS_ALPHAARG2])};
-        gl.Uniform1iv(ffStage_, 6, ops);
-        std::array<float, 4> factor = ColorToFloats(renderStates_[D3DRS_TEXTUREFACTOR]);
-        gl.Uniform4fv(ffTextureFactor_, 1, factor.data());
+        const std::array<GLint, 6> ops{
+            static_cast<GLint>(stage[D3DTSS_COLOROP]),   static_cast<GLint>(stage[D3DTSS_COLORARG1]),
+            static_cast<GLint>(stage[D3DTSS_COLORARG2]), static_cast<GLint>(stage[D3DTSS_ALPHAOP]),
+            static_cast<GLint>(stage[D3DTSS_ALPHAARG1]), static_cast<GLint>(stage[D3DTSS_ALPHAARG2])};
+        const std::array<float, 4> factor = ColorToFloats(renderStates_[D3DRS_TEXTUREFACTOR]);
         auto* texture = static_cast<Texture*>(static_cast<IDirect3DTexture9*>(textures_[0]));
-        gl.Uniform1i(ffUseTexture_, texture ? 1 : 0);
-        gl.ActiveTexture(GL_TEXTURE0);
-        gl.BindTexture(GL_TEXTURE_2D, texture ? texture->GlTexture() : 0);
-        gl.BindSampler(0, UpdatedSampler(0));
+        const GLint useTexture = texture ? 1 : 0;
+        const bool known = cache_.ffKnown && g_stateCache;
+        if (!known || std::memcmp(&cache_.ffWorldViewProj, &wvp, sizeof wvp) != 0)
+            gl.UniformMatrix4fv(ffWorldViewProj_, 1, GL_FALSE, &wvp.m[0][0]);
+        if (!known || cache_.ffStage != ops)
+            gl.Uniform1iv(ffStage_, 6, ops.data());
+        if (!known || cache_.ffTextureFactor != factor)
+            gl.Uniform4fv(ffTextureFactor_, 1, factor.data());
+        if (!known || cache_.ffUseTexture != useTexture)
+            gl.Uniform1i(ffUseTexture_, useTexture);
+        cache_.ffWorldViewProj = wvp;
+        cache_.ffStage = ops;
+        cache_.ffTextureFactor = factor;
+        cache_.ffUseTexture = useTexture;
+        cache_.ffKnown = true;
+        BindTexture(0, texture ? texture->GlTexture() : 0);
+        BindSampler(0, UpdatedSampler(0));
     }
-    std::array<float, 4> fixup = PositionFixup();
-    gl.Uniform4fv(program->posFixup, 1, fixup.data());
-    gl.Uniform1i(program->alphaFunc, renderStates_[D3DRS_ALPHATESTENABLE]
-                                         ? static_cast<GLint>(renderStates_[D3DRS_ALPHAFUNC])
-                                         : static_cast<GLint>(D3DCMP_ALWAYS));
-    gl.Uniform1f(program->alphaRef, static_cast<float>(renderStates_[D3DRS_ALPHAREF] & 0xFF));
+    const std::array<float, 4> fixup = PositionFixup();
+    const GLint alphaFunc = renderStates_[D3DRS_ALPHATESTENABLE] ? static_cast<GLint>(renderStates_[D3DRS_ALPHAFUNC])
+                                                                 : static_cast<GLint>(D3DCMP_ALWAYS);
+    const float alphaRef = static_cast<float>(renderStates_[D3DRS_ALPHAREF] & 0xFF);
+    const bool known = program->uniformsKnown && g_stateCache;
+    if (!known || program->fixupValue != fixup)
+        gl.Uniform4fv(program->posFixup, 1, fixup.data());
+    if (!known || program->alphaFuncValue != alphaFunc)
+        gl.Uniform1i(program->alphaFunc, alphaFunc);
+    if (!known || program->alphaRefValue != alphaRef)
+        gl.Uniform1f(program->alphaRef, alphaRef);
+    program->fixupValue = fixup;
+    program->alphaFuncValue = alphaFunc;
+    program->alphaRefValue = alphaRef;
+    program->uniformsKnown = true;
     return true;
 }
 
@@ -1237,17 +1462,27 @@ bool Device::BindAttributes(GLuint upBuffer, UINT upStride, long long first, lon
         long long end = offset + e.Offset + last * static_cast<long long>(stride) + format.bytes;
         if (first < 0 || begin < 0 || end > length)
             return false;
-        gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
-        gl.VertexAttribPointer(static_cast<GLuint>(location), format.size, format.type, format.normalized,
-                               static_cast<GLsizei>(stride),
-                               reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset + e.Offset)));
-        gl.EnableVertexAttribArray(static_cast<GLuint>(location));
+        const Attribute attribute{buffer, format.size, format.type, format.normalized, static_cast<GLsizei>(stride),
+                                  static_cast<std::uintptr_t>(offset + e.Offset)};
+        Attribute& known = cache_.attributes[static_cast<std::size_t>(location)];
+        if (!(known == attribute)) {
+            BindArrayBuffer(buffer);
+            gl.VertexAttribPointer(static_cast<GLuint>(location), format.size, format.type, format.normalized,
+                                   attribute.stride, reinterpret_cast<const void*>(attribute.offset));
+            known = attribute;
+        }
         used |= 1u << location;
     }
-    for (GLuint i = 0; i < 16; ++i)
-        if ((enabledAttributes_ & ~used) & (1u << i))
+    const unsigned enabled = attributesKnown_ ? enabledAttributes_ : 0xFFFFu;
+    for (GLuint i = 0; i < 16; ++i) {
+        const unsigned bit = 1u << i;
+        if ((used & bit) && (!attributesKnown_ || !(enabledAttributes_ & bit)))
+            gl.EnableVertexAttribArray(i);
+        else if (!(used & bit) && (enabled & bit))
             gl.DisableVertexAttribArray(i);
+    }
     enabledAttributes_ = used;
+    attributesKnown_ = true;
     return true;
 }
 
@@ -1260,7 +1495,12 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* upD
     if (primitiveCount == 0 || IsLost())
         return D3D_OK;
     MakeCurrent();
-    gl.BindVertexArray(vertexArray_);
+    if (!g_stateCache)
+        ForgetGlState();
+    if (!cache_.vertexArray) {
+        gl.BindVertexArray(vertexArray_);
+        cache_.vertexArray = true;
+    }
 
     long long first = start;
     long long last = static_cast<long long>(start) + count - 1;
@@ -1276,29 +1516,16 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* upD
         if ((static_cast<unsigned long long>(start) + count) * indexSize > indices_->Length())
             return D3DERR_INVALIDCALL;
         // The vertices the indices reach must exist.
-        const std::uint8_t* data = indices_->Data() + static_cast<std::size_t>(start) * indexSize;
-        long long low = std::numeric_limits<long long>::max();
+        long long low = 0;
         long long high = -1;
-        for (UINT i = 0; i < count; ++i) {
-            long long index;
-            if (indexSize == 2) {
-                std::uint16_t v;
-                std::memcpy(&v, data + i * 2, 2);
-                index = v;
-            } else {
-                std::uint32_t v;
-                std::memcpy(&v, data + i * 4, 4);
-                index = v;
-            }
-            low = std::min(low, index);
-            high = std::max(high, index);
-        }
+        indices_->IndexRange(start, count, indexSize, low, high);
         first = low + baseVertex;
         last = high + baseVertex;
     }
     if (upData) {
-        gl.BindBuffer(GL_ARRAY_BUFFER, upBuffer_);
+        BindArrayBuffer(upBuffer_);
         gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * upStride, upData, GL_STREAM_DRAW);
+        counters_.bufferBytes += static_cast<unsigned long long>(count) * upStride;
     }
     if (!BindAttributes(upData ? upBuffer_ : 0, upStride, first, last))
         return D3DERR_INVALIDCALL;
@@ -1306,16 +1533,21 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* upD
     ApplyRenderStates();
     if (!PrepareProgram())
         return D3DERR_INVALIDCALL;
+    SurfaceDrawn(renderTarget_);
     GLenum mode = GlPrimitive(type);
     if (indexed) {
-        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->GlBuffer());
+        if (cache_.elementBuffer != indices_->GlBuffer()) {
+            gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->GlBuffer());
+            cache_.elementBuffer = indices_->GlBuffer();
+        }
         gl.DrawElementsBaseVertex(mode, static_cast<GLsizei>(count), indexType,
                                   reinterpret_cast<const void*>(static_cast<std::uintptr_t>(start) * indexSize),
                                   baseVertex);
     } else {
         gl.DrawArrays(mode, upData ? 0 : static_cast<GLint>(start), static_cast<GLsizei>(count));
     }
-    ++drawCalls_;
+    ++counters_.draws;
+    counters_.vertices += count;
     return D3D_OK;
 }
 
@@ -1361,6 +1593,31 @@ unsigned long GetDrawCallCount(IDirect3DDevice9* device)
 void ResetDrawCallCount(IDirect3DDevice9* device)
 {
     static_cast<platform::d3d9::Device*>(device)->ResetDrawCalls();
+}
+
+DeviceCounters GetCounters(IDirect3DDevice9* device)
+{
+    return static_cast<platform::d3d9::Device*>(device)->Counters();
+}
+
+void ResetCounters(IDirect3DDevice9* device)
+{
+    static_cast<platform::d3d9::Device*>(device)->ResetCounters();
+}
+
+void SetStateCacheEnabled(bool enabled)
+{
+    platform::d3d9::g_stateCache = enabled;
+}
+
+unsigned GetUnfinishedSceneCount(IDirect3DDevice9* device)
+{
+    return static_cast<platform::d3d9::Device*>(device)->UnfinishedScenes();
+}
+
+unsigned long GetEndedSceneCount(IDirect3DDevice9* device)
+{
+    return static_cast<platform::d3d9::Device*>(device)->EndedScenes();
 }
 
 unsigned GetDefaultPoolResourceCount(IDirect3DDevice9* device)

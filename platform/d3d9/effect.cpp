@@ -451,6 +451,7 @@ Effect::Effect(Device* device, std::vector<Parameter> parameters, std::vector<St
 {
     device_->AddRef();
     device_->MakeCurrent();
+    device_->ForgetGlState();
     gl.UseProgram(program_.id);
     for (auto& parameter : parameters_) {
         if (parameter.type == Type::String)
@@ -473,6 +474,7 @@ Effect::~Effect()
     for (const Variant& variant : variants_)
         if (variant.program.id)
             gl.DeleteProgram(variant.program.id);
+    device_->ForgetGlState();
     device_->Release();
 }
 
@@ -644,6 +646,7 @@ Effect::Variant& Effect::BuildVariant(unsigned index)
         fragment += "#define VEXO_ZERO_" + parameters_[static_cast<std::size_t>(zeroParameter_)].name + " 1\n";
     fragment += fragmentBody_ + FragmentEpilogue((index & kWithoutAlphaTest) == 0);
     std::string messages;
+    device_->ForgetGlState();
     if (!BuildProgram(vertexSource_, fragment, variant.program, messages))
         return variant;
     gl.UseProgram(variant.program.id);
@@ -669,7 +672,7 @@ void Effect::Prepare(bool alphaTest)
         if (all)
             index |= kZero;
     }
-    const Variant* variant = nullptr;
+    Variant* variant = nullptr;
     if (index != 0) {
         variant = &variants_[index];
         if (!variant->tried)
@@ -678,12 +681,26 @@ void Effect::Prepare(bool alphaTest)
             variant = nullptr;
     }
     current_ = variant ? &variant->program : &program_;
-    gl.UseProgram(current_->id);
+    device_->UseProgram(current_->id);
+    // The values this program's uniforms hold: only changed ones are set.
+    Uploaded& uploaded = uploaded_[variant ? index : 0];
+    if (uploaded.values.size() != parameters_.size()) {
+        uploaded.values.assign(parameters_.size(), {});
+        uploaded.known.assign(parameters_.size(), 0);
+    }
     for (std::size_t i = 0; i < parameters_.size(); ++i) {
         const Parameter& parameter = parameters_[i];
         const GLint location = variant ? variant->locations[i] : parameter.location;
         if (location < 0 && parameter.type != Type::Texture)
             continue;
+        if (parameter.type != Type::Texture && parameter.type != Type::String) {
+            const std::size_t bytes = sizeof(float) * (parameter.type == Type::Matrix ? 16 : 4);
+            if (uploaded.known[i] && Device::CacheUniforms() &&
+                std::memcmp(uploaded.values[i].data(), parameter.value.data(), bytes) == 0)
+                continue;
+            std::memcpy(uploaded.values[i].data(), parameter.value.data(), bytes);
+            uploaded.known[i] = 1;
+        }
         switch (parameter.type) {
         case Type::Float:
             gl.Uniform1f(location, parameter.value[0]);
@@ -711,16 +728,14 @@ void Effect::Prepare(bool alphaTest)
                                 ? static_cast<Texture*>(static_cast<IDirect3DTexture9*>(parameter.texture))
                                 : nullptr;
             GLuint unit = static_cast<GLuint>(parameter.sampler);
-            gl.ActiveTexture(GL_TEXTURE0 + unit);
-            gl.BindTexture(GL_TEXTURE_2D, texture ? texture->GlTexture() : 0);
-            gl.BindSampler(unit, device_->Sampler(unit));
+            device_->BindTexture(unit, texture ? texture->GlTexture() : 0);
+            device_->BindSampler(unit, device_->Sampler(unit));
             break;
         }
         default:
             break;
         }
     }
-    gl.ActiveTexture(GL_TEXTURE0);
 }
 
 } // namespace platform::d3d9

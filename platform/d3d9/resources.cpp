@@ -3,6 +3,7 @@
 #include "platform/d3d9/private/impl.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstring>
 
 namespace platform::d3d9 {
@@ -166,6 +167,7 @@ Surface::Surface(Device* device, Kind kind, UINT width, UINT height, D3DFORMAT f
     device_->MakeCurrent();
     gl.GenTextures(1, &texture_);
     gl.BindTexture(GL_TEXTURE_2D, texture_);
+    device_->ForgetGlState();
     gl.TexImage2D(GL_TEXTURE_2D, 0, info->internalFormat, static_cast<GLsizei>(width), static_cast<GLsizei>(height),
                   0, info->uploadFormat, GL_UNSIGNED_BYTE, nullptr);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -175,6 +177,7 @@ Surface::Surface(Device* device, Kind kind, UINT width, UINT height, D3DFORMAT f
 
 Surface::~Surface()
 {
+    device_->SurfaceGone(this);
     FreeGl();
 }
 
@@ -187,6 +190,7 @@ void Surface::FreeGl()
         gl.DeleteFramebuffers(1, &framebuffer_);
     if (texture_)
         gl.DeleteTextures(1, &texture_);
+    device_->ForgetGlState();
     framebuffer_ = 0;
     texture_ = 0;
 }
@@ -261,6 +265,7 @@ GLuint Surface::Framebuffer()
         device_->MakeCurrent();
         gl.GenFramebuffers(1, &framebuffer_);
         gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        device_->ForgetGlState();
         GLuint texture = kind_ == Kind::TextureLevel ? parent_->GlTexture() : texture_;
         gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture,
                                 static_cast<GLint>(level_));
@@ -272,6 +277,8 @@ void Surface::ReadPixels(std::uint8_t* target, int pitch)
 {
     const FormatInfo* info = FindFormat(format_);
     device_->MakeCurrent();
+    device_->WaitForSurface(this);
+    device_->CountReadBack();
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, Framebuffer());
     gl.ReadBuffer(window_ ? GL_BACK : GL_COLOR_ATTACHMENT0);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -286,6 +293,7 @@ void Surface::ReadPixels(std::uint8_t* target, int pitch)
                       target);
     }
     gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    device_->ForgetGlState();
     if (format_ == D3DFMT_X8R8G8B8)
         for (UINT y = 0; y < height_; ++y)
             for (UINT x = 0; x < width_; ++x)
@@ -331,6 +339,7 @@ HRESULT Surface::UnlockRect()
         const FormatInfo* info = FindFormat(format_);
         device_->MakeCurrent();
         gl.BindTexture(GL_TEXTURE_2D, kind_ == Kind::TextureLevel ? parent_->GlTexture() : texture_);
+        device_->ForgetGlState();
         gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
         gl.PixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(width_));
         const std::uint8_t* first =
@@ -374,6 +383,7 @@ void Surface::WriteWindowRect()
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.DeleteFramebuffers(1, &framebuffer);
     gl.DeleteTextures(1, &texture);
+    device_->ForgetGlState();
 }
 
 // ---------------------------------------------------------------------------
@@ -390,6 +400,7 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
     device_->MakeCurrent();
     gl.GenTextures(1, &texture_);
     gl.BindTexture(GL_TEXTURE_2D, texture_);
+    device_->ForgetGlState();
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (UINT i = 0; i < count; ++i) {
         Level& level = levels_[i];
@@ -416,6 +427,7 @@ Texture::~Texture()
     device_->MakeCurrent();
     if (texture_)
         gl.DeleteTextures(1, &texture_);
+    device_->ForgetGlState();
 }
 
 HRESULT Texture::GetDevice(IDirect3DDevice9** device)
@@ -492,6 +504,7 @@ void Texture::Upload(UINT level, const RECT& rect)
     const Level& data = levels_[level];
     device_->MakeCurrent();
     gl.BindTexture(GL_TEXTURE_2D, texture_);
+    device_->ForgetGlState();
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.PixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(data.width));
     gl.TexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), rect.left, rect.top, rect.right - rect.left,
@@ -558,11 +571,13 @@ HRESULT Buffer::LockRange(UINT offset, UINT size, void** data, DWORD flags)
     return D3D_OK;
 }
 
-HRESULT Buffer::UnlockRange()
+HRESULT Buffer::UnlockRange(unsigned long long* uploaded)
 {
     if (locks_ == 0)
         return D3DERR_INVALIDCALL;
     if (--locks_ == 0 && dirty_) {
+        if (uploaded)
+            *uploaded += dirtyEnd_ - dirtyBegin_;
         gl.BindBuffer(GL_COPY_WRITE_BUFFER, buffer_);
         gl.BufferSubData(GL_COPY_WRITE_BUFFER, dirtyBegin_, dirtyEnd_ - dirtyBegin_, memory_.data() + dirtyBegin_);
         dirty_ = false;
@@ -581,6 +596,7 @@ VertexBuffer::~VertexBuffer()
 {
     device_->MakeCurrent();
     buffer_.FreeGl();
+    device_->ForgetGlState();
 }
 
 HRESULT VertexBuffer::GetDevice(IDirect3DDevice9** device)
@@ -600,7 +616,10 @@ HRESULT VertexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags)
 HRESULT VertexBuffer::Unlock()
 {
     device_->MakeCurrent();
-    return buffer_.UnlockRange();
+    unsigned long long uploaded = 0;
+    const HRESULT result = buffer_.UnlockRange(&uploaded);
+    device_->CountUpload(uploaded);
+    return result;
 }
 
 HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc)
@@ -626,6 +645,7 @@ IndexBuffer::~IndexBuffer()
 {
     device_->MakeCurrent();
     buffer_.FreeGl();
+    device_->ForgetGlState();
 }
 
 HRESULT IndexBuffer::GetDevice(IDirect3DDevice9** device)
@@ -645,7 +665,39 @@ HRESULT IndexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags)
 HRESULT IndexBuffer::Unlock()
 {
     device_->MakeCurrent();
-    return buffer_.UnlockRange();
+    unsigned long long uploaded = 0;
+    const HRESULT result = buffer_.UnlockRange(&uploaded);
+    device_->CountUpload(uploaded);
+    if (uploaded > 0)
+        range_.valid = false;
+    return result;
+}
+
+void IndexBuffer::IndexRange(UINT start, UINT count, UINT size, long long& low, long long& high)
+{
+    if (range_.valid && range_.start == start && range_.count == count && range_.size == size) {
+        low = range_.low;
+        high = range_.high;
+        return;
+    }
+    const std::uint8_t* data = Data() + static_cast<std::size_t>(start) * size;
+    low = std::numeric_limits<long long>::max();
+    high = -1;
+    for (UINT i = 0; i < count; ++i) {
+        long long index;
+        if (size == 2) {
+            std::uint16_t v;
+            std::memcpy(&v, data + i * 2, 2);
+            index = v;
+        } else {
+            std::uint32_t v;
+            std::memcpy(&v, data + i * 4, 4);
+            index = v;
+        }
+        low = std::min(low, index);
+        high = std::max(high, index);
+    }
+    range_ = Range{true, start, count, size, low, high};
 }
 
 HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc)

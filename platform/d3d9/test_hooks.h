@@ -18,6 +18,37 @@ void LoseDevice(IDirect3DDevice9* device, unsigned lostAnswers = 1);
 unsigned long GetDrawCallCount(IDirect3DDevice9* device);
 void ResetDrawCallCount(IDirect3DDevice9* device);
 
+// What the device handed to OpenGL since it was made or the counters were
+// reset: draws, the vertices they read, changes of the GL program and of a
+// texture unit's texture, the bytes of vertex and index data uploaded
+// (buffer unlocks and DrawPrimitiveUP), changes of the framebuffer drawn
+// into, read-backs of pixels, and the read-backs that first waited for the
+// fence of the scene that last drew their surface.
+struct DeviceCounters {
+    unsigned long draws = 0;
+    unsigned long long vertices = 0;
+    unsigned long programChanges = 0;
+    unsigned long textureChanges = 0;
+    unsigned long long bufferBytes = 0;
+    unsigned long targetChanges = 0;
+    unsigned long readBacks = 0;
+    unsigned long fenceWaits = 0;
+};
+DeviceCounters GetCounters(IDirect3DDevice9* device);
+// Zeroes every counter, the draw-call count too.
+void ResetCounters(IDirect3DDevice9* device);
+
+// The devices keep a record of what GL holds and skip the calls that would
+// change nothing. Off (for measuring what the record saves), every draw and
+// clear hands GL all of its state and uniforms again.
+void SetStateCacheEnabled(bool enabled);
+
+// The device ends every scene that drew with a fence. Scenes ended whose
+// fence has not signalled yet (the work the processor is ahead by).
+unsigned GetUnfinishedSceneCount(IDirect3DDevice9* device);
+// Scenes ended since the device was made.
+unsigned long GetEndedSceneCount(IDirect3DDevice9* device);
+
 // Number of live D3DPOOL_DEFAULT resources (those that block a Reset).
 unsigned GetDefaultPoolResourceCount(IDirect3DDevice9* device);
 

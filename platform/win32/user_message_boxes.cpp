@@ -2,11 +2,15 @@
 // set, and written to the standard error stream where no box can be shown.
 #include "platform/win32/private/user_state.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/win32/private/user_sdl.h"
+#include "platform/win32/termination.h"
 
 using namespace platform::win32::detail;
 
@@ -15,7 +19,21 @@ namespace {
 bool DialogsDisabled()
 {
     const char* value = std::getenv("VEXO_NO_DIALOGS");
-    return value && *value && std::string(value) != "0";
+    if (value && *value && std::string(value) != "0")
+        return true;
+    // A run that ends itself after so many frames is scripted too.
+    const char* frames = std::getenv("VEXO_QUIT_AFTER_FRAMES");
+    return frames && *frames;
+}
+
+// The exit code of the live ExitOnTermination.
+volatile sig_atomic_t g_terminationExitCode = 0;
+struct sigaction g_previousInterrupt;
+struct sigaction g_previousTerminate;
+
+void ExitAtOnce(int)
+{
+    _exit(g_terminationExitCode);
 }
 
 std::string WideToUtf8(const wchar_t* text)
@@ -114,3 +132,23 @@ int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT ty
     const std::string title = caption ? WideToUtf8(caption) : std::string("Error");
     return MessageBoxA(owner, body.c_str(), title.c_str(), type);
 }
+
+namespace platform::win32 {
+
+ExitOnTermination::ExitOnTermination(int exitCode)
+{
+    g_terminationExitCode = exitCode;
+    struct sigaction action {};
+    action.sa_handler = ExitAtOnce;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &g_previousInterrupt);
+    sigaction(SIGTERM, &action, &g_previousTerminate);
+}
+
+ExitOnTermination::~ExitOnTermination()
+{
+    sigaction(SIGINT, &g_previousInterrupt, nullptr);
+    sigaction(SIGTERM, &g_previousTerminate, nullptr);
+}
+
+} // namespace platform::win32

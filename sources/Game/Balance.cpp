@@ -1,6 +1,9 @@
 // The balance constants and their file.
 #include "sources/Game/Balance.h"
 
+#include <cstdio>
+#include <string>
+
 #include "game/src/properties.h"
 #include "vexo/gluck.h"
 #include "vexo/resource/manager.h"
@@ -33,16 +36,20 @@ Balance::Balance(const vexo::filesystem::String& path)
 
     game::Properties table;
     bool parsed = false;
+    std::string why = "it does not open or holds what a balance file may not";
     try {
         vexo::xml::Root root(table, "Balance");
         vexo::xml::StreamResource stream(vexo::resource::Manager::CreateResource(path));
         parsed = stream.Parse(root);
-    } catch (const vexo::Gluck&) {
+    } catch (const vexo::Gluck& error) {
         // A document the XML reader refuses is a broken file: the defaults stay.
         parsed = false;
+        why = error.description;
     }
-    if (!parsed)
+    if (!parsed) {
+        std::fprintf(stderr, "Balance: %s not read, the built-in constants stay: %s\n", path.c_str(), why.c_str());
         return;
+    }
     for (int k = 0; k < KeyCount; ++k)
         m_values[k] = table.GetInt(vexo::Atom(kKeys[k].name), kKeys[k].defaultValue);
 }

@@ -1,6 +1,7 @@
 // Candies, monsters and power-ups.
 #include "sources/Game/Character.h"
 
+#include "sources/Game/GroupRefresh.h"
 #include "sources/Game/LevelContext.h"
 #include "sources/Game/LevelSettings.h"
 #include "sources/Game/LinkRegistry.h"
@@ -68,16 +69,7 @@ bool Character::OnRootNode(SceneNode* root)
 
 void Character::RefreshGroup()
 {
-    const std::vector<Shape*> group = GetGroup();
-    const int size = static_cast<int>(group.size());
-    const int minimum = GetLevelSettings().minGroup;
-    m_groupSize = size;
-    SetRemovable(size >= minimum);
-    for (Shape* member : group)
-        if (auto* character = dynamic_cast<Character*>(member)) {
-            character->m_groupSize = size;
-            character->SetRemovable(character->m_groupSize >= minimum);
-        }
+    ApplyGroup(*this, GetGroup());
 }
 
 int Character::GetType() const

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "game/src/game_definition.h"
 #include "platform/win32/shell.h"
+#include "platform/win32/termination.h"
 #include "platform/win32/user.h"
 #include "sources/Game/Profile.h"
 #include "sources/Game/SizeManager.h"
@@ -44,6 +46,15 @@ private:
     TibboLumoApplication& m_application;
     long m_left;
 };
+
+// VEXO_NO_DIALOGS (but "0") or VEXO_QUIT_AFTER_FRAMES set: a run that no
+// one watches.
+bool IsScriptedRun()
+{
+    const char* noDialogs = std::getenv("VEXO_NO_DIALOGS");
+    const char* frames = std::getenv("VEXO_QUIT_AFTER_FRAMES");
+    return (noDialogs && *noDialogs && std::string(noDialogs) != "0") || (frames && *frames);
+}
 
 long FrameLimitFromEnvironment()
 {
@@ -124,12 +135,22 @@ std::string FailureText(const vexo::Gluck& error)
     return text;
 }
 
-void ReportFailure(const std::string& text, const std::string& caption, const std::string& commandLine)
+void ReportFailure(const std::string& text, const std::string& caption, const std::string& commandLine,
+                   int exitCode)
 {
+    // Set before the text goes out, so that whoever reads it may end the box.
+    const platform::win32::ExitOnTermination exitOnTermination(exitCode);
     std::fputs(text.c_str(), stderr);
     std::fflush(stderr);
-    if (commandLine != kStarterCommandLine)
-        MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK);
+    if (commandLine == kStarterCommandLine)
+        return;
+    if (IsScriptedRun()) {
+        // Nobody would answer the box: its caption and text go out instead.
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        std::fflush(stderr);
+        return;
+    }
+    MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK);
 }
 
 int RunGame(const std::string& commandLine)
@@ -153,10 +174,10 @@ int RunGame(const std::string& commandLine)
             ShellExecuteA(nullptr, "open", vexo::filesystem::String(file).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
         application.reset();
     } catch (const vexo::GluckBadResource& error) {
-        ReportFailure(FailureText(error), "catch(const GluckBadResource &gluck)", commandLine);
+        ReportFailure(FailureText(error), "catch(const GluckBadResource &gluck)", commandLine, 1);
         return 1;
     } catch (const vexo::Gluck& error) {
-        ReportFailure(FailureText(error), "catch(const Gluck &gluck)", commandLine);
+        ReportFailure(FailureText(error), "catch(const Gluck &gluck)", commandLine, 2);
         return 2;
     }
     return 0;

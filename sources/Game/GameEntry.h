@@ -9,7 +9,10 @@
 // 1 after an engine resource error, 2 after any other engine error.
 //
 // VEXO_QUIT_AFTER_FRAMES=N in the environment makes the game request its own
-// exit after N frames (scripted runs).
+// exit after N frames (scripted runs); such a run, like one with
+// VEXO_NO_DIALOGS, writes the error box to the standard error stream instead
+// of showing it. SIGINT and SIGTERM while the error box is up end the
+// process with the error's exit code.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -45,8 +48,12 @@ WindowSize ChooseWindowSize(std::int32_t gameWidth, std::int32_t gameHeight,
 std::string FailureText(const vexo::Gluck& error);
 // Writes the text to the standard error stream and, unless the command line
 // is exactly "Starter", shows it in a box with the caption (no owner, OK
-// only).
-void ReportFailure(const std::string& text, const std::string& caption, const std::string& commandLine);
+// only); a scripted run (VEXO_NO_DIALOGS or VEXO_QUIT_AFTER_FRAMES set)
+// writes "CAPTION: TEXT" there instead of showing the box, since nobody
+// would answer it. While the box is up, SIGINT and SIGTERM end the process
+// with the exit code given, the one the failure ends the run with.
+void ReportFailure(const std::string& text, const std::string& caption, const std::string& commandLine,
+                   int exitCode);
 
 // After the application's Initialize: the window sized (ChooseWindowSize over
 // the game file's size and the desktop), then fullscreen when the profile

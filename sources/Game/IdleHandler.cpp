@@ -1,6 +1,7 @@
 // The idle timer: the loss when no move is left, and the monsters bar's wish.
 #include "sources/Game/IdleHandler.h"
 
+#include "sources/Game/GroupRefresh.h"
 #include "sources/Game/Level.h"
 #include "sources/Game/MonstersBar.h"
 #include "sources/Game/Shape.h"
@@ -20,8 +21,11 @@ void IdleHandler::Update(Level& level, MonstersBar* monstersBar, float dt)
     m_timer += dt;
     if (m_timer > kNoMoveTime) {
         const Level::Shapes& shapes = level.GetShapes();
+        std::vector<Shape*> all;
+        all.reserve(shapes.size());
         for (const auto& shape : shapes)
-            shape->RefreshGroup();
+            all.push_back(shape.get());
+        RefreshGroups(all);
         const int minGroup = level.GetSettings().minGroup;
         bool movable = false;
         for (const auto& shape : shapes)

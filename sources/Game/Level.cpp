@@ -9,6 +9,7 @@
 #include "sources/Game/CannonController.h"
 #include "sources/Game/EndAnimations.h"
 #include "sources/Game/GUIController.h"
+#include "sources/Game/GroupRefresh.h"
 #include "sources/Game/GameField.h"
 #include "sources/Game/LevelDecorations.h"
 #include "sources/Game/LevelLoader.h"
@@ -31,6 +32,14 @@ namespace {
 
 const char* const kLevelTypeWords[] = {"Day", "Night", "Underwater", "Air"};
 const char* const kColorWords[] = {"None", "Red", "Yellow", "Blue", "Purple", "Orange"};
+
+// Most links one shape takes. Shapes are circles of one radius (0.41 link
+// lengths) that the physics keeps apart, so no more than seven others can
+// lie within the link length of one; a level file
+// that piles shapes on one spot would otherwise link every pair at once
+// (500 candies: 124,750 links, each a sprite and a joint, gigabytes and
+// minutes per frame).
+constexpr std::size_t kMaxLinksPerShape = 12;
 
 vexo::Atom Name(const char* text)
 {
@@ -248,7 +257,13 @@ void Level::LinkPass()
     }
     // A linked pair never links again (every shape class asks the base
     // class, which refuses a linked pair), so pairs found in the earlier
-    // shape's neighbour list are passed over without asking.
+    // shape's neighbour list are passed over without asking. Each link
+    // refreshes the group of the shape that asked for it; the refreshes
+    // wait for the end of the pass and walk each group once, which leaves
+    // the same sizes as refreshing after every link (groups only grow during
+    // the pass, and a refresh covers the whole group of the shape that
+    // grew it), at a cost linear in the links, however many are made.
+    std::vector<Shape*> asked; // the shape that asked for each link, in order
     for (std::size_t i = 0; i < count; ++i) {
         std::vector<std::uint32_t>& later = m_close[i];
         if (later.empty())
@@ -260,10 +275,16 @@ void Level::LinkPass()
             Shape& other = *m_shapes[j];
             if (std::find(linked.begin(), linked.end(), &other) != linked.end())
                 continue;
-            if (shape.CanLink(other))
-                shape.LinkTo(other);
+            if (m_links->GetNeighbours(&shape).size() >= kMaxLinksPerShape ||
+                m_links->GetNeighbours(&other).size() >= kMaxLinksPerShape)
+                continue;
+            if (shape.CanLink(other)) {
+                m_links->Link(&shape, &other);
+                asked.push_back(&shape);
+            }
         }
     }
+    RefreshGroups(asked);
 }
 
 void Level::SetActive(bool active)

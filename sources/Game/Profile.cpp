@@ -1,6 +1,9 @@
 #include "sources/Game/Profile.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include "vexo/filesystem/binary_stream.h"
@@ -53,22 +56,52 @@ std::string Profile::GetFilePath()
 void Profile::Load()
 {
     vexo::serialization::BinaryFile file(vexo::filesystem::String(m_filePath), vexo::filesystem::StdioFile::ModeRead);
-    if (file.IsOpen())
-        Read(file);
-    else
+    if (!file.IsOpen()) {
         levels.FillLevelTypes();
+        return;
+    }
+    if (!Read(file))
+        m_keepSuffix = ".bad";
+    else if (m_readVersion > kVersion)
+        m_keepSuffix = ".v" + std::to_string(m_readVersion);
 }
 
-void Profile::Read(vexo::serialization::BinaryStream& stream)
+bool Profile::KeepLoadedFile()
+{
+    if (m_keepSuffix.empty())
+        return true;
+    const vexo::filesystem::String path(m_filePath);
+    const vexo::filesystem::String copy(path.str() + m_keepSuffix);
+    std::string reason;
+    if (!vexo::filesystem::CopyFileReplacing(path, copy, &reason)) {
+        // A file gone since the load has nothing left to lose.
+        std::error_code error;
+        if (!std::filesystem::exists(std::filesystem::path(path.str()), error) && !error) {
+            m_keepSuffix.clear();
+            return true;
+        }
+        std::fprintf(stderr, "Profile not saved to %s: it was not read whole and cannot be kept as %s: %s\n",
+                     path.c_str(), copy.c_str(), reason.c_str());
+        return false;
+    }
+    std::fprintf(stderr, "Profile %s %s: kept as %s\n", path.c_str(),
+                 m_keepSuffix == ".bad" ? "was damaged" : "is of a newer version", copy.c_str());
+    m_keepSuffix.clear();
+    return true;
+}
+
+bool Profile::Read(vexo::serialization::BinaryStream& stream)
 {
     namespace s = vexo::serialization;
     bool typesFilled = false;
+    m_readVersion = 0;
     // Reads the fields in file order; false at the first one the stream does
     // not hold in full (that field and all after it keep their values).
     const auto body = [&]() {
         std::int32_t version = 0;
         if (!s::Read(stream, version))
             return false;
+        m_readVersion = version;
         // A negative or too large name length fails here, unallocated.
         if (!s::ReadString(stream, name))
             return false;
@@ -88,10 +121,16 @@ void Profile::Read(vexo::serialization::BinaryStream& stream)
             return false;
         return true;
     };
-    body();
+    bool whole = body();
     // A file that ends before its level block still gets the level types.
     if (!typesFilled)
         levels.FillLevelTypes();
+    // Bytes after the last field are a damage too, unless a newer version
+    // put them there.
+    std::uint8_t more = 0;
+    if (whole && m_readVersion <= kVersion && stream.Read(&more, 1) == 1)
+        whole = false;
+    return whole;
 }
 
 bool Profile::Write(vexo::serialization::BinaryStream& stream)
@@ -106,6 +145,8 @@ bool Profile::Write(vexo::serialization::BinaryStream& stream)
 
 bool Profile::Save()
 {
+    if (!KeepLoadedFile())
+        return false;
     vexo::serialization::MemoryBinaryStream bytes;
     Write(bytes);
     const vexo::filesystem::String path(m_filePath);

@@ -44,12 +44,24 @@ public:
     // removed, one line naming the path and the reason goes to stderr, and
     // the result is false; the profile in memory is unchanged either way
     // (but for the play time folded into `playTime`).
+    //
+    // The first save over a file that the load could not take whole keeps
+    // that file first, so that a save never costs progress the game could
+    // not read: a damaged file (one that ends inside a field, holds a name
+    // length or level count beyond its size, or has bytes after the last
+    // field) as path + ".bad", a file of a newer version N as path + ".vN",
+    // each replacing an older copy of that name, with one line on stderr.
+    // When the copy cannot be made, nothing is saved (false, one line).
     bool Save();
     void SetSaveOnDestroy(bool save) { m_saveOnDestroy = save; }
 
     // The file body. Read keeps the new-profile value of every field the
-    // stream does not hold in full and stops at the first such field.
-    void Read(vexo::serialization::BinaryStream& stream);
+    // stream does not hold in full and stops at the first such field; it
+    // answers whether the stream held every field in full and nothing after
+    // them (for a version above 3, whatever follows the version-3 fields).
+    bool Read(vexo::serialization::BinaryStream& stream);
+    // The version the last Read found (0 when it found none).
+    std::int32_t GetReadVersion() const { return m_readVersion; }
     bool Write(vexo::serialization::BinaryStream& stream);
 
     void AddPlayTime(float seconds) { pendingPlayTime += seconds; }
@@ -99,7 +111,14 @@ private:
     Profile();
     void Load();
 
+    // Keeps the file as loaded beside it, when it must be (Save).
+    bool KeepLoadedFile();
+
     std::string m_filePath;
+    // The name suffix under which the loaded file is kept before the first
+    // save ("" once kept, or when the file read whole).
+    std::string m_keepSuffix;
+    std::int32_t m_readVersion = 0;
     ::Achievements m_achievements;
     bool m_saveOnDestroy = true;
 };

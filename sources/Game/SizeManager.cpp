@@ -1,6 +1,7 @@
 // The design sizes, read from "data/default.camera" and "data/sizes.xml".
 #include "sources/Game/SizeManager.h"
 
+#include <cstdio>
 #include <string>
 
 #include "vexo/converter.h"
@@ -14,12 +15,17 @@ constexpr const char* kPlace = "SizeManager::SizeManager";
 constexpr const char* kCameraFile = "data/default.camera";
 constexpr const char* kSizesFile = "data/sizes.xml";
 
-// The attribute as a number; 0 when it is missing or holds no digit.
-float ReadNumber(const vexo::xml::parser::Node& element, const char* attribute)
+// The attribute as a number; 0 when it is missing or holds no digit, which
+// leaves the game without that size: one line on stderr says so.
+float ReadNumber(const vexo::xml::parser::Node& element, const char* attribute, const char* file)
 {
     float value = 0.0f;
-    if (!vexo::converter::ParseFloat(element.GetAttribute(attribute), value))
+    const std::string text = element.GetAttribute(attribute);
+    if (!vexo::converter::ParseFloat(text, value)) {
+        std::fprintf(stderr, "SizeManager: %s: %s %s \"%s\" is not a number: 0 taken\n", file,
+                     element.GetName().c_str(), attribute, text.c_str());
         return 0.0f;
+    }
     return value;
 }
 
@@ -54,8 +60,8 @@ SizeManager::Sizes SizeManager::Read()
         const vexo::xml::parser::Node parallel = FirstElement(camera.GetRoot(), "CameraParallel");
         if (!parallel)
             throw vexo::Gluck(kPlace, std::string("Cannot found \"") + kCameraFile + "\"");
-        sizes.cameraWidth = ReadNumber(parallel, "Width");
-        sizes.cameraHeight = ReadNumber(parallel, "Height");
+        sizes.cameraWidth = ReadNumber(parallel, "Width", kCameraFile);
+        sizes.cameraHeight = ReadNumber(parallel, "Height", kCameraFile);
     }
     vexo::xml::parser::SimpleParser file{vexo::filesystem::String(kSizesFile)};
     const vexo::xml::parser::Node root = file.GetRoot();
@@ -65,8 +71,8 @@ SizeManager::Sizes SizeManager::Read()
     const vexo::xml::parser::Node field = FirstElement(root, "GameField");
     if (!field)
         throw vexo::Gluck(kPlace, std::string("Cannot found GameField node in \"") + kSizesFile + "\"");
-    sizes.fieldWidth = ReadNumber(field, "Width");
-    sizes.fieldHeight = ReadNumber(field, "Height");
+    sizes.fieldWidth = ReadNumber(field, "Width", kSizesFile);
+    sizes.fieldHeight = ReadNumber(field, "Height", kSizesFile);
     return sizes;
 }
 

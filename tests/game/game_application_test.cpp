@@ -18,6 +18,7 @@
 #include "platform/d3d9/test_hooks.h"
 #include "tests/support/render_support.h"
 #include "tests/support/scene_app.h"
+#include "tests/support/wait.h"
 #include "vexo/animation/animation_manager.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
 #include "vexo/lib3d/material/precache.h"
@@ -189,16 +190,18 @@ TEST(GameApplication, PicturesLeftToPrecacheHoldTheStartScreenBack)
     // not updated, and frames whose precache step met pending work are not
     // presented.
     int held = 0;
-    for (; held < 500 && vexo::lib3d::material::has_pending_precache(); ++held) {
-        EXPECT_TRUE(app.Update(0.1f));
-        EXPECT_EQ(Take(log), "sound 0.100000001 music 0.100000001");
-        const bool presented = app.DrawFrame();
-        if (held == 0) {
-            EXPECT_FALSE(presented);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_FALSE(vexo::lib3d::material::has_pending_precache());
+    ASSERT_TRUE(vexo_test::WaitFor(
+        "the start screen's picture to precache", [] { return !vexo::lib3d::material::has_pending_precache(); },
+        [&] {
+            EXPECT_TRUE(app.Update(0.1f));
+            EXPECT_EQ(Take(log), "sound 0.100000001 music 0.100000001");
+            const bool presented = app.DrawFrame();
+            if (held == 0) {
+                EXPECT_FALSE(presented);
+            }
+            ++held;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }));
     EXPECT_GT(held, 0);
     EXPECT_TRUE(app.Update(0.1f));
     EXPECT_EQ(Take(log), "sound 0.100000001 screen 0.100000001 music 0.100000001");

@@ -3,7 +3,8 @@
 # exits and level events printed (tests/sources/gameprobe.cpp).
 add_executable(gameprobe ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe.cpp
                ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe_steps.cpp
-               ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe_play.cpp)
+               ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe_play.cpp
+               ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe_state.cpp)
 target_link_libraries(gameprobe PRIVATE tibbolumo_game vexo_test_support)
 target_compile_definitions(gameprobe PRIVATE VEXO_DATA_PACKAGE="${VEXO_DATA_PACKAGE}")
 add_dependencies(gameprobe content_package)
@@ -28,6 +29,9 @@ function(vexo_gameprobe_test name status expect error shots)
   set_tests_properties(gameprobe.${name} PROPERTIES TIMEOUT 300)
 endfunction()
 
+# A picture is taken, or a node pressed, a fixed count of frames after
+# `settle`: what a screen or window shows starts only once its pictures have
+# loaded on the background threads, however long that takes.
 # The flow starts on the game screen with level 1 (seed 1): a running level
 # two seconds after its start (each shot once the pictures have loaded), the back key's pause window, a second back key
 # resumes; then the level is played to its win and the finish window shows.
@@ -56,11 +60,11 @@ vexo_gameprobe_test(menus 0
   "^0 activate SplashScreen\n[0-9]+ deleted SplashScreen\n[0-9]+ activate MainMenuScreen\n[0-9]+ exit Game\n[0-9]+ deleted MainMenuScreen\n[0-9]+ activate LevelSelectScreen\n[0-9]+ window QRCodeWindow open\n[0-9]+ window QRCodeWindow close\n[0-9]+ exit Game\n[0-9]+ deleted LevelSelectScreen\n[0-9]+ activate GameScreen\n[0-9]+ level 1 start\n[0-9]+ window PauseWindow open\n[0-9]+ exit Menu\n[0-9]+ window PauseWindow close\n[0-9]+ deleted GameScreen\n[0-9]+ activate LevelSelectScreen\n[0-9]+ exit Menu\n[0-9]+ deleted LevelSelectScreen\n[0-9]+ activate MainMenuScreen\n[0-9]+ deleted MainMenuScreen\n$"
   "^$"
   "splash.ppm=splash.ppm;menu.ppm=menu.ppm;levels1.ppm=levels1.ppm;levels2.ppm=levels2.ppm;qr.ppm=qr.ppm"
-  --start Splash frames:150 shot:splash.ppm "wait:activate MainMenuScreen" settle frames:150 shot:menu.ppm
+  --start Splash settle frames:150 shot:splash.ppm "wait:activate MainMenuScreen" settle frames:150 shot:menu.ppm
   press:PlayButton "wait:activate LevelSelectScreen" settle frames:90 shot:levels1.ppm
-  press:ButtonRight frames:90 shot:levels2.ppm
+  press:ButtonRight settle frames:90 shot:levels2.ppm
   press:ButtonQRCode "wait:window QRCodeWindow open" settle frames:60 shot:qr.ppm
-  press:BackButton "wait:window QRCodeWindow close" press:ButtonLeft frames:60 "press:LevelButton#1" "wait:level 1 start"
+  press:BackButton "wait:window QRCodeWindow close" press:ButtonLeft settle frames:60 "press:LevelButton#1" "wait:level 1 start"
   frames:60 back "wait:window PauseWindow open" settle frames:60 press:Exit "wait:activate LevelSelectScreen"
   settle frames:60 back "wait:activate MainMenuScreen")
 # press:NODE#K: the K-th node of the name; past the last one the step fails.
@@ -90,3 +94,34 @@ vexo_gameprobe_test(level_file_no_level 1 "" "^gameprobe: no level 99 for x[.]xm
   --level 99 --level-file x.xml wait:level)
 # A step that names no exit is refused.
 vexo_gameprobe_test(bad_exit 2 "" "^gameprobe: bad step exit:\nusage: gameprobe " "" exit:)
+
+# gameprobe.field_state.LEVEL.WxH: the level played for 60 s of game time at
+# that client size, three random taps (seed 1) and one "state" a second;
+# gameprobe_fieldcheck finds what the player could not see or tap (shapes
+# out of the field or under the ground, links joined to nothing, shapes
+# not drawn, collected monsters left behind). One test per level and size,
+# so that they run side by side.
+add_executable(gameprobe_fieldcheck ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe_fieldcheck.cpp)
+function(vexo_gameprobe_field_test level width height)
+  set(_steps "")
+  foreach(_second RANGE 1 60)
+    list(APPEND _steps taps:3 state)
+  endforeach()
+  set(_name gameprobe.field_state.${level}.${width}x${height})
+  add_test(NAME ${_name}
+           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe>
+                   "-DARGS=--level;${level};--size;${width}x${height};wait:level;${_steps}"
+                   -DCHECK=$<TARGET_FILE:gameprobe_fieldcheck> -DWIDTH=${width} -DHEIGHT=${height}
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/field_state_${level}_${width}x${height}
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/sources/Game/gameprobe_field_check.cmake)
+  set_tests_properties(${_name} PROPERTIES TIMEOUT 600)
+endfunction()
+foreach(_level RANGE 1 7)
+  vexo_gameprobe_field_test(${_level} 1024 768)
+  vexo_gameprobe_field_test(${_level} 1280 1024)
+endforeach()
+# The start caption shows when the level starts and is gone five seconds
+# later (the texts after the state hold no "StartLabel").
+vexo_gameprobe_test(start_caption 0
+  "\n[0-9]+ text StartLabel Level 3\n.*\n[0-9]+ collected [0-9]+\n([0-9]+ text ([^S]|S[^t])[^\n]*\n)*[0-9]+ deleted GameScreen\n$"
+  "^$" "" --level 3 wait:level texts frames:300 state texts)

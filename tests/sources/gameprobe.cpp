@@ -1,7 +1,8 @@
-// gameprobe [--seed N] [--level N] [--level-file PATH] [--start ENTRY] [--realtime] [--clock] STEP...
+// gameprobe [--seed N] [--level N] [--level-file PATH] [--start ENTRY] [--size WxH] [--realtime]
+//           [--clock] STEP...
 //
 // Runs the game's application over the build's data package in a 1024 x 768
-// window (windowed, only injected input), frames of exactly 1/60 s (with
+// window (--size WxH: that client size; windowed, only injected input), frames of exactly 1/60 s (with
 // --realtime: the measured time since the previous frame, limited as the
 // framework limits it, so the run takes as long as a player's), the
 // game's random generator seeded with N (default 1) where the game seeds it;
@@ -24,12 +25,15 @@
 //                             play earned (0 for a loss) and the level's
 //                             time in seconds with one decimal
 //   F text NODE TEXT          a visible text node (the "texts" step)
+//   F field|ground|shape|link|collected ...
+//                             the running level as drawn (the "state"
+//                             step, gameprobe_state.h)
 // With --clock every line ends with " @MS", the wall milliseconds since the
 // probe started.
 //
 // Errors: an engine error ("place: description"), a step that cannot act or
-// is not done within 36,000 frames: the message on stderr, status 1; bad
-// arguments: usage, status 2.
+// is not done within 36,000 frames (and three minutes): the message on
+// stderr, status 1; bad arguments: usage, status 2.
 #include <cxxabi.h>
 
 #include <chrono>
@@ -50,6 +54,7 @@
 #include "game/src/window_manager.h"
 #include "game/src/windows/window_base.h"
 #include "gameprobe_play.h"
+#include "gameprobe_state.h"
 #include "gameprobe_steps.h"
 #include "platform/win32/user.h"
 #include "platform/win32/user_test_hooks.h"
@@ -80,11 +85,12 @@ namespace {
 
 namespace hooks = platform::win32_test;
 
-constexpr int kWidth = gameprobe::kClientWidth;
-constexpr int kHeight = gameprobe::kClientHeight;
 constexpr float kFrameTime = 1.0f / 60.0f;
-// A step not done within this many frames fails the run.
+// A step not done within this many frames fails the run, once it has also
+// run for this long: frames pass quickly while a screen waits for pictures
+// that background threads load, and a busy machine loads slowly.
 constexpr int kStepFrameLimit = 36000;
+constexpr std::chrono::seconds kStepTimeLimit{180};
 
 int g_frame = 0;
 unsigned g_seed = 1;
@@ -233,8 +239,8 @@ private:
         parameters.caption = "gameprobe";
         parameters.commandLine = "";
         parameters.applicationName = "tibbolumo";
-        parameters.width = kWidth;
-        parameters.height = kHeight;
+        parameters.width = gameprobe::clientWidth;
+        parameters.height = gameprobe::clientHeight;
         return parameters;
     }
 
@@ -514,15 +520,17 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
     ShowWindow(app.Handle(), SW_SHOWNORMAL);
     RECT frame{};
     GetWindowRect(app.Handle(), &frame);
-    MoveWindow(app.Handle(), frame.left, frame.top, kWidth, kHeight, FALSE);
+    MoveWindow(app.Handle(), frame.left, frame.top, gameprobe::clientWidth, gameprobe::clientHeight, FALSE);
     Watcher watcher(app);
     g_frame = 0;
     app.Initialize();
     watcher.Poll();
 
     gameprobe::Player player;
+    gameprobe::RandomTapper tapper(g_seed);
     std::size_t current = 0;
     int stepFrames = 0;     // frames the current step has run
+    auto stepStarted = std::chrono::steady_clock::now();
     bool pressed = false;   // a touch is held, released at the next frame
     bool acted = false;     // the current step did its one-time act
     bool released = false;  // its touch was released
@@ -565,6 +573,27 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
             } else if (!acted && step.kind == "texts") {
                 PrintScreenTexts(watcher.GetScreen());
                 acted = true;
+            } else if (!acted && step.kind == "state") {
+                gameprobe::PrintState(watcher.GetScreen(), &Print);
+                acted = true;
+            } else if (step.kind == "taps") {
+                if (!acted)
+                    tapper.Begin(step.count);
+                acted = true;
+                int x = 0;
+                int y = 0;
+                switch (tapper.Frame(watcher.GetScreen(), x, y)) {
+                case gameprobe::RandomTapper::Wait:
+                    break;
+                case gameprobe::RandomTapper::Tap:
+                    hooks::InjectMouseMove(app.Handle(), x, y);
+                    hooks::InjectMouseButton(app.Handle(), 0, true);
+                    pressed = true;
+                    break;
+                case gameprobe::RandomTapper::Done:
+                    done = true;
+                    break;
+                }
             } else if (!acted && step.kind == "shot") {
                 app.shot = step.argument;
                 acted = true;
@@ -605,6 +634,7 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
         }
         running = app.Update(dt);
         watcher.Poll();
+        gameprobe::TrackMonsters(watcher.GetScreen());
         app.presented = false;
         if (DrawsFrame(steps, current))
             app.DrawFrame();
@@ -628,7 +658,7 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
             done = stepFrames >= step.count;
         } else if (step.kind == "tap" || step.kind == "press") {
             done = released;
-        } else if (step.kind == "back" || step.kind == "exit" || step.kind == "texts") {
+        } else if (step.kind == "back" || step.kind == "exit" || step.kind == "texts" || step.kind == "state") {
             done = acted;
         } else if (step.kind == "shot") {
             done = app.shot.empty() && app.presented;
@@ -640,13 +670,15 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
         if (done) {
             ++current;
             stepFrames = 0;
+            stepStarted = std::chrono::steady_clock::now();
             acted = false;
             released = false;
             // What the finished step set off, from its first frame on,
             // counts for the next wait.
             waitFrom = stepFrom;
             stepFrom = g_lines.size();
-        } else if (stepFrames >= kStepFrameLimit) {
+        } else if (stepFrames >= kStepFrameLimit &&
+                   std::chrono::steady_clock::now() - stepStarted >= kStepTimeLimit) {
             throw StepFailure("step " + step.text + " not done within " + std::to_string(kStepFrameLimit) + " frames");
         }
     }
@@ -655,11 +687,25 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
     return 0;
 }
 
+// "WxH", each a whole number from 64 to 8192.
+bool ParseSize(const std::string& text, int& width, int& height)
+{
+    const std::size_t x = text.find('x');
+    int w = 0;
+    int h = 0;
+    if (x == std::string::npos || !vexo::converter::ParseInt(text.substr(0, x), w) ||
+        !vexo::converter::ParseInt(text.substr(x + 1), h) || w < 64 || h < 64 || w > 8192 || h > 8192)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: gameprobe [--seed N] [--level N] [--level-file PATH] [--start ENTRY] [--realtime] [--clock] "
-                 "STEP...\n");
+                 "usage: gameprobe [--seed N] [--level N] [--level-file PATH] [--start ENTRY] [--size WxH] "
+                 "[--realtime] [--clock] STEP...\n");
     return 2;
 }
 
@@ -684,6 +730,9 @@ int main(int argc, char** argv)
         } else if (arg == "--start" && i + 1 < argc) {
             start = argv[++i];
             if (start.empty())
+                return Usage();
+        } else if (arg == "--size" && i + 1 < argc) {
+            if (!ParseSize(argv[++i], gameprobe::clientWidth, gameprobe::clientHeight))
                 return Usage();
         } else if ((arg == "--seed" || arg == "--level") && i + 1 < argc) {
             if (!vexo::converter::ParseInt(argv[++i], value) || value < 0 || (arg == "--level" && value == 0))

@@ -74,8 +74,8 @@ bool LayerPointToClient(vexo::lib3d::node::Camera& camera, float px, float py, i
     const float cw = m(3, 0) * px + m(3, 1) * py + m(3, 3);
     if (cw == 0.0f)
         return false;
-    x = static_cast<int>((cx / cw + 1.0f) * 0.5f * kClientWidth);
-    y = static_cast<int>((1.0f - cy / cw) * 0.5f * kClientHeight);
+    x = static_cast<int>((cx / cw + 1.0f) * 0.5f * clientWidth);
+    y = static_cast<int>((1.0f - cy / cw) * 0.5f * clientHeight);
     return true;
 }
 

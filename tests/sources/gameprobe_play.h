@@ -22,9 +22,9 @@ class Node;
 
 namespace gameprobe {
 
-// Client size of the probe's window.
-inline constexpr int kClientWidth = 1024;
-inline constexpr int kClientHeight = 768;
+// Client size of the probe's window (--size WxH; 1024 x 768 by default).
+inline int clientWidth = 1024;
+inline int clientHeight = 768;
 
 // The node's global position in client pixels, through the camera of the
 // screen layer or window layer whose root holds it.

@@ -105,6 +105,11 @@ bool ParseShot(Step& step)
     return !step.argument.empty();
 }
 
+bool ParseTaps(Step& step)
+{
+    return ParseInt(step.argument, step.count) && step.count >= 0;
+}
+
 // The kinds and their parsers. A parser checks the argument and fills the
 // record's fields.
 const std::map<std::string, bool (*)(Step&)>& Parsers()
@@ -113,6 +118,8 @@ const std::map<std::string, bool (*)(Step&)>& Parsers()
         {"wait", &ParseWait},   {"frames", &ParseFrames}, {"tap", &ParseTap},   {"press", &ParsePress},
         {"settle", &ParseNone}, {"play", &ParsePlay},     {"back", &ParseNone}, {"shot", &ParseShot},
         {"exit", &ParseExit},   {"texts", &ParseNone},
+        // The level as the player sees it (gameprobe_state.h).
+        {"state", &ParseNone},  {"taps", &ParseTaps},
     };
     return parsers;
 }

@@ -28,6 +28,10 @@
 //   shot:FILE         the next presented frame as a binary PPM
 //   texts             "F text NODE TEXT" for each visible text node of the
 //                     screen, then of its open windows (first opened first)
+//   state             the running level's field, ground, shapes, drawn
+//                     links and collected monsters (gameprobe_state.h)
+//   taps:K            K random live candies tapped, one every 20 frames,
+//                     until the level ends (gameprobe_state.h)
 //
 // A kind takes its argument after the first ':'; a new kind joins the table
 // in gameprobe_steps.cpp with its parser.
@@ -41,7 +45,7 @@ struct Step {
     std::string kind;
     // The text after the first ':' (empty for a kind without argument).
     std::string argument;
-    // frames: the count; tap: the client pixel.
+    // frames, taps: the count; tap: the client pixel.
     int count = 0;
     int x = 0;
     int y = 0;

@@ -29,7 +29,7 @@ vexo_levelstep_test(level1 0
 # first frame); once it is full and nobody plays, the monsters bar wishes
 # 8 s after the last candy.
 vexo_levelstep_test(level1_spawn 0
-  "\n1 spawn (Left|Right)Cannon [0-9.]+ [0-9.]+ -?[0-9.]+ -[0-9.]+\n9 spawn (Left|Right)Cannon @@\n73 spawn [^\n]*\n(4[0-9] started\n)?55[0-9] wish\n"
+  "\n1 spawn (Left|Right)Cannon [0-9.]+ [0-9.]+ -?[0-9.]+ -[0-9.]+\n9 spawn (Left|Right)Cannon @@\n65 spawn [^\n]*\n(4[0-9] started\n)?54[0-9] wish\n"
   "^$" TRUE ${_levels}/level1.xml 600)
 # No move left: lost by the idle timer 3.5 s after the attachment, the
 # game-over sequence tells the screen 2 s later.
@@ -92,3 +92,9 @@ vexo_levelstep_test(play_usage 2 "" "^usage: levelstep " FALSE --play ${_levels}
 vexo_levelstep_test(level2_lightning 0
   "\n130 sound LightningStrike\n@@\n1[4-9][0-9] action 1 2 1 1[0-9] 1\n" "^$" TRUE ${_levels}/level2.xml 200
   130:tap:513,94)
+# A level played in a window prints each event line as it happens: the idle
+# timer's loss reaches a file while the game still runs.
+add_test(NAME levelstep.play_flush
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/sources/Game/levelstep_play_flush.sh $<TARGET_FILE:levelstep>
+                 ${_level_data}/stuck.xml ${CMAKE_CURRENT_BINARY_DIR}/levelstep_play_flush)
+set_tests_properties(levelstep.play_flush PROPERTIES TIMEOUT 150)

@@ -1,7 +1,9 @@
 // levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES
 // [STEP...]: a level file run without a display on the game's data package.
 // levelstep [--seed N] [--pak FILE] [--number N] --play LEVEL: the level
-// played in a window with the mouse (levelstep_play.h). A stand-in
+// played in a window with the mouse (levelstep_play.h), numbered (without
+// --number) by the digits that end its file name ("level2.xml": 2; none: 1).
+// A stand-in
 // site holds the game screen's layer scenes (data/screens/game_*.scene) and the
 // cameras "Default" and "GameFieldCamera" of the design camera
 // (data/default.camera). The level is read from the file LEVEL, attached,
@@ -97,6 +99,22 @@ public:
     bool IsPaused() const override { return false; }
     void OnLevelFinished(int score, float time, bool won) override;
 };
+
+// The number that ends the file name's stem ("levels/level12.xml": 12), or
+// 1 when it ends in no digit.
+long NumberInName(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    std::string stem = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    stem = stem.substr(0, stem.find('.'));
+    std::size_t digits = stem.size();
+    while (digits > 0 && stem[digits - 1] >= '0' && stem[digits - 1] <= '9')
+        --digits;
+    const std::string number = stem.substr(digits);
+    if (number.empty() || number.size() > 9)
+        return 1;
+    return std::strtol(number.c_str(), nullptr, 10);
+}
 
 int Usage()
 {
@@ -260,6 +278,7 @@ int main(int argc, char** argv)
 {
     long seed = 1;
     long number = 1;
+    bool numbered = false;
     double dt = 1.0 / 60.0;
     std::string pak = VEXO_DATA_PACKAGE;
     const char* levelFile = nullptr;
@@ -278,6 +297,7 @@ int main(int argc, char** argv)
         } else if (arg == "--number" && i + 1 < argc) {
             if (!ParseCount(argv[++i], number))
                 return Usage();
+            numbered = true;
         } else if (arg == "--dt" && i + 1 < argc) {
             char* end = nullptr;
             const char* text = argv[++i];
@@ -316,6 +336,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (play && !numbered)
+        number = NumberInName(levelFile);
     if (play)
         return levelstep_play::Play(bytes, pak, static_cast<unsigned>(seed), static_cast<int>(number));
 

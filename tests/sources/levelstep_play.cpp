@@ -84,14 +84,6 @@ private:
     const int& m_frame;
 };
 
-std::unique_ptr<vexo::lib3d::node::Root> ReadLayer(const char* name, const char* scene)
-{
-    auto root = std::make_unique<vexo::lib3d::node::Root>(vexo::Atom(name));
-    if (!vexo::lib3d::node::ReadScene(*root, vexo::filesystem::String(scene)))
-        throw vexo::Gluck("levelstep", std::string("Cannot read ") + scene);
-    return root;
-}
-
 // Frames to run before quitting by themselves (VEXO_QUIT_AFTER_FRAMES), or
 // -1 for no end.
 long QuitAfterFrames()
@@ -108,6 +100,8 @@ long QuitAfterFrames()
 
 int Play(const std::string& bytes, const std::string& pak, unsigned seed, int number)
 {
+    // Each event line reaches a pipe or a file as it happens.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // As the game does at start: render lists draw links.
     LinksRenderer::Register();
     auto services = std::make_unique<Services>([&pak] {
@@ -146,10 +140,9 @@ int Play(const std::string& bytes, const std::string& pak, unsigned seed, int nu
         RegisterTutorialNodeTypes();
         const SizeManager& sizes = SizeManager::Instance();
         leveltest::LevelSite site(sizes.cameraWidth, sizes.cameraHeight);
-        site.SetLayer("GameField", ReadLayer("GameField", "data/screens/game_field.scene"));
-        site.SetLayer("Default", ReadLayer("Default", "data/screens/game_default.scene"));
-        site.SetLayer("Background", ReadLayer("Background", "data/screens/game_background.scene"));
-        site.SetLayer("Tutorial", ReadLayer("Tutorial", "data/screens/game_tutorial.scene"));
+        // The layers as the game screen has them, each the size of the
+        // design camera (the background picture fills its layer).
+        site.LoadGameScreen();
         LevelProfile profile;
         profile.number = number;
         std::unique_ptr<Level> level;

@@ -12,12 +12,12 @@ set(_session_steps
   "wait:activate MainMenuScreen" settle frames:150 texts shot:menu.ppm
   press:InfoButton "wait:activate CreditsScreen" settle frames:150 texts shot:credits.ppm
   press:ButtonBack "wait:activate MainMenuScreen" settle frames:150
-  press:PlayButton "wait:activate LevelSelectScreen" settle frames:90 press:ButtonRight frames:90 texts
+  press:PlayButton "wait:activate LevelSelectScreen" settle frames:90 press:ButtonRight settle frames:90 texts
   shot:levelselect.ppm
   "press:LevelButton#7" "wait:level 7 start" settle frames:30 texts shot:level7.ppm
   "wait:window LooseWindow open" settle frames:120 texts shot:loose.ppm
   press:RestartButton "wait:level 7 start" "wait:window LooseWindow open" settle frames:120
-  press:BackButton "wait:activate LevelSelectScreen" settle frames:90 press:ButtonLeft frames:90
+  press:BackButton "wait:activate LevelSelectScreen" settle frames:90 press:ButtonLeft settle frames:90
   "press:LevelButton#1" "wait:level 1 start" settle frames:30 texts shot:level1.ppm
   back "wait:window PauseWindow open" settle frames:60 texts shot:pause.ppm back "wait:window PauseWindow close"
   play "wait:window FinishWindow open" settle frames:300 texts shot:finish.ppm

@@ -14,6 +14,7 @@
 #include "tests/support/scene_painter.h"
 #include "tests/support/texture_test_support.h"
 #include "tests/support/xml_test_support.h"
+#include "tests/support/wait.h"
 #include "vexo/lib3d/creator.h"
 #include "vexo/lib3d/hard/render_list.h"
 #include "vexo/lib3d/material/precache.h"
@@ -52,15 +53,15 @@ protected:
         return *list;
     }
 
-    // Precache steps until nothing waits to be loaded (a few seconds at most).
+    // Precache steps until nothing waits to be loaded.
     void precache_all()
     {
-        for (int i = 0; i < 2000 && vexo::lib3d::material::has_pending_precache(); ++i) {
-            vexo::lib3d::material::precache_step(vexo::GetTicks(), 0.05);
-            if (vexo::lib3d::material::has_pending_precache())
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ASSERT_FALSE(vexo::lib3d::material::has_pending_precache());
+        ASSERT_TRUE(vexo_test::WaitFor(
+            "the pictures to precache", [] { return !vexo::lib3d::material::has_pending_precache(); }, [] {
+                vexo::lib3d::material::precache_step(vexo::GetTicks(), 0.05);
+                if (vexo::lib3d::material::has_pending_precache())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }));
     }
 
     // Scene text and other files by exact name, before the fixture folder.

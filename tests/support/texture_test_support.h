@@ -20,6 +20,7 @@
 #include "vexo/lib3d/hard/texture.h"
 #include "vexo/lib3d/material/simple_texture.h"
 #include "tests/support/memory_hardware.h"
+#include "tests/support/wait.h"
 #include "vexo/pictureformat/loader.h"
 #include "vexo/resource/active.h"
 #include "vexo/xml/stream.h"
@@ -182,9 +183,7 @@ public:
 // Polls until the representation's candidate files are read.
 inline void WaitFilesReady(vexo::lib3d::material::TextureSimpleRep& rep)
 {
-    for (int i = 0; i < 4000 && !rep.files_ready(); ++i) // up to 20 s on a busy machine
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(rep.files_ready());
+    ASSERT_TRUE(vexo_test::WaitFor("the picture's files to be read", [&rep] { return rep.files_ready(); }));
 }
 
 inline std::string AtlasData() { return std::string(VEXO_TEST_DATA) + "/atlas"; }

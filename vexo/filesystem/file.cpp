@@ -120,20 +120,29 @@ bool DeleteFile(const String& path)
     return DeleteFileA(path.c_str()) != FALSE;
 }
 
-bool ReplaceFileContents(const String& path, const void* data, std::size_t size, std::string* reason)
+namespace {
+
+// Writes through `write` into the temporary file path + ".tmp", flushes it
+// to disk and renames it over the file; the temporary goes on failure.
+template <class Writer>
+bool WriteReplacing(const String& path, std::string* reason, const Writer& write)
 {
     const std::string temporary = path.str() + ".tmp";
-    const auto fail = [&](const char* step, int error) {
+    const auto fail = [&](const std::string& step, int error) {
         if (reason)
-            *reason = std::string(step) + ": " + std::strerror(error);
+            *reason = step + ": " + std::strerror(error);
         DeleteFileA(temporary.c_str());
         return false;
     };
     CreateParentFolders(path);
+    // A stale temporary (a save killed before its rename) goes first: the
+    // new bytes never follow a link left in its place.
+    DeleteFileA(temporary.c_str());
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
     if (!file)
         return fail("cannot create the temporary file", errno);
-    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+    std::string step;
+    const bool written = write(file, step);
     int error = errno;
     bool committed = written && std::fflush(file) == 0;
     if (written && !committed)
@@ -147,12 +156,48 @@ bool ReplaceFileContents(const String& path, const void* data, std::size_t size,
         committed = false;
     }
     if (!written)
-        return fail("cannot write the temporary file", error);
+        return fail(step, error);
     if (!committed)
         return fail("cannot flush the temporary file to disk", error);
     if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return fail("cannot rename the temporary file over the file", errno);
     return true;
+}
+
+} // namespace
+
+bool ReplaceFileContents(const String& path, const void* data, std::size_t size, std::string* reason)
+{
+    return WriteReplacing(path, reason, [&](std::FILE* file, std::string& step) {
+        step = "cannot write the temporary file";
+        return size == 0 || std::fwrite(data, 1, size, file) == size;
+    });
+}
+
+bool CopyFileReplacing(const String& from, const String& to, std::string* reason)
+{
+    std::FILE* source = std::fopen(from.c_str(), "rb");
+    if (!source) {
+        if (reason)
+            *reason = std::string("cannot open the file to copy: ") + std::strerror(errno);
+        return false;
+    }
+    const bool copied = WriteReplacing(to, reason, [&](std::FILE* file, std::string& step) {
+        char block[64 * 1024];
+        for (;;) {
+            const std::size_t got = std::fread(block, 1, sizeof block, source);
+            if (got > 0 && std::fwrite(block, 1, got, file) != got) {
+                step = "cannot write the temporary file";
+                return false;
+            }
+            if (got < sizeof block) {
+                step = "cannot read the file to copy";
+                return std::ferror(source) == 0;
+            }
+        }
+    });
+    std::fclose(source);
+    return copied;
 }
 
 } // namespace vexo::filesystem

@@ -53,6 +53,15 @@ bool DeleteFile(const String& path);
 // finds the old file or the new one whole. On failure the old file stays,
 // the temporary is removed, `reason` (when given) tells why, and the result
 // is false.
+// A temporary file of that name left behind by an earlier process (a save
+// killed before its rename) is removed first, so that no stale file, nor a
+// link it might be, takes the new bytes.
 bool ReplaceFileContents(const String& path, const void* data, std::size_t size, std::string* reason);
+
+// Replaces the file `to` with a copy of the file `from`, as ReplaceFileContents
+// does (a whole old file or a whole copy at any moment), reading `from` in
+// blocks. False (with `reason` when given) when `from` cannot be read or `to`
+// cannot be written; `to` is then as it was.
+bool CopyFileReplacing(const String& from, const String& to, std::string* reason);
 
 } // namespace vexo::filesystem

@@ -1,6 +1,9 @@
 #include "vexo/mp/particle_system.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/magic/mp.h"
@@ -22,6 +25,13 @@ std::unique_ptr<ParticleSystem>& Instance()
 {
     static std::unique_ptr<ParticleSystem> instance;
     return instance;
+}
+
+// The particle files said not to load, each said once per run.
+std::set<std::string>& RefusedFiles()
+{
+    static std::set<std::string> names;
+    return names;
 }
 
 // The screen size the game is designed for.
@@ -80,7 +90,12 @@ void ParticleSystem::load_file(const std::string& name)
     if (!m_loaded_files.insert(name).second)
         return;
     auto refuse = [&](const std::string& why) {
-        vexo::logs::Write("mp::ParticleSystem::load_file: " + name + ": " + why);
+        const std::string line = "mp::ParticleSystem::load_file: " + name + ": " + why;
+        vexo::logs::Write(line);
+        // The effects of a file that does not load are missing from the
+        // game: said once per file, however often it is asked for.
+        if (RefusedFiles().insert(name).second)
+            std::fprintf(stderr, "%s\n", line.c_str());
         m_loaded_files.erase(name);
     };
     std::unique_ptr<vexo::resource::Resource> resource;

@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
 
 #include "vexo/atom.h"
 #include "vexo/noise/data_source.h"
@@ -29,6 +33,13 @@ const Atom& loop_property()
 {
     static const Atom name("Loop");
     return name;
+}
+
+// The tracks said to be silent, so that each is said once per run.
+std::set<std::string>& SilentTracks()
+{
+    static std::set<std::string> names;
+    return names;
 }
 
 } // namespace
@@ -70,7 +81,12 @@ void MusicPlayer::update(double dt)
                 m_level = 1.0;
                 apply(m_volume);
                 hard::set_channel_property(*m_channel, pitch_property(), m_pitch);
-                m_channel->play(create_data_source(m_current));
+                std::unique_ptr<DataSource> source = create_data_source(m_current);
+                // A track no decoder takes stays silent; it is said once.
+                if (!source && SilentTracks().insert(m_current.str()).second)
+                    std::fprintf(stderr, "vexo::noise::MusicPlayer: the track \"%s\" is silent: no .wav, .mp3 or .xm "
+                                 "file of that name opens and decodes\n", m_current.c_str());
+                m_channel->play(std::move(source));
             }
         }
     }

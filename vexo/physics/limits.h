@@ -24,6 +24,17 @@ inline constexpr float kMinMass = 1e-8f;
 // Most velocity or position iterations per step a world file may ask for.
 inline constexpr int kMaxIterations = 1000;
 
+// Most bodies and most joints a world file may declare. Each body element
+// makes one body with at most one fixture, so the bodies bound the fixtures
+// too. The game's own world files declare a few (3 bodies and no joint for
+// the field, 9 bodies and 2 joints for the demo); the bounds leave a wide
+// margin and keep what a file can ask of every step small: bodies that all
+// overlap touch pairwise, so the contacts grow with the square of the
+// bodies (2,000 circles on one spot cost half a minute and a gigabyte for
+// one step).
+inline constexpr int kMaxFileBodies = 128;
+inline constexpr int kMaxFileJoints = 128;
+
 // Frame times World::Update steps by, in seconds: one that is not finite,
 // larger in size than kMaxTimeStep or smaller in size than kMinTimeStep
 // counts as 0. Box2D divides by the step, and joint limits multiply that

@@ -73,9 +73,12 @@ std::unique_ptr<World> World::CreateFromResource(const vexo::filesystem::String&
     auto world = std::make_unique<World>();
     vexo::xml::Root root(*world, "World");
     vexo::xml::StreamResource stream(vexo::resource::Manager::CreateResource(name));
-    if (!stream.Parse(root))
-        throw vexo::GluckBadResource("physics::World::CreateFromResource", "Failed to load physics world from resource",
-                                     name);
+    if (!stream.Parse(root)) {
+        std::string description = "Failed to load physics world from resource";
+        if (!world->m_refusal.empty())
+            description += ": " + world->m_refusal;
+        throw vexo::GluckBadResource("physics::World::CreateFromResource", description, name);
+    }
     return world;
 }
 
@@ -191,19 +194,33 @@ void World::RayCast(const Vector2& from, const Vector2& to)
 
 bool World::OnNode(vexo::xml::Provider& provider, const std::string& name)
 {
+    // A refused file takes its world with it, so what was made goes too.
+    const auto beyond = [this](int& declared, int bound, const char* what) {
+        if (++declared <= bound)
+            return false;
+        m_refusal = "more than " + std::to_string(bound) + " " + what;
+        return true;
+    };
     if (Node* node = NodeFactory::Instance().Create(name, *this)) {
+        if (beyond(m_file_bodies, kMaxFileBodies, "bodies"))
+            return false;
         std::unique_ptr<NodeLoader> loader = node->GetLoader();
         return provider.ParseObject(*loader);
     }
     if (name == "Joint") {
+        if (beyond(m_file_joints, kMaxFileJoints, "joints"))
+            return false;
         auto* joint = new UnknownJoint(*this);
         if (!provider.ParseObject(*joint))
             return false; // the world goes with the failed file
         delete joint;
         return true;
     }
-    if (Joint* joint = JointFactory::Instance().Create(name, *this))
+    if (Joint* joint = JointFactory::Instance().Create(name, *this)) {
+        if (beyond(m_file_joints, kMaxFileJoints, "joints"))
+            return false;
         return provider.ParseObject(*joint);
+    }
     return false;
 }
 

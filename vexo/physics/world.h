@@ -56,7 +56,9 @@ public:
     // A world read from a world file (root element "World"), owned by the
     // caller. Throws vexo::GluckBadResource ("physics::World::
     // CreateFromResource", "Failed to load physics world from resource", the
-    // name) when the file is missing or refused; a document the XML reader
+    // name) when the file is missing or refused; a file that declares more
+    // bodies or joints than the bounds allow (limits.h) is refused with the
+    // reason after the description ("...: more than 128 bodies"). A document the XML reader
     // cannot parse passes its own vexo::Gluck out. Nothing of a failed world
     // survives.
     static std::unique_ptr<World> CreateFromResource(const vexo::filesystem::String& name);
@@ -132,6 +134,11 @@ private:
     int m_velocity_iterations = 8;
     int m_position_iterations = 3;
     float m_pixels_in_meter = 30.0f;
+    // What the file being read has declared, and why it was refused when a
+    // bound refused it.
+    int m_file_bodies = 0;
+    int m_file_joints = 0;
+    std::string m_refusal;
     bool m_attraction = false;
     Vector2 m_attraction_point;
     float m_attraction_strength = 0.0f;

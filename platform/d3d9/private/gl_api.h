@@ -84,6 +84,10 @@
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)                 \
     X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                               \
     X(PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC, GetFramebufferAttachmentParameteriv) \
+    X(PFNGLFENCESYNCPROC, FenceSync)                                           \
+    X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync)                                 \
+    X(PFNGLDELETESYNCPROC, DeleteSync)                                         \
+    X(PFNGLGETSYNCIVPROC, GetSynciv)                                           \
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                                         \
     X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex)
 

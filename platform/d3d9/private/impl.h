@@ -4,6 +4,7 @@
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/d3dx9.h"
 #include "platform/d3d9/private/gl_api.h"
+#include "platform/d3d9/test_hooks.h"
 
 #include <SDL.h>
 
@@ -141,6 +142,10 @@ public:
     Child* Owner();
     // Releases a stand-alone surface's GL objects (device teardown).
     void FreeGl();
+    // The scene that last drew into the surface (0: none ended since).
+    unsigned long drawnScene_ = 0;
+    // Drawn into since the current scene began.
+    bool drawnInScene_ = false;
 
     ~Surface() override;
 
@@ -227,7 +232,8 @@ class Buffer {
 public:
     Buffer(UINT length, GLenum target);
     HRESULT LockRange(UINT offset, UINT size, void** data, DWORD flags);
-    HRESULT UnlockRange();
+    // uploaded (when set) receives the bytes handed to GL.
+    HRESULT UnlockRange(unsigned long long* uploaded = nullptr);
     GLuint GlBuffer() const { return buffer_; }
     UINT Length() const { return static_cast<UINT>(memory_.size()); }
     const std::uint8_t* Data() const { return memory_.data(); }
@@ -278,9 +284,21 @@ public:
     UINT Length() const { return buffer_.Length(); }
     const std::uint8_t* Data() const { return buffer_.Data(); }
     D3DFORMAT Format() const { return format_; }
+    // The lowest and highest of count indices from start (of size bytes each);
+    // the last range asked for is kept until the buffer is written again.
+    void IndexRange(UINT start, UINT count, UINT size, long long& low, long long& high);
     ~IndexBuffer() override;
 
 private:
+    struct Range {
+        bool valid = false;
+        UINT start = 0;
+        UINT count = 0;
+        UINT size = 0;
+        long long low = 0;
+        long long high = 0;
+    };
+    Range range_;
     Buffer buffer_;
     DWORD usage_;
     D3DFORMAT format_;
@@ -313,6 +331,12 @@ struct Program {
     GLint posFixup = -1;   // vec4: pixel-centre offset (x, y), y sign, depth remap flag
     GLint alphaFunc = -1;  // int: D3DCMPFUNC of the alpha test (ALWAYS when off)
     GLint alphaRef = -1;   // float: reference 0..255
+    // The values those uniforms hold (a program keeps its uniforms), so
+    // that unchanged ones are not set again.
+    bool uniformsKnown = false;
+    std::array<float, 4> fixupValue{};
+    GLint alphaFuncValue = 0;
+    float alphaRefValue = 0.0f;
 };
 
 // Compiles and links the two stages; on failure messages receives the log.
@@ -444,10 +468,33 @@ public:
     std::array<float, 4> PositionFixup() const;
     bool ClipControl() const { return gl.ClipControl != nullptr; }
 
+    // GL bindings made through the device: counted, and skipped when they
+    // change nothing.
+    void UseProgram(GLuint program);
+    void BindTexture(GLuint unit, GLuint texture);
+    void BindSampler(GLuint unit, GLuint sampler);
+    // After GL calls made around the device's record of GL's state
+    // (uploads, blits, object deletion): the record is dropped and the next
+    // draw sets everything again.
+    void ForgetGlState();
+    // False while the record is switched off: uniforms are set every draw.
+    static bool CacheUniforms();
+    void CountUpload(unsigned long long bytes) { counters_.bufferBytes += bytes; }
+    // Scene fences: a surface drawn into is ended with the scene's fence; a
+    // read-back first waits for that fence (only for it: later work goes on).
+    void SurfaceDrawn(Surface* surface);
+    void WaitForSurface(Surface* surface);
+    void SurfaceGone(Surface* surface);
+    unsigned UnfinishedScenes();
+    unsigned long EndedScenes() const { return sceneSerial_; }
+    void CountReadBack() { ++counters_.readBacks; }
+
     // Test hooks.
     void Lose(unsigned lostAnswers);
-    unsigned long DrawCalls() const { return drawCalls_; }
-    void ResetDrawCalls() { drawCalls_ = 0; }
+    unsigned long DrawCalls() const { return counters_.draws; }
+    void ResetDrawCalls() { counters_.draws = 0; }
+    const platform::d3d9_test::DeviceCounters& Counters() const { return counters_; }
+    void ResetCounters() { counters_ = {}; }
     unsigned DefaultPoolCount() const { return defaultPoolCount_; }
 
 private:
@@ -491,7 +538,76 @@ private:
 
     LostState lost_ = LostState::None;
     unsigned lostAnswers_ = 0;
-    unsigned long drawCalls_ = 0;
+    platform::d3d9_test::DeviceCounters counters_;
+    // What GL holds, so that calls that change nothing are skipped; ~0u
+    // (and a false flag) is unknown.
+    static constexpr GLuint kUnknown = ~0u;
+    struct Attribute {
+        GLuint buffer = kUnknown;
+        GLint size = 0;
+        GLenum type = 0;
+        GLboolean normalized = GL_FALSE;
+        GLsizei stride = 0;
+        std::uintptr_t offset = 0;
+        bool operator==(const Attribute&) const = default;
+    };
+    struct GlCache {
+        GLuint program = kUnknown;
+        GLuint activeUnit = kUnknown;
+        std::array<GLuint, kSamplers> textures;
+        std::array<GLuint, kSamplers> samplers;
+        GLuint framebuffer = kUnknown;
+        GLuint arrayBuffer = kUnknown;
+        GLuint elementBuffer = kUnknown;
+        bool vertexArray = false;
+        std::array<Attribute, 16> attributes{};
+        bool viewportKnown = false;
+        std::array<GLint, 4> viewport{};
+        float depthMin = 0.0f;
+        float depthMax = 0.0f;
+        int blend = -1;
+        std::array<GLenum, 4> blendFunc{};
+        std::array<GLenum, 2> blendEquation{};
+        std::array<float, 4> blendColor{};
+        bool blendKnown = false;
+        int cull = -1;
+        GLenum frontFace = 0;
+        int colorMask = -1;
+        int scissor = -1;
+        bool scissorRectKnown = false;
+        std::array<GLint, 4> scissorRect{};
+        GLenum polygonMode = 0;
+        float pointSize = -1.0f;
+        bool clearColorKnown = false;
+        std::array<float, 4> clearColor{};
+        // The fixed-function program's own uniforms.
+        bool ffKnown = false;
+        D3DMATRIX ffWorldViewProj{};
+        std::array<GLint, 6> ffStage{};
+        std::array<float, 4> ffTextureFactor{};
+        GLint ffUseTexture = 0;
+        GlCache()
+        {
+            textures.fill(kUnknown);
+            samplers.fill(kUnknown);
+        }
+    };
+    GlCache cache_;
+    bool attributesKnown_ = false;
+    void SetEnabled(GLenum capability, int& known, bool on);
+    void SetColorMask(DWORD mask);
+    void SetScissorRect(const GLint area[4]);
+    void BindArrayBuffer(GLuint buffer);
+    // The program, textures and framebuffer last made current (for the
+    // counters, which count changes whether or not the cache knew them).
+    GLuint lastProgram_ = 0;
+    std::array<GLuint, kSamplers> lastTextures_{};
+    GLuint lastFramebuffer_ = 0;
+    // Fences of ended scenes, oldest first, by scene number.
+    std::vector<std::pair<unsigned long, GLsync>> sceneFences_;
+    unsigned long sceneSerial_ = 0;
+    std::vector<Surface*> drawnSurfaces_;
+    void RetireFences(unsigned long upTo, bool wait);
     unsigned defaultPoolCount_ = 0;
     unsigned backBufferRefs_ = 0;
     bool inScene_ = false;
@@ -584,7 +700,7 @@ public:
     // the full program drawing.
     void Prepare(bool alphaTest);
     // The program the last Prepare made current.
-    const Program& GetProgram() const { return *current_; }
+    Program& GetProgram() const { return *current_; }
 
 private:
     ~Effect() override;
@@ -602,6 +718,13 @@ private:
         std::vector<GLint> locations;
         bool tried = false;
     };
+    // The values each variant's uniforms hold, by parameter (known false
+    // until first set).
+    struct Uploaded {
+        std::vector<std::array<float, 16>> values;
+        std::vector<char> known;
+    };
+    std::array<Uploaded, 4> uploaded_;
     // Variant index bits: 1 without the alpha test, 2 with the zero
     // parameter's macro. Index 0 is program_ with the parameters' own
     // locations.
@@ -615,7 +738,7 @@ private:
     std::string fragmentBody_;
     int zeroParameter_ = -1;
     std::array<Variant, 4> variants_;
-    const Program* current_ = &program_;
+    Program* current_ = &program_;
     bool begun_ = false;
     bool inPass_ = false;
     bool restore_ = false;

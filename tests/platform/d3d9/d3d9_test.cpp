@@ -653,6 +653,69 @@ TEST_F(D3d9Test, LockableTargetsDrawWithoutAnEffect)
         target->Release();
 }
 
+// Every scene that drew ends with a fence; a read-back of a surface waits
+// for the fence of the scene that last drew it, and only for that one, and
+// always returns the surface's latest pixels: also when it was drawn again
+// in a scene not yet ended, or after its fence was passed.
+TEST_F(D3d9Test, ReadBacksWaitForTheFenceOfTheSceneThatDrewTheirSurface)
+{
+    namespace hooks = platform::d3d9_test;
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(device_->GetRenderTarget(0, &backBuffer), D3D_OK);
+    IDirect3DSurface9* targets[2] = {};
+    for (auto& target : targets)
+        ASSERT_EQ(device_->CreateRenderTarget(2, 2, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE, &target, nullptr),
+                  D3D_OK);
+    const auto pixel = [](IDirect3DSurface9* surface) {
+        D3DLOCKED_RECT locked;
+        std::uint32_t value = 0;
+        if (surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+            std::memcpy(&value, locked.pBits, 4);
+            surface->UnlockRect();
+        }
+        return value;
+    };
+    const auto scene = [&](IDirect3DSurface9* target, D3DCOLOR colour, bool end) {
+        device_->SetRenderTarget(0, target);
+        device_->BeginScene();
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0);
+        if (end)
+            device_->EndScene();
+    };
+    const unsigned long ended = hooks::GetEndedSceneCount(device_);
+    scene(targets[0], 0xFFFF0000, true);
+    scene(targets[1], 0xFF00FF00, true);
+    EXPECT_EQ(hooks::GetEndedSceneCount(device_), ended + 2);
+    EXPECT_LE(hooks::GetUnfinishedSceneCount(device_), 2u);
+
+    hooks::ResetCounters(device_);
+    EXPECT_EQ(pixel(targets[0]), 0xFFFF0000u);
+    EXPECT_EQ(hooks::GetCounters(device_).fenceWaits, 1ul);
+    EXPECT_EQ(hooks::GetCounters(device_).readBacks, 1ul);
+    // Its scene's fence is passed: only the second scene may still run.
+    EXPECT_LE(hooks::GetUnfinishedSceneCount(device_), 1u);
+    EXPECT_EQ(pixel(targets[0]), 0xFFFF0000u);
+    EXPECT_EQ(hooks::GetCounters(device_).fenceWaits, 1ul) << "a passed fence is not waited for again";
+
+    // Drawn again in a scene not yet ended: no fence yet, the new pixels.
+    scene(targets[0], 0xFF0000FF, false);
+    EXPECT_EQ(pixel(targets[0]), 0xFF0000FFu);
+    EXPECT_EQ(hooks::GetCounters(device_).fenceWaits, 1ul);
+    device_->EndScene();
+
+    EXPECT_EQ(pixel(targets[1]), 0xFF00FF00u);
+    EXPECT_EQ(hooks::GetCounters(device_).fenceWaits, 2ul);
+    EXPECT_EQ(pixel(targets[0]), 0xFF0000FFu);
+    EXPECT_EQ(hooks::GetCounters(device_).fenceWaits, 3ul);
+    EXPECT_EQ(hooks::GetUnfinishedSceneCount(device_), 0u);
+    EXPECT_EQ(hooks::GetCounters(device_).readBacks, 5ul);
+
+    device_->SetRenderTarget(0, backBuffer);
+    backBuffer->Release();
+    for (auto& target : targets)
+        target->Release();
+}
+
 // The back buffer of the window's size is the window's own framebuffer,
 // whose rows run bottom up; one of another size is a texture of its own.
 // Both show a clear rectangle, a viewport, a scissor rectangle and a

@@ -20,6 +20,7 @@
 
 #include "platform/dsound/dsound.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wait.h"
 #include "platform/dsound/test_hooks.h"
 
 namespace {
@@ -79,11 +80,11 @@ TEST(SdlOutput, DiskDriverReceivesAPlayedTone)
     buffer->Unlock(p, n, nullptr, 0);
     ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
     DWORD status = DSBSTATUS_PLAYING;
-    for (int i = 0; i < 300 && (status & DSBSTATUS_PLAYING); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        buffer->GetStatus(&status);
-    }
-    EXPECT_EQ(status & DSBSTATUS_PLAYING, 0u) << "the tone played to its end";
+    EXPECT_TRUE(vexo_test::WaitFor("the tone to play to its end", [&status] { return (status & DSBSTATUS_PLAYING) == 0; },
+                                   [&] {
+                                       std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                       buffer->GetStatus(&status);
+                                   }));
     buffer->Release();
     device->Release(); // closes the output, so the file is complete
 

@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -79,7 +86,7 @@ TEST(GameEntry, OnlyAStarterCommandLineHidesTheErrorBox)
     for (const char* commandLine : {"starter", " Starter", "Starter ", "Starter x", "", "-nofullscreen"}) {
         boxes.clear();
         testing::internal::CaptureStderr();
-        game_entry::ReportFailure(text, "catch(const Gluck &gluck)", commandLine);
+        game_entry::ReportFailure(text, "catch(const Gluck &gluck)", commandLine, 2);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), text) << commandLine;
         ASSERT_EQ(boxes.size(), 1u) << '"' << commandLine << '"';
         EXPECT_EQ(boxes[0].text, text);
@@ -88,10 +95,88 @@ TEST(GameEntry, OnlyAStarterCommandLineHidesTheErrorBox)
     }
     boxes.clear();
     testing::internal::CaptureStderr();
-    game_entry::ReportFailure(text, "catch(const Gluck &gluck)", "Starter");
+    game_entry::ReportFailure(text, "catch(const Gluck &gluck)", "Starter", 2);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), text);
     EXPECT_TRUE(boxes.empty());
     platform::win32_test::SetMessageBoxHandler(nullptr);
+}
+
+TEST(GameEntry, AScriptedRunWritesTheBoxToStderrInsteadOfShowingIt)
+{
+    std::vector<std::string> shown;
+    platform::win32_test::SetMessageBoxHandler([&](const std::string& text, const std::string&, UINT) {
+        shown.push_back(text);
+        return IDOK;
+    });
+    const std::string text = "In: here\nDescription: broken\n";
+    const struct {
+        const char* variable;
+        const char* value; // null: unset
+        bool box;
+    } cases[] = {
+        {"VEXO_QUIT_AFTER_FRAMES", "30", false},
+        {"VEXO_NO_DIALOGS", "1", false},
+        {"VEXO_NO_DIALOGS", "0", true},
+        {"VEXO_NO_DIALOGS", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + "=" + (c.value ? c.value : "(unset)"));
+        unsetenv("VEXO_QUIT_AFTER_FRAMES");
+        unsetenv("VEXO_NO_DIALOGS");
+        if (c.value)
+            setenv(c.variable, c.value, 1);
+        shown.clear();
+        testing::internal::CaptureStderr();
+        game_entry::ReportFailure(text, "catch(const Gluck &gluck)", "", 2);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(shown.size(), c.box ? 1u : 0u);
+        EXPECT_EQ(log, c.box ? text : text + "catch(const Gluck &gluck): " + text + "\n");
+    }
+    unsetenv("VEXO_QUIT_AFTER_FRAMES");
+    unsetenv("VEXO_NO_DIALOGS");
+    platform::win32_test::SetMessageBoxHandler(nullptr);
+}
+
+TEST(GameEntry, TerminationWhileTheErrorBoxIsUpEndsWithTheErrorsExitCode)
+{
+    // A child shows the box (a handler that tells the parent and never
+    // answers); the parent signals it once the box is up.
+    const struct {
+        int signal;
+        int exitCode;
+    } cases[] = {{SIGTERM, 1}, {SIGINT, 2}, {SIGTERM, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        int up[2];
+        ASSERT_EQ(pipe(up), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(up[0]);
+            unsetenv("VEXO_QUIT_AFTER_FRAMES");
+            unsetenv("VEXO_NO_DIALOGS");
+            std::signal(c.signal, SIG_DFL);
+            platform::win32_test::SetMessageBoxHandler([&](const std::string&, const std::string&, UINT) {
+                const char byte = 1;
+                (void)!write(up[1], &byte, 1);
+                for (;;)
+                    pause();
+                return IDOK;
+            });
+            std::freopen("/dev/null", "w", stderr);
+            game_entry::ReportFailure("In: here\nDescription: broken\n", "caption", "", c.exitCode);
+            _exit(100); // the box was answered
+        }
+        close(up[1]);
+        char byte = 0;
+        ASSERT_EQ(read(up[0], &byte, 1), 1); // the box is up
+        close(up[0]);
+        kill(child, c.signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+    }
 }
 
 } // namespace

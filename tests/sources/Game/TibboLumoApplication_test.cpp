@@ -23,11 +23,13 @@
 #include "sources/Game/Balance.h"
 #include "sources/Game/GameEntry.h"
 #include "sources/Game/LinksRenderer.h"
+#include "sources/Game/MainMenuScreen.h"
 #include "sources/Game/Profile.h"
 #include "sources/Game/ResourceLayout.h"
 #include "tests/support/render_support.h"
 #include "tests/support/scene_app.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wait.h"
 #include "vexo/animate/soul.h"
 #include "vexo/gluck.h"
 #include "vexo/input/event_bus.h"
@@ -360,13 +362,13 @@ TEST_F(Application, AFreshProfileStartsFullscreenOnTheSplashScreenAndAltEnterGiv
 
     auto* hardware = dynamic_cast<vexo::lib3d::hard::directx8::Hardware*>(game.get_hardware());
     ASSERT_NE(hardware, nullptr);
+    // The first frame is drawn once the splash screen's pictures are loaded.
     bool drawn = false;
-    for (int frame = 0; frame < 200 && !drawn; ++frame) {
+    ASSERT_TRUE(vexo_test::WaitFor("the first frame drawn", [&] { return drawn; }, [&] {
         game.Pump();
         game.Update(1.0f / 60.0f);
         drawn = game.DrawFrame();
-    }
-    ASSERT_TRUE(drawn);
+    }));
     // The splash screen fades in over a second; then its first logo stands.
     for (int frame = 0; frame < 90; ++frame) {
         game.Update(1.0f / 60.0f);
@@ -415,27 +417,39 @@ TEST_F(Application, AltEnterOnTheMainMenuFlipsTheFullscreenButtonsLook)
     ASSERT_EQ(switcher.GetCurrentEntry()->GetName(), "Splash");
     frames(2);
     switcher.GetCurrentScreen()->FindNode("Default")->get_broadcast().broadcast(vexo::Atom("NextScreen"), false);
-    for (int frame = 0; frame < 600 && switcher.GetCurrentEntry()->GetName() != "MainMenu"; ++frame)
-        frames(1);
-    ASSERT_EQ(switcher.GetCurrentEntry()->GetName(), "MainMenu");
-    frames(2); // the switch itself happens at the next frame
-    vexo::lib3d::node::Node* on =
-        switcher.GetCurrentScreen()->FindNode("Default")->find_child(vexo::Atom("FullscreenOn"), true);
+    ASSERT_TRUE(vexo_test::WaitFor(
+        "the switch to the main menu", [&] { return switcher.GetCurrentEntry()->GetName() == "MainMenu"; },
+        [&] { frames(1); }));
+    // The switch itself happens at a later frame, once the splash has hidden.
+    ASSERT_TRUE(vexo_test::WaitFor(
+        "the main menu's screen", [&] {
+            auto* screen = dynamic_cast<game::Screen*>(switcher.GetCurrentScreen());
+            return screen && dynamic_cast<MainMenuScreen*>(screen->GetBackend());
+        },
+        [&] { frames(1); }));
+    auto& menu = dynamic_cast<game::Screen&>(*switcher.GetCurrentScreen());
+    vexo::lib3d::node::Node* on = menu.FindNode("Default")->find_child(vexo::Atom("FullscreenOn"), true);
     ASSERT_NE(on, nullptr);
     // The menu starts once its pictures are loaded; then the look follows
     // the window mode.
     const bool before = game.Window().IsFullscreen();
-    for (int frame = 0; frame < 600 && on->Visibility.Get() != before; ++frame)
-        frames(1);
-    EXPECT_EQ(on->Visibility.Get(), before);
+    ASSERT_TRUE(vexo_test::WaitFor(
+        "the main menu to start with the window mode's look", [&] {
+            return menu.IsStarted() && !game::IsPrecachePending() && on->Visibility.Get() == before;
+        },
+        [&] { frames(1); }));
 
     hooks::InjectKey(game.Handle(), VK_MENU, true);
     hooks::InjectKey(game.Handle(), VK_RETURN, true);
     hooks::InjectKey(game.Handle(), VK_RETURN, false);
     hooks::InjectKey(game.Handle(), VK_MENU, false);
-    frames(10);
+    // The keys reach the application at the next frame's pump and update.
+    frames(1);
     EXPECT_NE(game.Window().IsFullscreen(), before);
-    EXPECT_EQ(on->Visibility.Get(), !before);
+    // The look changes by the button's own actions, played by the menu's
+    // updates (which wait while pictures the menu asked for still load).
+    EXPECT_TRUE(vexo_test::WaitFor("the fullscreen button's look to follow the window mode",
+                                   [&] { return on->Visibility.Get() == !before; }, [&] { frames(1); }));
 }
 
 TEST_F(Application, AGameFileThatDoesNotReadStopsTheStartWithABadResource)

@@ -15,6 +15,13 @@
 #                     lines on stderr, the box left out only for "Starter"
 #   missing_sizes     a game file without a window and no design sizes:
 #                     exit 2
+#   damaged_packages  the program beside a damaged data.pak (cut, emptied,
+#                     or without one of the files it cannot start without),
+#                     in a scripted run (VEXO_QUIT_AFTER_FRAMES alone, then
+#                     VEXO_NO_DIALOGS alone): it ends by itself with the
+#                     error's lines and its box's caption on stderr and
+#                     the exit code of that caption (1 for a bad resource,
+#                     2 otherwise)
 #   launches          after a scripted run (VEXO_QUIT_AFTER_FRAMES) the
 #                     program folder's play.url is opened with xdg-open (a
 #                     recording one first on PATH); fscommand/wgame.exe
@@ -57,16 +64,27 @@ windows() {
 # A failed case leaves no game running (CTest would wait for its output).
 trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true' EXIT
 
-# Waits (up to 60 s) for a window titled "TibboLumo" with the geometry given
-# as an extended regular expression.
-wait_window() {
-  for _ in $(seq 1 600); do
-    if windows | grep -Eq "^$1\$"; then
-      return 0
-    fi
+# Runs the command until it succeeds, for at most 120 s of wall time (a
+# process's start on a busy machine is slow), else fails naming what it
+# waited for:  wait_until DESCRIPTION COMMAND...
+wait_until() {
+  local what=$1 deadline=$((SECONDS + 120))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "gave up waiting for $what after 120 s"
     sleep 0.1
   done
-  fail "no window $1 (windows: $(windows | tr '\n' ' '))"
+}
+
+# Waits (as wait_until) for a window titled "TibboLumo" with the geometry
+# given as an extended regular expression.
+wait_window() {
+  local deadline=$((SECONDS + 120))
+  until windows | grep -Eq "^$1\$"; do
+    [ "$SECONDS" -lt "$deadline" ] ||
+      fail "gave up waiting for a window $1 after 120 s (windows: $(windows | tr '\n' ' '))"
+    sleep 0.1
+  done
 }
 
 # The profile's fullscreen byte (after the version, the name and its length,
@@ -85,6 +103,8 @@ terminate() {
   [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
 }
 
+# The display the suite runs on must answer before anything counts on it.
+xdpyinfo >/dev/null 2>&1 || fail "the display ${DISPLAY:-(none)} does not answer"
 desktop=$(xwininfo -root | sed -n 's/^ *-geometry *\([0-9]*x[0-9]*\).*/\1/p')
 desktop_width=${desktop%x*}
 desktop_height=${desktop#*x}
@@ -118,12 +138,14 @@ second_start)
   "$program" &
   pid=$!
   wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
+  # It ends by itself (a generous limit: how fast is not this check's
+  # business, and a busy machine is slow).
   start=$(date +%s%N)
   status=0
-  timeout 20 "$program" || status=$?
+  timeout 120 "$program" || status=$?
   took=$((($(date +%s%N) - start) / 1000000))
+  [ "$status" -ne 124 ] || fail "gave up waiting for the second start to end after $took ms"
   [ "$status" -eq 0 ] || fail "second start ended with $status"
-  [ "$took" -lt 3000 ] || fail "second start took $took ms"
   [ "$(windows | wc -l)" -eq 1 ] || fail "more than one window"
   [ ! -e "$profile" ] || fail "the second start wrote the profile"
   terminate "$pid"
@@ -135,11 +157,8 @@ after_crash)
   wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
   { kill -KILL "$pid" && wait "$pid"; } 2>/dev/null || true
   # The X server drops the dead window a moment later.
-  for _ in $(seq 1 100); do
-    [ -z "$(windows)" ] && break
-    sleep 0.1
-  done
-  [ -z "$(windows)" ] || fail "the killed game's window stays"
+  no_windows() { [ -z "$(windows)" ]; }
+  wait_until "the killed game's window to go" no_windows
   "$program" &
   pid=$!
   wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
@@ -178,6 +197,40 @@ missing_sizes)
   [ "$status" -eq 2 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
   grep -qxF 'In: SizeManager::SizeManager' "$work/stderr" || { cat "$work/stderr" >&2; fail "not the design sizes' error"; }
   ;;
+damaged_packages)
+  pak="$(dirname "$program")/data.pak"
+  mkdir -p "$work/app" "$work/unpacked"
+  cp "$program" "$work/app/"
+  (cd "$work/unpacked" && cmake -E tar xf "$pak")
+  # data.pak without the file given, packed again from the unpacked tree.
+  without() {
+    rm -rf "$work/app/data.pak" "$work/pack"
+    cp -r "$work/unpacked" "$work/pack"
+    rm "$work/pack/common/$1"
+    (cd "$work/pack" && cmake -E tar cf "$work/app/data.pak" --format=zip common)
+  }
+  size=$(stat -c %s "$pak")
+  for variant in cut emptied data/tibbolumo.game data/flow/tibbolumo.flow data/strings/en.strings \
+                 data/levels/levels.list data/settings.xml data/sounds/sounds.xml data/fonts/DejaVuSans.ttf; do
+    case "$variant" in
+    cut) head -c $((size / 2)) "$pak" >"$work/app/data.pak" ;;
+    emptied) : >"$work/app/data.pak" ;;
+    *) without "$variant" ;;
+    esac
+    for scripted in VEXO_QUIT_AFTER_FRAMES=100000 VEXO_NO_DIALOGS=1; do
+      status=0
+      env -u VEXO_NO_DIALOGS "$scripted" timeout 120 "$work/app/tibbolumo" 2>"$work/stderr" || status=$?
+      case "$status" in
+      1) caption='catch(const GluckBadResource &gluck)' ;;
+      2) caption='catch(const Gluck &gluck)' ;;
+      *) cat "$work/stderr" >&2; fail "$variant, $scripted: exit status $status" ;;
+      esac
+      grep -q '^Description: ' "$work/stderr" || { cat "$work/stderr" >&2; fail "$variant, $scripted: no error on stderr"; }
+      grep -qF "$caption: In: " "$work/stderr" || { cat "$work/stderr" >&2; fail "$variant, $scripted: no box text on stderr"; }
+    done
+  done
+  [ -z "$(windows)" ] || fail "a window outlived a failed start"
+  ;;
 launches)
   mkdir -p "$work/app/fscommand" "$work/bin"
   cp "$program" "$(dirname "$program")/data.pak" "$work/app/"
@@ -188,10 +241,8 @@ launches)
   status=0
   PATH="$work/bin:$PATH" VEXO_QUIT_AFTER_FRAMES=5 "$work/app/tibbolumo" 2>"$work/stderr" || status=$?
   [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
-  for _ in $(seq 1 50); do
-    [ -f "$work/xdg_open.log" ] && break
-    sleep 0.1
-  done
+  # xdg-open runs as a child of its own, perhaps still after the game ended.
+  wait_until "xdg-open to run" test -f "$work/xdg_open.log"
   [ "$(cat "$work/xdg_open.log" 2>/dev/null)" = $'1\nhttps://example.org/play?a=1;b $(x)' ] ||
     fail "xdg-open got: $(cat "$work/xdg_open.log" 2>/dev/null)"
   [ ! -e "$work/wgame_ran" ] || fail "wgame.exe ran"

@@ -65,9 +65,7 @@ TEST_F(GameScreenTest, TheBackKeyPausesAtTheNextPumpAndASecondOneResumes)
     EXPECT_EQ(sound.GetSuspendCount(), suspended);
     // The hide ends once its pictures are drawn (a loaded machine may take
     // longer than its second).
-    for (int frame = 0; frame < 600 && Window("PauseWindow"); ++frame)
-        Frames(1);
-    EXPECT_EQ(Window("PauseWindow"), nullptr);
+    FramesUntil("the pause window's hide to end", [this] { return Window("PauseWindow") == nullptr; });
     screen.SetPaused(false);
     EXPECT_EQ(sound.GetSuspendCount(), suspended);
     EXPECT_TRUE(Exits().empty());
@@ -109,13 +107,11 @@ TEST_F(GameScreenTest, RestartWaitsForTheHeadsUpDisplaysHide)
     EXPECT_TRUE(screen->IsLeaving());
     Frames(3);
     EXPECT_TRUE(Exits().empty()); // the display still hides
-    for (int frame = 0; frame < 120 && Exits().empty(); ++frame)
-        Frames(1);
+    FramesUntil("an exit after the display's hide", [] { return !Exits().empty(); });
     EXPECT_EQ(Exits(), std::vector<std::string>{"Restart"});
     // The same level plays again on a new game screen.
-    for (int frame = 0; frame < 600 && (Screen() == screen || !Screen()->IsStarted()); ++frame)
-        Frames(1);
-    ASSERT_NE(Screen(), nullptr);
+    ASSERT_TRUE(FramesUntil("a new game screen to start",
+                            [&] { return Screen() && Screen() != screen && Screen()->IsStarted(); }));
     EXPECT_EQ(Screen()->GetLevel()->GetNumber(), 2);
     EXPECT_FALSE(Screen()->IsPaused());
 }
@@ -130,9 +126,8 @@ TEST_F(GameScreenTest, APauseAskedForWhileRestartingOpensOnTheNextGameScreen)
     EXPECT_FALSE(screen->IsPaused());
     EXPECT_EQ(Window("PauseWindow"), nullptr);
     EXPECT_TRUE(GameScreen::pendingPause);
-    for (int frame = 0; frame < 900 && (Screen() == screen || !Screen()->IsStarted()); ++frame)
-        Frames(1);
-    ASSERT_NE(Screen(), screen);
+    ASSERT_TRUE(FramesUntil("a new game screen to start",
+                            [&] { return Screen() && Screen() != screen && Screen()->IsStarted(); }));
     EXPECT_TRUE(Screen()->IsPaused());
     EXPECT_NE(Screen()->GetPauseWindow(), nullptr);
     EXPECT_FALSE(GameScreen::pendingPause);

@@ -27,6 +27,7 @@
 #include "sources/Game/TibboLumoApplication.h"
 #include "tests/support/scene_test_support.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wait.h"
 #include "vexo/random.h"
 #include "vexo/resource/provider.h"
 #include "tests/support/scene_test_support.h"
@@ -126,8 +127,8 @@ protected:
             beforeStart();
         ShowWindow(game->Handle(), SW_SHOWNORMAL);
         game->Initialize();
-        for (int frame = 0; frame < 600 && !(Screen() && Screen()->IsStarted()); ++frame)
-            Frames(1);
+        ASSERT_TRUE(vexo_test::WaitFor("the game screen to start its level",
+                                       [this] { return Screen() && Screen()->IsStarted(); }, [this] { Frames(1); }));
     }
 
     void Frames(int count)
@@ -164,16 +165,30 @@ protected:
                 return dynamic_cast<T*>(window.get());
         return nullptr;
     }
-    // Frames until the window has appeared (at most 10 s).
+    // Frames until the window has appeared (its show starts once its
+    // pictures are drawn); null, with the failure reported, when it does not.
     template <class T>
     T* WaitForWindow(const std::string& name)
     {
-        for (int frame = 0; frame < 600; ++frame) {
-            if (T* window = Window<T>(name); window && window->HasAppeared())
-                return window;
-            Frames(1);
-        }
-        return nullptr;
+        T* shown = nullptr;
+        EXPECT_TRUE(vexo_test::WaitFor(
+            "the window " + name + " to appear",
+            [&] {
+                T* window = Window<T>(name);
+                shown = window && window->HasAppeared() ? window : nullptr;
+                return shown != nullptr;
+            },
+            [this] { Frames(1); }));
+        return shown;
+    }
+    // Frames until the condition holds; false, with the failure reported,
+    // when it does not.
+    template <class Done>
+    bool FramesUntil(const std::string& condition, Done done)
+    {
+        const ::testing::AssertionResult result = vexo_test::WaitFor(condition, done, [this] { Frames(1); });
+        EXPECT_TRUE(result);
+        return result;
     }
 
     std::unique_ptr<Game> game;

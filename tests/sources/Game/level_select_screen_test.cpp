@@ -20,6 +20,7 @@
 #include "vexo/lib3d/node/sprite.h"
 #include "vexo/lib3d/node/void.h"
 #include "vexo/random.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -67,9 +68,8 @@ protected:
     LevelSelectScreen& Started(float dt = 1.0f / 60.0f)
     {
         LevelSelectScreen& screen = stage.Backend<LevelSelectScreen>();
-        for (int i = 0; i < 600 && screen.GetButtons().empty(); ++i)
-            stage.Frame(dt);
-        EXPECT_FALSE(screen.GetButtons().empty());
+        EXPECT_TRUE(vexo_test::WaitFor("the level buttons", [&screen] { return !screen.GetButtons().empty(); },
+                                       [this, dt] { stage.Frame(dt); }));
         return screen;
     }
     game::controls::PageScroll& Scroll()
@@ -101,9 +101,8 @@ protected:
     // Runs until the buttons have flown in.
     void Settle(LevelSelectScreen& screen)
     {
-        for (int i = 0; i < 120 && screen.IsBusy(); ++i)
-            stage.Frame(0.05f);
-        ASSERT_FALSE(screen.IsBusy());
+        ASSERT_TRUE(vexo_test::WaitFor("the buttons to fly in", [&screen] { return !screen.IsBusy(); },
+                                       [this] { stage.Frame(0.05f); }));
     }
 
     menutest::MenuStage stage;

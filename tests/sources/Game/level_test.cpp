@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -192,6 +193,44 @@ TEST(Level, LinksPairsInListOrderWhateverTheirPlaces)
     EXPECT_EQ(level->GetLinks().GetNeighbours(r), (LinkRegistry::ShapeList{m, l}));
     EXPECT_EQ(level->GetLinks().GetNeighbours(m), (LinkRegistry::ShapeList{r, l}));
     EXPECT_EQ(level->GetLinks().GetNeighbours(l), (LinkRegistry::ShapeList{r, m}));
+}
+
+TEST(Level, FiveHundredCandiesOnOneSpotStepAtTheCostOfAFieldThatTheyCouldFill)
+{
+    Stage stage;
+    // Every pair lies within the link length: linking them all would make
+    // 124,750 links (each a sprite and a joint) and walk a group per link.
+    constexpr int kCandies = 500;
+    std::string candies;
+    for (int i = 0; i < kCandies; ++i)
+        candies += Candy("c" + std::to_string(i), 300, 200, i % 5);
+    auto level = Make(Layer("Shapes", candies));
+    Attach(stage, *level);
+    StartAlive(stage, *level);
+    const auto start = std::chrono::steady_clock::now();
+    const auto& shapes = level->GetShapes();
+    std::size_t links = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        level->Update(1.0f / 60);
+        // No shape takes more links than a field without overlaps could
+        // give it (seven), with a margin; a linked candy's group size is
+        // its group's.
+        links = 0;
+        for (const auto& shape : shapes) {
+            const std::size_t neighbours = level->GetLinks().GetNeighbours(shape.get()).size();
+            ASSERT_LE(neighbours, 12u) << "frame " << frame;
+            links += neighbours;
+            if (neighbours > 0) {
+                ASSERT_EQ(shape->GetGroupSize(), static_cast<int>(shape->GetGroup().size())) << "frame " << frame;
+            }
+        }
+    }
+    EXPECT_GE(links / 2, static_cast<std::size_t>(kCandies)); // they did link
+    // Thirty frames of a field of 500 candies with a few thousand links take
+    // well under a second; the bound leaves a busy machine a wide margin.
+    // Linking every pair took minutes and gigabytes for the first frame.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 60.0);
 }
 
 TEST(Level, SpawnsWhileShortOfShapesAndCountsIdleTime)

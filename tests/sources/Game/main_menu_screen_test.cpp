@@ -25,6 +25,7 @@
 #include "sources/Game/SocialManager.h"
 #include "sources/Game/SoundManager.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wait.h"
 #include "vexo/input/events.h"
 #include "vexo/lib3d/node/node_broadcast.h"
 
@@ -55,8 +56,8 @@ protected:
         events.subscribe(vexo::Atom("Show"), [this] { shows.push_back("Show"); });
         events.subscribe(vexo::Atom("ShowFromLogo"), [this] { shows.push_back("ShowFromLogo"); });
         // The first update waits while the screen's pictures are precached.
-        for (int i = 0; i < 600 && shows.empty(); ++i)
-            stage.Frame();
+        EXPECT_TRUE(vexo_test::WaitFor("the menu's first update (its show)", [this] { return !shows.empty(); },
+                                       [this] { stage.Frame(); }));
         return stage.Backend<MainMenuScreen>();
     }
     game::controls::Slider& Slider(const char* name)

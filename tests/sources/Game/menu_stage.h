@@ -23,6 +23,7 @@
 #include "sources/Game/SplashScreen.h"
 #include "tests/support/memory_hardware.h"
 #include "tests/support/xml_test_support.h"
+#include "tests/support/wait.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"
 #include "vexo/gluck.h"
@@ -139,7 +140,8 @@ public:
     }
 
     // Frames of no time until no picture waits to be loaded (pictures load
-    // on the background loader), at most five seconds.
+    // on the background loader), at most five seconds: a screen whose
+    // pictures include one that never loads still goes on.
     void WaitForPictures()
     {
         for (int i = 0; i < 1000 && vexo::lib3d::material::has_pending_precache(); ++i) {

@@ -153,4 +153,95 @@ TEST_F(ProfileSaveTest, AFolderBlockedByAPlainFileKeepsTheOldFileAndSaysWhy)
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }
 
+// A version-3 file named "Ann" with the three catalogue levels played.
+std::string AnnsFile(std::int32_t version, std::int32_t nameLength, std::int32_t levelCount,
+                     const std::string& after = "")
+{
+    vexo_test::ProfileBytes bytes;
+    bytes.Int32(version).Int32(nameLength).Bytes("Ann").Uint8(0).Uint8(0).Uint8(1).Uint8(1).Int32(0).Uint8(0).Uint64(60);
+    bytes.Int32(levelCount);
+    for (int k = 0; k < 3; ++k)
+        bytes.Level(0, 0, 0x17);
+    return bytes.Uint8(255).Uint8(255).Int32(0).Int32(-1).Uint8(0).Bytes(after).str();
+}
+
+TEST_F(ProfileSaveTest, AProfileThatDidNotReadWholeIsKeptBeforeTheFirstSaveOverIt)
+{
+    const std::string path = m_dir / "keep/profile.dat";
+    const struct {
+        const char* name;
+        std::string file;
+        const char* kept; // the suffix of the copy, or none
+    } cases[] = {
+        {"whole", AnnsFile(3, 3, 3), nullptr},
+        {"name length beyond the file", AnnsFile(3, 1 << 20, 3), ".bad"},
+        {"negative name length", AnnsFile(3, -3, 3), ".bad"},
+        {"level count beyond the file", AnnsFile(3, 3, 1000), ".bad"},
+        {"cut inside the level block", AnnsFile(3, 3, 3).substr(0, 40), ".bad"},
+        {"bytes after the last field", AnnsFile(3, 3, 3, "x"), ".bad"},
+        {"a newer version", AnnsFile(7, 3, 3, "fields of version 7"), ".v7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_dir / "keep");
+        m_dir.Write("keep/profile.dat", c.file);
+        // An older copy of that name is replaced.
+        if (c.kept)
+            m_dir.Write(std::string("keep/profile.dat") + c.kept, "an older copy");
+        auto profile = Make(path);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(profile->Save());
+        std::string log = testing::internal::GetCapturedStderr();
+        if (!c.kept) {
+            EXPECT_EQ(log, "");
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir / "keep"), {}), 1);
+            continue;
+        }
+        EXPECT_EQ(FileBytes(path + c.kept), c.file);
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find(path + c.kept), std::string::npos) << log;
+        // Kept once: the next save writes over the new file only.
+        profile->bombHintCount = 9;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(profile->Save());
+        log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log, "");
+        EXPECT_EQ(FileBytes(path + c.kept), c.file);
+        EXPECT_EQ(Make(path)->bombHintCount, 9);
+    }
+}
+
+TEST_F(ProfileSaveTest, ADamagedProfileIsNotOverwrittenWhenItsCopyCannotBeMade)
+{
+    const std::string path = m_dir / "stuck/profile.dat";
+    const std::string damaged = AnnsFile(3, 1 << 20, 3);
+    m_dir.Write("stuck/profile.dat", damaged);
+    // The copy's name is taken by a folder.
+    std::filesystem::create_directories(path + ".bad/inside");
+    auto profile = Make(path);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(profile->Save());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(FileBytes(path), damaged);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find(path + ".bad"), std::string::npos) << log;
+}
+
+TEST_F(ProfileSaveTest, AStaleTemporaryFromAKilledSaveIsRemovedAtTheNextSave)
+{
+    const std::string path = m_dir / "stale/profile.dat";
+    auto profile = Make(path);
+    ASSERT_TRUE(profile->Save());
+    // A killed save left its temporary: here a link to a file of someone
+    // else's, which a save must neither write through nor leave behind.
+    m_dir.Write("elsewhere", "not the profile's");
+    std::filesystem::create_symlink(m_dir / "elsewhere", path + ".tmp");
+    profile->bombHintCount = 3;
+    ASSERT_TRUE(profile->Save());
+    EXPECT_EQ(FileBytes(m_dir / "elsewhere"), "not the profile's");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path + ".tmp")));
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(Make(path)->bombHintCount, 3);
+}
+
 } // namespace

@@ -99,7 +99,11 @@ TEST_F(ResultWindowsTest, AFirstWinRecordsSavesThenLightsTheStarsInTurn)
     for (const char* star : {"Star1", "Star2", "Star3"})
         window->GetNode(star).get_broadcast().subscribe(vexo::Atom("Earn"),
                                                         [&earned, star] { earned.push_back(star); });
-    Frames(240);
+    // The sequence plays on the window's updates, which wait while pictures
+    // still load.
+    FramesUntil("three stars earned and the score counted up", [&] {
+        return earned.size() >= 3 && TextOf(*window, "Score") == std::to_string(level.GetScore());
+    });
     EXPECT_EQ(earned, (std::vector<std::string>{"Star2", "Star1", "Star3"}));
     EXPECT_EQ(TextOf(*window, "Score"), std::to_string(level.GetScore()));
     EXPECT_TRUE(Exits().empty());
@@ -152,8 +156,7 @@ TEST_F(ResultWindowsTest, RestartThenBackRaisesOnlyRestart)
     Click(window->FindControl("RestartButton"));
     Click(window->FindControl("BackButton"));
     HotkeyManager::Instance().EmitBack();
-    for (int frame = 0; frame < 120 && Exits().empty(); ++frame)
-        Frames(1);
+    FramesUntil("an exit", [] { return !Exits().empty(); });
     Frames(2);
     EXPECT_EQ(Exits(), std::vector<std::string>{"Restart"});
 }
@@ -165,8 +168,7 @@ TEST_F(ResultWindowsTest, ContinuePlaysTheNextLevel)
     FinishWindow* window = WaitForWindow<FinishWindow>("FinishWindow");
     ASSERT_NE(window, nullptr);
     Click(window->FindControl("ContinueButton"));
-    for (int frame = 0; frame < 120 && Exits().empty(); ++frame)
-        Frames(1);
+    FramesUntil("an exit", [] { return !Exits().empty(); });
     EXPECT_EQ(Exits(), std::vector<std::string>{"Restart"});
     ASSERT_NE(GameScreen::currentLevel, nullptr);
     EXPECT_EQ(GameScreen::currentLevel->number, 3);
@@ -204,8 +206,7 @@ TEST_F(ResultWindowsTest, TheLossWindowTakesOneBackKeyAndTheMonsterIcon)
     HotkeyManager::Instance().backSignal.Emit(&second);
     EXPECT_TRUE(first.handled);
     EXPECT_TRUE(second.handled);
-    for (int frame = 0; frame < 120 && Exits().empty(); ++frame)
-        Frames(1);
+    FramesUntil("an exit", [] { return !Exits().empty(); });
     Frames(30);
     EXPECT_EQ(Exits(), std::vector<std::string>{"Menu"});
 }
@@ -238,11 +239,12 @@ TEST_F(ResultWindowsTest, ThePauseWindowShowsTheHeldStarsAndTheGoals)
     EXPECT_EQ(TextOf(*window, "StarTime"), "60.0");
     EXPECT_EQ(TextOf(*window, "Score"), "0");
     // Only the completed bit: Star2 alone turned on (the scene lights it).
-    Frames(30);
     auto lit = [window](const char* star) {
         auto* colour = window->GetNode(star).FindPropertyAs<vexo::Color>(vexo::Atom("Color"));
         return colour && colour->Get().r > 0.9f;
     };
+    FramesUntil("Star2 lit", [&] { return lit("Star2"); });
+    Frames(30);
     EXPECT_FALSE(lit("Star1"));
     EXPECT_TRUE(lit("Star2"));
     EXPECT_FALSE(lit("Star3"));
@@ -263,8 +265,7 @@ TEST_F(ResultWindowsTest, APausedWindowsSecondChoiceIsIgnored)
     EXPECT_EQ(hides, 1); // the level was left once
     EXPECT_EQ(window->GetPendingExit(), "Menu");
     EXPECT_FALSE(Screen()->IsLeaving());
-    for (int frame = 0; frame < 120 && Exits().empty(); ++frame)
-        Frames(1);
+    FramesUntil("an exit", [] { return !Exits().empty(); });
     Frames(2);
     EXPECT_EQ(Exits(), std::vector<std::string>{"Menu"});
 }

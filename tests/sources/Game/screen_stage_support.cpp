@@ -14,6 +14,7 @@
 #include "sources/Game/GameCompleteScreen.h"
 #include "sources/Game/LoadingScreen.h"
 #include "tests/support/test_window.h"
+#include "tests/support/wait.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"
 #include "vexo/gluck.h"
@@ -166,13 +167,13 @@ void ScreenStage::Run(float seconds, float dt)
 
 bool ScreenStage::WaitUntil(const std::function<bool()>& condition)
 {
-    for (int i = 0; i < 5000; ++i) {
-        if (condition())
-            return true;
+    const ::testing::AssertionResult held = vexo_test::WaitFor("the stage's condition", condition, [this] {
         Frame(0.0f);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return condition();
+    });
+    if (!held)
+        std::fprintf(stderr, "%s\n", held.message());
+    return held;
 }
 
 void ScreenStage::Settle()

@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shape_test_support.h"
 #include "sources/Game/CreateShape.h"
+#include "sources/Game/GroupRefresh.h"
 #include "sources/Game/ShakeAnimation.h"
 #include "vexo/lib3d/node/node_animations.h"
 #include "vexo/lib3d/node/sprite.h"
@@ -251,6 +253,52 @@ TEST(ShapeGroups, RefreshUpdatesEveryMember)
     EXPECT_FALSE(PlaysDefault(a));
     EXPECT_FALSE(PlaysDefault(b));
     EXPECT_EQ(c.GetGroupSize(), 3); // not in a's group any more, so not refreshed
+}
+
+TEST(ShapeGroups, RefreshingManyAtOnceLeavesWhatRefreshingEachInTurnWould)
+{
+    // One field, refreshed shape by shape or at once: each shape's group
+    // size and whether it plays "Default".
+    const auto refreshed = [](int minGroup, bool atOnce) {
+        Stage stage;
+        stage.level.settings.minGroup = minGroup;
+        // Red a - b - c, blue d - e, red f linked only to blue d, a rock
+        // linked to a and to red g, and red h in none of the groups listed,
+        // with a size of old (never refreshed).
+        std::vector<Shape*> shapes;
+        for (int colour : {0, 0, 0, 2, 2, 0})
+            shapes.push_back(&stage.Add<Character>(0, 0, colour, vexo::Atom()));
+        shapes.push_back(&stage.Add<RockShape>(0, 0, vexo::Atom()));
+        shapes.push_back(&stage.Add<Character>(0, 0, 0, vexo::Atom()));
+        shapes.push_back(&stage.Add<Character>(0, 0, 0, vexo::Atom()));
+        static_cast<Character*>(shapes[8])->SetGroupSize(7);
+        for (auto [x, y] : {std::pair{0, 1}, {1, 2}, {3, 4}, {5, 3}, {6, 0}, {6, 7}})
+            stage.links.Link(shapes[x], shapes[y]);
+        // Listed with repeats, the rock, and a group's members in any order.
+        std::vector<Shape*> listed;
+        for (int k : {1, 6, 3, 0, 5, 1, 2, 7})
+            listed.push_back(shapes[k]);
+        if (atOnce) {
+            RefreshGroups(listed);
+        } else {
+            for (Shape* shape : listed)
+                shape->RefreshGroup();
+        }
+        std::vector<std::pair<int, bool>> result;
+        for (Shape* shape : shapes)
+            result.emplace_back(shape->GetGroupSize(), PlaysDefault(*shape));
+        return result;
+    };
+    for (int minGroup : {2, 3}) {
+        SCOPED_TRACE(minGroup);
+        const auto atOnce = refreshed(minGroup, true);
+        EXPECT_EQ(atOnce, refreshed(minGroup, false));
+        const int sizes[] = {3, 3, 3, 2, 2, 1, 0, 1, 7};
+        for (std::size_t k = 0; k < atOnce.size(); ++k) {
+            EXPECT_EQ(atOnce[k].first, sizes[k]) << k;
+            EXPECT_EQ(atOnce[k].second, k < 3 || (k < 5 && minGroup == 2)) << k;
+        }
+    }
 }
 
 TEST(ShapeLinks, FrozenCandiesAndStonesNeverLinkEachOther)

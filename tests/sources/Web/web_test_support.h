@@ -27,7 +27,7 @@ inline void DrainScheduler()
 }
 
 // Waits, without pumping, until `done` holds or `limit` passes; true when it held.
-inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10))
+inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(90))
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {

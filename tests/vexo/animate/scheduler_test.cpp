@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vexo/animate/scheduler.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -98,8 +99,9 @@ TEST_F(SchedulerTest, WorkerThreadsPostWhileATaskRunsWithoutTheLock)
             for (int i = 0; i < 500; ++i)
                 scheduler.Post([&] { ++count; }, 0.0f);
         });
-    for (int frames = 0; frames < 10000 && count < 2000; ++frames)
-        scheduler.Run(0.016f);
+    // (The posting threads may be slow to start on a busy machine.)
+    EXPECT_TRUE(vexo_test::WaitFor("the 2000 posted tasks to run", [&count] { return count >= 2000; },
+                                   [this] { scheduler.Run(0.016f); }));
     for (auto& t : threads)
         t.join();
     scheduler.Run(0.016f);

@@ -14,6 +14,7 @@
 #include "tests/support/render_support.h"
 #include "tests/support/scene_app.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wait.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
 #include "vexo/lib3d/hard/render_list.h"
@@ -208,14 +209,11 @@ TEST_F(CursorTest, PrecachingLastsWhileTexturesWaitAndTheCursorIsDrawnOverTheFra
     app.Update(0.01f);
     EXPECT_TRUE(app.is_precaching());
     EXPECT_GT(app.get_precache_pending(), 0);
-    int frames = 1;
     // The picture loads on the background loader's thread.
-    while (app.is_precaching() && frames < 300) {
+    EXPECT_TRUE(vexo_test::WaitFor("the cursor's picture to precache", [&app] { return !app.is_precaching(); }, [&app] {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         app.Update(0.01f);
-        ++frames;
-    }
-    EXPECT_FALSE(app.is_precaching());
+    }));
 
     auto* hardware = dynamic_cast<vexo::lib3d::hard::directx8::Hardware*>(app.get_hardware());
     ASSERT_NE(hardware, nullptr);

@@ -387,6 +387,38 @@ TEST_F(WorldFileTest, Refusals)
               "");
 }
 
+TEST_F(WorldFileTest, BodiesAndJointsBeyondTheirBoundsAreRefusedSayingWhy)
+{
+    // Circles all on one spot (every pair touching) and rods between the
+    // first two: each bound is taken, one more is refused with its reason.
+    const auto file = [](int circles, int joints, bool generic) {
+        std::string xml = "<World>";
+        for (int i = 0; i < circles; ++i)
+            xml += "<Circle Name=\"c" + std::to_string(i) +
+                   "\" Radius=\"15\"><BodyType Value=\"DynamicBody\"/></Circle>";
+        for (int i = 0; i < joints; ++i)
+            xml += generic ? R"(<Joint Type="Distance"><BodyA Value="c0"/><BodyB Value="c1"/></Joint>)"
+                           : R"(<DistanceJoint><BodyA Value="c0"/><BodyB Value="c1"/></DistanceJoint>)";
+        return xml + "</World>";
+    };
+    const std::string bodies = std::string(kRefused) + ": more than " + std::to_string(kMaxFileBodies) + " bodies";
+    const std::string joints = std::string(kRefused) + ": more than " + std::to_string(kMaxFileJoints) + " joints";
+    const struct {
+        const char* name;
+        std::string file;
+        std::string error;
+    } cases[] = {
+        {"bodies at the bound", file(kMaxFileBodies, 0, false), ""},
+        {"one body more", file(kMaxFileBodies + 1, 0, false), bodies},
+        {"two thousand bodies", file(2000, 0, false), bodies},
+        {"joints at the bound", file(2, kMaxFileJoints, false), ""},
+        {"one joint more", file(2, kMaxFileJoints + 1, false), joints},
+        {"generic joints count too", file(2, kMaxFileJoints + 1, true), joints},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(files.Error(c.file), c.error) << c.name;
+}
+
 TEST_F(WorldFileTest, MissingAndUnreadableFiles)
 {
     try {

@@ -12,6 +12,7 @@
 
 #include "tests/support/picture_test_util.h"
 #include "tests/support/render_support.h"
+#include "tests/support/wait.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/hard/render_list.h"
 #include "vexo/lib3d/hard/sprite_batch.h"
@@ -80,9 +81,7 @@ protected:
     // Polls like the texture code does, with a bound.
     static void PollUntilReady(Loader& loader)
     {
-        for (int i = 0; i < 500 && !loader.is_ready(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(loader.is_ready());
+        ASSERT_TRUE(vexo_test::WaitFor("the loader to be ready", [&loader] { return loader.is_ready(); }));
     }
 
     vexo::resource::ActiveMultithreaded::Creator services_;

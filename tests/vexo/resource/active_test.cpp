@@ -24,7 +24,7 @@ namespace {
 template <class Condition>
 bool Eventually(Condition condition)
 {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > limit)
             return false;

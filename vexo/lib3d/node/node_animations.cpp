@@ -1,6 +1,7 @@
 #include "vexo/lib3d/node/node_animations.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "vexo/animation/abstract_animation.h"
@@ -15,6 +16,11 @@ namespace vexo::lib3d::node {
 namespace {
 
 constexpr char kAutomaticPrefix[] = "aUtO-gEnEraTeD_";
+
+// Most animations one node holds. The game's own files give a node a few
+// dozen at most; starting each costs a walk of its group and of what plays,
+// so 50,000 that start on load took more than 20 seconds.
+constexpr std::size_t kMaxAnimations = 1000;
 
 } // namespace
 
@@ -198,6 +204,14 @@ Atom NodeAnimations::add(const Atom& name, std::unique_ptr<AnimationDefinition> 
         return used;
     if (p.index.count(used) != 0)
         return used;
+    if (p.index.size() >= kMaxAnimations) {
+        if (!p.refused_beyond_bound) {
+            p.refused_beyond_bound = true;
+            std::fprintf(stderr, "vexo::lib3d::node::NodeAnimations: more than %zu animations on one node; "
+                                 "the others are left out\n", kMaxAnimations);
+        }
+        return used;
+    }
     const Atom groupName(definition->group);
     std::unique_ptr<AnimationGroup>& group = p.groups[groupName];
     if (!group)

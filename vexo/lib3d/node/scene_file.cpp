@@ -24,6 +24,18 @@ std::vector<filesystem::String>& IncludeChain()
     return chain;
 }
 
+// Most nodes one scene read may make, the scenes it includes counted: the
+// game's own scenes hold a few hundred; a file of 100,000 children took
+// seconds and a quarter of a gigabyte to read.
+constexpr std::size_t kMaxSceneNodes = 20000;
+
+// Nodes made by the scene read in progress (main thread only).
+std::size_t& SceneNodes()
+{
+    static std::size_t count = 0;
+    return count;
+}
+
 class ChainEntry {
 public:
     explicit ChainEntry(const filesystem::String& resource) { IncludeChain().push_back(resource); }
@@ -58,6 +70,8 @@ bool ReadScene(Node& node, const filesystem::String& resource)
     auto& chain = IncludeChain();
     if (chain.size() >= kMaxSceneIncludeDepth || std::find(chain.begin(), chain.end(), resource) != chain.end())
         return false;
+    if (chain.empty())
+        SceneNodes() = 0;
     ChainEntry entry(resource);
     xml::Root root(node, "Scene");
     xml::StreamResource stream(resource::Manager::CreateResource(resource));
@@ -122,8 +136,12 @@ bool Node::OnAttribute(xml::Provider& provider, const std::string& name, const s
 
 bool Node::OnNode(xml::Provider& provider, const std::string& name)
 {
-    if (Node* child = CreateByName(this, Atom(name), EmptyName()))
+    if (Node* child = CreateByName(this, Atom(name), EmptyName())) {
+        // Beyond the bound the scene is refused (the child goes with it).
+        if (!IncludeChain().empty() && ++SceneNodes() > kMaxSceneNodes)
+            return false;
         return provider.ParseObject(*child);
+    }
     if (name == "MPEmitter") {
         // No emitter type is registered: the element is read past whole, so
         // its content cannot land in this node.

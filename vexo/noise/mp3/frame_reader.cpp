@@ -33,21 +33,43 @@ FrameReader::FrameReader(std::unique_ptr<resource::Resource> resource) : m_resou
 
 FrameReader::~FrameReader() = default;
 
+bool FrameReader::qualifies(std::uint32_t word) const
+{
+    // Layer I and II frames are not decodable here: their headers are
+    // passed over like any other bytes.
+    bool qualifies = (word & kSyncBits) == kSyncBits && (word & kLayerBits) == kLayer3;
+    if (qualifies && m_haveFirst) {
+        const bool mono = (word & kModeBits) == kModeBits;
+        qualifies = (word & m_syncMask) == m_syncPattern && mono == m_mono;
+    }
+    return qualifies;
+}
+
 bool FrameReader::sync(std::uint8_t bytes[4])
 {
+    // The next header at or after the position, found a block at a time:
+    // one read per block rather than a read and a step back per byte, so
+    // that megabytes without a header are refused quickly.
+    constexpr std::int32_t kBlock = 4096;
+    std::uint8_t block[kBlock];
     for (;;) {
-        if (m_resource->Read(bytes, 4) != 4)
+        const std::int32_t got = m_resource->Read(block, kBlock);
+        if (got < 4)
             return false;
-        const std::uint32_t word = Word(bytes);
-        // Layer I and II frames are not decodable here: their headers are
-        // passed over like any other bytes.
-        bool qualifies = (word & kSyncBits) == kSyncBits && (word & kLayerBits) == kLayer3;
-        if (qualifies && m_haveFirst) {
-            const bool mono = (word & kModeBits) == kModeBits;
-            qualifies = (word & m_syncMask) == m_syncPattern && mono == m_mono;
-        }
-        if (qualifies)
+        for (std::int32_t at = 0; at + 4 <= got; ++at) {
+            if (!qualifies(Word(block + at)))
+                continue;
+            // Back to just after the header.
+            const std::int32_t back = got - (at + 4);
+            if (back > 0 && m_resource->Skip(-back) != -back)
+                return false;
+            for (int k = 0; k < 4; ++k)
+                bytes[k] = block[at + k];
             return true;
+        }
+        if (got < kBlock)
+            return false;
+        // The last three bytes may begin a header that the next block ends.
         if (m_resource->Skip(-3) != -3)
             return false;
     }

@@ -66,6 +66,8 @@ public:
     int frame_counter() const { return m_frameCounter; }
 
 private:
+    // Whether the big-endian word is a header this stream takes.
+    bool qualifies(std::uint32_t word) const;
     bool sync(std::uint8_t bytes[4]);
 
     std::unique_ptr<resource::Resource> m_resource;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tests/support/render_support.h"
+#include "tests/support/wait.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/lib3d/hard/render_list.h"
 #include "vexo/lib3d/hard/sprite_batch.h"
@@ -68,11 +69,10 @@ TEST_F(AtlasDrawTest, FramesOfAnAtlasFileDrawTheirPartOfThePicture)
     TextureAtlas atlas(vexo::filesystem::String(std::string(VEXO_TEST_DATA) + "/atlas/quads.atlas"));
     EXPECT_EQ(count_pending_atlases(), 1);
     // Precaching loads the atlas file and its picture, as the application does every frame.
-    for (int i = 0; i < 1000 && has_pending_precache(); ++i) {
+    ASSERT_TRUE(vexo_test::WaitFor("the atlas to precache", [] { return !has_pending_precache(); }, [] {
         precache_step(vexo::GetTicks(), 0.1);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_FALSE(has_pending_precache());
+    }));
     TextureAtlasRep& rep = atlas.GetRep();
     bool hasAlpha = false;
     TextureBase* texture = rep.get_color_texture(&hardware, hasAlpha);

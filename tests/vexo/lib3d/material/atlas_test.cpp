@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/texture_test_support.h"
+#include "tests/support/wait.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/material/precache.h"
 #include "vexo/lib3d/material/simple_texture.h"
@@ -357,11 +358,11 @@ TEST_F(PrecacheTest, DeviceResetMakesTexturesPendingAndTheyComeBack)
     EXPECT_EQ(slot.texture, nullptr);
 
     // Steps with the real clock until the pictures are read again and uploaded.
-    for (int i = 0; i < 1000 && count_pending_textures() != 0; ++i) {
-        precache_step(vexo::GetTicks(), 0.1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_EQ(count_pending_textures(), 0);
+    EXPECT_TRUE(vexo_test::WaitFor("the pictures to be read and uploaded again", [] { return count_pending_textures() == 0; },
+                                   [] {
+                                       precache_step(vexo::GetTicks(), 0.1);
+                                       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                   }));
     EXPECT_EQ(hardware_.created, created + 2);
     a.get_color_texture(&hardware_, slot);
     ASSERT_NE(slot.texture, nullptr);

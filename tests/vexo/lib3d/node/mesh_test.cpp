@@ -12,6 +12,7 @@
 
 #include "tests/support/particle_support.h"
 #include "tests/support/scene_test_support.h"
+#include "tests/support/wait.h"
 #include "vexo/lib3d/hard/render_list.h"
 #include "vexo/lib3d/hard/render_model.h"
 #include "vexo/lib3d/material/precache.h"
@@ -188,10 +189,11 @@ TEST_F(MeshTest, ACopyTakesTheListsAndACopyOfThePictureAndAResetWritesTheBuffers
     // The picture comes back through precaching; until then nothing draws.
     walk();
     EXPECT_TRUE(list.entries.empty());
-    for (int i = 0; i < 2000 && vexo::lib3d::material::has_pending_precache(); ++i) {
-        vexo::lib3d::material::precache_step(vexo::GetTicks(), 0.05);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    EXPECT_TRUE(vexo_test::WaitFor(
+        "the picture to precache", [] { return !vexo::lib3d::material::has_pending_precache(); }, [] {
+            vexo::lib3d::material::precache_step(vexo::GetTicks(), 0.05);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }));
     walk();
     EXPECT_EQ(list.entries.size(), 2u);
     ASSERT_NE(vertices(*copy), nullptr);

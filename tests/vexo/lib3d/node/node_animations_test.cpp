@@ -94,6 +94,25 @@ TEST_F(NodeAnimationsTest, AddKeepsTheFirstDefinitionOfANameAndNamesTheUnnamedAu
     EXPECT_NE(otherName, text);
 }
 
+TEST_F(NodeAnimationsTest, ANodeHoldsAThousandAnimationsAndSaysOnceThatItLeavesTheRestOut)
+{
+    // Each starts as it comes, as animations that start on load do: the
+    // thousand fill the set, the rest are left out with one line on stderr.
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 1200; ++i) {
+        const std::string name = "a" + std::to_string(i);
+        Define(name, 1, "g" + std::to_string(i % 7));
+        set.start(Atom(name));
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(set.get_names().size(), 1000u);
+    EXPECT_NE(set.get_definition(Atom("a999")), nullptr);
+    EXPECT_EQ(set.get_definition(Atom("a1000")), nullptr);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    // One plays per group: the last of each.
+    EXPECT_EQ(set.get_playing().size(), 7u);
+}
+
 TEST_F(NodeAnimationsTest, StartRestartAndStopByNameAndGroup)
 {
     Define("a", 10, "g");

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/support/scene_test_support.h"
+#include "tests/support/wait.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/hard/render_list.h"
 #include "vexo/lib3d/material/precache.h"
@@ -175,11 +176,11 @@ TEST_F(RootTest, LayoutRunsOnceAtTheFirstRenderWithoutPendingPrecache)
         root.render(nullptr, list);
         root.render(nullptr, list);
         EXPECT_FALSE(root.is_layout_done());
-        for (int i = 0; i < 1000 && vexo::lib3d::material::has_pending_precache(); ++i) {
-            vexo::lib3d::material::precache_step(vexo::GetTicks(), 0.1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ASSERT_FALSE(vexo::lib3d::material::has_pending_precache());
+        ASSERT_TRUE(vexo_test::WaitFor(
+            "the atlas to precache", [] { return !vexo::lib3d::material::has_pending_precache(); }, [] {
+                vexo::lib3d::material::precache_step(vexo::GetTicks(), 0.1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }));
         root.render(nullptr, list);
         EXPECT_TRUE(root.is_layout_done());
     }

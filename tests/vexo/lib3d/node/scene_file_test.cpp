@@ -291,6 +291,29 @@ TEST_F(SceneFile, IncludeChainsHaveALimit)
     ExpectRefused(R"(<Scene Children="f0"/>)", "top"); // one file more
 }
 
+TEST_F(SceneFile, AReadMakesAtMostTwentyThousandNodes)
+{
+    const auto nodes = [](int count) {
+        std::string xml = "<Scene>";
+        for (int i = 0; i < count; ++i)
+            xml += "<Node/>";
+        return xml + "</Scene>";
+    };
+    // Counted over the files a scene includes: two holders and 19,998
+    // children make the bound, one child more is refused.
+    files.Add("half.scene", nodes(10000));
+    files.Add("rest.scene", nodes(9998));
+    std::unique_ptr<Node> whole = Load(R"(<Scene><Node Children="half.scene"/><Node Children="rest.scene"/></Scene>)");
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->get_children()[0]->get_children().size() + whole->get_children()[1]->get_children().size(),
+              19998u);
+    files.Add("more.scene", nodes(9999));
+    ExpectRefused(R"(<Scene><Node Children="half.scene"/><Node Children="more.scene"/></Scene>)", "both.scene");
+    ExpectRefused(nodes(20001), "flat.scene");
+    // Each read counts afresh.
+    EXPECT_NE(Load(nodes(20000)), nullptr);
+}
+
 TEST_F(SceneFile, ErrorsOfTheReaderPassOnAfterTheNodeIsDestroyed)
 {
     Node parent(Atom(), nullptr);

@@ -179,6 +179,45 @@ TEST(Mp3Decoder, BytesBetweenFramesAreSkipped)
     EXPECT_EQ(truncated.samples, Slice(clean, 0, truncated.frames()));
 }
 
+// Counts the calls that reach a resource.
+class CountingResource : public vexo::resource::Memory {
+public:
+    CountingResource(const Bytes& bytes, int& calls) : Memory(bytes), m_calls(calls) {}
+    std::int32_t Read(void* buffer, std::int32_t count) override
+    {
+        ++m_calls;
+        return Memory::Read(buffer, count);
+    }
+    std::int32_t Skip(std::int32_t count) override
+    {
+        ++m_calls;
+        return Memory::Skip(count);
+    }
+
+private:
+    int& m_calls;
+};
+
+TEST(Mp3Decoder, BytesWithoutAHeaderAreSearchedABlockAtATime)
+{
+    // Two megabytes of zeros are refused in a few hundred reads, not in a
+    // read and a step back per byte (four million calls, seconds).
+    int calls = 0;
+    const Bytes zeros(2 << 20, 0);
+    EXPECT_FALSE(Decoder(std::make_unique<CountingResource>(zeros, calls)).is_opened());
+    EXPECT_LE(calls, static_cast<int>(zeros.size() / 1024));
+    // Headers found wherever the blocks fall: after any run of zeros, and
+    // across the end of a block, the audio is the clean file's.
+    const Bytes clean = mp3test::Fixture("m1_44100_joint.mp3");
+    const mp3test::Pcm expected = mp3test::DecodeOurs(clean);
+    for (std::size_t zeroes : {0, 1, 3, 4, 4091, 4092, 4093, 4094, 4095, 4096, 4097, 8190, 10000}) {
+        Bytes bytes(zeroes, 0);
+        bytes.insert(bytes.end(), clean.begin(), clean.end());
+        const mp3test::Pcm decoded = mp3test::DecodeOurs(bytes);
+        EXPECT_EQ(decoded.samples, expected.samples) << zeroes;
+    }
+}
+
 TEST(Mp3Decoder, StreamsThatDoNotOpen)
 {
     const std::vector<Bytes> frames = Frames(mp3test::Fixture("m1_44100_joint.mp3"));

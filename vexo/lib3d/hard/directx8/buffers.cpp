@@ -106,8 +106,9 @@ void* VertexBuffer::Lock(int count)
             throw Gluck("vexo::lib3d::hard::directx8::VertexBuffer::Lock", "create_internal_vertex_buffer() failed");
         }
     }
+    // Only the vertices asked for are locked (and so handed on at the unlock).
     void* data = nullptr;
-    if (FAILED(m_buffer->Lock(0, 0, &data, 0)) || !data)
+    if (FAILED(m_buffer->Lock(0, static_cast<UINT>(m_stride) * static_cast<UINT>(count), &data, 0)) || !data)
         throw Gluck("vexo::lib3d::hard::directx8::VertexBuffer::Lock", "vertex_buffer->Lock() failed");
     m_count = count;
     m_valid = true;
@@ -274,8 +275,9 @@ unsigned short* IndexBuffer::Lock(int count)
     }
     if (!m_valid || !m_buffer || m_capacity < count)
         create(count, kPlace);
+    // Only the indices asked for are locked (and so handed on at the unlock).
     void* data = nullptr;
-    if (FAILED(m_buffer->Lock(0, 0, &data, 0)) || !data)
+    if (FAILED(m_buffer->Lock(0, static_cast<UINT>(count) * 2u, &data, 0)) || !data)
         throw Gluck(kPlace, "index_buffer->Lock() failed");
     m_count = count;
     m_valid = true;

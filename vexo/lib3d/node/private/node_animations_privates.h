@@ -85,6 +85,8 @@ public:
     std::multimap<Atom, Atom> triggers;
     std::vector<std::unique_ptr<animation::AbstractAnimation>> retired;
     bool paused = false;
+    // A definition beyond the bound was refused (said once per set).
+    bool refused_beyond_bound = false;
 
 private:
     struct Finished {

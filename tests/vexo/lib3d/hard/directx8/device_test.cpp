@@ -10,6 +10,7 @@
 #include "vexo/lib3d/hard/directx8/hardware.h"
 #include "vexo/lib3d/hard/directx8/shader.h"
 #include "vexo/lib3d/hard/directx8/texture.h"
+#include "vexo/lib3d/hard/render_list.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"
 
@@ -174,6 +175,38 @@ TEST_F(DeviceTest, StartFrameMinimiseAndResize)
     EXPECT_TRUE(hardware->start_frame());
     EXPECT_EQ(hardware->get_width(), 320);
     EXPECT_EQ(hardware->get_height(), 240);
+}
+
+// The frame pacing: each frame's start draws one small target and reads back
+// the other, which waits for the fence of the scene that drew it at the
+// previous frame's start. So when a frame starts, every scene ended up to
+// the previous frame's start is finished: the processor is at most one
+// frame ahead, and never waits for the frame it has just submitted.
+TEST_F(DeviceTest, FramesStartAtMostOneFrameAheadThroughTheSceneFences)
+{
+    namespace hooks = platform::d3d9_test;
+    ASSERT_GT(FramesUntilAccepted(), 0);
+    hard::RenderList list;
+    list.clear_flag = true;
+    list.clear_color = vexo::Color(0.0f, 0.0f, 1.0f, 1.0f);
+    ASSERT_TRUE(hardware->render(list, hardware));
+    hardware->end_frame();
+    unsigned long previousStart = hooks::GetEndedSceneCount(device);
+    for (int frame = 0; frame < 8; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        hooks::ResetCounters(device);
+        ASSERT_TRUE(hardware->start_frame());
+        const hooks::DeviceCounters counters = hooks::GetCounters(device);
+        EXPECT_EQ(counters.readBacks, 1ul);
+        EXPECT_EQ(counters.fenceWaits, 1ul) << "the read-back waits for the previous frame's fence";
+        const unsigned long ended = hooks::GetEndedSceneCount(device);
+        // Only scenes ended after the previous frame's start may still run.
+        EXPECT_LE(hooks::GetUnfinishedSceneCount(device), ended - previousStart);
+        previousStart = ended;
+        list.clear_color = vexo::Color(0.0f, static_cast<float>(frame) / 8.0f, 0.0f, 1.0f);
+        ASSERT_TRUE(hardware->render(list, hardware));
+        hardware->end_frame();
+    }
 }
 
 TEST_F(DeviceTest, LostThenNotResetDeviceRebuildsEveryDependent)

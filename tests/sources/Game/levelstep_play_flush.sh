@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# levelstep_play_flush.sh TOOL LEVEL WORK: plays LEVEL (lost by the idle
+# timer) with levelstep --play, its output going to a file, and waits while
+# it runs for the loss's "sound LevelLost" line to reach the file; then ends
+# it. Fails when the line has not arrived within 100 s, or only with the
+# program's end.
+set -u
+tool=$1 level=$2 work=$3
+rm -rf "$work"
+mkdir -p "$work/run" "$work/data"
+chmod 700 "$work/run"
+XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy VEXO_NO_DIALOGS=1 \
+  "$tool" --play "$level" > "$work/out.txt" 2> "$work/err.txt" &
+pid=$!
+for _ in $(seq 1000); do
+  if grep -q " sound LevelLost$" "$work/out.txt"; then
+    kill "$pid" 2> /dev/null
+    wait "$pid" 2> /dev/null
+    exit 0
+  fi
+  if ! kill -0 "$pid" 2> /dev/null; then
+    echo "levelstep --play ended before printing the loss:" >&2
+    cat "$work/out.txt" "$work/err.txt" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+kill "$pid" 2> /dev/null
+wait "$pid" 2> /dev/null
+echo "levelstep --play printed no loss while it ran:" >&2
+cat "$work/out.txt" >&2
+exit 1

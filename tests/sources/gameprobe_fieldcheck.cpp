@@ -1,0 +1,233 @@
+// gameprobe_fieldcheck OUTPUT WIDTH HEIGHT
+//
+// Reads a gameprobe run's output (its "state" lines, gameprobe_state.h)
+// and checks that the level stays where the player can see and tap it, up
+// to the level's end ("F finished ..."):
+//   - the field's rectangle lies on the client area (W x H);
+//   - a live shape's centre lies inside the field's rectangle, or outside
+//     by at most its radius, and not below the ground;
+//   - each drawn link's ends lie within one radius of the centres of the
+//     shapes it joins; a link sprite of a gone shape ("-") is not drawn at
+//     the same place in the next state;
+//   - a shape is not invisible for more than 2 s (120 frames);
+//   - a monster collected (the count rose) has left the field 3 s (180
+//     frames) later: some monster of the state before the rise is gone.
+// Each fault is printed as "F fault: ..."; status 1 when there is one, 0
+// otherwise, 2 for bad arguments or an unreadable file.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A frame of the game is 1/60 s.
+constexpr int kInvisibleFrames = 120;
+constexpr int kCollectFrames = 180;
+// Pixels the client edges, the ground and a stale link's place may be off.
+constexpr float kSlack = 1.0f;
+
+struct ShapeLine {
+    std::string kind;
+    float x = 0, y = 0, r = 0;
+    bool visible = true;
+};
+
+struct LinkLine {
+    std::string a, b;
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+struct State {
+    int frame = 0;
+    float fx = 0, fy = 0, fw = 0, fh = 0;
+    bool hasGround = false;
+    float ground = 0;
+    std::map<std::string, ShapeLine> shapes;
+    std::vector<LinkLine> links;
+    int collected = 0;
+};
+
+class Checker {
+public:
+    Checker(float width, float height) : m_width(width), m_height(height) {}
+
+    void Check(const State& state)
+    {
+        m_frame = state.frame;
+        if (state.fx < -kSlack || state.fy < -kSlack || state.fx + state.fw > m_width + kSlack ||
+            state.fy + state.fh > m_height + kSlack)
+            Fault("the field " + Rect(state) + " leaves the client area");
+        for (const auto& [id, shape] : state.shapes) {
+            const float left = state.fx - shape.r, right = state.fx + state.fw + shape.r;
+            const float top = state.fy - shape.r, bottom = state.fy + state.fh + shape.r;
+            if (shape.x < left || shape.x > right || shape.y < top || shape.y > bottom)
+                Fault("shape " + id + " at " + Point(shape.x, shape.y) + " is outside the field " + Rect(state));
+            if (state.hasGround && shape.y > state.ground + kSlack)
+                Fault("shape " + id + " at " + Point(shape.x, shape.y) + " is below the ground");
+            if (shape.visible) {
+                m_invisibleSince.erase(id);
+            } else {
+                auto since = m_invisibleSince.emplace(id, state.frame).first->second;
+                if (state.frame - since > kInvisibleFrames)
+                    Fault("shape " + id + " is alive but not drawn since frame " + std::to_string(since));
+            }
+        }
+        for (auto it = m_invisibleSince.begin(); it != m_invisibleSince.end();)
+            it = state.shapes.count(it->first) ? std::next(it) : m_invisibleSince.erase(it);
+        for (const LinkLine& link : state.links) {
+            CheckEnd(state, link.a, link.x1, link.y1);
+            CheckEnd(state, link.b, link.x2, link.y2);
+            if (link.a == "-" || link.b == "-")
+                for (const LinkLine& old : m_previous.links)
+                    if ((old.a == "-" || old.b == "-") && Near(old, link))
+                        Fault("a link sprite of a gone shape stays at " + Point(link.x1, link.y1) + " - " +
+                              Point(link.x2, link.y2));
+        }
+        CheckCollected(state);
+        m_previous = state;
+    }
+
+    int Faults() const { return m_faults; }
+
+private:
+    void CheckEnd(const State& state, const std::string& id, float x, float y)
+    {
+        if (id == "-")
+            return;
+        auto shape = state.shapes.find(id);
+        if (shape == state.shapes.end()) {
+            Fault("a link joins shape " + id + ", which is not in the field");
+            return;
+        }
+        const float d = std::hypot(x - shape->second.x, y - shape->second.y);
+        if (d > shape->second.r + kSlack)
+            Fault("a link's end " + Point(x, y) + " lies " + Number(d) + " from shape " + id + " at " +
+                  Point(shape->second.x, shape->second.y));
+    }
+
+    void CheckCollected(const State& state)
+    {
+        if (state.collected > m_previous.collected && m_previous.frame > 0) {
+            std::set<std::string> monsters;
+            for (const auto& [id, shape] : m_previous.shapes)
+                if (shape.kind == "monster")
+                    monsters.insert(id);
+            if (!monsters.empty())
+                m_pending.push_back({state.frame, monsters});
+        }
+        for (auto it = m_pending.begin(); it != m_pending.end();) {
+            if (state.frame - it->frame < kCollectFrames) {
+                ++it;
+                continue;
+            }
+            bool gone = false;
+            for (const std::string& id : it->monsters)
+                gone = gone || !state.shapes.count(id);
+            if (!gone)
+                Fault("a monster collected by frame " + std::to_string(it->frame) + " is still in the field");
+            it = m_pending.erase(it);
+        }
+    }
+
+    static bool Near(const LinkLine& a, const LinkLine& b)
+    {
+        return std::fabs(a.x1 - b.x1) <= kSlack && std::fabs(a.y1 - b.y1) <= kSlack &&
+               std::fabs(a.x2 - b.x2) <= kSlack && std::fabs(a.y2 - b.y2) <= kSlack;
+    }
+
+    static std::string Number(float value)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", static_cast<double>(value));
+        return text;
+    }
+    static std::string Point(float x, float y) { return "(" + Number(x) + ", " + Number(y) + ")"; }
+    static std::string Rect(const State& s)
+    {
+        return "(" + Number(s.fx) + ", " + Number(s.fy) + ", " + Number(s.fw) + " x " + Number(s.fh) + ")";
+    }
+
+    void Fault(const std::string& text)
+    {
+        ++m_faults;
+        std::printf("%d fault: %s\n", m_frame, text.c_str());
+    }
+
+    struct Pending {
+        int frame;
+        std::set<std::string> monsters;
+    };
+
+    float m_width;
+    float m_height;
+    int m_frame = 0;
+    int m_faults = 0;
+    State m_previous;
+    std::map<std::string, int> m_invisibleSince;
+    std::vector<Pending> m_pending;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: gameprobe_fieldcheck OUTPUT WIDTH HEIGHT\n");
+        return 2;
+    }
+    std::ifstream file(argv[1]);
+    const float width = std::strtof(argv[2], nullptr);
+    const float height = std::strtof(argv[3], nullptr);
+    if (!file || width <= 0 || height <= 0) {
+        std::fprintf(stderr, "gameprobe_fieldcheck: cannot read %s\n", argv[1]);
+        return 2;
+    }
+    Checker checker(width, height);
+    State state;
+    bool inState = false;
+    int states = 0;
+    std::string line;
+    while (std::getline(file, line)) {
+        std::istringstream words(line);
+        int frame = 0;
+        std::string kind;
+        if (!(words >> frame >> kind))
+            continue;
+        if (kind == "finished")
+            break;
+        if (kind == "field") {
+            state = State();
+            state.frame = frame;
+            words >> state.fx >> state.fy >> state.fw >> state.fh;
+            inState = true;
+        } else if (inState && kind == "ground") {
+            state.hasGround = static_cast<bool>(words >> state.ground);
+        } else if (inState && kind == "shape") {
+            std::string id, colour;
+            int visible = 0;
+            ShapeLine shape;
+            words >> id >> shape.kind >> colour >> shape.x >> shape.y >> shape.r >> visible;
+            shape.visible = visible != 0;
+            state.shapes[id] = shape;
+        } else if (inState && kind == "link") {
+            LinkLine link;
+            words >> link.a >> link.b >> link.x1 >> link.y1 >> link.x2 >> link.y2;
+            state.links.push_back(link);
+        } else if (inState && kind == "collected") {
+            words >> state.collected;
+            checker.Check(state);
+            ++states;
+            inState = false;
+        }
+    }
+    std::printf("%d states checked, %d faults\n", states, checker.Faults());
+    if (states == 0)
+        return 1;
+    return checker.Faults() == 0 ? 0 : 1;
+}

@@ -1,0 +1,365 @@
+// The gameprobe tool's state dump and random taps.
+#include "gameprobe_state.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "game/src/layer.h"
+#include "game/src/screen.h"
+#include "gameprobe_play.h"
+#include "sources/Game/Character.h"
+#include "sources/Game/GameField.h"
+#include "sources/Game/GUIController.h"
+#include "sources/Game/GameScreen.h"
+#include "sources/Game/MonstersBar.h"
+#include "sources/Game/Level.h"
+#include "sources/Game/Link.h"
+#include "sources/Game/LinkNode.h"
+#include "sources/Game/LinkRegistry.h"
+#include "sources/Game/Shape.h"
+#include "sources/Game/SizeManager.h"
+#include "sources/Game/Tutorials/Tutorial.h"
+#include "sources/Game/Tutorials/TutorialLinkNode.h"
+#include "vexo/lib3d/node/camera.h"
+#include "vexo/lib3d/node/node.h"
+#include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/sprite.h"
+#include "vexo/math/matrix.h"
+
+namespace gameprobe {
+namespace {
+
+using Vector2 = vexo::math::Vector2<float>;
+using vexo::lib3d::node::Camera;
+using vexo::lib3d::node::Node;
+
+// Frames between two random taps.
+constexpr int kRandomTapInterval = 20;
+
+// Shape ids for the shapes' lifetimes: an entry goes when its shape is
+// destroyed, so a later shape at the same address gets a new id.
+class ShapeIds {
+public:
+    int Get(Shape* shape)
+    {
+        auto found = m_ids.find(shape);
+        if (found != m_ids.end())
+            return found->second;
+        const int id = ++m_last;
+        m_ids[shape] = id;
+        shape->destroyed.Connect([this, shape] { m_ids.erase(shape); });
+        return id;
+    }
+
+    // The id of a shape seen before, or 0.
+    int Find(const Shape* shape) const
+    {
+        auto found = m_ids.find(shape);
+        return found == m_ids.end() ? 0 : found->second;
+    }
+
+private:
+    std::map<const Shape*, int> m_ids;
+    int m_last = 0;
+};
+
+ShapeIds& Ids()
+{
+    static ShapeIds ids;
+    return ids;
+}
+
+// The sprites of the monsters seen alive, by id: a monster that died or
+// was collected is still where the player sees it while its sprite is
+// drawn (the flight into the monsters bar, the dying animation).
+struct MonsterSprite {
+    vexo::WowPtr<Shape::Sprite> sprite;
+    std::string colour;
+};
+std::map<int, MonsterSprite>& MonsterSprites()
+{
+    static std::map<int, MonsterSprite> sprites;
+    return sprites;
+}
+
+Level* LevelOf(game::BaseScreen* screen)
+{
+    auto* game = screen ? dynamic_cast<GameScreen*>(screen->GetBackend()) : nullptr;
+    return game ? game->GetLevel() : nullptr;
+}
+
+// The camera of the screen's layer whose root holds the node, or null.
+Camera* CameraFor(game::BaseScreen* screen, Node& node)
+{
+    game::LayerSet* set = screen ? screen->GetLayers() : nullptr;
+    if (!set)
+        return nullptr;
+    Node* top = node.get_top();
+    for (const auto& layer : set->GetLayers())
+        if (layer->GetRoot() == top)
+            return layer->GetCamera();
+    return nullptr;
+}
+
+Camera* FieldCamera(Level& level)
+{
+    return level.GetField() ? dynamic_cast<Camera*>(level.GetField()->GetCamera()) : nullptr;
+}
+
+// A layer point in client pixels (y down) through the layer's camera.
+Vector2 ToClient(Camera& camera, const Vector2& point)
+{
+    const Camera::Data& data = camera.update_view();
+    const vexo::math::Matrix m = data.projection * vexo::math::Matrix::Invert(data.view);
+    const float cx = m(0, 0) * point.x + m(0, 1) * point.y + m(0, 3);
+    const float cy = m(1, 0) * point.x + m(1, 1) * point.y + m(1, 3);
+    float cw = m(3, 0) * point.x + m(3, 1) * point.y + m(3, 3);
+    if (cw == 0.0f)
+        cw = 1.0f;
+    return {(cx / cw + 1.0f) * 0.5f * static_cast<float>(clientWidth),
+            (1.0f - cy / cw) * 0.5f * static_cast<float>(clientHeight)};
+}
+
+// A length at the point in client pixels, measured along x.
+float LengthToClient(Camera& camera, const Vector2& point, float length)
+{
+    const Vector2 a = ToClient(camera, point);
+    const Vector2 b = ToClient(camera, {point.x + length, point.y});
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+const char* KindName(const Shape& shape)
+{
+    switch (shape.GetType()) {
+    case kShapeCandy:
+        return "candy";
+    case kShapeMonster:
+        return "monster";
+    case kShapeStone:
+        return "stone";
+    case kShapeIndestructible:
+        return "indestructible";
+    case kShapeRock:
+        return "rock";
+    case kShapeBomb:
+        return "lightning";
+    }
+    return "?";
+}
+
+std::string Number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(value));
+    // "-0.0" reads as 0.
+    return std::string(text) == "-0.0" ? std::string("0.0") : std::string(text);
+}
+
+std::string IdText(int id)
+{
+    return id > 0 ? std::to_string(id) : std::string("-");
+}
+
+bool IsAlive(const Shape* shape, const Level& level)
+{
+    if (!shape || shape->IsDead())
+        return false;
+    for (const auto& owned : level.GetShapes())
+        if (owned.get() == shape)
+            return true;
+    return false;
+}
+
+// Where the shape is drawn, with its radius there and whether its sprite
+// is drawn at all.
+struct Drawn {
+    Vector2 centre;
+    float radius = 0.0f;
+    bool visible = false;
+};
+
+Drawn DrawnShape(game::BaseScreen* screen, Level& level, Shape& shape)
+{
+    Drawn drawn;
+    const float radius = SizeManager::Instance().GetShapeRadius();
+    Shape::Sprite* sprite = shape.GetSprite();
+    Camera* camera = sprite ? CameraFor(screen, *sprite) : nullptr;
+    if (sprite && camera) {
+        const Vector2 centre = sprite->get_global_position();
+        drawn.centre = ToClient(*camera, centre);
+        drawn.radius = LengthToClient(*camera, centre, radius);
+        drawn.visible = sprite->is_visible() && sprite->get_global_opacity() > 0.0f;
+        return drawn;
+    }
+    if (Camera* field = FieldCamera(level)) {
+        const Vector2 body = shape.GetPosition();
+        drawn.centre = ToClient(*field, body);
+        drawn.radius = LengthToClient(*field, body, radius);
+    }
+    return drawn;
+}
+
+// The link sprites under the node that are drawn, depth first (not the
+// pictures of links in tutorial hints).
+void CollectLinkNodes(Node& node, std::vector<LinkNode*>& found)
+{
+    if (!node.is_visible())
+        return;
+    if (auto* link = dynamic_cast<LinkNode*>(&node))
+        if (node.get_global_opacity() > 0.0f && !dynamic_cast<TutorialLinkNode*>(&node))
+            found.push_back(link);
+    for (Node* child : node.get_children())
+        CollectLinkNodes(*child, found);
+}
+
+} // namespace
+
+void TrackMonsters(game::BaseScreen* screen)
+{
+    auto& monsters = MonsterSprites();
+    for (auto it = monsters.begin(); it != monsters.end();)
+        it = it->second.sprite.get() ? std::next(it) : monsters.erase(it);
+    Level* level = LevelOf(screen);
+    if (!level)
+        return;
+    for (const auto& owned : level->GetShapes())
+        if (owned->GetType() == kShapeMonster && owned->GetSprite()) {
+            MonsterSprite& monster = monsters[Ids().Get(owned.get())];
+            monster.sprite = owned->GetSprite();
+            if (!GetColorName(owned->GetColor(), monster.colour))
+                monster.colour = "-";
+        }
+}
+
+void PrintState(game::BaseScreen* screen, const PrintLine& print)
+{
+    Level* level = LevelOf(screen);
+    Camera* field = level ? FieldCamera(*level) : nullptr;
+    if (!level || !field)
+        return;
+    TrackMonsters(screen);
+
+    const vexo::math::Rect<float>& rect = level->GetSettings().fieldRect;
+    const Vector2 topLeft = ToClient(*field, {rect.x, rect.y + rect.height});
+    const Vector2 bottomRight = ToClient(*field, {rect.x + rect.width, rect.y});
+    print("field " + Number(topLeft.x) + " " + Number(topLeft.y) + " " + Number(bottomRight.x - topLeft.x) + " " +
+          Number(bottomRight.y - topLeft.y));
+
+    Node* root = level->GetField() ? level->GetField()->GetRoot() : nullptr;
+    Node* floor = root ? root->find_child(vexo::Atom("floor"), true) : nullptr;
+    if (floor && floor->is_visible()) {
+        const vexo::math::Rect<float> bounds = floor->get_global_bounds();
+        print("ground " + Number(ToClient(*field, {bounds.x, bounds.y + bounds.height}).y));
+    }
+
+    for (const auto& owned : level->GetShapes()) {
+        Shape& shape = *owned;
+        if (shape.IsDead())
+            continue;
+        const Drawn drawn = DrawnShape(screen, *level, shape);
+        std::string colour;
+        if (!GetColorName(shape.GetColor(), colour))
+            colour = "-";
+        print("shape " + std::to_string(Ids().Get(&shape)) + " " + KindName(shape) + " " + colour + " " +
+              Number(drawn.centre.x) + " " + Number(drawn.centre.y) + " " + Number(drawn.radius) + " " +
+              (drawn.visible ? "1" : "0"));
+    }
+
+    // Monsters no longer alive whose sprites are still drawn.
+    for (const auto& [id, monster] : MonsterSprites()) {
+        Shape::Sprite* sprite = monster.sprite.get();
+        Camera* camera = sprite ? CameraFor(screen, *sprite) : nullptr;
+        bool alive = false;
+        for (const auto& owned : level->GetShapes())
+            alive = alive || (Ids().Find(owned.get()) == id && !owned->IsDead());
+        if (alive || !camera || !sprite->is_visible() || sprite->get_global_opacity() <= 0.0f)
+            continue;
+        const Vector2 centre = sprite->get_global_position();
+        const Vector2 client = ToClient(*camera, centre);
+        const float radius = LengthToClient(*camera, centre, SizeManager::Instance().GetShapeRadius());
+        print("shape " + std::to_string(id) + " monster " + monster.colour + " " + Number(client.x) + " " +
+              Number(client.y) + " " + Number(radius) + " 1");
+    }
+
+    std::vector<LinkNode*> nodes;
+    if (game::LayerSet* set = screen->GetLayers())
+        for (const auto& layer : set->GetLayers())
+            if (vexo::lib3d::node::Root* layerRoot = layer->GetRoot(); layerRoot && layer->GetCamera())
+                CollectLinkNodes(*layerRoot, nodes);
+    // The shapes of the links the level holds, by their sprites; a sprite
+    // left by a broken link joins none.
+    std::map<const LinkNode*, const Link*> links;
+    for (const auto& link : level->GetLinks().GetLinks())
+        if (const LinkNode* node = link->GetNode())
+            links[node] = link.get();
+    for (LinkNode* node : nodes) {
+        Camera* camera = CameraFor(screen, *node);
+        if (!camera)
+            continue;
+        int a = 0;
+        int b = 0;
+        if (auto found = links.find(node); found != links.end()) {
+            // Only shapes still alive are named.
+            Shape* first = found->second->GetFirst();
+            Shape* second = found->second->GetSecond();
+            a = IsAlive(first, *level) ? Ids().Get(first) : 0;
+            b = IsAlive(second, *level) ? Ids().Get(second) : 0;
+        }
+        // The strip spans its picture's width, its first shape's end at the
+        // right edge (the sprite turns to the direction from the second
+        // shape to the first).
+        const float width = static_cast<float>(node->get_width());
+        const Vector2 offset = node->get_anchor_offset();
+        const float y = offset.y + static_cast<float>(node->get_height()) / 2;
+        const vexo::math::Affine2D& world = node->get_world_transform();
+        const Vector2 endA = ToClient(*camera, vexo::math::TransformPoint(world, {offset.x + width, y}));
+        const Vector2 endB = ToClient(*camera, vexo::math::TransformPoint(world, {offset.x, y}));
+        print("link " + IdText(a) + " " + IdText(b) + " " + Number(endA.x) + " " + Number(endA.y) + " " +
+              Number(endB.x) + " " + Number(endB.y));
+    }
+    const int collected = level->GetHud() ? level->GetHud()->GetMonstersBar().GetCollectedCount() : 0;
+    print("collected " + std::to_string(collected));
+}
+
+void RandomTapper::Begin(int taps)
+{
+    m_left = taps;
+    m_frames = 0;
+}
+
+int RandomTapper::Next()
+{
+    // The platform's classic generator, apart from the game's own.
+    m_state = m_state * 214013u + 2531011u;
+    return static_cast<int>((m_state >> 16) & 0x7FFF);
+}
+
+RandomTapper::Result RandomTapper::Frame(game::BaseScreen* screen, int& x, int& y)
+{
+    Level* level = LevelOf(screen);
+    if (m_left <= 0 || !level || level->IsFinished())
+        return Done;
+    if (++m_frames < kRandomTapInterval)
+        return Wait;
+    auto* game = dynamic_cast<GameScreen*>(screen->GetBackend());
+    if (!level->IsStarted() || !level->IsRunning() || game->IsPaused())
+        return Wait;
+    std::vector<Shape*> candies;
+    for (const auto& owned : level->GetShapes())
+        if (owned->IsType(kShapeCandy) && !owned->IsDead() && owned->GetSprite())
+            candies.push_back(owned.get());
+    if (candies.empty())
+        return Wait;
+    Shape& shape = *candies[static_cast<std::size_t>(Next()) % candies.size()];
+    const Drawn drawn = DrawnShape(screen, *level, shape);
+    m_frames = 0;
+    --m_left;
+    x = static_cast<int>(drawn.centre.x);
+    y = static_cast<int>(drawn.centre.y);
+    return Tap;
+}
+
+} // namespace gameprobe

@@ -1,0 +1,69 @@
+#pragma once
+// The gameprobe tool's view of the running level as the player sees it: the
+// "state" step's lines and the "taps:K" step's random taps.
+//
+// "state" prints, for the level of the current game screen (nothing without
+// one), in client pixels (y down, one decimal):
+//   field X Y W H                 the field's rectangle (the level's field
+//                                 rectangle through the field camera)
+//   ground Y                      the top of the drawn floor ("floor" of the
+//                                 field layer), when the field shows one
+//   shape ID KIND COLOUR X Y R VISIBLE
+//                                 each live shape in the level's order: ID
+//                                 stable for the shape's life (1 the first
+//                                 seen), KIND candy, monster, stone, rock,
+//                                 indestructible or lightning, COLOUR the
+//                                 colour's name or "-", X Y its sprite's
+//                                 centre through the camera of the layer that
+//                                 draws it (its body's without a sprite), R
+//                                 the body's radius as drawn there, VISIBLE 1
+//                                 when its sprite is drawn; a monster that
+//                                 died or was collected stays listed (as
+//                                 drawn) while its sprite is drawn
+//   link ID_A ID_B X1 Y1 X2 Y2    each link sprite drawn this frame: the
+//                                 shapes of its link ("-" for one no longer
+//                                 alive; both "-" for the sprite a broken
+//                                 link left to its dying animation), the end
+//                                 at A, then the end at B
+//   collected N                   monsters collected so far
+// "taps:K" taps K live candies picked by the probe's own generator (seeded
+// by --seed, apart from the game's), one every 20 frames, while the level
+// runs; it ends early when the level ends.
+#include <functional>
+#include <string>
+
+namespace game {
+class BaseScreen;
+}
+
+namespace gameprobe {
+
+using PrintLine = std::function<void(const std::string&)>;
+
+// Called once every frame after the update: remembers the monsters'
+// sprites, which outlive their monsters.
+void TrackMonsters(game::BaseScreen* screen);
+// The "state" lines (see above).
+void PrintState(game::BaseScreen* screen, const PrintLine& print);
+
+class RandomTapper {
+public:
+    enum Result { Wait, Tap, Done };
+
+    explicit RandomTapper(unsigned seed) : m_state(seed) {}
+    // Starts a step of K taps.
+    void Begin(int taps);
+    // Called once a frame before the frame's input: Tap with the client
+    // pixel to touch, Wait, or Done once K taps were made or the level has
+    // ended (or there is none).
+    Result Frame(game::BaseScreen* screen, int& x, int& y);
+
+private:
+    int Next();
+
+    unsigned m_state;
+    int m_left = 0;
+    int m_frames = 0;
+};
+
+} // namespace gameprobe
