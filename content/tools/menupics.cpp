@@ -648,6 +648,10 @@ int main(int argc, char** argv)
         {"arrow_right", 72, 72, RoundButton(72, blue, [](float x, float y) { return ArrowSymbol(true, x, y); })});
     buttons.push_back({"back", 88, 88, RoundButton(88, {0.85f, 0.35f, 0.30f, 1}, BackSymbol)});
     buttons.push_back({"qrcode", 88, 88, RoundButton(88, {0.30f, 0.65f, 0.40f, 1}, QrSymbol)});
+    // The padlock of locked levels lives with the buttons it sits on: a
+    // picture from a second atlas arriving late re-lays the pages out under
+    // the arrows' clicks.
+    buttons.push_back({"lock", 48, 56, Lock});
     ok = ok && WriteAtlas(root, "data/levelselect/buttons", buttons);
 
     const Rgba green{0.30f, 0.72f, 0.35f, 1}, orange{0.95f, 0.55f, 0.15f, 1}, purple{0.55f, 0.35f, 0.80f, 1};

@@ -64,6 +64,11 @@ void PauseWindow::OnOpen()
     bind(FindControl("Back"), &PauseWindow::OnBackButton);
     bind(FindControl("Exit"), &PauseWindow::OnExitButton);
     bind(FindControl("Restart"), &PauseWindow::OnRestartButton);
+    // Listened for from the start: a hide may begin before the window appears.
+    GetDefaultRoot()->get_broadcast().subscribe(vexo::Atom("HideAnimationFinished"), [self] {
+        if (auto window = self.lock(); window && *window)
+            static_cast<PauseWindow*>(*window)->OnHidden();
+    });
 
     const LevelSettings& settings = m_level->GetSettings();
     if (auto* text = dynamic_cast<vexo::lib3d::node::Text*>(&GetNode("StarScore")))
@@ -86,13 +91,10 @@ void PauseWindow::OnAppear()
     SetupSoundControls();
     for (const char* name : {"Time", "Score", "Star1", "Star2", "Star3", "Back", "Exit", "Restart", "Music", "Sound"})
         PrepareLayout(name);
-    vexo::lib3d::node::Node* root = GetDefaultRoot();
-    std::weak_ptr<BaseWindow*> self = GetSelf();
-    root->get_broadcast().subscribe(vexo::Atom("HideAnimationFinished"), [self] {
-        if (auto window = self.lock(); window && *window)
-            static_cast<PauseWindow*>(*window)->OnHidden();
-    });
-    Broadcast(root, "Show", true);
+    // Closed before its pictures were ready (the back key twice in a row):
+    // the hide already runs and the window never shows.
+    if (!m_hiding)
+        Broadcast(GetDefaultRoot(), "Show", true);
 }
 
 void PauseWindow::SetupSoundControls()

@@ -86,11 +86,11 @@ add_test(NAME levelstep.play
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/sources/Game/levelstep_play_check.cmake)
 set_tests_properties(levelstep.play PROPERTIES TIMEOUT 120)
 vexo_levelstep_test(play_usage 2 "" "^usage: levelstep " FALSE --play ${_levels}/level1.xml 10)
-# Level 2's power-up: a tap on its purple group once the rows have settled
+# The former level 2 (a test field now): a tap on its power-up's purple group once the rows have settled
 # sets off a lightning strike that runs along the links through the rows
 # (and the candies the cannons threw meanwhile).
 vexo_levelstep_test(level2_lightning 0
-  "\n130 sound LightningStrike\n@@\n1[4-9][0-9] action 1 2 1 1[0-9] 1\n" "^$" TRUE ${_levels}/level2.xml 200
+  "\n130 sound LightningStrike\n@@\n1[4-9][0-9] action 1 2 1 1[0-9] 1\n" "^$" TRUE ${_level_data}/level2_lightning.xml 200
   130:tap:513,94)
 # A level played in a window prints each event line as it happens: the idle
 # timer's loss reaches a file while the game still runs.
