@@ -112,9 +112,12 @@ public:
         }
     }
     // The three layers by their cameras, as the game screen draws them,
-    // until every picture is loaded.
+    // until every picture is loaded and one more frame has drawn with all
+    // of them (a renderer that met a picture still loading in a frame draws
+    // it from the next).
     render_support::Pixels Draw(render_support::Hardware& hardware)
     {
+        bool loaded = false;
         const struct {
             const char* layer;
             const char* camera;
@@ -136,8 +139,9 @@ public:
                 hardware.render(list, &hardware);
             pixels = render_support::ReadBackBuffer(hardware);
             hardware.end_frame();
-            if (!pending)
+            if (!pending && loaded)
                 break;
+            loaded = !pending;
         }
         return pixels;
     }
