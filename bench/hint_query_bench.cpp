@@ -17,11 +17,11 @@
 #include <memory>
 #include <string>
 
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelLoader.h"
-#include "sources/Game/LevelServices.h"
-#include "sources/Game/Shape.h"
-#include "sources/Game/SizeManager.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelLoader.h"
+#include "sources/Game/Level/LevelServices.h"
+#include "sources/Game/Level/Shape.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "tests/support/level_site.h"
 #include "vexo/lib3d/creator.h"
 #include "vexo/lib3d/node/void.h"

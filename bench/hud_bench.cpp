@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "sources/Game/GUIController.h"
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelLoader.h"
-#include "sources/Game/LevelServices.h"
-#include "sources/Game/Shape.h"
-#include "sources/Game/SizeManager.h"
+#include "sources/Game/Hud/GUIController.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelLoader.h"
+#include "sources/Game/Level/LevelServices.h"
+#include "sources/Game/Level/Shape.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "tests/support/level_site.h"
 #include "tests/support/memory_hardware.h"
 #include "vexo/animate/soul.h"

@@ -23,14 +23,14 @@
 #include <string>
 #include <vector>
 
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelLoader.h"
-#include "sources/Game/LevelServices.h"
-#include "sources/Game/LinkNode.h"
-#include "sources/Game/LinkRegistry.h"
-#include "sources/Game/LinksRenderer.h"
-#include "sources/Game/Shape.h"
-#include "sources/Game/SizeManager.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelLoader.h"
+#include "sources/Game/Level/LevelServices.h"
+#include "sources/Game/Level/LinkNode.h"
+#include "sources/Game/Level/LinkRegistry.h"
+#include "sources/Game/Level/LinksRenderer.h"
+#include "sources/Game/Level/Shape.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "tests/support/level_site.h"
 #include "tests/support/memory_hardware.h"
 #include "vexo/animation/animation_manager.h"

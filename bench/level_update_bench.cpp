@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelLoader.h"
-#include "sources/Game/LevelServices.h"
-#include "sources/Game/SizeManager.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelLoader.h"
+#include "sources/Game/Level/LevelServices.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "tests/support/level_site.h"
 #include "vexo/animation/animation_manager.h"
 #include "vexo/lib3d/creator.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "sources/Game/Preloader.h"
+#include "sources/Game/Services/Preloader.h"
 #include "sources/Game/ResourceLayout.h"
 #include "tests/support/texture_test_support.h"
 #include "vexo/filesystem/string.h"

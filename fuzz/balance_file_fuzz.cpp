@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "data_files_fuzz.h"
-#include "sources/Game/Balance.h"
+#include "sources/Game/Services/Balance.h"
 #include "vexo/gluck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -8,7 +8,7 @@
 
 #include "data_files_fuzz.h"
 #include "game/src/screen_definition.h"
-#include "sources/Game/SizeManager.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/creator.h"
 #include "vexo/lib3d/node/camera.h"

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelLoader.h"
-#include "sources/Game/LevelServices.h"
-#include "sources/Game/SizeManager.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelLoader.h"
+#include "sources/Game/Level/LevelServices.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "tests/support/level_site.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"

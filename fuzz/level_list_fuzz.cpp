@@ -8,7 +8,7 @@
 #include <string>
 
 #include "data_files_fuzz.h"
-#include "sources/Game/LevelManager.h"
+#include "sources/Game/Services/LevelManager.h"
 #include "vexo/filesystem/binary_stream.h"
 #include "vexo/gluck.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sources/Game/Profile.h"
+#include "sources/Game/Services/Profile.h"
 #include "vexo/filesystem/binary_stream.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "sources/Game/AppProfile.h"
-#include "sources/Game/PlatformSpecific.h"
+#include "sources/Game/Services/AppProfile.h"
+#include "sources/Game/Services/PlatformSpecific.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "data_files_fuzz.h"
-#include "sources/Game/SizeManager.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "vexo/gluck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

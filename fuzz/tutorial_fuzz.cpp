@@ -10,12 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "sources/Game/ActionRecord.h"
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelLoader.h"
-#include "sources/Game/LevelProfile.h"
-#include "sources/Game/LevelServices.h"
-#include "sources/Game/SizeManager.h"
+#include "sources/Game/Level/ActionRecord.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelLoader.h"
+#include "sources/Game/Services/LevelProfile.h"
+#include "sources/Game/Level/LevelServices.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "sources/Game/Tutorials/Tutorial.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
 #include "tests/support/level_site.h"

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "game/src/input/touch_event.h"
-#include "sources/Game/GameField.h"
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelStatistics.h"
+#include "sources/Game/Level/GameField.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelStatistics.h"
 
 namespace levelstep_taps {
 

@@ -21,8 +21,8 @@
 #include <optional>
 #include <string>
 
-#include "sources/Game/AppProfile.h"
-#include "sources/Game/PlatformSpecific.h"
+#include "sources/Game/Services/AppProfile.h"
+#include "sources/Game/Services/PlatformSpecific.h"
 #include "sources/Web/CurlNetApi.h"
 #include "sources/Web/NetworkAccessManager.h"
 #include "vexo/animate/scheduler.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "sources/Game/Profile.h"
+#include "sources/Game/Services/Profile.h"
 #include "vexo/gluck.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"

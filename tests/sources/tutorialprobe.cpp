@@ -35,12 +35,12 @@
 #include <string>
 #include <vector>
 
-#include "sources/Game/ActionRecord.h"
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelLoader.h"
-#include "sources/Game/LevelProfile.h"
-#include "sources/Game/LevelServices.h"
-#include "sources/Game/SizeManager.h"
+#include "sources/Game/Level/ActionRecord.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelLoader.h"
+#include "sources/Game/Services/LevelProfile.h"
+#include "sources/Game/Level/LevelServices.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "sources/Game/Tutorials/Tutorial.h"
 #include "sources/Game/Tutorials/TutorialHint.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"

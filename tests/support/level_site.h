@@ -17,7 +17,7 @@
 #include "game/src/controls/button.h"
 #include "game/src/controls/control_collection.h"
 #include "game/src/screen_backend.h"
-#include "sources/Game/LevelServices.h"
+#include "sources/Game/Level/LevelServices.h"
 #include "vexo/atom.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"

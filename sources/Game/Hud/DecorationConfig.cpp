@@ -1,5 +1,5 @@
 // The table of decoration definitions.
-#include "sources/Game/DecorationConfig.h"
+#include "sources/Game/Hud/DecorationConfig.h"
 
 #include <string>
 

@@ -1,18 +1,18 @@
 // The heads-up display: the score count-up, the pops, the combo and bonus
 // labels, the monster flight and the win test.
-#include "sources/Game/GUIController.h"
+#include "sources/Game/Hud/GUIController.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "game/src/screen_backend.h"
-#include "sources/Game/Character.h"
-#include "sources/Game/GameField.h"
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelSettings.h"
-#include "sources/Game/MonstersBar.h"
-#include "sources/Game/SpawnParticleEffect.h"
-#include "sources/Game/TimeLabel.h"
+#include "sources/Game/Level/Character.h"
+#include "sources/Game/Level/GameField.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelSettings.h"
+#include "sources/Game/Hud/MonstersBar.h"
+#include "sources/Game/Level/SpawnParticleEffect.h"
+#include "sources/Game/Hud/TimeLabel.h"
 #include "vexo/animation/composite.h"
 #include "vexo/animation/curves.h"
 #include "vexo/animation/lerp_value.h"

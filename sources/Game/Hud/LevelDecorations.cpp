@@ -1,16 +1,16 @@
 // The level's background picture and particles, clouds and water.
-#include "sources/Game/LevelDecorations.h"
+#include "sources/Game/Hud/LevelDecorations.h"
 
 #include <cmath>
 #include <iterator>
 
 #include <boost/format.hpp>
 
-#include "sources/Game/DecorationConfig.h"
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelContext.h"
-#include "sources/Game/SizeManager.h"
-#include "sources/Game/SpawnParticleEffect.h"
+#include "sources/Game/Hud/DecorationConfig.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelContext.h"
+#include "sources/Game/Services/SizeManager.h"
+#include "sources/Game/Level/SpawnParticleEffect.h"
 #include "vexo/animation/curves.h"
 #include "vexo/animation/fade.h"
 #include "vexo/animation/lerp_value.h"

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "sources/Game/LevelInfo.h"
+#include "sources/Game/Level/LevelInfo.h"
 #include "vexo/color.h"
 
 namespace vexo::lib3d::node {

@@ -1,16 +1,16 @@
 // The monsters bar: the icon's reactions, the flight of collected monsters
 // and the counter.
-#include "sources/Game/MonstersBar.h"
+#include "sources/Game/Hud/MonstersBar.h"
 
 #include <boost/format.hpp>
 
 #include "game/src/controls/button.h"
 #include "game/src/controls/control_collection.h"
-#include "sources/Game/Character.h"
-#include "sources/Game/GameField.h"
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelSettings.h"
-#include "sources/Game/SizeManager.h"
+#include "sources/Game/Level/Character.h"
+#include "sources/Game/Level/GameField.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelSettings.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/node_animations.h"

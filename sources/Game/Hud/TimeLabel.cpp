@@ -1,5 +1,5 @@
 // The heads-up display's time label.
-#include "sources/Game/TimeLabel.h"
+#include "sources/Game/Hud/TimeLabel.h"
 
 #include <algorithm>
 #include <cmath>

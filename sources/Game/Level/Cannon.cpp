@@ -1,10 +1,10 @@
 // A cannon's new candy: where it starts, where it is aimed and its colour.
-#include "sources/Game/Cannon.h"
+#include "sources/Game/Level/Cannon.h"
 
 #include <cmath>
 
-#include "sources/Game/Character.h"
-#include "sources/Game/SizeManager.h"
+#include "sources/Game/Level/Character.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "vexo/random.h"
 
 namespace {

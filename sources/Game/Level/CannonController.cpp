@@ -1,7 +1,7 @@
 // Choosing a cannon by weight, with the spawn cool-down.
-#include "sources/Game/CannonController.h"
+#include "sources/Game/Level/CannonController.h"
 
-#include "sources/Game/Character.h"
+#include "sources/Game/Level/Character.h"
 #include "vexo/logs.h"
 #include "vexo/random.h"
 

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "sources/Game/Cannon.h"
+#include "sources/Game/Level/Cannon.h"
 
 class CannonController {
 public:

@@ -23,7 +23,7 @@
 // of making them is SetRemovable (false).
 #include <set>
 
-#include "sources/Game/Shape.h"
+#include "sources/Game/Level/Shape.h"
 
 class CollectStatistics;
 class Level;
@@ -162,7 +162,7 @@ public:
     void SetDanger(bool danger) override;
 
     // The tapped group held this power-up first: its hits are collected
-    // and the level plays the lightning over them (sources/Game/Lightning.h).
+    // and the level plays the lightning over them (sources/Game/Level/Lightning.h).
     void Explode(Level& level, LevelStatistics& statistics);
     // Marks the power-up exploded, counts the strike and adds to hits what
     // it reaches: its own group, every candy group linked to it whole, the

@@ -1,11 +1,11 @@
 // The factory of shapes from level file items.
-#include "sources/Game/CreateShape.h"
+#include "sources/Game/Level/CreateShape.h"
 
 #include <charconv>
 #include <vector>
 
-#include "sources/Game/Character.h"
-#include "sources/Game/Obstacles.h"
+#include "sources/Game/Level/Character.h"
+#include "sources/Game/Level/Obstacles.h"
 #include "vexo/split.h"
 
 namespace {

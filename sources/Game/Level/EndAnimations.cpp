@@ -1,18 +1,18 @@
 // The end of a level's play: Level::Win and Level::Lose, and the end and
 // game-over sequences they play.
-#include "sources/Game/EndAnimations.h"
+#include "sources/Game/Level/EndAnimations.h"
 
 #include <string>
 #include <vector>
 
 #include "game/src/screen_backend.h"
-#include "sources/Game/Character.h"
-#include "sources/Game/GUIController.h"
-#include "sources/Game/GameField.h"
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelScreen.h"
-#include "sources/Game/LevelServices.h"
-#include "sources/Game/Shape.h"
+#include "sources/Game/Level/Character.h"
+#include "sources/Game/Hud/GUIController.h"
+#include "sources/Game/Level/GameField.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelScreen.h"
+#include "sources/Game/Level/LevelServices.h"
+#include "sources/Game/Level/Shape.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/text.h"

@@ -1,10 +1,10 @@
 // The game-field camera: point mapping and the fit round the shapes.
-#include "sources/Game/GameField.h"
+#include "sources/Game/Level/GameField.h"
 
 #include <algorithm>
 
-#include "sources/Game/Shape.h"
-#include "sources/Game/SizeManager.h"
+#include "sources/Game/Level/Shape.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "vexo/lib3d/node/node.h"
 
 GameField::GameField(SceneNode* root, SceneNode* camera, SceneNode* layerNode,

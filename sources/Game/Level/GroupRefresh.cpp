@@ -1,10 +1,10 @@
 // Refreshing many same-colour groups at once.
-#include "sources/Game/GroupRefresh.h"
+#include "sources/Game/Level/GroupRefresh.h"
 
 #include <unordered_set>
 
-#include "sources/Game/Character.h"
-#include "sources/Game/LevelSettings.h"
+#include "sources/Game/Level/Character.h"
+#include "sources/Game/Level/LevelSettings.h"
 
 void ApplyGroup(Character& refreshed, const std::vector<Shape*>& group)
 {

@@ -1,10 +1,10 @@
 // The idle timer: the loss when no move is left, and the monsters bar's wish.
-#include "sources/Game/IdleHandler.h"
+#include "sources/Game/Level/IdleHandler.h"
 
-#include "sources/Game/GroupRefresh.h"
-#include "sources/Game/Level.h"
-#include "sources/Game/MonstersBar.h"
-#include "sources/Game/Shape.h"
+#include "sources/Game/Level/GroupRefresh.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Hud/MonstersBar.h"
+#include "sources/Game/Level/Shape.h"
 
 namespace {
 

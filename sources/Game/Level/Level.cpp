@@ -1,24 +1,24 @@
 // The running level: construction, attachment, start, the frame loop, the
 // end of play and the gameplay layer's name tables.
-#include "sources/Game/Level.h"
+#include "sources/Game/Level/Level.h"
 
 #include <algorithm>
 #include <iterator>
 
 #include "game/src/screen_backend.h"
-#include "sources/Game/CannonController.h"
-#include "sources/Game/EndAnimations.h"
-#include "sources/Game/GUIController.h"
-#include "sources/Game/GroupRefresh.h"
-#include "sources/Game/GameField.h"
-#include "sources/Game/LevelDecorations.h"
-#include "sources/Game/LevelLoader.h"
-#include "sources/Game/LevelProfile.h"
-#include "sources/Game/LevelScreen.h"
-#include "sources/Game/LevelServices.h"
-#include "sources/Game/LinkRegistry.h"
-#include "sources/Game/Shape.h"
-#include "sources/Game/SizeManager.h"
+#include "sources/Game/Level/CannonController.h"
+#include "sources/Game/Level/EndAnimations.h"
+#include "sources/Game/Hud/GUIController.h"
+#include "sources/Game/Level/GroupRefresh.h"
+#include "sources/Game/Level/GameField.h"
+#include "sources/Game/Hud/LevelDecorations.h"
+#include "sources/Game/Level/LevelLoader.h"
+#include "sources/Game/Services/LevelProfile.h"
+#include "sources/Game/Level/LevelScreen.h"
+#include "sources/Game/Level/LevelServices.h"
+#include "sources/Game/Level/LinkRegistry.h"
+#include "sources/Game/Level/Shape.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "sources/Game/Tutorials/Tutorial.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/lib3d/node/camera.h"

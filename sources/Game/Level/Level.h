@@ -39,12 +39,12 @@
 #include <string>
 #include <vector>
 
-#include "sources/Game/Cannon.h"
+#include "sources/Game/Level/Cannon.h"
 #include "sources/Game/ControllerProvider.h"
-#include "sources/Game/IdleHandler.h"
-#include "sources/Game/LevelContext.h"
-#include "sources/Game/LevelSettings.h"
-#include "sources/Game/LevelStatistics.h"
+#include "sources/Game/Level/IdleHandler.h"
+#include "sources/Game/Level/LevelContext.h"
+#include "sources/Game/Level/LevelSettings.h"
+#include "sources/Game/Level/LevelStatistics.h"
 #include "vexo/animation/animation_manager.h"
 #include "vexo/atom.h"
 

@@ -1,5 +1,5 @@
 // The live level's registry entry and the field camera's visible rectangle.
-#include "sources/Game/LevelContext.h"
+#include "sources/Game/Level/LevelContext.h"
 
 namespace {
 LevelContext* g_live = nullptr;

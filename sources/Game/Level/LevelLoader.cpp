@@ -1,13 +1,13 @@
 // The level file reader: values, layers, coordinate conversion and the
 // making of the level.
-#include "sources/Game/LevelLoader.h"
+#include "sources/Game/Level/LevelLoader.h"
 
 #include <cmath>
 
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelDecorations.h"
-#include "sources/Game/Shape.h"
-#include "sources/Game/SizeManager.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Hud/LevelDecorations.h"
+#include "sources/Game/Level/Shape.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "vexo/converter.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"

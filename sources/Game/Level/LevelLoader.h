@@ -28,10 +28,10 @@
 #include <string>
 #include <vector>
 
-#include "sources/Game/Cannon.h"
-#include "sources/Game/CreateShape.h"
-#include "sources/Game/LevelInfo.h"
-#include "sources/Game/LevelSettings.h"
+#include "sources/Game/Level/Cannon.h"
+#include "sources/Game/Level/CreateShape.h"
+#include "sources/Game/Level/LevelInfo.h"
+#include "sources/Game/Level/LevelSettings.h"
 #include "vexo/math/rect.h"
 #include "vexo/math/vector.h"
 #include "vexo/xml/parser/simple_parser.h"

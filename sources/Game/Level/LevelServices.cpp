@@ -1,10 +1,10 @@
 // The game's own services behind a level's reports.
-#include "sources/Game/LevelServices.h"
+#include "sources/Game/Level/LevelServices.h"
 
-#include "sources/Game/AdsManager.h"
-#include "sources/Game/Analytics.h"
-#include "sources/Game/Profile.h"
-#include "sources/Game/SoundManager.h"
+#include "sources/Game/Services/AdsManager.h"
+#include "sources/Game/Services/Analytics.h"
+#include "sources/Game/Services/Profile.h"
+#include "sources/Game/Services/SoundManager.h"
 
 namespace {
 LevelServices* g_installed = nullptr;

@@ -1,9 +1,9 @@
 // The level's spawn attempt: the idle timer restarts, and a candy the
 // cannons throw joins the shapes.
-#include "sources/Game/CannonController.h"
-#include "sources/Game/Character.h"
-#include "sources/Game/GameField.h"
-#include "sources/Game/Level.h"
+#include "sources/Game/Level/CannonController.h"
+#include "sources/Game/Level/Character.h"
+#include "sources/Game/Level/GameField.h"
+#include "sources/Game/Level/Level.h"
 
 namespace {
 

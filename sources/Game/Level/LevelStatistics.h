@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <deque>
 
-#include "sources/Game/ActionRecord.h"
-#include "sources/Game/LevelContext.h"
+#include "sources/Game/Level/ActionRecord.h"
+#include "sources/Game/Level/LevelContext.h"
 
 class Level;
 class Shape;

@@ -4,14 +4,14 @@
 #include <cmath>
 
 #include "game/src/input/touch_event.h"
-#include "sources/Game/Character.h"
-#include "sources/Game/GUIController.h"
-#include "sources/Game/GameField.h"
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelServices.h"
-#include "sources/Game/Shape.h"
-#include "sources/Game/SizeManager.h"
-#include "sources/Game/SpawnParticleEffect.h"
+#include "sources/Game/Level/Character.h"
+#include "sources/Game/Hud/GUIController.h"
+#include "sources/Game/Level/GameField.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelServices.h"
+#include "sources/Game/Level/Shape.h"
+#include "sources/Game/Services/SizeManager.h"
+#include "sources/Game/Level/SpawnParticleEffect.h"
 #include "vexo/lib3d/node/sprite.h"
 #include "vexo/mp/node/emitter.h"
 

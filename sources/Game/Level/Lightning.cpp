@@ -1,16 +1,16 @@
 // The lightning power-up: its hit set, the strike sequence along the links,
 // the bolts and the weak shape reference.
-#include "sources/Game/Lightning.h"
+#include "sources/Game/Level/Lightning.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "sources/Game/Character.h"
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelStatistics.h"
-#include "sources/Game/LinkRegistry.h"
-#include "sources/Game/Shape.h"
-#include "sources/Game/SizeManager.h"
+#include "sources/Game/Level/Character.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelStatistics.h"
+#include "sources/Game/Level/LinkRegistry.h"
+#include "sources/Game/Level/Shape.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "vexo/animation/xml/action/delete_node_loader.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/lib3d/node/node_animations.h"

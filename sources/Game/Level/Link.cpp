@@ -1,12 +1,12 @@
 // A link between two shapes: its joint, its sprite and the sprite's placing.
-#include "sources/Game/Link.h"
+#include "sources/Game/Level/Link.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "sources/Game/LinkNode.h"
-#include "sources/Game/Shape.h"
-#include "sources/Game/SizeManager.h"
+#include "sources/Game/Level/LinkNode.h"
+#include "sources/Game/Level/Shape.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "vexo/lib3d/node/node_animations.h"
 #include "vexo/physics/joint.h"
 

@@ -1,9 +1,9 @@
 // The link sprite: its colours and its hand-over to the links renderer.
-#include "sources/Game/LinkNode.h"
+#include "sources/Game/Level/LinkNode.h"
 
 #include <cmath>
 
-#include "sources/Game/LinksRenderer.h"
+#include "sources/Game/Level/LinksRenderer.h"
 #include "vexo/lib3d/hard/render_list.h"
 #include "vexo/lib3d/hard/texture.h"
 #include "vexo/lib3d/material/texture_frame.h"

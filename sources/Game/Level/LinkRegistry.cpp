@@ -1,9 +1,9 @@
 // The level's neighbour lists of linked shapes.
-#include "sources/Game/LinkRegistry.h"
+#include "sources/Game/Level/LinkRegistry.h"
 
 #include <algorithm>
 
-#include "sources/Game/Link.h"
+#include "sources/Game/Level/Link.h"
 
 namespace {
 LinkRegistry* g_instance = nullptr;

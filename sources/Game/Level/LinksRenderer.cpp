@@ -1,11 +1,11 @@
 // The links renderer: all links of a render list in one model per 8192.
-#include "sources/Game/LinksRenderer.h"
+#include "sources/Game/Level/LinksRenderer.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-#include "sources/Game/LinkNode.h"
+#include "sources/Game/Level/LinkNode.h"
 #include "vexo/lib3d/hard/buffers.h"
 #include "vexo/lib3d/hard/hardware.h"
 #include "vexo/lib3d/hard/render_list.h"

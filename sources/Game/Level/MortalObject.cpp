@@ -1,5 +1,5 @@
 // The destruction signal and the out-of-field death timer.
-#include "sources/Game/MortalObject.h"
+#include "sources/Game/Level/MortalObject.h"
 
 SmartPointable::~SmartPointable()
 {

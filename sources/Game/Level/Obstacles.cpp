@@ -1,5 +1,5 @@
 // Stones, indestructible obstacles and rocks.
-#include "sources/Game/Obstacles.h"
+#include "sources/Game/Level/Obstacles.h"
 
 #include <cmath>
 #include <string>

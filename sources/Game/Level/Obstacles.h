@@ -11,7 +11,7 @@
 //   RockShape            frame "gray" of "data/shapes/shapes.atlas"; dynamic,
 //                        mass 0.1; dies out of the field like a candy
 // All at Z 10.
-#include "sources/Game/Shape.h"
+#include "sources/Game/Level/Shape.h"
 
 class Stone : public Shape {
 public:

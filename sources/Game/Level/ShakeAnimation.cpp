@@ -1,5 +1,5 @@
 // The shapes' wobble animation.
-#include "sources/Game/ShakeAnimation.h"
+#include "sources/Game/Level/ShakeAnimation.h"
 
 #include <cmath>
 

@@ -1,15 +1,15 @@
 // The shape base: body, sprite binding, frame step, danger, death, groups.
-#include "sources/Game/Shape.h"
+#include "sources/Game/Level/Shape.h"
 
 #include <cmath>
 #include <unordered_set>
 
-#include "sources/Game/Character.h"
-#include "sources/Game/LevelContext.h"
-#include "sources/Game/LevelSettings.h"
-#include "sources/Game/LinkRegistry.h"
-#include "sources/Game/ShakeAnimation.h"
-#include "sources/Game/SizeManager.h"
+#include "sources/Game/Level/Character.h"
+#include "sources/Game/Level/LevelContext.h"
+#include "sources/Game/Level/LevelSettings.h"
+#include "sources/Game/Level/LinkRegistry.h"
+#include "sources/Game/Level/ShakeAnimation.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "vexo/lib3d/node/node_animations.h"
 #include "vexo/lib3d/node/sprite.h"
 

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "sources/Game/MortalObject.h"
+#include "sources/Game/Level/MortalObject.h"
 #include "vexo/atom.h"
 #include "vexo/color.h"
 #include "vexo/physics/node.h"

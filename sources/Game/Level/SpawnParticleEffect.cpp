@@ -1,8 +1,8 @@
 // The game's one-shot particle effects.
-#include "sources/Game/SpawnParticleEffect.h"
+#include "sources/Game/Level/SpawnParticleEffect.h"
 
-#include "sources/Game/LevelContext.h"
-#include "sources/Game/SizeManager.h"
+#include "sources/Game/Level/LevelContext.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/mp/node/emitter.h"
 

@@ -1,5 +1,5 @@
 // The achievements screen.
-#include "sources/Game/AchievementsScreen.h"
+#include "sources/Game/Screens/AchievementsScreen.h"
 
 #include <string>
 
@@ -7,10 +7,10 @@
 #include "game/src/controls/control_collection.h"
 #include "game/src/controls/scroll.h"
 #include "game/src/screen_backend.h"
-#include "sources/Game/Achievements.h"
-#include "sources/Game/Profile.h"
-#include "sources/Game/AdditionalScrollGUI.h"
-#include "sources/Game/SizeManager.h"
+#include "sources/Game/Services/Achievements.h"
+#include "sources/Game/Services/Profile.h"
+#include "sources/Game/Screens/AdditionalScrollGUI.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "vexo/atom.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/lib3d/node/layout/margins.h"

@@ -8,7 +8,7 @@
 // exit "Menu" at once.
 #include <memory>
 
-#include "sources/Game/MenuScreen.h"
+#include "sources/Game/Screens/MenuScreen.h"
 
 class AdditionalScrollGUI;
 class Achievements;

@@ -1,14 +1,14 @@
 // The advertisement screen.
-#include "sources/Game/AdScreen.h"
+#include "sources/Game/Screens/AdScreen.h"
 
 #include <optional>
 
 #include "game/src/root.h"
 #include "game/src/services/screen_switcher.h"
-#include "sources/Game/AdsManager.h"
-#include "sources/Game/AppProfile.h"
-#include "sources/Game/Preloader.h"
-#include "sources/Game/SoundManager.h"
+#include "sources/Game/Services/AdsManager.h"
+#include "sources/Game/Services/AppProfile.h"
+#include "sources/Game/Services/Preloader.h"
+#include "sources/Game/Services/SoundManager.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Page dots and arrows of a paged scroll.
-#include "sources/Game/AdditionalScrollGUI.h"
+#include "sources/Game/Screens/AdditionalScrollGUI.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 // The credits screen.
-#include "sources/Game/CreditsScreen.h"
+#include "sources/Game/Screens/CreditsScreen.h"
 
 #include <algorithm>
 #include <string>
@@ -9,7 +9,7 @@
 #include "game/src/controls/control_collection.h"
 #include "game/src/controls/scroll.h"
 #include "game/src/screen_backend.h"
-#include "sources/Game/PlatformSpecific.h"
+#include "sources/Game/Services/PlatformSpecific.h"
 #include "vexo/animation/animation_manager.h"
 #include "vexo/animation/composite.h"
 #include "vexo/animation/curves.h"

@@ -14,7 +14,7 @@
 // content height)), so the first text starts just below the bottom edge.
 #include <memory>
 
-#include "sources/Game/MenuScreen.h"
+#include "sources/Game/Screens/MenuScreen.h"
 #include "vexo/input/events.h"
 #include "vexo/input/listener.h"
 #include "vexo/math/vector.h"

@@ -1,5 +1,5 @@
 // The end-of-game screen.
-#include "sources/Game/GameCompleteScreen.h"
+#include "sources/Game/Screens/GameCompleteScreen.h"
 
 #include "game/src/controls/button.h"
 #include "game/src/controls/control_collection.h"

@@ -3,7 +3,7 @@
 // shows from the screen's second frame on, so that its animations start
 // with the screen already drawn once; a tap on "FullscreenButton" or the
 // back key raises the exit "Exit".
-#include "sources/Game/MenuScreen.h"
+#include "sources/Game/Screens/MenuScreen.h"
 
 namespace vexo::lib3d::node {
 class Node;

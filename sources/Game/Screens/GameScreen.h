@@ -26,8 +26,8 @@
 #include <memory>
 #include <string>
 
-#include "sources/Game/LevelScreen.h"
-#include "sources/Game/MenuScreen.h"
+#include "sources/Game/Level/LevelScreen.h"
+#include "sources/Game/Screens/MenuScreen.h"
 
 namespace vexo {
 class Atom;

@@ -1,10 +1,10 @@
 // The button of one level on the level selection.
-#include "sources/Game/LevelButton.h"
+#include "sources/Game/Screens/LevelButton.h"
 
 #include <string>
 
-#include "sources/Game/DecorationConfig.h"
-#include "sources/Game/LevelProfile.h"
+#include "sources/Game/Hud/DecorationConfig.h"
+#include "sources/Game/Services/LevelProfile.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/layout/stack_panel.h"
 #include "vexo/lib3d/node/node_broadcast.h"

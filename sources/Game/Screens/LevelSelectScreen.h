@@ -26,7 +26,7 @@
 #include <memory>
 #include <string>
 
-#include "sources/Game/MenuScreen.h"
+#include "sources/Game/Screens/MenuScreen.h"
 #include "vexo/animation/animation_manager.h"
 #include "vexo/math/vector.h"
 #include "vexo/yacsi/signal.h"

@@ -1,5 +1,5 @@
 // The loading screen's progress bar.
-#include "sources/Game/LoadingScreen.h"
+#include "sources/Game/Screens/LoadingScreen.h"
 
 #include "vexo/atom.h"
 #include "vexo/lib3d/node/fragment_sprite.h"

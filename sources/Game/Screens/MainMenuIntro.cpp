@@ -1,5 +1,5 @@
 // The main menu's intro flag.
-#include "sources/Game/MainMenuIntro.h"
+#include "sources/Game/Screens/MainMenuIntro.h"
 
 namespace {
 bool g_introPending = false;

@@ -1,5 +1,5 @@
 // The main menu: its buttons, options, share buttons and the publisher logo.
-#include "sources/Game/MainMenuScreen.h"
+#include "sources/Game/Screens/MainMenuScreen.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,15 +10,15 @@
 #include "game/src/controls/control_collection.h"
 #include "game/src/controls/slider.h"
 #include "platform/win32/shell.h"
-#include "sources/Game/AppProfile.h"
-#include "sources/Game/CheatsListener.h"
-#include "sources/Game/HotkeyManager.h"
-#include "sources/Game/MainMenuIntro.h"
-#include "sources/Game/PlatformSpecific.h"
-#include "sources/Game/Preloader.h"
-#include "sources/Game/Profile.h"
-#include "sources/Game/SocialManager.h"
-#include "sources/Game/SoundManager.h"
+#include "sources/Game/Services/AppProfile.h"
+#include "sources/Game/Services/CheatsListener.h"
+#include "sources/Game/Services/HotkeyManager.h"
+#include "sources/Game/Screens/MainMenuIntro.h"
+#include "sources/Game/Services/PlatformSpecific.h"
+#include "sources/Game/Services/Preloader.h"
+#include "sources/Game/Services/Profile.h"
+#include "sources/Game/Services/SocialManager.h"
+#include "sources/Game/Services/SoundManager.h"
 #include "sources/Game/TibboLumoApplication.h"
 #include "vexo/converter.h"
 #include "vexo/filesystem/string.h"

@@ -20,7 +20,7 @@
 // anything; a slider the player moves stores the value it snapped to.
 #include <string>
 
-#include "sources/Game/MenuScreen.h"
+#include "sources/Game/Screens/MenuScreen.h"
 #include "vexo/yacsi/signal.h"
 
 namespace game::controls {

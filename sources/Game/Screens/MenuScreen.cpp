@@ -1,13 +1,13 @@
 // The menu screen base: the back key, the background particles, the layout
 // properties and the animated way out.
-#include "sources/Game/MenuScreen.h"
+#include "sources/Game/Screens/MenuScreen.h"
 
 #include "game/src/controls/button.h"
 #include "game/src/controls/control_collection.h"
 #include "game/src/root.h"
 #include "game/src/services/screen_switcher.h"
-#include "sources/Game/HotkeyManager.h"
-#include "sources/Game/SizeManager.h"
+#include "sources/Game/Services/HotkeyManager.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "vexo/atom.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/node_broadcast.h"

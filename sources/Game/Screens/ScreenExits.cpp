@@ -1,5 +1,5 @@
 // Raising an exit of the screen flow from a screen's back end.
-#include "sources/Game/ScreenExits.h"
+#include "sources/Game/Screens/ScreenExits.h"
 
 #include "game/src/root.h"
 #include "game/src/screen_backend.h"

@@ -1,12 +1,12 @@
 // The splash screen: optional distribution pictures, then the game's logos.
-#include "sources/Game/SplashScreen.h"
+#include "sources/Game/Screens/SplashScreen.h"
 
 #include <cstdio>
 #include <memory>
 
-#include "sources/Game/MainMenuIntro.h"
-#include "sources/Game/Preloader.h"
-#include "sources/Game/ScreenExits.h"
+#include "sources/Game/Screens/MainMenuIntro.h"
+#include "sources/Game/Services/Preloader.h"
+#include "sources/Game/Screens/ScreenExits.h"
 #include "vexo/animation/composite.h"
 #include "vexo/animation/fade.h"
 #include "vexo/filesystem/string.h"

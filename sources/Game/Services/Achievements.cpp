@@ -1,4 +1,4 @@
-#include "sources/Game/Achievements.h"
+#include "sources/Game/Services/Achievements.h"
 
 #include <iterator>
 

@@ -1,9 +1,9 @@
 // The advertising front: the two provider registries.
-#include "sources/Game/AdsManager.h"
+#include "sources/Game/Services/AdsManager.h"
 
 #include <utility>
 
-#include "sources/Game/AdProvider.h"
+#include "sources/Game/Services/AdProvider.h"
 
 AdsManager::AdsManager() = default;
 AdsManager::~AdsManager() = default;

@@ -1,11 +1,11 @@
 // The analytics front: building the game's events and handing them on.
-#include "sources/Game/Analytics.h"
+#include "sources/Game/Services/Analytics.h"
 
 #include <cstdint>
 
 #include <boost/format.hpp>
 
-#include "sources/Game/Profile.h"
+#include "sources/Game/Services/Profile.h"
 
 Analytics::Analytics() = default;
 

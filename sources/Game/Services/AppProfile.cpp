@@ -1,11 +1,11 @@
 // The application profile: the remote settings request and the reading of its JSON answer.
-#include "sources/Game/AppProfile.h"
+#include "sources/Game/Services/AppProfile.h"
 
 #include <algorithm>
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "sources/Game/PlatformSpecific.h"
+#include "sources/Game/Services/PlatformSpecific.h"
 #include "sources/Web/NetworkAccessManager.h"
 
 namespace {

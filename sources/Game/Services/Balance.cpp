@@ -1,5 +1,5 @@
 // The balance constants and their file.
-#include "sources/Game/Balance.h"
+#include "sources/Game/Services/Balance.h"
 
 #include <cstdio>
 #include <string>

@@ -1,5 +1,5 @@
 // The cheat words.
-#include "sources/Game/CheatsListener.h"
+#include "sources/Game/Services/CheatsListener.h"
 
 namespace {
 

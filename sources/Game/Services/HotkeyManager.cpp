@@ -1,5 +1,5 @@
 // The back-key signal.
-#include "sources/Game/HotkeyManager.h"
+#include "sources/Game/Services/HotkeyManager.h"
 
 bool HotkeyManager::EmitBack()
 {

@@ -1,10 +1,10 @@
-#include "sources/Game/LevelManager.h"
+#include "sources/Game/Services/LevelManager.h"
 
 #include <boost/format.hpp>
 #include <memory>
 
-#include "sources/Game/Analytics.h"
-#include "sources/Game/Profile.h"
+#include "sources/Game/Services/Analytics.h"
+#include "sources/Game/Services/Profile.h"
 #include "vexo/filesystem/binary_stream.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sources/Game/LevelProfile.h"
+#include "sources/Game/Services/LevelProfile.h"
 
 namespace vexo::serialization {
 class BinaryStream;

@@ -1,5 +1,5 @@
 // The platform settings: reading data/platform_specific.xml.
-#include "sources/Game/PlatformSpecific.h"
+#include "sources/Game/Services/PlatformSpecific.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,5 +1,5 @@
 // The game's preloaded atlases, pictures, fonts and particle file.
-#include "sources/Game/Preloader.h"
+#include "sources/Game/Services/Preloader.h"
 
 #include <cstdlib>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "sources/Game/Profile.h"
+#include "sources/Game/Services/Profile.h"
 
 #include <cstdio>
 #include <filesystem>

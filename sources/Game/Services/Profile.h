@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "sources/Game/Achievements.h"
-#include "sources/Game/LevelManager.h"
+#include "sources/Game/Services/Achievements.h"
+#include "sources/Game/Services/LevelManager.h"
 #include "vexo/singleton.h"
 
 namespace vexo::serialization {

@@ -1,5 +1,5 @@
 // The design sizes, read from "data/default.camera" and "data/sizes.xml".
-#include "sources/Game/SizeManager.h"
+#include "sources/Game/Services/SizeManager.h"
 
 #include <cstdio>
 #include <string>

@@ -1,5 +1,5 @@
 // The base social back end: shares nowhere, confirms at once.
-#include "sources/Game/SocialApi.h"
+#include "sources/Game/Services/SocialApi.h"
 
 SocialApi::~SocialApi() = default;
 

@@ -1,12 +1,12 @@
 // The social sharing front: share events and callbacks handed back on the main thread.
-#include "sources/Game/SocialManager.h"
+#include "sources/Game/Services/SocialManager.h"
 
 #include <utility>
 
 #include "platform/win32/kernel.h"
-#include "sources/Game/Analytics.h"
-#include "sources/Game/Profile.h"
-#include "sources/Game/SocialApi.h"
+#include "sources/Game/Services/Analytics.h"
+#include "sources/Game/Services/Profile.h"
+#include "sources/Game/Services/SocialApi.h"
 #include "vexo/animate/scheduler.h"
 
 SocialManager::SocialManager() : SocialManager(std::make_unique<SocialApi>()) {}

@@ -1,10 +1,10 @@
 // The game's sound manager: effects, the effects of an action, the themes
 // and the gate of the music volume.
-#include "sources/Game/SoundManager.h"
+#include "sources/Game/Services/SoundManager.h"
 
 #include "game/src/game_application.h"
-#include "sources/Game/ActionRecord.h"
-#include "sources/Game/Profile.h"
+#include "sources/Game/Level/ActionRecord.h"
+#include "sources/Game/Services/Profile.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/noise/music_player.h"
 #include "vexo/noise/sounds.h"

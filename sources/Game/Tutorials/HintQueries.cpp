@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "sources/Game/Character.h"
-#include "sources/Game/GameField.h"
-#include "sources/Game/Level.h"
-#include "sources/Game/LinkRegistry.h"
+#include "sources/Game/Level/Character.h"
+#include "sources/Game/Level/GameField.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LinkRegistry.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/sprite.h"
 #include "vexo/split.h"

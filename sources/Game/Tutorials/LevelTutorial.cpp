@@ -3,10 +3,10 @@
 #include <string>
 
 #include "game/src/input/touch_event.h"
-#include "sources/Game/GUIController.h"
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelServices.h"
-#include "sources/Game/LevelStatistics.h"
+#include "sources/Game/Hud/GUIController.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelServices.h"
+#include "sources/Game/Level/LevelStatistics.h"
 #include "sources/Game/Tutorials/Tutorial.h"
 
 void Level::AttachTutorial(SceneNode* tutorialParent)

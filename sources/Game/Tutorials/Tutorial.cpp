@@ -5,8 +5,8 @@
 #include <cmath>
 #include <utility>
 
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelStatistics.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelStatistics.h"
 #include "sources/Game/Tutorials/TutorialCircle.h"
 #include "sources/Game/Tutorials/TutorialHint.h"
 #include "sources/Game/Tutorials/TutorialNode.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "sources/Game/Level.h"
+#include "sources/Game/Level/Level.h"
 #include "vexo/converter.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/lib3d/node/registry.h"

@@ -1,8 +1,8 @@
 // The tutorial's link picture that holds two scene nodes at its ends.
 #include "sources/Game/Tutorials/TutorialLinkNode.h"
 
-#include "sources/Game/Level.h"
-#include "sources/Game/Shape.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/Shape.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/registry.h"

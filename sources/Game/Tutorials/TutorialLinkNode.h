@@ -16,7 +16,7 @@
 
 #include "vexo/animate/soul.h"
 #include "vexo/color.h"
-#include "sources/Game/LinkNode.h"
+#include "sources/Game/Level/LinkNode.h"
 #include "vexo/wow_ptr.h"
 
 namespace vexo::lib3d::node {

@@ -1,12 +1,12 @@
 // The game windows' base: buttons, nodes and layout properties of the
 // window's own scene.
-#include "sources/Game/BaseWindow.h"
+#include "sources/Game/Windows/BaseWindow.h"
 
 #include "game/src/controls/button.h"
 #include "game/src/controls/control_collection.h"
-#include "sources/Game/GameScreen.h"
-#include "sources/Game/HotkeyManager.h"
-#include "sources/Game/MenuScreen.h"
+#include "sources/Game/Screens/GameScreen.h"
+#include "sources/Game/Services/HotkeyManager.h"
+#include "sources/Game/Screens/MenuScreen.h"
 #include "vexo/animate/scheduler.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/node.h"

@@ -1,6 +1,6 @@
 // The finish window: goals, stars, the recorded result, the count-ups, the
 // rate prompt and the three ways on.
-#include "sources/Game/FinishWindow.h"
+#include "sources/Game/Windows/FinishWindow.h"
 
 #include <cmath>
 #include <memory>
@@ -8,18 +8,18 @@
 #include <utility>
 
 #include "game/src/controls/button.h"
-#include "sources/Game/Analytics.h"
-#include "sources/Game/AppProfile.h"
-#include "sources/Game/DecorationConfig.h"
-#include "sources/Game/LevelDecorations.h"
-#include "sources/Game/GameScreen.h"
-#include "sources/Game/HotkeyManager.h"
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelManager.h"
-#include "sources/Game/LevelProfile.h"
-#include "sources/Game/Profile.h"
-#include "sources/Game/TimeLabel.h"
-#include "sources/Game/SocialManager.h"
+#include "sources/Game/Services/Analytics.h"
+#include "sources/Game/Services/AppProfile.h"
+#include "sources/Game/Hud/DecorationConfig.h"
+#include "sources/Game/Hud/LevelDecorations.h"
+#include "sources/Game/Screens/GameScreen.h"
+#include "sources/Game/Services/HotkeyManager.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Services/LevelManager.h"
+#include "sources/Game/Services/LevelProfile.h"
+#include "sources/Game/Services/Profile.h"
+#include "sources/Game/Hud/TimeLabel.h"
+#include "sources/Game/Services/SocialManager.h"
 #include "vexo/animate/scheduler.h"
 #include "vexo/animation/composite.h"
 #include "vexo/animation/curves.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "sources/Game/BaseWindow.h"
+#include "sources/Game/Windows/BaseWindow.h"
 #include "vexo/animation/animation_manager.h"
 #include "vexo/yacsi/signal.h"
 

@@ -1,15 +1,15 @@
 // The loss window: back to the menu or the same level again.
-#include "sources/Game/LooseWindow.h"
+#include "sources/Game/Windows/LooseWindow.h"
 
 #include <memory>
 #include <utility>
 
 #include "game/src/controls/button.h"
-#include "sources/Game/GUIController.h"
-#include "sources/Game/GameScreen.h"
-#include "sources/Game/HotkeyManager.h"
-#include "sources/Game/Level.h"
-#include "sources/Game/MonstersBar.h"
+#include "sources/Game/Hud/GUIController.h"
+#include "sources/Game/Screens/GameScreen.h"
+#include "sources/Game/Services/HotkeyManager.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Hud/MonstersBar.h"
 #include "vexo/animate/scheduler.h"
 #include "vexo/atom.h"
 #include "vexo/lib3d/node/node.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "sources/Game/BaseWindow.h"
+#include "sources/Game/Windows/BaseWindow.h"
 #include "vexo/yacsi/signal.h"
 
 struct HotkeyEvent;

@@ -1,5 +1,5 @@
 // The pause window: goals and result, stars, volumes, and the ways on.
-#include "sources/Game/PauseWindow.h"
+#include "sources/Game/Windows/PauseWindow.h"
 
 #include <memory>
 
@@ -10,14 +10,14 @@
 #include "game/src/delayed_action_service.h"
 #include "game/src/root.h"
 #include "game/src/screen_backend.h"
-#include "sources/Game/Analytics.h"
-#include "sources/Game/GameScreen.h"
-#include "sources/Game/HotkeyManager.h"
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelProfile.h"
-#include "sources/Game/Profile.h"
-#include "sources/Game/TimeLabel.h"
-#include "sources/Game/SoundManager.h"
+#include "sources/Game/Services/Analytics.h"
+#include "sources/Game/Screens/GameScreen.h"
+#include "sources/Game/Services/HotkeyManager.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Services/LevelProfile.h"
+#include "sources/Game/Services/Profile.h"
+#include "sources/Game/Hud/TimeLabel.h"
+#include "sources/Game/Services/SoundManager.h"
 #include "vexo/atom.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/node_broadcast.h"

@@ -8,7 +8,7 @@
 // stands.
 #include <string>
 
-#include "sources/Game/BaseWindow.h"
+#include "sources/Game/Windows/BaseWindow.h"
 
 namespace game::controls {
 class Slider;

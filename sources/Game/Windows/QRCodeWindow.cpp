@@ -1,5 +1,5 @@
 // The QR-code window over the level selection.
-#include "sources/Game/QRCodeWindow.h"
+#include "sources/Game/Windows/QRCodeWindow.h"
 
 #include <memory>
 

@@ -9,7 +9,7 @@
 // A missing button is a bad resource naming the window.
 #include <string>
 
-#include "sources/Game/BaseWindow.h"
+#include "sources/Game/Windows/BaseWindow.h"
 
 namespace game {
 class ScreenBackend;

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "screen_stage_support.h"
-#include "sources/Game/DecorationConfig.h"
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelButton.h"
-#include "sources/Game/LevelDecorations.h"
-#include "sources/Game/LevelLoader.h"
+#include "Screens/screen_stage_support.h"
+#include "sources/Game/Hud/DecorationConfig.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Screens/LevelButton.h"
+#include "sources/Game/Hud/LevelDecorations.h"
+#include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Tutorials/Tutorial.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
 #include "vexo/animation/cached_animations.h"
@@ -261,8 +261,9 @@ TEST_F(ContentPackage, EveryNamedFileFrameEmitterAndSoundExists)
     // completes ("data/monsters/normal_" + colour).
     const std::regex literal("\"(/?data/[^\"%<>*\\s]+)\"(\\s*\\+)?");
     int literals = 0;
-    for (const char* folder : {"/sources/Game", "/sources/Game/Tutorials"}) {
-        for (const auto& entry : std::filesystem::directory_iterator(std::string(VEXO_TEST_DATA) + "/../.." + folder)) {
+    {
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(std::string(VEXO_TEST_DATA) + "/../../sources/Game")) {
             if (entry.path().extension() != ".cpp")
                 continue;
             const std::string text = ReadFile(entry.path().string());

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "sources/Game/DecorationConfig.h"
+#include "sources/Game/Hud/DecorationConfig.h"
 #include "tests/support/xml_test_support.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "sources/Game/Character.h"
-#include "sources/Game/GUIController.h"
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelDecorations.h"
-#include "sources/Game/LevelLoader.h"
-#include "sources/Game/LevelServices.h"
-#include "sources/Game/Shape.h"
+#include "sources/Game/Level/Character.h"
+#include "sources/Game/Hud/GUIController.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Hud/LevelDecorations.h"
+#include "sources/Game/Level/LevelLoader.h"
+#include "sources/Game/Level/LevelServices.h"
+#include "sources/Game/Level/Shape.h"
 #include "tests/support/level_site.h"
 #include "tests/support/scene_painter.h"
 #include "vexo/animate/soul.h"

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "level_test_support.h"
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelDecorations.h"
-#include "sources/Game/LevelLoader.h"
-#include "sources/Game/SizeManager.h"
+#include "../Level/level_test_support.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Hud/LevelDecorations.h"
+#include "sources/Game/Level/LevelLoader.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "vexo/animate/soul.h"
 #include "vexo/lib3d/node/layout/properties.h"
 #include "vexo/lib3d/node/node_animations.h"

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "hud_test_support.h"
-#include "level_test_support.h"
-#include "sources/Game/Character.h"
-#include "sources/Game/GUIController.h"
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelLoader.h"
-#include "sources/Game/LevelSettings.h"
-#include "sources/Game/MonstersBar.h"
+#include "../Level/level_test_support.h"
+#include "sources/Game/Level/Character.h"
+#include "sources/Game/Hud/GUIController.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelLoader.h"
+#include "sources/Game/Level/LevelSettings.h"
+#include "sources/Game/Hud/MonstersBar.h"
 #include "vexo/lib3d/node/text.h"
 #include "vexo/random.h"
 

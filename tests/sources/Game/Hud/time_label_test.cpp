@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "hud_test_support.h"
-#include "sources/Game/TimeLabel.h"
+#include "sources/Game/Hud/TimeLabel.h"
 #include "vexo/animation/composite.h"
 #include "vexo/gluck.h"
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "level_test_support.h"
-#include "sources/Game/Character.h"
-#include "sources/Game/EndAnimations.h"
-#include "sources/Game/GUIController.h"
-#include "sources/Game/GameField.h"
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelLoader.h"
+#include "sources/Game/Level/Character.h"
+#include "sources/Game/Level/EndAnimations.h"
+#include "sources/Game/Hud/GUIController.h"
+#include "sources/Game/Level/GameField.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelLoader.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"
 #include "vexo/lib3d/node/node_broadcast.h"

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "level_test_support.h"
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelDecorations.h"
-#include "sources/Game/LevelLoader.h"
-#include "sources/Game/Shape.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Hud/LevelDecorations.h"
+#include "sources/Game/Level/LevelLoader.h"
+#include "sources/Game/Level/Shape.h"
 #include "vexo/gluck.h"
 #include "vexo/physics/world.h"
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "level_test_support.h"
-#include "sources/Game/CannonController.h"
-#include "sources/Game/Character.h"
-#include "sources/Game/GUIController.h"
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelLoader.h"
-#include "sources/Game/LevelSettings.h"
+#include "sources/Game/Level/CannonController.h"
+#include "sources/Game/Level/Character.h"
+#include "sources/Game/Hud/GUIController.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelLoader.h"
+#include "sources/Game/Level/LevelSettings.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/root.h"

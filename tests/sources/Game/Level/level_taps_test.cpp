@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sources/Game/LevelStatistics.h"
-#include "sources/Game/MonstersBar.h"
-#include "sources/Game/SizeManager.h"
+#include "sources/Game/Level/LevelStatistics.h"
+#include "sources/Game/Hud/MonstersBar.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "tap_test_support.h"
 
 namespace {

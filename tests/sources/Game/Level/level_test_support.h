@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "sources/Game/LevelScreen.h"
-#include "sources/Game/LevelServices.h"
+#include "sources/Game/Level/LevelScreen.h"
+#include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
 #include "tests/support/level_site.h"
 #include "tests/support/xml_test_support.h"

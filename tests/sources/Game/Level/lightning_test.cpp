@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sources/Game/LevelStatistics.h"
-#include "sources/Game/Lightning.h"
-#include "sources/Game/SizeManager.h"
+#include "sources/Game/Level/LevelStatistics.h"
+#include "sources/Game/Level/Lightning.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "tap_test_support.h"
 #include "vexo/lib3d/node/sprite.h"
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "sources/Game/LinkNode.h"
-#include "sources/Game/LinksRenderer.h"
-#include "sources/Game/Shape.h"
+#include "sources/Game/Level/LinkNode.h"
+#include "sources/Game/Level/LinksRenderer.h"
+#include "sources/Game/Level/Shape.h"
 #include "tests/support/scene_painter.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/resource/provider.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "sources/Game/LinkRegistry.h"
+#include "sources/Game/Level/LinkRegistry.h"
 
 namespace {
 

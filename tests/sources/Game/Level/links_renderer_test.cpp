@@ -14,8 +14,8 @@
 #include <new>
 #include <vector>
 
-#include "sources/Game/LinkNode.h"
-#include "sources/Game/LinksRenderer.h"
+#include "sources/Game/Level/LinkNode.h"
+#include "sources/Game/Level/LinksRenderer.h"
 #include "tests/support/memory_hardware.h"
 #include "vexo/lib3d/creator.h"
 #include "vexo/lib3d/hard/render_list.h"

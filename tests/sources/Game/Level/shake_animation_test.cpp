@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "sources/Game/ShakeAnimation.h"
+#include "sources/Game/Level/ShakeAnimation.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/physics/node.h"
 #include "vexo/physics/world.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "shape_test_support.h"
-#include "sources/Game/CreateShape.h"
-#include "sources/Game/GroupRefresh.h"
-#include "sources/Game/ShakeAnimation.h"
+#include "sources/Game/Level/CreateShape.h"
+#include "sources/Game/Level/GroupRefresh.h"
+#include "sources/Game/Level/ShakeAnimation.h"
 #include "vexo/lib3d/node/node_animations.h"
 #include "vexo/lib3d/node/sprite.h"
 

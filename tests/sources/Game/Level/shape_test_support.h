@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "sources/Game/Character.h"
-#include "sources/Game/LevelContext.h"
-#include "sources/Game/LevelSettings.h"
-#include "sources/Game/LinkRegistry.h"
-#include "sources/Game/Obstacles.h"
-#include "sources/Game/SizeManager.h"
+#include "sources/Game/Level/Character.h"
+#include "sources/Game/Level/LevelContext.h"
+#include "sources/Game/Level/LevelSettings.h"
+#include "sources/Game/Level/LinkRegistry.h"
+#include "sources/Game/Level/Obstacles.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "tests/support/xml_test_support.h"
 #include "vexo/atom.h"
 #include "vexo/lib3d/creator.h"

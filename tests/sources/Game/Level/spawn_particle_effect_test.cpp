@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shape_test_support.h"
-#include "sources/Game/SpawnParticleEffect.h"
+#include "sources/Game/Level/SpawnParticleEffect.h"
 #include "vexo/mp/node/emitter.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // game itself never fills the table): pages of two columns of four cells,
 // the "_off" pictures, page dots, an empty table and the back action; and
 // its golden picture.
-#include "sources/Game/AchievementsScreen.h"
+#include "sources/Game/Screens/AchievementsScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include "screen_stage_support.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/node/void.h"
-#include "sources/Game/Achievements.h"
-#include "sources/Game/HotkeyManager.h"
-#include "sources/Game/AdditionalScrollGUI.h"
+#include "sources/Game/Services/Achievements.h"
+#include "sources/Game/Services/HotkeyManager.h"
+#include "sources/Game/Screens/AdditionalScrollGUI.h"
 #include "vexo/lib3d/node/layout/margins.h"
 #include "vexo/lib3d/node/layout/stack_panel.h"
 #include "vexo/lib3d/node/sprite.h"

@@ -2,22 +2,22 @@
 // music silent only for a provider that mutes it, the preloaded atlases
 // released while the advertisement runs and loaded again after it, and the
 // way back by "Dismiss".
-#include "sources/Game/AdScreen.h"
+#include "sources/Game/Screens/AdScreen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "screen_stage_support.h"
-#include "sources/Game/AdProvider.h"
-#include "sources/Game/AdsManager.h"
-#include "sources/Game/AppProfile.h"
-#include "sources/Game/GameScreen.h"
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelManager.h"
-#include "sources/Game/Profile.h"
-#include "sources/Game/Preloader.h"
-#include "sources/Game/SoundManager.h"
+#include "sources/Game/Services/AdProvider.h"
+#include "sources/Game/Services/AdsManager.h"
+#include "sources/Game/Services/AppProfile.h"
+#include "sources/Game/Screens/GameScreen.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Services/LevelManager.h"
+#include "sources/Game/Services/Profile.h"
+#include "sources/Game/Services/Preloader.h"
+#include "sources/Game/Services/SoundManager.h"
 #include "vexo/mp/particle_system.h"
 
 namespace {

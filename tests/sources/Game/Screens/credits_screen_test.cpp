@@ -1,7 +1,7 @@
 // The credits screen on the game's content: the column's geometry, the roll
 // and its timing, touches, the back key, the copyright notice and a screen
 // destroyed while it rolls.
-#include "sources/Game/CreditsScreen.h"
+#include "sources/Game/Screens/CreditsScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 
 #include "screen_stage_support.h"
-#include "sources/Game/HotkeyManager.h"
-#include "sources/Game/PlatformSpecific.h"
+#include "sources/Game/Services/HotkeyManager.h"
+#include "sources/Game/Services/PlatformSpecific.h"
 #include "vexo/animation/animation_manager.h"
 #include "vexo/lib3d/node/text.h"
 #include "vexo/lib3d/node/void.h"

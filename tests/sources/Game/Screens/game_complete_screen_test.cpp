@@ -1,12 +1,12 @@
 // The completion screen on the game's content: "AnimRoot" from the second
 // update on, the way out by a tap or the back key, and its golden picture.
-#include "sources/Game/GameCompleteScreen.h"
+#include "sources/Game/Screens/GameCompleteScreen.h"
 
 #include <gtest/gtest.h>
 
 #include "game/src/controls/button.h"
 #include "screen_stage_support.h"
-#include "sources/Game/HotkeyManager.h"
+#include "sources/Game/Services/HotkeyManager.h"
 
 namespace {
 

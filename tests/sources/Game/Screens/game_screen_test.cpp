@@ -2,18 +2,18 @@
 // Escape, a pause asked for while restarting, the restart after the heads-up
 // display's hide, the background copy of Leave, BindButton's error, the
 // advertisement branch and a first start without a chosen level.
-#include "sources/Game/GameScreen.h"
+#include "sources/Game/Screens/GameScreen.h"
 
 #include <cmath>
 
 #include "game_screen_test_support.h"
-#include "sources/Game/AppProfile.h"
-#include "sources/Game/HotkeyManager.h"
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelDecorations.h"
-#include "sources/Game/LevelProfile.h"
-#include "sources/Game/PauseWindow.h"
-#include "sources/Game/SoundManager.h"
+#include "sources/Game/Services/AppProfile.h"
+#include "sources/Game/Services/HotkeyManager.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Hud/LevelDecorations.h"
+#include "sources/Game/Services/LevelProfile.h"
+#include "sources/Game/Windows/PauseWindow.h"
+#include "sources/Game/Services/SoundManager.h"
 #include "tests/support/level_site.h"
 #include "vexo/gluck.h"
 #include "vexo/input/event_bus.h"

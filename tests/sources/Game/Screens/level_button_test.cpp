@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "menu_stage.h"
-#include "sources/Game/DecorationConfig.h"
-#include "sources/Game/LevelButton.h"
-#include "sources/Game/LevelProfile.h"
+#include "sources/Game/Hud/DecorationConfig.h"
+#include "sources/Game/Screens/LevelButton.h"
+#include "sources/Game/Services/LevelProfile.h"
 #include "vexo/animate/soul.h"
 #include "vexo/lib3d/node/bounds.h"
 #include "vexo/lib3d/node/layout/stack_panel.h"

@@ -2,7 +2,7 @@
 // when nothing was queued, the share of the loaded pictures otherwise, on
 // the way from the level selection to a level; and its golden picture at
 // half way.
-#include "sources/Game/LoadingScreen.h"
+#include "sources/Game/Screens/LoadingScreen.h"
 
 #include <gtest/gtest.h>
 

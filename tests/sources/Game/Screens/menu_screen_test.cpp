@@ -1,15 +1,15 @@
 // The menu screen base: set-up before the background particles, their place
 // and scale from the design width, the layout properties (the first
 // registration of a name stands) and the back key.
-#include "sources/Game/MenuScreen.h"
+#include "sources/Game/Screens/MenuScreen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "level_test_support.h"
-#include "sources/Game/HotkeyManager.h"
+#include "../Level/level_test_support.h"
+#include "sources/Game/Services/HotkeyManager.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/root.h"
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "menu_stage.h"
-#include "sources/Game/MainMenuIntro.h"
-#include "sources/Game/Preloader.h"
-#include "sources/Game/SplashScreen.h"
+#include "sources/Game/Screens/MainMenuIntro.h"
+#include "sources/Game/Services/Preloader.h"
+#include "sources/Game/Screens/SplashScreen.h"
 #include "tests/support/temp_folder.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/lib3d/node/node_broadcast.h"

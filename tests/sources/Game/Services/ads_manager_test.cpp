@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "sources/Game/AdProvider.h"
-#include "sources/Game/AdsManager.h"
+#include "sources/Game/Services/AdProvider.h"
+#include "sources/Game/Services/AdsManager.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "sources/Game/Analytics.h"
-#include "sources/Game/Profile.h"
+#include "sources/Game/Services/Analytics.h"
+#include "sources/Game/Services/Profile.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xml_test_support.h"
 #include "vexo/gluck.h"

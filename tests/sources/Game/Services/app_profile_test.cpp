@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "sources/Game/AppProfile.h"
-#include "sources/Game/PlatformSpecific.h"
+#include "sources/Game/Services/AppProfile.h"
+#include "sources/Game/Services/PlatformSpecific.h"
 #include "sources/Web/NetApi.h"
 #include "sources/Web/NetworkAccessManager.h"
 #include "vexo/animate/scheduler.h"

@@ -6,7 +6,7 @@
 #include <climits>
 #include <string>
 
-#include "sources/Game/Balance.h"
+#include "sources/Game/Services/Balance.h"
 #include "tests/support/xml_test_support.h"
 #include "vexo/resource/provider_zip.h"
 #include "vexo/xml/stream.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "sources/Game/CheatsListener.h"
-#include "sources/Game/HotkeyManager.h"
+#include "sources/Game/Services/CheatsListener.h"
+#include "sources/Game/Services/HotkeyManager.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "sources/Game/Analytics.h"
-#include "sources/Game/LevelManager.h"
-#include "sources/Game/Profile.h"
+#include "sources/Game/Services/Analytics.h"
+#include "sources/Game/Services/LevelManager.h"
+#include "sources/Game/Services/Profile.h"
 #include "tests/support/profile_support.h"
 #include "tests/support/temp_folder.h"
 #include "vexo/gluck.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sources/Game/PlatformSpecific.h"
+#include "sources/Game/Services/PlatformSpecific.h"
 #include "tests/support/temp_folder.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/resource/provider.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "sources/Game/Profile.h"
+#include "sources/Game/Services/Profile.h"
 #include "tests/support/profile_support.h"
 #include "tests/support/temp_folder.h"
 #include "vexo/filesystem/binary_stream.h"

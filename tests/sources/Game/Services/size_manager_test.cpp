@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "sources/Game/SizeManager.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xml_test_support.h"
 #include "vexo/gluck.h"

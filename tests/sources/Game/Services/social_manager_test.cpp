@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "sources/Game/Analytics.h"
-#include "sources/Game/LevelManager.h"
-#include "sources/Game/Profile.h"
-#include "sources/Game/SocialApi.h"
-#include "sources/Game/SocialManager.h"
+#include "sources/Game/Services/Analytics.h"
+#include "sources/Game/Services/LevelManager.h"
+#include "sources/Game/Services/Profile.h"
+#include "sources/Game/Services/SocialApi.h"
+#include "sources/Game/Services/SocialManager.h"
 #include "tests/support/temp_folder.h"
 #include "vexo/animate/scheduler.h"
 #include "vexo/resource/manager.h"

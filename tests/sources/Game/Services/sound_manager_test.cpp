@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "game/src/game_application.h"
-#include "sources/Game/ActionRecord.h"
-#include "sources/Game/Profile.h"
-#include "sources/Game/SoundManager.h"
+#include "sources/Game/Level/ActionRecord.h"
+#include "sources/Game/Services/Profile.h"
+#include "sources/Game/Services/SoundManager.h"
 #include "tests/support/sound_test_support.h"
 #include "tests/support/temp_folder.h"
 #include "vexo/gluck.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "sources/Game/GameField.h"
-#include "sources/Game/Shape.h"
+#include "sources/Game/Level/GameField.h"
+#include "sources/Game/Level/Shape.h"
 #include "sources/Game/Tutorials/HintQueries.h"
 #include "tutorial_test_support.h"
 #include "vexo/lib3d/node/root.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "sources/Game/Shape.h"
+#include "sources/Game/Level/Shape.h"
 #include "sources/Game/Tutorials/TutorialCircle.h"
 #include "sources/Game/Tutorials/TutorialLinkNode.h"
 #include "sources/Game/Tutorials/TutorialNode.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "level_test_support.h"
-#include "sources/Game/Level.h"
-#include "sources/Game/LevelLoader.h"
-#include "sources/Game/LevelProfile.h"
+#include "../Level/level_test_support.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelLoader.h"
+#include "sources/Game/Services/LevelProfile.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"

@@ -5,11 +5,11 @@
 
 #include "game/src/controls/scroll.h"
 #include "game/src/window_manager.h"
-#include "menu_stage.h"
-#include "sources/Game/GameScreen.h"
-#include "sources/Game/LevelManager.h"
-#include "sources/Game/Profile.h"
-#include "sources/Game/QRCodeWindow.h"
+#include "../Screens/menu_stage.h"
+#include "sources/Game/Screens/GameScreen.h"
+#include "sources/Game/Services/LevelManager.h"
+#include "sources/Game/Services/Profile.h"
+#include "sources/Game/Windows/QRCodeWindow.h"
 #include "vexo/lib3d/node/node_broadcast.h"
 
 namespace {
