@@ -32,6 +32,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -44,6 +45,8 @@
 #include <utility>
 #include <vector>
 
+#include "bench/support/perf_control.h"
+#include "bench/support/plain_gl.h"
 #include "game/src/game_definition.h"
 #include "game/src/root.h"
 #include "game/src/screen.h"
@@ -194,10 +197,12 @@ struct Game {
     }
 
     // Frames until the game screen plays the level of that number (false
-    // after a minute of frames).
+    // after three minutes: the screen starts once its pictures are loaded,
+    // which a busy machine slows down).
     bool WaitForLevel(int number)
     {
-        for (int i = 0; i < 3600; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        while (std::chrono::steady_clock::now() < deadline) {
             GameScreen* screen = Screen();
             if (screen && screen->IsStarted() && screen->GetLevel() && screen->GetLevel()->GetNumber() == number)
                 return true;
@@ -246,21 +251,13 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         m_context = window ? SDL_GL_CreateContext(window) : nullptr;
-        m_ok = m_context && load() && make_program() && make_texture();
-        if (m_ok) {
-            m_genVertexArrays(1, &m_vertexArray);
-            m_bindVertexArray(m_vertexArray);
-            m_genBuffers(1, &m_buffer);
-            m_bindBuffer(GL_ARRAY_BUFFER, m_buffer);
-            m_vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-            m_vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(8));
-            m_vertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<const void*>(16));
-            for (GLuint i = 0; i < 3; ++i)
-                m_enableVertexAttribArray(i);
-            m_enable(GL_BLEND);
-            m_blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            m_viewport(0, 0, kWidth, kHeight);
-        }
+        m_ok = m_context && m_gl.load() && make_program() && make_texture();
+        if (m_ok)
+            bench_support::MakeVertexArray(m_gl, sizeof(Vertex),
+                                           {{0, 2, GL_FLOAT, GL_FALSE, 0},
+                                            {1, 2, GL_FLOAT, GL_FALSE, 8},
+                                            {2, 4, GL_UNSIGNED_BYTE, GL_TRUE, 16}},
+                                           kWidth, kHeight);
         if (previous)
             SDL_GL_MakeCurrent(window, previous);
     }
@@ -298,12 +295,12 @@ public:
             quad((a.x + b.x) * 0.5f * m_pixels, (a.y + b.y) * 0.5f * m_pixels, length * 0.5f, 6.0f, dx / length,
                  dy / length, 0.75f, 0.75f, first, second);
         }
-        m_clearColor(0.1f, 0.1f, 0.2f, 1.0f);
-        m_clear(GL_COLOR_BUFFER_BIT);
-        m_bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(Vertex)),
+        m_gl.clearColor(0.1f, 0.1f, 0.2f, 1.0f);
+        m_gl.clear(GL_COLOR_BUFFER_BIT);
+        m_gl.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(Vertex)),
                      m_vertices.data(), GL_STREAM_DRAW);
-        m_drawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(candyVertices));
-        m_drawArrays(GL_TRIANGLES, static_cast<GLsizei>(candyVertices),
+        m_gl.drawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(candyVertices));
+        m_gl.drawArrays(GL_TRIANGLES, static_cast<GLsizei>(candyVertices),
                      static_cast<GLsizei>(m_vertices.size() - candyVertices));
         SDL_GL_SwapWindow(m_window);
     }
@@ -404,31 +401,6 @@ private:
         }
     }
 
-    template <class F>
-    bool get(F& function, const char* name)
-    {
-        function = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
-        return function != nullptr;
-    }
-
-    bool load()
-    {
-        return get(m_createShader, "glCreateShader") && get(m_shaderSource, "glShaderSource") &&
-               get(m_compileShader, "glCompileShader") && get(m_getShaderiv, "glGetShaderiv") &&
-               get(m_createProgram, "glCreateProgram") && get(m_attachShader, "glAttachShader") &&
-               get(m_linkProgram, "glLinkProgram") && get(m_getProgramiv, "glGetProgramiv") &&
-               get(m_useProgram, "glUseProgram") && get(m_getUniformLocation, "glGetUniformLocation") &&
-               get(m_uniform1i, "glUniform1i") && get(m_uniformMatrix4fv, "glUniformMatrix4fv") &&
-               get(m_genTextures, "glGenTextures") && get(m_bindTexture, "glBindTexture") &&
-               get(m_texImage2D, "glTexImage2D") && get(m_texParameteri, "glTexParameteri") &&
-               get(m_genVertexArrays, "glGenVertexArrays") && get(m_bindVertexArray, "glBindVertexArray") &&
-               get(m_genBuffers, "glGenBuffers") && get(m_bindBuffer, "glBindBuffer") &&
-               get(m_bufferData, "glBufferData") && get(m_vertexAttribPointer, "glVertexAttribPointer") &&
-               get(m_enableVertexAttribArray, "glEnableVertexAttribArray") && get(m_enable, "glEnable") &&
-               get(m_blendFunc, "glBlendFunc") && get(m_viewport, "glViewport") && get(m_clearColor, "glClearColor") &&
-               get(m_clear, "glClear") && get(m_drawArrays, "glDrawArrays");
-    }
-
     bool make_program()
     {
         static const char* const kVertex = R"(#version 330 core
@@ -455,43 +427,13 @@ void main()
     result = texture(picture, uv) * colour;
 }
 )";
-        const GLuint program = m_createProgram();
-        for (const auto& [type, source] : {std::pair{GL_VERTEX_SHADER, kVertex}, {GL_FRAGMENT_SHADER, kFragment}}) {
-            const GLuint shader = m_createShader(type);
-            m_shaderSource(shader, 1, &source, nullptr);
-            m_compileShader(shader);
-            GLint compiled = 0;
-            m_getShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-            if (!compiled)
-                return false;
-            m_attachShader(program, shader);
-        }
-        m_linkProgram(program);
-        GLint linked = 0;
-        m_getProgramiv(program, GL_LINK_STATUS, &linked);
-        if (!linked)
-            return false;
-        m_useProgram(program);
-        // Field pixels (y upwards) to clip space.
-        const float projection[16] = {2.0f / kWidth, 0, 0, 0, 0, 2.0f / kHeight, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
-        m_uniformMatrix4fv(m_getUniformLocation(program, "projection"), 1, GL_FALSE, projection);
-        m_uniform1i(m_getUniformLocation(program, "picture"), 0);
-        return true;
+        return bench_support::BuildWindowProgram(m_gl, kVertex, kFragment, kWidth, kHeight) != 0;
     }
 
     bool make_texture()
     {
         const std::vector<std::uint32_t> argb = ReferencePicture();
-        GLuint texture = 0;
-        m_genTextures(1, &texture);
-        m_bindTexture(GL_TEXTURE_2D, texture);
-        m_texImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 128, 64, 0, GL_BGRA, GL_UNSIGNED_BYTE, argb.data());
-        m_texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        m_texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        m_texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        m_texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        m_texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        return true;
+        return bench_support::MakePictureTexture(m_gl, 128, 64, argb.data(), GL_LINEAR) != 0;
     }
 
     b2World m_world;
@@ -504,38 +446,7 @@ void main()
     SDL_Window* m_window;
     SDL_GLContext m_context = nullptr;
     bool m_ok = false;
-    GLuint m_vertexArray = 0;
-    GLuint m_buffer = 0;
-
-    PFNGLCREATESHADERPROC m_createShader = nullptr;
-    PFNGLSHADERSOURCEPROC m_shaderSource = nullptr;
-    PFNGLCOMPILESHADERPROC m_compileShader = nullptr;
-    PFNGLGETSHADERIVPROC m_getShaderiv = nullptr;
-    PFNGLCREATEPROGRAMPROC m_createProgram = nullptr;
-    PFNGLATTACHSHADERPROC m_attachShader = nullptr;
-    PFNGLLINKPROGRAMPROC m_linkProgram = nullptr;
-    PFNGLGETPROGRAMIVPROC m_getProgramiv = nullptr;
-    PFNGLUSEPROGRAMPROC m_useProgram = nullptr;
-    PFNGLGETUNIFORMLOCATIONPROC m_getUniformLocation = nullptr;
-    PFNGLUNIFORM1IPROC m_uniform1i = nullptr;
-    PFNGLUNIFORMMATRIX4FVPROC m_uniformMatrix4fv = nullptr;
-    PFNGLGENTEXTURESPROC m_genTextures = nullptr;
-    PFNGLBINDTEXTUREPROC m_bindTexture = nullptr;
-    PFNGLTEXIMAGE2DPROC m_texImage2D = nullptr;
-    PFNGLTEXPARAMETERIPROC m_texParameteri = nullptr;
-    PFNGLGENVERTEXARRAYSPROC m_genVertexArrays = nullptr;
-    PFNGLBINDVERTEXARRAYPROC m_bindVertexArray = nullptr;
-    PFNGLGENBUFFERSPROC m_genBuffers = nullptr;
-    PFNGLBINDBUFFERPROC m_bindBuffer = nullptr;
-    PFNGLBUFFERDATAPROC m_bufferData = nullptr;
-    PFNGLVERTEXATTRIBPOINTERPROC m_vertexAttribPointer = nullptr;
-    PFNGLENABLEVERTEXATTRIBARRAYPROC m_enableVertexAttribArray = nullptr;
-    PFNGLENABLEPROC m_enable = nullptr;
-    PFNGLBLENDFUNCPROC m_blendFunc = nullptr;
-    PFNGLVIEWPORTPROC m_viewport = nullptr;
-    PFNGLCLEARCOLORPROC m_clearColor = nullptr;
-    PFNGLCLEARPROC m_clear = nullptr;
-    PFNGLDRAWARRAYSPROC m_drawArrays = nullptr;
+    bench_support::PlainGl m_gl;
 };
 
 // The device's counters over frames game frames, per frame, under prefix.
@@ -708,11 +619,14 @@ void BM_GameFrame(benchmark::State& state)
 
     double spent = 0.0;
     std::int64_t frames = 0;
-    for (auto _ : state) {
-        const double start = ThreadSeconds();
-        game.Frame();
-        spent += ThreadSeconds() - start;
-        ++frames;
+    {
+        const bench_support::PerfWindow profiled;
+        for (auto _ : state) {
+            const double start = ThreadSeconds();
+            game.Frame();
+            spent += ThreadSeconds() - start;
+            ++frames;
+        }
     }
     const double ms = spent * 1000.0 / static_cast<double>(frames);
     state.counters["ms_per_frame"] = ms;

@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/support/plain_gl.h"
 #include "platform/d3d9/test_hooks.h"
 #include "tests/support/particle_support.h"
 #include "tests/support/scene_painter.h"
@@ -123,24 +124,14 @@ public:
         if (!m_window)
             return;
         m_context = SDL_GL_CreateContext(m_window);
-        if (!m_context || !load())
+        if (!m_context)
             return;
         SDL_GL_MakeCurrent(m_window, m_context);
         SDL_GL_SetSwapInterval(0);
-        m_ok = make_program() && make_texture();
-        if (m_ok) {
-            m_genVertexArrays(1, &m_vertexArray);
-            m_bindVertexArray(m_vertexArray);
-            m_genBuffers(1, &m_buffer);
-            m_bindBuffer(GL_ARRAY_BUFFER, m_buffer);
-            m_vertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, nullptr);
-            m_vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<const void*>(12));
-            m_enableVertexAttribArray(0);
-            m_enableVertexAttribArray(1);
-            m_enable(GL_BLEND);
-            m_blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            m_viewport(0, 0, kWidth, kHeight);
-        }
+        m_ok = m_gl.load() && make_program() && make_texture();
+        if (m_ok)
+            bench_support::MakeVertexArray(m_gl, 20, {{0, 3, GL_FLOAT, GL_FALSE, 0}, {1, 2, GL_FLOAT, GL_FALSE, 12}},
+                                           kWidth, kHeight);
     }
 
     ~RawGl()
@@ -179,42 +170,15 @@ public:
                 out += 5;
             }
         }
-        m_clearColor(0, 0, 0, 1);
-        m_clear(GL_COLOR_BUFFER_BIT);
-        m_bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(float)), m_vertices.data(),
-                     GL_STREAM_DRAW);
-        m_drawArrays(GL_TRIANGLES, 0, m_count * 6);
+        m_gl.clearColor(0, 0, 0, 1);
+        m_gl.clear(GL_COLOR_BUFFER_BIT);
+        m_gl.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(float)), m_vertices.data(),
+                        GL_STREAM_DRAW);
+        m_gl.drawArrays(GL_TRIANGLES, 0, m_count * 6);
         SDL_GL_SwapWindow(m_window);
     }
 
 private:
-    template <class F>
-    bool get(F& function, const char* name)
-    {
-        function = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
-        return function != nullptr;
-    }
-
-    bool load()
-    {
-        SDL_GL_MakeCurrent(m_window, m_context);
-        return get(m_createShader, "glCreateShader") && get(m_shaderSource, "glShaderSource") &&
-               get(m_compileShader, "glCompileShader") && get(m_getShaderiv, "glGetShaderiv") &&
-               get(m_createProgram, "glCreateProgram") && get(m_attachShader, "glAttachShader") &&
-               get(m_bindAttribLocation, "glBindAttribLocation") && get(m_linkProgram, "glLinkProgram") &&
-               get(m_getProgramiv, "glGetProgramiv") && get(m_useProgram, "glUseProgram") &&
-               get(m_getUniformLocation, "glGetUniformLocation") && get(m_uniform1i, "glUniform1i") &&
-               get(m_uniform4f, "glUniform4f") && get(m_uniformMatrix4fv, "glUniformMatrix4fv") &&
-               get(m_genTextures, "glGenTextures") && get(m_bindTexture, "glBindTexture") &&
-               get(m_texImage2D, "glTexImage2D") && get(m_texParameteri, "glTexParameteri") &&
-               get(m_genVertexArrays, "glGenVertexArrays") && get(m_bindVertexArray, "glBindVertexArray") &&
-               get(m_genBuffers, "glGenBuffers") && get(m_bindBuffer, "glBindBuffer") &&
-               get(m_bufferData, "glBufferData") && get(m_vertexAttribPointer, "glVertexAttribPointer") &&
-               get(m_enableVertexAttribArray, "glEnableVertexAttribArray") && get(m_enable, "glEnable") &&
-               get(m_blendFunc, "glBlendFunc") && get(m_viewport, "glViewport") && get(m_clearColor, "glClearColor") &&
-               get(m_clear, "glClear") && get(m_drawArrays, "glDrawArrays");
-    }
-
     bool make_program()
     {
         static const char* const kVertex = R"(#version 330 core
@@ -238,45 +202,13 @@ void main()
     result = texture(picture, uv) * colour;
 }
 )";
-        const GLuint program = m_createProgram();
-        for (const auto& [type, source] : {std::pair{GL_VERTEX_SHADER, kVertex}, {GL_FRAGMENT_SHADER, kFragment}}) {
-            const GLuint shader = m_createShader(type);
-            m_shaderSource(shader, 1, &source, nullptr);
-            m_compileShader(shader);
-            GLint compiled = 0;
-            m_getShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-            if (!compiled)
-                return false;
-            m_attachShader(program, shader);
-        }
-        m_linkProgram(program);
-        GLint linked = 0;
-        m_getProgramiv(program, GL_LINK_STATUS, &linked);
-        if (!linked)
-            return false;
-        m_useProgram(program);
-        // Window pixels (y upwards) to clip space.
-        const float projection[16] = {2.0f / kWidth, 0, 0, 0, 0, 2.0f / kHeight, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
-        m_uniformMatrix4fv(m_getUniformLocation(program, "projection"), 1, GL_FALSE, projection);
-        m_uniform1i(m_getUniformLocation(program, "picture"), 0);
-        m_uniform4f(m_getUniformLocation(program, "colour"), 1, 1, 1, 1);
-        return true;
+        return bench_support::BuildWindowProgram(m_gl, kVertex, kFragment, kWidth, kHeight) != 0;
     }
 
     bool make_texture()
     {
         const std::vector<std::uint32_t> argb = PicturePixels();
-        // 0xAARRGGBB words are B, G, R, A bytes in memory.
-        GLuint texture = 0;
-        m_genTextures(1, &texture);
-        m_bindTexture(GL_TEXTURE_2D, texture);
-        m_texImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kPicture, kPicture, 0, GL_BGRA, GL_UNSIGNED_BYTE, argb.data());
-        m_texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        m_texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        m_texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        m_texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        m_texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        return true;
+        return bench_support::MakePictureTexture(m_gl, kPicture, kPicture, argb.data(), GL_NEAREST) != 0;
     }
 
     SDL_Window* m_window = nullptr;
@@ -284,40 +216,7 @@ void main()
     bool m_ok = false;
     int m_count = 0;
     std::vector<float> m_vertices;
-    GLuint m_vertexArray = 0;
-    GLuint m_buffer = 0;
-
-    PFNGLCREATESHADERPROC m_createShader = nullptr;
-    PFNGLSHADERSOURCEPROC m_shaderSource = nullptr;
-    PFNGLCOMPILESHADERPROC m_compileShader = nullptr;
-    PFNGLGETSHADERIVPROC m_getShaderiv = nullptr;
-    PFNGLCREATEPROGRAMPROC m_createProgram = nullptr;
-    PFNGLATTACHSHADERPROC m_attachShader = nullptr;
-    PFNGLBINDATTRIBLOCATIONPROC m_bindAttribLocation = nullptr;
-    PFNGLLINKPROGRAMPROC m_linkProgram = nullptr;
-    PFNGLGETPROGRAMIVPROC m_getProgramiv = nullptr;
-    PFNGLUSEPROGRAMPROC m_useProgram = nullptr;
-    PFNGLGETUNIFORMLOCATIONPROC m_getUniformLocation = nullptr;
-    PFNGLUNIFORM1IPROC m_uniform1i = nullptr;
-    PFNGLUNIFORM4FPROC m_uniform4f = nullptr;
-    PFNGLUNIFORMMATRIX4FVPROC m_uniformMatrix4fv = nullptr;
-    PFNGLGENTEXTURESPROC m_genTextures = nullptr;
-    PFNGLBINDTEXTUREPROC m_bindTexture = nullptr;
-    PFNGLTEXIMAGE2DPROC m_texImage2D = nullptr;
-    PFNGLTEXPARAMETERIPROC m_texParameteri = nullptr;
-    PFNGLGENVERTEXARRAYSPROC m_genVertexArrays = nullptr;
-    PFNGLBINDVERTEXARRAYPROC m_bindVertexArray = nullptr;
-    PFNGLGENBUFFERSPROC m_genBuffers = nullptr;
-    PFNGLBINDBUFFERPROC m_bindBuffer = nullptr;
-    PFNGLBUFFERDATAPROC m_bufferData = nullptr;
-    PFNGLVERTEXATTRIBPOINTERPROC m_vertexAttribPointer = nullptr;
-    PFNGLENABLEVERTEXATTRIBARRAYPROC m_enableVertexAttribArray = nullptr;
-    PFNGLENABLEPROC m_enable = nullptr;
-    PFNGLBLENDFUNCPROC m_blendFunc = nullptr;
-    PFNGLVIEWPORTPROC m_viewport = nullptr;
-    PFNGLCLEARCOLORPROC m_clearColor = nullptr;
-    PFNGLCLEARPROC m_clear = nullptr;
-    PFNGLDRAWARRAYSPROC m_drawArrays = nullptr;
+    bench_support::PlainGl m_gl;
 };
 
 // ---- The engine: sprite nodes through the scene graph ----

@@ -5,6 +5,7 @@
 
 #include "sources/Game/Level/LinksRenderer.h"
 #include "vexo/lib3d/hard/render_list.h"
+#include "vexo/lib3d/hard/texture_generation.h"
 #include "vexo/lib3d/hard/texture.h"
 #include "vexo/lib3d/material/texture_frame.h"
 
@@ -49,6 +50,10 @@ void LinkNode::SetColors(const vexo::Color& a, const vexo::Color& b)
 
 void LinkNode::update_material_opacity(vexo::lib3d::hard::Hardware* hardware)
 {
+    // Read before the lookups: a change during them leaves the kept
+    // generation behind, so the next frame looks again.
+    m_kept_generation = vexo::lib3d::hard::texture_generation();
+    m_kept_hardware = nullptr;
     vexo::lib3d::hard::SpriteModel& model = sprite_model();
     vexo::lib3d::material::TextureFrame* frame = get_texture_frame(0).get();
     m_record.hasSeparateAlpha = frame && frame->has_separate_alpha();
@@ -61,6 +66,11 @@ void LinkNode::update_material_opacity(vexo::lib3d::hard::Hardware* hardware)
         model.textures[1] = vexo::lib3d::hard::TextureSlot{};
         model.textures[1].texture = frame->get_alpha_texture(hardware);
     }
+    bool ready = frame != nullptr;
+    for (const vexo::lib3d::hard::TextureSlot& slot : model.textures)
+        ready = ready && slot.texture != nullptr;
+    if (ready)
+        m_kept_hardware = hardware;
 }
 
 void LinkNode::fill_render_model(vexo::lib3d::hard::Hardware*, vexo::lib3d::hard::RenderList& list)
@@ -73,4 +83,17 @@ void LinkNode::fill_render_model(vexo::lib3d::hard::Hardware*, vexo::lib3d::hard
         return;
     if (auto* links = list.get_renderer<LinksRenderer>())
         links->Add(&m_record);
+}
+
+void LinkNode::render(vexo::lib3d::hard::Hardware* hardware, vexo::lib3d::hard::RenderList& list)
+{
+    if (m_kept_hardware && hardware == m_kept_hardware &&
+        m_kept_generation == vexo::lib3d::hard::texture_generation() && !is_geometry_dirty()) {
+        if (is_in_view(list))
+            fill_render_model(hardware, list);
+        Node::render(hardware, list);
+        return;
+    }
+    m_kept_hardware = nullptr;
+    Sprite::render(hardware, list);
 }

@@ -57,10 +57,20 @@ public:
     // the list's links renderer while the node's Visibility is set; nothing
     // goes to the sprite batches.
     void fill_render_model(vexo::lib3d::hard::Hardware* hardware, vexo::lib3d::hard::RenderList& list) override;
+    // A link whose last frame found its picture's texture on the same
+    // hardware hands its record on again, after the view test, without
+    // looking its slots up anew, while no texture changed (the texture
+    // generation stays) and its quad needs no rebuild; anything else takes
+    // the sprite's full steps.
+    void render(vexo::lib3d::hard::Hardware* hardware, vexo::lib3d::hard::RenderList& list) override;
 
 private:
     std::uint32_t m_colors[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
     LinkRecord m_record;
+    // The hardware and texture generation the slots were looked up for;
+    // no hardware while they are not to be reused.
+    vexo::lib3d::hard::Hardware* m_kept_hardware = nullptr;
+    std::uint64_t m_kept_generation = 0;
 };
 
 // One colour as the link strip's vertices carry it (see SetColors).

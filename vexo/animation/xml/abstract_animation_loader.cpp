@@ -1,5 +1,6 @@
 #include "vexo/animation/xml/abstract_animation_loader.h"
 
+#include <memory>
 #include <utility>
 
 #include "vexo/animation/abstract_animation.h"
@@ -36,8 +37,17 @@ bool AbstractAnimationLoader::OnAttribute(vexo::xml::Provider&, const std::strin
 
 AnimationFactory AbstractAnimationLoader::MakeFactory()
 {
-    return [own = MakeCreator(), childPath = m_child_path, targetName = m_target_name](lib3d::node::Node* node) {
-        return CreateAtNode(own, node, childPath, targetName);
+    // A factory never changes once made: its copies (every node given the
+    // animation copies its definition) share one recipe instead of copying
+    // the whole tree of element factories under it.
+    struct Recipe {
+        AnimationFactory own;
+        Atom childPath;
+        std::string targetName;
+    };
+    auto recipe = std::make_shared<const Recipe>(Recipe{MakeCreator(), m_child_path, m_target_name});
+    return [recipe = std::move(recipe)](lib3d::node::Node* node) {
+        return CreateAtNode(recipe->own, node, recipe->childPath, recipe->targetName);
     };
 }
 

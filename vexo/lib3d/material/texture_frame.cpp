@@ -231,16 +231,23 @@ void TextureFrame::set_frame_index(int index)
         throw;
     }
     const AtlasFrame& frame = *found;
+    // Every frame of an atlas is on the atlas's one texture: a switch from
+    // one frame to another leaves what a texture lookup finds as it was
+    // (the sprite rebuilds its quad for the new frame). Only a frame that
+    // had none before can make a lookup find a texture it did not.
+    const bool hadFrame = m_current != nullptr;
     m_current = &frame;
     m_index = index;
     m_name = frame.name;
-    hard::bump_texture_generation();
+    if (!hadFrame)
+        hard::bump_texture_generation();
 }
 
 void TextureFrame::set_frame(const Atom& name)
 {
     if (!atlas_loaded())
         return;
+    const bool hadFrame = m_current != nullptr;
     try {
         m_current = &m_atlas->GetRep().GetFrame(name);
     } catch (TextureAtlasFrameException& error) {
@@ -249,7 +256,8 @@ void TextureFrame::set_frame(const Atom& name)
     }
     m_name = name;
     m_index = get_frame_index();
-    hard::bump_texture_generation();
+    if (!hadFrame) // see set_frame_index
+        hard::bump_texture_generation();
 }
 
 void TextureFrame::enable_alpha_map()

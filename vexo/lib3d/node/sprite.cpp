@@ -488,12 +488,13 @@ void Sprite::render(hard::Hardware* hardware, hard::RenderList& list)
     if (m_slots_kept) {
         const float specular = Specular.Get();
         if (hardware == m_kept_hardware && m_kept_generation == hard::texture_generation() && !is_geometry_dirty() &&
-            has_valid_view_bounds() && m_sprite_model.material == get_material() &&
-            std::memcmp(&specular, &m_kept_specular, sizeof specular) == 0) {
+            m_sprite_model.material == get_material() && std::memcmp(&specular, &m_kept_specular, sizeof specular) == 0) {
             // has_content is not asked again: a picture or atlas changing its
             // loaded state moves the generation on, and a layer's frame is
             // replaced only through an edit, which makes the geometry dirty.
-            if (are_kept_bounds_in_view(list)) {
+            // A sprite that moved maps its bounds again; its slots and
+            // material stay what they were.
+            if (has_valid_view_bounds() ? are_kept_bounds_in_view(list) : is_in_view(list)) {
                 Renderable::update_material_opacity(hardware);
                 m_sprite_model.filtering = compute_filtering();
                 m_sprite_model.depth = get_global_z();

@@ -193,11 +193,11 @@ public:
     // until the list is flushed).
     void fill_render_model(hard::Hardware* hardware, hard::RenderList& list) override;
     // A plain sprite whose last frame found every texture ready hands its
-    // previous model to the batch again (after the view test on its kept
-    // bounds, its opacity and its filter flag) while nothing it depends on
-    // can have changed: the same hardware, the same texture generation, no
-    // geometry rebuild, a still valid world transform, the same material
-    // and specular value. Anything else takes the full steps.
+    // previous model to the batch again (after the view test on its bounds,
+    // mapped again when it moved, its opacity, filter flag, depth and world
+    // transform) while nothing its slots depend on can have changed: the
+    // same hardware, the same texture generation, no geometry rebuild, the
+    // same material and specular value. Anything else takes the full steps.
     void render(hard::Hardware* hardware, hard::RenderList& list) override;
     const hard::SpriteModel& get_sprite_model() const { return m_sprite_model; }
 

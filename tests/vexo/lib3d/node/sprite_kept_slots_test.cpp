@@ -191,4 +191,39 @@ TEST_F(SpriteKeptSlots, ChangedFrameAddedLayerAndMaterialSwitchShowOnTheNextFram
     EXPECT_EQ(batched(current(*b)), 1u);
 }
 
+TEST_F(SpriteKeptSlots, SpriteMovingEveryFrameIsPlacedAnewAndStillShowsWhatChanged)
+{
+    for (int i = 1; i <= 3; ++i) {
+        a->Position.Set(Vec2(10.0f * static_cast<float>(i), 2.0f));
+        a->Rotation.Set(0.1f * static_cast<float>(i));
+        walk(root);
+        EXPECT_FLOAT_EQ(a->get_sprite_model().transform.m[2], 10.0f * static_cast<float>(i)) << "frame " << i;
+        EXPECT_FLOAT_EQ(a->get_sprite_model().transform.m[5], 2.0f) << "frame " << i;
+        EXPECT_TRUE(a->get_sprite_model().filtering) << "frame " << i; // turned
+        EXPECT_EQ(batched(current(*a)), 1u) << "frame " << i;
+        expect_current_slots(*a);
+    }
+    a->Rotation.Set(0.0f);
+    walk(root);
+    EXPECT_FALSE(a->get_sprite_model().filtering);
+
+    // A change of picture, size or opacity in a frame that also moves it.
+    a->Position.Set(Vec2(40, 2));
+    a->set_image(String("sprites/marks100"));
+    walk(root);
+    expect_current_slots(*a);
+    EXPECT_EQ(batched(current(*a)), 2u); // now on b's picture
+    const auto corners = a->get_sprite_model().corners[2];
+    a->Position.Set(Vec2(50, 2));
+    a->Size.Set(vexo::math::Vector2<int>(7, 5));
+    walk(root);
+    EXPECT_NE(a->get_sprite_model().corners[2], corners);
+    EXPECT_FLOAT_EQ(a->get_sprite_model().transform.m[2], 50.0f);
+    a->Position.Set(Vec2(60, 2));
+    a->Opacity.Set(0.5f);
+    walk(root);
+    EXPECT_FLOAT_EQ(a->get_material()->get_opacity(), 0.5f);
+    EXPECT_FLOAT_EQ(a->get_sprite_model().transform.m[2], 60.0f);
+}
+
 } // namespace
