@@ -4,8 +4,8 @@
 // link shows on the very next frame.
 #include <gtest/gtest.h>
 
-#include "sources/Game/LinkNode.h"
-#include "sources/Game/LinksRenderer.h"
+#include "sources/Game/Level/LinkNode.h"
+#include "sources/Game/Level/LinksRenderer.h"
 #include "tests/support/sprite_test_support.h"
 #include "vexo/lib3d/material/texture_frame.h"
 #include "vexo/lib3d/node/bounds.h"
