@@ -35,6 +35,9 @@ table() {
     corp=$(find "$build/corpus/$t" -type f | wc -l)
     findings=$(grep -hoE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer): [a-z-]+|runtime error: .*|ALARM: working on the last Unit for [0-9]+ seconds' "$log" \
                | head -1 | cut -c1-90 || true)
+    if [ -z "$findings" ] && grep -q '^Slowest unit' "$log"; then
+      findings="slow unit $(sed -n 's/^Slowest unit: \([0-9]*\) s.*/\1/p' "$log" | sort -n | tail -1) s"
+    fi
     if [ -z "$findings" ] && grep -q 'Test unit written to' "$log"; then findings="(artifact)"; fi
     printf '%-20s %12s %8s %8s  %s\n' "$t" "${runs:-?}" "$corp" "${rss:-?}" "${findings:-none}"
     grep -ho 'Test unit written to .*' "$log" | sed 's/^/                      /' || true
