@@ -2,7 +2,8 @@
 # scripts/fuzz.sh TARGET SECONDS
 # Builds the fuzz targets with clang, libFuzzer, ASan and UBSan and fuzzes
 # TARGET (a name from fuzz/, without the _fuzz suffix) for SECONDS seconds,
-# starting from its seed corpus. New findings land in build-fuzz/findings/.
+# starting from its seed corpus. New findings land in build-fuzz/findings/;
+# undefined behaviour halts the run like a crash.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 if [ $# -lt 1 ]; then
@@ -20,5 +21,6 @@ cmake --build "$build" --target "${target}_fuzz" -j "${JOBS:-$(nproc)}"
 corpus="$build/corpus/$target"; mkdir -p "$corpus" "$build/findings"
 cp -rn "$root/fuzz/corpus/$target/." "$corpus/" 2>/dev/null || true
 export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:${LSAN_OPTIONS:-}"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}"
 "$build/fuzz/${target}_fuzz" "$corpus" -max_total_time="$seconds" \
   -artifact_prefix="$build/findings/" -print_final_stats=1

@@ -108,6 +108,8 @@ bool TrueType::createFont()
         FaceOpener opener = m_params.faceOpener;
         Quillet::Face face(m_params.face, [opener] { return faceReader(opener); });
         auto font = std::make_unique<Quillet::Font>(face);
+        if (!(m_params.size <= kMaxSize) || (m_params.outline && !(m_params.outlineWidth <= kMaxOutlineWidth)))
+            return false;
         font->setSize(m_params.size);
         font->setColor(ToQuillet(m_params.color));
         if (m_params.outline) {

@@ -74,9 +74,18 @@ public:
     Quillet::Font* getFont() const { return m_font.get(); }
     const TrueTypeParams& getParams() const { return m_params; }
 
-    // Makes the text-library font from the params; on a Quillet::Error the
-    // previous font stays and the answer is false. Other exceptions pass.
+    // Makes the text-library font from the params; on a Quillet::Error, or
+    // a size beyond kMaxSize, or an outline wider than kMaxOutlineWidth,
+    // the previous font stays and the answer is false. Other exceptions
+    // pass.
     bool createFont();
+
+    // Glyph images grow with the square of the size and the outline width:
+    // no text texture holds glyphs beyond these, so a font file or inline
+    // description asking for more is refused rather than rasterised (sizes
+    // in pixels, after the size scale).
+    static constexpr float kMaxSize = 1024.0f;
+    static constexpr float kMaxOutlineWidth = 64.0f;
 
     // Multiplies "Size" and "OutlineWidth" of font files read from now on.
     static void setSizeScale(float scale);

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -43,6 +44,10 @@ bool PlausibleSize(const zip_stat_t& stat, std::uint64_t packageSize)
     }
     return true;
 }
+
+// The first read of a member asks for at most this many bytes; each later
+// read asks for as many as were read so far.
+constexpr std::uint64_t kFirstRead = 64 * 1024;
 
 } // namespace
 
@@ -121,14 +126,20 @@ std::unique_ptr<Resource> ProviderZip::Open(const filesystem::String& name)
     zip_file_t* file = zip_fopen_index(zip, stat.index, 0);
     if (!file)
         return nullptr;
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(stat.size), 0);
+    // The buffer grows with the bytes that really come out of the member,
+    // never ahead of them to the declared size: a directory entry that
+    // declares a large member but holds a few bytes costs a few bytes.
+    std::vector<std::uint8_t> data;
     std::uint64_t got = 0;
     while (got < stat.size) {
-        const zip_int64_t n = zip_fread(file, data.data() + got, stat.size - got);
+        const std::uint64_t step = std::min<std::uint64_t>(stat.size - got, std::max<std::uint64_t>(got, kFirstRead));
+        data.resize(static_cast<std::size_t>(got + step));
+        const zip_int64_t n = zip_fread(file, data.data() + got, step);
         if (n <= 0)
             break;
         got += static_cast<std::uint64_t>(n);
     }
+    data.resize(static_cast<std::size_t>(got));
     // One more read must find the end: it also checks the member's CRC.
     std::uint8_t extra = 0;
     const bool complete = got == stat.size && zip_fread(file, &extra, 1) == 0;

@@ -138,6 +138,42 @@ TEST_F(Fonts, SizeScaleAppliesToFontFilesOnly)
     EXPECT_EQ(KindOf(inline_font).truetype->getParams().size, 12.0f);
 }
 
+TEST_F(Fonts, SizesAndOutlinesBeyondTheBoundsMakeNoTextLibraryFont)
+{
+    // Glyphs that no text texture could hold are refused before they are
+    // rasterised: a font file fails its load, an inline description stays
+    // without a text-library font. The bounds themselves are accepted.
+    struct Case {
+        const char* attributes;
+        const char* items;
+        bool made;
+    };
+    const Case cases[] = {
+        {"Size=\"1024\"", ";Size=1024", true},
+        {"Size=\"1025\"", ";Size=1025", false},
+        {"Size=\"20000\"", ";Size=20000", false},
+        {"Size=\"12\" Outline=\"true\" OutlineWidth=\"64\"", ";Size=12;Outline=true;OutlineWidth=64", true},
+        {"Size=\"12\" Outline=\"true\" OutlineWidth=\"500\"", ";Size=12;Outline=true;OutlineWidth=500", false},
+        // A width without an outline draws nothing and is not refused.
+        {"Size=\"12\" Outline=\"false\" OutlineWidth=\"500\"", ";Size=12;OutlineWidth=500", true},
+    };
+    for (const Case& c : cases) {
+        files.Add("bounded.font", text_test::FontFile(c.attributes));
+        bool loaded = true;
+        try {
+            GenericFont font(GenericFontName(String("bounded.font")));
+            EXPECT_NE(KindOf(font).truetype->getFont(), nullptr) << c.attributes;
+        } catch (const vexo::GluckBadResource& error) {
+            loaded = false;
+            EXPECT_STREQ(error.description.c_str(), "load() failed") << c.attributes;
+        }
+        EXPECT_EQ(loaded, c.made) << c.attributes;
+
+        GenericFont inline_font(vexo::font::parseInlineDescription(std::string("!fonts/DejaVuSans.ttf") + c.items));
+        EXPECT_EQ(KindOf(inline_font).truetype->getFont() != nullptr, c.made) << c.items;
+    }
+}
+
 TEST_F(Fonts, ColoursAndAttributes)
 {
     files.Add("red.font", text_test::FontFile("Size=\"10\" Color=\"1 0 0\" Shadow=\"true\" ShadowOffset=\"2 -3\" "

@@ -290,6 +290,27 @@ TEST(ZipDamage, MembersBeyondTheSizeBoundAreRefusedBeforeAllocation)
     EXPECT_LT(PeakMemory() - peakBefore, long(32) << 20);
 }
 
+TEST(ZipDamage, DeclaredSizesWithinTheBoundCostOnlyTheBytesTheMemberHolds)
+{
+    // A member that declares the largest size the bounds allow but holds
+    // 128 KiB: opening it gives none, and memory grows with the bytes
+    // read, not with the declared size.
+    std::string noise(128 << 10, '\0');
+    std::uint32_t state = 54321;
+    for (char& c : noise) {
+        state = state * 214013u + 2531011u;
+        c = static_cast<char>(state >> 16);
+    }
+    TempFolder dir;
+    const std::string path = dir / "noise.pak";
+    ASSERT_TRUE(vexo_test::WriteZip(path, {{"big.bin", noise}}));
+    auto package = FileBytes(path);
+    Patch(package, 24, 22, static_cast<std::uint32_t>(res::ProviderZip::kMaxMemberSize));
+    const long peakBefore = PeakMemory();
+    EXPECT_EQ(Content(res::ProviderZip::CreateFromMemory(package)->Open(fs::String("big.bin"))), "<none>");
+    EXPECT_LT(PeakMemory() - peakBefore, long(32) << 20);
+}
+
 TEST_F(ZipPackage, GameLayoutResolvesInPriorityOrder)
 {
     auto root = GameLayout();
