@@ -2,9 +2,9 @@
 # folders (XDG_DATA_HOME for the profile, XDG_RUNTIME_DIR) and checks its exit
 # status against STATUS; its standard output must match EXPECT (a regular
 # expression; empty: anything), its error text must match ERROR (empty: no
-# error text at all), and each picture of SHOTS (a list of "written=golden"
+# error text at all), and each picture of SHOTS (a list of "written=golden" or "written=golden=limit"
 # pairs, written relative to WORK) must match its golden picture: at most
-# 4000 of its pixels (0.5 %) may differ by more than 8 in a channel
+# 4000 of its pixels (0.5 %), or limit, may differ by more than 8 in a channel
 # (PPMDIFF), for the monster icon's idle animation may stand a frame apart. GOLDENS, when given, is a gzipped tar of the golden pictures (they
 # are large and flat): it is unpacked into WORK/golden, where the golden
 # names of SHOTS then point.
@@ -32,7 +32,14 @@ foreach(pair ${SHOTS})
   string(REPLACE "=" ";" pair ${pair})
   list(GET pair 0 written)
   list(GET pair 1 golden)
-  execute_process(COMMAND ${PPMDIFF} ${WORK}/${written} ${WORK}/golden/${golden} 4000
+  # A third field, when given, is the count of differing pixels the shot may
+  # have (4000 otherwise).
+  set(limit 4000)
+  list(LENGTH pair fields)
+  if(fields GREATER 2)
+    list(GET pair 2 limit)
+  endif()
+  execute_process(COMMAND ${PPMDIFF} ${WORK}/${written} ${WORK}/golden/${golden} ${limit}
                   RESULT_VARIABLE different ERROR_VARIABLE why)
   if(different)
     message(FATAL_ERROR "gameprobe ${ARGS}: ${WORK}/${written} differs from the golden ${golden}: ${why}")
