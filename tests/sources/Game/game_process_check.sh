@@ -22,6 +22,12 @@
 #                     error's lines and its box's caption on stderr and
 #                     the exit code of that caption (1 for a bad resource,
 #                     2 otherwise)
+#   silent_losses     the program beside a data.pak with one damaged part it
+#                     can run without (the particle file, the menu's music,
+#                     the balance constants, a design size that is not a
+#                     number, seen by a level stepped with levelstep): it runs
+#                     and ends as usual, and stderr names the file and the
+#                     reason in one line, once
 #   launches          after a scripted run (VEXO_QUIT_AFTER_FRAMES) the
 #                     program folder's play.url is opened with xdg-open (a
 #                     recording one first on PATH); fscommand/wgame.exe
@@ -230,6 +236,39 @@ damaged_packages)
     done
   done
   [ -z "$(windows)" ] || fail "a window outlived a failed start"
+  ;;
+silent_losses)
+  pak="$(dirname "$program")/data.pak"
+  mkdir -p "$work/app" "$work/unpacked"
+  cp "$program" "$work/app/"
+  (cd "$work/unpacked" && cmake -E tar xf "$pak")
+  # Each case: the file damaged, how, and the line stderr must hold once.
+  while IFS='|' read -r file how line; do
+    rm -rf "$work/app/data.pak" "$work/pack"
+    cp -r "$work/unpacked" "$work/pack"
+    case "$how" in
+    junk) printf 'not what it should be' >"$work/pack/common/$file" ;;
+    width) sed -i 's/Width="960"/Width="wide"/' "$work/pack/common/$file" ;;
+    esac
+    (cd "$work/pack" && cmake -E tar cf "$work/app/data.pak" --format=zip common)
+    status=0
+    if [ "$file" = data/sizes.xml ]; then
+      # The field's size is read when a level is first laid out: a level
+      # stepped over the same package.
+      timeout 180 "$(dirname "$program")/../tests/levelstep" --pak "$work/app/data.pak" \
+        "$work/unpacked/common/data/levels/level1.xml" 5 >/dev/null 2>"$work/stderr" || status=$?
+    else
+      VEXO_QUIT_AFTER_FRAMES=900 timeout 180 "$work/app/tibbolumo" 2>"$work/stderr" || status=$?
+    fi
+    [ "$status" = 0 ] || { cat "$work/stderr" >&2; fail "$file: exit status $status"; }
+    count=$(grep -cE "$line" "$work/stderr" || true)
+    [ "$count" = 1 ] || { cat "$work/stderr" >&2; fail "$file: \"$line\" on stderr $count times, not once"; }
+  done <<'CASES'
+data/game/fx.ptc|junk|^mp::ParticleSystem::load_file: .*fx\.ptc: 
+data/music/main_theme.mp3|junk|^vexo::noise::MusicPlayer: the track ".*main_theme" is silent
+data/balance.xml|junk|^Balance: data/balance\.xml not read, the built-in constants stay: 
+data/sizes.xml|width|^SizeManager: data/sizes\.xml: GameField Width "wide" is not a number
+CASES
   ;;
 launches)
   mkdir -p "$work/app/fscommand" "$work/bin"
