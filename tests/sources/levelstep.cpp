@@ -163,7 +163,7 @@ void PrintSettings(const LevelSettings& s)
         "levelType=%d gravity=%s fieldRect=%s minGroup=%d birthSize=%d\n",
         s.maxShapeCount, s.linearDumping, s.initialDropCount, s.starCountGoal, Number(s.starTime).c_str(), s.starScore,
         s.disableLightning ? 1 : 0, s.disableAchievements ? 1 : 0, Join({s.gravityPoint.x, s.gravityPoint.y}).c_str(),
-        Number(s.pointGravity).c_str(), s.levelType, Number(s.gravity).c_str(),
+        Number(s.pointGravity).c_str(), static_cast<int>(s.levelType), Number(s.gravity).c_str(),
         Join({s.fieldRect.x, s.fieldRect.y, s.fieldRect.width, s.fieldRect.height}).c_str(), s.minGroup, s.birthSize);
 }
 

@@ -34,10 +34,6 @@ using Vector2 = vexo::math::Vector2<float>;
 // The environment words in the order of their level types.
 const char* const kEnvironments[] = {"Day", "Night", "Underwater", "Air"};
 
-constexpr int kDay = 0;
-constexpr int kNight = 1;
-constexpr int kAir = 3;
-
 constexpr float kPictureZ = 50.0f;
 constexpr float kParticlesZ = 45.0f;
 // Clouds lie between Z 47 and 49: behind the picture's particles' front.
@@ -50,9 +46,9 @@ double NextRandom()
     return static_cast<double>(vexo::Rand()) / vexo::RandMax;
 }
 
-const DecorationDef& DefinitionOf(int levelType)
+const DecorationDef& DefinitionOf(LevelType levelType)
 {
-    const std::optional<std::string> word = FindEnvironmentIndex(levelType);
+    const std::optional<std::string> word = FindEnvironmentIndex(static_cast<int>(levelType));
     return DecorationConfig::Instance().GetDecorationDef(vexo::Atom(word ? *word : std::string()));
 }
 
@@ -177,9 +173,9 @@ void Water::Update(float dt)
 LevelDecorations::LevelDecorations() = default;
 LevelDecorations::~LevelDecorations() = default;
 
-int LevelDecorations::GetLevelType() const
+LevelType LevelDecorations::GetLevelType() const
 {
-    return m_info ? m_info->levelType : 0;
+    return m_info ? m_info->levelType : LevelType::Day;
 }
 
 void LevelDecorations::AttachBackground(Node* node)
@@ -187,7 +183,7 @@ void LevelDecorations::AttachBackground(Node* node)
     m_background = node;
     if (!node)
         return;
-    const int type = GetLevelType();
+    const LevelType type = GetLevelType();
     const DecorationDef& def = DefinitionOf(type);
     const SizeManager& sizes = SizeManager::Instance();
 
@@ -203,7 +199,7 @@ void LevelDecorations::AttachBackground(Node* node)
     m_picture->set_layout_properties(std::move(properties));
     margins->Update(true);
 
-    if (type == kDay || type == kAir)
+    if (type == LevelType::Day || type == LevelType::Air)
         m_clouds = std::make_unique<Clouds>(node, m_info ? m_info->fieldRect.y : 0.0f);
 
     m_particles = SpawnParticleEffect(def.particles, true, true, node, 1.0f);
@@ -215,8 +211,8 @@ void LevelDecorations::AttachBackground(Node* node)
 
 void LevelDecorations::AttachField(Node* node)
 {
-    const int type = GetLevelType();
-    if (!node || (type != kDay && type != kNight))
+    const LevelType type = GetLevelType();
+    if (!node || (type != LevelType::Day && type != LevelType::Night))
         return;
     const DecorationDef& def = DefinitionOf(type);
     const LevelContext* level = LevelContext::Get();

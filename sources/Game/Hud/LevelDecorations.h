@@ -93,7 +93,7 @@ public:
     Water* GetWater() const { return m_water.get(); }
 
 private:
-    int GetLevelType() const;
+    LevelType GetLevelType() const;
 
     std::unique_ptr<LevelInfo> m_info;
     vexo::lib3d::node::Node* m_background = nullptr;

@@ -21,8 +21,6 @@ constexpr float kIceCutAboveIce = 0.1f; // and the cut's sparks just in front of
 constexpr float kBombIconZ = -0.5f;     // relative to the candy sprite
 constexpr float kShapeMass = 0.1f;
 constexpr float kBombShakeAmplitude = 5.0f; // pixels
-constexpr int kNightLevel = 1;
-constexpr int kLossMonsterDied = 1;
 
 const vexo::filesystem::String kNormalAtlas("data/monsters/normal.atlas");
 const vexo::filesystem::String kShapesAtlas("data/shapes/shapes.atlas");
@@ -169,8 +167,8 @@ void Monster::OnKilled()
     if (!m_collected) {
         if (LevelContext* level = LevelContext::Get()) {
             level->PlaySound(vexo::Atom("MonsterDied"));
-            if (GetLevelSettings().levelType == kNightLevel)
-                level->Lose(kLossMonsterDied);
+            if (GetLevelSettings().levelType == LevelType::Night)
+                level->Lose(LossReason::MonsterDied);
         }
     }
     Shape::OnKilled();
@@ -325,7 +323,8 @@ Bomb::Bomb(physics::World& world, int color, const vexo::Atom& name) : Character
 Bomb::Bomb(Character& candy) : Character(candy.GetWorld(), candy.GetColorIndex(), vexo::Atom())
 {
     SetPosition(candy.GetPosition());
-    if (LinkRegistry* links = LinkRegistry::Instance())
+    SetLinks(candy.GetLinks());
+    if (LinkRegistry* links = GetLinks())
         links->Transfer(&candy, this);
     candy.Kill();
     RefreshGroup();

@@ -1,5 +1,5 @@
-// The end of a level's play: Level::Win and Level::Lose, and the end and
-// game-over sequences they play.
+// The end and game-over sequences that Level::Win and Level::Lose play
+// (LevelEnd.cpp).
 #include "sources/Game/Level/EndAnimations.h"
 
 #include <string>
@@ -173,55 +173,4 @@ GameOverAnimation::GameOverAnimation(Level& level) : LevelEndSequence(level)
 void GameOverAnimation::ShowLoseLabel()
 {
     StartLabel(FindText(m_level.GetDisplayNode(), "LoseLabel"));
-}
-
-// ---- The level's end of play ----
-
-void Level::PlayEndSequence(std::unique_ptr<LevelEndSequence> animation)
-{
-    if (m_screen && m_screen->IsPaused())
-        animation->Hold();
-    m_overAnimation = animation.get();
-    game::ScreenBackendSite* site = m_site;
-    auto sequence = std::make_unique<vexo::animation::Sequence>();
-    sequence->Add(std::make_unique<ExecuteAction>([site] {
-        if (site)
-            site->EnableInput(false);
-    }));
-    sequence->Add(std::move(animation));
-    sequence->Add(std::make_unique<ExecuteAction>([site] {
-        if (site)
-            site->EnableInput(true);
-    }));
-    m_overToken = Play(std::move(sequence));
-}
-
-void Level::Win()
-{
-    if (m_finished)
-        return;
-    m_running = false;
-    m_finished = true;
-    PlayEndSequence(std::make_unique<EndAnimation>(*this));
-    PlaySound(levelsounds::LevelComplete());
-}
-
-void Level::Lose(int reason)
-{
-    if (m_finished)
-        return;
-    if (Text* label = FindText(m_displayNode, "LoseLabel")) {
-        if (reason == 1)
-            label->TextId.Set("lose_label_lose_candy");
-        else if (reason == 2)
-            label->TextId.Set("lose_label_lose_turns");
-    }
-    LevelServices::Get().OnLevelFailed(GetNumber());
-    m_running = false;
-    m_finished = true;
-    m_lost = true;
-    m_loseReason = reason;
-    CloseTutorial();
-    PlayEndSequence(std::make_unique<GameOverAnimation>(*this));
-    PlaySound(levelsounds::LevelLost());
 }

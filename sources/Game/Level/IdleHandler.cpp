@@ -12,7 +12,6 @@ namespace {
 constexpr float kNoMoveTime = 3.5f;
 // Seconds without a move before the monsters bar wishes for attention.
 constexpr float kWishTime = 8.0f;
-constexpr int kLossNoMoveLeft = 2;
 
 } // namespace
 
@@ -35,7 +34,7 @@ void IdleHandler::Update(Level& level, MonstersBar* monstersBar, float dt)
             }
         if (!movable) {
             m_timer = 0.0f;
-            level.Lose(kLossNoMoveLeft);
+            level.Lose(LossReason::NoMoveLeft);
         }
     }
     if (m_timer > kWishTime) {

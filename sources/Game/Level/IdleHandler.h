@@ -4,12 +4,13 @@
 // tap does not, so it only grows while the field is full and the player does
 // nothing.
 //
-// Update (level, monsters bar, dt): the timer grows by dt. Above 3.5 s every
-// shape recomputes its group, and when none has a group of at least the
-// level's minGroup the timer restarts and the level is lost (reason 2, no
-// move left); while a removable group exists this check repeats every frame.
-// Then, above 8 s, the monsters bar wishes for attention and the timer
-// restarts, so the wish comes again every 8 s.
+// Update (level, monsters bar, dt): the timer grows by dt. Above kNoMoveTime
+// every shape recomputes its group, and when none has a group of at least
+// the level's minGroup the timer restarts and the level is lost
+// (LossReason::NoMoveLeft); while a removable group exists this check
+// repeats every frame. Then, above kWishTime, the monsters bar wishes for
+// attention and the timer restarts, so the wish comes again every kWishTime
+// (both in IdleHandler.cpp).
 //
 // Main thread only; a base of Level, updated by its frame loop while the
 // level is running.

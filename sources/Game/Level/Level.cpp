@@ -144,9 +144,6 @@ void Level::Attach(SceneNode* display, SceneNode* tutorialParent)
     m_field->Fit(m_shapes, 1.0f);
     m_hud.reset();
     m_hud = std::make_unique<GUIController>(display, m_settings, m_levelProfile, m_site);
-    GUIController* hud = m_hud.get();
-    m_scoreListener = [hud](const std::int32_t* score) { hud->OnScoreChanged(score); };
-    m_scoreListenerSet = true;
     m_world->SetRootNode(root);
     m_cannonController = std::make_unique<CannonController>(std::move(m_cannons));
     m_cannons.clear();
@@ -310,8 +307,8 @@ void Level::Stop()
 std::int32_t Level::AddScore(std::int32_t points)
 {
     m_score += points;
-    if (m_scoreListenerSet)
-        m_scoreListener(&m_score);
+    if (m_hud)
+        m_hud->OnScoreChanged(&m_score);
     return points;
 }
 
@@ -365,6 +362,7 @@ void Level::PlaySound(const vexo::Atom& name)
 
 void Level::AddShape(std::unique_ptr<Shape> shape)
 {
+    shape->SetLinks(m_links.get());
     m_shapes.push_back(std::move(shape));
     m_shapesChanged = true;
 }

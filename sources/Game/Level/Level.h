@@ -24,7 +24,7 @@
 // field root (an underwater level: under the display node, at a quarter of
 // the speed).
 //
-// Win and Lose end the play once (the first wins; EndAnimations.cpp):
+// Win and Lose end the play once (the first wins; LevelEnd.cpp):
 // running stops, and a sequence plays under the empty name: the site's
 // input off, the end (or game-over) animation, the input on. The animation
 // ends by telling the display and the screen (LevelScreen::OnLevelFinished).
@@ -34,7 +34,6 @@
 // The level is the live LevelContext and the live ControllerBase<Level>
 // from construction to destruction. Main thread only.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,7 +89,7 @@ const vexo::Atom& RemoveFailed();
 const vexo::Atom& MonsterDied();
 } // namespace levelsounds
 
-// The nearest shape to the field point strictly within 1.5 shape radii
+// The nearest shape to the field point strictly within kHitRadii shape radii
 // (squared distances; the earlier shape on ties; dead shapes count), or null.
 Shape* FindTappedShape(const std::vector<std::unique_ptr<Shape>>& shapes, const vexo::math::Vector2<float>& point);
 
@@ -122,8 +121,8 @@ public:
     // Destroys the tutorial (the loss, the end animation, leaving the screen).
     void CloseTutorial();
     void Win();
-    // Reasons: 1 a monster died on a Night level, 2 no move left.
-    void Lose(int reason) override;
+    // The lose label tells the reason (LossReason).
+    void Lose(LossReason reason) override;
     std::int32_t AddScore(std::int32_t points);
     float GetElapsedTime() const;
     bool IsWon() const override;
@@ -142,9 +141,10 @@ public:
     // when nothing was tapped, every candy-kind member is collected into the
     // current action, the group is scored and the score pop shown.
     void RemoveGroup(const Group& group, Shape* tapped);
-    // 25, 50 or 75 points a member (below 5, below 10, from 10 members), 200
-    // more per monster while the level is not finished, times the combo
-    // multiplier when it had monsters.
+    // kSmallGroupPoints, kMediumGroupPoints or kLargeGroupPoints a member
+    // (below kMediumGroup, below kLargeGroup, from kLargeGroup members),
+    // kMonsterPoints more per monster while the level is not finished, times
+    // the combo multiplier when it had monsters (LevelTaps.cpp).
     std::int32_t GroupScore(const Group& group);
     // The group's members whose type code is 1.
     Group GetMonsters(const Group& group) const;
@@ -157,9 +157,9 @@ public:
     // (not on Night, not when disabled), the time label starts, the idle
     // timer restarts, the win test, the tutorial, the action's sounds.
     void AfterAction(LevelStatistics& statistics);
-    // Raises the threshold by 2500 and turns the eligible candy nearest the
-    // action's touch point (strictly within 10000 px) into a lightning
-    // power-up.
+    // Raises the threshold by kLightningStep and turns the eligible candy
+    // nearest the action's touch point (strictly within kGrantReach) into a
+    // lightning power-up (LevelTaps.cpp).
     void GrantLightning(LevelStatistics& statistics);
     LevelStatistics& GetStatistics() { return m_statistics; }
     const LevelStatistics& GetStatistics() const { return m_statistics; }
@@ -200,8 +200,8 @@ public:
     bool IsFinished() const { return m_finished; }
     bool IsStarted() const { return m_started; }
     bool IsLost() const { return m_lost; }
-    // The reason given to the Lose that ended the play; 0 otherwise.
-    int GetLoseReason() const { return m_loseReason; }
+    // The reason given to the Lose that ended the play; None otherwise.
+    LossReason GetLoseReason() const { return m_loseReason; }
     std::int32_t GetLightningThreshold() const { return m_lightningThreshold; }
 
     // ---- Tutorial (sources/Game/Tutorials/LevelTutorial.cpp) ----
@@ -237,7 +237,7 @@ protected:
     void LinkPass();
     void SetStartLabel();
     // Plays the end (or game-over) animation between the site's input off
-    // and on, held while the screen is paused (EndAnimations.cpp).
+    // and on, held while the screen is paused (LevelEnd.cpp).
     void PlayEndSequence(std::unique_ptr<LevelEndSequence> animation);
     // The tutorial's part in taps and actions (sources/Game/Tutorials/
     // LevelTutorial.cpp): whether the tutorial withholds the tap (its first
@@ -255,8 +255,6 @@ protected:
     game::ScreenBackendSite* m_site = nullptr;
     std::unique_ptr<GameField> m_field;
     std::unique_ptr<GUIController> m_hud;
-    std::function<void(const std::int32_t*)> m_scoreListener;
-    bool m_scoreListenerSet = false;
     std::int32_t m_score = 0;
     std::unique_ptr<LinkRegistry> m_links;
     std::unique_ptr<physics::World> m_world;
@@ -281,7 +279,7 @@ protected:
     bool m_finished = false;
     bool m_started = false;
     bool m_lost = false;
-    int m_loseReason = 0;
+    LossReason m_loseReason = LossReason::None;
     std::int32_t m_lightningThreshold = 2500;
     LevelStatistics m_statistics{*this};
     int m_lightningGrants = 0;
@@ -297,6 +295,6 @@ public:
 };
 
 // Reads "data/levels/" + the record's file name + ".xml" into a new level
-// (an UnderwaterLevel for levelType 2), keeps the record and marks it
+// (an UnderwaterLevel for LevelType::Underwater), keeps the record and marks it
 // played (flag 4). Errors of the file are vexo::Gluck.
 std::unique_ptr<Level> LoadLevel(LevelProfile& profile);

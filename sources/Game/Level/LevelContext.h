@@ -10,6 +10,7 @@
 // use default settings, are never in danger and trigger nothing.
 //
 // Main thread only.
+#include "sources/Game/Level/LevelKinds.h"
 #include "vexo/math/rect.h"
 #include "vexo/math/vector.h"
 
@@ -38,9 +39,9 @@ public:
     virtual vexo::math::Rect<float> GetVisibleRect() const = 0;
     // The field camera's zoom (1 at start; larger shows more).
     virtual float GetFieldZoom() const = 0;
-    // Ends the level as lost (1: a monster died on a Night level; 2: no move
-    // left); nothing once the level has ended.
-    virtual void Lose(int reason) = 0;
+    // Ends the level as lost for the reason given; nothing once the level
+    // has ended.
+    virtual void Lose(LossReason reason) = 0;
     // Plays a sound of the game's sound list by name.
     virtual void PlaySound(const vexo::Atom& name) = 0;
     // The heads-up display: the level's monster goal is reached; the level

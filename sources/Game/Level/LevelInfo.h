@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sources/Game/Level/LevelKinds.h"
 #include "vexo/math/rect.h"
 #include "vexo/math/vector.h"
 
@@ -17,6 +18,6 @@ struct DecorationItem {
 
 struct LevelInfo {
     vexo::math::Rect<float> fieldRect;
-    int levelType = 0;
+    LevelType levelType = LevelType::Day;
     std::vector<DecorationItem> decorations;
 };

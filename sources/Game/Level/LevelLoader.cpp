@@ -14,6 +14,9 @@
 
 namespace {
 
+// A Night level's groups never grow this large: no monster is born there.
+constexpr int kNightBirthSize = 100;
+
 using Node = vexo::xml::parser::Node;
 
 // Coordinates and sizes of a level file stay within this many file units:
@@ -126,10 +129,10 @@ float ReadFloat(const Element& element, const std::string& name, float defaultVa
     return PropertyText(element, name, text) ? ParseFloat(text, name) : defaultValue;
 }
 
-int ReadLevelType(const Element& element, const std::string& name, int defaultValue)
+LevelType ReadLevelType(const Element& element, const std::string& name, LevelType defaultValue)
 {
     const int type = FindLevelType(ReadCustomProperty(element, name, ""));
-    return type < 0 ? defaultValue : type;
+    return type < 0 ? defaultValue : static_cast<LevelType>(type);
 }
 
 } // namespace ValueReader
@@ -188,9 +191,9 @@ void LevelLoader::Read(const vexo::xml::parser::SimpleParser& parser)
     m_settings.starTime = ReadFloat(root, "starTime", 10.0f);
     m_settings.starScore = ReadInt(root, "starScore", 1000);
     if (IsCustomPropertyExist(root, "levelType")) {
-        m_settings.levelType = ReadLevelType(root, "levelType", 0);
-        if (m_settings.levelType == 1)
-            m_settings.birthSize = 100;
+        m_settings.levelType = ReadLevelType(root, "levelType", LevelType::Day);
+        if (m_settings.levelType == LevelType::Night)
+            m_settings.birthSize = kNightBirthSize;
     }
     m_info->levelType = m_settings.levelType;
     m_info->fieldRect = m_settings.fieldRect;
@@ -303,7 +306,7 @@ void LevelLoader::ReadItem(const Items& items)
 std::unique_ptr<Level> LevelLoader::CreateLevel()
 {
     std::unique_ptr<Level> level =
-        m_settings.levelType == 2 ? std::make_unique<UnderwaterLevel>() : std::make_unique<Level>();
+        m_settings.levelType == LevelType::Underwater ? std::make_unique<UnderwaterLevel>() : std::make_unique<Level>();
     level->GetDecorations().SetLevelInfo(std::move(m_info));
     m_info = std::make_unique<LevelInfo>();
     level->GetMutableSettings() = m_settings;

@@ -39,11 +39,6 @@ bool LevelServices::TakeBombHint()
     return true;
 }
 
-void LevelServices::PlayRemovalSounds(const ActionRecord& action)
-{
-    SoundManager::ForEachRemovalSound(action, [this](const vexo::Atom& name) { PlaySound(name); });
-}
-
 LevelServices& LevelServices::Get()
 {
     static LevelServices game;

@@ -5,8 +5,6 @@
 // AdsManager); tools and tests install their own for the time a level runs.
 #include "vexo/atom.h"
 
-struct ActionRecord;
-
 class LevelServices {
 public:
     virtual ~LevelServices() = default;
@@ -17,10 +15,6 @@ public:
     // The one-time lightning hint: when the profile's bombHintCount is 0 it
     // becomes 1 and the answer is true (the hint is to be shown).
     virtual bool TakeBombHint();
-
-    // The sounds that follow a finished action (SoundManager's rules),
-    // each through PlaySound.
-    void PlayRemovalSounds(const ActionRecord& action);
 
     // The set in force: the installed one, else the game's.
     static LevelServices& Get();

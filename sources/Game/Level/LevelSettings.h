@@ -2,6 +2,7 @@
 // The settings of one level: its custom properties and the field rectangle,
 // filled by the level file reader and copied into the level. The heads-up
 // display and every shape keep a pointer to the live level's copy.
+#include "sources/Game/Level/LevelKinds.h"
 #include "vexo/math/rect.h"
 #include "vexo/math/vector.h"
 
@@ -16,7 +17,7 @@ struct LevelSettings {
     bool disableAchievements = false;        // read from the level file only
     vexo::math::Vector2<float> gravityPoint; // pixels, field coordinates
     float pointGravity = 0.0f;               // 0: plain downward gravity
-    int levelType = 0;                       // Day 0, Night 1, Underwater 2, Air 3
+    LevelType levelType = LevelType::Day;
     float gravity = 10.0f;                   // strength of plain gravity
     vexo::math::Rect<float> fieldRect;       // the playing field in screen pixels
     int minGroup = 2;                        // smallest group a tap removes

@@ -1,5 +1,4 @@
-// Taps, groups, scoring and combos of the running level, and the level's
-// action statistics.
+// Taps, groups, scoring and lightning grants of the running level.
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +10,7 @@
 #include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Level/Shape.h"
 #include "sources/Game/Services/SizeManager.h"
+#include "sources/Game/Services/SoundManager.h"
 #include "sources/Game/Level/SpawnParticleEffect.h"
 #include "vexo/lib3d/node/sprite.h"
 #include "vexo/mp/node/emitter.h"
@@ -19,9 +19,10 @@ namespace {
 
 using Vector2 = vexo::math::Vector2<float>;
 
-// A hit lies strictly within 1.5 shape radii of the shape's centre.
+// A hit lies strictly within this many shape radii of the shape's centre.
 constexpr float kHitRadii = 1.5f;
-// Points a member by group size: below 5, below 10, from 10 members.
+// Points a member by group size: below kMediumGroup, below kLargeGroup,
+// from kLargeGroup members; a monster's more.
 constexpr std::int32_t kSmallGroupPoints = 25;
 constexpr std::int32_t kMediumGroupPoints = 50;
 constexpr std::int32_t kLargeGroupPoints = 75;
@@ -32,7 +33,6 @@ constexpr std::int32_t kMonsterPoints = 200;
 constexpr std::int32_t kLightningStep = 2500;
 // A candy farther than this from the touch point never becomes a power-up.
 constexpr float kGrantReach = 10000.0f; // pixels
-constexpr int kNightLevel = 1;
 // The birth's sparks lie just in front of the new monster.
 constexpr float kBirthEffectZ = 0.1f;
 
@@ -168,7 +168,7 @@ bool Level::BirthMonster(const Group& group, Shape* tapped)
 
 void Level::AfterAction(LevelStatistics& statistics)
 {
-    if (!m_settings.disableLightning && m_settings.levelType != kNightLevel && m_score > m_lightningThreshold)
+    if (!m_settings.disableLightning && m_settings.levelType != LevelType::Night && m_score > m_lightningThreshold)
         GrantLightning(statistics);
     if (m_hud)
         m_hud->StartTime();
@@ -176,7 +176,7 @@ void Level::AfterAction(LevelStatistics& statistics)
     if (IsWon())
         Win();
     TellTutorial();
-    LevelServices::Get().PlayRemovalSounds(statistics.GetCurrent());
+    SoundManager::PlayRemovalSounds(statistics.GetCurrent(), [this](const vexo::Atom& name) { PlaySound(name); });
 }
 
 void Level::GrantLightning(LevelStatistics& statistics)
@@ -211,55 +211,4 @@ void Level::GrantLightning(LevelStatistics& statistics)
         ShowLightningHint();
     if (m_hud)
         m_hud->ShowBonusLightning(position);
-}
-
-// ---- LevelStatistics ----
-
-void LevelStatistics::SetTouchPoint(const Shape& tapped)
-{
-    m_current.touchPoint = tapped.GetPosition();
-}
-
-void LevelStatistics::AddRemovedShape(Shape& shape)
-{
-    RemovedShapeRecord record;
-    record.type = shape.GetType();
-    record.position = shape.GetPosition();
-    const auto* candy = dynamic_cast<const Character*>(&shape);
-    if (candy && shape.IsType(kShapeCandy)) {
-        record.colour = candy->GetColorIndex();
-        record.frozen = candy->IsFrozen();
-        record.bubbled = candy->IsBubbled();
-    }
-    m_current.removed.push_back(record);
-}
-
-void LevelStatistics::AddCollectedMonster(Monster& monster)
-{
-    ++m_current.monstersCollected;
-    AddRemovedShape(monster);
-}
-
-std::int32_t LevelStatistics::ComboMultiplier() const
-{
-    if (m_current.monstersCollected == 0)
-        return 1;
-    std::int32_t combo = m_current.monstersCollected;
-    for (const ActionRecord& action : m_history) {
-        if (action.monstersCollected == 0)
-            break;
-        combo += action.monstersCollected;
-    }
-    return combo;
-}
-
-void LevelStatistics::FinishAction()
-{
-    const std::int32_t combo = ComboMultiplier();
-    if (combo > 1)
-        if (GUIController* hud = ControllerBase<GUIController>::Get())
-            hud->ShowCombo(m_current.touchPoint, combo);
-    m_level.AfterAction(*this);
-    m_history.push_front(std::move(m_current));
-    m_current = ActionRecord();
 }

@@ -108,7 +108,7 @@ void Bomb::CollectHits(LevelStatistics& statistics, HitSet& hits)
     const std::vector<Shape*> group = GetGroup();
     m_exploded = true;
     statistics.AddPowerUpStrike();
-    const LinkRegistry* links = LinkRegistry::Instance();
+    const LinkRegistry* links = GetLinks();
     if (!links)
         return;
     std::vector<Shape*> chain;
@@ -157,7 +157,7 @@ Level& LightningAnimation::GetLevel() const
 
 void LightningAnimation::BuildStrikes(Shape* source, HitSet& hits)
 {
-    const LinkRegistry* links = LinkRegistry::Instance();
+    const LinkRegistry* links = source->GetLinks();
     if (!links)
         return;
     std::vector<Shape*> targets;

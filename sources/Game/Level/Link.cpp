@@ -15,6 +15,7 @@ namespace {
 // The joint's rest length lies between these fractions of the link length:
 // a closer pair is pushed apart, a farther one keeps its distance.
 constexpr float kShortestRest = 0.85f;
+// The spring's frequency, in hertz.
 constexpr float kSpringHz = 7.5f;
 constexpr float kSpringDamping = 0.5f;
 // Links draw above the candies (10) and monsters (9.5).

@@ -4,11 +4,12 @@
 // two-coloured sprite (a LinkNode) drawn between their centres.
 //
 // The joint: anchored at the two bodies' positions, its rest length the
-// centres' distance clamped to [0.85 L, L] (L the link length), a 7.5 Hz
-// spring with damping ratio 0.5; the two bodies still collide.
+// centres' distance clamped to [kShortestRest L, L] (L the link length), a
+// spring of kSpringHz with damping ratio kSpringDamping (Link.cpp); the two
+// bodies still collide.
 //
-// The sprite: frame "link" of "data/monsters/normal.atlas", filtered, Z 11
-// (above the candies' 10), "data/shapes/link.anim" loaded, its end colours
+// The sprite: frame "link" of "data/monsters/normal.atlas", filtered, Z
+// kLinkZ (above the candies), "data/shapes/link.anim" loaded, its end colours
 // the second shape's link colour then the first's. Every frame Update puts
 // it midway between the two sprites, turned along them and stretched to
 // span them (the link reach R is the distance drawn at the picture's

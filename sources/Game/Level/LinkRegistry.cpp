@@ -6,19 +6,13 @@
 #include "sources/Game/Level/Link.h"
 
 namespace {
-LinkRegistry* g_instance = nullptr;
 const LinkRegistry::ShapeList g_empty;
 } // namespace
 
-LinkRegistry::LinkRegistry()
-{
-    g_instance = this;
-}
+LinkRegistry::LinkRegistry() = default;
 
 LinkRegistry::~LinkRegistry()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
     // The world (which may be gone already) owns the joints still listed.
     for (auto& link : m_links)
         link->AbandonJoint();
@@ -48,11 +42,6 @@ void LinkRegistry::Update()
         if (link->Connects(a, b))
             return link.get();
     return nullptr;
-}
-
-LinkRegistry* LinkRegistry::Instance()
-{
-    return g_instance;
 }
 
 bool LinkRegistry::Add(ShapeList& list, Shape* shape)

@@ -4,9 +4,8 @@
 // walk them in that order). A shape with no links has no entry, and a pair
 // is linked at most once.
 //
-// The registry's constructor makes it the live one (LinkRegistry::Instance,
-// through which shapes reach it); its destructor clears the entry while it
-// is still itself. One level, and so one registry, lives at a time.
+// The level owns its registry and hands it to every shape it takes
+// (Shape::SetLinks): shapes link, walk and break their links through it.
 //
 // Beside the relation it owns the Link objects (joint and sprite of each
 // link), in creation order. They are made in the world and under the node
@@ -38,9 +37,6 @@ public:
     ~LinkRegistry();
     LinkRegistry(const LinkRegistry&) = delete;
     LinkRegistry& operator=(const LinkRegistry&) = delete;
-
-    // The live registry, or null.
-    static LinkRegistry* Instance();
 
     // The world of new joints and the parent of new link sprites; the level
     // sets them when it builds its field, before any link is made.

@@ -7,7 +7,7 @@
 //
 // MortalObject::Update is driven by the shape's frame step: while the class
 // says it is in danger, the danger time grows, and once it is strictly above
-// the lethal time (1.2 s) the object is killed; leaving danger resets the
+// the lethal time (GetLethalTime) the object is killed; leaving danger resets the
 // time to 0. Kill does the same at once. Either way OnKilled and Die run
 // exactly once, then the dead flag is set.
 #include "vexo/yacsi/signal.h"
@@ -29,7 +29,7 @@ public:
 
     // Called when the object enters (true) or leaves (false) danger.
     virtual void SetDanger(bool danger) = 0;
-    // Seconds in danger after which the object dies: 1.2.
+    // Seconds in danger after which the object dies.
     virtual float GetLethalTime() const;
     virtual bool IsInDanger() const = 0;
     // The consequences of the death, then the dying animation.

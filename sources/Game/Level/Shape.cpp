@@ -119,7 +119,7 @@ void Shape::RefreshGroup() {}
 
 bool Shape::CanLink(const Shape& other) const
 {
-    const LinkRegistry* links = LinkRegistry::Instance();
+    const LinkRegistry* links = m_links;
     return !links || !links->IsLinked(this, &other);
 }
 
@@ -178,8 +178,8 @@ bool Shape::IsInDanger() const
 
 void Shape::OnKilled()
 {
-    if (LinkRegistry* links = LinkRegistry::Instance())
-        links->UnlinkAll(this);
+    if (m_links)
+        m_links->UnlinkAll(this);
 }
 
 void Shape::Die()
@@ -189,8 +189,8 @@ void Shape::Die()
 
 void Shape::LinkTo(Shape& other)
 {
-    if (LinkRegistry* links = LinkRegistry::Instance())
-        links->Link(this, &other);
+    if (m_links)
+        m_links->Link(this, &other);
     RefreshGroup();
 }
 
@@ -202,7 +202,7 @@ std::vector<Shape*> Shape::GetGroup()
 std::vector<Shape*> Shape::CollectLinked(bool sameColorOnly)
 {
     std::vector<Shape*> result{this};
-    const LinkRegistry* links = LinkRegistry::Instance();
+    const LinkRegistry* links = m_links;
     if (!links)
         return result;
     std::unordered_set<const Shape*> taken{this};

@@ -16,10 +16,10 @@
 // animation (Die), so a sprite its parent already deleted is never deleted
 // twice.
 //
-// Danger: a shape is in danger when it is not young (3 s after its
-// construction) and its centre lies on or outside the rectangle that the
+// Danger: a shape is in danger when it is not young (kYouthSeconds after
+// its construction, Shape.cpp) and its centre lies on or outside the rectangle that the
 // live level's field camera shows (LevelContext::GetVisibleRect); more than
-// 1.2 s in danger kills it (MortalObject).
+// the lethal time in danger kills it (MortalObject).
 //
 // Main thread only; shapes are created, stepped and deleted by the level.
 #include <memory>
@@ -38,6 +38,7 @@ class Sprite;
 } // namespace vexo::lib3d::node
 
 struct LevelSettings;
+class LinkRegistry;
 class ShakeAnimation;
 
 // Type codes of shapes.
@@ -63,7 +64,7 @@ public:
     using Sprite = vexo::lib3d::node::Sprite;
 
     // The body: a circle of the design shape radius, centre (0, 0), friction
-    // 0.2, density 1, restitution 0, static, gravity scale 1, its rotation
+    // kShapeFriction (Shape.cpp), density 1, restitution 0, static, gravity scale 1, its rotation
     // fixed, its user data this shape. Keeps the live level's settings.
     Shape(physics::World& world, const vexo::Atom& name);
     // Deletes the shake and the sprite while still held; the body leaves the
@@ -86,8 +87,8 @@ public:
     virtual bool IsType(int type) const;
     virtual int GetGroupSize() const;
     virtual vexo::Color GetLinkColor() const = 0;
-    // A one-second shake fading linearly from 3 pixels; nothing while a shake
-    // runs or without a sprite.
+    // A shake of kShakeSeconds fading linearly from kShakeAmplitude pixels
+    // (Shape.cpp); nothing while a shake runs or without a sprite.
     virtual void Shake();
     // Load "data/shapes/start_shape.anim" / "data/shapes/finish_shape.anim"
     // into the sprite's animations.
@@ -95,7 +96,7 @@ public:
     virtual void PlayFinish();
 
     // ---- Mortal object ----
-    // Starts an endless 3-pixel shake (true; only without one and with a
+    // Starts an endless shake of kShakeAmplitude pixels (true; only without one and with a
     // sprite) or deletes the shake (false).
     void SetDanger(bool danger) override;
     // The field test (see above).
@@ -109,12 +110,12 @@ public:
     void Die() override;
 
     // ---- Queries and actions ----
-    // Links the two shapes in the live link registry, then refreshes this
-    // shape's group.
+    // Links the two shapes in this shape's link registry (nothing without
+    // one), then refreshes this shape's group.
     void LinkTo(Shape& other);
     // This shape's same-colour group: CollectLinked (true).
     std::vector<Shape*> GetGroup();
-    // The shape itself, then depth first along the registry's neighbour
+    // The shape itself, then depth first along its registry's neighbour
     // lists in link order, taking each neighbour that counts as a candy, is
     // not in the result yet and (with sameColorOnly) has the colour of the
     // shape being expanded; each taken shape is expanded before the next
@@ -128,6 +129,12 @@ public:
     // owns it from then on), or null.
     Sprite* DetachSprite();
     void SetRebirthTarget(SceneNode* node);
+    // The registry of the shape's links: its level's, handed over when the
+    // level takes the shape (Level::AddShape); a power-up made of a candy
+    // takes the candy's. Null until then: the shape has no neighbours and
+    // links nothing.
+    void SetLinks(LinkRegistry* links) { m_links = links; }
+    LinkRegistry* GetLinks() const { return m_links; }
 
     const vexo::Atom& GetShapeName() const { return m_name; }
     Sprite* GetSprite() const;
@@ -154,6 +161,7 @@ protected:
 
 private:
     vexo::Atom m_name;
+    LinkRegistry* m_links = nullptr;
     std::unique_ptr<ShakeAnimation> m_shake;
     float m_age = 0.0f; // seconds
     bool m_young = true;

@@ -78,15 +78,15 @@ SizeManager::Sizes SizeManager::Read()
 
 float SizeManager::GetLinkLength() const
 {
-    return fieldWidth * 0.088541664f; // 85/960
+    return fieldWidth * kLinkLengthFactor;
 }
 
 float SizeManager::GetLinkReach() const
 {
-    return fieldWidth * 0.067708336f; // 65/960
+    return fieldWidth * kLinkReachFactor;
 }
 
 float SizeManager::GetShapeRadius() const
 {
-    return fieldWidth * 0.036458332f; // 35/960
+    return fieldWidth * kShapeRadiusFactor;
 }

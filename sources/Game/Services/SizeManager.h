@@ -23,11 +23,18 @@ public:
     const float fieldWidth;
     const float fieldHeight;
 
-    // The distance within which two shapes link (field width x 85/960).
+    // Fractions of the field's width (85, 65 and 35 of the design's 960).
+    static constexpr float kLinkLengthFactor = 0.088541664f;
+    static constexpr float kLinkReachFactor = 0.067708336f;
+    static constexpr float kShapeRadiusFactor = 0.036458332f;
+
+    // The distance within which two shapes link (field width x
+    // kLinkLengthFactor).
     float GetLinkLength() const;
-    // The distance at which a link's sprite has its natural width (x 65/960).
+    // The distance at which a link's sprite has its natural width (field
+    // width x kLinkReachFactor).
     float GetLinkReach() const;
-    // A shape's circle radius (x 35/960).
+    // A shape's circle radius (field width x kShapeRadiusFactor).
     float GetShapeRadius() const;
 
 private:

@@ -90,12 +90,7 @@ void SoundManager::PlaySound(const vexo::Atom& name)
     m_sounds->play(name, false);
 }
 
-void SoundManager::PlayRemovalSounds(const ActionRecord& action)
-{
-    ForEachRemovalSound(action, [this](const vexo::Atom& name) { PlaySound(name); });
-}
-
-void SoundManager::ForEachRemovalSound(const ActionRecord& action, const std::function<void(const vexo::Atom&)>& play)
+void SoundManager::PlayRemovalSounds(const ActionRecord& action, const std::function<void(const vexo::Atom&)>& play)
 {
     if (action.monstersCollected != 0)
         play(MonsterCollected());

@@ -47,14 +47,15 @@ public:
     // Plays the named effect once, without loop; nothing for a name the list
     // lacks or while the effects are off.
     void PlaySound(const vexo::Atom& name);
-    // The effects that follow one finished action, in this order:
-    // "MonsterCollected" when it collected a monster, "MonsterEvolved" when
-    // one was born, "PowerUp" when its power-up count is not 0, then
-    // "BubblePop" and/or "IceMeltdown" for bubbled and frozen removed shapes
-    // (bubbled first), or "GroupRemoved" when it removed neither.
-    void PlayRemovalSounds(const ActionRecord& action);
-    // The names PlayRemovalSounds plays, in its order, handed to play.
-    static void ForEachRemovalSound(const ActionRecord& action, const std::function<void(const vexo::Atom&)>& play);
+    // The effects that follow one finished action, each handed to play, in
+    // this order: "MonsterCollected" when it collected a monster,
+    // "MonsterEvolved" when one was born, "PowerUp" when its power-up count
+    // is not 0, then "BubblePop" and/or "IceMeltdown" for bubbled and frozen
+    // removed shapes (bubbled first), or "GroupRemoved" when it removed
+    // neither. The level plays them through its own sound player
+    // (Level::PlaySound), so that what replaces the game's services hears
+    // them too.
+    static void PlayRemovalSounds(const ActionRecord& action, const std::function<void(const vexo::Atom&)>& play);
 
     // Ask the music player for "data/music/main_theme" or
     // "data/music/game_theme" (it fades the current track out first), then

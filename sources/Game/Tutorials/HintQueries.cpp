@@ -1,5 +1,5 @@
-// Hint object queries over the level's shapes, and the level's answer to
-// them (Level::FindObjectBounds).
+// Hint object queries over the level's shapes (Level::FindObjectBounds in
+// LevelTutorial.cpp answers them for the running level).
 #include "sources/Game/Tutorials/HintQueries.h"
 
 #include <algorithm>
@@ -164,7 +164,6 @@ bool QueryPile(const HintShapeList& shapes, const std::vector<std::string>& word
     // through each pile (the pile is every shape linked to it that counts
     // as a candy, whatever its colour, as Shape::CollectLinked (false)
     // gathers it; the order does not matter for the count).
-    const LinkRegistry* links = LinkRegistry::Instance();
     std::unordered_set<const Shape*> visited;
     visited.reserve(shapes.size() * 2);
     std::vector<Shape*> pile;
@@ -172,6 +171,8 @@ bool QueryPile(const HintShapeList& shapes, const std::vector<std::string>& word
         Shape* start = owned.get();
         if (visited.count(start) || !dynamic_cast<Character*>(start))
             continue;
+        // The shapes of one level share their registry.
+        const LinkRegistry* links = start->GetLinks();
         pile.assign(1, start);
         visited.insert(start);
         int counter = 0;
@@ -192,28 +193,4 @@ bool QueryPile(const HintShapeList& shapes, const std::vector<std::string>& word
         }
     }
     return false;
-}
-
-bool Level::FindObjectBounds(const std::string& query, vexo::math::Rect<float>& rect) const
-{
-    HintRect found;
-    if (QueryShapes(m_shapes, query, found)) {
-        if (m_field) {
-            const vexo::math::Vector2<float> centre =
-                m_field->FieldToScreen({found.x + found.width / 2, found.y + found.height / 2});
-            const float zoom = m_field->GetZoom();
-            const float width = found.width / zoom;
-            const float height = found.height / zoom;
-            found = HintRect(centre.x - width / 2, centre.y - height / 2, width, height);
-        }
-        rect = found;
-        return true;
-    }
-    if (!m_displayNode)
-        return false;
-    vexo::lib3d::node::Node* node = m_displayNode->find_child(vexo::Atom(query), true);
-    if (!node)
-        return false;
-    rect = node->get_global_bounds();
-    return true;
 }

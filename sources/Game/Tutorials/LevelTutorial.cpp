@@ -1,13 +1,17 @@
 // The level's side of its tutorial: reading it at attach, reporting to it,
-// the tap gate, the frame step, the one-time lightning hint and closing it.
+// the tap gate, the frame step, the hints' object queries, the one-time
+// lightning hint and closing it.
 #include <string>
 
 #include "game/src/input/touch_event.h"
 #include "sources/Game/Hud/GUIController.h"
+#include "sources/Game/Level/GameField.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Level/LevelStatistics.h"
+#include "sources/Game/Tutorials/HintQueries.h"
 #include "sources/Game/Tutorials/Tutorial.h"
+#include "vexo/lib3d/node/node.h"
 
 void Level::AttachTutorial(SceneNode* tutorialParent)
 {
@@ -81,4 +85,28 @@ void Level::OfferBombHint()
 void Level::ShowLightningHint()
 {
     SetTutorial(TutorialLoader::Load(this, m_displayNode, "bomb", true));
+}
+
+bool Level::FindObjectBounds(const std::string& query, vexo::math::Rect<float>& rect) const
+{
+    HintRect found;
+    if (QueryShapes(m_shapes, query, found)) {
+        if (m_field) {
+            const vexo::math::Vector2<float> centre =
+                m_field->FieldToScreen({found.x + found.width / 2, found.y + found.height / 2});
+            const float zoom = m_field->GetZoom();
+            const float width = found.width / zoom;
+            const float height = found.height / zoom;
+            found = HintRect(centre.x - width / 2, centre.y - height / 2, width, height);
+        }
+        rect = found;
+        return true;
+    }
+    if (!m_displayNode)
+        return false;
+    vexo::lib3d::node::Node* node = m_displayNode->find_child(vexo::Atom(query), true);
+    if (!node)
+        return false;
+    rect = node->get_global_bounds();
+    return true;
 }

@@ -199,7 +199,7 @@ TEST_F(ContentPackage, EverySceneAnimationTutorialAndLevelLoads)
         ++levels;
         try {
             const LevelLoader loader{vexo::filesystem::String(file)};
-            const std::optional<std::string> environment = FindEnvironmentIndex(loader.GetSettings().levelType);
+            const std::optional<std::string> environment = FindEnvironmentIndex(static_cast<int>(loader.GetSettings().levelType));
             ASSERT_TRUE(environment) << file;
             EXPECT_NO_THROW(decorations.GetDecorationDef(vexo::Atom(*environment))) << file;
         } catch (const vexo::Gluck& error) {

@@ -86,7 +86,7 @@ TEST(EndAnimation, PaysMonstersThenClearsAndFinishesAfterAboutFourPointEightFour
     EXPECT_FALSE(level->IsRunning());
     EXPECT_EQ(stage.services.calls.back(), "sound LevelComplete");
     level->Win(); // once
-    level->Lose(2);
+    level->Lose(LossReason::NoMoveLeft);
     EXPECT_FALSE(level->IsLost());
 
     const float time = stage.RunToFinish(10.0f);
@@ -208,10 +208,10 @@ TEST(GameOverAnimation, ShowsTheLossLabelAndFinishesAfterTwoSeconds)
     EndStage stage;
     auto level = stage.Make(Candy("a", 200, 200));
     level->AddScore(75);
-    level->Lose(1);
+    level->Lose(LossReason::MonsterDied);
     EXPECT_EQ(stage.Label("LoseLabel").TextId.Get(), "lose_label_lose_candy");
     EXPECT_EQ(stage.services.calls.back(), "sound LevelLost");
-    level->Lose(2); // once
+    level->Lose(LossReason::NoMoveLeft); // once
     level->Win();
     stage.RunToFinish(1.05f);
     EXPECT_TRUE(stage.Label("LoseLabel").Visibility.Get());

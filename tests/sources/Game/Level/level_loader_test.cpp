@@ -106,7 +106,7 @@ TEST(LevelLoader, ReadsTheLevelPropertiesWithTheirDefaults)
     EXPECT_EQ(defaults.gravity, 10.0f);
     EXPECT_EQ(defaults.starTime, 10.0f);
     EXPECT_EQ(defaults.starScore, 1000);
-    EXPECT_EQ(defaults.levelType, 0);
+    EXPECT_EQ(defaults.levelType, LevelType::Day);
     EXPECT_EQ(defaults.birthSize, 5);
     EXPECT_EQ(defaults.fieldRect, (Rect{})); // no Boundaries layer
 
@@ -126,16 +126,16 @@ TEST(LevelLoader, ReadsTheLevelPropertiesWithTheirDefaults)
     EXPECT_EQ(read.starTime, 12.5f);
     EXPECT_EQ(Load(LevelFile("", Prop("starTime", "12.5"))).GetSettings().starTime, 12.5f);
     EXPECT_EQ(read.starScore, 900);
-    EXPECT_EQ(read.levelType, 1);
+    EXPECT_EQ(read.levelType, LevelType::Night);
     EXPECT_EQ(read.birthSize, 100);
 
     // Environment words are exact; another word keeps Day.
     for (const char* word : {"night", "Dusk", " Night"}) {
         const LevelSettings other = Load(LevelFile("", Prop("levelType", word))).GetSettings();
-        EXPECT_EQ(other.levelType, 0) << word;
+        EXPECT_EQ(other.levelType, LevelType::Day) << word;
         EXPECT_EQ(other.birthSize, 5) << word;
     }
-    EXPECT_EQ(Load(LevelFile("", Prop("levelType", "Air"))).GetInfo().levelType, 3);
+    EXPECT_EQ(Load(LevelFile("", Prop("levelType", "Air"))).GetInfo().levelType, LevelType::Air);
 }
 
 TEST(LevelLoader, MakesTheLevel)

@@ -311,7 +311,7 @@ TEST(IdleTimer, LosesWhenNoGroupIsLeftAfterThreeAndAHalfSeconds)
     EXPECT_FALSE(level->IsFinished()); // 3.5 s exactly: not yet
     level->Update(0.25f);
     EXPECT_TRUE(level->IsLost());
-    EXPECT_EQ(level->GetLoseReason(), 2);
+    EXPECT_EQ(level->GetLoseReason(), LossReason::NoMoveLeft);
     EXPECT_EQ(level->GetIdleTime(), 0.0f);
 }
 

@@ -259,11 +259,11 @@ TEST(Level, LosesOnceWithTheReasonsLabelAndSound)
     auto level = Make("");
     Attach(stage, *level, &profile);
     level->AddScore(120);
-    level->Lose(2);
+    level->Lose(LossReason::NoMoveLeft);
     EXPECT_TRUE(level->IsFinished());
     EXPECT_TRUE(level->IsLost());
     EXPECT_FALSE(level->IsRunning());
-    level->Lose(1);
+    level->Lose(LossReason::MonsterDied);
     level->Win();
     level->SetActive(true);
     EXPECT_FALSE(level->IsRunning());
@@ -296,7 +296,7 @@ TEST(Level, WinsWhenTheMonsterGoalIsReached)
     level->FlyCollectedMonster(*collected);
     EXPECT_TRUE(level->IsWon());
     level->Win();
-    level->Lose(2);
+    level->Lose(LossReason::NoMoveLeft);
     EXPECT_TRUE(level->IsFinished());
     EXPECT_FALSE(level->IsLost());
     RunAnimations(6.0f);

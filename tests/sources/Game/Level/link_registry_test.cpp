@@ -20,7 +20,6 @@ using List = std::vector<Shape*>;
 TEST(LinkRegistry, KeepsSymmetricListsInLinkOrder)
 {
     LinkRegistry links;
-    EXPECT_EQ(LinkRegistry::Instance(), &links);
     links.Link(S(1), S(2));
     links.Link(S(3), S(1));
     links.Link(S(1), S(2)); // once only
@@ -69,15 +68,5 @@ TEST(LinkRegistry, TransferHandsEveryNeighbourOver)
     EXPECT_EQ(links.GetNeighbours(S(4)), List({S(5)}));
 }
 
-TEST(LinkRegistry, OnlyTheLiveRegistryIsTheInstance)
-{
-    auto first = std::make_unique<LinkRegistry>();
-    auto second = std::make_unique<LinkRegistry>();
-    EXPECT_EQ(LinkRegistry::Instance(), second.get());
-    first.reset(); // not the live one: the entry stays
-    EXPECT_EQ(LinkRegistry::Instance(), second.get());
-    second.reset();
-    EXPECT_EQ(LinkRegistry::Instance(), nullptr);
-}
 
 } // namespace

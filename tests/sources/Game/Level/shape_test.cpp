@@ -449,7 +449,7 @@ TEST(ShapeDanger, FrozenCandiesStonesAndObstaclesNeverDieOutside)
 TEST(ShapeKill, TwiceIsOnce)
 {
     Stage stage;
-    stage.level.settings.levelType = 1; // Night
+    stage.level.settings.levelType = LevelType::Night;
     Monster& monster = stage.Add<Monster>(100, 100, 0, vexo::Atom());
     Character& candy = stage.Add<Character>(100, 100, 0, vexo::Atom());
     candy.LinkTo(monster);
@@ -458,7 +458,7 @@ TEST(ShapeKill, TwiceIsOnce)
     monster.Kill();
     EXPECT_TRUE(monster.IsDead());
     EXPECT_EQ(stage.level.sounds, std::vector<std::string>({"MonsterDied"}));
-    EXPECT_EQ(stage.level.losses, std::vector<int>({1}));
+    EXPECT_EQ(stage.level.losses, std::vector<LossReason>({LossReason::MonsterDied}));
     EXPECT_TRUE(stage.links.GetNeighbours(&candy).empty());
     EXPECT_EQ(monster.GetSprite(), nullptr);
     // The released sprite stays under the root, playing its dying animation.
@@ -466,7 +466,7 @@ TEST(ShapeKill, TwiceIsOnce)
     EXPECT_TRUE(sprite->get_animations().is_playing(vexo::Atom("Dying")));
 
     // A day level loses nothing.
-    stage.level.settings.levelType = 0;
+    stage.level.settings.levelType = LevelType::Day;
     Monster& day = stage.Add<Monster>(100, 100, 0, vexo::Atom());
     day.Kill();
     EXPECT_EQ(stage.level.losses.size(), 1u);
@@ -523,7 +523,7 @@ TEST(ShapeCollect, MonstersFlyOnlyWhileTheGoalIsOpen)
     for (const CollectCase& c : cases) {
         SCOPED_TRACE(c.what);
         Stage stage;
-        stage.level.settings.levelType = 1; // Night: a lost monster would lose the level
+        stage.level.settings.levelType = LevelType::Night; // a lost monster would lose the level
         stage.level.won = c.won;
         stage.level.barEnabled = c.barEnabled;
         shapetest::FakeStatistics statistics;
@@ -572,6 +572,43 @@ TEST(ShapeBomb, TakesOverTheCandysPlaceAndLinks)
     EXPECT_TRUE(bomb->IsType(0));
     EXPECT_FALSE(bomb->CanBecomeBomb());
     stage.shapes.push_back(std::move(bomb));
+}
+
+// ---- Each shape links in the registry it was handed ----
+
+TEST(ShapeLinks, GoToTheRegistryTheShapeWasHanded)
+{
+    LinkRegistry other; // an older registry: the stage's is the newest
+    Stage stage;
+    Character& a = stage.Add<Character>(0, 0, 1, vexo::Atom());
+    Character& b = stage.Add<Character>(0, 0, 1, vexo::Atom());
+    Character& c = stage.Add<Character>(0, 0, 1, vexo::Atom());
+    Character& d = stage.Add<Character>(0, 0, 1, vexo::Atom());
+    c.SetLinks(&other);
+    d.SetLinks(&other);
+    a.LinkTo(b);
+    c.LinkTo(d);
+    EXPECT_TRUE(stage.links.IsLinked(&a, &b));
+    EXPECT_FALSE(stage.links.IsLinked(&c, &d));
+    EXPECT_TRUE(other.IsLinked(&c, &d));
+    EXPECT_FALSE(other.IsLinked(&a, &b));
+    EXPECT_EQ(a.GetGroup(), std::vector<Shape*>({&a, &b}));
+    EXPECT_EQ(d.GetGroup(), std::vector<Shape*>({&d, &c}));
+    // A power-up made of a candy keeps the candy's registry.
+    auto bomb = std::make_unique<Bomb>(c);
+    EXPECT_EQ(bomb->GetLinks(), &other);
+    EXPECT_EQ(other.GetNeighbours(bomb.get()), std::vector<Shape*>({&d}));
+    stage.shapes.push_back(std::move(bomb));
+    // Without a registry a shape links nothing and stands alone.
+    auto lone = std::make_unique<Character>(stage.world, 1, vexo::Atom());
+    lone->LinkTo(a);
+    EXPECT_FALSE(stage.links.IsLinked(lone.get(), &a));
+    EXPECT_EQ(lone->GetGroup(), std::vector<Shape*>({lone.get()}));
+    stage.shapes.push_back(std::move(lone));
+    // The dead leave their own registry.
+    d.Kill();
+    EXPECT_TRUE(other.GetNeighbours(&d).empty());
+    EXPECT_EQ(stage.links.GetNeighbours(&a), std::vector<Shape*>({&b}));
 }
 
 // ---- Sprites are held weakly ----

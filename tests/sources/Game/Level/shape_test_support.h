@@ -31,7 +31,7 @@ public:
     const LevelSettings& GetSettings() const override { return settings; }
     vexo::math::Rect<float> GetVisibleRect() const override { return visible; }
     float GetFieldZoom() const override { return zoom; }
-    void Lose(int reason) override { losses.push_back(reason); }
+    void Lose(LossReason reason) override { losses.push_back(reason); }
     void PlaySound(const vexo::Atom& name) override { sounds.push_back(name.GetName()); }
     bool IsWon() const override { return won; }
     bool IsMonstersBarEnabled() const override { return barEnabled; }
@@ -42,7 +42,7 @@ public:
     float zoom = 1.0f;
     bool won = false;
     bool barEnabled = true;
-    std::vector<int> losses;
+    std::vector<LossReason> losses;
     std::vector<std::string> sounds;
     std::vector<Monster*> flown;
 };
@@ -84,6 +84,7 @@ public:
         auto shape = std::make_unique<T>(world, std::forward<Args>(args)...);
         shape->SetPosition({x, y});
         shape->SetRootNode(&root);
+        shape->SetLinks(&links);
         T& result = *shape;
         shapes.push_back(std::move(shape));
         return result;

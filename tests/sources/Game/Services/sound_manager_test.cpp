@@ -188,7 +188,7 @@ TEST_F(SoundManagerTest, AnActionPlaysItsEffectsInOrder)
         action.monstersBorn = c.born;
         action.powerUpCount = c.powerUps;
         action.removed = c.removed;
-        m_manager->PlayRemovalSounds(action);
+        SoundManager::PlayRemovalSounds(action, [this](const Atom& name) { m_manager->PlaySound(name); });
         EXPECT_EQ(Started(), c.played) << c.what;
         std::vector<std::string> sorted = c.played;
         std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {

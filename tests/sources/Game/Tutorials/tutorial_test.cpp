@@ -264,7 +264,7 @@ TEST_F(TutorialTest, ALossClosesTheTutorialAtOnce)
     Run(Hint("", R"(Value="StartLevel")"));
     auto* layer = stage.site.Layer("Tutorial");
     EXPECT_EQ(layer->get_children().size(), 1u);
-    level->Lose(2);
+    level->Lose(LossReason::NoMoveLeft);
     EXPECT_EQ(level->GetTutorial(), nullptr);
     EXPECT_TRUE(layer->get_children().empty());
 }

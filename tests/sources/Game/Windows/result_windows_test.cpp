@@ -195,7 +195,7 @@ TEST_F(ResultWindowsTest, TheLossWindowTakesOneBackKeyAndTheMonsterIcon)
     Level& level = *Screen()->GetLevel();
     ASSERT_TRUE(level.IsMonstersBarEnabled());
     vexo::lib3d::node::Sprite* icon = level.GetHud()->GetMonstersBar().GetMonsterIcon();
-    level.Lose(2);
+    level.Lose(LossReason::NoMoveLeft);
     LooseWindow* window = WaitForWindow<LooseWindow>("LooseWindow");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(icon->get_parent(), window->GetDefaultRoot());
@@ -215,14 +215,14 @@ TEST_F(ResultWindowsTest, TheMonsterIconInTheLossWindowSurvivesEitherTeardownOrd
 {
     Start(1);
     GameScreen* screen = Screen();
-    screen->GetLevel()->Lose(2);
+    screen->GetLevel()->Lose(LossReason::NoMoveLeft);
     ASSERT_NE(WaitForWindow<LooseWindow>("LooseWindow"), nullptr);
     // The windows (and the icon with them) go first, then the level.
     BaseScreen()->GetWindowManager()->Remove(Window("LooseWindow"));
     Frames(2);
     game.reset(); // the level after its icon
     Start(1);
-    Screen()->GetLevel()->Lose(2);
+    Screen()->GetLevel()->Lose(LossReason::NoMoveLeft);
     ASSERT_NE(WaitForWindow<LooseWindow>("LooseWindow"), nullptr);
     game.reset(); // the game's own order
 }

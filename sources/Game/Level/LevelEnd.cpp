@@ -1,0 +1,75 @@
+// The end of a level's play: Win and Lose stop the play once, the end or
+// game-over sequence plays between the site's input off and on, and the
+// end's sound follows.
+#include <memory>
+
+#include "game/src/screen_backend.h"
+#include "sources/Game/Level/EndAnimations.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelScreen.h"
+#include "sources/Game/Level/LevelServices.h"
+#include "vexo/lib3d/node/node.h"
+#include "vexo/lib3d/node/text.h"
+
+namespace {
+
+using vexo::animation::ExecuteAction;
+using Text = vexo::lib3d::node::Text;
+
+Text* FindText(vexo::lib3d::node::Node* display, const char* name)
+{
+    if (!display)
+        return nullptr;
+    return dynamic_cast<Text*>(display->find_child(vexo::Atom(name), true));
+}
+
+} // namespace
+
+void Level::PlayEndSequence(std::unique_ptr<LevelEndSequence> animation)
+{
+    if (m_screen && m_screen->IsPaused())
+        animation->Hold();
+    m_overAnimation = animation.get();
+    game::ScreenBackendSite* site = m_site;
+    auto sequence = std::make_unique<vexo::animation::Sequence>();
+    sequence->Add(std::make_unique<ExecuteAction>([site] {
+        if (site)
+            site->EnableInput(false);
+    }));
+    sequence->Add(std::move(animation));
+    sequence->Add(std::make_unique<ExecuteAction>([site] {
+        if (site)
+            site->EnableInput(true);
+    }));
+    m_overToken = Play(std::move(sequence));
+}
+
+void Level::Win()
+{
+    if (m_finished)
+        return;
+    m_running = false;
+    m_finished = true;
+    PlayEndSequence(std::make_unique<EndAnimation>(*this));
+    PlaySound(levelsounds::LevelComplete());
+}
+
+void Level::Lose(LossReason reason)
+{
+    if (m_finished)
+        return;
+    if (Text* label = FindText(m_displayNode, "LoseLabel")) {
+        if (reason == LossReason::MonsterDied)
+            label->TextId.Set("lose_label_lose_candy");
+        else if (reason == LossReason::NoMoveLeft)
+            label->TextId.Set("lose_label_lose_turns");
+    }
+    LevelServices::Get().OnLevelFailed(GetNumber());
+    m_running = false;
+    m_finished = true;
+    m_lost = true;
+    m_loseReason = reason;
+    CloseTutorial();
+    PlayEndSequence(std::make_unique<GameOverAnimation>(*this));
+    PlaySound(levelsounds::LevelLost());
+}
