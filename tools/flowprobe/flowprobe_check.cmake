@@ -3,7 +3,7 @@
 # is given, its error text must match ERROR (a regular expression; empty: no
 # error text at all), and each picture of SHOTS (a list of "written=golden"
 # pairs) must equal its golden picture byte for byte.
-include(${CMAKE_CURRENT_LIST_DIR}/../support/check_run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../tests/support/check_run.cmake)
 execute_process(COMMAND ${TOOL} ${ARGS} WORKING_DIRECTORY ${DIR}
                 RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 # The sound library's complaints about a machine without sound are not ours.

@@ -1,5 +1,5 @@
 # gameprobe.balance.LEVEL.PLAYER: the catalogue's levels played by the
-# probe's players over seeds 1 to 10 each (tests/sources/Game/
+# probe's players over seeds 1 to 10 each (tools/gameprobe/
 # balance_check.cmake), one check per level and player so that they run side
 # by side. Frames are of exactly 1/60 s: the runs count game time, not the
 # machine's. What makes a level worth playing:
@@ -11,7 +11,7 @@ function(vexo_balance_test level player)
   add_test(NAME gameprobe.balance.${level}.${player}
            COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> -DLEVEL=${level} -DPLAYER=${player} -DSEEDS=10
                    ${ARGN} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/balance_${level}_${player}
-                   -P ${CMAKE_CURRENT_SOURCE_DIR}/sources/Game/balance_check.cmake)
+                   -P ${CMAKE_CURRENT_LIST_DIR}/balance_check.cmake)
   set_tests_properties(gameprobe.balance.${level}.${player} PROPERTIES TIMEOUT 900 LABELS balance)
 endfunction()
 

@@ -5,7 +5,7 @@
 # with status 0 and a finished line, or when the wins or the stars are out
 # of bounds: MIN_WINS, MAX_WINS (runs won), MIN_STARS, MAX_STARS (average
 # stars per run), each checked when given.
-include(${CMAKE_CURRENT_LIST_DIR}/../../support/check_run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../tests/support/check_run.cmake)
 file(REMOVE_RECURSE ${WORK})
 set(STATUS 0)
 set(ERROR "")

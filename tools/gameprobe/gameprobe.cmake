@@ -1,31 +1,31 @@
 # gameprobe [--seed N] [--level N] [--level-file PATH] STEP...: the game's application over the
 # build's data package, driven by scripted steps, its screens, windows,
-# exits and level events printed (tests/sources/gameprobe.cpp).
-add_executable(gameprobe ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe.cpp
-               ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe_steps.cpp
-               ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe_play.cpp
-               ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe_state.cpp)
+# exits and level events printed (tools/gameprobe/gameprobe.cpp).
+add_executable(gameprobe ${CMAKE_CURRENT_LIST_DIR}/gameprobe.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/gameprobe_steps.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/gameprobe_play.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/gameprobe_state.cpp)
 target_link_libraries(gameprobe PRIVATE tibbolumo_game vexo_test_support)
 target_compile_definitions(gameprobe PRIVATE VEXO_DATA_PACKAGE="${VEXO_DATA_PACKAGE}")
 add_dependencies(gameprobe content_package)
-# The checks' picture comparison (tests/sources/gameprobe_ppmdiff.cpp).
-add_executable(gameprobe_ppmdiff ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe_ppmdiff.cpp)
+# The checks' picture comparison (tools/gameprobe/gameprobe_ppmdiff.cpp).
+add_executable(gameprobe_ppmdiff ${CMAKE_CURRENT_LIST_DIR}/gameprobe_ppmdiff.cpp)
 
-# gameprobe.NAME: see tests/sources/Game/gameprobe_check.cmake. EXPECT is a
+# gameprobe.NAME: see tools/gameprobe/gameprobe_check.cmake. EXPECT is a
 # regular expression over the whole output (empty: anything), SHOTS pairs a
 # picture the steps write (in the check's own folder) with its golden in the
 # archive tests/data/gameprobe/NAME.tar.gz.
 function(vexo_gameprobe_test name status expect error shots)
   set(_goldens "")
   if(shots)
-    set(_goldens ${CMAKE_CURRENT_SOURCE_DIR}/data/gameprobe/${name}.tar.gz)
+    set(_goldens ${PROJECT_SOURCE_DIR}/tests/data/gameprobe/${name}.tar.gz)
   endif()
   add_test(NAME gameprobe.${name}
            COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> "-DARGS=${ARGN}" -DSTATUS=${status}
                    "-DEXPECT=${expect}" "-DERROR=${error}" "-DSHOTS=${shots}" "-DGOLDENS=${_goldens}"
                    -DPPMDIFF=$<TARGET_FILE:gameprobe_ppmdiff>
                    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/${name}
-                   -P ${CMAKE_CURRENT_SOURCE_DIR}/sources/Game/gameprobe_check.cmake)
+                   -P ${CMAKE_CURRENT_LIST_DIR}/gameprobe_check.cmake)
   set_tests_properties(gameprobe.${name} PROPERTIES TIMEOUT 300)
 endfunction()
 
@@ -46,7 +46,7 @@ vexo_gameprobe_test(level1 0
 vexo_gameprobe_test(loss 0
   "^0 activate GameScreen\n[0-9]+ level 7 start\n[0-9]+ finished lost 0 0 [0-9]+[.][0-9]\n[0-9]+ window LooseWindow open\n[0-9]+ exit Menu\n[0-9]+ window LooseWindow close\n[0-9]+ deleted GameScreen\n[0-9]+ activate LevelSelectScreen\n"
   "^$" "loss.ppm=loss.ppm"
-  --level 7 --level-file ${CMAKE_CURRENT_SOURCE_DIR}/data/levels/idle_loss.xml "wait:window LooseWindow open" settle frames:60 shot:loss.ppm press:BackButton "wait:exit Menu" "wait:activate LevelSelectScreen")
+  --level 7 --level-file ${PROJECT_SOURCE_DIR}/tests/data/levels/idle_loss.xml "wait:window LooseWindow open" settle frames:60 shot:loss.ppm press:BackButton "wait:exit Menu" "wait:activate LevelSelectScreen")
 # Usage errors: status 2.
 vexo_gameprobe_test(usage 2 "" "^gameprobe: unknown step nothing\nusage: gameprobe " "" nothing)
 vexo_gameprobe_test(bad_tap 2 "" "^gameprobe: bad step tap:1\nusage: gameprobe " "" tap:1)
@@ -101,7 +101,7 @@ vexo_gameprobe_test(bad_exit 2 "" "^gameprobe: bad step exit:\nusage: gameprobe 
 # out of the field or under the ground, links joined to nothing, shapes
 # not drawn, collected monsters left behind). One test per level and size,
 # so that they run side by side.
-add_executable(gameprobe_fieldcheck ${CMAKE_CURRENT_SOURCE_DIR}/sources/gameprobe_fieldcheck.cpp)
+add_executable(gameprobe_fieldcheck ${CMAKE_CURRENT_LIST_DIR}/gameprobe_fieldcheck.cpp)
 function(vexo_gameprobe_field_test level width height)
   set(_steps "")
   foreach(_second RANGE 1 60)
@@ -113,7 +113,7 @@ function(vexo_gameprobe_field_test level width height)
                    "-DARGS=--level;${level};--size;${width}x${height};wait:level;${_steps}"
                    -DCHECK=$<TARGET_FILE:gameprobe_fieldcheck> -DWIDTH=${width} -DHEIGHT=${height}
                    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/field_state_${level}_${width}x${height}
-                   -P ${CMAKE_CURRENT_SOURCE_DIR}/sources/Game/gameprobe_field_check.cmake)
+                   -P ${CMAKE_CURRENT_LIST_DIR}/gameprobe_field_check.cmake)
   set_tests_properties(${_name} PROPERTIES TIMEOUT 600)
 endfunction()
 foreach(_level RANGE 1 7)

@@ -8,7 +8,7 @@
 # (PPMDIFF), for the monster icon's idle animation may stand a frame apart. GOLDENS, when given, is a gzipped tar of the golden pictures (they
 # are large and flat): it is unpacked into WORK/golden, where the golden
 # names of SHOTS then point.
-include(${CMAKE_CURRENT_LIST_DIR}/../../support/check_run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../tests/support/check_run.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/data ${WORK}/run)
 file(CHMOD ${WORK}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)

@@ -1,5 +1,5 @@
 #pragma once
-// The steps of the gameprobe tool (tests/sources/gameprobe.cpp): the words
+// The steps of the gameprobe tool (tools/gameprobe/gameprobe.cpp): the words
 // of its command line after the options, parsed into one record each.
 //
 //   wait:TEXT         until a line printed since the previous step began

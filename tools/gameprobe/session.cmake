@@ -1,12 +1,12 @@
 # gameprobe.session: a player's whole session through the game under the
-# display (tests/sources/Game/session_check.cmake). The profile
+# display (tools/gameprobe/session_check.cmake). The profile
 # tests/data/e2e/profile.dat (version 3: name "Tester", levels 1 and 7 open,
 # fullscreen off) is played from the splash through every screen and window,
 # level 7 being the test level tests/data/levels/idle_loss.xml (no move: lost
 # by the idle timer);
 # each is listed with `texts` and shot, the shots compared with the goldens
 # packed in tests/data/e2e/shots.tar.gz (see tests/data/e2e/README.md).
-set(_e2e ${CMAKE_CURRENT_SOURCE_DIR}/data/e2e)
+set(_e2e ${PROJECT_SOURCE_DIR}/tests/data/e2e)
 set(_session_steps
   "wait:activate SplashScreen" frames:60 settle texts shot:splash.ppm
   "wait:activate MainMenuScreen" settle frames:150 texts shot:menu.ppm
@@ -33,10 +33,10 @@ set(_session_steps
 set(_session_shots splash menu credits levelselect level7 loose level1 pause finish achievements)
 add_test(NAME gameprobe.session
          COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> -DDUMP=$<TARGET_FILE:profiledump>
-                 "-DARGS=--start;Splash;--level;7;--level-file;${CMAKE_CURRENT_SOURCE_DIR}/data/levels/idle_loss.xml;${_session_steps}" -DSTATUS=0 -DPROFILE=${_e2e}/profile.dat
+                 "-DARGS=--start;Splash;--level;7;--level-file;${PROJECT_SOURCE_DIR}/tests/data/levels/idle_loss.xml;${_session_steps}" -DSTATUS=0 -DPROFILE=${_e2e}/profile.dat
                  -DGOLDENS=${_e2e}/shots.tar.gz "-DSHOTS=${_session_shots}" -DPPMDIFF=$<TARGET_FILE:gameprobe_ppmdiff> -DLEVELS=7
                  "-DEXPECT=activate SplashScreen\n.*activate MainMenuScreen\n.*activate CreditsScreen\n.*activate LevelSelectScreen\n.*level 7 start\n.*finished lost .*window LooseWindow open\n.*level 7 start\n.*window LooseWindow open\n.*level 1 start\n.*window PauseWindow open\n.*window PauseWindow close\n.*finished won .*window FinishWindow open\n.*activate LevelSelectScreen\n.*activate MainMenuScreen\n.*activate AchievementsScreen\n.*activate GameCompleteScreen\n.*activate MainMenuScreen\n"
                  "-DDUMPED=^name Tester\n.*fullscreen 0\n.*level 1 0 0 (18|19|22|23)\nlevel 2 0 0 0\n.*level 7 0 0 16\n"
                  -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/session
-                 -P ${CMAKE_CURRENT_SOURCE_DIR}/sources/Game/session_check.cmake)
+                 -P ${CMAKE_CURRENT_LIST_DIR}/session_check.cmake)
 set_tests_properties(gameprobe.session PROPERTIES TIMEOUT 900)

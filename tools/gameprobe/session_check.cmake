@@ -10,7 +10,7 @@
 # from the shots instead). Then
 # profiledump (DUMP) reads the saved profile against LEVELS levels and its
 # output must match DUMPED.
-include(${CMAKE_CURRENT_LIST_DIR}/../../support/check_run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../tests/support/check_run.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/data/tibbolumo/tibbolumo ${WORK}/run)
 file(CHMOD ${WORK}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)

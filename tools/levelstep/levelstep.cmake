@@ -2,21 +2,21 @@
 # [N:shot:FILE | N:tap:X,Y ...]: a
 # level file run without a display on the build's data package, its
 # settings, cannons, events, final shapes and links printed; --play LEVEL
-# plays it in a window (tests/sources/levelstep.cpp).
-add_executable(levelstep ${CMAKE_CURRENT_SOURCE_DIR}/sources/levelstep.cpp ${CMAKE_CURRENT_SOURCE_DIR}/sources/levelstep_shot.cpp
-                         ${CMAKE_CURRENT_SOURCE_DIR}/sources/levelstep_play.cpp)
+# plays it in a window (tools/levelstep/levelstep.cpp).
+add_executable(levelstep ${CMAKE_CURRENT_LIST_DIR}/levelstep.cpp ${CMAKE_CURRENT_LIST_DIR}/levelstep_shot.cpp
+                         ${CMAKE_CURRENT_LIST_DIR}/levelstep_play.cpp)
 target_link_libraries(levelstep PRIVATE tibbolumo_game vexo_test_support)
 target_compile_definitions(levelstep PRIVATE VEXO_DATA_PACKAGE="${VEXO_DATA_PACKAGE}")
 add_dependencies(levelstep content_package)
 
-set(_levels ${CMAKE_CURRENT_SOURCE_DIR}/../content/data/levels)
-set(_level_data ${CMAKE_CURRENT_SOURCE_DIR}/data/levels)
-# levelstep.NAME: see tests/sources/Game/levelstep_check.cmake.
+set(_levels ${PROJECT_SOURCE_DIR}/content/data/levels)
+set(_level_data ${PROJECT_SOURCE_DIR}/tests/data/levels)
+# levelstep.NAME: see tools/levelstep/levelstep_check.cmake.
 function(vexo_levelstep_test name status expect error twice)
   add_test(NAME levelstep.${name}
            COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:levelstep> "-DARGS=${ARGN}" -DSTATUS=${status}
                    "-DEXPECT=${expect}" "-DERROR=${error}" -DTWICE=${twice}
-                   -P ${CMAKE_CURRENT_SOURCE_DIR}/sources/Game/levelstep_check.cmake)
+                   -P ${CMAKE_CURRENT_LIST_DIR}/levelstep_check.cmake)
   set_tests_properties(levelstep.${name} PROPERTIES TIMEOUT 120)
 endfunction()
 
@@ -60,7 +60,7 @@ add_test(NAME levelstep.shot
          COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:levelstep>
                  "-DARGS=${_level_data}/links.xml;90;90:shot:${CMAKE_CURRENT_BINARY_DIR}/levelstep_links.ppm"
                  -DSHOT=${CMAKE_CURRENT_BINARY_DIR}/levelstep_links.ppm "-DCOLOUR=3[0-9a-f]e[89a-f][6-9a-f][0-9a-f]"
-                 -P ${CMAKE_CURRENT_SOURCE_DIR}/sources/Game/levelstep_shot_check.cmake)
+                 -P ${CMAKE_CURRENT_LIST_DIR}/levelstep_shot_check.cmake)
 set_tests_properties(levelstep.shot PROPERTIES TIMEOUT 120)
 vexo_levelstep_test(bad_step 2 "" "^usage: levelstep " FALSE ${_levels}/level1.xml 1 2:shot:x.ppm)
 # Errors: the reader's texts on stderr, status 1; usage: status 2.
@@ -83,7 +83,7 @@ vexo_levelstep_test(bad_tap 2 "" "^usage: levelstep " FALSE ${_levels}/level1.xm
 add_test(NAME levelstep.play
          COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:levelstep> -DLEVEL=${_level_data}/taps.xml
                  -DWORK=${CMAKE_CURRENT_BINARY_DIR}/levelstep_play
-                 -P ${CMAKE_CURRENT_SOURCE_DIR}/sources/Game/levelstep_play_check.cmake)
+                 -P ${CMAKE_CURRENT_LIST_DIR}/levelstep_play_check.cmake)
 set_tests_properties(levelstep.play PROPERTIES TIMEOUT 120)
 vexo_levelstep_test(play_usage 2 "" "^usage: levelstep " FALSE --play ${_levels}/level1.xml 10)
 # The former level 2 (a test field now): a tap on its power-up's purple group once the rows have settled
@@ -95,6 +95,6 @@ vexo_levelstep_test(level2_lightning 0
 # A level played in a window prints each event line as it happens: the idle
 # timer's loss reaches a file while the game still runs.
 add_test(NAME levelstep.play_flush
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/sources/Game/levelstep_play_flush.sh $<TARGET_FILE:levelstep>
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/levelstep_play_flush.sh $<TARGET_FILE:levelstep>
                  ${_level_data}/stuck.xml ${CMAKE_CURRENT_BINARY_DIR}/levelstep_play_flush)
 set_tests_properties(levelstep.play_flush PROPERTIES TIMEOUT 150)

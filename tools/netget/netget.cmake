@@ -1,12 +1,12 @@
 # netget [--settings] [--quit-after SECONDS] URL: one request through the
-# game's HTTP front and back end (tests/sources/netget.cpp).
-add_executable(netget ${CMAKE_CURRENT_SOURCE_DIR}/sources/netget.cpp)
+# game's HTTP front and back end (tools/netget/netget.cpp).
+add_executable(netget ${CMAKE_CURRENT_LIST_DIR}/netget.cpp)
 target_link_libraries(netget PRIVATE tibbolumo_game)
 # Runs a program beside an HTTP test server on 127.0.0.1.
-add_executable(netget_server ${CMAKE_CURRENT_SOURCE_DIR}/sources/netget_server.cpp)
+add_executable(netget_server ${CMAKE_CURRENT_LIST_DIR}/netget_server.cpp)
 target_link_libraries(netget_server PRIVATE vexo_test_support)
 
-set(_netget_data ${CMAKE_CURRENT_SOURCE_DIR}/data/web)
+set(_netget_data ${PROJECT_SOURCE_DIR}/tests/data/web)
 # netget.NAME: netget with the arguments after ERROR (see netget_check.cmake);
 # EXPECTED names a file of tests/data/web/netget/ or is "" for none, SECONDS
 # bounds the running time ("" for no bound).
@@ -18,7 +18,7 @@ function(vexo_netget_test name status expected error seconds)
            COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:netget> -DSERVER=$<TARGET_FILE:netget_server>
                    "-DROUTES=--route;/hello=${_netget_data}/hello.txt" "-DARGS=${ARGN}"
                    -DSTATUS=${status} -DEXPECTED=${expected} "-DERROR=${error}" -DSECONDS=${seconds}
-                   -P ${CMAKE_CURRENT_SOURCE_DIR}/sources/Web/netget_check.cmake)
+                   -P ${CMAKE_CURRENT_LIST_DIR}/netget_check.cmake)
   set_tests_properties(netget.${name} PROPERTIES TIMEOUT 120)
 endfunction()
 vexo_netget_test(success 0 success.out "" "" http://127.0.0.1:@PORT@/hello)

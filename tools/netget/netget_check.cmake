@@ -3,7 +3,7 @@
 # STATUS, its standard output against the file EXPECTED (when given), its
 # error text against ERROR (a regular expression; empty: none at all) and its
 # running time against SECONDS (when given: it must end sooner).
-include(${CMAKE_CURRENT_LIST_DIR}/../../support/check_run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../tests/support/check_run.cmake)
 string(TIMESTAMP start "%s")
 execute_process(COMMAND ${SERVER} ${ROUTES} -- ${TOOL} ${ARGS}
                 RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors TIMEOUT 60)

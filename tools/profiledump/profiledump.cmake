@@ -1,13 +1,13 @@
 # profiledump [--levels N] [--rewrite COUNT] FILE: a profile file loaded
 # against a catalogue of N levels, optionally saved COUNT times, its fields
-# printed (tests/sources/profiledump.cpp).
-add_executable(profiledump ${CMAKE_CURRENT_SOURCE_DIR}/sources/profiledump.cpp)
+# printed (tools/profiledump/profiledump.cpp).
+add_executable(profiledump ${CMAKE_CURRENT_LIST_DIR}/profiledump.cpp)
 target_link_libraries(profiledump PRIVATE tibbolumo_game)
 
-set(_profiles ${CMAKE_CURRENT_SOURCE_DIR}/data/profile)
+set(_profiles ${PROJECT_SOURCE_DIR}/tests/data/profile)
 set(_profile_work ${CMAKE_CURRENT_BINARY_DIR}/profiledump_files)
 file(MAKE_DIRECTORY ${_profile_work})
-# profiledump.NAME: see tests/sources/Game/profiledump_check.cmake. FILE is
+# profiledump.NAME: see tools/profiledump/profiledump_check.cmake. FILE is
 # ${_profile_work}/NAME.dat; FROM a fixture of tests/data/profile or empty.
 function(vexo_profiledump_test name status expected error from size)
   if(expected)
@@ -20,7 +20,7 @@ function(vexo_profiledump_test name status expected error from size)
            COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:profiledump> "-DARGS=${ARGN}"
                    -DFILE=${_profile_work}/${name}.dat -DFROM=${from} -DBLOCK=${BLOCK} -DSTATUS=${status}
                    -DEXPECTED=${expected} "-DERROR=${error}" -DSIZE=${size}
-                   -P ${CMAKE_CURRENT_SOURCE_DIR}/sources/Game/profiledump_check.cmake)
+                   -P ${CMAKE_CURRENT_LIST_DIR}/profiledump_check.cmake)
   set_tests_properties(profiledump.${name} PROPERTIES TIMEOUT 60)
 endfunction()
 

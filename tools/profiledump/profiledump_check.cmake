@@ -5,7 +5,7 @@
 # error text must match ERROR (a regular expression; empty: no error text),
 # and afterwards FILE must be SIZE bytes long (when given) or absent
 # (SIZE "absent").
-include(${CMAKE_CURRENT_LIST_DIR}/../../support/check_run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../tests/support/check_run.cmake)
 file(REMOVE ${FILE})
 if(FROM)
   configure_file(${FROM} ${FILE} COPYONLY)

@@ -1,14 +1,14 @@
 # tutorialprobe ROOT NAME STEP...: a tutorial file driven step by step over
 # a level without shapes, its position printed after every step
-# (tests/sources/tutorialprobe.cpp).
-add_executable(tutorialprobe ${CMAKE_CURRENT_SOURCE_DIR}/sources/tutorialprobe.cpp)
+# (tools/tutorialprobe/tutorialprobe.cpp).
+add_executable(tutorialprobe ${CMAKE_CURRENT_LIST_DIR}/tutorialprobe.cpp)
 target_link_libraries(tutorialprobe PRIVATE tibbolumo_game vexo_test_support)
 target_compile_definitions(tutorialprobe PRIVATE VEXO_DATA_PACKAGE="${VEXO_DATA_PACKAGE}")
 add_dependencies(tutorialprobe content_package)
 
-set(_probe_root ${CMAKE_CURRENT_SOURCE_DIR}/data/tutorials/root)
-set(_probe_expected ${CMAKE_CURRENT_SOURCE_DIR}/data/tutorials)
-# tutorialprobe.NAME: see tests/sources/Game/tutorialprobe_check.cmake;
+set(_probe_root ${PROJECT_SOURCE_DIR}/tests/data/tutorials/root)
+set(_probe_expected ${PROJECT_SOURCE_DIR}/tests/data/tutorials)
+# tutorialprobe.NAME: see tools/tutorialprobe/tutorialprobe_check.cmake;
 # EXPECTED names a file of tests/data/tutorials (or is empty).
 function(vexo_tutorialprobe_test name status expected error)
   if(expected)
@@ -17,7 +17,7 @@ function(vexo_tutorialprobe_test name status expected error)
   add_test(NAME tutorialprobe.${name}
            COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:tutorialprobe> "-DARGS=${ARGN}" -DSTATUS=${status}
                    -DEXPECTED=${expected} "-DERROR=${error}" -DHOME_DIR=${CMAKE_CURRENT_BINARY_DIR}/tutorialprobe_home/${name}
-                   -P ${CMAKE_CURRENT_SOURCE_DIR}/sources/Game/tutorialprobe_check.cmake)
+                   -P ${CMAKE_CURRENT_LIST_DIR}/tutorialprobe_check.cmake)
   set_tests_properties(tutorialprobe.${name} PROPERTIES TIMEOUT 120)
 endfunction()
 

@@ -2,7 +2,7 @@
 # its standard output (the content of EXPECTED, when given) and its error
 # text (ERROR, a regular expression; empty: none). The run gets folders of
 # its own for its runtime and data files (HOME_DIR).
-include(${CMAKE_CURRENT_LIST_DIR}/../../support/check_run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../tests/support/check_run.cmake)
 file(MAKE_DIRECTORY ${HOME_DIR}/runtime ${HOME_DIR}/data)
 file(CHMOD ${HOME_DIR}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 set(ENV{XDG_RUNTIME_DIR} ${HOME_DIR}/runtime)
