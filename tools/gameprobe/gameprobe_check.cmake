@@ -7,8 +7,11 @@
 # 4000 of its pixels (0.5 %) may differ by more than 8 in a channel
 # (PPMDIFF), for the monster icon's idle animation may stand a frame apart. GOLDENS, when given, is a gzipped tar of the golden pictures (they
 # are large and flat): it is unpacked into WORK/golden, where the golden
-# names of SHOTS then point.
+# names of SHOTS then point. With VEXO_UPDATE_GOLDEN=1 a shot that differs
+# replaces its golden (in GOLDENS too, written anew; see
+# tests/support/golden.cmake).
 include(${CMAKE_CURRENT_LIST_DIR}/../../tests/support/check_run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../tests/support/golden.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/data ${WORK}/run)
 file(CHMOD ${WORK}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
@@ -34,7 +37,15 @@ foreach(pair ${SHOTS})
   list(GET pair 1 golden)
   execute_process(COMMAND ${PPMDIFF} ${WORK}/${written} ${WORK}/golden/${golden} 4000
                   RESULT_VARIABLE different ERROR_VARIABLE why)
-  if(different)
+  if(different AND VEXO_UPDATE_GOLDEN)
+    file(COPY_FILE ${WORK}/${written} ${WORK}/golden/${golden})
+    set(refreshed ON)
+  elseif(different)
     message(FATAL_ERROR "gameprobe ${ARGS}: ${WORK}/${written} differs from the golden ${golden}: ${why}")
   endif()
 endforeach()
+if(refreshed AND GOLDENS)
+  vexo_repack_goldens(${WORK}/golden ${GOLDENS})
+elseif(refreshed)
+  message(FATAL_ERROR "gameprobe ${ARGS}: golden pictures outside an archive are not refreshed")
+endif()

@@ -6,11 +6,13 @@
 # match EXPECT (a regular expression); each picture NAME.ppm of SHOTS (the
 # names, written into WORK) must match the golden of that name in the
 # archive GOLDENS as the probe checks compare them (PPMDIFF: at most 4000
-# pixels differing by more than 8; with BLESS set, the archive is written
-# from the shots instead). Then
+# pixels differing by more than 8; with VEXO_UPDATE_GOLDEN=1 a shot that
+# differs replaces its golden and the archive is written anew, see
+# tests/support/golden.cmake). Then
 # profiledump (DUMP) reads the saved profile against LEVELS levels and its
 # output must match DUMPED.
 include(${CMAKE_CURRENT_LIST_DIR}/../../tests/support/check_run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../tests/support/golden.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/data/tibbolumo/tibbolumo ${WORK}/run)
 file(CHMOD ${WORK}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
@@ -33,21 +35,24 @@ endif()
 if(NOT output MATCHES "${EXPECT}")
   message(FATAL_ERROR "gameprobe printed\n${output}\nwhich does not match\n${EXPECT}")
 endif()
-if(BLESS)
-  set(files)
-  foreach(name ${SHOTS})
-    list(APPEND files ${name}.ppm)
-  endforeach()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E tar czf ${GOLDENS} ${files} WORKING_DIRECTORY ${WORK})
-else()
-  file(ARCHIVE_EXTRACT INPUT ${GOLDENS} DESTINATION ${WORK}/golden)
-  foreach(name ${SHOTS})
+file(ARCHIVE_EXTRACT INPUT ${GOLDENS} DESTINATION ${WORK}/golden)
+set(refreshed OFF)
+foreach(name ${SHOTS})
+  if(NOT EXISTS ${WORK}/golden/${name}.ppm AND VEXO_UPDATE_GOLDEN)
+    set(different 1)
+  else()
     execute_process(COMMAND ${PPMDIFF} ${WORK}/${name}.ppm ${WORK}/golden/${name}.ppm 4000
                     RESULT_VARIABLE different ERROR_VARIABLE why)
-    if(different)
-      message(FATAL_ERROR "${WORK}/${name}.ppm differs from its golden in ${GOLDENS}: ${why}")
-    endif()
-  endforeach()
+  endif()
+  if(different AND VEXO_UPDATE_GOLDEN)
+    file(COPY_FILE ${WORK}/${name}.ppm ${WORK}/golden/${name}.ppm)
+    set(refreshed ON)
+  elseif(different)
+    message(FATAL_ERROR "${WORK}/${name}.ppm differs from its golden in ${GOLDENS}: ${why}")
+  endif()
+endforeach()
+if(refreshed)
+  vexo_repack_goldens(${WORK}/golden ${GOLDENS})
 endif()
 execute_process(COMMAND ${DUMP} --levels ${LEVELS} ${profile} RESULT_VARIABLE status OUTPUT_VARIABLE dumped
                 ERROR_VARIABLE errors)

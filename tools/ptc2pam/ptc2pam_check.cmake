@@ -2,6 +2,8 @@
 # and an error output matching STDERR. Otherwise expects success, a printed
 # text equal to STDOUT when given, and, when EXPECTED is given, the picture
 # OUTPUT equal to it byte for byte on two runs in a row.
+# (VEXO_UPDATE_GOLDEN=1 refreshes EXPECTED, see tests/support/golden.cmake.)
+include(${CMAKE_CURRENT_LIST_DIR}/../../tests/support/golden.cmake)
 execute_process(COMMAND ${TOOL} ${ARGS} RESULT_VARIABLE status OUTPUT_VARIABLE printed ERROR_VARIABLE errors)
 if(FAIL)
   if(NOT status EQUAL FAIL)
@@ -28,8 +30,5 @@ if(EXPECTED)
   if(NOT first STREQUAL second)
     message(FATAL_ERROR "the same arguments gave other bytes")
   endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUTPUT} ${EXPECTED} RESULT_VARIABLE different)
-  if(different)
-    message(FATAL_ERROR "${OUTPUT} differs from ${EXPECTED}")
-  endif()
+  vexo_compare_golden(${OUTPUT} ${EXPECTED} "")
 endif()

@@ -1,6 +1,8 @@
 # Runs text2pam with ARGS (a ;-list ending in the output path OUTPUT) and
 # compares what it printed with STDOUT and the picture with EXPECTED; with
 # FAIL set, expects that exit status and a message matching STDERR instead.
+# (VEXO_UPDATE_GOLDEN=1 refreshes EXPECTED, see tests/support/golden.cmake.)
+include(${CMAKE_CURRENT_LIST_DIR}/../../tests/support/golden.cmake)
 execute_process(COMMAND ${TOOL} ${ARGS} RESULT_VARIABLE status OUTPUT_VARIABLE printed ERROR_VARIABLE errors)
 if(FAIL)
   if(NOT status EQUAL FAIL)
@@ -17,7 +19,4 @@ endif()
 if(NOT printed STREQUAL "${STDOUT}\n")
   message(FATAL_ERROR "text2pam printed '${printed}', expected '${STDOUT}'")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUTPUT} ${EXPECTED} RESULT_VARIABLE different)
-if(different)
-  message(FATAL_ERROR "${OUTPUT} differs from ${EXPECTED}")
-endif()
+vexo_compare_golden(${OUTPUT} ${EXPECTED} "")
