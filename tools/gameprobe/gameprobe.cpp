@@ -64,9 +64,9 @@
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Services/LevelManager.h"
 #include "sources/Game/Screens/MenuScreen.h"
-#include "sources/Game/ResourceLayout.h"
 #include "sources/Game/TibboLumoApplication.h"
 #include "sources/Game/TibboLumoEnvironment.h"
+#include "tests/support/data_package.h"
 #include "tests/support/render_support.h"
 #include "tests/support/scene_test_support.h"
 #include "vexo/converter.h"
@@ -79,7 +79,6 @@
 #include "vexo/lib3d/node/text.h"
 #include "vexo/random.h"
 #include "vexo/resource/provider.h"
-#include "vexo/resource/provider_zip.h"
 
 namespace {
 
@@ -226,8 +225,7 @@ protected:
 private:
     static std::unique_ptr<vexo::resource::ResourceProvider> Resources()
     {
-        auto layout =
-            ResourceLayout::Build(vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
+        auto layout = test_support::GameResources();
         if (g_levelFile.empty())
             return layout;
         return std::make_unique<LevelFileProvider>(std::move(layout), g_levelFile);

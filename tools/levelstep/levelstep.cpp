@@ -69,6 +69,7 @@
 #include "sources/Game/Tutorials/TutorialLinkNode.h"
 #include "sources/Game/Tutorials/TutorialNode.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
+#include "tests/support/data_package.h"
 #include "tests/support/level_site.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"
@@ -79,7 +80,6 @@
 #include "vexo/random.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"
-#include "vexo/resource/provider_zip.h"
 
 namespace {
 
@@ -343,9 +343,7 @@ int main(int argc, char** argv)
 
     try {
         const vexo::resource::Manager::Factory package = [&pak] {
-            return std::unique_ptr<vexo::resource::ResourceProvider>(vexo::resource::StrictPrefixAdapter::Create(
-                vexo::filesystem::String("common/"),
-                vexo::resource::ProviderZip::Create(vexo::filesystem::String(pak))));
+            return test_support::DataPackageAt(pak);
         };
         // As the game does at start: render lists draw links.
         LinksRenderer::Register();

@@ -20,6 +20,7 @@
 #include "sources/Game/Level/LinksRenderer.h"
 #include "sources/Game/Services/SizeManager.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
+#include "tests/support/data_package.h"
 #include "tests/support/level_site.h"
 #include "tests/support/test_window.h"
 #include "vexo/animate/soul.h"
@@ -37,7 +38,6 @@
 #include "vexo/random.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"
-#include "vexo/resource/provider_zip.h"
 #include "vexo/time.h"
 
 namespace levelstep_play {
@@ -105,8 +105,7 @@ int Play(const std::string& bytes, const std::string& pak, unsigned seed, int nu
     // As the game does at start: render lists draw links.
     LinksRenderer::Register();
     auto services = std::make_unique<Services>([&pak] {
-        return std::unique_ptr<vexo::resource::ResourceProvider>(vexo::resource::StrictPrefixAdapter::Create(
-            vexo::filesystem::String("common/"), vexo::resource::ProviderZip::Create(vexo::filesystem::String(pak))));
+        return test_support::DataPackageAt(pak);
     });
     HWND window = test_support::MakeTestWindow(kWidth, kHeight, "levelstep");
     // The services stop the hardware while its window still exists.

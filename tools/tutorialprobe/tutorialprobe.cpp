@@ -44,6 +44,7 @@
 #include "sources/Game/Tutorials/Tutorial.h"
 #include "sources/Game/Tutorials/TutorialHint.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
+#include "tests/support/data_package.h"
 #include "tests/support/level_site.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"
@@ -53,7 +54,6 @@
 #include "vexo/lib3d/node/scene_file.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"
-#include "vexo/resource/provider_zip.h"
 
 namespace {
 
@@ -283,9 +283,7 @@ int main(int argc, char** argv)
     try {
         vexo::lib3d::Creator scene;
         vexo::resource::Manager::Creator resources([&root] {
-            auto package = vexo::resource::StrictPrefixAdapter::Create(
-                vexo::filesystem::String("common/"),
-                vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
+            auto package = test_support::DataPackage();
             auto folder = vexo::resource::StrictPrefixAdapter::Create(vexo::filesystem::String(root + "/"),
                                                                       vexo::resource::ProviderFile::Create());
             return std::unique_ptr<vexo::resource::ResourceProvider>(
