@@ -58,10 +58,10 @@
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Services/LevelManager.h"
 #include "sources/Game/Services/LevelProfile.h"
-#include "sources/Game/ResourceLayout.h"
 #include "sources/Game/Level/Shape.h"
 #include "sources/Game/TibboLumoApplication.h"
 #include "sources/Game/TibboLumoEnvironment.h"
+#include "tests/support/data_package.h"
 #include "tests/support/scene_test_support.h"
 #include "tests/support/xml_test_support.h"
 #include "vexo/lib3d/hard/directx8/creator.h"
@@ -72,7 +72,6 @@
 #include "vexo/lib3d/node/root.h"
 #include "vexo/random.h"
 #include "vexo/resource/provider.h"
-#include "vexo/resource/provider_zip.h"
 
 namespace {
 
@@ -133,7 +132,7 @@ private:
         memory->files["data/levels/bench_empty.xml"] = kEmptyLevel;
         return vexo::resource::PriorityProvider::Create(
             std::move(memory),
-            ResourceLayout::Build(vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE))));
+            test_support::GameResources());
     }
 
     static Parameters MakeParameters()

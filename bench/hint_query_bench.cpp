@@ -18,16 +18,14 @@
 #include <string>
 
 #include "sources/Game/Level/Level.h"
-#include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Level/Shape.h"
 #include "sources/Game/Services/SizeManager.h"
-#include "tests/support/level_site.h"
+#include "tests/support/level_stage.h"
 #include "vexo/lib3d/creator.h"
 #include "vexo/lib3d/node/void.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"
-#include "vexo/resource/provider_zip.h"
 
 namespace {
 
@@ -50,22 +48,12 @@ std::string LevelText()
            items + "</Items></Layer></Layers><CustomProperties/></Level>";
 }
 
-struct Stage {
+// A level placed, not started, its candies linked in a grid, and as many
+// plain nodes beside them.
+struct Stage : leveltest::PackageStage {
     Stage()
-        : resources([] {
-              return std::unique_ptr<vexo::resource::ResourceProvider>(vexo::resource::StrictPrefixAdapter::Create(
-                  vexo::filesystem::String("common/"),
-                  vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE))));
-          }),
-          site(SizeManager::Instance().cameraWidth, SizeManager::Instance().cameraHeight)
     {
-        site.LoadGameScreen();
-        LevelServices::Install(&quiet);
-        const std::string text = LevelText();
-        LevelLoader loader(text.data(), static_cast<int>(text.size()));
-        level = loader.CreateLevel();
-        level->SetScreen(nullptr, &site);
-        level->Attach(site.Layer("Default"), site.Layer("Tutorial"));
+        Load(LevelText(), false);
         const auto& shapes = level->GetShapes();
         for (int i = 0; i < kSide * kSide; ++i) {
             if (i % kSide + 1 < kSide)
@@ -78,17 +66,6 @@ struct Stage {
         auto* target = new vexo::lib3d::node::Void(vexo::Atom("Target"), site.Layer("Default"));
         target->set_size(40, 40);
     }
-    ~Stage()
-    {
-        level.reset();
-        LevelServices::Install(nullptr);
-    }
-
-    vexo::lib3d::Creator scene;
-    vexo::resource::Manager::Creator resources;
-    leveltest::QuietServices quiet;
-    leveltest::LevelSite site;
-    std::unique_ptr<Level> level;
 };
 
 // One plain pass: every shape's position and colour.

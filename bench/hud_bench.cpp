@@ -19,10 +19,10 @@
 
 #include "sources/Game/Hud/GUIController.h"
 #include "sources/Game/Level/Level.h"
-#include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Level/Shape.h"
 #include "sources/Game/Services/SizeManager.h"
+#include "tests/support/data_package.h"
 #include "tests/support/level_site.h"
 #include "tests/support/memory_hardware.h"
 #include "vexo/animate/soul.h"
@@ -34,7 +34,6 @@
 #include "vexo/random.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"
-#include "vexo/resource/provider_zip.h"
 
 namespace {
 
@@ -66,9 +65,7 @@ std::string LevelText()
 struct Stage {
     explicit Stage(bool busy)
         : resources([] {
-              return std::unique_ptr<vexo::resource::ResourceProvider>(vexo::resource::StrictPrefixAdapter::Create(
-                  vexo::filesystem::String("common/"),
-                  vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE))));
+              return test_support::DataPackage();
           }),
           site(SizeManager::Instance().cameraWidth, SizeManager::Instance().cameraHeight)
     {
@@ -77,12 +74,8 @@ struct Stage {
         vexo::SeedRand(1);
         site.LoadGameScreen();
         const std::string text = LevelText();
-        LevelLoader loader(text.data(), static_cast<int>(text.size()));
-        level = loader.CreateLevel();
-        level->SetScreen(nullptr, &site);
-        level->Attach(site.Layer("Default"), site.Layer("Tutorial"));
-        level->Start();
-        site.Layer("Default")->get_broadcast().broadcast(vexo::Atom("OnStart"), false);
+        level = leveltest::PlaceLevel(text, site);
+        leveltest::StartLevel(*level, site);
         hud = level->GetHud();
         if (busy) {
             // The time label three quarters of the way to its star time:

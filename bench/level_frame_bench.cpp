@@ -24,13 +24,13 @@
 #include <vector>
 
 #include "sources/Game/Level/Level.h"
-#include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Level/LinkNode.h"
 #include "sources/Game/Level/LinkRegistry.h"
 #include "sources/Game/Level/LinksRenderer.h"
 #include "sources/Game/Level/Shape.h"
 #include "sources/Game/Services/SizeManager.h"
+#include "tests/support/data_package.h"
 #include "tests/support/level_site.h"
 #include "tests/support/memory_hardware.h"
 #include "vexo/animation/animation_manager.h"
@@ -43,7 +43,6 @@
 #include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"
-#include "vexo/resource/provider_zip.h"
 #include "vexo/time.h"
 
 namespace {
@@ -119,9 +118,7 @@ std::string LevelText(int candies)
 struct Services {
     Services()
         : resources([] {
-              return std::unique_ptr<vexo::resource::ResourceProvider>(vexo::resource::StrictPrefixAdapter::Create(
-                  vexo::filesystem::String("common/"),
-                  vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE))));
+              return test_support::DataPackage();
           })
     {
         LinksRenderer::Register();
@@ -147,12 +144,8 @@ struct Stage {
         : hardware(services.hardware), site(SizeManager::Instance().cameraWidth, SizeManager::Instance().cameraHeight)
     {
         const std::string text = LevelText(candies);
-        LevelLoader loader(text.data(), static_cast<int>(text.size()));
-        level = loader.CreateLevel();
-        level->SetScreen(nullptr, &site);
-        level->Attach(site.Layer("Default"), site.Layer("Tutorial"));
-        level->Start();
-        site.Layer("Default")->get_broadcast().broadcast(vexo::Atom("OnStart"), false);
+        level = leveltest::PlaceLevel(text, site);
+        leveltest::StartLevel(*level, site);
         for (int frame = 0; frame < 300; ++frame) {
             vexo::animation::AnimationManager::Instance().Update(kStep);
             level->Update(kStep);

@@ -30,20 +30,18 @@
 #include "sources/Game/Level/Character.h"
 #include "sources/Game/Level/GameField.h"
 #include "sources/Game/Level/Level.h"
-#include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Level/Lightning.h"
 #include "sources/Game/Level/LinkRegistry.h"
 #include "sources/Game/Services/SizeManager.h"
+#include "tests/support/data_package.h"
 #include "tests/support/level_site.h"
 #include "vexo/animation/animation_manager.h"
 #include "vexo/lib3d/creator.h"
 #include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/root.h"
-#include "vexo/lib3d/node/scene_file.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"
-#include "vexo/resource/provider_zip.h"
 
 namespace {
 
@@ -91,9 +89,7 @@ std::string LevelText()
 struct Stage {
     Stage()
         : resources([] {
-              return std::unique_ptr<vexo::resource::ResourceProvider>(vexo::resource::StrictPrefixAdapter::Create(
-                  vexo::filesystem::String("common/"),
-                  vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE))));
+              return test_support::DataPackage();
           })
     {
         LevelServices::Install(&quiet);
@@ -113,23 +109,9 @@ struct Stage {
         vexo::animation::AnimationManager::Instance().Clear();
         site = std::make_unique<leveltest::LevelSite>(SizeManager::Instance().cameraWidth,
                                                       SizeManager::Instance().cameraHeight);
-        // The game screen's layers, as the level lives in them.
-        const char* const layers[][2] = {{"GameField", "data/screens/game_field.scene"},
-                                         {"Default", "data/screens/game_default.scene"},
-                                         {"Background", "data/screens/game_background.scene"},
-                                         {"Tutorial", "data/screens/game_tutorial.scene"}};
-        for (const auto& [layer, scene] : layers) {
-            auto root = std::make_unique<vexo::lib3d::node::Root>(vexo::Atom(layer));
-            vexo::lib3d::node::ReadScene(*root, vexo::filesystem::String(scene));
-            site->SetLayer(layer, std::move(root));
-        }
-        const std::string text = LevelText();
-        LevelLoader loader(text.data(), static_cast<int>(text.size()));
-        level = loader.CreateLevel();
-        level->SetScreen(nullptr, site.get());
-        level->Attach(site->Layer("Default"), site->Layer("Tutorial"));
-        level->Start();
-        site->Layer("Default")->get_broadcast().broadcast(vexo::Atom("OnStart"), false);
+        site->LoadGameScreen();
+        level = leveltest::PlaceLevel(LevelText(), *site);
+        leveltest::StartLevel(*level, *site);
         level->Update(kStep);
         taps = 0;
     }

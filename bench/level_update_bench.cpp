@@ -13,17 +13,15 @@
 #include <string>
 
 #include "sources/Game/Level/Level.h"
-#include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Services/SizeManager.h"
-#include "tests/support/level_site.h"
+#include "tests/support/level_stage.h"
 #include "vexo/animation/animation_manager.h"
 #include "vexo/lib3d/creator.h"
 #include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/physics/world.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"
-#include "vexo/resource/provider_zip.h"
 
 namespace {
 
@@ -50,41 +48,17 @@ std::string LevelText()
            items + "</Items></Layer></Layers><CustomProperties/></Level>";
 }
 
-struct Stage {
+// A started level, settled.
+struct Stage : leveltest::PackageStage {
     Stage()
-        : resources([] {
-              return std::unique_ptr<vexo::resource::ResourceProvider>(vexo::resource::StrictPrefixAdapter::Create(
-                  vexo::filesystem::String("common/"),
-                  vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE))));
-          }),
-          site(SizeManager::Instance().cameraWidth, SizeManager::Instance().cameraHeight)
     {
-        LevelServices::Install(&quiet);
-        site.LoadGameScreen();
-        const std::string text = LevelText();
-        LevelLoader loader(text.data(), static_cast<int>(text.size()));
-        level = loader.CreateLevel();
-        level->SetScreen(nullptr, &site);
-        level->Attach(site.Layer("Default"), site.Layer("Tutorial"));
-        level->Start();
-        site.Layer("Default")->get_broadcast().broadcast(vexo::Atom("OnStart"), false);
+        Load(LevelText());
         // Five seconds: the candies settle and grow out of their youth.
         for (int frame = 0; frame < 300; ++frame) {
             vexo::animation::AnimationManager::Instance().Update(kStep);
             level->Update(kStep);
         }
     }
-    ~Stage()
-    {
-        level.reset();
-        LevelServices::Install(nullptr);
-    }
-
-    vexo::lib3d::Creator scene;
-    vexo::resource::Manager::Creator resources;
-    leveltest::QuietServices quiet;
-    leveltest::LevelSite site;
-    std::unique_ptr<Level> level;
 };
 
 double ReferenceSecondsPerFrame(Level& level)

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "sources/Game/Services/Preloader.h"
-#include "sources/Game/ResourceLayout.h"
+#include "tests/support/data_package.h"
 #include "tests/support/texture_test_support.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/font/generic_font.h"
@@ -21,7 +21,6 @@
 #include "vexo/lib3d/material/texture_frame.h"
 #include "vexo/mp/creator.h"
 #include "vexo/mp/particle_system.h"
-#include "vexo/resource/provider_zip.h"
 
 namespace {
 
@@ -30,8 +29,7 @@ using Clock = std::chrono::steady_clock;
 struct Services : public virtual vexo::lib3d::Creator, public virtual mp::Creator {
     Services()
         : vexo::resource::Manager::Creator([] {
-              return ResourceLayout::Build(
-                  vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
+              return test_support::GameResources();
           })
     {}
 };

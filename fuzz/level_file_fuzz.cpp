@@ -10,6 +10,7 @@
 #include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Services/SizeManager.h"
+#include "tests/support/data_package.h"
 #include "tests/support/level_site.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"
@@ -18,16 +19,13 @@
 #include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"
-#include "vexo/resource/provider_zip.h"
 
 namespace {
 
 struct Services {
     Services()
         : resources([] {
-              return std::unique_ptr<vexo::resource::ResourceProvider>(vexo::resource::StrictPrefixAdapter::Create(
-                  vexo::filesystem::String("common/"),
-                  vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE))));
+              return test_support::DataPackage();
           })
     {
         LevelServices::Install(&quiet);
@@ -55,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         site.LoadGameScreen();
         level->SetScreen(nullptr, &site);
         level->Attach(site.Layer("Default"), site.Layer("Tutorial"));
-        level->Start();
-        site.Layer("Default")->get_broadcast().broadcast(vexo::Atom("OnStart"), false);
+        leveltest::StartLevel(*level, site);
         for (int frame = 0; frame < 5; ++frame) {
             vexo::animation::AnimationManager::Instance().Update(1.0f / 60);
             level->Update(1.0f / 60);

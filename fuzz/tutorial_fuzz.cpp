@@ -18,6 +18,7 @@
 #include "sources/Game/Services/SizeManager.h"
 #include "sources/Game/Tutorials/Tutorial.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
+#include "tests/support/data_package.h"
 #include "tests/support/level_site.h"
 #include "tests/support/memory_hardware.h"
 #include "vexo/animate/soul.h"
@@ -29,7 +30,6 @@
 #include "vexo/lib3d/node/root.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"
-#include "vexo/resource/provider_zip.h"
 #include "vexo/resource/resource.h"
 
 namespace {
@@ -48,9 +48,7 @@ const char* const kFixed = R"(<Tutorial>
 class FuzzFiles : public vexo::resource::ResourceProvider {
 public:
     FuzzFiles()
-        : m_package(vexo::resource::StrictPrefixAdapter::Create(
-              vexo::filesystem::String("common/"),
-              vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE))))
+        : m_package(test_support::DataPackage())
     {}
     std::unique_ptr<vexo::resource::Resource> Open(const vexo::filesystem::String& name) override
     {

@@ -7,7 +7,8 @@
 // the level's display needs (the button "MonsterButton"). LoadGameScreen
 // reads the game screen's layer scenes (data/screens/game_*.scene) from the
 // resources. It records input switches; it has no properties, windows or
-// framework root.
+// framework root. PlaceLevel and StartLevel put a level on it as the game
+// screen does.
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -17,11 +18,15 @@
 #include "game/src/controls/button.h"
 #include "game/src/controls/control_collection.h"
 #include "game/src/screen_backend.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelLoader.h"
+#include "sources/Game/Level/LevelScreen.h"
 #include "sources/Game/Level/LevelServices.h"
 #include "vexo/atom.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/camera_parallel.h"
+#include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/node/scene_file.h"
 
@@ -129,5 +134,25 @@ public:
     void CacheAds() override {}
     bool TakeBombHint() override { return false; }
 };
+
+// The level of that text (as LevelLoader reads it) put on the site as the
+// game screen puts a level: on `screen` (may be null) and the site, its
+// nodes in the layers "Default" and "Tutorial". Not started.
+inline std::unique_ptr<Level> PlaceLevel(const std::string& text, LevelSite& site, LevelScreen* screen = nullptr)
+{
+    LevelLoader loader(text.data(), static_cast<int>(text.size()));
+    std::unique_ptr<Level> level = loader.CreateLevel();
+    level->SetScreen(screen, &site);
+    level->Attach(site.Layer("Default"), site.Layer("Tutorial"));
+    return level;
+}
+
+// Starts a placed level as the game screen does: Start, then "OnStart"
+// broadcast through the "Default" layer.
+inline void StartLevel(Level& level, LevelSite& site)
+{
+    level.Start();
+    site.Layer("Default")->get_broadcast().broadcast(vexo::Atom("OnStart"), false);
+}
 
 } // namespace leveltest

@@ -1,6 +1,8 @@
 // Shared pieces of the text library's tests (see quillet_support.h).
 #include "tests/support/quillet_support.h"
 
+#include "tests/support/golden.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -59,8 +61,7 @@ Canvas DrawText(Quillet::Text& text)
 void ExpectGolden(const std::string& name, const Picture& picture)
 {
     const std::string path = std::string(VEXO_TEST_DATA) + "/quillet/" + name + ".pam";
-    const char* update = std::getenv("QUILLET_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
+    if (test_support::UpdatingGoldens()) {
         ASSERT_TRUE(WritePam(path, picture)) << path;
         return;
     }

@@ -42,7 +42,7 @@ struct Canvas {
 // The text drawn at (0, 0) into a canvas of its metrics.
 Canvas DrawText(Quillet::Text& text);
 
-// Compares with tests/data/quillet/NAME.pam; QUILLET_UPDATE_GOLDEN=1 writes
+// Compares with tests/data/quillet/NAME.pam; VEXO_UPDATE_GOLDEN=1 writes
 // the file instead.
 void ExpectGolden(const std::string& name, const Picture& picture);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/golden.h"
 #include "tests/support/test_window.h"
 
 #include <cstdio>
@@ -114,24 +115,24 @@ vexo::math::Matrix PixelProjection(float width, float height)
     return vexo::lib3d::node::OrthoProjection(0, width, 0, height, -100, 100);
 }
 
-std::string CompareGolden(const Pixels& pixels, const std::string& name, int tolerance)
+namespace {
+
+void WriteGolden(const Pixels& pixels, const std::string& path)
 {
-    const std::string path = GoldenPath(name);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        const char* write = std::getenv("VEXO_WRITE_GOLDEN");
-        if (write && std::string(write) == "1") {
-            std::ofstream out(path, std::ios::binary);
-            out << "P6\n" << pixels.width << " " << pixels.height << "\n255\n";
-            for (std::uint32_t v : pixels.values) {
-                const char rgb[3] = {static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 8) & 0xFF),
-                                     static_cast<char>(v & 0xFF)};
-                out.write(rgb, 3);
-            }
-            return std::string();
-        }
-        return "no golden picture " + path;
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << pixels.width << " " << pixels.height << "\n255\n";
+    for (std::uint32_t v : pixels.values) {
+        const char rgb[3] = {static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                             static_cast<char>(v & 0xFF)};
+        out.write(rgb, 3);
     }
+}
+
+std::string Difference(const Pixels& pixels, const std::string& path, int tolerance)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return "no golden picture " + path;
     std::string magic;
     int width = 0, height = 0, maximum = 0;
     in >> magic >> width >> height >> maximum;
@@ -164,6 +165,19 @@ std::string CompareGolden(const Pixels& pixels, const std::string& name, int tol
     if (differing == 0)
         return std::string();
     return std::to_string(differing) + " pixels differ from " + path + ", " + first.str();
+}
+
+} // namespace
+
+std::string CompareGolden(const Pixels& pixels, const std::string& name, int tolerance)
+{
+    const std::string path = GoldenPath(name);
+    std::string difference = Difference(pixels, path, tolerance);
+    if (!difference.empty() && test_support::UpdatingGoldens()) {
+        WriteGolden(pixels, path);
+        return std::string();
+    }
+    return difference;
 }
 
 } // namespace render_support

@@ -56,8 +56,9 @@ std::unique_ptr<vexo::lib3d::hard::Texture> MakeTexture(Hardware& hardware, int 
 vexo::math::Matrix PixelProjection(float width, float height);
 
 // Compares the pixels' RGB with the golden picture tests/data/render/<name>.ppm,
-// each channel within tolerance. With VEXO_WRITE_GOLDEN=1 in the environment
-// a missing golden picture is written instead (and the comparison passes).
+// each channel within tolerance. With VEXO_UPDATE_GOLDEN=1 in the environment
+// a missing or differing golden picture is written instead (and the
+// comparison passes).
 // Answers an empty text on a match, else what differs.
 std::string CompareGolden(const Pixels& pixels, const std::string& name, int tolerance = 2);
 

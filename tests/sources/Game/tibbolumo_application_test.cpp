@@ -25,7 +25,7 @@
 #include "sources/Game/Level/LinksRenderer.h"
 #include "sources/Game/Screens/MainMenuScreen.h"
 #include "sources/Game/Services/Profile.h"
-#include "sources/Game/ResourceLayout.h"
+#include "tests/support/data_package.h"
 #include "tests/support/render_support.h"
 #include "tests/support/scene_app.h"
 #include "tests/support/temp_folder.h"
@@ -40,7 +40,6 @@
 #include "vexo/mp/particle_system.h"
 #include "vexo/random.h"
 #include "vexo/resource/provider.h"
-#include "vexo/resource/provider_zip.h"
 #include "vexo/window.h"
 
 namespace {
@@ -67,7 +66,7 @@ std::string ProfilePath()
 
 std::unique_ptr<vexo::resource::ResourceProvider> Package()
 {
-    return ResourceLayout::Build(vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
+    return test_support::GameResources();
 }
 
 TibboLumoApplication::Parameters GameParameters()

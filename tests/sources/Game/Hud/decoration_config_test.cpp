@@ -10,12 +10,12 @@
 #include <string>
 
 #include "sources/Game/Hud/DecorationConfig.h"
+#include "tests/support/data_package.h"
 #include "tests/support/xml_test_support.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"
-#include "vexo/resource/provider_zip.h"
 
 namespace {
 
@@ -137,9 +137,7 @@ TEST(DecorationConfig, FilesThatDoNotLoadThrowAndLeaveNothing)
 TEST(DecorationConfig, TheGamesTableHasItsFourEnvironments)
 {
     const vexo::resource::Manager::Creator package([] {
-        return std::unique_ptr<vexo::resource::ResourceProvider>(vexo::resource::StrictPrefixAdapter::Create(
-            vexo::filesystem::String("common/"),
-            vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE))));
+        return test_support::DataPackage();
     });
     const DecorationConfig config(vexo::filesystem::String("data/decorations/decorations.xml"));
     for (const char* name : {"Day", "Night", "Underwater", "Air"})

@@ -216,10 +216,7 @@ struct MonsterLevel {
         const std::string text =
             leveltest::LevelFile(leveltest::Boundaries() + leveltest::Layer("Shapes", item),
                                  goal ? leveltest::Prop("starCountGoal", std::to_string(goal)) : std::string());
-        LevelLoader loader(text.data(), static_cast<int>(text.size()));
-        level = loader.CreateLevel();
-        level->SetScreen(&stage.screen, &stage.site);
-        level->Attach(stage.site.Layer("Default"), stage.site.Layer("Tutorial"));
+        level = leveltest::PlaceLevel(text, stage.site, &stage.screen);
         monster = dynamic_cast<Monster*>(level->GetShapes().at(0).get());
     }
     leveltest::Stage stage;

@@ -17,6 +17,7 @@
 #include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Level/Shape.h"
+#include "tests/support/data_package.h"
 #include "tests/support/level_site.h"
 #include "tests/support/scene_painter.h"
 #include "vexo/animate/soul.h"
@@ -29,7 +30,6 @@
 #include "vexo/lib3d/node/root.h"
 #include "vexo/random.h"
 #include "vexo/resource/provider.h"
-#include "vexo/resource/provider_zip.h"
 #include "vexo/text/dictionary.h"
 #include "vexo/time.h"
 
@@ -39,9 +39,7 @@ constexpr float kStep = 1.0f / 30;
 
 std::unique_ptr<vexo::resource::ResourceProvider> Package()
 {
-    return vexo::resource::StrictPrefixAdapter::Create(
-        vexo::filesystem::String("common/"),
-        vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
+    return test_support::DataPackage();
 }
 
 // Twelve candies and a monster on the floor of a level of that environment,
@@ -92,10 +90,7 @@ public:
         vexo::SeedRand(3);
         site.LoadGameScreen();
         const std::string text = LevelText(environment);
-        LevelLoader loader(text.data(), static_cast<int>(text.size()));
-        level = loader.CreateLevel();
-        level->SetScreen(nullptr, &site);
-        level->Attach(site.Layer("Default"), site.Layer("Tutorial"));
+        level = leveltest::PlaceLevel(text, site);
         level->Start();
     }
     ~Play()

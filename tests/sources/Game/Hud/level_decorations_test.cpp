@@ -34,10 +34,7 @@ std::unique_ptr<Level> Attached(Stage& stage, const char* environment)
     const std::string text =
         leveltest::LevelFile(leveltest::Boundaries() + leveltest::Layer("Shapes", leveltest::Candy("a", 300, 200)),
                              leveltest::Prop("levelType", environment));
-    LevelLoader loader(text.data(), static_cast<int>(text.size()));
-    auto level = loader.CreateLevel();
-    level->SetScreen(&stage.screen, &stage.site);
-    level->Attach(stage.site.Layer("Default"), stage.site.Layer("Tutorial"));
+    auto level = leveltest::PlaceLevel(text, stage.site, &stage.screen);
     return level;
 }
 

@@ -105,10 +105,7 @@ struct Stage {
                                      "<asset_name>level/items/candy/Starred/1</asset_name>" + leveltest::Props(""));
         const std::string text = leveltest::LevelFile(leveltest::Boundaries() + leveltest::Layer("Shapes", items),
                                                       leveltest::Prop("starCountGoal", "5"));
-        LevelLoader loader(text.data(), static_cast<int>(text.size()));
-        level = loader.CreateLevel();
-        level->SetScreen(&stage.screen, &stage.site);
-        level->Attach(stage.site.Layer("Default"), stage.site.Layer("Tutorial"));
+        level = leveltest::PlaceLevel(text, stage.site, &stage.screen);
     }
     Monster& At(int i) { return *dynamic_cast<Monster*>(level->GetShapes().at(i).get()); }
 

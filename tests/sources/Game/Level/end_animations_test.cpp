@@ -47,10 +47,7 @@ struct EndStage : Stage {
     std::unique_ptr<Level> Make(const std::string& shapes)
     {
         const std::string text = LevelFile(Boundaries() + Layer("Shapes", shapes), Prop("gravity", "0"));
-        LevelLoader loader(text.data(), static_cast<int>(text.size()));
-        std::unique_ptr<Level> level = loader.CreateLevel();
-        level->SetScreen(&screen, &site);
-        level->Attach(site.Layer("Default"), site.Layer("Tutorial"));
+        std::unique_ptr<Level> level = leveltest::PlaceLevel(text, site, &screen);
         return level;
     }
 

@@ -10,12 +10,12 @@
 #include "sources/Game/Level/LevelScreen.h"
 #include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
+#include "tests/support/data_package.h"
 #include "tests/support/level_site.h"
 #include "tests/support/xml_test_support.h"
 #include "vexo/lib3d/creator.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"
-#include "vexo/resource/provider_zip.h"
 
 namespace leveltest {
 
@@ -55,9 +55,7 @@ public:
               auto memory = std::make_unique<xmltest::MemoryProvider>();
               memory->files["data/sizes.xml"] = R"(<Sizes><GameField Width="960" Height="720"/></Sizes>)";
               memory->files["data/default.camera"] = R"(<Camera><CameraParallel Width="1024" Height="768"/></Camera>)";
-              auto package = vexo::resource::StrictPrefixAdapter::Create(
-                  vexo::filesystem::String("common/"),
-                  vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
+              auto package = test_support::DataPackage();
               return std::unique_ptr<vexo::resource::ResourceProvider>(
                   vexo::resource::PriorityProvider::Create(std::move(memory), std::move(package)));
           }),

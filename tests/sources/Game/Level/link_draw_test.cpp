@@ -13,10 +13,10 @@
 #include "sources/Game/Level/LinkNode.h"
 #include "sources/Game/Level/LinksRenderer.h"
 #include "sources/Game/Level/Shape.h"
+#include "tests/support/data_package.h"
 #include "tests/support/scene_painter.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/resource/provider.h"
-#include "vexo/resource/provider_zip.h"
 
 namespace {
 
@@ -28,9 +28,7 @@ std::unique_ptr<vexo::resource::ResourceProvider> Resources()
 {
     return vexo::resource::PriorityProvider::Create(
         scene_painter::FolderResources(std::string(VEXO_TEST_DATA) + "/scenes/draw"),
-        vexo::resource::StrictPrefixAdapter::Create(
-            vexo::filesystem::String("common/"),
-            vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE))));
+        test_support::DataPackage());
 }
 
 // A link sprite as a link makes it, placed by hand.

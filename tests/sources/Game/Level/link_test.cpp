@@ -41,8 +41,7 @@ std::unique_ptr<Level> RunLevel(Stage& stage, const std::string& items)
     level->GetWorld().SetGravity(0.0f);
     level->SetScreen(&stage.screen, &stage.site);
     level->Attach(stage.site.Layer("Default"), stage.site.Layer("Tutorial"));
-    level->Start();
-    stage.site.Layer("Default")->get_broadcast().broadcast(vexo::Atom("OnStart"), false);
+    leveltest::StartLevel(*level, stage.site);
     return level;
 }
 

@@ -15,6 +15,7 @@
 #include "sources/Game/Level/LinkRegistry.h"
 #include "sources/Game/Level/Obstacles.h"
 #include "sources/Game/Services/SizeManager.h"
+#include "tests/support/data_package.h"
 #include "tests/support/xml_test_support.h"
 #include "vexo/atom.h"
 #include "vexo/lib3d/creator.h"
@@ -22,7 +23,6 @@
 #include "vexo/physics/world.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"
-#include "vexo/resource/provider_zip.h"
 
 namespace shapetest {
 
@@ -66,9 +66,7 @@ public:
               // and default.camera): radius 35, a 768-pixel-high camera.
               memory->files["data/sizes.xml"] = R"(<Sizes><GameField Width="960" Height="720"/></Sizes>)";
               memory->files["data/default.camera"] = R"(<Camera><CameraParallel Width="1024" Height="768"/></Camera>)";
-              auto package = vexo::resource::StrictPrefixAdapter::Create(
-                  vexo::filesystem::String("common/"),
-                  vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
+              auto package = test_support::DataPackage();
               return std::unique_ptr<vexo::resource::ResourceProvider>(
                   vexo::resource::PriorityProvider::Create(std::move(memory), std::move(package)));
           }),

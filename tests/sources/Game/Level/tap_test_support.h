@@ -57,12 +57,8 @@ public:
         vexo::SeedRand(seed);
         const std::string text =
             leveltest::LevelFile(leveltest::Boundaries(), leveltest::Prop("gravity", "0") + properties);
-        LevelLoader loader(text.data(), static_cast<int>(text.size()));
-        level = loader.CreateLevel();
-        level->SetScreen(&stage.screen, &stage.site);
-        level->Attach(stage.site.Layer("Default"), stage.site.Layer("Tutorial"));
-        level->Start();
-        stage.site.Layer("Default")->get_broadcast().broadcast(vexo::Atom("OnStart"), false);
+        level = leveltest::PlaceLevel(text, stage.site, &stage.screen);
+        leveltest::StartLevel(*level, stage.site);
     }
     ~Field()
     {

@@ -23,15 +23,14 @@
 #include "sources/Game/Screens/GameScreen.h"
 #include "sources/Game/Services/LevelManager.h"
 #include "sources/Game/Screens/MenuScreen.h"
-#include "sources/Game/ResourceLayout.h"
 #include "sources/Game/TibboLumoApplication.h"
+#include "tests/support/data_package.h"
 #include "tests/support/scene_test_support.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wait.h"
 #include "vexo/random.h"
 #include "vexo/resource/provider.h"
 #include "tests/support/scene_test_support.h"
-#include "vexo/resource/provider_zip.h"
 
 namespace gamescreentest {
 
@@ -77,8 +76,7 @@ protected:
 private:
     static std::unique_ptr<vexo::resource::ResourceProvider> Package()
     {
-        return ResourceLayout::Build(
-            vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
+        return test_support::GameResources();
     }
     static Parameters MakeParameters()
     {

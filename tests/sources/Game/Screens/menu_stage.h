@@ -19,8 +19,8 @@
 #include "sources/Game/Screens/LevelSelectScreen.h"
 #include "sources/Game/Screens/MainMenuScreen.h"
 #include "sources/Game/Services/Preloader.h"
-#include "sources/Game/ResourceLayout.h"
 #include "sources/Game/Screens/SplashScreen.h"
+#include "tests/support/data_package.h"
 #include "tests/support/memory_hardware.h"
 #include "tests/support/xml_test_support.h"
 #include "tests/support/wait.h"
@@ -35,7 +35,6 @@
 #include "vexo/mp/particle_system.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"
-#include "vexo/resource/provider_zip.h"
 #include "vexo/time.h"
 #include "vexo/xml/stream.h"
 
@@ -70,8 +69,7 @@ public:
                   R"(<Screen><Scene><Cameras><Resource Path="data/screens/menu.camera"/></Cameras>)"
                   R"(<Resource Path="stub.scene"/></Scene></Screen>)";
               // The game's own layout over the package (plain files last).
-              auto package = ResourceLayout::Build(
-                  vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
+              auto package = test_support::GameResources();
               return std::unique_ptr<vexo::resource::ResourceProvider>(
                   vexo::resource::PriorityProvider::Create(std::move(memory), std::move(package)));
           })

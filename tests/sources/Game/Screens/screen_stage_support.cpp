@@ -13,6 +13,7 @@
 #include "sources/Game/Screens/CreditsScreen.h"
 #include "sources/Game/Screens/GameCompleteScreen.h"
 #include "sources/Game/Screens/LoadingScreen.h"
+#include "tests/support/data_package.h"
 #include "tests/support/test_window.h"
 #include "tests/support/wait.h"
 #include "vexo/animate/soul.h"
@@ -23,7 +24,6 @@
 #include "vexo/lib3d/material/precache.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/resource/provider.h"
-#include "vexo/resource/provider_zip.h"
 #include "vexo/time.h"
 #include "vexo/xml/stream.h"
 
@@ -91,9 +91,7 @@ ScreenStage::ScreenStage(int width, int height)
     m_services = std::make_unique<Services>([this] {
         auto memory = std::make_unique<xmltest::MemoryProvider>();
         m_memory = memory.get();
-        auto package = vexo::resource::StrictPrefixAdapter::Create(
-            vexo::filesystem::String("common/"),
-            vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
+        auto package = test_support::DataPackage();
         return std::unique_ptr<vexo::resource::ResourceProvider>(
             vexo::resource::PriorityProvider::Create(std::move(memory), std::move(package)));
     });

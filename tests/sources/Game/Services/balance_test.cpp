@@ -7,8 +7,8 @@
 #include <string>
 
 #include "sources/Game/Services/Balance.h"
+#include "tests/support/data_package.h"
 #include "tests/support/xml_test_support.h"
-#include "vexo/resource/provider_zip.h"
 #include "vexo/xml/stream.h"
 
 namespace {
@@ -90,8 +90,7 @@ TEST(BalancePackage, ThePackagedFileHoldsTheDefaults)
 {
     vexo::xml::Creator xml;
     vexo::resource::Manager::Creator resources([] {
-        return vexo::resource::StrictPrefixAdapter::Create(
-            String("common/"), vexo::resource::ProviderZip::Create(String(VEXO_DATA_PACKAGE)));
+        return test_support::DataPackage();
     });
     ASSERT_NE(vexo::resource::Manager::CreateResource(String("data/balance.xml")), nullptr);
     Balance balance(String("data/balance.xml"));

@@ -11,10 +11,10 @@
 #include "sources/Game/Services/Analytics.h"
 #include "sources/Game/Services/LevelManager.h"
 #include "sources/Game/Services/Profile.h"
+#include "tests/support/data_package.h"
 #include "tests/support/profile_support.h"
 #include "tests/support/temp_folder.h"
 #include "vexo/gluck.h"
-#include "vexo/resource/provider_zip.h"
 
 namespace {
 
@@ -272,9 +272,7 @@ TEST_F(LevelManagerTest, FillingReadsOnlyUnreadTypesAndAMissingFileIsTriedAgainN
 TEST(LevelContent, SevenLevelsWithTheirTypes)
 {
     vexo::resource::Manager::Creator resources([] {
-        return vexo::resource::StrictPrefixAdapter::Create(
-            vexo::filesystem::String("common/"),
-            vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
+        return test_support::DataPackage();
     });
     LevelManager levels;
     levels.FillLevelTypes();

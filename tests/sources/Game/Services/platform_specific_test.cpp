@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "sources/Game/Services/PlatformSpecific.h"
+#include "tests/support/data_package.h"
 #include "tests/support/temp_folder.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/resource/provider.h"
-#include "vexo/resource/provider_zip.h"
 #include "vexo/resource/resource.h"
 
 namespace {
@@ -106,9 +106,7 @@ TEST_F(PlatformSpecificTest, FilesAreReadAndAMissingOneGivesTheDefaults)
 // our copyright, and no remote settings address (the demo asks no server).
 TEST_F(PlatformSpecificTest, TheDataPackageHoldsTheDemoSettings)
 {
-    auto package = vexo::resource::StrictPrefixAdapter::Create(
-        vexo::filesystem::String("common/"),
-        vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
+    auto package = test_support::DataPackage();
     const auto resource = package->Open(vexo::filesystem::String("data/platform_specific.xml"));
     ASSERT_TRUE(resource);
     std::vector<std::uint8_t> bytes;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "sources/Game/Services/Preloader.h"
-#include "sources/Game/ResourceLayout.h"
+#include "tests/support/data_package.h"
 #include "tests/support/texture_test_support.h"
 #include "tests/support/xml_test_support.h"
 #include "vexo/font/generic_font.h"
@@ -20,7 +20,6 @@
 #include "vexo/lib3d/material/texture_frame.h"
 #include "vexo/mp/creator.h"
 #include "vexo/mp/particle_system.h"
-#include "vexo/resource/provider_zip.h"
 
 namespace {
 
@@ -77,8 +76,7 @@ private:
 struct Services : public virtual vexo::lib3d::Creator, public virtual mp::Creator {
     explicit Services(CountingProvider*& counting)
         : vexo::resource::Manager::Creator([&counting] {
-              auto provider = std::make_unique<CountingProvider>(ResourceLayout::Build(
-                  vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE))));
+              auto provider = std::make_unique<CountingProvider>(test_support::GameResources());
               counting = provider.get();
               return provider;
           })

@@ -10,13 +10,13 @@
 #include "sources/Game/Tutorials/TutorialCircle.h"
 #include "sources/Game/Tutorials/TutorialLinkNode.h"
 #include "sources/Game/Tutorials/TutorialNode.h"
+#include "tests/support/data_package.h"
 #include "tests/support/scene_painter.h"
 #include "tests/support/xml_test_support.h"
 #include "tutorial_test_support.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/resource/provider.h"
-#include "vexo/resource/provider_zip.h"
 
 namespace {
 
@@ -32,9 +32,7 @@ public:
         : painter(320, 240, [this] {
               auto memory = std::make_unique<xmltest::MemoryProvider>();
               m_memory = memory.get();
-              auto package = vexo::resource::StrictPrefixAdapter::Create(
-                  vexo::filesystem::String("common/"),
-                  vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
+              auto package = test_support::DataPackage();
               return std::unique_ptr<vexo::resource::ResourceProvider>(
                   vexo::resource::PriorityProvider::Create(std::move(memory), std::move(package)));
           })

@@ -16,6 +16,7 @@
 #include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Services/LevelProfile.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
+#include "tests/support/data_package.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"
 #include "vexo/text/dictionary.h"
@@ -68,9 +69,7 @@ class Stage {
 public:
     Stage()
         : resources([this] {
-              auto front = std::make_unique<FrontProvider>(vexo::resource::StrictPrefixAdapter::Create(
-                  vexo::filesystem::String("common/"),
-                  vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE))));
+              auto front = std::make_unique<FrontProvider>(test_support::DataPackage());
               m_front = front.get();
               front->memory.files["data/sizes.xml"] = R"(<Sizes><GameField Width="960" Height="720"/></Sizes>)";
               front->memory.files["data/default.camera"] =

@@ -3,13 +3,14 @@
 // ".xm" source and compared sample for sample with checked-in WAVE files
 // (which `sound2wav` must reproduce byte for byte from the ".xm" files).
 //
-// XM_WRITE_GOLDEN=1 rewrites tests/data/xm/*.xm and *.wav from this file.
+// VEXO_UPDATE_GOLDEN=1 rewrites tests/data/xm/*.xm and *.wav from this file.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/golden.h"
 #include "vexo/noise/data_source_xm.h"
 #include "xm_test_support.h"
 
@@ -160,7 +161,7 @@ void Golden(const std::string& name, const Module& module)
 {
     const std::string bytes = Write(module);
     const std::string wave = Decode(bytes);
-    if (std::getenv("XM_WRITE_GOLDEN")) {
+    if (test_support::UpdatingGoldens()) {
         std::ofstream(Path(name + ".xm"), std::ios::binary) << bytes;
         std::ofstream(Path(name + ".wav"), std::ios::binary) << wave;
     }

@@ -1,0 +1,12 @@
+# The platform layer's tests.
+vexo_add_test_folder(platform_tests ${CMAKE_CURRENT_LIST_DIR} platform_internal)
+# A process owning one window, for the tests of windows across processes.
+add_executable(window_owner ${CMAKE_CURRENT_LIST_DIR}/win32/window_owner.cpp)
+target_link_libraries(window_owner PRIVATE platform)
+target_compile_definitions(platform_tests PRIVATE WINDOW_OWNER="$<TARGET_FILE:window_owner>")
+add_dependencies(platform_tests window_owner)
+# The dialogs once more where there is no X server: on SDL's offscreen video
+# driver, which draws into memory (the golden picture must come out the same).
+add_test(NAME platform_tests.dialogs_on_the_offscreen_driver COMMAND platform_tests --gtest_filter=Dialogs.*)
+set_tests_properties(platform_tests.dialogs_on_the_offscreen_driver PROPERTIES
+                     ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=" TIMEOUT 300)

@@ -1,0 +1,130 @@
+# gameprobe [--seed N] [--level N] [--level-file PATH] STEP...: the game's application over the
+# build's data package, driven by scripted steps, its screens, windows,
+# exits and level events printed (tools/gameprobe/gameprobe.cpp).
+add_executable(gameprobe ${CMAKE_CURRENT_LIST_DIR}/gameprobe.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/gameprobe_steps.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/gameprobe_play.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/gameprobe_state.cpp)
+target_link_libraries(gameprobe PRIVATE tibbolumo_game vexo_test_support)
+target_compile_definitions(gameprobe PRIVATE VEXO_DATA_PACKAGE="${VEXO_DATA_PACKAGE}")
+add_dependencies(gameprobe content_package)
+# The checks' picture comparison (tools/gameprobe/gameprobe_ppmdiff.cpp).
+add_executable(gameprobe_ppmdiff ${CMAKE_CURRENT_LIST_DIR}/gameprobe_ppmdiff.cpp)
+
+# gameprobe.NAME: see tools/gameprobe/gameprobe_check.cmake. EXPECT is a
+# regular expression over the whole output (empty: anything), SHOTS pairs a
+# picture the steps write (in the check's own folder) with its golden in the
+# archive tests/data/gameprobe/NAME.tar.gz.
+function(vexo_gameprobe_test name status expect error shots)
+  set(_goldens "")
+  if(shots)
+    set(_goldens ${PROJECT_SOURCE_DIR}/tests/data/gameprobe/${name}.tar.gz)
+  endif()
+  add_test(NAME gameprobe.${name}
+           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> "-DARGS=${ARGN}" -DSTATUS=${status}
+                   "-DEXPECT=${expect}" "-DERROR=${error}" "-DSHOTS=${shots}" "-DGOLDENS=${_goldens}"
+                   -DPPMDIFF=$<TARGET_FILE:gameprobe_ppmdiff>
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/${name}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/gameprobe_check.cmake)
+  set_tests_properties(gameprobe.${name} PROPERTIES TIMEOUT 300)
+endfunction()
+
+# A picture is taken, or a node pressed, a fixed count of frames after
+# `settle`: what a screen or window shows starts only once its pictures have
+# loaded on the background threads, however long that takes.
+# The flow starts on the game screen with level 1 (seed 1): a running level
+# six seconds after its start, when the candies dropped in have come to rest (each shot once the pictures have loaded), the back key's pause window, a second back key
+# resumes; then the level is played to its win and the finish window shows.
+# The sea behind the pause window keeps moving while the window waits for its
+# pictures, for as many frames as their loading takes: that shot may differ
+# in up to 12000 pixels.
+vexo_gameprobe_test(level1 0
+  "^0 activate GameScreen\n[0-9]+ level 1 start\n[0-9]+ window PauseWindow open\n[0-9]+ window PauseWindow close\n[0-9]+ finished won [0-9]+ [1-3] [0-9]+[.][0-9]\n[0-9]+ window FinishWindow open\n[0-9]+ window FinishWindow close\n[0-9]+ deleted GameScreen\n$"
+  "^$" "running.ppm=running.ppm;pause.ppm=pause.ppm=12000;finish.ppm=finish.ppm"
+  wait:level settle frames:360 shot:running.ppm back "wait:window PauseWindow open" settle frames:40 shot:pause.ppm back
+  "wait:window PauseWindow close" play "wait:window FinishWindow open" settle frames:150 shot:finish.ppm)
+# A level without a move (the test level idle_loss.xml played as level 7) is
+# lost by the idle timer: no star, the loss window; its back button leaves
+# through "Menu" for the level selection.
+vexo_gameprobe_test(loss 0
+  "^0 activate GameScreen\n[0-9]+ level 7 start\n[0-9]+ finished lost 0 0 [0-9]+[.][0-9]\n[0-9]+ window LooseWindow open\n[0-9]+ exit Menu\n[0-9]+ window LooseWindow close\n[0-9]+ deleted GameScreen\n[0-9]+ activate LevelSelectScreen\n"
+  "^$" "loss.ppm=loss.ppm"
+  --level 7 --level-file ${PROJECT_SOURCE_DIR}/tests/data/levels/idle_loss.xml "wait:window LooseWindow open" settle frames:60 shot:loss.ppm press:BackButton "wait:exit Menu" "wait:activate LevelSelectScreen")
+# Usage errors: status 2.
+vexo_gameprobe_test(usage 2 "" "^gameprobe: unknown step nothing\nusage: gameprobe " "" nothing)
+vexo_gameprobe_test(bad_tap 2 "" "^gameprobe: bad step tap:1\nusage: gameprobe " "" tap:1)
+# A node that is nowhere on screen: status 1.
+vexo_gameprobe_test(no_node 1 "" "^gameprobe: no node Nowhere on screen\n$" "" wait:level press:Nowhere)
+# The game as a player meets it: the logos, the main menu, the level
+# selection (pages 1 and 2), the QR-code window, level 1, its pause window's
+# way back to the level selection, and back to the main menu; the pictures
+# of the splash screen, the menu, both pages and the QR-code window.
+vexo_gameprobe_test(menus 0
+  "^0 activate SplashScreen\n[0-9]+ deleted SplashScreen\n[0-9]+ activate MainMenuScreen\n[0-9]+ exit Game\n[0-9]+ deleted MainMenuScreen\n[0-9]+ activate LevelSelectScreen\n[0-9]+ window QRCodeWindow open\n[0-9]+ window QRCodeWindow close\n[0-9]+ exit Game\n[0-9]+ deleted LevelSelectScreen\n[0-9]+ activate GameScreen\n[0-9]+ level 1 start\n[0-9]+ window PauseWindow open\n[0-9]+ exit Menu\n[0-9]+ window PauseWindow close\n[0-9]+ deleted GameScreen\n[0-9]+ activate LevelSelectScreen\n[0-9]+ exit Menu\n[0-9]+ deleted LevelSelectScreen\n[0-9]+ activate MainMenuScreen\n[0-9]+ deleted MainMenuScreen\n$"
+  "^$"
+  "splash.ppm=splash.ppm;menu.ppm=menu.ppm;levels1.ppm=levels1.ppm;levels2.ppm=levels2.ppm;qr.ppm=qr.ppm"
+  --start Splash settle frames:150 shot:splash.ppm "wait:activate MainMenuScreen" settle frames:150 shot:menu.ppm
+  press:PlayButton "wait:activate LevelSelectScreen" settle frames:90 shot:levels1.ppm
+  press:ButtonRight settle frames:90 shot:levels2.ppm
+  press:ButtonQRCode "wait:window QRCodeWindow open" settle frames:60 shot:qr.ppm
+  press:BackButton "wait:window QRCodeWindow close" press:ButtonLeft settle frames:60 "press:LevelButton#1" "wait:level 1 start"
+  frames:60 back "wait:window PauseWindow open" settle frames:60 press:Exit "wait:activate LevelSelectScreen"
+  settle frames:60 back "wait:activate MainMenuScreen")
+# press:NODE#K: the K-th node of the name; past the last one the step fails.
+vexo_gameprobe_test(press_nth 1 "" "^gameprobe: no node LevelButton on screen\n$" ""
+  --start LevelSelect settle "press:LevelButton#99")
+vexo_gameprobe_test(bad_press 2 "" "^gameprobe: bad step press:Dot#0\nusage: gameprobe " "" "press:Dot#0")
+# The main menu's exits to the credits, achievements and completion screens,
+# raised by name: the credits roll through and return to the main menu by
+# themselves; the achievements leave by the back key at once, the completion
+# screen by the back key through "Exit".
+vexo_gameprobe_test(credits_screens 0
+  "[0-9]+ activate MainMenuScreen\n[0-9]+ exit Credits\n[0-9]+ deleted MainMenuScreen\n[0-9]+ activate CreditsScreen\n[0-9]+ exit Menu\n[0-9]+ deleted CreditsScreen\n[0-9]+ activate MainMenuScreen\n[0-9]+ exit Achievements\n[0-9]+ deleted MainMenuScreen\n[0-9]+ activate AchievementsScreen\n[0-9]+ exit Menu\n[0-9]+ deleted AchievementsScreen\n[0-9]+ activate MainMenuScreen\n[0-9]+ exit GameComplete\n[0-9]+ deleted MainMenuScreen\n[0-9]+ activate GameCompleteScreen\n[0-9]+ exit Exit\n[0-9]+ deleted GameCompleteScreen\n[0-9]+ activate MainMenuScreen\n"
+  "^$" ""
+  --start MainMenu "wait:activate MainMenuScreen" exit:Credits "wait:exit Menu" "wait:activate MainMenuScreen"
+  exit:Achievements "wait:activate AchievementsScreen" frames:30 back "wait:activate MainMenuScreen"
+  exit:GameComplete "wait:activate GameCompleteScreen" frames:30 back "wait:activate MainMenuScreen")
+# The players: the greedy one (the largest group every 30 frames) wins level
+# 2; the random one (a random candy every 30 frames, its own generator
+# seeded by --seed) plays it to an end. A play step names no other player.
+vexo_gameprobe_test(play_greedy 0 "\n[0-9]+ finished won [0-9]+ [1-3] [0-9]+[.][0-9]\n" "^$" ""
+  --level 2 wait:level play:greedy)
+vexo_gameprobe_test(play_random 0 "\n[0-9]+ finished (won [0-9]+ [1-3]|lost [0-9]+ 0) [0-9]+[.][0-9]\n" "^$" ""
+  --seed 3 --level 2 wait:level play:random)
+vexo_gameprobe_test(bad_play 2 "" "^gameprobe: bad step play:clever\nusage: gameprobe " "" play:clever)
+# --level-file needs a level of the catalogue to stand in for.
+vexo_gameprobe_test(level_file_no_level 1 "" "^gameprobe: no level 99 for x[.]xml\n$" ""
+  --level 99 --level-file x.xml wait:level)
+# A step that names no exit is refused.
+vexo_gameprobe_test(bad_exit 2 "" "^gameprobe: bad step exit:\nusage: gameprobe " "" exit:)
+
+# gameprobe.field_state.LEVEL.WxH: the level played for 60 s of game time at
+# that client size, three random taps (seed 1) and one "state" a second;
+# gameprobe_fieldcheck finds what the player could not see or tap (shapes
+# out of the field or under the ground, links joined to nothing, shapes
+# not drawn, collected monsters left behind). One test per level and size,
+# so that they run side by side.
+add_executable(gameprobe_fieldcheck ${CMAKE_CURRENT_LIST_DIR}/gameprobe_fieldcheck.cpp)
+function(vexo_gameprobe_field_test level width height)
+  set(_steps "")
+  foreach(_second RANGE 1 60)
+    list(APPEND _steps taps:3 state)
+  endforeach()
+  set(_name gameprobe.field_state.${level}.${width}x${height})
+  add_test(NAME ${_name}
+           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe>
+                   "-DARGS=--level;${level};--size;${width}x${height};wait:level;${_steps}"
+                   -DCHECK=$<TARGET_FILE:gameprobe_fieldcheck> -DWIDTH=${width} -DHEIGHT=${height}
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/field_state_${level}_${width}x${height}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/gameprobe_field_check.cmake)
+  set_tests_properties(${_name} PROPERTIES TIMEOUT 600)
+endfunction()
+foreach(_level RANGE 1 7)
+  vexo_gameprobe_field_test(${_level} 1024 768)
+  vexo_gameprobe_field_test(${_level} 1280 1024)
+endforeach()
+# The start caption shows when the level starts and is gone five seconds
+# later (the texts after the state hold no "StartLabel").
+vexo_gameprobe_test(start_caption 0
+  "\n[0-9]+ text StartLabel Level 3\n.*\n[0-9]+ collected [0-9]+\n([0-9]+ text ([^S]|S[^t])[^\n]*\n)*[0-9]+ deleted GameScreen\n$"
+  "^$" "" --level 3 wait:level texts frames:300 state texts)

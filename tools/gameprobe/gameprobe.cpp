@@ -1,0 +1,767 @@
+// gameprobe [--seed N] [--level N] [--level-file PATH] [--start ENTRY] [--size WxH] [--realtime]
+//           [--clock] STEP...
+//
+// Runs the game's application over the build's data package in a 1024 x 768
+// window (--size WxH: that client size; windowed, only injected input), frames of exactly 1/60 s (with
+// --realtime: the measured time since the previous frame, limited as the
+// framework limits it, so the run takes as long as a player's), the
+// game's random generator seeded with N (default 1) where the game seeds it;
+// --level N plays level N first (the game screen's currentLevel); --start
+// ENTRY starts the screen flow on that entry (default "Game", the game
+// screen; "Splash" starts the game as a player meets it); --level-file PATH
+// reads the file PATH wherever the game reads the file of level N (the
+// --level number, default 1), so that a test's level plays in its place. The steps
+// (gameprobe_steps.h) run in order; after the last one the window closes and
+// the game ends, with status 0.
+//
+// Output, one line per event, F the frame (0: start-up):
+//   F activate CLASS          a screen's back end became current
+//   F deleted CLASS           the current screen was replaced (or shut down)
+//   F exit NAME               a screen or window raised the exit
+//   F window NAME open|close  a window over the current screen
+//   F level N start           the game screen started its level
+//   F finished won|lost SCORE STARS TIME
+//                             the level ended: its score, the stars this
+//                             play earned (0 for a loss) and the level's
+//                             time in seconds with one decimal
+//   F text NODE TEXT          a visible text node (the "texts" step)
+//   F field|ground|shape|link|collected ...
+//                             the running level as drawn (the "state"
+//                             step, gameprobe_state.h)
+// With --clock every line ends with " @MS", the wall milliseconds since the
+// probe started.
+//
+// Errors: an engine error ("place: description"), a step that cannot act or
+// is not done within 36,000 frames (and three minutes): the message on
+// stderr, status 1; bad arguments: usage, status 2.
+#include <cxxabi.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <set>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "game/src/game_definition.h"
+#include "game/src/layer.h"
+#include "game/src/root.h"
+#include "game/src/screen.h"
+#include "game/src/services/screen_switcher.h"
+#include "game/src/window_manager.h"
+#include "game/src/windows/window_base.h"
+#include "gameprobe_play.h"
+#include "gameprobe_state.h"
+#include "gameprobe_steps.h"
+#include "platform/win32/user.h"
+#include "platform/win32/user_test_hooks.h"
+#include "sources/Game/Windows/FinishWindow.h"
+#include "sources/Game/Screens/GameScreen.h"
+#include "sources/Game/Services/HotkeyManager.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Services/LevelManager.h"
+#include "sources/Game/Screens/MenuScreen.h"
+#include "sources/Game/TibboLumoApplication.h"
+#include "sources/Game/TibboLumoEnvironment.h"
+#include "tests/support/data_package.h"
+#include "tests/support/render_support.h"
+#include "tests/support/scene_test_support.h"
+#include "vexo/converter.h"
+#include "vexo/environment.h"
+#include "vexo/gluck.h"
+#include "vexo/lib3d/hard/directx8/hardware.h"
+#include "vexo/lib3d/material/precache.h"
+#include "vexo/lib3d/node/camera.h"
+#include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/text.h"
+#include "vexo/random.h"
+#include "vexo/resource/provider.h"
+
+namespace {
+
+namespace hooks = platform::win32_test;
+
+constexpr float kFrameTime = 1.0f / 60.0f;
+// A step not done within this many frames fails the run, once it has also
+// run for this long: frames pass quickly while a screen waits for pictures
+// that background threads load, and a busy machine loads slowly.
+constexpr int kStepFrameLimit = 36000;
+constexpr std::chrono::seconds kStepTimeLimit{180};
+
+int g_frame = 0;
+unsigned g_seed = 1;
+bool g_clock = false;
+bool g_realtime = false;
+const std::chrono::steady_clock::time_point g_started = std::chrono::steady_clock::now();
+// Every line printed (frame number left out).
+std::vector<std::string> g_lines;
+// --level-file: the file read in place of the level's own ("" for none).
+std::string g_levelFile;
+int g_levelFileNumber = 1;
+// The resource name it answers, set once the catalogue is read.
+std::string g_levelResource;
+
+void Print(const std::string& line)
+{
+    if (g_clock) {
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g_started).count();
+        std::printf("%d %s @%lld\n", g_frame, line.c_str(), static_cast<long long>(ms));
+    } else {
+        std::printf("%d %s\n", g_frame, line.c_str());
+    }
+    std::fflush(stdout);
+    g_lines.push_back(line);
+}
+
+void OnExit(const std::string& name)
+{
+    Print("exit " + name);
+}
+
+void OnStartupStep(const char* step)
+{
+    // The game seeds its generator from the clock; the probe's seed replaces it.
+    if (std::string(step) == "RandomSeeded")
+        vexo::SeedRand(g_seed);
+}
+
+std::string ClassName(const void* object, const std::type_info& type)
+{
+    (void)object;
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : type.name();
+    std::free(demangled);
+    return name;
+}
+
+// The resource name of the catalogue level's file ("data/levels/NAME.xml"),
+// or "" when the catalogue has no such level.
+std::string LevelResourceName(int number)
+{
+    LevelManager& levels = LevelManager::Instance();
+    return levels.Exists(number) ? "data/levels/" + levels.GetLevelProfile(number).fileName + ".xml" : std::string();
+}
+
+// --level-file: answers the level's resource name with the file; every
+// other name goes to the game's own layout.
+class LevelFileProvider : public vexo::resource::ResourceProvider {
+public:
+    LevelFileProvider(std::unique_ptr<vexo::resource::ResourceProvider> layout, std::string file)
+        : m_layout(std::move(layout)), m_file(std::move(file)), m_plain(vexo::resource::ProviderFile::Create())
+    {}
+
+    bool List(vexo::resource::ListVisitor& lister, const vexo::filesystem::String& folder) override
+    {
+        return m_layout->List(lister, folder);
+    }
+    std::unique_ptr<vexo::resource::Resource> Open(const vexo::filesystem::String& name) override
+    {
+        return IsLevel(name) ? m_plain->Open(vexo::filesystem::String(m_file)) : m_layout->Open(name);
+    }
+    vexo::filesystem::String Resolve(const vexo::filesystem::String& name) override
+    {
+        return IsLevel(name) ? m_plain->Resolve(vexo::filesystem::String(m_file)) : m_layout->Resolve(name);
+    }
+
+private:
+    static bool IsLevel(const vexo::filesystem::String& name)
+    {
+        const std::string& text = name.str();
+        return !g_levelResource.empty() && (text == g_levelResource || text == "/" + g_levelResource);
+    }
+
+    std::unique_ptr<vexo::resource::ResourceProvider> m_layout;
+    std::string m_file;
+    std::unique_ptr<vexo::resource::ResourceProvider> m_plain;
+};
+
+class ProbeApp : public TibboLumoApplication {
+public:
+    ProbeApp()
+        : vexo::logs::Creator("gameprobe"),
+          vexo::resource::Manager::Creator(&ProbeApp::Resources),
+          TibboLumoApplication(MakeParameters(), &ProbeApp::Resources)
+    {}
+
+    HWND Handle() { return GetWindowCreator().GetHandle(); }
+
+    // The flow entry to start on in place of the flow's own start ("" for
+    // the flow's own).
+    std::string startEntry;
+    // The frame to write when it is next presented ("" for none).
+    std::string shot;
+    std::string shotError;
+    bool presented = false;
+
+protected:
+    void DoInitialize(game::GameDefinition& definition) override
+    {
+        TibboLumoApplication::DoInitialize(definition);
+        // The root is built from the definition after this hook: its
+        // switcher starts on the entry named here.
+        if (!startEntry.empty() && definition.GetFlow()) {
+            scenetest::NoProvider none;
+            definition.GetFlow()->OnAttribute(none, "Start", startEntry);
+        }
+    }
+
+    void PresentFrame(vexo::lib3d::hard::Hardware& hardware) override
+    {
+        presented = true;
+        if (!shot.empty()) {
+            auto* d3d = dynamic_cast<vexo::lib3d::hard::directx8::Hardware*>(&hardware);
+            if (!d3d || !WritePpm(render_support::ReadBackBuffer(*d3d)))
+                shotError = "cannot write " + shot;
+            shot.clear();
+        }
+        TibboLumoApplication::PresentFrame(hardware);
+    }
+
+private:
+    static std::unique_ptr<vexo::resource::ResourceProvider> Resources()
+    {
+        auto layout = test_support::GameResources();
+        if (g_levelFile.empty())
+            return layout;
+        return std::make_unique<LevelFileProvider>(std::move(layout), g_levelFile);
+    }
+
+    static Parameters MakeParameters()
+    {
+        Parameters parameters;
+        parameters.caption = "gameprobe";
+        parameters.commandLine = "";
+        parameters.applicationName = "tibbolumo";
+        parameters.width = gameprobe::clientWidth;
+        parameters.height = gameprobe::clientHeight;
+        return parameters;
+    }
+
+    bool WritePpm(const render_support::Pixels& pixels)
+    {
+        std::FILE* file = std::fopen(shot.c_str(), "wb");
+        if (!file)
+            return false;
+        std::fprintf(file, "P6\n%d %d\n255\n", pixels.width, pixels.height);
+        for (std::uint32_t value : pixels.values) {
+            const unsigned char rgb[3] = {static_cast<unsigned char>(value >> 16),
+                                          static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
+            std::fwrite(rgb, 1, 3, file);
+        }
+        return std::fclose(file) == 0;
+    }
+};
+
+// "finished won|lost SCORE STARS TIME": the stars a win earns are the
+// completion's, the score goal's and the time goal's, as the finish window
+// records them.
+void PrintFinished(const Level& level)
+{
+    const float time = level.GetElapsedTime();
+    int stars = 0;
+    if (!level.IsLost()) {
+        const LevelSettings& settings = level.GetSettings();
+        stars = 1 + int(level.GetScore() >= settings.starScore) + int(FinishWindow::EarnsTimeStar(settings.starTime, time));
+    }
+    char tail[64];
+    std::snprintf(tail, sizeof tail, " %d %.1f", stars, static_cast<double>(time));
+    Print(std::string("finished ") + (level.IsLost() ? "lost " : "won ") + std::to_string(level.GetScore()) + tail);
+}
+
+// The player of a play step: "play", "play:greedy" or "play:random".
+gameprobe::Player MakePlayer(const gameprobe::Step& step)
+{
+    if (step.argument == "greedy")
+        return gameprobe::Player(gameprobe::Player::Greedy, g_seed);
+    if (step.argument == "random")
+        return gameprobe::Player(gameprobe::Player::Random, g_seed);
+    return gameprobe::Player();
+}
+
+// Whether the frame is drawn: while play:random or play:greedy runs only
+// every eighth frame (a balance run plays many levels to their end and
+// nobody looks at those frames; drawing now and then keeps the pictures
+// loading and the hints appearing as they do on screen).
+bool DrawsFrame(const std::vector<gameprobe::Step>& steps, std::size_t current)
+{
+    return current >= steps.size() || steps[current].kind != "play" || steps[current].argument.empty() || g_frame % 8 == 0;
+}
+
+// What the probe has seen of the game, compared frame by frame.
+class Watcher {
+public:
+    explicit Watcher(ProbeApp& app) : m_app(app) {}
+
+    void Poll()
+    {
+        game::Root* root = m_app.GetRoot();
+        game::services::ScreenSwitcher* switcher = root ? &root->GetSwitcher() : nullptr;
+        game::BaseScreen* screen = switcher ? switcher->GetCurrentScreen() : nullptr;
+        if (screen != m_screen) {
+            CloseAllWindows();
+            // A screen pushed onto the stack is kept, not deleted.
+            const std::size_t stack = switcher ? switcher->GetStackSize() : 0;
+            if (m_screen && stack <= m_stack)
+                Print("deleted " + m_class);
+            m_stack = stack;
+            m_screen = screen;
+            m_class = screen && screen->GetBackend() ? ClassName(screen->GetBackend(), typeid(*screen->GetBackend()))
+                                                     : std::string("?");
+            m_started = false;
+            m_finished = false;
+            if (screen)
+                Print("activate " + m_class);
+        }
+        PollWindows();
+        PollLevel();
+    }
+
+    // The game is shutting down: its current screen goes.
+    void Shutdown()
+    {
+        CloseAllWindows();
+        if (m_screen)
+            Print("deleted " + m_class);
+        m_screen = nullptr;
+    }
+
+    game::BaseScreen* GetScreen() const { return m_screen; }
+
+private:
+    struct Open {
+        std::weak_ptr<game::windows::WindowBase> window;
+        game::windows::WindowBase* raw;
+        std::string name;
+    };
+
+    void PollWindows()
+    {
+        std::vector<std::shared_ptr<game::windows::WindowBase>> now;
+        if (m_screen && m_screen->GetWindowManager())
+            now = m_screen->GetWindowManager()->GetOpenWindows();
+        for (auto it = m_open.begin(); it != m_open.end();) {
+            bool still = false;
+            for (const auto& window : now)
+                still = still || window.get() == it->raw;
+            if (!still || it->window.expired()) {
+                Print("window " + it->name + " close");
+                it = m_open.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const auto& window : now) {
+            bool known = false;
+            for (const Open& open : m_open)
+                known = known || open.raw == window.get();
+            if (!known) {
+                m_open.push_back({window, window.get(), window->GetName().GetName()});
+                Print("window " + window->GetName().GetName() + " open");
+            }
+        }
+    }
+
+    void CloseAllWindows()
+    {
+        for (const Open& open : m_open)
+            Print("window " + open.name + " close");
+        m_open.clear();
+    }
+
+    void PollLevel()
+    {
+        auto* game = m_screen ? dynamic_cast<GameScreen*>(m_screen->GetBackend()) : nullptr;
+        Level* level = game ? game->GetLevel() : nullptr;
+        if (!level)
+            return;
+        if (!m_started && game->IsStarted()) {
+            m_started = true;
+            Print("level " + std::to_string(level->GetNumber()) + " start");
+        }
+        if (!m_finished && level->IsFinished()) {
+            m_finished = true;
+            PrintFinished(*level);
+        }
+    }
+
+    ProbeApp& m_app;
+    game::BaseScreen* m_screen = nullptr;
+    std::string m_class;
+    std::size_t m_stack = 0;
+    std::vector<Open> m_open;
+    bool m_started = false;
+    bool m_finished = false;
+};
+
+// Counts the nodes of the step's name depth first from the node; the one
+// whose count reaches the step's index is answered.
+vexo::lib3d::node::Node* FindNth(vexo::lib3d::node::Node& node, const vexo::Atom& name, int& left)
+{
+    if (node.Name.Get() == name && --left == 0)
+        return &node;
+    for (vexo::lib3d::node::Node* child : node.get_children())
+        if (vexo::lib3d::node::Node* found = FindNth(*child, name, left))
+            return found;
+    return nullptr;
+}
+
+// The K-th node of the name in the layer set (top layer first), depth
+// first; `left` counts down across layer sets.
+bool FindInLayers(game::LayerSet* set, const gameprobe::Step& step, int& left, int& x, int& y)
+{
+    if (!set)
+        return false;
+    const auto& layers = set->GetLayers();
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        vexo::lib3d::node::Root* root = (*it)->GetRoot();
+        if (!root || !(*it)->GetCamera())
+            continue;
+        vexo::lib3d::node::Node* node = FindNth(*root, vexo::Atom(step.node), left);
+        if (!node)
+            continue;
+        const vexo::math::Rect<float> bounds = node->get_global_bounds();
+        const vexo::math::Vector2<float> point(bounds.x + bounds.width * step.fx, bounds.y + bounds.height * step.fy);
+        return gameprobe::LayerPointToClient(*(*it)->GetCamera(), point.x, point.y, x, y);
+    }
+    return false;
+}
+
+// The node's client pixel: the open windows, last opened first, then the screen.
+bool FindNodePoint(game::BaseScreen* screen, const gameprobe::Step& step, int& x, int& y)
+{
+    if (!screen)
+        return false;
+    int left = step.index;
+    if (game::WindowManager* windows = screen->GetWindowManager()) {
+        const auto& open = windows->GetOpenWindows();
+        for (auto it = open.rbegin(); it != open.rend(); ++it)
+            if (FindInLayers((*it)->GetLayers(), step, left, x, y))
+                return true;
+    }
+    return FindInLayers(screen->GetLayers(), step, left, x, y);
+}
+
+// Prints every visible text node under the node, depth first.
+void PrintTexts(vexo::lib3d::node::Node& node)
+{
+    if (!node.is_visible())
+        return;
+    if (auto* text = dynamic_cast<vexo::lib3d::node::Text*>(&node))
+        Print("text " + node.Name.Get().GetName() + " " + vexo::converter::WideToUtf8(text->get_text()));
+    for (vexo::lib3d::node::Node* child : node.get_children())
+        PrintTexts(*child);
+}
+
+void PrintLayerTexts(game::LayerSet* set)
+{
+    if (!set)
+        return;
+    for (const auto& layer : set->GetLayers())
+        if (vexo::lib3d::node::Root* root = layer->GetRoot())
+            PrintTexts(*root);
+}
+
+// The screen's texts, then those of its open windows in opening order.
+void PrintScreenTexts(game::BaseScreen* screen)
+{
+    if (!screen)
+        return;
+    PrintLayerTexts(screen->GetLayers());
+    if (game::WindowManager* windows = screen->GetWindowManager())
+        for (const auto& window : windows->GetOpenWindows())
+            PrintLayerTexts(window->GetLayers());
+}
+
+// Every window over the screen has appeared (true without a screen).
+bool AllWindowsShown(game::BaseScreen* screen)
+{
+    game::WindowManager* windows = screen ? screen->GetWindowManager() : nullptr;
+    if (!windows)
+        return true;
+    for (const auto& window : windows->GetOpenWindows())
+        if (!window->HasAppeared())
+            return false;
+    return true;
+}
+
+class StepFailure : public std::exception {
+public:
+    explicit StepFailure(std::string message) : m_message(std::move(message)) {}
+    const char* what() const noexcept override { return m_message.c_str(); }
+
+private:
+    std::string m_message;
+};
+
+int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::string& startEntry)
+{
+    hooks::SetRealInputEnabled(false);
+    hooks::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDNO; });
+    EnvironmentImpl::SetInstance(new TibboLumoEnvironment());
+    TibboLumoApplication::SetStepHook(&OnStartupStep);
+    SetExitObserver(&OnExit);
+    ProbeApp app;
+    app.startEntry = startEntry;
+    if (!g_levelFile.empty()) {
+        g_levelResource = LevelResourceName(g_levelFileNumber);
+        if (g_levelResource.empty())
+            throw StepFailure("no level " + std::to_string(g_levelFileNumber) + " for " + g_levelFile);
+    }
+    if (levelNumber > 0)
+        GameScreen::currentLevel = &LevelManager::Instance().GetLevelProfile(levelNumber);
+    // Shown and sized as the main loop shows it, so that the mouse knows the client size.
+    ShowWindow(app.Handle(), SW_SHOWNORMAL);
+    RECT frame{};
+    GetWindowRect(app.Handle(), &frame);
+    MoveWindow(app.Handle(), frame.left, frame.top, gameprobe::clientWidth, gameprobe::clientHeight, FALSE);
+    Watcher watcher(app);
+    g_frame = 0;
+    app.Initialize();
+    watcher.Poll();
+
+    gameprobe::Player player;
+    gameprobe::RandomTapper tapper(g_seed);
+    std::size_t current = 0;
+    int stepFrames = 0;     // frames the current step has run
+    auto stepStarted = std::chrono::steady_clock::now();
+    bool pressed = false;   // a touch is held, released at the next frame
+    bool acted = false;     // the current step did its one-time act
+    bool released = false;  // its touch was released
+    bool running = true;
+    // The lines a wait step looks at start at waitFrom: those printed since
+    // the previous step began (for the first step, since start-up).
+    std::size_t waitFrom = 0;
+    std::size_t stepFrom = 0;
+    auto previous = std::chrono::steady_clock::now();
+    for (g_frame = 1; running; ++g_frame) {
+        // ---- Before the frame's messages ----
+        if (pressed) {
+            hooks::InjectMouseButton(app.Handle(), 0, false);
+            pressed = false;
+            released = true;
+        }
+        bool done = false;
+        if (current < steps.size()) {
+            const gameprobe::Step& step = steps[current];
+            if (!acted && (step.kind == "tap" || step.kind == "press")) {
+                int x = step.x;
+                int y = step.y;
+                if (step.kind == "press" && !FindNodePoint(watcher.GetScreen(), step, x, y))
+                    throw StepFailure("no node " + step.node + " on screen");
+                hooks::InjectMouseMove(app.Handle(), x, y);
+                hooks::InjectMouseButton(app.Handle(), 0, true);
+                pressed = true;
+                released = false;
+                acted = true;
+            } else if (!acted && step.kind == "back") {
+                HotkeyManager::Instance().EmitBack();
+                acted = true;
+            } else if (!acted && step.kind == "exit") {
+                // Raised on the switcher as the current screen raises its
+                // exits (and printed as theirs are).
+                OnExit(step.argument);
+                if (game::Root* root = app.GetRoot())
+                    root->GetSwitcher().Exit(step.argument);
+                acted = true;
+            } else if (!acted && step.kind == "texts") {
+                PrintScreenTexts(watcher.GetScreen());
+                acted = true;
+            } else if (!acted && step.kind == "state") {
+                gameprobe::PrintState(watcher.GetScreen(), &Print);
+                acted = true;
+            } else if (step.kind == "taps") {
+                if (!acted)
+                    tapper.Begin(step.count);
+                acted = true;
+                int x = 0;
+                int y = 0;
+                switch (tapper.Frame(watcher.GetScreen(), x, y)) {
+                case gameprobe::RandomTapper::Wait:
+                    break;
+                case gameprobe::RandomTapper::Tap:
+                    hooks::InjectMouseMove(app.Handle(), x, y);
+                    hooks::InjectMouseButton(app.Handle(), 0, true);
+                    pressed = true;
+                    break;
+                case gameprobe::RandomTapper::Done:
+                    done = true;
+                    break;
+                }
+            } else if (!acted && step.kind == "shot") {
+                app.shot = step.argument;
+                acted = true;
+            } else if (step.kind == "play") {
+                if (!acted) {
+                    player = MakePlayer(step);
+                    acted = true;
+                }
+                int x = 0;
+                int y = 0;
+                switch (player.Frame(watcher.GetScreen(), x, y)) {
+                case gameprobe::Player::Wait:
+                    break;
+                case gameprobe::Player::Tap:
+                    hooks::InjectMouseMove(app.Handle(), x, y);
+                    hooks::InjectMouseButton(app.Handle(), 0, true);
+                    pressed = true;
+                    break;
+                case gameprobe::Player::Ended:
+                    done = true;
+                    break;
+                case gameprobe::Player::Stuck:
+                    throw StepFailure("no level to play");
+                }
+            }
+        }
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        float dt = kFrameTime;
+        if (g_realtime) {
+            // Measured as the main loop measures it; the framework limits it.
+            const auto now = std::chrono::steady_clock::now();
+            dt = std::chrono::duration<float>(now - previous).count();
+            previous = now;
+        }
+        running = app.Update(dt);
+        watcher.Poll();
+        gameprobe::TrackMonsters(watcher.GetScreen());
+        app.presented = false;
+        if (DrawsFrame(steps, current))
+            app.DrawFrame();
+        if (!app.shotError.empty())
+            throw vexo::Gluck("gameprobe", app.shotError);
+        if (!running || current >= steps.size()) {
+            if (current >= steps.size() && running) {
+                // Every step is done: the window closes and the game ends.
+                app.RequestExit();
+            }
+            continue;
+        }
+
+        // ---- Is the current step done? ----
+        const gameprobe::Step& step = steps[current];
+        ++stepFrames;
+        if (step.kind == "wait") {
+            for (std::size_t i = waitFrom; i < g_lines.size(); ++i)
+                done = done || g_lines[i].compare(0, step.argument.size(), step.argument) == 0;
+        } else if (step.kind == "frames") {
+            done = stepFrames >= step.count;
+        } else if (step.kind == "tap" || step.kind == "press") {
+            done = released;
+        } else if (step.kind == "back" || step.kind == "exit" || step.kind == "texts" || step.kind == "state") {
+            done = acted;
+        } else if (step.kind == "shot") {
+            done = app.shot.empty() && app.presented;
+        } else if (step.kind == "settle") {
+            done = !vexo::lib3d::material::has_pending_precache() && AllWindowsShown(watcher.GetScreen());
+        }
+        if (step.kind == "frames" && step.count == 0)
+            done = true;
+        if (done) {
+            ++current;
+            stepFrames = 0;
+            stepStarted = std::chrono::steady_clock::now();
+            acted = false;
+            released = false;
+            // What the finished step set off, from its first frame on,
+            // counts for the next wait.
+            waitFrom = stepFrom;
+            stepFrom = g_lines.size();
+        } else if (stepFrames >= kStepFrameLimit &&
+                   std::chrono::steady_clock::now() - stepStarted >= kStepTimeLimit) {
+            throw StepFailure("step " + step.text + " not done within " + std::to_string(kStepFrameLimit) + " frames");
+        }
+    }
+    --g_frame;
+    watcher.Shutdown();
+    return 0;
+}
+
+// "WxH", each a whole number from 64 to 8192.
+bool ParseSize(const std::string& text, int& width, int& height)
+{
+    const std::size_t x = text.find('x');
+    int w = 0;
+    int h = 0;
+    if (x == std::string::npos || !vexo::converter::ParseInt(text.substr(0, x), w) ||
+        !vexo::converter::ParseInt(text.substr(x + 1), h) || w < 64 || h < 64 || w > 8192 || h > 8192)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: gameprobe [--seed N] [--level N] [--level-file PATH] [--start ENTRY] [--size WxH] "
+                 "[--realtime] [--clock] STEP...\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int level = 0;
+    std::string start = "Game";
+    std::vector<std::string> words;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        int value = 0;
+        if (arg == "--realtime") {
+            g_realtime = true;
+        } else if (arg == "--clock") {
+            g_clock = true;
+        } else if (arg == "--level-file" && i + 1 < argc) {
+            g_levelFile = argv[++i];
+            if (g_levelFile.empty())
+                return Usage();
+        } else if (arg == "--start" && i + 1 < argc) {
+            start = argv[++i];
+            if (start.empty())
+                return Usage();
+        } else if (arg == "--size" && i + 1 < argc) {
+            if (!ParseSize(argv[++i], gameprobe::clientWidth, gameprobe::clientHeight))
+                return Usage();
+        } else if ((arg == "--seed" || arg == "--level") && i + 1 < argc) {
+            if (!vexo::converter::ParseInt(argv[++i], value) || value < 0 || (arg == "--level" && value == 0))
+                return Usage();
+            if (arg == "--seed")
+                g_seed = static_cast<unsigned>(value);
+            else
+                level = value;
+        } else {
+            words.push_back(arg);
+        }
+    }
+    std::vector<gameprobe::Step> steps;
+    std::string error;
+    if (!gameprobe::ParseSteps(words, steps, error)) {
+        std::fprintf(stderr, "gameprobe: %s\n", error.c_str());
+        return Usage();
+    }
+    if (level > 0)
+        g_levelFileNumber = level;
+    try {
+        return Run(steps, level, start);
+    } catch (const StepFailure& failure) {
+        std::fprintf(stderr, "gameprobe: %s\n", failure.what());
+    } catch (const vexo::GluckBadResource& error) {
+        std::fprintf(stderr, "%s: %s (%s)\n", error.place.c_str(), error.description.c_str(),
+                     error.resource.str().c_str());
+    } catch (const vexo::Gluck& error) {
+        std::fprintf(stderr, "%s: %s\n", error.place.c_str(), error.description.c_str());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "gameprobe: %s\n", error.what());
+    }
+    return 1;
+}

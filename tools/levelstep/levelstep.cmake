@@ -1,0 +1,100 @@
+# levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES
+# [N:shot:FILE | N:tap:X,Y ...]: a
+# level file run without a display on the build's data package, its
+# settings, cannons, events, final shapes and links printed; --play LEVEL
+# plays it in a window (tools/levelstep/levelstep.cpp).
+add_executable(levelstep ${CMAKE_CURRENT_LIST_DIR}/levelstep.cpp ${CMAKE_CURRENT_LIST_DIR}/levelstep_shot.cpp
+                         ${CMAKE_CURRENT_LIST_DIR}/levelstep_play.cpp)
+target_link_libraries(levelstep PRIVATE tibbolumo_game vexo_test_support)
+target_compile_definitions(levelstep PRIVATE VEXO_DATA_PACKAGE="${VEXO_DATA_PACKAGE}")
+add_dependencies(levelstep content_package)
+
+set(_levels ${PROJECT_SOURCE_DIR}/content/data/levels)
+set(_level_data ${PROJECT_SOURCE_DIR}/tests/data/levels)
+# levelstep.NAME: see tools/levelstep/levelstep_check.cmake.
+function(vexo_levelstep_test name status expect error twice)
+  add_test(NAME levelstep.${name}
+           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:levelstep> "-DARGS=${ARGN}" -DSTATUS=${status}
+                   "-DEXPECT=${expect}" "-DERROR=${error}" -DTWICE=${twice}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/levelstep_check.cmake)
+  set_tests_properties(levelstep.${name} PROPERTIES TIMEOUT 120)
+endfunction()
+
+# Level 1 of the game comes alive within a second (0.8 s of its start
+# animation) and keeps its candies on the field; a run prints the same bytes.
+vexo_levelstep_test(level1 0
+  "^settings maxShapeCount=30 linearDumping=0 initialDropCount=0 starCountGoal=2 starTime=60 starScore=3000 disableLightning=0 disableAchievements=0 gravityPoint=0,0 pointGravity=0 levelType=0 gravity=10 fieldRect=32,0,960,720 minGroup=2 birthSize=5\n@@\ncannon LeftCannon 1 212 660 72 36 392 348 240 72\n@@\ncannon RightCannon 1 740 660 72 36 392 348 240 72\n@@\n4[0-9] started\n@@\nfield [0-9.]+ [0-9.]+ [0-9.]+\n@@\nshape 0 Character 0 @@\nshape 18 Stone 0 @@\nshape 19 Stone 1 @@\nhud 0 0.0 0 2\ndecor 4 4\n"
+  "^$" TRUE ${_levels}/level1.xml 120)
+# Level 1's cannons fill the field (a candy every 0.125 s, the first in the
+# first frame); once it is full and nobody plays, the monsters bar wishes
+# 8 s after the last candy.
+vexo_levelstep_test(level1_spawn 0
+  "\n1 spawn (Left|Right)Cannon [0-9.]+ [0-9.]+ -?[0-9.]+ -[0-9.]+\n9 spawn (Left|Right)Cannon @@\n65 spawn [^\n]*\n(4[0-9] started\n)?54[0-9] wish\n"
+  "^$" TRUE ${_levels}/level1.xml 600)
+# No move left: lost by the idle timer 3.5 s after the attachment, the
+# game-over sequence tells the screen 2 s later.
+vexo_levelstep_test(stuck 0 "\n211 sound LevelLost\n211 lose 2\n33[0-9] finished 0 0 0\n" "^$" TRUE
+  ${_level_data}/stuck.xml 400)
+# A tap collects the one monster the goal asks for: the level is won, and
+# the end sequence on the emptied field tells the screen 3 s later.
+vexo_levelstep_test(win 0 "\n60 win\n@@\n60 action 1 0 0 2 1\n@@\n240 finished 250 0 1\n" "^$" TRUE
+  ${_level_data}/win.xml 300 60:tap:246,360)
+# Every other level of the catalogue loads and runs.
+foreach(_n 2 3 4 5 6 7)
+  vexo_levelstep_test(level${_n} 0 "^settings " "^$" FALSE ${_levels}/level${_n}.xml 5)
+endforeach()
+# A Night level, with a seed, a step of 0.05 s and a level number: water
+# without clouds; its display has no monster goal.
+vexo_levelstep_test(night 0 "levelType=1 .* birthSize=100\n@@\nhud 0 0.0 - -\ndecor 0 4\n" "^$" FALSE --seed 7
+  --dt 0.05 --number 3 ${_level_data}/night.xml 10)
+# Links come last: red and blue link (the sprite runs from blue's colour to
+# red's) and settle 0.85 link lengths (72.25 pixels) apart; yellow, 90 pixels
+# away, stays alone.
+vexo_levelstep_test(links 0
+  "shape 0 Character 0 391.87[0-9]* 360\nshape 1 Character 2 464.12[0-9]* 360\nshape 2 Character 1 554 360\nhud 0 0.0 - -\ndecor 4 4\nlink 0 1 FF4DD2F8 FF1DFF10\n$"
+  "^$" FALSE ${_level_data}/links.xml 90)
+# The same level drawn after 90 frames: between the candies (their bodies
+# hide the link's ends) the link shows its middle third, a blend of blue's
+# link colour (4D D2 F8) and red's (1D FF 10). Needs an X display.
+add_test(NAME levelstep.shot
+         COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:levelstep>
+                 "-DARGS=${_level_data}/links.xml;90;90:shot:${CMAKE_CURRENT_BINARY_DIR}/levelstep_links.ppm"
+                 -DSHOT=${CMAKE_CURRENT_BINARY_DIR}/levelstep_links.ppm "-DCOLOUR=3[0-9a-f]e[89a-f][6-9a-f][0-9a-f]"
+                 -P ${CMAKE_CURRENT_LIST_DIR}/levelstep_shot_check.cmake)
+set_tests_properties(levelstep.shot PROPERTIES TIMEOUT 120)
+vexo_levelstep_test(bad_step 2 "" "^usage: levelstep " FALSE ${_levels}/level1.xml 1 2:shot:x.ppm)
+# Errors: the reader's texts on stderr, status 1; usage: status 2.
+vexo_levelstep_test(no_layers 1 "" "^levelstep: LevelLoader::LevelLoader: Layers not found\n$" FALSE
+  ${_level_data}/no_layers.xml 1)
+vexo_levelstep_test(no_weight 1 "" "^levelstep: LevelLoader::ReadCannons: Weight is not defined for cannon BigCannon\n$" FALSE
+  ${_level_data}/no_weight.xml 1)
+vexo_levelstep_test(missing 1 "" "^levelstep: Cannot open .*none.xml\n$" FALSE ${_level_data}/none.xml 1)
+vexo_levelstep_test(usage 2 "" "^usage: levelstep " FALSE ${_levels}/level1.xml many)
+vexo_levelstep_test(bad_pak 1 "" "^levelstep: " FALSE --pak ${_level_data}/no_layers.xml ${_levels}/level1.xml 1)
+# Taps on a field without gravity: a birth, a combo of two, a lightning strike
+# whose bolts land one after another, and a grant once the score passes 2500.
+vexo_levelstep_test(taps 0
+  "\n60 action 0 1 0 5 1\n60 score 250\n@@\n65 action 1 0 0 3 1\n65 score 525\n@@\n70 action 1 0 0 3 2\n70 score 1075\n@@\n75 sound LightningStrike\n@@\n9[0-9] action 0 0 1 4 1\n@@\n120 action 0 1 0 10 1\n120 score 1925\n@@\n125 action 0 1 0 10 1\n125 score 2675\n125 grant 132 550\n"
+  "^$" TRUE --number 3 ${_level_data}/taps.xml 130 60:tap:132,70 65:tap:632,70 70:tap:132,190 75:tap:707,190 120:tap:132,310
+  125:tap:132,430)
+vexo_levelstep_test(bad_tap 2 "" "^usage: levelstep " FALSE ${_levels}/level1.xml 10 5:tap:1)
+# The level in a window, ending by itself after 30 frames; --play takes no
+# frame count or steps.
+add_test(NAME levelstep.play
+         COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:levelstep> -DLEVEL=${_level_data}/taps.xml
+                 -DWORK=${CMAKE_CURRENT_BINARY_DIR}/levelstep_play
+                 -P ${CMAKE_CURRENT_LIST_DIR}/levelstep_play_check.cmake)
+set_tests_properties(levelstep.play PROPERTIES TIMEOUT 120)
+vexo_levelstep_test(play_usage 2 "" "^usage: levelstep " FALSE --play ${_levels}/level1.xml 10)
+# The former level 2 (a test field now): a tap on its power-up's purple group once the rows have settled
+# sets off a lightning strike that runs along the links through the rows
+# (and the candies the cannons threw meanwhile).
+vexo_levelstep_test(level2_lightning 0
+  "\n130 sound LightningStrike\n@@\n1[4-9][0-9] action 1 2 1 1[0-9] 1\n" "^$" TRUE ${_level_data}/level2_lightning.xml 200
+  130:tap:513,94)
+# A level played in a window prints each event line as it happens: the idle
+# timer's loss reaches a file while the game still runs.
+add_test(NAME levelstep.play_flush
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/levelstep_play_flush.sh $<TARGET_FILE:levelstep>
+                 ${_level_data}/stuck.xml ${CMAKE_CURRENT_BINARY_DIR}/levelstep_play_flush)
+set_tests_properties(levelstep.play_flush PROPERTIES TIMEOUT 150)

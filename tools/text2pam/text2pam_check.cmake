@@ -1,0 +1,22 @@
+# Runs text2pam with ARGS (a ;-list ending in the output path OUTPUT) and
+# compares what it printed with STDOUT and the picture with EXPECTED; with
+# FAIL set, expects that exit status and a message matching STDERR instead.
+# (VEXO_UPDATE_GOLDEN=1 refreshes EXPECTED, see tests/support/golden.cmake.)
+include(${CMAKE_CURRENT_LIST_DIR}/../../tests/support/golden.cmake)
+execute_process(COMMAND ${TOOL} ${ARGS} RESULT_VARIABLE status OUTPUT_VARIABLE printed ERROR_VARIABLE errors)
+if(FAIL)
+  if(NOT status EQUAL FAIL)
+    message(FATAL_ERROR "text2pam exited with ${status}, expected ${FAIL}: ${errors}")
+  endif()
+  if(NOT errors MATCHES "${STDERR}")
+    message(FATAL_ERROR "unexpected message: '${errors}'")
+  endif()
+  return()
+endif()
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "text2pam failed (${status}): ${errors}")
+endif()
+if(NOT printed STREQUAL "${STDOUT}\n")
+  message(FATAL_ERROR "text2pam printed '${printed}', expected '${STDOUT}'")
+endif()
+vexo_compare_golden(${OUTPUT} ${EXPECTED} "")

@@ -1,0 +1,44 @@
+# tutorialprobe ROOT NAME STEP...: a tutorial file driven step by step over
+# a level without shapes, its position printed after every step
+# (tools/tutorialprobe/tutorialprobe.cpp).
+add_executable(tutorialprobe ${CMAKE_CURRENT_LIST_DIR}/tutorialprobe.cpp)
+target_link_libraries(tutorialprobe PRIVATE tibbolumo_game vexo_test_support)
+target_compile_definitions(tutorialprobe PRIVATE VEXO_DATA_PACKAGE="${VEXO_DATA_PACKAGE}")
+add_dependencies(tutorialprobe content_package)
+
+set(_probe_root ${PROJECT_SOURCE_DIR}/tests/data/tutorials/root)
+set(_probe_expected ${PROJECT_SOURCE_DIR}/tests/data/tutorials)
+# tutorialprobe.NAME: see tools/tutorialprobe/tutorialprobe_check.cmake;
+# EXPECTED names a file of tests/data/tutorials (or is empty).
+function(vexo_tutorialprobe_test name status expected error)
+  if(expected)
+    set(expected ${_probe_expected}/${expected})
+  endif()
+  add_test(NAME tutorialprobe.${name}
+           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:tutorialprobe> "-DARGS=${ARGN}" -DSTATUS=${status}
+                   -DEXPECTED=${expected} "-DERROR=${error}" -DHOME_DIR=${CMAKE_CURRENT_BINARY_DIR}/tutorialprobe_home/${name}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/tutorialprobe_check.cmake)
+  set_tests_properties(tutorialprobe.${name} PROPERTIES TIMEOUT 120)
+endfunction()
+
+# A tutorial of the test folder through every step: the fade-in at the
+# start, a blocked tap, a tap on the bubble, the minimum time, a life time
+# running out, named events, the win and the end.
+vexo_tutorialprobe_test(steps 0 steps.out "" ${_probe_root} probe
+  start wait:0.25 wait:0.25 tap:5,5 act:0,0,0,0,0 tap:600,600 tap:200,200 wait:1
+  act:3,0,1,0,0 event:Open wait:2 act:6,1,2,1,0 resume wait:0.5 event:Go event:Go win act:1,0,0,0,0 act:0,0,0,0,0)
+# The game's own tutorials load and run.
+vexo_tutorialprobe_test(game1 0 game1.out "" ${_probe_root} 1 start wait:2 act:3,0,0,0,0 wait:1 act:2,0,0,0,0
+  wait:4 act:2,0,0,0,0 win)
+vexo_tutorialprobe_test(game2 0 game2.out "" ${_probe_root} 2 start tap:500,500 wait:3 tap:500,500 act:5,0,2,1,0
+  wait:1 act:2,1,2,0,0 act:2,0,0,0,0 wait:5)
+vexo_tutorialprobe_test(bomb 0 bomb.out "" ${_probe_root} bomb start wait:1 act:2,0,3,0,0 wait:1)
+# No file: no tutorial.
+vexo_tutorialprobe_test(none 0 none.out "" ${_probe_root} absent start)
+# Errors: a hint scene that cannot be read; steps that do not read.
+vexo_tutorialprobe_test(bad_scene 1 ""
+  "^tutorialprobe: vexo::lib3d::node::CreateFromResource: error parsing resource\n$" ${_probe_root} bad start)
+vexo_tutorialprobe_test(bad_touch 1 ""
+  "^tutorialprobe: sources/Game/Tutorials/TutorialHint: touchBoundsNode\n$" ${_probe_root} badtouch start)
+vexo_tutorialprobe_test(usage 2 "" "^usage: tutorialprobe ROOT NAME STEP" ${_probe_root} probe wait:soon)
+vexo_tutorialprobe_test(usage_args 2 "" "^usage: tutorialprobe " ${_probe_root})
