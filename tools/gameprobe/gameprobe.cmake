@@ -91,6 +91,12 @@ vexo_gameprobe_test(play_greedy 0 "\n[0-9]+ finished won [0-9]+ [1-3] [0-9]+[.][
   --level 2 wait:level play:greedy)
 vexo_gameprobe_test(play_random 0 "\n[0-9]+ finished (won [0-9]+ [1-3]|lost [0-9]+ 0) [0-9]+[.][0-9]\n" "^$" ""
   --seed 3 --level 2 wait:level play:random)
+# The finished line's score is the one the finish window shows
+# (tools/gameprobe/result_check.cmake).
+add_test(NAME gameprobe.result
+         COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/result
+                 -P ${CMAKE_CURRENT_LIST_DIR}/result_check.cmake)
+set_tests_properties(gameprobe.result PROPERTIES TIMEOUT 300)
 vexo_gameprobe_test(bad_play 2 "" "^gameprobe: bad step play:clever\nusage: gameprobe " "" play:clever)
 # --level-file needs a level of the catalogue to stand in for.
 vexo_gameprobe_test(level_file_no_level 1 "" "^gameprobe: no level 99 for x[.]xml\n$" ""

@@ -21,7 +21,8 @@
 //   F window NAME open|close  a window over the current screen
 //   F level N start           the game screen started its level
 //   F finished won|lost SCORE STARS TIME
-//                             the level ended: its score, the stars this
+//                             the level ended (its end sequence has run and
+//                             the result window opens): its score, the stars this
 //                             play earned (0 for a loss) and the level's
 //                             time in seconds with one decimal
 //   F text NODE TEXT          a visible text node (the "texts" step)
@@ -331,6 +332,8 @@ public:
     }
 
     game::BaseScreen* GetScreen() const { return m_screen; }
+    // Whether the running level's "finished" line has been printed.
+    bool HasResult() const { return m_finished; }
 
 private:
     struct Open {
@@ -360,8 +363,11 @@ private:
             for (const Open& open : m_open)
                 known = known || open.raw == window.get();
             if (!known) {
-                m_open.push_back({window, window.get(), window->GetName().GetName()});
-                Print("window " + window->GetName().GetName() + " open");
+                const std::string name = window->GetName().GetName();
+                if (name == "FinishWindow" || name == "LooseWindow")
+                    PrintResult();
+                m_open.push_back({window, window.get(), name});
+                Print("window " + name + " open");
             }
         }
     }
@@ -383,10 +389,19 @@ private:
             m_started = true;
             Print("level " + std::to_string(level->GetNumber()) + " start");
         }
-        if (!m_finished && level->IsFinished()) {
-            m_finished = true;
-            PrintFinished(*level);
-        }
+    }
+
+    // The level's result, once its end sequence is over and the game screen
+    // shows it: the score then holds what the sequence's clearing added, as
+    // the result window does.
+    void PrintResult()
+    {
+        auto* game = m_screen ? dynamic_cast<GameScreen*>(m_screen->GetBackend()) : nullptr;
+        Level* level = game ? game->GetLevel() : nullptr;
+        if (m_finished || !level || !level->IsFinished())
+            return;
+        m_finished = true;
+        PrintFinished(*level);
     }
 
     ProbeApp& m_app;
@@ -611,7 +626,9 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
                     pressed = true;
                     break;
                 case gameprobe::Player::Ended:
-                    done = true;
+                    // The level is over once its end sequence has run and
+                    // the game screen shows the result.
+                    done = watcher.HasResult();
                     break;
                 case gameprobe::Player::Stuck:
                     throw StepFailure("no level to play");

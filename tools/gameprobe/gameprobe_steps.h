@@ -21,7 +21,9 @@
 //                     level ends
 //   play:random       a random live candy every 30 frames until the level
 //                     ends (the player's generator seeded with --seed)
-//                     (both draw only every eighth frame while they play)
+//                     (both draw only every eighth frame while they play);
+//                     each play step ends when the level's end sequence has
+//                     run and its "finished" line is printed
 //   back              the back signal
 //   exit:NAME         the exit NAME raised on the screen switcher, as the
 //                     current screen would raise it

@@ -1,0 +1,33 @@
+# gameprobe.result: the "finished" line reports the level's result as the
+# player is shown it. gameprobe (TOOL) plays level 5 to its win with the
+# greedy player, lets the finish window count its score up, and lists the
+# texts: the line's score must be the one the window's "Score" ends on (the
+# end sequence's clearing scores after the win, before the window opens).
+include(${CMAKE_CURRENT_LIST_DIR}/../../tests/support/check_run.cmake)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/data ${WORK}/run)
+file(CHMOD ${WORK}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(ENV{XDG_DATA_HOME} ${WORK}/data)
+set(ENV{XDG_RUNTIME_DIR} ${WORK}/run)
+set(ENV{SDL_AUDIODRIVER} dummy)
+set(ENV{VEXO_NO_DIALOGS} 1)
+set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
+set(STATUS 0)
+set(ERROR "")
+# The window's count-up runs in game time: 600 frames are far more than it takes.
+set(args --level 5 wait:level play:greedy settle frames:600 texts)
+execute_process(COMMAND ${TOOL} ${args} WORKING_DIRECTORY ${WORK}
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+string(REGEX REPLACE "ALSA lib [^\n]*\n" "" errors "${errors}")
+vexo_check_run("gameprobe ${args}" "${status}" "${output}" "${errors}")
+if(NOT output MATCHES "[0-9]+ finished won ([0-9]+) [1-3] [0-9.]+\n[0-9]+ window FinishWindow open\n")
+  message(FATAL_ERROR "gameprobe ${args}: no win, or the finished line is not the window's:\n${output}")
+endif()
+set(finished ${CMAKE_MATCH_1})
+if(NOT output MATCHES "[0-9]+ text Score ([0-9]+)\n")
+  message(FATAL_ERROR "gameprobe ${args}: the finish window shows no score:\n${output}")
+endif()
+if(NOT finished STREQUAL CMAKE_MATCH_1)
+  message(FATAL_ERROR "gameprobe ${args}: finished with ${finished} points, the finish window shows ${CMAKE_MATCH_1}")
+endif()
+message("level 5 greedy: finished with ${finished} points, as the finish window shows")
