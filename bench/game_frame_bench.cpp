@@ -47,13 +47,11 @@
 
 #include "bench/support/perf_control.h"
 #include "bench/support/plain_gl.h"
-#include "game/src/game_definition.h"
 #include "game/src/root.h"
 #include "game/src/screen.h"
 #include "game/src/services/screen_switcher.h"
 #include "platform/d3d9/test_hooks.h"
 #include "platform/win32/user.h"
-#include "platform/win32/user_test_hooks.h"
 #include "sources/Game/Screens/GameScreen.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Services/LevelManager.h"
@@ -62,7 +60,8 @@
 #include "sources/Game/TibboLumoApplication.h"
 #include "sources/Game/TibboLumoEnvironment.h"
 #include "tests/support/data_package.h"
-#include "tests/support/scene_test_support.h"
+#include "tests/support/game_app.h"
+#include "tests/support/probe_support.h"
 #include "tests/support/xml_test_support.h"
 #include "vexo/lib3d/hard/directx8/creator.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
@@ -74,8 +73,6 @@
 #include "vexo/resource/provider.h"
 
 namespace {
-
-namespace hooks = platform::win32_test;
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
@@ -105,47 +102,13 @@ void OnStartupStep(const char* step)
         vexo::SeedRand(kSeed);
 }
 
-class BenchApp : public TibboLumoApplication {
-public:
-    BenchApp()
-        : vexo::logs::Creator("game_frame_bench"),
-          vexo::resource::Manager::Creator(&BenchApp::Resources),
-          TibboLumoApplication(MakeParameters(), &BenchApp::Resources)
-    {}
-
-    HWND Handle() { return GetWindowCreator().GetHandle(); }
-
-protected:
-    void DoInitialize(game::GameDefinition& definition) override
-    {
-        TibboLumoApplication::DoInitialize(definition);
-        if (definition.GetFlow()) {
-            scenetest::NoProvider none;
-            definition.GetFlow()->OnAttribute(none, "Start", "Game");
-        }
-    }
-
-private:
-    static std::unique_ptr<vexo::resource::ResourceProvider> Resources()
-    {
-        auto memory = std::make_unique<xmltest::MemoryProvider>();
-        memory->files["data/levels/bench_empty.xml"] = kEmptyLevel;
-        return vexo::resource::PriorityProvider::Create(
-            std::move(memory),
-            test_support::GameResources());
-    }
-
-    static Parameters MakeParameters()
-    {
-        Parameters parameters;
-        parameters.caption = "game_frame_bench";
-        parameters.commandLine = "";
-        parameters.applicationName = "tibbolumo";
-        parameters.width = kWidth;
-        parameters.height = kHeight;
-        return parameters;
-    }
-};
+// The game's resources with the empty level in front of them.
+std::unique_ptr<vexo::resource::ResourceProvider> BenchResources()
+{
+    auto memory = std::make_unique<xmltest::MemoryProvider>();
+    memory->files["data/levels/bench_empty.xml"] = kEmptyLevel;
+    return vexo::resource::PriorityProvider::Create(std::move(memory), test_support::GameResources());
+}
 
 // The game, its own user folders, the screen's level.
 struct Game {
@@ -161,29 +124,22 @@ struct Game {
         setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         setenv("VEXO_NO_DIALOGS", "1", 1);
-        hooks::SetRealInputEnabled(false);
-        hooks::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDNO; });
+        test_support::UseInjectedInputOnly();
         EnvironmentImpl::SetInstance(new TibboLumoEnvironment());
         TibboLumoApplication::SetStepHook(&OnStartupStep);
         // A catalogue number without a tutorial: the analytics know the level.
         empty.number = 7;
         empty.fileName = "bench_empty";
         GameScreen::currentLevel = &empty;
-        app = std::make_unique<BenchApp>();
-        ShowWindow(app->Handle(), SW_SHOWNORMAL);
-        RECT frame{};
-        GetWindowRect(app->Handle(), &frame);
-        MoveWindow(app->Handle(), frame.left, frame.top, kWidth, kHeight, FALSE);
+        app = std::make_unique<test_support::GameApp>("game_frame_bench", "tibbolumo", kWidth, kHeight,
+                                                      &BenchResources);
+        test_support::ShowAtClientSize(app->Handle(), kWidth, kHeight);
         app->Initialize();
     }
 
     void Frame()
     {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
+        test_support::DispatchMessages();
         app->Update(kStep);
         app->DrawFrame();
     }
@@ -211,7 +167,7 @@ struct Game {
     }
 
     LevelProfile empty;
-    std::unique_ptr<BenchApp> app;
+    std::unique_ptr<test_support::GameApp> app;
 };
 
 // ---- The reference: raw Box2D and plain OpenGL ----

@@ -115,9 +115,7 @@ vexo::math::Matrix PixelProjection(float width, float height)
     return vexo::lib3d::node::OrthoProjection(0, width, 0, height, -100, 100);
 }
 
-namespace {
-
-void WriteGolden(const Pixels& pixels, const std::string& path)
+bool WritePpm(const Pixels& pixels, const std::string& path)
 {
     std::ofstream out(path, std::ios::binary);
     out << "P6\n" << pixels.width << " " << pixels.height << "\n255\n";
@@ -126,7 +124,11 @@ void WriteGolden(const Pixels& pixels, const std::string& path)
                              static_cast<char>(v & 0xFF)};
         out.write(rgb, 3);
     }
+    out.close();
+    return !out.fail();
 }
+
+namespace {
 
 std::string Difference(const Pixels& pixels, const std::string& path, int tolerance)
 {
@@ -174,7 +176,7 @@ std::string CompareGolden(const Pixels& pixels, const std::string& name, int tol
     const std::string path = GoldenPath(name);
     std::string difference = Difference(pixels, path, tolerance);
     if (!difference.empty() && test_support::UpdatingGoldens()) {
-        WriteGolden(pixels, path);
+        WritePpm(pixels, path);
         return std::string();
     }
     return difference;

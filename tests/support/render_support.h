@@ -43,6 +43,10 @@ struct Pixels {
 };
 Pixels ReadBackBuffer(Hardware& hardware);
 
+// Writes the pixels' RGB as a binary PPM picture; false when the file cannot
+// be written.
+bool WritePpm(const Pixels& pixels, const std::string& path);
+
 // The RGB part of a colour (alpha dropped).
 inline std::uint32_t Rgb(std::uint32_t argb) { return argb & 0xFFFFFFu; }
 

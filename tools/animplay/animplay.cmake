@@ -5,7 +5,8 @@ target_link_libraries(animplay PRIVATE vexo)
 set(_animations ${PROJECT_SOURCE_DIR}/tests/data/animation)
 # animplay.NAME: runs the tool inside tests/data/animation with the arguments
 # after ERROR; checks the status, the printed lines against EXPECTED (a file
-# there, or "" for none) and the error text against ERROR ("" for none).
+# there, or "" for none) and the error text against ERROR ("" for none)
+# (tools/support/golden_check.cmake).
 function(vexo_animplay_test name status expected error)
   if(expected)
     set(expected ${_animations}/${expected})
@@ -13,7 +14,7 @@ function(vexo_animplay_test name status expected error)
   add_test(NAME animplay.${name}
            COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:animplay> -DDIR=${_animations} "-DARGS=${ARGN}"
                    -DSTATUS=${status} -DEXPECTED=${expected} "-DERROR=${error}"
-                   -P ${CMAKE_CURRENT_LIST_DIR}/animplay_check.cmake)
+                   -P ${PROJECT_SOURCE_DIR}/tools/support/golden_check.cmake)
 endfunction()
 vexo_animplay_test(bounce 0 bounce.out ""
                    bounce.scene 0.25 8 Ball.Position Shadow.Opacity $root.Rotation Ball.Colour Nobody.Z)
@@ -44,4 +45,4 @@ vexo_animplay_test(type_after_attribute 1 ""
 add_test(NAME animplay.content_demo
          COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:animplay> -DDIR=${PROJECT_SOURCE_DIR}/content
                  "-DARGS=animations/demo.scene;0.25;8;Title.Scale;Logo.Rotation;Opacity" -DSTATUS=0 -DEXPECTED= -DERROR=
-                 -P ${CMAKE_CURRENT_LIST_DIR}/animplay_check.cmake)
+                 -P ${PROJECT_SOURCE_DIR}/tools/support/golden_check.cmake)

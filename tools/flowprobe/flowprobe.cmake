@@ -3,16 +3,19 @@
 add_executable(flowprobe ${CMAKE_CURRENT_LIST_DIR}/flowprobe.cpp)
 target_link_libraries(flowprobe PRIVATE game game_internal vexo vexo_test_support)
 set(_flow ${PROJECT_SOURCE_DIR}/tests/data/game/flow)
-# flowprobe.NAME: runs the tool inside tests/data/game/flow (see
-# flowprobe_check.cmake); SHOTS pairs a picture the steps write with its golden.
+# flowprobe.NAME: runs the tool inside tests/data/game/flow with the
+# arguments after SHOTS and checks its exit status, its output against the
+# file EXPECTED there (when given) and its error text against ERROR (empty:
+# none); SHOTS pairs each picture the steps write with its golden (see
+# tools/support/golden_check.cmake).
 function(vexo_flowprobe_test name status expected error shots)
   if(expected)
     set(expected ${_flow}/${expected})
   endif()
   add_test(NAME flowprobe.${name}
            COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:flowprobe> -DDIR=${_flow} "-DARGS=${ARGN}"
-                   -DSTATUS=${status} -DEXPECTED=${expected} "-DERROR=${error}" "-DSHOTS=${shots}"
-                   -P ${CMAKE_CURRENT_LIST_DIR}/flowprobe_check.cmake)
+                   -DSTATUS=${status} -DEXPECTED=${expected} "-DERROR=${error}" "-DGOLDENS=${shots}"
+                   -P ${PROJECT_SOURCE_DIR}/tools/support/golden_check.cmake)
   set_tests_properties(flowprobe.${name} PROPERTIES TIMEOUT 120)
 endfunction()
 set(_shots ${CMAKE_CURRENT_BINARY_DIR}/flowprobe_shots)

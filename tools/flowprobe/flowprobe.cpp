@@ -32,11 +32,10 @@
 #include "game/src/windows/window_base.h"
 #include "platform/win32/user.h"
 #include "platform/win32/user_test_hooks.h"
-#include "tests/support/render_support.h"
+#include "tests/support/probe_support.h"
 #include "tests/support/scene_painter.h"
 #include "vexo/converter.h"
 #include "vexo/gluck.h"
-#include "vexo/lib3d/hard/directx8/hardware.h"
 
 namespace {
 
@@ -159,10 +158,8 @@ public:
 
     HWND Handle() { return GetWindowCreator().GetHandle(); }
 
-    // The frame to write when it is presented ("" for none).
-    std::string shot;
-    std::string shotError;
-    bool presented = false;
+    // The frame to write when it is presented.
+    test_support::FrameShot shot;
 
 protected:
     void DoInitialize(game::GameDefinition& definition) override
@@ -176,12 +173,7 @@ protected:
 
     void PresentFrame(vexo::lib3d::hard::Hardware& hardware) override
     {
-        presented = true;
-        if (!shot.empty()) {
-            auto* d3d = dynamic_cast<vexo::lib3d::hard::directx8::Hardware*>(&hardware);
-            if (!d3d || !WritePpm(render_support::ReadBackBuffer(*d3d)))
-                shotError = "cannot write " + shot;
-        }
+        shot.Presenting(hardware);
         GameApplication::PresentFrame(hardware);
     }
 
@@ -195,20 +187,6 @@ private:
         parameters.width = kWidth;
         parameters.height = kHeight;
         return parameters;
-    }
-
-    bool WritePpm(const render_support::Pixels& pixels)
-    {
-        std::FILE* file = std::fopen(shot.c_str(), "wb");
-        if (!file)
-            return false;
-        std::fprintf(file, "P6\n%d %d\n255\n", pixels.width, pixels.height);
-        for (std::uint32_t value : pixels.values) {
-            const unsigned char rgb[3] = {static_cast<unsigned char>(value >> 16),
-                                          static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
-            std::fwrite(rgb, 1, 3, file);
-        }
-        return std::fclose(file) == 0;
     }
 
     std::string m_gameFile;
@@ -268,15 +246,10 @@ int Run(const std::string& gameFile, int frames)
     const std::size_t slash = gameFile.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : gameFile.substr(0, slash);
     const std::string name = slash == std::string::npos ? gameFile : gameFile.substr(slash + 1);
-    hooks::SetRealInputEnabled(false);
-    hooks::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDNO; });
+    test_support::UseInjectedInputOnly();
     ProbeApp app(folder, name);
     g_app = &app;
-    // Shown and sized as the main loop shows it, so that the mouse knows the client size.
-    ShowWindow(app.Handle(), SW_SHOWNORMAL);
-    RECT frame{};
-    GetWindowRect(app.Handle(), &frame);
-    MoveWindow(app.Handle(), frame.left, frame.top, kWidth, kHeight, FALSE);
+    test_support::ShowAtClientSize(app.Handle(), kWidth, kHeight);
     g_frame = 0;
     app.Initialize();
     for (g_frame = 1; g_frame <= frames; ++g_frame) {
@@ -298,19 +271,15 @@ int Run(const std::string& gameFile, int frames)
                 shot = step.argument;
             }
         }
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
+        test_support::DispatchMessages();
         const bool running = app.Update(kFrameTime);
         RunSteps(nullptr);
-        app.shot = shot;
-        app.presented = false;
+        app.shot.path = shot;
+        app.shot.presented = false;
         app.DrawFrame();
-        std::printf("%d frame %s\n", g_frame, app.presented ? "presented" : "not-presented");
-        if (!app.shotError.empty())
-            throw vexo::Gluck("flowprobe", app.shotError);
+        std::printf("%d frame %s\n", g_frame, app.shot.presented ? "presented" : "not-presented");
+        if (!app.shot.error.empty())
+            throw vexo::Gluck("flowprobe", app.shot.error);
         if (!running)
             break;
     }
@@ -337,13 +306,7 @@ int main(int argc, char** argv)
     }
     try {
         return Run(argv[1], frames);
-    } catch (const vexo::GluckBadResource& error) {
-        std::fprintf(stderr, "%s: %s (%s)\n", error.place.c_str(), error.description.c_str(),
-                     error.resource.str().c_str());
-    } catch (const vexo::Gluck& error) {
-        std::fprintf(stderr, "%s: %s\n", error.place.c_str(), error.description.c_str());
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "flowprobe: %s\n", error.what());
+    } catch (...) {
+        return test_support::ReportFailure("flowprobe");
     }
-    return 1;
 }

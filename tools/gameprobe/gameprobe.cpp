@@ -47,7 +47,6 @@
 #include <typeinfo>
 #include <vector>
 
-#include "game/src/game_definition.h"
 #include "game/src/layer.h"
 #include "game/src/root.h"
 #include "game/src/screen.h"
@@ -68,12 +67,11 @@
 #include "sources/Game/TibboLumoApplication.h"
 #include "sources/Game/TibboLumoEnvironment.h"
 #include "tests/support/data_package.h"
-#include "tests/support/render_support.h"
-#include "tests/support/scene_test_support.h"
+#include "tests/support/game_app.h"
+#include "tests/support/probe_support.h"
 #include "vexo/converter.h"
 #include "vexo/environment.h"
 #include "vexo/gluck.h"
-#include "vexo/lib3d/hard/directx8/hardware.h"
 #include "vexo/lib3d/material/precache.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/root.h"
@@ -181,82 +179,16 @@ private:
     std::unique_ptr<vexo::resource::ResourceProvider> m_plain;
 };
 
-class ProbeApp : public TibboLumoApplication {
-public:
-    ProbeApp()
-        : vexo::logs::Creator("gameprobe"),
-          vexo::resource::Manager::Creator(&ProbeApp::Resources),
-          TibboLumoApplication(MakeParameters(), &ProbeApp::Resources)
-    {}
+// The game's resources, with the --level-file in place of its level's own.
+std::unique_ptr<vexo::resource::ResourceProvider> ProbeResources()
+{
+    auto layout = test_support::GameResources();
+    if (g_levelFile.empty())
+        return layout;
+    return std::make_unique<LevelFileProvider>(std::move(layout), g_levelFile);
+}
 
-    HWND Handle() { return GetWindowCreator().GetHandle(); }
-
-    // The flow entry to start on in place of the flow's own start ("" for
-    // the flow's own).
-    std::string startEntry;
-    // The frame to write when it is next presented ("" for none).
-    std::string shot;
-    std::string shotError;
-    bool presented = false;
-
-protected:
-    void DoInitialize(game::GameDefinition& definition) override
-    {
-        TibboLumoApplication::DoInitialize(definition);
-        // The root is built from the definition after this hook: its
-        // switcher starts on the entry named here.
-        if (!startEntry.empty() && definition.GetFlow()) {
-            scenetest::NoProvider none;
-            definition.GetFlow()->OnAttribute(none, "Start", startEntry);
-        }
-    }
-
-    void PresentFrame(vexo::lib3d::hard::Hardware& hardware) override
-    {
-        presented = true;
-        if (!shot.empty()) {
-            auto* d3d = dynamic_cast<vexo::lib3d::hard::directx8::Hardware*>(&hardware);
-            if (!d3d || !WritePpm(render_support::ReadBackBuffer(*d3d)))
-                shotError = "cannot write " + shot;
-            shot.clear();
-        }
-        TibboLumoApplication::PresentFrame(hardware);
-    }
-
-private:
-    static std::unique_ptr<vexo::resource::ResourceProvider> Resources()
-    {
-        auto layout = test_support::GameResources();
-        if (g_levelFile.empty())
-            return layout;
-        return std::make_unique<LevelFileProvider>(std::move(layout), g_levelFile);
-    }
-
-    static Parameters MakeParameters()
-    {
-        Parameters parameters;
-        parameters.caption = "gameprobe";
-        parameters.commandLine = "";
-        parameters.applicationName = "tibbolumo";
-        parameters.width = gameprobe::clientWidth;
-        parameters.height = gameprobe::clientHeight;
-        return parameters;
-    }
-
-    bool WritePpm(const render_support::Pixels& pixels)
-    {
-        std::FILE* file = std::fopen(shot.c_str(), "wb");
-        if (!file)
-            return false;
-        std::fprintf(file, "P6\n%d %d\n255\n", pixels.width, pixels.height);
-        for (std::uint32_t value : pixels.values) {
-            const unsigned char rgb[3] = {static_cast<unsigned char>(value >> 16),
-                                          static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
-            std::fwrite(rgb, 1, 3, file);
-        }
-        return std::fclose(file) == 0;
-    }
-};
+using ProbeApp = test_support::GameApp;
 
 // "finished won|lost SCORE STARS TIME": the stars a win earns are the
 // completion's, the score goal's and the time goal's, as the finish window
@@ -515,13 +447,12 @@ private:
 
 int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::string& startEntry)
 {
-    hooks::SetRealInputEnabled(false);
-    hooks::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDNO; });
+    test_support::UseInjectedInputOnly();
     EnvironmentImpl::SetInstance(new TibboLumoEnvironment());
     TibboLumoApplication::SetStepHook(&OnStartupStep);
     SetExitObserver(&OnExit);
-    ProbeApp app;
-    app.startEntry = startEntry;
+    ProbeApp app("gameprobe", "tibbolumo", gameprobe::clientWidth, gameprobe::clientHeight, &ProbeResources,
+                 startEntry);
     if (!g_levelFile.empty()) {
         g_levelResource = LevelResourceName(g_levelFileNumber);
         if (g_levelResource.empty())
@@ -529,11 +460,7 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
     }
     if (levelNumber > 0)
         GameScreen::currentLevel = &LevelManager::Instance().GetLevelProfile(levelNumber);
-    // Shown and sized as the main loop shows it, so that the mouse knows the client size.
-    ShowWindow(app.Handle(), SW_SHOWNORMAL);
-    RECT frame{};
-    GetWindowRect(app.Handle(), &frame);
-    MoveWindow(app.Handle(), frame.left, frame.top, gameprobe::clientWidth, gameprobe::clientHeight, FALSE);
+    test_support::ShowAtClientSize(app.Handle(), gameprobe::clientWidth, gameprobe::clientHeight);
     Watcher watcher(app);
     g_frame = 0;
     app.Initialize();
@@ -608,7 +535,7 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
                     break;
                 }
             } else if (!acted && step.kind == "shot") {
-                app.shot = step.argument;
+                app.shot.path = step.argument;
                 acted = true;
             } else if (step.kind == "play") {
                 if (!acted) {
@@ -635,11 +562,7 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
                 }
             }
         }
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
+        test_support::DispatchMessages();
         float dt = kFrameTime;
         if (g_realtime) {
             // Measured as the main loop measures it; the framework limits it.
@@ -650,11 +573,11 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
         running = app.Update(dt);
         watcher.Poll();
         gameprobe::TrackMonsters(watcher.GetScreen());
-        app.presented = false;
+        app.shot.presented = false;
         if (DrawsFrame(steps, current))
             app.DrawFrame();
-        if (!app.shotError.empty())
-            throw vexo::Gluck("gameprobe", app.shotError);
+        if (!app.shot.error.empty())
+            throw vexo::Gluck("gameprobe", app.shot.error);
         if (!running || current >= steps.size()) {
             if (current >= steps.size() && running) {
                 // Every step is done: the window closes and the game ends.
@@ -676,7 +599,7 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
         } else if (step.kind == "back" || step.kind == "exit" || step.kind == "texts" || step.kind == "state") {
             done = acted;
         } else if (step.kind == "shot") {
-            done = app.shot.empty() && app.presented;
+            done = app.shot.path.empty() && app.shot.presented;
         } else if (step.kind == "settle") {
             done = !vexo::lib3d::material::has_pending_precache() && AllWindowsShown(watcher.GetScreen());
         }
@@ -770,15 +693,7 @@ int main(int argc, char** argv)
         g_levelFileNumber = level;
     try {
         return Run(steps, level, start);
-    } catch (const StepFailure& failure) {
-        std::fprintf(stderr, "gameprobe: %s\n", failure.what());
-    } catch (const vexo::GluckBadResource& error) {
-        std::fprintf(stderr, "%s: %s (%s)\n", error.place.c_str(), error.description.c_str(),
-                     error.resource.str().c_str());
-    } catch (const vexo::Gluck& error) {
-        std::fprintf(stderr, "%s: %s\n", error.place.c_str(), error.description.c_str());
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "gameprobe: %s\n", error.what());
+    } catch (...) {
+        return test_support::ReportFailure("gameprobe");
     }
-    return 1;
 }

@@ -9,20 +9,27 @@ add_custom_command(OUTPUT ${_ptc_fixture}
   COMMAND ptcmake ${PROJECT_SOURCE_DIR}/tests/data/mp/ptc2pam.json ${_ptc_fixture}
   DEPENDS ptcmake ${PROJECT_SOURCE_DIR}/tests/data/mp/ptc2pam.json)
 add_custom_target(ptc2pam_fixture ALL DEPENDS ${_ptc_fixture})
-function(vexo_ptc2pam_test name fail message)
+# ptc2pam.NAME: runs the tool with the arguments after ERROR and checks its
+# exit status STATUS and its error text (ERROR, a regular expression; empty:
+# none), with the further checks of tools/support/golden_check.cmake in
+# _ptc2pam_extra: what it prints, the picture it draws against its golden.
+function(vexo_ptc2pam_test name status error)
   add_test(NAME ptc2pam.${name}
-           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:ptc2pam> "-DARGS=${ARGN}" -DFAIL=${fail}
-                   "-DSTDERR=${message}" ${_ptc2pam_extra}
-                   -P ${CMAKE_CURRENT_LIST_DIR}/ptc2pam_check.cmake)
+           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:ptc2pam> "-DARGS=${ARGN}" -DSTATUS=${status}
+                   "-DERROR=${error}" ${_ptc2pam_extra}
+                   -P ${PROJECT_SOURCE_DIR}/tools/support/golden_check.cmake)
 endfunction()
 set(_ptc2pam_extra "-DSTDOUT=fx_game_birth\nfx_game_ice_cut\nfx_game_trail\nfx_main_bg\nfx_night_bg\nfx_underwater_bg\nfx_air_bg\n")
 vexo_ptc2pam_test(list_game_effects 0 "" --list ${VEXO_CONTENT_DATA}/game/fx.ptc)
-set(_ptc2pam_extra -DEXPECTED=${PROJECT_SOURCE_DIR}/tests/data/mp/ptc2pam_fountain.pam
-                   -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/ptc2pam_fountain.pam)
+# A picture drawn twice must come out the same bytes, and as its golden.
+set(_ptc2pam_extra
+    -DGOLDENS=${CMAKE_CURRENT_BINARY_DIR}/ptc2pam_fountain.pam=${PROJECT_SOURCE_DIR}/tests/data/mp/ptc2pam_fountain.pam
+    -DSTDOUT= -DTWICE=ON)
 vexo_ptc2pam_test(fountain 0 "" ${_ptc_fixture} fountain 1000 ${CMAKE_CURRENT_BINARY_DIR}/ptc2pam_fountain.pam
                   --seed 7)
-set(_ptc2pam_extra -DEXPECTED=${PROJECT_SOURCE_DIR}/tests/data/mp/ptc2pam_burst.pam
-                   -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/ptc2pam_burst.pam)
+set(_ptc2pam_extra
+    -DGOLDENS=${CMAKE_CURRENT_BINARY_DIR}/ptc2pam_burst.pam=${PROJECT_SOURCE_DIR}/tests/data/mp/ptc2pam_burst.pam
+    -DSTDOUT= -DTWICE=ON)
 vexo_ptc2pam_test(burst 0 "" ${_ptc_fixture} burst 400 ${CMAKE_CURRENT_BINARY_DIR}/ptc2pam_burst.pam)
 set(_ptc2pam_extra "")
 vexo_ptc2pam_test(not_a_particle_file 1 "^ptc2pam: .*ptc2pam.json: not a particle file\n$"

@@ -1,16 +1,21 @@
 # text2pam: a text drawn into a PAM picture.
 add_executable(text2pam ${CMAKE_CURRENT_LIST_DIR}/text2pam.cpp)
 target_link_libraries(text2pam PRIVATE Quillet vexo_test_support utf8cpp)
-# text2pam.NAME: runs the tool with the arguments after MESSAGE (the last one
-# the output picture) and compares the printed line and the picture, or
-# expects exit status FAIL with an error output matching MESSAGE.
-function(vexo_text2pam_test name printed expected fail message)
+# text2pam.NAME: runs the tool with the arguments after ERROR (the last one
+# the output picture text2pam_NAME.pam in this folder) and checks its exit
+# status STATUS; with status 0 the line it prints (PRINTED) and the picture
+# against EXPECTED in tests/data/quillet, otherwise the error text against
+# ERROR (see tools/support/golden_check.cmake).
+function(vexo_text2pam_test name printed expected status error)
+  set(_checks "")
+  if(status EQUAL 0)
+    set(_checks "-DSTDOUT=${printed}\n"
+                -DGOLDENS=${_out}_${name}.pam=${PROJECT_SOURCE_DIR}/tests/data/quillet/${expected})
+  endif()
   add_test(NAME text2pam.${name}
-           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:text2pam> "-DARGS=${ARGN}" "-DSTDOUT=${printed}"
-                   -DEXPECTED=${PROJECT_SOURCE_DIR}/tests/data/quillet/${expected}
-                   -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/text2pam_${name}.pam -DFAIL=${fail}
-                   "-DSTDERR=${message}"
-                   -P ${CMAKE_CURRENT_LIST_DIR}/text2pam_check.cmake)
+           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:text2pam> "-DARGS=${ARGN}" -DSTATUS=${status}
+                   "-DERROR=${error}" ${_checks}
+                   -P ${PROJECT_SOURCE_DIR}/tools/support/golden_check.cmake)
 endfunction()
 set(_fonts ${PROJECT_SOURCE_DIR}/content/fonts)
 set(_out ${CMAKE_CURRENT_BINARY_DIR}/text2pam)

@@ -3,6 +3,9 @@
 add_executable(worldstep ${CMAKE_CURRENT_LIST_DIR}/worldstep.cpp)
 target_link_libraries(worldstep PRIVATE vexo)
 set(_worlds ${PROJECT_SOURCE_DIR}/tests/data/physics)
+# worldstep.NAME: the arguments run inside tests/data/physics; with status 0
+# the output equals the file EXPECTED there, otherwise the error text matches
+# EXPECTED, a regular expression (tools/support/golden_check.cmake).
 foreach(_case "fall;fall.world 60;fall.expected;0"
               "long_step;--dt 0.05 fall.world 30;fall_long_step.expected;0"
               "attraction;--gravity 20 0 300 fall.world 45;fall_attraction.expected;0"
@@ -19,8 +22,12 @@ foreach(_case "fall;fall.world 60;fall.expected;0"
   list(GET _case 2 _expected)
   list(GET _case 3 _status)
   string(REPLACE " " ";" _args "${_args}")
+  if(_status EQUAL 0)
+    set(_checks -DEXPECTED=${_worlds}/${_expected})
+  else()
+    set(_checks "-DERROR=${_expected}")
+  endif()
   add_test(NAME worldstep.${_name}
            COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:worldstep> "-DARGS=${_args}" -DDIR=${_worlds}
-                   "-DEXPECTED=${_expected}" -DSTATUS=${_status}
-                   -P ${CMAKE_CURRENT_LIST_DIR}/worldstep_check.cmake)
+                   -DSTATUS=${_status} ${_checks} -P ${PROJECT_SOURCE_DIR}/tools/support/golden_check.cmake)
 endforeach()

@@ -1,8 +1,9 @@
 #pragma once
-// The stage of the level tests: the scene service over the build's data
-// package (the game's world, atlases and animations) under the design sizes
-// in memory (a 1024 x 768 camera over a 960 x 720 field), a stand-in site
-// and screen, recorded level services, and level files written from parts.
+// The stage of the level tests: the package stage (tests/support/level_stage.h:
+// the scene service over the build's data package, the game's world, atlases
+// and animations, under the design sizes pinned in memory, a 1024 x 768
+// camera over a 960 x 720 field, and a stand-in site) with recorded level
+// services and a stand-in screen, and level files written from parts.
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,12 +11,8 @@
 #include "sources/Game/Level/LevelScreen.h"
 #include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
-#include "tests/support/data_package.h"
 #include "tests/support/level_site.h"
-#include "tests/support/xml_test_support.h"
-#include "vexo/lib3d/creator.h"
-#include "vexo/resource/manager.h"
-#include "vexo/resource/provider.h"
+#include "tests/support/level_stage.h"
 
 namespace leveltest {
 
@@ -48,30 +45,18 @@ public:
     std::vector<std::string> finished;
 };
 
-class Stage {
+// The package stage with the design sizes pinned and the recorded level
+// services, a recorded stand-in screen, and the tutorial node types.
+class Stage : public BasicPackageStage<RecordedServices> {
 public:
-    Stage()
-        : resources([] {
-              auto memory = std::make_unique<xmltest::MemoryProvider>();
-              memory->files["data/sizes.xml"] = R"(<Sizes><GameField Width="960" Height="720"/></Sizes>)";
-              memory->files["data/default.camera"] = R"(<Camera><CameraParallel Width="1024" Height="768"/></Camera>)";
-              auto package = test_support::DataPackage();
-              return std::unique_ptr<vexo::resource::ResourceProvider>(
-                  vexo::resource::PriorityProvider::Create(std::move(memory), std::move(package)));
-          }),
-          site(1024, 768)
+    Stage() : BasicPackageStage(true)
     {
-        site.LoadGameScreen();
         // The level's tutorials read hint scenes with the game's node types.
         RegisterTutorialNodeTypes();
     }
     ~Stage() { UnregisterTutorialNodeTypes(); }
 
-    vexo::lib3d::Creator scene;
-    vexo::resource::Manager::Creator resources;
-    RecordedServices services;
     RecordedScreen screen;
-    LevelSite site;
 };
 
 // One Item element.

@@ -1,8 +1,9 @@
 #pragma once
-// The stage of the shape tests: the scene service over the build's data
-// package (the game's real atlases, animations and world) under files in
-// memory (the design sizes: a 1024 x 768 camera over a 960-pixel-wide
-// field), a physics world, the node that holds the shapes, the
+// The stage of the shape tests: the package's resources
+// (tests/support/level_stage.h: the scene service over the build's data
+// package, the game's real atlases, animations and world, under the design
+// sizes pinned in memory, a 1024 x 768 camera over a 960-pixel-wide field),
+// a physics world, the node that holds the shapes, the
 // live link registry, and a stand-in level that records what shapes ask of
 // it.
 #include <memory>
@@ -15,14 +16,10 @@
 #include "sources/Game/Level/LinkRegistry.h"
 #include "sources/Game/Level/Obstacles.h"
 #include "sources/Game/Services/SizeManager.h"
-#include "tests/support/data_package.h"
-#include "tests/support/xml_test_support.h"
+#include "tests/support/level_stage.h"
 #include "vexo/atom.h"
-#include "vexo/lib3d/creator.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/physics/world.h"
-#include "vexo/resource/manager.h"
-#include "vexo/resource/provider.h"
 
 namespace shapetest {
 
@@ -56,22 +53,11 @@ public:
     std::vector<Monster*> monsters;
 };
 
-class Stage {
+// The package's resources with the design sizes pinned (content/data/sizes.xml
+// and default.camera: radius 35, a 768-pixel-high camera).
+class Stage : public leveltest::PackageResources {
 public:
-    Stage()
-        : resources([this] {
-              auto memory = std::make_unique<xmltest::MemoryProvider>();
-              this->memory = memory.get();
-              // The design sizes of the game's content (content/data/sizes.xml
-              // and default.camera): radius 35, a 768-pixel-high camera.
-              memory->files["data/sizes.xml"] = R"(<Sizes><GameField Width="960" Height="720"/></Sizes>)";
-              memory->files["data/default.camera"] = R"(<Camera><CameraParallel Width="1024" Height="768"/></Camera>)";
-              auto package = test_support::DataPackage();
-              return std::unique_ptr<vexo::resource::ResourceProvider>(
-                  vexo::resource::PriorityProvider::Create(std::move(memory), std::move(package)));
-          }),
-          root(vexo::Atom("GameField"), nullptr)
-    {}
+    Stage() : PackageResources(true), root(vexo::Atom("GameField"), nullptr) {}
 
     float Radius() const { return SizeManager::Instance().GetShapeRadius(); }
 
@@ -88,9 +74,6 @@ public:
         return result;
     }
 
-    vexo::lib3d::Creator scene;
-    xmltest::MemoryProvider* memory = nullptr;
-    vexo::resource::Manager::Creator resources;
     FakeLevel level;
     LinkRegistry links;
     physics::World world;

@@ -25,12 +25,11 @@
 #include "sources/Game/Screens/MenuScreen.h"
 #include "sources/Game/TibboLumoApplication.h"
 #include "tests/support/data_package.h"
-#include "tests/support/scene_test_support.h"
+#include "tests/support/game_app.h"
+#include "tests/support/probe_support.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wait.h"
 #include "vexo/random.h"
-#include "vexo/resource/provider.h"
-#include "tests/support/scene_test_support.h"
 
 namespace gamescreentest {
 
@@ -51,43 +50,8 @@ inline void SeedOnStart(const char* step)
         vexo::SeedRand(1);
 }
 
-class Game : public TibboLumoApplication {
-public:
-    Game()
-        : vexo::logs::Creator("TibboLumo"),
-          vexo::resource::Manager::Creator(&Game::Package),
-          TibboLumoApplication(MakeParameters(), &Game::Package)
-    {}
-
-    HWND Handle() { return GetWindowCreator().GetHandle(); }
-
-protected:
-    // The game's flow starts on its splash; these tests start on the game
-    // screen (the root is built from the definition after this hook).
-    void DoInitialize(game::GameDefinition& definition) override
-    {
-        TibboLumoApplication::DoInitialize(definition);
-        if (definition.GetFlow()) {
-            scenetest::NoProvider none;
-            definition.GetFlow()->OnAttribute(none, "Start", "Game");
-        }
-    }
-
-private:
-    static std::unique_ptr<vexo::resource::ResourceProvider> Package()
-    {
-        return test_support::GameResources();
-    }
-    static Parameters MakeParameters()
-    {
-        Parameters parameters;
-        parameters.caption = "TibboLumo";
-        parameters.applicationName = "TibboLumo";
-        parameters.width = 1024;
-        parameters.height = 768;
-        return parameters;
-    }
-};
+// The game started on its game screen (its flow starts on the splash).
+using Game = test_support::GameApp;
 
 class Stage : public ::testing::Test {
 protected:
@@ -97,8 +61,7 @@ protected:
         ::setenv("XDG_RUNTIME_DIR", m_runtime.path().c_str(), 1);
         std::filesystem::permissions(m_runtime.path(), std::filesystem::perms::owner_all);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        platform::win32_test::SetRealInputEnabled(false);
-        platform::win32_test::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; });
+        test_support::UseInjectedInputOnly(IDOK);
         GameScreen::ResetModuleState();
         Exits().clear();
         SetExitObserver(&RecordExit);
@@ -118,7 +81,7 @@ protected:
     // and runs frames until the game screen has started its level.
     void Start(int level = 0, const std::function<void()>& beforeStart = nullptr)
     {
-        game = std::make_unique<Game>();
+        game = std::make_unique<Game>("TibboLumo", "TibboLumo", 1024, 768, &test_support::GameResources);
         if (level > 0)
             GameScreen::currentLevel = &LevelManager::Instance().GetLevelProfile(level);
         if (beforeStart)
@@ -132,11 +95,7 @@ protected:
     void Frames(int count)
     {
         for (int frame = 0; frame < count; ++frame) {
-            MSG msg;
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            }
+            test_support::DispatchMessages();
             game->Update(1.0f / 60.0f);
             game->DrawFrame();
         }

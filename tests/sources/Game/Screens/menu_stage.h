@@ -16,6 +16,8 @@
 #include "game/src/root.h"
 #include "game/src/screen.h"
 #include "game/src/services/screen_switcher.h"
+#include "game/src/window_manager.h"
+#include "game/src/windows/window_base.h"
 #include "sources/Game/Screens/LevelSelectScreen.h"
 #include "sources/Game/Screens/MainMenuScreen.h"
 #include "sources/Game/Services/Preloader.h"
@@ -30,6 +32,8 @@
 #include "vexo/lib3d/creator.h"
 #include "vexo/lib3d/hard/sprite_batch.h"
 #include "vexo/lib3d/material/precache.h"
+#include "vexo/lib3d/material/simple_texture.h"
+#include "vexo/lib3d/material/texture_atlas.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/mp/creator.h"
 #include "vexo/mp/particle_system.h"
@@ -39,6 +43,22 @@
 #include "vexo/xml/stream.h"
 
 namespace menutest {
+
+// " (NAME, ...)": the pictures and atlases that wait to be precached now.
+inline std::string PendingNames()
+{
+    namespace material = vexo::lib3d::material;
+    std::string names;
+    material::TextureSimple::SharedBase::ForEachPending([&](const material::TextureSimpleName& name, auto&) {
+        names += (names.empty() ? "" : ", ") + name.image.str();
+        return true;
+    });
+    material::TextureAtlas::SharedBase::ForEachPending([&](const vexo::filesystem::String& path, auto&) {
+        names += (names.empty() ? "" : ", ") + path.str();
+        return true;
+    });
+    return names.empty() ? names : " (" + names + ")";
+}
 
 // A flow entry whose exits lead to stand-ins named after them: "Exit:Next",
 // "Exit:Game", "Exit:Menu", "Exit:Credits".
@@ -117,6 +137,7 @@ public:
         // What the application's frame does first: pictures waiting to be
         // precached are loaded (windows appear once none waits).
         vexo::lib3d::material::precache_step(vexo::GetTicks(), 10.0);
+        m_precached = !vexo::lib3d::material::has_pending_precache();
         vexo::animation::AnimationManager::Instance().Update(dt);
         root->Update(dt);
         vexo::animate::Soul::Creator::Update(dt);
@@ -137,16 +158,37 @@ public:
         return time;
     }
 
-    // Frames of no time until no picture waits to be loaded (pictures load
-    // on the background loader), at most five seconds: a screen whose
-    // pictures include one that never loads still goes on.
-    void WaitForPictures()
+    // Frames of no time until the pictures have loaded (on the background
+    // loader: the frame's precache step left none waiting) and every window
+    // open over the screen has appeared (a window shows once no picture
+    // waits). Fails, with a message naming what still waited, when that does
+    // not come within the waiting limit of tests/support/wait.h.
+    ::testing::AssertionResult WaitForPictures()
     {
-        for (int i = 0; i < 1000 && vexo::lib3d::material::has_pending_precache(); ++i) {
-            Frame(0.0f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        Frame(0.0f);
+        m_precached = false;
+        const ::testing::AssertionResult result = vexo_test::WaitFor(
+            "the pictures to load and every open window to appear", [this] { return PendingPictures().empty(); },
+            [this] {
+                Frame(0.0f);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            });
+        if (!result)
+            return ::testing::AssertionFailure() << result.message() << "; still waiting: " << PendingPictures();
+        return result;
+    }
+    // What keeps pictures from showing: the pictures the last frame's
+    // precache step left waiting, then each open window that has not
+    // appeared ("" when none).
+    std::string PendingPictures()
+    {
+        std::string pending;
+        if (!m_precached)
+            pending = "pictures to precache" + PendingNames();
+        if (game::WindowManager* windows = Screen().GetWindowManager())
+            for (const auto& window : windows->GetOpenWindows())
+                if (!window->HasAppeared())
+                    pending += (pending.empty() ? "the window " : ", the window ") + window->GetName().GetName();
+        return pending;
     }
 
     game::services::ScreenSwitcher& Switcher() { return *root->GetService<game::services::ScreenSwitcher>(); }
@@ -187,6 +229,8 @@ public:
 
     // Set while `resources` is made (declared first, so it is not reset).
     xmltest::MemoryProvider* m_memory = nullptr;
+    // No picture waited after the last frame's precache step.
+    bool m_precached = false;
     MenuServices scene;
     vexo::resource::Manager::Creator resources;
     memory_hardware::MemoryHardware hardware;

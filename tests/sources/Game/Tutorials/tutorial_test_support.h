@@ -1,10 +1,11 @@
 #pragma once
-// The stage of the tutorial tests: the level tests' stage (the scene service
-// over the build's data package under the design sizes in memory, a
-// stand-in site and screen, recorded level services) with the tutorial node
-// types registered, the game screen's layers on the site, and files in memory in front of the package, where tests
-// put tutorial files and hint scenes. The tutorial's animations run through
-// Pump, one fixed frame at a time.
+// The stage of the tutorial tests: the package stage
+// (tests/support/level_stage.h: the scene service over the build's data
+// package under the design sizes pinned in memory, files in memory in front
+// of the package, where tests put tutorial files and hint scenes, a stand-in
+// site with the game screen's layers) with recorded level services and a
+// stand-in screen, the tutorial node types registered and a phrase book.
+// The tutorial's animations run through Pump, one fixed frame at a time.
 #include <map>
 #include <memory>
 #include <set>
@@ -16,33 +17,12 @@
 #include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Services/LevelProfile.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
-#include "tests/support/data_package.h"
+#include "tests/support/level_stage.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"
 #include "vexo/text/dictionary.h"
 
 namespace tutorialtest {
-
-// Memory files in front of another provider; a hidden name opens nowhere.
-class FrontProvider : public vexo::resource::ResourceProvider {
-public:
-    explicit FrontProvider(std::unique_ptr<vexo::resource::ResourceProvider> back) : m_back(std::move(back)) {}
-    std::unique_ptr<vexo::resource::Resource> Open(const vexo::filesystem::String& name) override
-    {
-        if (hidden.count(name.str()))
-            return nullptr;
-        if (auto resource = memory.Open(name))
-            return resource;
-        return m_back->Open(name);
-    }
-    vexo::filesystem::String Resolve(const vexo::filesystem::String& name) override { return m_back->Resolve(name); }
-
-    xmltest::MemoryProvider memory;
-    std::set<std::string> hidden;
-
-private:
-    std::unique_ptr<vexo::resource::ResourceProvider> m_back;
-};
 
 // Phrases by "Section/Phrase" (the default chapter).
 class PhraseBook : public vexo::text::Dictionary {
@@ -65,36 +45,22 @@ public:
     std::vector<std::string> keys;
 };
 
-class Stage {
-public:
-    Stage()
-        : resources([this] {
-              auto front = std::make_unique<FrontProvider>(test_support::DataPackage());
-              m_front = front.get();
-              front->memory.files["data/sizes.xml"] = R"(<Sizes><GameField Width="960" Height="720"/></Sizes>)";
-              front->memory.files["data/default.camera"] =
-                  R"(<Camera><CameraParallel Width="1024" Height="768"/></Camera>)";
-              return std::unique_ptr<vexo::resource::ResourceProvider>(std::move(front));
-          }),
-          site(1024, 768)
-    {
-        RegisterTutorialNodeTypes();
-        vexo::text::SetDictionary(&phrases);
-        site.LoadGameScreen();
-    }
-    ~Stage() { UnregisterTutorialNodeTypes(); }
+// The phrase book, made before the stage that installs it.
+struct Phrases {
+    PhraseBook phrases;
+};
 
-    void Put(const std::string& name, const std::string& text)
-    {
-        m_front->hidden.erase(name);
-        m_front->memory.files[name] = text;
-    }
-    // The name opens nowhere, not even in the package.
-    void Hide(const std::string& name)
-    {
-        m_front->memory.files.erase(name);
-        m_front->hidden.insert(name);
-    }
+class Stage : public Phrases, public leveltest::BasicPackageStage<leveltest::RecordedServices> {
+public:
+    // The tutorial node types and the phrase book come before the game
+    // screen's scenes are read.
+    Stage()
+        : BasicPackageStage(true, [this] {
+              RegisterTutorialNodeTypes();
+              vexo::text::SetDictionary(&phrases);
+          })
+    {}
+    ~Stage() { UnregisterTutorialNodeTypes(); }
 
     // One frame of dt: the animation manager, the level (when given), then
     // the pump (node animations, per-frame objects).
@@ -106,17 +72,7 @@ public:
         vexo::animate::Soul::Creator::Update(dt);
     }
 
-    vexo::lib3d::Creator scene;
-    PhraseBook phrases;
-
-private:
-    FrontProvider* m_front = nullptr;
-
-public:
-    vexo::resource::Manager::Creator resources;
-    leveltest::RecordedServices services;
     leveltest::RecordedScreen screen;
-    leveltest::LevelSite site;
 };
 
 // A level read from the parts (level_test_support.h), attached to the

@@ -58,7 +58,7 @@ TEST_F(QRCode, OpensShowsAndItsPlatformButtonsOnlyReport)
     ASSERT_TRUE(Open().empty());
     stage.Click("ButtonQRCode");
     ASSERT_EQ(Open().size(), 1u);
-    stage.WaitForPictures();
+    ASSERT_TRUE(stage.WaitForPictures());
     stage.Run(0.5f);
     EXPECT_TRUE(Window().HasAppeared());
     // The layouted nodes carry their place.
@@ -76,7 +76,7 @@ TEST_F(QRCode, TwoBackPressesDuringTheHideCloseTheWindowOnce)
     const int page = Page();
     ASSERT_EQ(page, 1);
     stage.Click("ButtonQRCode");
-    stage.WaitForPictures();
+    ASSERT_TRUE(stage.WaitForPictures());
     stage.Run(0.5f);
     int hides = 0;
     Window().GetDefaultRoot()->get_broadcast().subscribe(vexo::Atom("Hide"), [&hides] { ++hides; });
