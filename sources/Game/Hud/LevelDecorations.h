@@ -33,8 +33,8 @@ namespace mp::node {
 class Emitter;
 }
 
-// The environment word of a level type ("Day" 0, "Night" 1, "Underwater" 2,
-// "Air" 3); none for another type.
+// The environment word of a level type code (LevelTypeName), the name of its
+// decoration; none for a code outside the level types.
 std::optional<std::string> FindEnvironmentIndex(int levelType);
 
 // Four clouds under a plain node "Clouds" that drift left at their own

@@ -72,9 +72,6 @@ class Shape;
 class Tutorial;
 struct TutorialReport;
 
-// Environments by word: "Day" 0, "Night" 1, "Underwater" 2, "Air" 3
-// (exact, case-sensitive); -1 for another word.
-int FindLevelType(const std::string& word);
 // Colours by word: "None" -1, "Red" 0, "Yellow" 1, "Blue" 2, "Purple" 3,
 // "Orange" 4; false for another word.
 bool FindColor(const std::string& word, int& color);
