@@ -199,6 +199,9 @@ public:
     bool IsLost() const { return m_lost; }
     // The reason given to the Lose that ended the play; None otherwise.
     LossReason GetLoseReason() const { return m_loseReason; }
+    // The score above which the next lightning power-up is granted: one
+    // kLightningStep at first, raised by one at every grant.
+    static constexpr std::int32_t kLightningStep = 2500;
     std::int32_t GetLightningThreshold() const { return m_lightningThreshold; }
 
     // ---- Tutorial (sources/Game/Tutorials/LevelTutorial.cpp) ----
@@ -277,7 +280,7 @@ protected:
     bool m_started = false;
     bool m_lost = false;
     LossReason m_loseReason = LossReason::None;
-    std::int32_t m_lightningThreshold = 2500;
+    std::int32_t m_lightningThreshold = kLightningStep;
     LevelStatistics m_statistics{*this};
     int m_lightningGrants = 0;
     vexo::math::Vector2<float> m_lastGrant;
