@@ -10,10 +10,10 @@
 // attached), Start, Update every frame, Hide when it stops. The nodes belong
 // to the screen's scene; the clouds and water objects only drive them.
 //
-// Random numbers are vexo::Rand() / 32767: per cloud its height (truncated
-// to whole pixels), x, speed and Z, in that order. A cloud that is wholly
-// out on the left re-enters on the right before it moves; a water layer
-// moves, then steps back a quarter of its width once past it.
+// Random numbers are vexo::Rand() / vexo::RandMax: per cloud its height
+// (truncated to whole pixels), x, speed and Z, in that order. A cloud that
+// is wholly out on the left re-enters on the right before it moves; a water
+// layer moves, then steps back a quarter of its width once past it.
 //
 // Main thread only.
 #include <memory>

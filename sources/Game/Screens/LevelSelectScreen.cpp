@@ -374,7 +374,8 @@ void LevelSelectScreen::Fly(bool in)
             continue;
         const Vec2 place = node->Position.Get();
         const Vec2 away = place + RandomScreenOffset();
-        const float pause = static_cast<float>(vexo::Rand()) / 32767.0f * (in ? kFlyInPause : kFlyOutPause);
+        const float pause =
+            static_cast<float>(vexo::Rand()) / static_cast<float>(vexo::RandMax) * (in ? kFlyInPause : kFlyOutPause);
         if (in)
             node->Position = away;
         vexo::WowPtr<Node> target(node);
