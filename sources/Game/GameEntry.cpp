@@ -24,9 +24,6 @@ namespace game_entry {
 
 namespace {
 
-// The window is kept this far inside the desktop on each side.
-constexpr std::int32_t kDesktopMargin = 100;
-
 // Files of the distribution opened after the main loop, when present.
 constexpr const char* kLaunchedAfterExit[] = {"%app_path%/play.url", "%app_path%/fscommand/wgame.exe"};
 

@@ -35,10 +35,14 @@ struct WindowSize {
     std::int32_t height = 0;
 };
 
+// A window of the design size is kept this far (pixels) inside the desktop
+// on each side.
+constexpr std::int32_t kDesktopMargin = 100;
+
 // The size the window is asked for: the game file's size as it stands, unless
 // both sides are 0; then the design camera size (asked for only then, each
-// side truncated to an integer) fitted to the desktop less 100 pixels each
-// way, the width first, in 32-bit integer arithmetic.
+// side truncated to an integer) fitted to the desktop less kDesktopMargin
+// pixels each way, the width first, in 32-bit integer arithmetic.
 WindowSize ChooseWindowSize(std::int32_t gameWidth, std::int32_t gameHeight,
                             const std::function<void(float& width, float& height)>& designSize,
                             std::int32_t desktopRight, std::int32_t desktopBottom);

@@ -401,7 +401,7 @@ int main(int argc, char** argv)
             }
             if (!lost && level->IsLost()) {
                 lost = true;
-                std::printf("%d lose %d\n", g_frame, level->GetLoseReason());
+                std::printf("%d lose %d\n", g_frame, static_cast<int>(level->GetLoseReason()));
             }
             if (!won && level->IsFinished() && !level->IsLost()) {
                 won = true;

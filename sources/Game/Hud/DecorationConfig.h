@@ -1,8 +1,8 @@
 #pragma once
-// The decorations levels are played in ("Day", "Night", "Underwater", "Air",
-// ...): background picture, particle effect, ambient colour and the look of
-// the level buttons, read once from "data/decorations/decorations.xml" and
-// looked up by name.
+// The decorations levels are played in, one named by each level type's word
+// (LevelTypeName), and any others: background picture, particle effect,
+// ambient colour and the look of the level buttons, read once from
+// "data/decorations/decorations.xml" and looked up by name.
 //
 // The file: any root element; its direct children named "Decoration" are read
 // in document order (others, and deeper ones, are ignored). "Name" names the

@@ -33,13 +33,6 @@ using Vector2 = vexo::math::Vector2<float>;
 
 const char* const kPlace = "GUIController::GUIController";
 
-// The count-up's length and the pop's drift, rise and growth.
-constexpr float kCountUpSeconds = 0.5f;
-constexpr float kPopDriftSeconds = 0.8f;
-constexpr float kPopGrowSeconds = 0.2f;
-constexpr float kPopRise = 20.0f;
-constexpr float kPopMaxScale = 2.3f;
-
 Text* FindText(Node* root, const char* name, const char* place)
 {
     Node* node = root ? root->find_child(vexo::Atom(name), true) : nullptr;
@@ -74,8 +67,10 @@ float PopStartScale(std::int32_t points)
     // Small groups start below full size, large ones above; computed in
     // float as the pop's look was tuned.
     const float p = static_cast<float>(points);
-    const float s = points < 150 ? p / 500.0f + 0.7f : p / 2000.0f + 1.0f;
-    return std::min(s, kPopMaxScale);
+    const float s = points < GUIController::kPopLargePoints
+                        ? p / GUIController::kPopSmallPointsPerScale + GUIController::kPopSmallScale
+                        : p / GUIController::kPopLargePointsPerScale + 1.0f;
+    return std::min(s, GUIController::kPopMaxScale);
 }
 
 } // namespace
@@ -163,7 +158,7 @@ void GUIController::ShowScorePop(const std::vector<Shape*>& group, std::int32_t 
     pop->Z = 1.0f;
 
     const Vector2 start = pop->Position.Get();
-    const float grown = 1.0f + static_cast<float>(points) / 250.0f;
+    const float grown = 1.0f + static_cast<float>(points) / kPopGrowPointsPerScale;
     auto drift = std::make_unique<vexo::animation::LerpValue<Vector2>>([pop](const Vector2& v) { pop->Position = v; });
     drift->from = start;
     drift->to = Vector2{start.x, start.y + kPopRise};

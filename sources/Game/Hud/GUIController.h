@@ -10,12 +10,14 @@
 // vexo::Gluck with place "GUIController::GUIController" ("MonstersBar::
 // MonstersBar" for the bar's) naming it.
 //
-// The score counts up from the shown value to each new total over 0.5 s
-// (sine ease-out, played as "ScoreAnim", so a new total counts on from what
-// shows), written with "," between groups of three digits. A pop copies
-// "added_score" over the group with "+points", a start scale of p / 500 +
-// 0.7 below 150 points, else p / 2000 + 1 (at most 2.3), drifts 20 px up for
-// 0.8 s and grows to 1 + p / 250 in 0.2 s. The combo label copies
+// The score counts up from the shown value to each new total over
+// kCountUpSeconds (sine ease-out, played as "ScoreAnim", so a new total
+// counts on from what shows), written with "," between groups of three
+// digits. A pop copies "added_score" over the group with "+points", a start
+// scale of p / kPopSmallPointsPerScale + kPopSmallScale below
+// kPopLargePoints points, else p / kPopLargePointsPerScale + 1 (at most
+// kPopMaxScale), drifts kPopRise pixels up for kPopDriftSeconds and grows
+// to 1 + p / kPopGrowPointsPerScale in kPopGrowSeconds. The combo label copies
 // "BonusLabel" with the phrase "combo" + " x" + count; the lightning bonus
 // copies "BonusLightning". Copies get "Start", "Combo" or "Bonus"; the
 // scene's animations remove them.
@@ -47,6 +49,25 @@ class TimeLabel;
 
 class GUIController : public ControllerBase<GUIController>, public vexo::animation::AnimationDependent {
 public:
+    // The score's count-up, in seconds.
+    static constexpr float kCountUpSeconds = 0.5f;
+    // A pop's start scale: pops of fewer points than kPopLargePoints start
+    // from kPopSmallScale and grow by 1 every kPopSmallPointsPerScale points;
+    // larger ones from 1 by 1 every kPopLargePointsPerScale points, never
+    // above kPopMaxScale.
+    static constexpr std::int32_t kPopLargePoints = 150;
+    static constexpr float kPopSmallScale = 0.7f;
+    static constexpr float kPopSmallPointsPerScale = 500.0f;
+    static constexpr float kPopLargePointsPerScale = 2000.0f;
+    static constexpr float kPopMaxScale = 2.3f;
+    // A pop's drift up (pixels) and its length, in seconds.
+    static constexpr float kPopRise = 20.0f;
+    static constexpr float kPopDriftSeconds = 0.8f;
+    // A pop grows by 1 every kPopGrowPointsPerScale points, over
+    // kPopGrowSeconds.
+    static constexpr float kPopGrowPointsPerScale = 250.0f;
+    static constexpr float kPopGrowSeconds = 0.2f;
+
     // display: the game screen's "Default" layer root; site: the game
     // screen's site, whose controls hold "MonsterButton" (null: none).
     GUIController(vexo::lib3d::node::Node* display, const LevelSettings& settings, const LevelProfile* levelProfile,

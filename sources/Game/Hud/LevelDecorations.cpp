@@ -31,9 +31,6 @@ using vexo::lib3d::node::Node;
 using vexo::lib3d::node::Sprite;
 using Vector2 = vexo::math::Vector2<float>;
 
-// The environment words in the order of their level types.
-const char* const kEnvironments[] = {"Day", "Night", "Underwater", "Air"};
-
 constexpr float kPictureZ = 50.0f;
 constexpr float kParticlesZ = 45.0f;
 // Clouds lie between Z 47 and 49: behind the picture's particles' front.
@@ -74,10 +71,10 @@ std::unique_ptr<vexo::animation::LerpValue<Vector2>> MovePosition(Node* node, co
 
 std::optional<std::string> FindEnvironmentIndex(int levelType)
 {
-    for (const char* word : kEnvironments)
-        if (FindLevelType(word) == levelType)
-            return std::string(word);
-    return std::nullopt;
+    const std::optional<LevelType> type = LevelTypeFromCode(levelType);
+    if (!type)
+        return std::nullopt;
+    return std::string(LevelTypeName(*type));
 }
 
 // ---- Clouds ----

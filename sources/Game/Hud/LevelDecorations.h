@@ -10,10 +10,10 @@
 // attached), Start, Update every frame, Hide when it stops. The nodes belong
 // to the screen's scene; the clouds and water objects only drive them.
 //
-// Random numbers are vexo::Rand() / 32767: per cloud its height (truncated
-// to whole pixels), x, speed and Z, in that order. A cloud that is wholly
-// out on the left re-enters on the right before it moves; a water layer
-// moves, then steps back a quarter of its width once past it.
+// Random numbers are vexo::Rand() / vexo::RandMax: per cloud its height
+// (truncated to whole pixels), x, speed and Z, in that order. A cloud that
+// is wholly out on the left re-enters on the right before it moves; a water
+// layer moves, then steps back a quarter of its width once past it.
 //
 // Main thread only.
 #include <memory>
@@ -33,8 +33,8 @@ namespace mp::node {
 class Emitter;
 }
 
-// The environment word of a level type ("Day" 0, "Night" 1, "Underwater" 2,
-// "Air" 3); none for another type.
+// The environment word of a level type code (LevelTypeName), the name of its
+// decoration; none for a code outside the level types.
 std::optional<std::string> FindEnvironmentIndex(int levelType);
 
 // Four clouds under a plain node "Clouds" that drift left at their own

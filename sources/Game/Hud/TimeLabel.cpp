@@ -30,10 +30,6 @@ const vexo::Atom& TargetScaleName()
     return name;
 }
 
-// The pulse grows up to 40% larger as the star time comes near.
-constexpr float kPulseGrowth = 0.4f;
-constexpr float kPulseMaxScale = 1.4f;
-
 } // namespace
 
 std::wstring FormatOneDecimal(float seconds)

@@ -12,9 +12,9 @@
 // 9.96 s), written only when it changes; below the star time the material
 // colour goes (1, 1, 1 - m, 1) for m = time / (starTime / 2) in the first
 // half and (1, 1 - m, 0, 1) for m = time / (starTime / 2) - 1 in the second,
-// the 2-vector property "TargetScale" becomes min(time / starTime x 0.4 + 1,
-// 1.4) on both axes and the speed of "Pulse" time / starTime + 1. From the
-// star time on only the text changes.
+// the 2-vector property "TargetScale" becomes min(time / starTime x
+// kPulseGrowth + 1, kPulseMaxScale) on both axes and the speed of "Pulse"
+// time / starTime + 1. From the star time on only the text changes.
 //
 // "Pulse" is found by name among the label's node animations while it
 // plays; a Sequence or a Combine takes the speed, other kinds play on at
@@ -30,6 +30,11 @@ class Text;
 
 class TimeLabel {
 public:
+    // The pulse's target scale grows by up to kPulseGrowth as the star time
+    // comes near, never above kPulseMaxScale.
+    static constexpr float kPulseGrowth = 0.4f;
+    static constexpr float kPulseMaxScale = 1.4f;
+
     // The text node "TimeLabel" below root (recursive search), with its
     // "TargetScale" property and "Pulse" animation; a missing one throws
     // vexo::Gluck with place "GUIController::GUIController" naming it.

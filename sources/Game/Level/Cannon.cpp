@@ -9,11 +9,6 @@
 
 namespace {
 
-// The share of the field's design width a new candy flies a second.
-constexpr float kSpeedPerFieldWidth = 0.83f;
-// Cannons throw the four basic colours only (orange, 4, never comes out).
-constexpr int kCannonColours = 4;
-
 float Fraction()
 {
     return static_cast<float>(vexo::Rand()) / static_cast<float>(vexo::RandMax);

@@ -25,6 +25,12 @@ struct CannonDef {
 
 class Cannon {
 public:
+    // The share of the field's design width a new candy flies a second.
+    static constexpr float kSpeedPerFieldWidth = 0.83f;
+    // Cannons throw the first colours only (orange, the last, never comes
+    // out).
+    static constexpr int kCannonColours = 4;
+
     Cannon(const CannonDef& def, physics::World& world) : m_def(def), m_world(&world) {}
 
     const vexo::Atom& GetName() const { return m_def.name; }
@@ -34,10 +40,11 @@ public:
     physics::World& GetWorld() const { return *m_world; }
 
     // A plain candy thrown from a random point of the rect toward a random
-    // point of the destination at 0.83 x the field's design width pixels a
-    // second, its sprite made under the parent. Draws exactly six values of
-    // vexo::Rand, in this order: start y, start x, target y, target x, one
-    // unused, the colour (mod 4: red, yellow, blue, purple; never orange).
+    // point of the destination at kSpeedPerFieldWidth x the field's design
+    // width pixels a second, its sprite made under the parent. Draws exactly
+    // six values of vexo::Rand, in this order: start y, start x, target y,
+    // target x, one unused, the colour (mod kCannonColours: red, yellow,
+    // blue, purple; never orange).
     // A target equal to the start leaves the candy at rest.
     std::unique_ptr<Character> CreateShape(vexo::lib3d::node::Node* parent) const;
 

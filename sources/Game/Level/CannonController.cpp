@@ -5,13 +5,6 @@
 #include "vexo/logs.h"
 #include "vexo/random.h"
 
-namespace {
-
-// Seconds between two candies at the least.
-constexpr float kSpawnInterval = 0.125f;
-
-} // namespace
-
 CannonController::CannonController(std::vector<Cannon> cannons) : m_cannons(std::move(cannons))
 {
     for (const Cannon& cannon : m_cannons)

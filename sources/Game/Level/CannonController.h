@@ -1,11 +1,11 @@
 #pragma once
 // The level's cannons and the spawn cool-down: chooses a cannon by weight
-// and lets it throw a new candy, at most one every 0.125 seconds.
+// and lets it throw a new candy, at most one every kSpawnInterval.
 //
-// Choice: r = vexo::Rand() / 32767 x the total weight (one draw); the first
-// cannon, in level-file order, at which the running sum of the weights is at
-// least r. A draw of 0 takes the first cannon; a draw of 32767 the first at
-// which the sum reaches the whole total.
+// Choice: r = vexo::Rand() / vexo::RandMax x the total weight (one draw); the
+// first cannon, in level-file order, at which the running sum of the weights
+// is at least r. A draw of 0 takes the first cannon; a draw of RandMax the
+// first at which the sum reaches the whole total.
 //
 // A controller without cannons never spawns; it writes one log line the
 // first time it is asked, so a level file that sets maxShapeCount without
@@ -19,6 +19,9 @@
 
 class CannonController {
 public:
+    // The seconds between two candies at the least.
+    static constexpr float kSpawnInterval = 0.125f;
+
     // Takes the cannons over in order and sums their weights from 0.
     explicit CannonController(std::vector<Cannon> cannons);
     ~CannonController();
@@ -27,7 +30,7 @@ public:
     void Tick(float dt);
     // None while cooling down or without cannons; otherwise the chosen
     // cannon's new candy (its sprite made under the parent) and a cool-down
-    // of 0.125 s. Costs seven draws of vexo::Rand per candy.
+    // of kSpawnInterval. Costs seven draws of vexo::Rand per candy.
     std::unique_ptr<Character> Spawn(vexo::lib3d::node::Node* parent);
 
     const std::vector<Cannon>& GetCannons() const { return m_cannons; }

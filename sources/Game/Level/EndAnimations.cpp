@@ -24,15 +24,6 @@ using vexo::animation::ExecuteAction;
 using vexo::animation::Pause;
 using Text = vexo::lib3d::node::Text;
 
-// The end sequence's rhythm, in seconds.
-constexpr float kOpening = 1.0f;      // before the bonuses, and before the clearing
-constexpr float kBonusGap = 0.5f;     // after each monster's bonus
-constexpr float kClearingGap = 0.07f; // after each clearing step
-constexpr float kLabelTime = 1.0f;    // the win or loss label alone before the result
-constexpr std::int32_t kMonsterBonus = 200;
-constexpr float kLabelZ = 1.0f;
-constexpr int kWinLabelVariants = 4;
-
 Text* FindText(vexo::lib3d::node::Node* display, const char* name)
 {
     if (!display)
@@ -128,7 +119,7 @@ void EndAnimation::MonsterBonus(const WeakShapeRef& monster)
     vexo::math::Vector2<float> at = shape->GetPosition();
     if (const GameField* field = m_level.GetField())
         at = field->FieldToScreen(at);
-    label->set_global_position3d({at.x, at.y, kLabelZ});
+    label->set_global_position3d({at.x, at.y, kBonusLabelZ});
     label->set_text(label->get_text() + std::to_wstring(kMonsterBonus), false);
     label->get_broadcast().broadcast(vexo::Atom("Combo"), true);
 }

@@ -30,7 +30,6 @@
 
 namespace {
 
-const char* const kLevelTypeWords[] = {"Day", "Night", "Underwater", "Air"};
 const char* const kColorWords[] = {"None", "Red", "Yellow", "Blue", "Purple", "Orange"};
 
 // Most links one shape takes. Shapes are circles of one radius (0.41 link
@@ -55,14 +54,6 @@ T* FindIn(vexo::lib3d::node::Node* parent, const char* name)
 }
 
 } // namespace
-
-int FindLevelType(const std::string& word)
-{
-    for (int i = 0; i < static_cast<int>(std::size(kLevelTypeWords)); ++i)
-        if (word == kLevelTypeWords[i])
-            return i;
-    return -1;
-}
 
 bool FindColor(const std::string& word, int& color)
 {

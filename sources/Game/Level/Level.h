@@ -72,9 +72,6 @@ class Shape;
 class Tutorial;
 struct TutorialReport;
 
-// Environments by word: "Day" 0, "Night" 1, "Underwater" 2, "Air" 3
-// (exact, case-sensitive); -1 for another word.
-int FindLevelType(const std::string& word);
 // Colours by word: "None" -1, "Red" 0, "Yellow" 1, "Blue" 2, "Purple" 3,
 // "Orange" 4; false for another word.
 bool FindColor(const std::string& word, int& color);
@@ -202,6 +199,9 @@ public:
     bool IsLost() const { return m_lost; }
     // The reason given to the Lose that ended the play; None otherwise.
     LossReason GetLoseReason() const { return m_loseReason; }
+    // The score above which the next lightning power-up is granted: one
+    // kLightningStep at first, raised by one at every grant.
+    static constexpr std::int32_t kLightningStep = 2500;
     std::int32_t GetLightningThreshold() const { return m_lightningThreshold; }
 
     // ---- Tutorial (sources/Game/Tutorials/LevelTutorial.cpp) ----
@@ -280,7 +280,7 @@ protected:
     bool m_started = false;
     bool m_lost = false;
     LossReason m_loseReason = LossReason::None;
-    std::int32_t m_lightningThreshold = 2500;
+    std::int32_t m_lightningThreshold = kLightningStep;
     LevelStatistics m_statistics{*this};
     int m_lightningGrants = 0;
     vexo::math::Vector2<float> m_lastGrant;

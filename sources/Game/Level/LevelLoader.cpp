@@ -131,8 +131,7 @@ float ReadFloat(const Element& element, const std::string& name, float defaultVa
 
 LevelType ReadLevelType(const Element& element, const std::string& name, LevelType defaultValue)
 {
-    const int type = FindLevelType(ReadCustomProperty(element, name, ""));
-    return type < 0 ? defaultValue : static_cast<LevelType>(type);
+    return ParseLevelType(ReadCustomProperty(element, name, "")).value_or(defaultValue);
 }
 
 } // namespace ValueReader

@@ -57,7 +57,8 @@ void CheckNodeForNull(const Element& element, const std::string& name);
 std::string ReadText(const Element& element, const std::string& child);
 int ReadInt(const Element& element, const std::string& name, int defaultValue);
 float ReadFloat(const Element& element, const std::string& name, float defaultValue);
-// The environment word's index; an unknown word keeps the default.
+// The level type the property's word names (ParseLevelType); an unknown
+// word keeps the default.
 LevelType ReadLevelType(const Element& element, const std::string& name, LevelType defaultValue);
 // The decimal text of the element's child (which must exist).
 float ReadElementFloat(const Element& element, const std::string& child);

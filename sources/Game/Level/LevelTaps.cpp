@@ -29,8 +29,6 @@ constexpr std::int32_t kLargeGroupPoints = 75;
 constexpr std::size_t kMediumGroup = 5;
 constexpr std::size_t kLargeGroup = 10;
 constexpr std::int32_t kMonsterPoints = 200;
-// Every grant raises the next threshold by this much.
-constexpr std::int32_t kLightningStep = 2500;
 // A candy farther than this from the touch point never becomes a power-up.
 constexpr float kGrantReach = 10000.0f; // pixels
 // The birth's sparks lie just in front of the new monster.

@@ -21,15 +21,6 @@ namespace {
 
 using Vector2 = vexo::math::Vector2<float>;
 
-// The pause after the last strike step before the sequence's own Finish,
-// and the time between strike steps.
-constexpr float kFinishPause = 0.5f;
-constexpr float kStrikeStep = 0.04f;
-// A bolt grows over this fraction of its life and lands above that one.
-constexpr float kGrowFraction = 0.1f;
-constexpr float kLandFraction = 0.7f;
-constexpr float kUnitOfFieldWidth = 0.12f;
-constexpr int kBoltFrame = 15;
 constexpr float kBoltZ = 9.0f;
 constexpr float kBoltThickness = 0.7f;
 // The bolt picture points the other way: the turn adds (nearly) half a turn.

@@ -11,8 +11,10 @@
 // The strike sequence pauses the level and follows the links outward from
 // the power-up, depth first: every shape of the hit set that the links
 // reach is the target of exactly one bolt. The bolts of one source appear
-// together; the next source's follow 0.04 s later. A bolt grows to its full
-// length in 0.04 s and lands 0.28 s after it appeared: it removes its
+// together; the next source's follow LightningAnimation::kStrikeStep later.
+// A bolt (LightningElement) grows to its full length over the first
+// kGrowFraction of its life and lands at kLandFraction of it (0.04 s and
+// 0.28 s of kDuration, as the values below make it): it removes its
 // target's current group (a candy) or kills it (a rock). A target that died
 // or went before its bolt landed is left alone; the bolt still counts as
 // landed. A bolt whose sprite raises "Finish" before it landed lands then.
@@ -74,9 +76,14 @@ class LightningAnimation : public vexo::animation::Sequence {
 public:
     using SceneNode = vexo::lib3d::node::Node;
 
+    // The time between strike steps, and the pause after the last one before
+    // Finish, in seconds.
+    static constexpr float kStrikeStep = 0.04f;
+    static constexpr float kFinishPause = 0.5f;
+
     // Pauses the level, builds the strikes from the power-up over the hits
-    // (emptying the set of what the links reach), then a pause of 0.5 s and
-    // Finish. Bolt sprites are made under effectParent.
+    // (emptying the set of what the links reach), then a pause of
+    // kFinishPause and Finish. Bolt sprites are made under effectParent.
     LightningAnimation(SceneNode* effectParent, LevelStatistics& statistics, Bomb& bomb, HitSet& hits);
     ~LightningAnimation() override;
 
@@ -84,7 +91,8 @@ public:
     // hits (each taken out of hits), then the same from each target in
     // order.
     void BuildStrikes(Shape* source, HitSet& hits);
-    // pending += the targets; a step that makes their bolts, then 0.04 s.
+    // pending += the targets; a step that makes their bolts, then
+    // kStrikeStep.
     void AddStrike(Shape* source, const std::vector<Shape*>& targets);
 
     // The sequence; 0 while a bolt has not landed, else Finish and all of dt.
@@ -114,16 +122,25 @@ private:
     std::vector<Strike> m_strikes;
 };
 
-// One bolt from a source to a target: a sprite (frame 15 of
+// One bolt from a source to a target: a sprite (frame kBoltFrame of
 // "data/shapes/shapes.atlas" with "data/shapes/lightning.anim") anchored at
 // its left middle on the source, turned toward the target and stretched to
-// it over its first 0.04 s; it lands above 0.28 s and lives 0.4 s or until
-// its sprite raises "Finish".
+// it over its first kGrowFraction of kDuration; it lands above
+// kLandFraction of kDuration and lives kDuration or until its sprite raises
+// "Finish".
 class LightningElement : public vexo::animation::DurableAnimation {
 public:
     using SceneNode = vexo::lib3d::node::Node;
 
+    // A bolt's life in seconds, and the parts of it over which it grows and
+    // after which it lands.
     static constexpr float kDuration = 0.4f;
+    static constexpr float kGrowFraction = 0.1f;
+    static constexpr float kLandFraction = 0.7f;
+    // A bolt's unit length as a part of the field's width.
+    static constexpr float kUnitOfFieldWidth = 0.12f;
+    // The bolt's picture in "data/shapes/shapes.atlas".
+    static constexpr int kBoltFrame = 15;
 
     LightningElement(SceneNode* effectParent, LightningAnimation& owner, const ShapeRef& source,
                      const ShapeRef& target);
@@ -137,8 +154,8 @@ public:
 
     bool IsLanded() const { return m_landed; }
     vexo::lib3d::node::Sprite* GetSprite() const { return m_sprite.get(); }
-    // The bolt's unit length: 0.12 of the field's width, taken at the first
-    // bolt of the process.
+    // The bolt's unit length: kUnitOfFieldWidth of the field's width, taken
+    // at the first bolt of the process.
     static float GetUnitLength();
 
 private:

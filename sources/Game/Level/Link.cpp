@@ -20,7 +20,7 @@ constexpr float kSpringHz = 7.5f;
 constexpr float kSpringDamping = 0.5f;
 // Links draw above the candies (10) and monsters (9.5).
 constexpr float kLinkZ = 11.0f;
-// Links are drawn 1.3 times as thick as their picture.
+// Links are drawn this many times as thick as their picture.
 constexpr float kThickness = 1.3f;
 
 } // namespace

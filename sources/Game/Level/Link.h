@@ -58,8 +58,8 @@ public:
     // Places the sprite: Position the midpoint of the two shapes' sprites,
     // Rotation the angle of the direction from the second to the first
     // (s x acos(dx), s = 1 only when dy > 0), Scale (the 3-D distance of
-    // the sprites including their Z difference / R, 1.3); each written only
-    // when it changes. Nothing once the sprite is released.
+    // the sprites including their Z difference / R, kThickness in Link.cpp);
+    // each written only when it changes. Nothing once the sprite is released.
     void Update();
 
     // The registry's destruction: the world owns joints still listed when it

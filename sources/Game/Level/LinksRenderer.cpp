@@ -21,9 +21,6 @@ namespace hard = vexo::lib3d::hard;
 // Floats (the last one a packed colour) per vertex: x, y, z, u, v, colour.
 constexpr int kVertexDwords = 6;
 constexpr int kVertexStride = kVertexDwords * 4;
-// Where the two inner edges lie between the left and the right edge.
-constexpr float kFirstThird = 0.33f;
-constexpr float kSecondThird = 0.66f;
 
 void WriteIndices(unsigned short* out, int links)
 {
@@ -46,19 +43,19 @@ float* WriteLink(float* out, const LinkRecord& record)
     // Even vertices run along corner 0's row, odd ones along corner 1's.
     const float x[8] = {c[0].x,
                         c[1].x,
-                        c[0].x + kFirstThird * (c[2].x - c[0].x),
-                        c[1].x + kFirstThird * (c[3].x - c[1].x),
-                        c[0].x + kSecondThird * (c[2].x - c[0].x),
-                        c[1].x + kSecondThird * (c[3].x - c[1].x),
+                        c[0].x + LinksRenderer::kFirstThird * (c[2].x - c[0].x),
+                        c[1].x + LinksRenderer::kFirstThird * (c[3].x - c[1].x),
+                        c[0].x + LinksRenderer::kSecondThird * (c[2].x - c[0].x),
+                        c[1].x + LinksRenderer::kSecondThird * (c[3].x - c[1].x),
                         c[2].x,
                         c[3].x};
     const float y[8] = {c[0].y, c[1].y, c[0].y, c[1].y, c[3].y, c[2].y, c[3].y, c[2].y};
     const float u[8] = {uv[0].x,
                         uv[1].x,
-                        uv[0].x + kFirstThird * (uv[2].x - uv[0].x),
-                        uv[1].x + kFirstThird * (uv[3].x - uv[1].x),
-                        uv[0].x + kSecondThird * (uv[2].x - uv[0].x),
-                        uv[1].x + kSecondThird * (uv[3].x - uv[1].x),
+                        uv[0].x + LinksRenderer::kFirstThird * (uv[2].x - uv[0].x),
+                        uv[1].x + LinksRenderer::kFirstThird * (uv[3].x - uv[1].x),
+                        uv[0].x + LinksRenderer::kSecondThird * (uv[2].x - uv[0].x),
+                        uv[1].x + LinksRenderer::kSecondThird * (uv[3].x - uv[1].x),
                         uv[2].x,
                         uv[3].x};
     const float v[8] = {uv[0].y, uv[1].y, uv[0].y, uv[1].y, uv[3].y, uv[2].y, uv[3].y, uv[2].y};

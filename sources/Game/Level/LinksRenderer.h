@@ -5,16 +5,18 @@
 // over this hardware's buffers, so every link of a list is one draw call
 // with the first link's picture, shader and depth.
 //
-// One link is 8 "PosTexDecC" vertices (x, y, 0, u, v, ARGB) and 18 16-bit
-// indices: its left edge (corners 0 and 1), two inner edges at 0.33 and 0.66
-// of the way to the right edge, and the right edge; the four left vertices
-// take colour 0, the four right ones colour 1, so each colour fills its
-// third and the middle third blends them. The index pattern does not depend
-// on the links: the index buffer is written only when it must grow.
+// One link is kVerticesPerLink "PosTexDecC" vertices (x, y, 0, u, v, ARGB)
+// and kIndicesPerLink 16-bit indices: its left edge (corners 0 and 1), two
+// inner edges at kFirstThird and kSecondThird of the way to the right edge,
+// and the right edge; the four left vertices take colour 0, the four right
+// ones colour 1, so each colour fills its third and the middle third blends
+// them. The index pattern does not depend on the links: the index buffer is
+// written only when it must grow.
 //
-// 16-bit indices reach 8192 links (65536 vertices): a list with more links
-// gets one model per 8192 of them over the same buffers, the k-th drawing
-// with base vertex 65536 x k.
+// 16-bit indices reach kLinksPerModel links (65536 vertices): a list with
+// more links gets one model per kLinksPerModel of them over the same
+// buffers, the k-th drawing with base vertex kLinksPerModel x
+// kVerticesPerLink x k.
 //
 // A frame is skipped (no model) when the first record's texture is not
 // loaded on the hardware, or when a buffer refuses its lock; the next frame
@@ -52,6 +54,9 @@ public:
     static constexpr int kVerticesPerLink = 8;
     static constexpr int kIndicesPerLink = 18;
     static constexpr int kTrianglesPerLink = 6;
+    // Where the two inner edges lie between the left and the right edge.
+    static constexpr float kFirstThird = 0.33f;
+    static constexpr float kSecondThird = 0.66f;
     // Links one model draws at most: all the vertices 16-bit indices reach.
     static constexpr int kLinksPerModel = 8192;
 

@@ -21,13 +21,12 @@ float ShakeAnimation::Update(float dt)
         m_elapsed += dt;
         if (m_elapsed > m_duration)
             return m_elapsed - m_duration;
-        // 3.1415 rather than pi: the swell ends a hair before the duration.
-        factor = m_linear ? 1.0f - m_elapsed / m_duration : std::sin(m_elapsed * 3.1415f / m_duration);
+        factor = m_linear ? 1.0f - m_elapsed / m_duration : std::sin(m_elapsed * kNearlyPi / m_duration);
     }
     const float a = m_amplitude * factor;
     const vexo::math::Vector2<float> p = m_body ? m_body->GetPosition() : vexo::math::Vector2<float>();
-    const float r1 = static_cast<float>(vexo::Rand()) / 32767.0f;
-    const float r2 = static_cast<float>(vexo::Rand()) / 32767.0f;
+    const float r1 = static_cast<float>(vexo::Rand()) / static_cast<float>(vexo::RandMax);
+    const float r2 = static_cast<float>(vexo::Rand()) / static_cast<float>(vexo::RandMax);
     SetNodePositionIfChanged(m_sprite.get(), {p.x - a + 2 * a * r2, p.y - a + 2 * a * r1});
     return 0.0f;
 }

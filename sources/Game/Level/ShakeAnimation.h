@@ -4,10 +4,10 @@
 // field and on a lightning power-up (endless, full amplitude).
 //
 // Each running update draws two numbers of the engine's generator, r1 then
-// r2 (each vexo::Rand() / 32767), and places the sprite at
+// r2 (each vexo::Rand() / vexo::RandMax), and places the sprite at
 // (p.x - a + 2a r2, p.y - a + 2a r1), p being the body's position and a the
 // amplitude times the envelope: 1 when endless, 1 - t / duration when linear,
-// else sin(t x 3.1415 / duration) (the amplitude swells and fades). The
+// else sin(t x kNearlyPi / duration) (the amplitude swells and fades). The
 // update that takes the elapsed time strictly past the duration moves
 // nothing, draws nothing and answers the time beyond the end.
 //
@@ -26,6 +26,10 @@ class Node;
 
 class ShakeAnimation : public vexo::animation::AbstractAnimation {
 public:
+    // The swell's half period, short of pi: it ends a hair before the
+    // duration.
+    static constexpr float kNearlyPi = 3.1415f;
+
     // amplitude in pixels; duration in seconds (unused when endless).
     ShakeAnimation(float amplitude, physics::Node* body, vexo::lib3d::node::Node* sprite, bool endless, float duration,
                    bool linear);

@@ -25,20 +25,6 @@ namespace {
 using Vec2 = vexo::math::Vector2<float>;
 namespace anim = vexo::animation;
 
-constexpr int kCreditTexts = 7;
-// The gap between texts (and below the screen at the start), in screen heights.
-constexpr float kStepsPerScreen = 14.0f;
-// The roll takes 6 s per screen height of content.
-constexpr float kSecondsPerScreen = 6.0f;
-constexpr float kPauseAfterRoll = 2.0f;
-// The back button's entrance: a pause, then an elastic slide in from the left.
-constexpr float kEntrancePause = 0.2f;
-constexpr float kEntranceTime = 0.5f;
-// The slide-out: a pause, then the button (0.3 s) and the column (0.4 s).
-constexpr float kExitPause = 0.2f;
-constexpr float kButtonExitTime = 0.3f;
-constexpr float kColumnExitTime = 0.4f;
-
 std::unique_ptr<anim::LerpValue<Vec2>> MovePosition(vexo::lib3d::node::Node* node, Vec2 from, Vec2 to, float time,
                                                      anim::Curve curve)
 {

@@ -1,13 +1,14 @@
 #pragma once
-// The credits screen: a column of credit texts ("credits1" .. "credits7" of
-// the dictionary, then the platform's copyright notice at half size) built
-// from the scene's hidden "TextPrototype", rolled upwards at a pace tied to
-// its length. A touch after the back button has entered stops the roll and
-// leaves the column to the scroll control "scroll"; the back button, the
-// back key, or the end of the roll (after a 2 s pause) slide the screen out
-// and raise the exit "Menu".
+// The credits screen: a column of credit texts ("credits1" .. "credits" +
+// kCreditTexts of the dictionary, then the platform's copyright notice at
+// half size) built from the scene's hidden "TextPrototype", rolled upwards
+// at a pace tied to its length. A touch after the back button has entered
+// stops the roll and leaves the column to the scroll control "scroll"; the
+// back button, the back key, or the end of the roll (after a pause of
+// kPauseAfterRoll) slide the screen out and raise the exit "Menu".
 //
-// Geometry, with W x H the Default root's local bounds and step = H / 14:
+// Geometry, with W x H the Default root's local bounds and step = H /
+// kStepsPerScreen:
 // the texts are stacked downwards from -(H + step) in the column, each
 // followed by a gap of step; the column sits at the top of the scroll target
 // ("ScrollTarget", a Void of W x content height placed at (W / 2, H -
@@ -32,6 +33,23 @@ class Void;
 
 class CreditsScreen : public MenuScreen, public vexo::input::Listener<vexo::input::TouchEvent> {
 public:
+    static constexpr int kCreditTexts = 7;
+    // The gap between texts (and below the screen at the start): this many
+    // to a screen height.
+    static constexpr float kStepsPerScreen = 14.0f;
+    // The roll's seconds per screen height of content, and the pause after
+    // it.
+    static constexpr float kSecondsPerScreen = 6.0f;
+    static constexpr float kPauseAfterRoll = 2.0f;
+    // The back button's entrance: a pause, then an elastic slide in from the
+    // left (seconds).
+    static constexpr float kEntrancePause = 0.2f;
+    static constexpr float kEntranceTime = 0.5f;
+    // The slide-out: a pause, then the button and the column (seconds).
+    static constexpr float kExitPause = 0.2f;
+    static constexpr float kButtonExitTime = 0.3f;
+    static constexpr float kColumnExitTime = 0.4f;
+
     CreditsScreen();
     // Stops the automatic roll.
     ~CreditsScreen() override;
@@ -41,8 +59,9 @@ public:
     // The back button's entrance, the column and the automatic roll.
     void OnStart() override;
     // Ignored while locked; otherwise locks for good, switches input off and
-    // slides out: 0.2 s, then the button leaves to the left (0.3 s) while the
-    // column drops away (0.4 s), then "Menu".
+    // slides out: kExitPause, then the button leaves to the left
+    // (kButtonExitTime) while the column drops away (kColumnExitTime), then
+    // "Menu".
     void OnBack() override;
 
     // Touches from the engine's bus: one that begins after the unlock stops

@@ -34,11 +34,6 @@
 
 namespace {
 
-// The picture over a level being left fades in this long, drawn just below
-// the background picture's depth.
-constexpr float kLeaveFadeSeconds = 0.5f;
-constexpr float kLeaveCopyDepth = 0.1f;
-
 GameScreen::AdProviderSink& AdSink()
 {
     static GameScreen::AdProviderSink sink;

@@ -44,6 +44,11 @@ class PauseWindow;
 
 class GameScreen : public MenuScreen, public LevelScreen {
 public:
+    // The picture over a level being left fades in this long (seconds),
+    // drawn this much below the background picture's depth.
+    static constexpr float kLeaveFadeSeconds = 0.5f;
+    static constexpr float kLeaveCopyDepth = 0.1f;
+
     // ---- Module state, one per process (clear at start) ----
     // The catalogue record to play; written by the level selection and the
     // finish window's continue. Null at set-up plays level 1.
@@ -90,8 +95,8 @@ public:
     void OnLevelFinished(int score, float elapsedTime, bool won) override;
     // Ends the level's presence before the screen is left: the tutorial
     // closes, the HUD hides, the level stops; a non-empty picture is shown
-    // by a copy of the level's background that fades in over it (Z 0.1
-    // lower, opacity 0 to 1 in 0.5 s).
+    // by a copy of the level's background that fades in over it (Z
+    // kLeaveCopyDepth lower, opacity 0 to 1 in kLeaveFadeSeconds).
     void Leave(const std::string& picture);
     // Acts only on a change: the Default layer's animations pause or resume
     // and the music gains or loses one suspension. Nothing without a site or

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "sources/Game/Hud/DecorationConfig.h"
+#include "sources/Game/Hud/LevelDecorations.h"
 #include "sources/Game/Services/LevelProfile.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/layout/stack_panel.h"
@@ -15,13 +16,6 @@ using vexo::lib3d::node::Node;
 
 namespace {
 
-// The environment word of a level type; empty outside the table.
-const char* EnvironmentWord(int levelType)
-{
-    static const char* const kWords[] = {"Day", "Night", "Underwater", "Air"};
-    return levelType >= 0 && levelType < 4 ? kWords[levelType] : "";
-}
-
 // The look of the level's environment. A level type without a decoration of
 // its own (an unknown type, or content that lacks it) takes the default
 // decoration's look: a button still shows instead of stopping the screen.
@@ -30,7 +24,7 @@ const DecorationDef& LookOf(int levelType)
     static const DecorationDef kDefault;
     const DecorationConfig& config = DecorationConfig::Instance();
     const auto& definitions = config.GetDefinitions();
-    auto found = definitions.find(vexo::Atom(EnvironmentWord(levelType)));
+    auto found = definitions.find(vexo::Atom(FindEnvironmentIndex(levelType).value_or(std::string())));
     return found != definitions.end() ? found->second : kDefault;
 }
 

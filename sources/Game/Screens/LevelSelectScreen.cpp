@@ -12,6 +12,7 @@
 #include "sources/Game/Services/Analytics.h"
 #include "sources/Game/Services/CheatsListener.h"
 #include "sources/Game/Hud/DecorationConfig.h"
+#include "sources/Game/Hud/LevelDecorations.h"
 #include "sources/Game/Screens/GameScreen.h"
 #include "sources/Game/Screens/LevelButton.h"
 #include "sources/Game/Services/LevelManager.h"
@@ -38,12 +39,6 @@ using Vec2 = vexo::math::Vector2<float>;
 namespace layout = vexo::lib3d::node::layout;
 
 namespace {
-
-const char* EnvironmentWord(int levelType)
-{
-    static const char* const kWords[] = {"Day", "Night", "Underwater", "Air"};
-    return levelType >= 0 && levelType < 4 ? kWords[levelType] : "";
-}
 
 template <class T>
 const T* UserProperty(Node& node, const char* name)
@@ -278,8 +273,8 @@ void LevelSelectScreen::StartLevel(LevelProfile* level)
     if (auto* property = world.FindPropertyAs<Vec2>(vexo::Atom("Zoom")))
         property->Set(Vec2(zoom.zoom, zoom.zoom));
 
-    const DecorationDef& decoration =
-        DecorationConfig::Instance().GetDecorationDef(vexo::Atom(EnvironmentWord(level->levelType)));
+    const DecorationDef& decoration = DecorationConfig::Instance().GetDecorationDef(
+        vexo::Atom(FindEnvironmentIndex(level->levelType).value_or(std::string())));
     if (Preloader* preloader = Preloader::Get())
         preloader->HoldAtlas(decoration.background);
 
@@ -379,7 +374,8 @@ void LevelSelectScreen::Fly(bool in)
             continue;
         const Vec2 place = node->Position.Get();
         const Vec2 away = place + RandomScreenOffset();
-        const float pause = static_cast<float>(vexo::Rand()) / 32767.0f * (in ? kFlyInPause : kFlyOutPause);
+        const float pause =
+            static_cast<float>(vexo::Rand()) / static_cast<float>(vexo::RandMax) * (in ? kFlyInPause : kFlyOutPause);
         if (in)
             node->Position = away;
         vexo::WowPtr<Node> target(node);

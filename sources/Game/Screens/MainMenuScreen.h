@@ -4,11 +4,11 @@
 // Play leaves through "Game", information through "Credits" (both after the
 // hide animation), close ends the program. The sound and music check buttons
 // open their volume panels and uncheck each other; the sliders set the
-// volumes (values below 0.05 snap to 0, above 0.95 to 1) and place their
-// knobs. The fullscreen button toggles the window mode, and the button's
-// node hears "SetChecked" / "SetUnchecked" at set-up and on every change of
-// the mode (Alt+Enter too). The share buttons send the store phrases and
-// link by e-mail, Twitter and Facebook. In publisher builds the publisher's
+// volumes (snapped to their ends, SnapVolume) and place their knobs. The
+// fullscreen button toggles the window mode, and the button's node hears
+// "SetChecked" / "SetUnchecked" at set-up and on every change of the mode
+// (Alt+Enter too). The share buttons send the store phrases and link by
+// e-mail, Twitter and Facebook. In publisher builds the publisher's
 // logo gets its pictures from "%app_path%/fsdata/" and opens
 // "%app_path%/website.url" (an Internet shortcut: only its http or https
 // address, handed to the desktop's opener as one argument).
@@ -41,7 +41,8 @@ public:
     static constexpr float kSnap = 0.05f;
     static constexpr const char* kWebsiteLink = "%app_path%/website.url";
 
-    // The slider value snapped to its ends.
+    // The slider value snapped to its ends: below kSnap to 0, then above
+    // 1 - kSnap to 1. The pause window's sliders snap the same way.
     static float SnapVolume(float value);
 
     // The application may be null (tests): no fullscreen switch then.

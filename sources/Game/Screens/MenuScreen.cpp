@@ -15,9 +15,6 @@
 
 namespace {
 
-// The particles were laid out for a design width of 960.
-constexpr float kParticlesDesignWidth = 960.0f;
-
 ExitObserver g_exitObserver = nullptr;
 
 } // namespace

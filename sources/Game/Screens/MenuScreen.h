@@ -15,8 +15,8 @@
 // hotkey manager's back signal (the connection lives with the screen unless
 // a derived screen drops it); OnActivate runs Setup and then places the node
 // "BackgroundParticles" (a direct child of the Default root, or the root
-// itself) at global (W / 2, W / 2) scaled by W / 960, W the design camera
-// width.
+// itself) at global (W / 2, W / 2) scaled by W / kParticlesDesignWidth, W
+// the design camera width.
 //
 // Main thread only.
 #include <memory>
@@ -54,6 +54,9 @@ void AddLayoutProperties(vexo::lib3d::node::Node& node);
 
 class MenuScreen : public game::ScreenBackend {
 public:
+    // The design width the background particles were laid out for.
+    static constexpr float kParticlesDesignWidth = 960.0f;
+
     MenuScreen();
     ~MenuScreen() override;
 

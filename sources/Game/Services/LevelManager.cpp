@@ -3,6 +3,7 @@
 #include <boost/format.hpp>
 #include <memory>
 
+#include "sources/Game/Level/LevelKinds.h"
 #include "sources/Game/Services/Analytics.h"
 #include "sources/Game/Services/Profile.h"
 #include "vexo/filesystem/binary_stream.h"
@@ -13,9 +14,6 @@
 namespace {
 
 constexpr const char* kLevelList = "data/levels/levels.list";
-
-// The words of the level types, compared exactly; the code is the index.
-constexpr const char* kLevelTypeWords[] = {"Day", "Night", "Underwater", "Air"};
 
 // One stored level record: int32 level type, uint8 lock, int32 flags.
 constexpr std::int32_t kRecordSize = 9;
@@ -197,11 +195,8 @@ std::int32_t LevelManager::ReadLevelType(const std::string& fileName)
         const vexo::xml::parser::Node word = property.FindChild("string");
         if (!word || !word.FindChild("text"))
             return 0;
-        const std::string text = word.GetValue();
-        for (std::int32_t code = 0; code < static_cast<std::int32_t>(std::size(kLevelTypeWords)); ++code)
-            if (text == kLevelTypeWords[code])
-                return code;
-        return 0;
+        const std::optional<LevelType> type = ParseLevelType(word.GetValue());
+        return type ? static_cast<std::int32_t>(*type) : 0;
     }
     return 0;
 }

@@ -20,8 +20,8 @@ struct LevelProfile {
     // Non-zero while the level cannot be played; kept as stored.
     std::uint8_t locked = 1;
     std::int32_t flags = 0;
-    // Level type code of the level file ("Day" 0, "Night" 1, "Underwater" 2,
-    // "Air" 3); -1 while not read.
+    // Level type code of the level file (a LevelType's value); -1 while not
+    // read.
     std::int32_t levelType = -1;
 
     void SetFlag(int bit) { flags |= static_cast<std::int32_t>(1u << bit); }

@@ -14,9 +14,6 @@ namespace {
 using vexo::lib3d::node::Node;
 using vexo::lib3d::node::Sprite;
 
-// The fade bands reach this far past the circle's edge.
-constexpr float kBand = 3000.0f;
-
 } // namespace
 
 TutorialCircle::TutorialCircle(const vexo::Atom& name, Node* parent) : Node(name, parent)
@@ -144,10 +141,9 @@ void TutorialCircle::Build()
 void TutorialCircle::Follow(const vexo::math::Rect<float>& rect)
 {
     Position.Set({rect.x + rect.width / 2, rect.y + rect.height / 2});
-    m_innerWidth = 0.6f * rect.width;
-    m_innerHeight = 0.6f * rect.height;
-    // A margin of 80 % of the object's smaller side.
-    const float d = 0.8f * std::min(rect.width, rect.height);
+    m_innerWidth = kInnerOfObject * rect.width;
+    m_innerHeight = kInnerOfObject * rect.height;
+    const float d = kMarginOfSide * std::min(rect.width, rect.height);
     m_width = rect.width + d;
     m_height = rect.height + d;
     Build();
@@ -173,7 +169,9 @@ vexo::math::Rect<float> TutorialCircle::GetBounds()
 {
     if (!m_found)
         return {0, 0, 0, 0};
-    return {-0.75f * m_innerWidth, -0.75f * m_innerHeight, 1.5f * m_innerWidth, 1.5f * m_innerHeight};
+    const float width = kBoundsOfInner * m_innerWidth;
+    const float height = kBoundsOfInner * m_innerHeight;
+    return {-width / 2, -height / 2, width, height};
 }
 
 void RegisterTutorialCircleNode()

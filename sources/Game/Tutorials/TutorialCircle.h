@@ -2,8 +2,8 @@
 // TutorialCircle: the highlight of a tutorial hint. It asks the level every
 // drawn frame for the rectangle of the object its BoundsQuery names
 // (Level::FindObjectBounds), centres itself on it and sizes itself round it
-// with a margin of 80 % of the object's smaller side; four fade bands darken
-// the screen outside the circle up to 3000 px away.
+// with a margin of kMarginOfSide of the object's smaller side; four fade
+// bands darken the screen outside the circle up to kBand pixels away.
 //
 // Scene files: "TutorialCircle" with "Width", "Height" (numbers),
 // "BoundsQuery" (a query text) and "Fade" (bool, true by default; false
@@ -15,7 +15,8 @@
 // its pieces from its own children by name in that order.
 //
 // Bounds: a zero rectangle until an object was found; then the rectangle
-// centred on the node of 1.5 times the inner size (0.6 times the object).
+// centred on the node of kBoundsOfInner times the inner size
+// (kInnerOfObject times the object).
 //
 // Main thread only; the level outlives the hint scenes that hold circles.
 #include <string>
@@ -29,6 +30,15 @@ class Sprite;
 
 class TutorialCircle : public vexo::lib3d::node::Node {
 public:
+    // The margin round the object, as a part of its smaller side.
+    static constexpr float kMarginOfSide = 0.8f;
+    // The fade bands reach this far (pixels) past the circle's edge.
+    static constexpr float kBand = 3000.0f;
+    // The inner size as a part of the object's, and the bounds' size as a
+    // multiple of the inner size.
+    static constexpr float kInnerOfObject = 0.6f;
+    static constexpr float kBoundsOfInner = 1.5f;
+
     TutorialCircle(const vexo::Atom& name, vexo::lib3d::node::Node* parent);
     // Keeps the source's settings, level and Fade flag; its pieces are the
     // copies of the source's children.

@@ -26,11 +26,6 @@ using vexo::WowPointable;
 
 const char* const kFrameAtlas = "data/tutorials/frame.atlas";
 const char* const kDefaultFont = "data/tutorials/tutorial.font";
-// The design screen the bubbles are laid out on.
-constexpr float kDesignWidth = 960.0f;
-constexpr float kDesignHeight = 640.0f;
-// The margin round the text when no font gives one.
-constexpr float kDefaultMargin = 12.0f;
 // Depths. The engine draws what lies nearer its camera (at depth 0 in the
 // game's layers) later, so the bubble's layers go from its frame pieces,
 // deepest, over its text, content and arrow (0.1 nearer) to the content's

@@ -8,15 +8,17 @@
 //
 // Scene files: "TutorialNode" with the attributes "TextId", "Font" (a font
 // resource: it measures the margin and draws the text; without one the text
-// draws in data/tutorials/tutorial.font and the margin is 12 px), "Width"
-// (400), "FixPosition" (false) and "Scale" (1); the elements "MinimumSize"
-// and "Alignment" (attribute "Value": two numbers), "Arrow" ("Type": a frame
-// of the atlas, "SideWidth", "X", "Anchor"), "Content" (a ContentNode
-// child) and "ContentOverlay" (a ContentOverlayPanel under the content).
+// draws in data/tutorials/tutorial.font and the margin is kDefaultMargin
+// pixels), "Width" (kDefaultWidth), "FixPosition" (false) and "Scale" (1);
+// the elements "MinimumSize" and "Alignment" (attribute "Value": two
+// numbers), "Arrow" ("Type": a frame of the atlas, "SideWidth", "X",
+// "Anchor"), "Content" (a ContentNode child) and "ContentOverlay" (a
+// ContentOverlayPanel under the content).
 //
 // Arrange (the layout pass): Width, MinimumSize and, unless FixPosition, the
-// position scale from a 960 x 640 design screen to the layer's size, always
-// from the loaded values, so that a second pass changes nothing.
+// position scale from the kDesignWidth x kDesignHeight design screen to the
+// layer's size, always from the loaded values, so that a second pass changes
+// nothing.
 //
 // Build (first render, once): the pieces, the text and the content are
 // placed; Width and Height become the bubble's size (text and content plus
@@ -97,6 +99,13 @@ private:
 class TutorialNode : public vexo::lib3d::node::layout::Layouter {
 public:
     using Vector2 = vexo::math::Vector2<float>;
+    // The design screen the bubbles are laid out on.
+    static constexpr float kDesignWidth = 960.0f;
+    static constexpr float kDesignHeight = 640.0f;
+    // The margin round the text when no font gives one, and the width when
+    // the scene gives none (pixels).
+    static constexpr float kDefaultMargin = 12.0f;
+    static constexpr float kDefaultWidth = 400.0f;
     struct Arrow {
         std::string Type;
         float SideWidth = 0.0f;
@@ -166,7 +175,7 @@ private:
     std::string m_font;
     Vector2 m_alignment{0.0f, 0.0f};
     Vector2 m_minimumSize{0.0f, 0.0f};
-    float m_width = 400.0f;
+    float m_width = kDefaultWidth;
     float m_height = 300.0f;
     bool m_built = false;
     bool m_fixPosition = false;
@@ -188,7 +197,7 @@ private:
     std::vector<vexo::lib3d::node::Node*> m_moved;
     // What Arrange scales from: the loaded values, and the position the
     // first arrangement found.
-    float m_loadedWidth = 400.0f;
+    float m_loadedWidth = kDefaultWidth;
     Vector2 m_loadedMinimumSize{0.0f, 0.0f};
     bool m_positionCaptured = false;
     Vector2 m_loadedPosition{0.0f, 0.0f};

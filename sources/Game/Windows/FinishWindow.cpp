@@ -32,10 +32,6 @@
 
 namespace {
 
-// Each star's step of the score sequence, and each count-up.
-constexpr float kStarStepSeconds = 0.6f;
-constexpr float kCountUpSeconds = 0.8f;
-
 void Broadcast(vexo::lib3d::node::Node* node, const char* event, bool recursive)
 {
     if (node)

@@ -2,8 +2,9 @@
 // The window over a won level ("FinishWindow"): the goals, the stars held
 // before, the new result recorded in the profile at its first update, then,
 // once its show animation is over, the newly earned stars one after the
-// other ("ScoreAnim": Star2, Star1, Star3 with 0.6 s steps) while the time
-// and the score count up (0.8 s, "NumberAnim0", "NumberAnim1"), and the rate
+// other ("ScoreAnim": Star2, Star1, Star3, kStarStepSeconds apart) while the
+// time and the score count up (kCountUpSeconds, "NumberAnim0",
+// "NumberAnim1"), and the rate
 // page when it is due. Its buttons lead to the next level ("ContinueButton",
 // hidden on the last level), the menu ("BackButton", also the back key) and
 // the same level ("RestartButton"); the first choice stands.
@@ -27,6 +28,10 @@ struct HotkeyEvent;
 
 class FinishWindow : public BaseWindow, public vexo::animation::AnimationDependent {
 public:
+    // Each star's step of the score sequence, and each count-up, in seconds.
+    static constexpr float kStarStepSeconds = 0.6f;
+    static constexpr float kCountUpSeconds = 0.8f;
+
     FinishWindow(GameScreen* screen, Level* level);
     ~FinishWindow() override;
 

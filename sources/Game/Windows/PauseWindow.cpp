@@ -12,6 +12,7 @@
 #include "game/src/screen_backend.h"
 #include "sources/Game/Services/Analytics.h"
 #include "sources/Game/Screens/GameScreen.h"
+#include "sources/Game/Screens/MainMenuScreen.h"
 #include "sources/Game/Services/HotkeyManager.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Services/LevelProfile.h"
@@ -25,18 +26,6 @@
 #include "vexo/lib3d/node/text.h"
 
 namespace {
-
-// A slider within this much of an end snaps to it.
-constexpr float kSnapLow = 0.05f;
-constexpr float kSnapHigh = 0.95f;
-
-float Snap(float value)
-{
-    float v = value < kSnapLow ? 0.0f : value;
-    if (v > kSnapHigh)
-        v = 1.0f;
-    return v;
-}
 
 void Broadcast(vexo::lib3d::node::Node* node, const char* event, bool recursive)
 {
@@ -140,7 +129,7 @@ void PauseWindow::SetupSoundControls()
 
 float PauseWindow::MoveHead(game::controls::Slider& slider, const char* head, float value, bool music)
 {
-    const float v = Snap(value);
+    const float v = MainMenuScreen::SnapVolume(value);
     vexo::lib3d::node::Node* node = slider.GetNode();
     vexo::lib3d::node::Node* headNode = GetDefaultRoot()->find_child(vexo::Atom(head), true);
     if (node && headNode) {

@@ -1,11 +1,11 @@
 #pragma once
 // The window over a paused level ("PauseWindow"): the goals and the current
 // time and score, the stars held for the level, the music and sound volume
-// sliders (snapped to 0 below 0.05 and to 1 above 0.95; what is stored is
-// the snapped value), and three ways on: "Back" (also the back key) resumes
-// at once and the window closes after its hide; "Exit" and "Restart" resume,
-// hide and leave through "Menu" or "Restart". The first of these choices
-// stands.
+// sliders (snapped to their ends as the main menu's are,
+// MainMenuScreen::SnapVolume; what is stored is the snapped value), and
+// three ways on: "Back" (also the back key) resumes at once and the window
+// closes after its hide; "Exit" and "Restart" resume, hide and leave through
+// "Menu" or "Restart". The first of these choices stands.
 #include <string>
 
 #include "sources/Game/Windows/BaseWindow.h"

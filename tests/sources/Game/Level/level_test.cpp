@@ -330,11 +330,6 @@ TEST(Level, StopHaltsTheLoopAndUnlinks)
 
 TEST(Level, TablesLookWordsUpExactly)
 {
-    EXPECT_EQ(FindLevelType("Day"), 0);
-    EXPECT_EQ(FindLevelType("Night"), 1);
-    EXPECT_EQ(FindLevelType("Underwater"), 2);
-    EXPECT_EQ(FindLevelType("Air"), 3);
-    EXPECT_EQ(FindLevelType("NIGHT"), -1);
     int colour = 7;
     EXPECT_TRUE(FindColor("None", colour));
     EXPECT_EQ(colour, -1);
