@@ -3,7 +3,7 @@
 // screen playing a level, the frame's update and drawing as the main loop
 // runs them (fixed 1/60 s steps, the game's random generator seeded with 46).
 //
-// - BM_GameFrame: level 5 once its cannons have filled it to its 120 shapes,
+// - BM_GameFrame: level 5 once it is full (its field of at least 80 shapes),
 //   nobody playing. Counters: "ms_per_frame" (the main thread's processor
 //   time of update plus drawing per frame; goal: at most 4),
 //   "empty_ms_per_frame" (the same screen over a level without shapes,
@@ -79,7 +79,8 @@ constexpr int kHeight = 768;
 constexpr float kStep = 1.0f / 60.0f;
 constexpr unsigned kSeed = 46;
 constexpr int kFullLevel = 5;
-constexpr std::size_t kFullShapes = 120;
+// The fewest shapes the full level may have.
+constexpr std::size_t kFullShapes = 80;
 constexpr int kReferenceFrames = 240;
 
 // The level without shapes the reference plays: the same field, no cannons.
@@ -503,10 +504,15 @@ void BM_GameFrame(benchmark::State& state)
         state.SkipWithError("level 5 did not start");
         return;
     }
-    for (int i = 0; i < 7200 && game.Screen()->GetLevel()->GetShapes().size() < kFullShapes; ++i)
+    // Full: a level whose cannons throw candies once they reach its
+    // maxShapeCount; a field placed whole by its file (maxShapeCount 0) from
+    // the start.
+    const Level& filling = *game.Screen()->GetLevel();
+    const auto target = static_cast<std::size_t>(std::max(0, filling.GetSettings().maxShapeCount));
+    for (int i = 0; i < 7200 && filling.GetShapes().size() < target; ++i)
         game.Frame();
-    const std::size_t shapes = game.Screen()->GetLevel()->GetShapes().size();
-    if (shapes < kFullShapes) {
+    const std::size_t shapes = filling.GetShapes().size();
+    if (shapes < std::max(target, kFullShapes)) {
         state.SkipWithError("level 5 did not fill");
         return;
     }

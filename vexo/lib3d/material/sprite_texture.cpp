@@ -100,11 +100,22 @@ void SpriteTexture::set_atlas(const filesystem::String& path, bool loadNow)
 
 void SpriteTexture::set_atlas_frame(const filesystem::String& path, const Atom& frameName, bool loadNow)
 {
+    // Another frame of the atlas already shown (a frame animation starting
+    // its round again) stays on the same texture: what kept slots name is
+    // still right, so the texture generation stays.
+    if (std::shared_ptr<TextureFrame> same = m_frame ? m_frame->on_same_atlas(path, frameName) : nullptr) {
+        m_frame = std::move(same);
+        return;
+    }
     replace(std::make_shared<TextureFrame>(path, frameName), loadNow);
 }
 
 void SpriteTexture::set_atlas_index(const filesystem::String& path, int index, bool loadNow)
 {
+    if (std::shared_ptr<TextureFrame> same = m_frame ? m_frame->on_same_atlas(path, index) : nullptr) {
+        m_frame = std::move(same);
+        return;
+    }
     replace(std::make_shared<TextureFrame>(path, index), loadNow);
 }
 

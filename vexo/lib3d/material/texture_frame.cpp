@@ -260,6 +260,36 @@ void TextureFrame::set_frame(const Atom& name)
         hard::bump_texture_generation();
 }
 
+std::shared_ptr<TextureFrame> TextureFrame::on_same_atlas(const filesystem::String& atlasPath,
+                                                          const Atom& frameName) const
+{
+    if (frameName.IsEmpty() || m_image || !atlas_loaded() || m_atlas->GetName().str() != atlasPath.str())
+        return nullptr;
+    const TextureAtlasRep& rep = m_atlas->GetRep();
+    const int found = rep.find_frame(frameName);
+    if (found < 0)
+        return nullptr; // the new frame's own lookup reports it
+    auto frame = std::make_shared<TextureFrame>(*this);
+    frame->m_current = &rep.get_frames()[static_cast<std::size_t>(found)];
+    frame->m_index = 0;
+    frame->m_name = frameName;
+    return frame;
+}
+
+std::shared_ptr<TextureFrame> TextureFrame::on_same_atlas(const filesystem::String& atlasPath, int frameIndex) const
+{
+    if (frameIndex < 0 || m_image || !atlas_loaded() || m_atlas->GetName().str() != atlasPath.str())
+        return nullptr;
+    const TextureAtlasRep& rep = m_atlas->GetRep();
+    if (static_cast<std::size_t>(frameIndex) >= rep.get_frames().size())
+        return nullptr;
+    auto frame = std::make_shared<TextureFrame>(*this);
+    frame->m_current = &rep.get_frames()[static_cast<std::size_t>(frameIndex)];
+    frame->m_index = frameIndex;
+    frame->m_name = Atom();
+    return frame;
+}
+
 void TextureFrame::enable_alpha_map()
 {
     if (m_image && m_image->IsBound())

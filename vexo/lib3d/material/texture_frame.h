@@ -115,6 +115,13 @@ public:
     // choice as it was.
     void set_frame_index(int index);
     void set_frame(const Atom& name);
+    // A new frame of this frame's atlas, the one a new TextureFrame(atlasPath,
+    // frameName or frameIndex) would show, already chosen: made without
+    // looking the atlas up again and without a texture change (every frame
+    // of an atlas is on its one texture). Null unless this frame shows the
+    // loaded atlas of that path and the atlas has the frame.
+    std::shared_ptr<TextureFrame> on_same_atlas(const filesystem::String& atlasPath, const Atom& frameName) const;
+    std::shared_ptr<TextureFrame> on_same_atlas(const filesystem::String& atlasPath, int frameIndex) const;
 
     // Asks the picture to keep an alpha map for hit tests.
     void enable_alpha_map();

@@ -8,6 +8,7 @@
 
 #include "tests/support/sprite_test_support.h"
 #include "vexo/lib3d/hard/render_model.h"
+#include "vexo/lib3d/hard/texture_generation.h"
 #include "vexo/lib3d/hard/sprite_batch.h"
 #include "vexo/lib3d/material/material.h"
 #include "vexo/lib3d/material/texture_frame.h"
@@ -189,6 +190,64 @@ TEST_F(SpriteKeptSlots, ChangedFrameAddedLayerAndMaterialSwitchShowOnTheNextFram
     walk(root);
     EXPECT_EQ(a->get_sprite_model().material, replaced);
     EXPECT_EQ(batched(current(*b)), 1u);
+}
+
+// A frame animation starts each round by naming its atlas again: a frame of
+// the atlas the sprite shows is on the texture its slots already name, so no
+// texture counts as changed (the other sprites keep their slots), while the
+// sprite shows the new frame at once, as a sprite given that frame afresh
+// does. A frame of another atlas, or one the atlas lacks, still replaces the
+// frame as before (a frame the atlas lacks is reported by the new frame's own
+// lookup, as it always was).
+TEST_F(SpriteKeptSlots, FrameOfTheShownAtlasShowsAtOnceWithoutATextureChange)
+{
+    struct Case {
+        const char* name;
+        const char* atlas;
+        const char* frame; // by name, else by index
+        int index;
+        bool sameTexture;
+    };
+    const Case cases[] = {
+        {"another frame by name", "sprites/trim.atlas", "plain", 0, true},
+        {"another frame by index", "sprites/trim.atlas", nullptr, 2, true},
+        {"the same frame by index", "sprites/trim.atlas", nullptr, 0, true},
+        {"a frame of another atlas", "sprites/patch.atlas", nullptr, 7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        a->set_atlas_frame(String("sprites/trim.atlas"), Atom("arrow"));
+        frames(2);
+        const std::uint64_t generation = vexo::lib3d::hard::texture_generation();
+        const auto show = [&](Sprite& sprite) {
+            if (c.frame)
+                sprite.set_atlas_frame(String(c.atlas), Atom(c.frame));
+            else
+                sprite.set_atlas_frame_index(String(c.atlas), c.index);
+        };
+        show(*a);
+        walk(root);
+        if (c.sameTexture) {
+            EXPECT_EQ(vexo::lib3d::hard::texture_generation(), generation);
+            EXPECT_EQ(batched(current(*b)), 1u);
+        } else {
+            EXPECT_NE(vexo::lib3d::hard::texture_generation(), generation);
+        }
+        precache_all();
+        walk(root);
+        expect_current_slots(*a);
+        EXPECT_EQ(batched(current(*a)), 1u);
+        Sprite fresh(Atom(), nullptr);
+        show(fresh);
+        fresh.set_visibility_root(true);
+        precache_all();
+        walk(fresh);
+        EXPECT_EQ(a->get_frame_index(0), fresh.get_frame_index(0));
+        for (int corner = 0; corner < 4; ++corner) {
+            EXPECT_EQ(a->get_sprite_model().corners[corner], fresh.get_sprite_model().corners[corner]);
+            EXPECT_EQ(a->get_sprite_model().uvs.uv[corner], fresh.get_sprite_model().uvs.uv[corner]);
+        }
+    }
 }
 
 TEST_F(SpriteKeptSlots, SpriteMovingEveryFrameIsPlacedAnewAndStillShowsWhatChanged)
