@@ -12,19 +12,11 @@
 # tests/support/golden.cmake).
 include(${CMAKE_CURRENT_LIST_DIR}/../../tests/support/check_run.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../../tests/support/golden.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/probe_run.cmake)
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/data ${WORK}/run)
-file(CHMOD ${WORK}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-set(ENV{XDG_DATA_HOME} ${WORK}/data)
-set(ENV{XDG_RUNTIME_DIR} ${WORK}/run)
-set(ENV{SDL_AUDIODRIVER} dummy)
-set(ENV{VEXO_NO_DIALOGS} 1)
-set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
-execute_process(COMMAND ${TOOL} ${ARGS} WORKING_DIRECTORY ${WORK}
-                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-# The sound library's complaints about a machine without sound are not ours.
-string(REGEX REPLACE "ALSA lib [^\n]*\n" "" errors "${errors}")
-vexo_check_run("gameprobe ${ARGS}" "${status}" "${output}" "${errors}")
+gameprobe_run(${WORK} ARGS ${ARGS})
+set(output "${probe_output}")
+vexo_check_run("gameprobe ${ARGS}" "${probe_status}" "${output}" "${probe_errors}")
 if(EXPECT AND NOT output MATCHES "${EXPECT}")
   message(FATAL_ERROR "gameprobe ${ARGS} printed\n${output}\nwhich does not match\n${EXPECT}")
 endif()

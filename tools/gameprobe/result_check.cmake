@@ -4,22 +4,15 @@
 # texts: the line's score must be the one the window's "Score" ends on (the
 # end sequence's clearing scores after the win, before the window opens).
 include(${CMAKE_CURRENT_LIST_DIR}/../../tests/support/check_run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/probe_run.cmake)
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/data ${WORK}/run)
-file(CHMOD ${WORK}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-set(ENV{XDG_DATA_HOME} ${WORK}/data)
-set(ENV{XDG_RUNTIME_DIR} ${WORK}/run)
-set(ENV{SDL_AUDIODRIVER} dummy)
-set(ENV{VEXO_NO_DIALOGS} 1)
-set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
 set(STATUS 0)
 set(ERROR "")
 # The window's count-up runs in game time: 600 frames are far more than it takes.
 set(args --level 5 wait:level play:greedy settle frames:600 texts)
-execute_process(COMMAND ${TOOL} ${args} WORKING_DIRECTORY ${WORK}
-                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-string(REGEX REPLACE "ALSA lib [^\n]*\n" "" errors "${errors}")
-vexo_check_run("gameprobe ${args}" "${status}" "${output}" "${errors}")
+gameprobe_run(${WORK} ARGS ${args})
+set(output "${probe_output}")
+vexo_check_run("gameprobe ${args}" "${probe_status}" "${output}" "${probe_errors}")
 if(NOT output MATCHES "[0-9]+ finished won ([0-9]+) [1-3] [0-9.]+\n[0-9]+ window FinishWindow open\n")
   message(FATAL_ERROR "gameprobe ${args}: no win, or the finished line is not the window's:\n${output}")
 endif()

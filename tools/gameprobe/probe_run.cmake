@@ -1,0 +1,29 @@
+# How the gameprobe checks run the probe: gameprobe_run(RUN ARGS ... [OUTPUT_FILE
+# FILE]) runs TOOL with the list ARGS in the folder RUN, with user folders of
+# its own there (XDG_DATA_HOME for the profile, XDG_RUNTIME_DIR), no sound
+# device, no dialogs and software OpenGL. It sets probe_status, probe_output
+# (unless OUTPUT_FILE takes the standard output) and probe_errors, the last
+# without the sound library's complaints about a machine without sound, which
+# are not ours.
+function(gameprobe_run run)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "OUTPUT_FILE" "ARGS")
+  file(MAKE_DIRECTORY ${run}/data ${run}/run)
+  file(CHMOD ${run}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set(ENV{XDG_DATA_HOME} ${run}/data)
+  set(ENV{XDG_RUNTIME_DIR} ${run}/run)
+  set(ENV{SDL_AUDIODRIVER} dummy)
+  set(ENV{VEXO_NO_DIALOGS} 1)
+  set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
+  if(arg_OUTPUT_FILE)
+    execute_process(COMMAND ${TOOL} ${arg_ARGS} WORKING_DIRECTORY ${run}
+                    RESULT_VARIABLE status OUTPUT_FILE ${arg_OUTPUT_FILE} ERROR_VARIABLE errors)
+    set(output "")
+  else()
+    execute_process(COMMAND ${TOOL} ${arg_ARGS} WORKING_DIRECTORY ${run}
+                    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  endif()
+  string(REGEX REPLACE "ALSA lib [^\n]*\n" "" errors "${errors}")
+  set(probe_status "${status}" PARENT_SCOPE)
+  set(probe_output "${output}" PARENT_SCOPE)
+  set(probe_errors "${errors}" PARENT_SCOPE)
+endfunction()
