@@ -12,7 +12,7 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 # Files built with the tests' precompiled header are keyed on the checksum of
 # its sources (cmake/pch_compile.sh), not on the header's own bytes.
-export CCACHE_PCHEXTSUM="${CCACHE_PCHEXTSUM:-true}"
+export CCACHE_PCH_EXTSUM="${CCACHE_PCH_EXTSUM:-true}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-10G}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
 cmake --build "$build" -j "$jobs"
