@@ -1,7 +1,9 @@
 # One level's balance for one player: gameprobe (TOOL) plays level LEVEL
 # with "play:PLAYER" once for each seed 1 .. SEEDS, each run in a fresh
 # folder under WORK with its own user folders, and reads its "finished"
-# line. Prints the runs and the averages; fails when a run does not end
+# line. The runs play in a 640 x 480 window: what is checked is the game
+# itself, and a smaller window fills fewer pixels in the frames the probe
+# draws. Prints the runs and the averages; fails when a run does not end
 # with status 0 and a finished line, or when the wins or the stars are out
 # of bounds: MIN_WINS, MAX_WINS (runs won), MIN_STARS, MAX_STARS (average
 # stars per run), each checked when given.
@@ -16,7 +18,7 @@ set(seconds 0)
 set(report "")
 foreach(seed RANGE 1 ${SEEDS})
   set(run ${WORK}/${seed})
-  set(args --seed ${seed} --level ${LEVEL} wait:level play:${PLAYER})
+  set(args --size 640x480 --seed ${seed} --level ${LEVEL} wait:level play:${PLAYER})
   gameprobe_run(${run} ARGS ${args})
   set(output "${probe_output}")
   vexo_check_run("gameprobe ${args}" "${probe_status}" "${output}" "${probe_errors}")
