@@ -216,13 +216,18 @@ gameprobe::Player MakePlayer(const gameprobe::Step& step)
     return gameprobe::Player();
 }
 
-// Whether the frame is drawn: while play:random or play:greedy runs only
-// every eighth frame (a balance run plays many levels to their end and
-// nobody looks at those frames; drawing now and then keeps the pictures
+// Whether the frame is drawn: while play:random, play:greedy or taps:K runs
+// only every eighth frame (balance and field runs play many levels for a long
+// while and nobody looks at those frames; what they print is read from the
+// scene, not from the picture; drawing now and then keeps the pictures
 // loading and the hints appearing as they do on screen).
 bool DrawsFrame(const std::vector<gameprobe::Step>& steps, std::size_t current)
 {
-    return current >= steps.size() || steps[current].kind != "play" || steps[current].argument.empty() || g_frame % 8 == 0;
+    if (current >= steps.size())
+        return true;
+    const gameprobe::Step& step = steps[current];
+    const bool sparse = step.kind == "taps" || (step.kind == "play" && !step.argument.empty());
+    return !sparse || g_frame % 8 == 0;
 }
 
 // What the probe has seen of the game, compared frame by frame.
