@@ -260,34 +260,36 @@ void TextureFrame::set_frame(const Atom& name)
         hard::bump_texture_generation();
 }
 
+bool TextureFrame::shows_loaded_atlas(const filesystem::String& atlasPath) const
+{
+    return !m_image && atlas_loaded() && m_atlas->GetName().str() == atlasPath.str();
+}
+
+std::shared_ptr<TextureFrame> TextureFrame::copy_showing(int found, int index, const Atom& name) const
+{
+    auto frame = std::make_shared<TextureFrame>(*this);
+    frame->m_current = &m_atlas->GetRep().get_frames()[static_cast<std::size_t>(found)];
+    frame->m_index = index;
+    frame->m_name = name;
+    return frame;
+}
+
 std::shared_ptr<TextureFrame> TextureFrame::on_same_atlas(const filesystem::String& atlasPath,
                                                           const Atom& frameName) const
 {
-    if (frameName.IsEmpty() || m_image || !atlas_loaded() || m_atlas->GetName().str() != atlasPath.str())
+    if (frameName.IsEmpty() || !shows_loaded_atlas(atlasPath))
         return nullptr;
-    const TextureAtlasRep& rep = m_atlas->GetRep();
-    const int found = rep.find_frame(frameName);
-    if (found < 0)
-        return nullptr; // the new frame's own lookup reports it
-    auto frame = std::make_shared<TextureFrame>(*this);
-    frame->m_current = &rep.get_frames()[static_cast<std::size_t>(found)];
-    frame->m_index = 0;
-    frame->m_name = frameName;
-    return frame;
+    const int found = m_atlas->GetRep().find_frame(frameName);
+    // A missing frame is left to the new frame's own lookup, which reports it.
+    return found < 0 ? nullptr : copy_showing(found, 0, frameName);
 }
 
 std::shared_ptr<TextureFrame> TextureFrame::on_same_atlas(const filesystem::String& atlasPath, int frameIndex) const
 {
-    if (frameIndex < 0 || m_image || !atlas_loaded() || m_atlas->GetName().str() != atlasPath.str())
+    if (frameIndex < 0 || !shows_loaded_atlas(atlasPath) ||
+        static_cast<std::size_t>(frameIndex) >= m_atlas->GetRep().get_frames().size())
         return nullptr;
-    const TextureAtlasRep& rep = m_atlas->GetRep();
-    if (static_cast<std::size_t>(frameIndex) >= rep.get_frames().size())
-        return nullptr;
-    auto frame = std::make_shared<TextureFrame>(*this);
-    frame->m_current = &rep.get_frames()[static_cast<std::size_t>(frameIndex)];
-    frame->m_index = frameIndex;
-    frame->m_name = Atom();
-    return frame;
+    return copy_showing(frameIndex, frameIndex, Atom());
 }
 
 void TextureFrame::enable_alpha_map()

@@ -165,6 +165,11 @@ public:
 
 private:
     bool atlas_loaded() const;
+    // Whether this frame shows the atlas of that path, loaded.
+    bool shows_loaded_atlas(const filesystem::String& atlasPath) const;
+    // A copy of this frame showing the atlas's frame at position found, with
+    // the index and name a new frame chosen that way would keep.
+    std::shared_ptr<TextureFrame> copy_showing(int found, int index, const Atom& name) const;
 
     std::unique_ptr<TextureSimple> m_image;
     std::unique_ptr<TextureAtlas> m_atlas;
