@@ -201,15 +201,22 @@ void BM_TapGroupOfTen(benchmark::State& state)
 }
 BENCHMARK(BM_TapGroupOfTen)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The field's lightning power-up, if any.
+Bomb* FindBomb(Stage& stage)
+{
+    Bomb* bomb = nullptr;
+    for (const auto& shape : stage.level->GetShapes())
+        if (auto* found = dynamic_cast<Bomb*>(shape.get()))
+            bomb = found;
+    return bomb;
+}
+
 void BM_LightningHits(benchmark::State& state)
 {
     Stage stage;
     Times times;
     times.FrameTurn(stage);
-    Bomb* bomb = nullptr;
-    for (const auto& shape : stage.level->GetShapes())
-        if (auto* found = dynamic_cast<Bomb*>(shape.get()))
-            bomb = found;
+    Bomb* bomb = FindBomb(stage);
     if (!bomb) {
         state.SkipWithError("no power-up");
         return;
@@ -230,20 +237,21 @@ void BM_LightningHits(benchmark::State& state)
         state.SetIterationTime(spent);
         times.work += spent;
         ++times.workCount;
-        // Reference frames in turns, every 64 hit sets: frames of this field
-        // (no gravity: it stays as made).
+        // Reference frames in turns, every 64 hit sets, then a fresh field:
+        // a field without gravity still drifts over thousands of frames
+        // until its links break and the power-up stands alone.
         if (times.workCount % 64 == 0) {
-            for (int i = 0; i < kFramesPerTurn; ++i) {
-                const double frameStart = ThreadSeconds();
-                stage.level->Update(kStep);
-                times.frames += ThreadSeconds() - frameStart;
-                ++times.frameCount;
+            times.FrameTurn(stage);
+            bomb = FindBomb(stage);
+            if (!bomb) {
+                state.SkipWithError("no power-up");
+                return;
             }
         }
     }
     // Its group, the groups beside it and the one above or below.
     if (struck < 3 * kGroup)
-        state.SkipWithError("the hit set is too small");
+        state.SkipWithError(("the hit set is too small: " + std::to_string(struck)).c_str());
     state.counters["hit_set"] = static_cast<double>(struck);
     Report(state, "us_per_hit_set", times);
 }
