@@ -7,7 +7,6 @@
 # with status 0 and a finished line, or when the wins or the stars are out
 # of bounds: MIN_WINS, MAX_WINS (runs won), MIN_STARS, MAX_STARS (average
 # stars per run), each checked when given.
-include(${CMAKE_CURRENT_LIST_DIR}/../../tests/support/check_run.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/probe_run.cmake)
 file(REMOVE_RECURSE ${WORK})
 set(STATUS 0)
@@ -19,9 +18,8 @@ set(report "")
 foreach(seed RANGE 1 ${SEEDS})
   set(run ${WORK}/${seed})
   set(args --size 640x480 --seed ${seed} --level ${LEVEL} wait:level play:${PLAYER})
-  gameprobe_run(${run} ARGS ${args})
+  gameprobe_checked_run(${run} ARGS ${args})
   set(output "${probe_output}")
-  vexo_check_run("gameprobe ${args}" "${probe_status}" "${output}" "${probe_errors}")
   if(NOT output MATCHES "[0-9]+ finished (won|lost) ([0-9]+) ([0-3]) ([0-9.]+)\n")
     message(FATAL_ERROR "gameprobe ${args} printed no finished line:\n${output}")
   endif()

@@ -10,13 +10,11 @@
 # names of SHOTS then point. With VEXO_UPDATE_GOLDEN=1 a shot that differs
 # replaces its golden (in GOLDENS too, written anew; see
 # tests/support/golden.cmake).
-include(${CMAKE_CURRENT_LIST_DIR}/../../tests/support/check_run.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../../tests/support/golden.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/probe_run.cmake)
 file(REMOVE_RECURSE ${WORK})
-gameprobe_run(${WORK} ARGS ${ARGS})
+gameprobe_checked_run(${WORK} ARGS ${ARGS})
 set(output "${probe_output}")
-vexo_check_run("gameprobe ${ARGS}" "${probe_status}" "${output}" "${probe_errors}")
 if(EXPECT AND NOT output MATCHES "${EXPECT}")
   message(FATAL_ERROR "gameprobe ${ARGS} printed\n${output}\nwhich does not match\n${EXPECT}")
 endif()

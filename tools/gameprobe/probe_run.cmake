@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/../../tests/support/check_run.cmake)
+
 # How the gameprobe checks run the probe: gameprobe_run(RUN ARGS ... [OUTPUT_FILE
 # FILE]) runs TOOL with the list ARGS in the folder RUN, with user folders of
 # its own there (XDG_DATA_HOME for the profile, XDG_RUNTIME_DIR), no sound
@@ -26,4 +28,14 @@ function(gameprobe_run run)
   set(probe_status "${status}" PARENT_SCOPE)
   set(probe_output "${output}" PARENT_SCOPE)
   set(probe_errors "${errors}" PARENT_SCOPE)
+endfunction()
+
+# gameprobe_checked_run(RUN ARGS ...): gameprobe_run, then the run's status
+# and error text checked against STATUS and ERROR (tests/support/
+# check_run.cmake), its standard output left in probe_output.
+function(gameprobe_checked_run run)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "ARGS")
+  gameprobe_run(${run} ARGS ${arg_ARGS})
+  vexo_check_run("gameprobe ${arg_ARGS}" "${probe_status}" "${probe_output}" "${probe_errors}")
+  set(probe_output "${probe_output}" PARENT_SCOPE)
 endfunction()

@@ -3,16 +3,14 @@
 # greedy player, lets the finish window count its score up, and lists the
 # texts: the line's score must be the one the window's "Score" ends on (the
 # end sequence's clearing scores after the win, before the window opens).
-include(${CMAKE_CURRENT_LIST_DIR}/../../tests/support/check_run.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/probe_run.cmake)
 file(REMOVE_RECURSE ${WORK})
 set(STATUS 0)
 set(ERROR "")
 # The window's count-up runs in game time: 600 frames are far more than it takes.
 set(args --level 5 wait:level play:greedy settle frames:600 texts)
-gameprobe_run(${WORK} ARGS ${args})
+gameprobe_checked_run(${WORK} ARGS ${args})
 set(output "${probe_output}")
-vexo_check_run("gameprobe ${args}" "${probe_status}" "${output}" "${probe_errors}")
 if(NOT output MATCHES "[0-9]+ finished won ([0-9]+) [1-3] [0-9.]+\n[0-9]+ window FinishWindow open\n")
   message(FATAL_ERROR "gameprobe ${args}: no win, or the finished line is not the window's:\n${output}")
 endif()
