@@ -5,7 +5,8 @@
 #   bash scripts/deps.sh            what the build, the game and the tests need
 #   bash scripts/deps.sh fixtures   also the tools that remake checked-in test
 #                                   fixtures and demo sounds (tests/data/**/make_fixtures.sh,
-#                                   content/tools/make_sounds.py); nothing else needs them
+#                                   content/tools/make_sounds.py) and that drive the game by
+#                                   hand under Xvfb (xdotool); nothing else needs them
 set -euo pipefail
 
 PACKAGES=(
@@ -21,7 +22,7 @@ PACKAGES=(
   libmpg123-dev libxmp-dev libssl-dev
 )
 if [ "${1:-}" = fixtures ]; then
-  PACKAGES+=(imagemagick netpbm libjpeg-turbo-progs sox lame python3)
+  PACKAGES+=(imagemagick netpbm libjpeg-turbo-progs sox lame python3 xdotool)
 fi
 
 missing=()
