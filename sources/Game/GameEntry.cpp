@@ -156,6 +156,11 @@ int RunGame(const std::string& commandLine)
         SetForegroundWindow(running);
         return 0;
     }
+    if (GetSystemMetrics(SM_CMONITORS) == 0) {
+        std::fputs(kNoDisplayText, stderr);
+        std::fputc('\n', stderr);
+        return kNoDisplayExitCode;
+    }
     try {
         EnvironmentImpl::SetInstance(new TibboLumoEnvironment());
         auto application = std::make_unique<TibboLumoApplication>(StartParameters(commandLine));

@@ -6,7 +6,9 @@
 //
 // Exit codes: 0 after a normal run, a quit from outside (SIGTERM, the
 // close button) or when another instance runs (it is raised instead);
-// 1 after an engine resource error, 2 after any other engine error.
+// 1 after an engine resource error, or at once, before anything is
+// made, when there is no display to show the window on (kNoDisplayText on
+// stderr); 2 after any other engine error.
 //
 // VEXO_QUIT_AFTER_FRAMES=N in the environment makes the game request its own
 // exit after N frames (scripted runs); such a run, like one with
@@ -29,6 +31,9 @@ constexpr const char* kWindowClass = "vexo::WindowCreator.Win32";
 constexpr const char* kWindowTitle = "TibboLumo";
 // The command line of a launcher's check: no error box then.
 constexpr const char* kStarterCommandLine = "Starter";
+// The line a start without a display writes, and its exit code.
+constexpr const char* kNoDisplayText = "no display: set DISPLAY or start a desktop session";
+constexpr int kNoDisplayExitCode = 1;
 
 struct WindowSize {
     std::int32_t width = 0;

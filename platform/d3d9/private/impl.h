@@ -62,8 +62,13 @@ void FillCaps(UINT adapter, D3DCAPS9* caps);
 
 // SDL's video subsystem, started once by the window layer.
 bool EnsureVideo();
-// The window a device presents into: a live window made with OpenGL, or null.
-SDL_Window* SdlWindowFromHwnd(HWND window);
+// The SDL window of a live window made with OpenGL, held for a device's
+// OpenGL context until ReleaseDeviceWindow: the window layer keeps it while
+// held, also after DestroyWindow, so that the context can be made current
+// until the device's last object is released. Null (no hold) for any other
+// window.
+SDL_Window* HoldDeviceWindow(HWND window);
+void ReleaseDeviceWindow(SDL_Window* window);
 
 // ---------------------------------------------------------------------------
 // Reference counting of device children: the public (COM) count, plus the
@@ -388,6 +393,8 @@ private:
 
 class Device final : public IDirect3DDevice9 {
 public:
+    // Takes over the hold on the window (HoldDeviceWindow) and the context
+    // made on it; both go with the device, the context first.
     Device(Direct3D* direct3d, SDL_Window* window, SDL_GLContext context, const D3DPRESENT_PARAMETERS& parameters);
 
     unsigned long AddRef() override { return ++refs_; }

@@ -59,6 +59,14 @@ struct State {
     std::map<std::string, WNDCLASSA> classes;
     std::map<std::uintptr_t, std::unique_ptr<WindowRecord>> windows;
     std::uintptr_t nextId = 0x100;
+    // SDL windows held for OpenGL contexts (HoldSdlWindow): how many holds,
+    // and whether their window was destroyed meanwhile (then the last
+    // release destroys the SDL window).
+    struct SdlHold {
+        int count = 0;
+        bool orphaned = false;
+    };
+    std::map<SDL_Window*, SdlHold> sdlHolds;
 
     bool videoTried = false;
     bool videoReady = false;

@@ -2,6 +2,7 @@
 // pixels against values worked out from Direct3D's rules.
 #include "tests/support/d3d9_support.h"
 #include "platform/d3d9/test_hooks.h"
+#include "tests/support/test_window.h"
 
 #include <gtest/gtest.h>
 
@@ -828,6 +829,57 @@ TEST_F(D3d9Test, EffectSourceErrorsNameTheLine)
         EXPECT_NE(text.find(c.message), std::string::npos) << text;
         errors->Release();
     }
+}
+
+// An application destroys its main window when it closes, and lets go of
+// its textures and its device only after that. The device stays whole until
+// its last object goes: its objects still draw and read back with the
+// window gone, and releasing them ends cleanly, also on a driver whose
+// OpenGL library would go with its last window (run on the offscreen driver
+// too, by CTest).
+TEST(D3d9Device, OutlivesItsWindowUntilItsLastObjectGoes)
+{
+    // As an application makes them: Direct3D first, then the window (on
+    // EGL, as under the offscreen driver, a window made before Direct3D
+    // gets no context of the version Direct3D asks for).
+    IDirect3D9* direct3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(direct3d, nullptr);
+    HWND window = test_support::MakeTestWindow(32, 32, "d3d9 device outliving its window");
+    ASSERT_NE(window, nullptr);
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.BackBufferFormat = D3DFMT_A8R8G8B8;
+    parameters.BackBufferCount = 1;
+    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    parameters.hDeviceWindow = window;
+    parameters.Windowed = TRUE;
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                     &parameters, &device),
+              D3D_OK);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(
+        device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
+        D3D_OK);
+    IDirect3DSurface9* level = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+
+    ASSERT_TRUE(DestroyWindow(window));
+    EXPECT_FALSE(IsWindow(window));
+
+    ASSERT_EQ(device->SetRenderTarget(0, level), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0), D3D_OK);
+    const Pixels pixels = ReadTarget(device, level);
+    ASSERT_EQ(pixels.width, 8u);
+    EXPECT_EQ(pixels.At(0, 0), 0xFF336699u);
+    EXPECT_EQ(pixels.At(7, 7), 0xFF336699u);
+    ASSERT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
+    backBuffer->Release();
+    level->Release();
+    EXPECT_EQ(texture->Release(), 0ul);
+    EXPECT_EQ(device->Release(), 0ul);
+    direct3d->Release();
 }
 
 } // namespace

@@ -32,6 +32,13 @@
 #                     program folder's play.url is opened with xdg-open (a
 #                     recording one first on PATH); fscommand/wgame.exe
 #                     never runs
+#   no_display        without a display (DISPLAY, WAYLAND_DISPLAY and
+#                     SDL_VIDEODRIVER unset) it says so on stderr and exits
+#                     1 by itself, having made nothing: no window, no profile
+#   offscreen_ends    on the offscreen driver, chosen with SDL_VIDEODRIVER,
+#                     the game runs without a display and ends with status 0,
+#                     its profile saved, whichever way it is ended: its own
+#                     exit (VEXO_QUIT_AFTER_FRAMES) or SIGTERM
 set -euo pipefail
 case_name=$1
 program=$2
@@ -107,6 +114,12 @@ terminate() {
   local status=0
   wait "$1" || status=$?
   [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+}
+
+# True once this case's game has published a window (also where no X
+# server shows it): an entry beside the sockets of the published windows.
+published() {
+  ls "$XDG_RUNTIME_DIR/vexo-windows" 2>/dev/null | grep -qv '\.sock$'
 }
 
 # The display the suite runs on must answer before anything counts on it.
@@ -299,6 +312,36 @@ launches)
     fail "xdg-open got: $(cat "$work/xdg_open.log" 2>/dev/null)"
   [ ! -e "$work/wgame_ran" ] || fail "wgame.exe ran"
   [ -f "$profile" ] || fail "no profile saved"
+  ;;
+no_display)
+  status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 120 "$program" 2>"$work/stderr" || status=$?
+  [ "$status" -ne 124 ] || fail "gave up waiting for the start without a display to end after 120 s"
+  [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+  [ "$(cat "$work/stderr")" = "no display: set DISPLAY or start a desktop session" ] ||
+    { cat "$work/stderr" >&2; fail "not the no-display line alone on stderr"; }
+  [ ! -e "$profile" ] || fail "a profile was written"
+  ! published || fail "a window was made"
+  ;;
+offscreen_ends)
+  for way in frames TERM; do
+    rm -rf "$work/data" "$work/run"
+    mkdir -p "$work/data" "$work/run"
+    chmod 700 "$work/run"
+    status=0
+    if [ "$way" = frames ]; then
+      env -u DISPLAY -u VEXO_NO_DIALOGS SDL_VIDEODRIVER=offscreen VEXO_QUIT_AFTER_FRAMES=60 timeout 180 "$program" \
+        2>"$work/stderr" || status=$?
+    else
+      env -u DISPLAY SDL_VIDEODRIVER=offscreen "$program" 2>"$work/stderr" &
+      pid=$!
+      wait_until "the game to publish its window" published
+      kill -"$way" "$pid"
+      wait "$pid" || status=$?
+    fi
+    [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$way: exit status $status"; }
+    [ -f "$profile" ] || fail "$way: no profile saved"
+  done
   ;;
 *)
   fail "unknown case $case_name"
