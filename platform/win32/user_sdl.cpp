@@ -46,6 +46,7 @@ bool EnsureVideo()
         s.videoReady = false;
     }
     if (s.videoReady) {
+        CatchHangUp();
         s.videoThread = std::this_thread::get_id();
         s.injectEvent = SDL_RegisterEvents(1);
         if (s.injectEvent == static_cast<std::uint32_t>(-1))

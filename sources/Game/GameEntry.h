@@ -4,17 +4,17 @@
 // sized, its fullscreen choice from the profile, the main loop, the files
 // opened after it, and the error box.
 //
-// Exit codes: 0 after a normal run, a quit from outside (SIGTERM, the
-// close button) or when another instance runs (it is raised instead);
-// 1 after an engine resource error, or at once, before anything is
+// Exit codes: 0 after a normal run, a quit from outside (SIGTERM, SIGINT,
+// SIGHUP, the close button) or when another instance runs (it is raised
+// instead); 1 after an engine resource error, or at once, before anything is
 // made, when there is no display to show the window on (kNoDisplayText on
 // stderr); 2 after any other engine error.
 //
 // VEXO_QUIT_AFTER_FRAMES=N in the environment makes the game request its own
 // exit after N frames (scripted runs); such a run, like one with
 // VEXO_NO_DIALOGS, writes the error box to the standard error stream instead
-// of showing it. SIGINT and SIGTERM while the error box is up end the
-// process with the error's exit code.
+// of showing it. SIGINT, SIGTERM and SIGHUP while the error box is up end
+// the process with the error's exit code.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -59,8 +59,8 @@ std::string FailureText(const vexo::Gluck& error);
 // is exactly "Starter", shows it in a box with the caption (no owner, OK
 // only); a scripted run (VEXO_NO_DIALOGS or VEXO_QUIT_AFTER_FRAMES set)
 // writes "CAPTION: TEXT" there instead of showing the box, since nobody
-// would answer it. While the box is up, SIGINT and SIGTERM end the process
-// with the exit code given, the one the failure ends the run with.
+// would answer it. While the box is up, SIGINT, SIGTERM and SIGHUP end the
+// process with the exit code given, the one the failure ends the run with.
 void ReportFailure(const std::string& text, const std::string& caption, const std::string& commandLine,
                    int exitCode);
 

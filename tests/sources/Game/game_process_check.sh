@@ -38,7 +38,9 @@
 #   offscreen_ends    on the offscreen driver, chosen with SDL_VIDEODRIVER,
 #                     the game runs without a display and ends with status 0,
 #                     its profile saved, whichever way it is ended: its own
-#                     exit (VEXO_QUIT_AFTER_FRAMES) or SIGTERM
+#                     exit (VEXO_QUIT_AFTER_FRAMES), SIGTERM, SIGHUP
+#   signals           SIGINT and SIGHUP end a running game as SIGTERM does:
+#                     status 0 and the profile saved
 set -euo pipefail
 case_name=$1
 program=$2
@@ -108,12 +110,12 @@ fullscreen_byte() {
   od -An -tu1 -j$((16 + n)) -N1 "$profile" | tr -d ' '
 }
 
-# Sends SIGTERM and expects exit status 0.
+# Sends SIGTERM (or the signal given second) and expects exit status 0.
 terminate() {
-  kill -TERM "$1"
+  kill -"${2:-TERM}" "$1"
   local status=0
   wait "$1" || status=$?
-  [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+  [ "$status" -eq 0 ] || fail "exit status $status after SIG${2:-TERM}"
 }
 
 # True once this case's game has published a window (also where no X
@@ -324,7 +326,7 @@ no_display)
   ! published || fail "a window was made"
   ;;
 offscreen_ends)
-  for way in frames TERM; do
+  for way in frames TERM HUP; do
     rm -rf "$work/data" "$work/run"
     mkdir -p "$work/data" "$work/run"
     chmod 700 "$work/run"
@@ -341,6 +343,17 @@ offscreen_ends)
     fi
     [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$way: exit status $status"; }
     [ -f "$profile" ] || fail "$way: no profile saved"
+  done
+  ;;
+signals)
+  for signal in INT HUP; do
+    rm -f "$profile"
+    # A background job of a script starts with SIGINT ignored: given back.
+    env --default-signal=INT "$program" &
+    pid=$!
+    wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
+    terminate "$pid" "$signal"
+    [ -f "$profile" ] || fail "SIG$signal: no profile saved"
   done
   ;;
 *)
