@@ -41,6 +41,11 @@
 #                     exit (VEXO_QUIT_AFTER_FRAMES), SIGTERM, SIGHUP
 #   signals           SIGINT and SIGHUP end a running game as SIGTERM does:
 #                     status 0 and the profile saved
+#   no_home           HOME and XDG_DATA_HOME unset, run by a user the password
+#                     database does not know (only root can take one: else
+#                     skipped, status 77): one stderr line says that the
+#                     profile is not kept, the game runs and ends with 0, and
+#                     nothing is written below / or the working folder
 set -euo pipefail
 case_name=$1
 program=$2
@@ -355,6 +360,22 @@ signals)
     terminate "$pid" "$signal"
     [ -f "$profile" ] || fail "SIG$signal: no profile saved"
   done
+  ;;
+no_home)
+  [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root to run as a user the password database does not know"; exit 77; }
+  user=4242
+  while getent passwd "$user" >/dev/null; do user=$((user + 1)); done
+  chown "$user" "$work/run" "$work/cwd"
+  at_root=$(ls -d /tibbolumo /TibboLumo 2>/dev/null || true)
+  status=0
+  env -u HOME -u XDG_DATA_HOME -u VEXO_NO_DIALOGS VEXO_QUIT_AFTER_FRAMES=60 \
+    timeout 180 setpriv --reuid="$user" --regid="$user" --clear-groups "$program" 2>"$work/stderr" || status=$?
+  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+  [ "$(grep -c '^Profile not kept: no folder for the user.s data' "$work/stderr")" = 1 ] ||
+    { cat "$work/stderr" >&2; fail "no single line saying that the profile is not kept"; }
+  ! grep -q '^Profile not saved' "$work/stderr" || { cat "$work/stderr" >&2; fail "a save was tried"; }
+  [ "$(ls -d /tibbolumo /TibboLumo 2>/dev/null || true)" = "$at_root" ] || fail "a folder was made at the root"
+  [ -z "$(ls -A "$work/cwd")" ] || fail "something was written below the working folder: $(ls -A "$work/cwd")"
   ;;
 *)
   fail "unknown case $case_name"

@@ -20,6 +20,7 @@
 #include "tests/support/profile_support.h"
 #include "tests/support/temp_folder.h"
 #include "vexo/filesystem/binary_stream.h"
+#include "vexo/filesystem/string.h"
 
 namespace {
 
@@ -242,6 +243,28 @@ TEST_F(ProfileSaveTest, AStaleTemporaryFromAKilledSaveIsRemovedAtTheNextSave)
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path + ".tmp")));
     EXPECT_FALSE(std::filesystem::is_symlink(path));
     EXPECT_EQ(Make(path)->bombHintCount, 3);
+}
+
+TEST_F(ProfileSaveTest, WithoutAFolderForTheUsersDataTheProfileIsNeitherReadNorWritten)
+{
+    // The machine names no such folder: no XDG_DATA_HOME, no HOME, no home
+    // in the password database.
+    auto& macros = vexo::filesystem::GetMacroTable();
+    const std::string saved = macros.Get("%local_appdata%");
+    macros.Set("%local_appdata%", "");
+    testing::internal::CaptureStderr();
+    auto profile = Make(Profile::GetFilePath());
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "Profile not kept: no folder for the user's data (XDG_DATA_HOME and HOME unset, and no home in the "
+                   "password database); progress is not saved\n");
+    EXPECT_EQ(profile->GetPath(), "");
+    EXPECT_EQ(profile->name, "Player");
+    EXPECT_EQ(profile->levels.GetLevelProfile(1).levelType, 3) << "the level types still come from the level files";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(profile->Save());
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "") << "said once, when the profile was made";
+    macros.Set("%local_appdata%", saved);
 }
 
 } // namespace
