@@ -70,6 +70,10 @@ vexo_levelstep_test(no_weight 1 "" "^levelstep: LevelLoader::ReadCannons: Weight
   ${_level_data}/no_weight.xml 1)
 vexo_levelstep_test(missing 1 "" "^levelstep: Cannot open .*none.xml\n$" FALSE ${_level_data}/none.xml 1)
 vexo_levelstep_test(usage 2 "" "^usage: levelstep " FALSE ${_levels}/level1.xml many)
+# A level without cannons cannot hold the idle timer back however many shapes
+# it asks for: no move left, lost 3.5 s after the attachment.
+vexo_levelstep_test(no_cannon 0 "\n211 sound LevelLost\n211 lose 2\n33[0-9] finished 0 0 0\n" "^$" FALSE
+  ${_level_data}/no_cannon.xml 400)
 vexo_levelstep_test(bad_pak 1 "" "^levelstep: " FALSE --pak ${_level_data}/no_layers.xml ${_levels}/level1.xml 1)
 # Taps on a field without gravity: a birth, a combo of two, a lightning strike
 # whose bolts land one after another, and a grant once the score passes 2500.

@@ -242,10 +242,12 @@ TEST(Level, SpawnsWhileShortOfShapesAndCountsIdleTime)
     none->Update(0.25f);
     EXPECT_FLOAT_EQ(none->GetIdleTime(), 0.5f); // maxShapeCount 0: no spawn
 
-    auto spawning = Make("", Prop("maxShapeCount", "3"));
+    auto spawning = Make(Layer("Cannons", Item("Cannon", 100, 50, Size(20, 10) + Props(Prop("weight", "1")))),
+                         Prop("maxShapeCount", "3"));
     Attach(stage, *spawning);
     spawning->Update(0.25f);
-    EXPECT_FLOAT_EQ(spawning->GetIdleTime(), 0.25f); // the spawn restarts the timer, then it counts
+    spawning->Update(0.25f);
+    EXPECT_FLOAT_EQ(spawning->GetIdleTime(), 0.25f); // each spawn attempt restarts the timer, then it counts
     spawning->SetActive(false);
     spawning->Update(0.25f);
     EXPECT_FLOAT_EQ(spawning->GetIdleTime(), 0.25f);
