@@ -63,6 +63,13 @@ std::string FailureText(const vexo::Gluck& error);
 // process with the exit code given, the one the failure ends the run with.
 void ReportFailure(const std::string& text, const std::string& caption, const std::string& commandLine,
                    int exitCode);
+// Reports an engine error that ended the run (ReportFailure) and answers the
+// exit code: 1 with the caption "catch(const GluckBadResource &gluck)" for a
+// bad resource, 2 with "catch(const Gluck &gluck)" for any other. When the
+// data package did not read (ResourceLayout::GetPackageFault), its fault
+// comes first, as a bad resource of place
+// "ResourceLayout::CreateRootProvider" naming the package, then the error.
+int ReportEngineError(const vexo::Gluck& error, const std::string& commandLine);
 
 // After the application's Initialize: the window sized (ChooseWindowSize over
 // the game file's size and the desktop), then fullscreen when the profile

@@ -1,8 +1,8 @@
 #pragma once
 // The level's idle timer: seconds since the last spawn attempt or finished
-// action. Every spawn attempt and every finished action resets it; a refused
-// tap does not, so it only grows while the field is full and the player does
-// nothing.
+// action. Every spawn attempt of a level with cannons and every finished
+// action resets it; a refused tap does not, so it only grows while the field
+// is full (or nothing can come) and the player does nothing.
 //
 // Update (level, monsters bar, dt): the timer grows by dt. Above kNoMoveTime
 // every shape recomputes its group, and when none has a group of at least

@@ -22,7 +22,8 @@
 // shapes (dead ones not yet removed count), one spawn attempt a frame: the
 // idle timer restarts and the cannon controller may throw a candy under the
 // field root (an underwater level: under the display node, at a quarter of
-// the speed).
+// the speed). A level without cannons cannot spawn: its attempts leave the
+// idle timer alone, so it still ends when no move is left.
 //
 // Win and Lose end the play once (the first wins; LevelEnd.cpp):
 // running stops, and a sequence plays under the empty name: the site's
@@ -107,6 +108,8 @@ public:
     ~Level() override;
 
     virtual void Spawn();
+    // Attached with at least one cannon.
+    bool CanSpawn() const;
     virtual void OnMissedTap(float x, float y);
     virtual void Attach(SceneNode* display, SceneNode* tutorialParent);
     virtual void Update(float dt);

@@ -22,6 +22,12 @@
 #                     error's lines and its box's caption on stderr and
 #                     the exit code of that caption (1 for a bad resource,
 #                     2 otherwise)
+#   named_faults      the program beside a data.pak damaged so that it
+#                     cannot start (cut or emptied, a font's face file that
+#                     does not read whole, an empty font file), in a
+#                     scripted run: exit 1 as a bad resource, and the lines
+#                     on stderr name the innermost file at fault (the
+#                     package itself when it is not a readable ZIP)
 #   silent_losses     the program beside a data.pak with one damaged part it
 #                     can run without (the particle file, the menu's music,
 #                     the balance constants, a design size that is not a
@@ -255,6 +261,53 @@ damaged_packages)
       grep -qF "$caption: In: " "$work/stderr" || { cat "$work/stderr" >&2; fail "$variant, $scripted: no box text on stderr"; }
     done
   done
+  [ -z "$(windows)" ] || fail "a window outlived a failed start"
+  ;;
+named_faults)
+  pak="$(dirname "$program")/data.pak"
+  mkdir -p "$work/app" "$work/unpacked"
+  cp "$program" "$work/app/"
+  (cd "$work/unpacked" && cmake -E tar xf "$pak")
+  # Flips one byte in the middle of a member's stored bytes, so that the
+  # member no longer reads whole (its checksum fails).
+  flip_member() {
+    local file=$1 name=$2 at header length extra data byte
+    at=$(grep -obUaF "$name" "$file" | head -n 1 | cut -d: -f1)
+    header=$((at - 30))
+    length=$(od -An -tu4 -j$((header + 18)) -N4 "$file" | tr -d ' ')
+    extra=$(od -An -tu2 -j$((header + 28)) -N2 "$file" | tr -d ' ')
+    data=$((at + ${#name} + extra + length / 2))
+    byte=$(od -An -tu1 -j"$data" -N1 "$file" | tr -d ' ')
+    printf "\\$(printf '%03o' $((byte ^ 0x55)))" | dd of="$file" bs=1 seek="$data" conv=notrunc status=none
+  }
+  # Each case: how the package is damaged, then the "Resource: " line and
+  # the "Description: " line stderr must hold (extended expressions).
+  while IFS='|' read -r how resource description; do
+    rm -rf "$work/pack" "$work/app/data.pak"
+    cp -r "$work/unpacked" "$work/pack"
+    case "$how" in
+    empty:*) : >"$work/pack/common/${how#empty:}" ;;
+    esac
+    (cd "$work/pack" && cmake -E tar cf "$work/app/data.pak" --format=zip common)
+    size=$(stat -c %s "$work/app/data.pak")
+    case "$how" in
+    cut) head -c $((size / 2)) "$work/app/data.pak" >"$work/cut.pak" && mv "$work/cut.pak" "$work/app/data.pak" ;;
+    emptied) : >"$work/app/data.pak" ;;
+    flip:*) flip_member "$work/app/data.pak" "common/${how#flip:}" ;;
+    esac
+    status=0
+    VEXO_QUIT_AFTER_FRAMES=100000 timeout 180 "$work/app/tibbolumo" 2>"$work/stderr" || status=$?
+    [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "$how: exit status $status"; }
+    grep -qxE "Resource: $resource" "$work/stderr" || { cat "$work/stderr" >&2; fail "$how: $resource is not named"; }
+    grep -qxE "Description: $description" "$work/stderr" ||
+      { cat "$work/stderr" >&2; fail "$how: no \"$description\""; }
+    grep -qF 'catch(const GluckBadResource &gluck): In: ' "$work/stderr" || { cat "$work/stderr" >&2; fail "$how: no box"; }
+  done <<'CASES'
+cut|/.*/app/data\.pak|Not a readable ZIP: .+
+emptied|/.*/app/data\.pak|Not a readable ZIP: .+
+flip:data/fonts/DejaVuSans.ttf|data/fonts/DejaVuSans\.ttf|Failed to load TrueType font face\.
+empty:data/fonts/title.font|data/fonts/title\.font|load\(\) failed
+CASES
   [ -z "$(windows)" ] || fail "a window outlived a failed start"
   ;;
 silent_losses)

@@ -45,11 +45,11 @@ protected:
         profile.number = 1;
     }
 
-    // Level 1 with the tutorial file, attached and started.
-    Tutorial& Run(const std::string& hints)
+    // Level 1 with the tutorial file and the layers, attached and started.
+    Tutorial& Run(const std::string& hints, const std::string& layers = "")
     {
         stage.Put("data/tutorials/1.tutorial", "<Tutorial>" + hints + "</Tutorial>");
-        level = AttachedLevel(stage, profile);
+        level = AttachedLevel(stage, profile, layers);
         level->Start();
         EXPECT_NE(level->GetTutorial(), nullptr);
         return *level->GetTutorial();
@@ -137,7 +137,9 @@ TEST_F(TutorialTest, TheHideActionWaitsForTheMinimumTime)
 
 TEST_F(TutorialTest, ALifeTimeMovesOnWhateverTheNextShowAction)
 {
-    Tutorial& tutorial = Run(Hint(R"(LifeTime="3")", R"(Value="StartLevel")") + Hint("", R"(Value="Unknown")"));
+    // Four seconds of play: the level's cannon keeps it from being lost.
+    Tutorial& tutorial = Run(Hint(R"(LifeTime="3")", R"(Value="StartLevel")") + Hint("", R"(Value="Unknown")"),
+                             tutorialtest::KeepAliveCannon());
     Frames(191);
     EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
     Frames(1);
