@@ -129,6 +129,33 @@ foreach(_level RANGE 1 7)
   vexo_gameprobe_field_test(${_level} 1024 768)
   vexo_gameprobe_field_test(${_level} 1280 1024)
 endforeach()
+
+# gameprobe.hint_arrows.LEVEL.WxH: the level's tutorial played at that client
+# size: a "state" once its first hint has shown, then ten rounds of a random
+# tap (seed 1) and two "state"s; gameprobe_hintcheck fails when an arrow's
+# tip lies more than a candy radius off the objects its hint highlights, when
+# an arrow belongs to a hint that highlights nothing, or when fewer than
+# MIN_HINTS states show a hint with its arrow. The levels with tutorials.
+add_executable(gameprobe_hintcheck ${CMAKE_CURRENT_LIST_DIR}/gameprobe_hintcheck.cpp)
+function(vexo_gameprobe_hint_test level width height min_hints)
+  set(_steps wait:level frames:90 state)
+  foreach(_round RANGE 1 10)
+    list(APPEND _steps taps:1 frames:2 state frames:30 state)
+  endforeach()
+  set(_name gameprobe.hint_arrows.${level}.${width}x${height})
+  add_test(NAME ${_name}
+           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe>
+                   "-DARGS=--level;${level};--size;${width}x${height};${_steps}"
+                   -DCHECK=$<TARGET_FILE:gameprobe_hintcheck> -DWIDTH=${width} -DHEIGHT=${height}
+                   -DCHECK_ARGS=${min_hints}
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/hint_arrows_${level}_${width}x${height}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/gameprobe_field_check.cmake)
+  set_tests_properties(${_name} PROPERTIES TIMEOUT 300)
+endfunction()
+foreach(_size "1024;768" "1280;1024")
+  vexo_gameprobe_hint_test(1 ${_size} 8)
+  vexo_gameprobe_hint_test(2 ${_size} 6)
+endforeach()
 # The start caption shows when the level starts and is gone five seconds
 # later (the texts after the state hold no "StartLabel").
 vexo_gameprobe_test(start_caption 0

@@ -26,9 +26,14 @@
 //                             play earned (0 for a loss) and the level's
 //                             time in seconds with one decimal
 //   F text NODE TEXT          a visible text node (the "texts" step)
-//   F field|ground|shape|link|collected ...
+//   F field|ground|shape|link|highlight|hint|collected ...
 //                             the running level as drawn (the "state"
-//                             step, gameprobe_state.h)
+//                             step, gameprobe_state.h); among them
+//   F hint X Y TX TY          the shown tutorial hint's bubble when its
+//                             arrow is drawn: the bubble's centre (X, Y)
+//                             and the arrow's tip (TX, TY), client pixels,
+//                             after "F highlight X Y W H", the rectangle of
+//                             the objects the hint highlights
 // With --clock every line ends with " @MS", the wall milliseconds since the
 // probe started.
 //
