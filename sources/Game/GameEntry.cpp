@@ -68,7 +68,7 @@ TibboLumoApplication::Parameters StartParameters(const std::string& commandLine)
     TibboLumoApplication::Parameters parameters;
     parameters.caption = kWindowTitle;
     parameters.commandLine = commandLine;
-    parameters.applicationName = "TibboLumo";
+    parameters.applicationName = kApplicationName;
     parameters.icon = nullptr; // the program has no icon resource here
     parameters.width = 512;
     parameters.height = 384;

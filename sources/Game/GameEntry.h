@@ -29,6 +29,9 @@ namespace game_entry {
 // The class and title by which a running game's window is found.
 constexpr const char* kWindowClass = "vexo::WindowCreator.Win32";
 constexpr const char* kWindowTitle = "TibboLumo";
+// The application's folder under the user's data folder ("%local_appdata%"
+// then ends in it); the profile lies in its "tibbolumo" folder.
+constexpr const char* kApplicationName = "TibboLumo";
 // The command line of a launcher's check: no error box then.
 constexpr const char* kStarterCommandLine = "Starter";
 // The line a start without a display writes, and its exit code.

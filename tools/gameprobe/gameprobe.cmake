@@ -86,6 +86,15 @@ vexo_gameprobe_test(menus 0
   press:BackButton "wait:window QRCodeWindow close" press:ButtonLeft settle frames:60 "press:LevelButton#1" "wait:level 1 start"
   frames:60 back "wait:window PauseWindow open" settle frames:60 press:Exit "wait:activate LevelSelectScreen"
   settle frames:60 back "wait:activate MainMenuScreen")
+# The zoom from level 1's button into the level, at about 0, 0.25 and 0.5 s
+# (frames of exactly 1/60 s after the click): the world grows around the
+# button while the level's sky, growing with it, is still unseen; no sky
+# rectangle stands behind the button's number. The zoom ends in the game.
+vexo_gameprobe_test(level_zoom 0
+  "^0 activate LevelSelectScreen\n[0-9]+ exit Game\n[0-9]+ deleted LevelSelectScreen\n[0-9]+ activate GameScreen\n"
+  "^$" "zoom0.ppm=zoom0.ppm;zoom25.ppm=zoom25.ppm;zoom50.ppm=zoom50.ppm"
+  --start LevelSelect settle frames:60 "press:LevelButton#1" shot:zoom0.ppm frames:14 shot:zoom25.ppm frames:14
+  shot:zoom50.ppm "wait:exit Game" "wait:activate GameScreen")
 # press:NODE#K: the K-th node of the name; past the last one the step fails.
 vexo_gameprobe_test(press_nth 1 "" "^gameprobe: no node LevelButton on screen\n$" ""
   --start LevelSelect settle "press:LevelButton#99")

@@ -63,6 +63,7 @@
 #include "gameprobe_steps.h"
 #include "platform/win32/user.h"
 #include "platform/win32/user_test_hooks.h"
+#include "sources/Game/GameEntry.h"
 #include "sources/Game/Windows/FinishWindow.h"
 #include "sources/Game/Screens/GameScreen.h"
 #include "sources/Game/Services/HotkeyManager.h"
@@ -473,8 +474,9 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
     EnvironmentImpl::SetInstance(new TibboLumoEnvironment());
     TibboLumoApplication::SetStepHook(&OnStartupStep);
     SetExitObserver(&OnExit);
-    ProbeApp app("gameprobe", "tibbolumo", gameprobe::clientWidth, gameprobe::clientHeight, &ProbeResources,
-                 startEntry);
+    // The game's own data folder, so that the profile lies where the game keeps it.
+    ProbeApp app("gameprobe", game_entry::kApplicationName, gameprobe::clientWidth, gameprobe::clientHeight,
+                 &ProbeResources, startEntry);
     if (!g_levelFile.empty()) {
         g_levelResource = LevelResourceName(g_levelFileNumber);
         if (g_levelResource.empty())
