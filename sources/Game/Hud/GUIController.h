@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "sources/Game/ControllerProvider.h"
+#include "sources/Game/Level/ControllerProvider.h"
 #include "vexo/animation/animation_manager.h"
 #include "vexo/math/vector.h"
 

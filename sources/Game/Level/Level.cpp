@@ -11,7 +11,7 @@
 #include "sources/Game/Hud/GUIController.h"
 #include "sources/Game/Level/GroupRefresh.h"
 #include "sources/Game/Level/GameField.h"
-#include "sources/Game/Hud/LevelDecorations.h"
+#include "sources/Game/Level/LevelDecorations.h"
 #include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Services/LevelProfile.h"
 #include "sources/Game/Level/LevelScreen.h"

@@ -39,7 +39,7 @@
 #include <vector>
 
 #include "sources/Game/Level/Cannon.h"
-#include "sources/Game/ControllerProvider.h"
+#include "sources/Game/Level/ControllerProvider.h"
 #include "sources/Game/Level/IdleHandler.h"
 #include "sources/Game/Level/LevelContext.h"
 #include "sources/Game/Level/LevelSettings.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "sources/Game/Level/Level.h"
-#include "sources/Game/Hud/LevelDecorations.h"
+#include "sources/Game/Level/LevelDecorations.h"
 #include "sources/Game/Level/Shape.h"
 #include "sources/Game/Services/SizeManager.h"
 #include "vexo/converter.h"

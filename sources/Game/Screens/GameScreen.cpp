@@ -13,7 +13,7 @@
 #include "sources/Game/Windows/FinishWindow.h"
 #include "sources/Game/Services/HotkeyManager.h"
 #include "sources/Game/Level/Level.h"
-#include "sources/Game/Hud/LevelDecorations.h"
+#include "sources/Game/Level/LevelDecorations.h"
 #include "sources/Game/Services/LevelManager.h"
 #include "sources/Game/Services/LevelProfile.h"
 #include "sources/Game/Windows/LooseWindow.h"

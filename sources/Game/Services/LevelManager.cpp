@@ -3,7 +3,7 @@
 #include <boost/format.hpp>
 #include <memory>
 
-#include "sources/Game/Level/LevelKinds.h"
+#include "sources/Game/Services/LevelKinds.h"
 #include "sources/Game/Services/Analytics.h"
 #include "sources/Game/Services/Profile.h"
 #include "vexo/filesystem/binary_stream.h"

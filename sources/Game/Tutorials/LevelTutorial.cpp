@@ -9,7 +9,7 @@
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Level/LevelStatistics.h"
-#include "sources/Game/Tutorials/HintQueries.h"
+#include "sources/Game/Level/HintQueries.h"
 #include "sources/Game/Tutorials/Tutorial.h"
 #include "vexo/lib3d/node/node.h"
 

@@ -13,7 +13,7 @@
 #include "sources/Game/Level/Character.h"
 #include "sources/Game/Hud/GUIController.h"
 #include "sources/Game/Level/Level.h"
-#include "sources/Game/Hud/LevelDecorations.h"
+#include "sources/Game/Level/LevelDecorations.h"
 #include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Level/Shape.h"

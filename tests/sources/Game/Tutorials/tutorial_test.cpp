@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "sources/Game/Level/ActionRecord.h"
+#include "sources/Game/Services/ActionRecord.h"
 #include "sources/Game/Tutorials/Tutorial.h"
 #include "sources/Game/Tutorials/TutorialHint.h"
 #include "tutorial_test_support.h"

@@ -9,7 +9,7 @@
 #include "game/src/controls/control_collection.h"
 #include "game/src/controls/slider.h"
 #include "../Screens/game_screen_test_support.h"
-#include "sources/Game/Hud/DecorationConfig.h"
+#include "sources/Game/Level/DecorationConfig.h"
 #include "sources/Game/Windows/FinishWindow.h"
 #include "sources/Game/Hud/GUIController.h"
 #include "sources/Game/Services/HotkeyManager.h"
