@@ -5,7 +5,6 @@
 
 #include "sources/Game/Services/LevelKinds.h"
 #include "sources/Game/Services/Analytics.h"
-#include "sources/Game/Services/Profile.h"
 #include "vexo/filesystem/binary_stream.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
@@ -26,11 +25,6 @@ std::int32_t Int32At(const std::uint8_t* bytes)
 }
 
 } // namespace
-
-LevelManager& LevelManager::Instance()
-{
-    return Profile::Instance().levels;
-}
 
 LevelManager::LevelManager()
 {
