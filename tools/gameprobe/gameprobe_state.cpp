@@ -320,7 +320,8 @@ void PrintState(game::BaseScreen* screen, const PrintLine& print)
         print("link " + IdText(a) + " " + IdText(b) + " " + Number(endA.x) + " " + Number(endA.y) + " " +
               Number(endB.x) + " " + Number(endB.y));
     }
-    const int collected = level->GetHud() ? level->GetHud()->GetMonstersBar().GetCollectedCount() : 0;
+    GUIController* hud = HudOf(*level);
+    const int collected = hud ? hud->GetMonstersBar().GetCollectedCount() : 0;
     print("collected " + std::to_string(collected));
 }
 

@@ -229,7 +229,7 @@ std::string LabelText(const vexo::lib3d::node::Text* label)
 
 void PrintDisplay(Level& level)
 {
-    GUIController* hud = level.GetHud();
+    GUIController* hud = HudOf(level);
     if (!hud)
         return;
     MonstersBar& bar = hud->GetMonstersBar();

@@ -11,6 +11,7 @@
 #include "sources/Game/Services/Analytics.h"
 #include "sources/Game/Services/AppProfile.h"
 #include "sources/Game/Windows/FinishWindow.h"
+#include "sources/Game/Hud/GUIController.h"
 #include "sources/Game/Services/HotkeyManager.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelDecorations.h"
@@ -71,7 +72,13 @@ void GameScreen::SetDueProviderQuery(DueProviderQuery query)
     DueQuery() = std::move(query);
 }
 
-GameScreen::GameScreen() : m_self(std::make_shared<GameScreen*>(this)) {}
+GameScreen::GameScreen() : m_self(std::make_shared<GameScreen*>(this))
+{
+    // The levels played here show the game's heads-up display and read its
+    // tutorials.
+    GUIController::Install();
+    TutorialLoader::Install();
+}
 
 GameScreen::~GameScreen()
 {
@@ -230,7 +237,7 @@ void GameScreen::OnResume()
 {
     if (!m_setUp || m_level->IsFinished())
         return;
-    if (Tutorial* tutorial = m_level->GetTutorial())
+    if (Tutorial* tutorial = TutorialOf(*m_level))
         tutorial->HideCurrentHint();
     SoundManager::Instance().SetMusicPaused(m_paused);
     m_level->SetActive(true);

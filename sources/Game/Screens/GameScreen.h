@@ -73,6 +73,8 @@ public:
     using DueProviderQuery = std::function<std::string()>;
     static void SetDueProviderQuery(DueProviderQuery query);
 
+    // Installs the game's heads-up display and tutorials as what the levels
+    // make (GUIController::Install, TutorialLoader::Install).
     GameScreen();
     // Releases one music suspension, deletes the level, then drops the back
     // key (MenuScreen).

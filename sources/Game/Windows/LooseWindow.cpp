@@ -52,8 +52,9 @@ void LooseWindow::OnAppear()
         PrepareLayout(name);
     vexo::lib3d::node::Node* root = GetDefaultRoot();
     // A level without a monster goal has no icon to show.
-    if (m_level && m_level->IsMonstersBarEnabled() && m_level->GetHud()) {
-        if (vexo::lib3d::node::Node* icon = m_level->GetHud()->GetMonstersBar().GetMonsterIcon())
+    GUIController* hud = m_level ? HudOf(*m_level) : nullptr;
+    if (hud && m_level->IsMonstersBarEnabled()) {
+        if (vexo::lib3d::node::Node* icon = hud->GetMonstersBar().GetMonsterIcon())
             root->add_child(icon, false);
     }
     root->get_broadcast().broadcast(vexo::Atom("Show"), true);

@@ -155,7 +155,7 @@ TEST(HudDraw, ALevelInEachEnvironmentWithTheDisplayAtWork)
         ASSERT_EQ(painter.error(), "");
         Play play(environment);
         Level& level = *play.level;
-        GUIController& hud = *level.GetHud();
+        GUIController& hud = *HudOf(level);
         // 5.5 s into a 10 s star time: the label is yellow turning red.
         hud.StartTime();
         play.Frames(165);
