@@ -326,3 +326,18 @@ vexo::lib3d::node::Node* GameScreen::FindMonstersBar() const
     vexo::lib3d::node::Node* root = GetDefaultRoot();
     return root ? root->find_child(vexo::Atom("MonstersBar"), true) : nullptr;
 }
+
+void GameScreen::RaiseExit(const std::string& exitName)
+{
+    MenuScreen::RaiseExit(exitName);
+}
+
+void GameScreen::SetNextLevel(LevelProfile* level)
+{
+    currentLevel = level;
+}
+
+game::ScreenBackendSite* GameScreen::GetWindowSite() const
+{
+    return GetSite();
+}

@@ -11,7 +11,6 @@
 #include "game/src/root.h"
 #include "game/src/screen_backend.h"
 #include "sources/Game/Services/Analytics.h"
-#include "sources/Game/Screens/GameScreen.h"
 #include "sources/Game/Screens/MainMenuScreen.h"
 #include "sources/Game/Services/HotkeyManager.h"
 #include "sources/Game/Level/Level.h"
@@ -19,6 +18,7 @@
 #include "sources/Game/Services/Profile.h"
 #include "sources/Game/Hud/TimeLabel.h"
 #include "sources/Game/Services/SoundManager.h"
+#include "sources/Game/Windows/WindowScreen.h"
 #include "vexo/atom.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/node_broadcast.h"
@@ -35,7 +35,7 @@ void Broadcast(vexo::lib3d::node::Node* node, const char* event, bool recursive)
 
 } // namespace
 
-PauseWindow::PauseWindow(Level* level, GameScreen* screen) : BaseWindow(vexo::Atom("PauseWindow"), screen, level) {}
+PauseWindow::PauseWindow(Level* level, WindowScreen* screen) : BaseWindow(vexo::Atom("PauseWindow"), screen, level) {}
 
 PauseWindow::~PauseWindow() = default;
 
@@ -211,7 +211,7 @@ void PauseWindow::OnHidden()
         return;
     }
     std::weak_ptr<BaseWindow*> self = GetSelf();
-    m_screen->GetSite()->GetRoot().GetDelayedActions().Post([self] {
+    m_screen->GetWindowSite()->GetRoot().GetDelayedActions().Post([self] {
         if (auto window = self.lock(); window && *window)
             (*window)->Close();
     });

@@ -16,7 +16,7 @@ class Slider;
 
 class PauseWindow : public BaseWindow {
 public:
-    PauseWindow(Level* level, GameScreen* screen);
+    PauseWindow(Level* level, WindowScreen* screen);
     ~PauseWindow() override;
 
     void OnOpen() override;
