@@ -19,7 +19,6 @@
 #include "sources/Game/Services/Profile.h"
 #include "sources/Game/Services/SocialManager.h"
 #include "sources/Game/Services/SoundManager.h"
-#include "sources/Game/TibboLumoApplication.h"
 #include "vexo/converter.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/input/event_bus.h"
@@ -67,7 +66,7 @@ float MainMenuScreen::SnapVolume(float value)
     return snapped;
 }
 
-MainMenuScreen::MainMenuScreen(TibboLumoApplication* application)
+MainMenuScreen::MainMenuScreen(MainMenuApplication* application)
     : m_application(application), m_self(std::make_shared<MainMenuScreen*>(this))
 {
     if (PlatformSpecific::Instance().IsZephBuild())

@@ -20,6 +20,7 @@
 // anything; a slider the player moves stores the value it snapped to.
 #include <string>
 
+#include "sources/Game/Screens/MainMenuApplication.h"
 #include "sources/Game/Screens/MenuScreen.h"
 #include "vexo/yacsi/signal.h"
 
@@ -29,8 +30,6 @@ class Control;
 namespace vexo::input {
 struct TouchEvent;
 }
-
-class TibboLumoApplication;
 
 // The phrase of the installed dictionary, as UTF-8.
 std::string GetPhraseUtf8(const std::string& key);
@@ -45,8 +44,9 @@ public:
     // 1 - kSnap to 1. The pause window's sliders snap the same way.
     static float SnapVolume(float value);
 
-    // The application may be null (tests): no fullscreen switch then.
-    explicit MainMenuScreen(TibboLumoApplication* application);
+    // The application (TibboLumoApplication) may be null (tests): no
+    // fullscreen switch and no exit then.
+    explicit MainMenuScreen(MainMenuApplication* application);
     ~MainMenuScreen() override;
 
     void OnResume() override;
@@ -79,7 +79,7 @@ private:
     void ShowSoundVolume(float value);
     void PlaceKnob(const char* slider, const char* head, float snapped);
 
-    TibboLumoApplication* m_application;
+    MainMenuApplication* m_application;
     // Engine touch bus slot (publisher builds), 0 when none.
     unsigned long long m_touchSlot = 0;
     yacsi::ScopedConnection m_fullscreenConnection;
