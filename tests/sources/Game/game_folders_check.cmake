@@ -100,7 +100,12 @@ endforeach()
 list(LENGTH _files _file_count)
 if(_fault_count GREATER 0)
   message(NOTICE "${_faults}")
-  message(FATAL_ERROR "${_fault_count} faults break the folders' order (${_order_text}); "
+  if(_fault_count EQUAL 1)
+    set(_faults_text "1 fault breaks")
+  else()
+    set(_faults_text "${_fault_count} faults break")
+  endif()
+  message(FATAL_ERROR "${_faults_text} the folders' order (${_order_text}); "
                       "a lower folder tells a higher one through an interface or a signal of its own")
 endif()
 message(STATUS "${_file_count} files, ${_crossing} includes between folders, all downward (${_order_text})")
