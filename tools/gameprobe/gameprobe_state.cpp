@@ -232,7 +232,7 @@ vexo::math::Rect<float> RectToClient(Camera& camera, const vexo::math::Rect<floa
 // them: "highlight X Y W H", then "hint X Y TX TY".
 void PrintHint(game::BaseScreen* screen, Level& level, const PrintLine& print)
 {
-    Tutorial* tutorial = level.GetTutorial();
+    Tutorial* tutorial = TutorialOf(level);
     TutorialHint* hint = tutorial ? tutorial->GetShownHint() : nullptr;
     Node* scene = hint ? hint->GetScene() : nullptr;
     if (!scene || !scene->is_visible())
@@ -363,7 +363,8 @@ void PrintState(game::BaseScreen* screen, const PrintLine& print)
               Number(endB.x) + " " + Number(endB.y));
     }
     PrintHint(screen, *level, print);
-    const int collected = level->GetHud() ? level->GetHud()->GetMonstersBar().GetCollectedCount() : 0;
+    GUIController* hud = HudOf(*level);
+    const int collected = hud ? hud->GetMonstersBar().GetCollectedCount() : 0;
     print("collected " + std::to_string(collected));
 }
 

@@ -15,14 +15,14 @@
 // Main thread only; a base of Level, updated by its frame loop while the
 // level is running.
 class Level;
-class MonstersBar;
+class LevelMonstersBar;
 
 class IdleHandler {
 public:
     void Reset() { m_timer = 0.0f; }
     // The bar may be null (a level without its display): no wish is shown,
     // the count still grows.
-    void Update(Level& level, MonstersBar* monstersBar, float dt);
+    void Update(Level& level, LevelMonstersBar* monstersBar, float dt);
 
     float GetIdleTime() const { return m_timer; }
     // The wishes played so far.

@@ -61,6 +61,13 @@ std::string Profile::GetFilePath()
     return Instance().m_achievements;
 }
 
+// The catalogue belongs to the profile: the process-wide one is the
+// process-wide profile's.
+LevelManager& LevelManager::Instance()
+{
+    return Profile::Instance().levels;
+}
+
 void Profile::Load()
 {
     if (HasNoPlace(m_filePath)) {

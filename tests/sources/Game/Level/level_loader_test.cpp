@@ -7,7 +7,7 @@
 
 #include "level_test_support.h"
 #include "sources/Game/Level/Level.h"
-#include "sources/Game/Hud/LevelDecorations.h"
+#include "sources/Game/Level/LevelDecorations.h"
 #include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Level/Shape.h"
 #include "vexo/gluck.h"

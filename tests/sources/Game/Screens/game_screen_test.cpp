@@ -10,7 +10,7 @@
 #include "sources/Game/Services/AppProfile.h"
 #include "sources/Game/Services/HotkeyManager.h"
 #include "sources/Game/Level/Level.h"
-#include "sources/Game/Hud/LevelDecorations.h"
+#include "sources/Game/Level/LevelDecorations.h"
 #include "sources/Game/Services/LevelProfile.h"
 #include "sources/Game/Windows/PauseWindow.h"
 #include "sources/Game/Services/SoundManager.h"

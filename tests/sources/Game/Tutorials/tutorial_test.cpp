@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "sources/Game/Level/ActionRecord.h"
+#include "sources/Game/Services/ActionRecord.h"
 #include "sources/Game/Tutorials/Tutorial.h"
 #include "sources/Game/Tutorials/TutorialHint.h"
 #include "tutorial_test_support.h"
@@ -52,7 +52,7 @@ protected:
         level = AttachedLevel(stage, profile, layers);
         level->Start();
         EXPECT_NE(level->GetTutorial(), nullptr);
-        return *level->GetTutorial();
+        return *TutorialOf(*level);
     }
 
     void Frames(int count)
@@ -87,9 +87,9 @@ TEST_F(TutorialTest, AFileWithoutHintsFinishesAtTheStart)
         stage.Put("data/tutorials/1.tutorial", text);
         level = AttachedLevel(stage, profile);
         ASSERT_NE(level->GetTutorial(), nullptr);
-        EXPECT_TRUE(level->GetTutorial()->GetHints().empty());
+        EXPECT_TRUE(TutorialOf(*level)->GetHints().empty());
         level->Start();
-        EXPECT_TRUE(level->GetTutorial()->IsFinished());
+        EXPECT_TRUE(TutorialOf(*level)->IsFinished());
         Frames(1);
         EXPECT_EQ(level->GetTutorial(), nullptr);
     }
@@ -285,7 +285,7 @@ TEST_F(TutorialTest, TheBombHintReplacesTheTutorialOncePerProfile)
     // display node.
     EXPECT_TRUE(stage.site.Layer("Tutorial")->get_children().empty());
     EXPECT_EQ(stage.site.Layer("Default")->get_children().back()->Name.Get().GetName(), "Hint");
-    Tutorial* bomb = level->GetTutorial();
+    Tutorial* bomb = TutorialOf(*level);
     level->OfferBombHint();
     EXPECT_EQ(level->GetTutorial(), bomb);
 
