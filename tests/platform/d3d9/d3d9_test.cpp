@@ -720,7 +720,8 @@ TEST_F(D3d9Test, ReadBacksWaitForTheFenceOfTheSceneThatDrewTheirSurface)
 // whose rows run bottom up; one of another size is a texture of its own.
 // Both show a clear rectangle, a viewport, a scissor rectangle and a
 // written lock at the same places, counted from the top row, and keep
-// what a blend stored in the alpha channel.
+// what a blend stored in the alpha channel. Presenting copies only the
+// back buffer of its own to the window.
 TEST_F(D3d9Test, BackBufferPlacesMatchWhetherOrNotItIsTheWindow)
 {
     constexpr std::uint32_t kBlack = 0x00000000;
@@ -793,6 +794,11 @@ TEST_F(D3d9Test, BackBufferPlacesMatchWhetherOrNotItIsTheWindow)
                                Probe{44, 31, kBlack}, Probe{43, 32, kBlack}})
             EXPECT_TRUE(Near(pixels.At(p.x, p.y), p.colour, 1))
                 << p.x << "," << p.y << ": " << std::hex << pixels.At(p.x, p.y);
+
+        // Only a back buffer of its own is copied to the window.
+        platform::d3d9_test::ResetCounters(device_);
+        EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        EXPECT_EQ(platform::d3d9_test::GetCounters(device_).presentCopies, height == kSize ? 0ul : 1ul);
     }
 }
 
