@@ -616,6 +616,7 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*)
     // The back buffer is stored top row first; the window's first row is its bottom.
     gl.BlitFramebuffer(0, 0, bw, bh, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
                        bw == width && bh == height ? GL_NEAREST : GL_LINEAR);
+    ++counters_.presentCopies;
     ForgetGlState();
     SDL_GL_SwapWindow(window_);
     return D3D_OK;

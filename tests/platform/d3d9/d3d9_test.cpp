@@ -335,6 +335,69 @@ TEST_F(D3d9Test, ZeroParameterVariantDrawsExactlyWhileItIsZero)
     tex->Release();
 }
 
+// An effect with a one parameter draws with the variant compiled with its
+// macro exactly while every component is 1. The built-in effects that
+// multiply by "Col" sample the texel alone while it is white: their pixels
+// are the texels, as the full formula's; a colour a hair below white keeps
+// the formula.
+TEST_F(D3d9Test, OneParameterVariantDrawsExactlyWhileItIsOne)
+{
+    const char source[] = "param float4 K\nparam float4x4 Matr = identity\none K\ntechnique t\npass p0\n@vertex\n"
+                          "void main() { gl_Position = Matr * vec4(d3d_Position.xyz, 1.0); }\n@fragment\n"
+                          "void main()\n{\n#ifdef VEXO_ONE_K\n    d3d_FragColor = vec4(0.0, 1.0, 0.0, 1.0);\n"
+                          "#else\n    d3d_FragColor = vec4(1.0, 0.0, 0.0, 1.0) + K * 0.0;\n#endif\n}\n";
+    ID3DXEffect* marked = nullptr;
+    ASSERT_EQ(D3DXCreateEffect(device_, source, sizeof source - 1, nullptr, nullptr, 0, nullptr, &marked, nullptr),
+              D3D_OK);
+    const std::vector<std::uint32_t> texels = {0xFFFF0000, 0x8000FF00, 0x400000FF, 0xC0806040};
+    IDirect3DTexture9* tex = MakeTexture(2, 2, D3DFMT_A8R8G8B8, texels);
+    PointSampling(0);
+    ID3DXEffect* texcol = BuiltinEffect(device_, "texcol");
+    ID3DXEffect* texcolvertex = BuiltinEffect(device_, "texcolvertex");
+    ASSERT_NE(texcol, nullptr);
+    ASSERT_NE(texcolvertex, nullptr);
+    texcol->SetTexture("Tex", tex);
+    texcolvertex->SetTexture("Tex", tex);
+    const float belowOne = 0.99999994f; // the float just below 1
+    struct Case {
+        bool alphaTest;
+        Rgba k;
+        bool one;
+    };
+    const Case cases[] = {
+        {false, {1, 1, 1, 1}, true},         {false, {1, 1, 1, 0.5f}, false}, {true, {1, 1, 1, 1}, true},
+        {false, {1, belowOne, 1, 1}, false}, {false, {1, 1, 1, 1}, true},     {false, {0, 0, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.alphaTest) + " " + std::to_string(c.k.g) + " " + std::to_string(c.k.a));
+        device_->SetRenderState(D3DRS_ALPHATESTENABLE, c.alphaTest);
+        device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_ALWAYS);
+        D3DXVECTOR4 k = Vector(c.k);
+        ASSERT_EQ(marked->SetVector("K", &k), D3D_OK);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        DrawQuad(marked, -0.5f, -0.5f, 7.5f, 7.5f);
+        EXPECT_EQ(ReadBackBuffer(device_).At(4, 4), c.one ? 0xFF00FF00u : 0xFFFF0000u);
+
+        for (ID3DXEffect* effect : {texcol, texcolvertex}) {
+            ASSERT_EQ(effect->SetVector("Col", &k), D3D_OK);
+            device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+            DrawQuad(effect, -0.5f, -0.5f, 31.5f, 31.5f);
+            const Pixels pixels = ReadBackBuffer(device_);
+            for (int i = 0; i < 4; ++i) {
+                const std::uint32_t expected = Pack(Unpack(texels[i]) * c.k);
+                const std::uint32_t got = pixels.At(8 + 16 * (i % 2), 8 + 16 * (i / 2));
+                EXPECT_TRUE(Near(got, expected, c.one ? 0 : 1))
+                    << "texel " << i << ": got " << std::hex << got << ", expected " << expected;
+            }
+        }
+    }
+    device_->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    texcolvertex->Release();
+    texcol->Release();
+    marked->Release();
+    tex->Release();
+}
+
 // A 1:1 sprite drawn the engine's way (y up, corners moved by -0.5, +0.5)
 // with point sampling shows every texel exactly once, on exactly its pixel.
 // Drawn from an index buffer with a base vertex.
@@ -721,7 +784,8 @@ TEST_F(D3d9Test, ReadBacksWaitForTheFenceOfTheSceneThatDrewTheirSurface)
 // whose rows run bottom up; one of another size is a texture of its own.
 // Both show a clear rectangle, a viewport, a scissor rectangle and a
 // written lock at the same places, counted from the top row, and keep
-// what a blend stored in the alpha channel.
+// what a blend stored in the alpha channel. Presenting copies only the
+// back buffer of its own to the window.
 TEST_F(D3d9Test, BackBufferPlacesMatchWhetherOrNotItIsTheWindow)
 {
     constexpr std::uint32_t kBlack = 0x00000000;
@@ -794,6 +858,11 @@ TEST_F(D3d9Test, BackBufferPlacesMatchWhetherOrNotItIsTheWindow)
                                Probe{44, 31, kBlack}, Probe{43, 32, kBlack}})
             EXPECT_TRUE(Near(pixels.At(p.x, p.y), p.colour, 1))
                 << p.x << "," << p.y << ": " << std::hex << pixels.At(p.x, p.y);
+
+        // Only a back buffer of its own is copied to the window.
+        platform::d3d9_test::ResetCounters(device_);
+        EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        EXPECT_EQ(platform::d3d9_test::GetCounters(device_).presentCopies, height == kSize ? 0ul : 1ul);
     }
 }
 
@@ -816,6 +885,11 @@ TEST_F(D3d9Test, EffectSourceErrorsNameTheLine)
          "(line 2) the zero parameter \"M\" is no float parameter"},
         {"technique t\nzero Z\npass p0\n@vertex\nvoid main() {}\n@fragment\nvoid main() {}\n",
          "(line 2) the zero parameter \"Z\" is no float parameter"},
+        {"param float4x4 M\none M\ntechnique t\npass p0\n@vertex\nvoid main() {}\n@fragment\nvoid main() {}\n",
+         "(line 2) the one parameter \"M\" is no float parameter"},
+        {"param float4 A\nparam float4 B\none A\none B\ntechnique t\npass p0\n@vertex\nvoid main() {}\n"
+         "@fragment\nvoid main() {}\n",
+         "(line 4) only one one parameter is supported"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
