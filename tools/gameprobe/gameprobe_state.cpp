@@ -61,6 +61,13 @@ public:
         return found == m_ids.end() ? 0 : found->second;
     }
 
+    // Every shape gone with its game: the next one seen gets id 1.
+    void Restart()
+    {
+        m_ids.clear();
+        m_last = 0;
+    }
+
 private:
     std::map<const Shape*, int> m_ids;
     int m_last = 0;
@@ -216,6 +223,12 @@ void CollectLinkNodes(Node& node, std::vector<LinkNode*>& found)
 }
 
 } // namespace
+
+void ForgetShapes()
+{
+    Ids().Restart();
+    MonsterSprites().clear();
+}
 
 void TrackMonsters(game::BaseScreen* screen)
 {
