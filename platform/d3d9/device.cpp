@@ -599,6 +599,8 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*)
         return D3DERR_DEVICELOST;
     if (SDL_GetWindowFromID(windowId_) != window_)
         return D3DERR_INVALIDCALL;
+    if (drawingSkipped_)
+        return D3D_OK;
     MakeCurrent();
     if (backBuffer_->IsWindow()) {
         SDL_GL_SwapWindow(window_);
@@ -995,7 +997,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     // No depth or stencil buffer can be attached here.
     if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))
         return D3DERR_INVALIDCALL;
-    if (!(flags & D3DCLEAR_TARGET) || IsLost())
+    if (!(flags & D3DCLEAR_TARGET) || IsLost() || drawingSkipped_)
         return D3D_OK;
     if (count > 0 && !rects)
         return D3DERR_INVALIDCALL;
@@ -1497,7 +1499,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* upD
     UINT count = VertexCount(type, primitiveCount);
     if (count == 0 && primitiveCount > 0)
         return D3DERR_INVALIDCALL;
-    if (primitiveCount == 0 || IsLost())
+    if (primitiveCount == 0 || IsLost() || drawingSkipped_)
         return D3D_OK;
     MakeCurrent();
     if (!g_stateCache)
@@ -1608,6 +1610,11 @@ DeviceCounters GetCounters(IDirect3DDevice9* device)
 void ResetCounters(IDirect3DDevice9* device)
 {
     static_cast<platform::d3d9::Device*>(device)->ResetCounters();
+}
+
+void SetDrawingSkipped(IDirect3DDevice9* device, bool skipped)
+{
+    static_cast<platform::d3d9::Device*>(device)->SetDrawingSkipped(skipped);
 }
 
 void SetStateCacheEnabled(bool enabled)

@@ -13,6 +13,12 @@ namespace platform::d3d9_test {
 // while any D3DPOOL_DEFAULT resource or a reference to the back buffer is alive.
 void LoseDevice(IDirect3DDevice9* device, unsigned lostAnswers = 1);
 
+// While skipped, Clear, the draw calls and Present do nothing and answer
+// D3D_OK: everything above the layer runs as for a drawn frame (the scene is
+// walked, its pictures load, its vertices are uploaded) and nothing reaches
+// the pixels, as for a window nobody looks at. Draws are not counted then.
+void SetDrawingSkipped(IDirect3DDevice9* device, bool skipped);
+
 // Number of draw calls (DrawPrimitive, DrawIndexedPrimitive, DrawPrimitiveUP)
 // that reached the renderer since the device was made or the counter reset.
 unsigned long GetDrawCallCount(IDirect3DDevice9* device);

@@ -1,27 +1,49 @@
 # gameprobe.balance.LEVEL.PLAYER: the catalogue's levels played by the
-# probe's players over seeds 1 to 10 each (tools/gameprobe/
-# balance_check.cmake), one check per level and player so that they run side
-# by side. Frames are of exactly 1/60 s: the runs count game time, not the
-# machine's. What makes a level worth playing:
+# probe's players over seeds 1 to 10 each, all ten games of a check in one
+# probe (tools/gameprobe/balance_check.cmake), one check per level and player
+# so that they run side by side. Frames are of exactly 1/60 s: the runs count
+# game time, not the machine's. What makes a level worth playing:
 #   random (a random candy every 30 frames): at most 1.0 star on average on
-#       levels 2 to 7, and at most half of its runs won on levels 4 to 7;
-#   greedy (the largest group every 30 frames): every run won and at least
-#       2.0 stars on average on every level.
-function(vexo_balance_test level player)
-  add_test(NAME gameprobe.balance.${level}.${player}
-           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> -DLEVEL=${level} -DPLAYER=${player} -DSEEDS=10
-                   ${ARGN} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/balance_${level}_${player}
+#       levels 2 to 7, and at most half of its games won on levels 4 to 7;
+#   greedy (the largest group every 30 frames): every game won and at least
+#       2.0 stars on average on every level;
+#   person (a person's pace, gameprobe_play.h): at least 9 games of 10 won on
+#       levels 1 to 3 and 6 of 10 on levels 4 to 7, 1.5 to 2.6 stars on
+#       average on every level, and from level 2 on the time star in 2 to 8
+#       games of 10, the score star likewise;
+#   late_start (gameprobe.balance.LEVEL.late_start): the greedy player wins
+#       whether its play starts 0, 30, 60, 120, 180 or 300 frames after the
+#       level's start (its first tap 30 frames later still): no level depends
+#       on the frame of the first tap.
+# The same check runs by hand over other seeds, or with other steps before
+# the play step, e.g. -DFIRST_SEED=101 or -DPRE=settle (ctest -V -N -R NAME
+# prints the command line).
+function(vexo_balance_test level name)
+  add_test(NAME gameprobe.balance.${level}.${name}
+           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> -DLEVEL=${level} -DSEEDS=10 ${ARGN}
+                   -DLEVEL_FILE=${PROJECT_SOURCE_DIR}/content/data/levels/level${level}.xml
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/balance_${level}_${name}
                    -P ${CMAKE_CURRENT_LIST_DIR}/balance_check.cmake)
-  set_tests_properties(gameprobe.balance.${level}.${player} PROPERTIES TIMEOUT 900 LABELS balance)
+  set_tests_properties(gameprobe.balance.${level}.${name} PROPERTIES TIMEOUT 900 LABELS balance)
 endfunction()
 
 foreach(_level 1 2 3 4 5 6 7)
-  vexo_balance_test(${_level} greedy -DMIN_WINS=10 -DMIN_STARS=2.0)
+  vexo_balance_test(${_level} greedy -DPLAYER=greedy -DMIN_WINS=10 -DMIN_STARS=2.0)
+  vexo_balance_test(${_level} late_start -DPLAYER=greedy -DDELAYS=0,30,60,120,180,300 -DMIN_WINS=6)
 endforeach()
-vexo_balance_test(1 random)
+vexo_balance_test(1 random -DPLAYER=random)
 foreach(_level 2 3)
-  vexo_balance_test(${_level} random -DMAX_STARS=1.0)
+  vexo_balance_test(${_level} random -DPLAYER=random -DMAX_STARS=1.0)
 endforeach()
 foreach(_level 4 5 6 7)
-  vexo_balance_test(${_level} random -DMAX_STARS=1.0 -DMAX_WINS=5)
+  vexo_balance_test(${_level} random -DPLAYER=random -DMAX_STARS=1.0 -DMAX_WINS=5)
+endforeach()
+vexo_balance_test(1 person -DPLAYER=person -DMIN_WINS=9 -DMIN_STARS=1.5 -DMAX_STARS=2.6)
+foreach(_level 2 3 4 5 6 7)
+  set(_wins 6)
+  if(_level LESS 4)
+    set(_wins 9)
+  endif()
+  vexo_balance_test(${_level} person -DPLAYER=person -DMIN_WINS=${_wins} -DMIN_STARS=1.5 -DMAX_STARS=2.6
+                    -DMIN_TIME_STARS=2 -DMAX_TIME_STARS=8 -DMIN_SCORE_STARS=2 -DMAX_SCORE_STARS=8)
 endforeach()

@@ -1,54 +1,142 @@
 # One level's balance for one player: gameprobe (TOOL) plays level LEVEL
-# with "play:PLAYER" once for each seed 1 .. SEEDS, each run in a fresh
-# folder under WORK with its own user folders, and reads its "finished"
-# line. The runs play in a 640 x 480 window: what is checked is the game
-# itself, and a smaller window fills fewer pixels in the frames the probe
-# draws. Prints the runs and the averages; fails when a run does not end
-# with status 0 and a finished line, or when the wins or the stars are out
-# of bounds: MIN_WINS, MAX_WINS (runs won), MIN_STARS, MAX_STARS (average
-# stars per run), each checked when given.
+# with "play:PLAYER" once for each seed FIRST_SEED (default 1) .. FIRST_SEED +
+# SEEDS - 1, all in one process (one game per seed, "next" between them, in
+# the folder WORK with its own user folders), and reads each game's
+# "finished" line. PRE (a list of steps, e.g. "settle") comes between the
+# level's start and the play step. With DELAYS (frame counts with commas
+# between them) there is one game for each count instead, seeds from
+# FIRST_SEED on, whose play step follows a "frames:N" step of that count: the
+# player's first tap comes that much later. The runs play in a 1024 x 768 window (the players' frames
+# are walked, not drawn, so the size costs nothing).
+#
+# Prints the games and the totals; fails when the probe does not end with
+# status 0 and a finished line for every game, or when a count is out of its
+# bounds, each checked when given: MIN_WINS, MAX_WINS (games won), MIN_STARS,
+# MAX_STARS (average stars per game, to a tenth), MIN_TIME_STARS,
+# MAX_TIME_STARS, MIN_SCORE_STARS, MAX_SCORE_STARS (games that earned the time
+# star and the score star). Which stars a win earned: the score star when the
+# score reaches the level file's (LEVEL_FILE) starScore, the time star makes
+# up the rest of the stars.
+# Lists keep their empty elements.
+cmake_policy(SET CMP0007 NEW)
 include(${CMAKE_CURRENT_LIST_DIR}/probe_run.cmake)
 file(REMOVE_RECURSE ${WORK})
 set(STATUS 0)
 set(ERROR "")
+if(NOT DEFINED FIRST_SEED)
+  set(FIRST_SEED 1)
+endif()
+
+# The games' steps, "next" between them.
+set(steps "")
+set(games 0)
+if(DEFINED DELAYS)
+  string(REPLACE "," ";" DELAYS "${DELAYS}")
+  set(waits ${DELAYS})
+else()
+  set(waits "")
+  foreach(_ RANGE 1 ${SEEDS})
+    list(APPEND waits -)
+  endforeach()
+endif()
+foreach(wait IN LISTS waits)
+  if(games GREATER 0)
+    list(APPEND steps next)
+  endif()
+  list(APPEND steps wait:level ${PRE})
+  if(NOT wait STREQUAL "-")
+    list(APPEND steps frames:${wait})
+  endif()
+  list(APPEND steps play:${PLAYER})
+  math(EXPR games "${games} + 1")
+endforeach()
+
+# The score the score star needs.
+file(READ ${LEVEL_FILE} level_text)
+if(NOT level_text MATCHES "<Property Name=\"starScore\">[ \t\r\n]*<string>([0-9]+)</string>")
+  message(FATAL_ERROR "${LEVEL_FILE} gives no starScore")
+endif()
+set(star_score ${CMAKE_MATCH_1})
+
+set(args --size 1024x768 --seed ${FIRST_SEED} --level ${LEVEL} ${steps})
+gameprobe_checked_run(${WORK} ARGS ${args})
+# One block of lines per game, each starting with its "0 seed N" line.
+string(REPLACE ";" "," output "${probe_output}")
+string(REGEX REPLACE "(^|\n)0 seed " "\\1;" blocks "${output}")
+list(POP_FRONT blocks)
+list(LENGTH blocks count)
+if(NOT count EQUAL games)
+  message(FATAL_ERROR "gameprobe ${args} played ${count} of ${games} games:\n${probe_output}")
+endif()
+
 set(wins 0)
 set(stars 0)
-set(seconds 0)
+set(time_stars 0)
+set(score_stars 0)
 set(report "")
-foreach(seed RANGE 1 ${SEEDS})
-  set(run ${WORK}/${seed})
-  set(args --size 640x480 --seed ${seed} --level ${LEVEL} wait:level play:${PLAYER})
-  gameprobe_checked_run(${run} ARGS ${args})
-  set(output "${probe_output}")
-  if(NOT output MATCHES "[0-9]+ finished (won|lost) ([0-9]+) ([0-3]) ([0-9.]+)\n")
-    message(FATAL_ERROR "gameprobe ${args} printed no finished line:\n${output}")
+set(index 0)
+foreach(block IN LISTS blocks)
+  if(NOT block MATCHES "^([0-9]+)\n")
+    message(FATAL_ERROR "gameprobe ${args}: a game without its seed:\n${probe_output}")
+  endif()
+  set(seed ${CMAKE_MATCH_1})
+  if(NOT block MATCHES "\n[0-9]+ finished (won|lost) ([0-9]+) ([0-3]) ([0-9.]+)\n")
+    message(FATAL_ERROR "gameprobe ${args}: seed ${seed} printed no finished line:\n${probe_output}")
   endif()
   set(result ${CMAKE_MATCH_1})
-  math(EXPR stars "${stars} + ${CMAKE_MATCH_3}")
+  set(score ${CMAKE_MATCH_2})
+  set(earned ${CMAKE_MATCH_3})
+  set(time ${CMAKE_MATCH_4})
+  math(EXPR stars "${stars} + ${earned}")
+  set(which "")
   if(result STREQUAL "won")
     math(EXPR wins "${wins} + 1")
+    set(score_star 0)
+    if(NOT score LESS star_score)
+      set(score_star 1)
+      math(EXPR score_stars "${score_stars} + 1")
+      list(APPEND which score)
+    endif()
+    math(EXPR time_star "${earned} - 1 - ${score_star}")
+    if(time_star EQUAL 1)
+      math(EXPR time_stars "${time_stars} + 1")
+      list(APPEND which time)
+    endif()
   endif()
-  string(APPEND report "level ${LEVEL} ${PLAYER} seed ${seed}: ${result} score ${CMAKE_MATCH_2} stars ${CMAKE_MATCH_3} time ${CMAKE_MATCH_4}\n")
+  set(delay "")
+  if(DEFINED DELAYS)
+    list(GET DELAYS ${index} frames)
+    set(delay " after ${frames} frames")
+  endif()
+  if(NOT which STREQUAL "")
+    string(REPLACE ";" " and " which "${which}")
+    set(which " (${which})")
+  endif()
+  string(APPEND report "level ${LEVEL} ${PLAYER} seed ${seed}${delay}: ${result} score ${score} stars ${earned}${which} time ${time}\n")
+  math(EXPR index "${index} + 1")
 endforeach()
+
 # The average with two decimals, in hundredths to stay in whole numbers.
-math(EXPR hundredths "${stars} * 100 / ${SEEDS}")
+math(EXPR hundredths "${stars} * 100 / ${games}")
 math(EXPR whole "${hundredths} / 100")
 math(EXPR part "${hundredths} % 100")
 if(part LESS 10)
   set(part "0${part}")
 endif()
-message("${report}level ${LEVEL} ${PLAYER}: ${wins} of ${SEEDS} won, ${whole}.${part} stars on average")
-function(check_bound name value limit compare)
-  if(DEFINED ${name})
-    if(compare STREQUAL "min" AND value LESS limit)
-      message(FATAL_ERROR "level ${LEVEL} ${PLAYER}: ${value} is below ${name} ${limit}")
-    elseif(compare STREQUAL "max" AND value GREATER limit)
-      message(FATAL_ERROR "level ${LEVEL} ${PLAYER}: ${value} is above ${name} ${limit}")
-    endif()
+message("${report}level ${LEVEL} ${PLAYER}: ${wins} of ${games} won, ${whole}.${part} stars on average, "
+        "${time_stars} time stars, ${score_stars} score stars")
+
+function(check_count name value what)
+  if(DEFINED MIN_${name} AND value LESS MIN_${name})
+    message(FATAL_ERROR "level ${LEVEL} ${PLAYER}: ${value} ${what}, below MIN_${name} ${MIN_${name}}")
+  endif()
+  if(DEFINED MAX_${name} AND value GREATER MAX_${name})
+    message(FATAL_ERROR "level ${LEVEL} ${PLAYER}: ${value} ${what}, above MAX_${name} ${MAX_${name}}")
   endif()
 endfunction()
-check_bound(MIN_WINS ${wins} "${MIN_WINS}" min)
-check_bound(MAX_WINS ${wins} "${MAX_WINS}" max)
+check_count(WINS ${wins} "games won")
+check_count(TIME_STARS ${time_stars} "time stars")
+check_count(SCORE_STARS ${score_stars} "score stars")
 # Star bounds compare hundredths of the average.
 foreach(bound MIN_STARS MAX_STARS)
   if(DEFINED ${bound})
@@ -58,11 +146,10 @@ foreach(bound MIN_STARS MAX_STARS)
       set(tenths 0)
     endif()
     math(EXPR limit "${CMAKE_MATCH_1} * 100 + ${tenths} * 10")
-    string(TOLOWER ${bound} _lower)
-    string(SUBSTRING ${_lower} 0 3 compare)
-    if(compare STREQUAL "min" AND hundredths LESS limit)
+    string(SUBSTRING ${bound} 0 3 compare)
+    if(compare STREQUAL "MIN" AND hundredths LESS limit)
       message(FATAL_ERROR "level ${LEVEL} ${PLAYER}: ${whole}.${part} stars on average, below ${${bound}}")
-    elseif(compare STREQUAL "max" AND hundredths GREATER limit)
+    elseif(compare STREQUAL "MAX" AND hundredths GREATER limit)
       message(FATAL_ERROR "level ${LEVEL} ${PLAYER}: ${whole}.${part} stars on average, above ${${bound}}")
     endif()
   endif()

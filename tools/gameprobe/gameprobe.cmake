@@ -187,3 +187,14 @@ endforeach()
 vexo_gameprobe_test(start_caption 0
   "\n[0-9]+ text StartLabel Level 3\n.*\n[0-9]+ collected [0-9]+\n([0-9]+ text ([^S]|S[^t])[^\n]*\n)*[0-9]+ deleted GameScreen\n$"
   "^$" "" --level 3 wait:level texts frames:300 state texts)
+# A player's frames are walked, not drawn: the run prints what a drawn run
+# prints (tools/gameprobe/undrawn_check.cmake).
+add_test(NAME gameprobe.play_undrawn
+         COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/play_undrawn
+                 -P ${CMAKE_CURRENT_LIST_DIR}/undrawn_check.cmake)
+set_tests_properties(gameprobe.play_undrawn PROPERTIES TIMEOUT 600)
+# A game after "next" plays as a new process would (tools/gameprobe/next_check.cmake).
+add_test(NAME gameprobe.next_game
+         COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/next_game
+                 -P ${CMAKE_CURRENT_LIST_DIR}/next_check.cmake)
+set_tests_properties(gameprobe.next_game PROPERTIES TIMEOUT 600)

@@ -1,5 +1,5 @@
 // gameprobe [--seed N] [--level N] [--level-file PATH] [--start ENTRY] [--size WxH] [--realtime]
-//           [--clock] STEP...
+//           [--clock] [--drawn] STEP...
 //
 // Runs the game's application over the build's data package in a 1024 x 768
 // window (--size WxH: that client size; windowed, only injected input), frames of exactly 1/60 s (with
@@ -13,6 +13,28 @@
 // --level number, default 1), so that a test's level plays in its place. The steps
 // (gameprobe_steps.h) run in order; after the last one the window closes and
 // the game ends, with status 0.
+//
+// Players (gameprobe_play.h): "play" (a removable group every 30 frames,
+// monsters first), "play:greedy" (the largest group every 30 frames),
+// "play:random" (a random candy every 30 frames) and "play:person" (a
+// person's pace: the first tap 1.5 to 4 s after it sees the level running,
+// then one every 1.0 to 2.5 s; the largest group, in one tap of five
+// another; a random point within half a candy's radius; a tutorial hint read
+// for 1 to 2 s, then what it highlights tapped, found by the hint's own
+// query). The random and person players draw from generators of their own,
+// seeded with N, apart from the game's.
+//
+// Drawing: only the frames that a "shot" step reads are drawn and presented.
+// Every other frame is walked as for drawing (the scene's own work of a
+// drawn frame happens: hints follow what they highlight, pictures load) but
+// nothing is drawn: what the probe prints comes from the scene, not the
+// picture. --drawn draws every frame.
+//
+// "next" ends a game as the last step does and starts another in the same
+// process, for the steps after it: a new application on the same user
+// folders, its profile as the first game's was when it seeded its generator,
+// the seed one higher. With "next", each game's lines begin with
+// "0 seed N", and its frames count from 0 again.
 //
 // Output, one line per event, F the frame (0: start-up):
 //   F activate CLASS          a screen's back end became current
@@ -61,6 +83,7 @@
 #include "gameprobe_play.h"
 #include "gameprobe_state.h"
 #include "gameprobe_steps.h"
+#include "platform/d3d9/test_hooks.h"
 #include "platform/win32/user.h"
 #include "platform/win32/user_test_hooks.h"
 #include "sources/Game/GameEntry.h"
@@ -72,13 +95,16 @@
 #include "sources/Game/Screens/MenuScreen.h"
 #include "sources/Game/TibboLumoApplication.h"
 #include "sources/Game/TibboLumoEnvironment.h"
+#include "sources/Game/Services/Profile.h"
 #include "tests/support/data_package.h"
 #include "tests/support/game_app.h"
 #include "tests/support/probe_support.h"
 #include "vexo/converter.h"
 #include "vexo/environment.h"
+#include "vexo/filesystem/binary_stream.h"
 #include "vexo/gluck.h"
 #include "vexo/input/hard/windows/devices.h"
+#include "vexo/lib3d/hard/directx8/hardware.h"
 #include "vexo/lib3d/material/precache.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/root.h"
@@ -101,6 +127,8 @@ int g_frame = 0;
 unsigned g_seed = 1;
 bool g_clock = false;
 bool g_realtime = false;
+// --drawn: every frame is drawn, not only those a shot reads.
+bool g_drawn = false;
 const std::chrono::steady_clock::time_point g_started = std::chrono::steady_clock::now();
 // Every line printed (frame number left out).
 std::vector<std::string> g_lines;
@@ -128,11 +156,31 @@ void OnExit(const std::string& name)
     Print("exit " + name);
 }
 
+// The profile's stored fields as the first game had them when it seeded its
+// generator (empty before): every later game starts from them.
+std::vector<std::uint8_t> g_profileAtStart;
+
 void OnStartupStep(const char* step)
 {
     // The game seeds its generator from the clock; the probe's seed replaces it.
-    if (std::string(step) == "RandomSeeded")
+    if (std::string(step) == "RandomSeeded") {
         vexo::SeedRand(g_seed);
+        if (g_profileAtStart.empty()) {
+            vexo::serialization::MemoryBinaryStream bytes;
+            Profile::Instance().Write(bytes);
+            g_profileAtStart = bytes.GetBytes();
+        }
+    }
+}
+
+// A later game starts from the first game's profile, as a new process on
+// the same user folders would have.
+void RestoreProfile()
+{
+    if (g_profileAtStart.empty())
+        return;
+    vexo::serialization::MemoryBinaryStream bytes(g_profileAtStart);
+    Profile::Instance().Read(bytes);
 }
 
 std::string ClassName(const void* object, const std::type_info& type)
@@ -213,28 +261,54 @@ void PrintFinished(const Level& level)
     Print(std::string("finished ") + (level.IsLost() ? "lost " : "won ") + std::to_string(level.GetScore()) + tail);
 }
 
-// The player of a play step: "play", "play:greedy" or "play:random".
+// The player of a play step: "play", "play:greedy", "play:random" or
+// "play:person".
 gameprobe::Player MakePlayer(const gameprobe::Step& step)
 {
     if (step.argument == "greedy")
         return gameprobe::Player(gameprobe::Player::Greedy, g_seed);
     if (step.argument == "random")
         return gameprobe::Player(gameprobe::Player::Random, g_seed);
+    if (step.argument == "person")
+        return gameprobe::Player(gameprobe::Player::Person, g_seed);
     return gameprobe::Player();
 }
 
-// Whether the frame is drawn: while play:random, play:greedy or taps:K runs
-// only every eighth frame (balance and field runs play many levels for a long
-// while and nobody looks at those frames; what they print is read from the
-// scene, not from the picture; drawing now and then keeps the pictures
-// loading and the hints appearing as they do on screen).
-bool DrawsFrame(const std::vector<gameprobe::Step>& steps, std::size_t current)
+// How a frame is drawn: in full; walked, as for drawing, with nothing drawn
+// or presented; or not at all.
+enum class FrameDrawing { Full, Walked, Skipped };
+
+// Only the frames a shot reads are drawn (every frame with --drawn); the
+// others are walked: the scene's work of a drawn frame happens every frame as
+// on screen, while drawing, which fills most of a frame's time under a
+// software renderer, is left out (the balance checks play many levels for a
+// long while and nobody looks at those frames; what the probe prints is read
+// from the scene). While taps:K runs only every eighth frame is walked.
+FrameDrawing DrawingOf(const std::vector<gameprobe::Step>& steps, std::size_t current)
 {
-    if (current >= steps.size())
-        return true;
-    const gameprobe::Step& step = steps[current];
-    const bool sparse = step.kind == "taps" || (step.kind == "play" && !step.argument.empty());
-    return !sparse || g_frame % 8 == 0;
+    if (g_drawn || (current < steps.size() && steps[current].kind == "shot"))
+        return FrameDrawing::Full;
+    if (current < steps.size() && steps[current].kind == "taps" && g_frame % 8 != 0)
+        return FrameDrawing::Skipped;
+    return FrameDrawing::Walked;
+}
+
+// The frame walked as for drawing, with the device's drawing and presenting
+// skipped.
+void WalkFrame(ProbeApp& app)
+{
+    auto* hardware = dynamic_cast<vexo::lib3d::hard::directx8::Hardware*>(app.get_hardware());
+    IDirect3DDevice9* device = hardware ? hardware->get_device() : nullptr;
+    if (!device)
+        return;
+    platform::d3d9_test::SetDrawingSkipped(device, true);
+    try {
+        app.DrawFrame();
+    } catch (...) {
+        platform::d3d9_test::SetDrawingSkipped(device, false);
+        throw;
+    }
+    platform::d3d9_test::SetDrawingSkipped(device, false);
 }
 
 // What the probe has seen of the game, compared frame by frame.
@@ -468,8 +542,13 @@ int KeyCode(const std::string& name)
     return static_cast<int>(code);
 }
 
-int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::string& startEntry)
+// One game: the steps over a new application. `announce` prints the seed
+// first.
+int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::string& startEntry, bool announce)
 {
+    g_frame = 0;
+    if (announce)
+        Print("seed " + std::to_string(g_seed));
     test_support::UseInjectedInputOnly();
     EnvironmentImpl::SetInstance(new TibboLumoEnvironment());
     TibboLumoApplication::SetStepHook(&OnStartupStep);
@@ -505,6 +584,8 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
     std::size_t waitFrom = 0;
     std::size_t stepFrom = 0;
     auto previous = std::chrono::steady_clock::now();
+    // The game time the previous frame ran (what the players count).
+    float ranFor = 0.0f;
     for (g_frame = 1; running; ++g_frame) {
         // ---- Before the frame's messages ----
         if (pressed) {
@@ -578,7 +659,7 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
                 }
                 int x = 0;
                 int y = 0;
-                switch (player.Frame(watcher.GetScreen(), x, y)) {
+                switch (player.Frame(watcher.GetScreen(), ranFor, x, y)) {
                 case gameprobe::Player::Wait:
                     break;
                 case gameprobe::Player::Tap:
@@ -604,12 +685,21 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
             dt = std::chrono::duration<float>(now - previous).count();
             previous = now;
         }
+        ranFor = ProbeApp::ClampFrameTime(dt);
         running = app.Update(dt);
         watcher.Poll();
         gameprobe::TrackMonsters(watcher.GetScreen());
         app.shot.presented = false;
-        if (DrawsFrame(steps, current))
+        switch (DrawingOf(steps, current)) {
+        case FrameDrawing::Full:
             app.DrawFrame();
+            break;
+        case FrameDrawing::Walked:
+            WalkFrame(app);
+            break;
+        case FrameDrawing::Skipped:
+            break;
+        }
         if (!app.shot.error.empty())
             throw vexo::Gluck("gameprobe", app.shot.error);
         if (!running || current >= steps.size()) {
@@ -677,9 +767,11 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: gameprobe [--seed N] [--level N] [--level-file PATH] [--start ENTRY] [--size WxH] "
-                 "[--realtime] [--clock] STEP...\n"
-                 "  steps: wait:TEXT frames:K tap:X,Y press:NODE[#K][@FX,FY] settle play[:greedy|:random] back\n"
-                 "         key:NAME exit:NAME shot:FILE texts state taps:K\n"
+                 "[--realtime] [--clock] [--drawn] STEP...\n"
+                 "  steps: wait:TEXT frames:K tap:X,Y press:NODE[#K][@FX,FY] settle play[:greedy|:random|:person]\n"
+                 "         back key:NAME exit:NAME shot:FILE texts state taps:K next\n"
+                 "  players: play, play:greedy, play:random, play:person (a person's pace: first tap 1.5-4 s,\n"
+                 "  then every 1.0-2.5 s)\n"
                  "  state prints, among its lines, \"F hint X Y TX TY\": the shown hint's bubble centre and\n"
                  "  arrow tip in client pixels, after \"F highlight X Y W H\", what the hint highlights\n");
     return 2;
@@ -699,6 +791,8 @@ int main(int argc, char** argv)
             g_realtime = true;
         } else if (arg == "--clock") {
             g_clock = true;
+        } else if (arg == "--drawn") {
+            g_drawn = true;
         } else if (arg == "--level-file" && i + 1 < argc) {
             g_levelFile = argv[++i];
             if (g_levelFile.empty())
@@ -729,8 +823,28 @@ int main(int argc, char** argv)
     }
     if (level > 0)
         g_levelFileNumber = level;
+    // The games, split at "next".
+    std::vector<std::vector<gameprobe::Step>> games(1);
+    for (const gameprobe::Step& step : steps) {
+        if (step.kind == "next")
+            games.emplace_back();
+        else
+            games.back().push_back(step);
+    }
     try {
-        return Run(steps, level, start);
+        const unsigned firstSeed = g_seed;
+        int status = 0;
+        for (std::size_t game = 0; game < games.size() && status == 0; ++game) {
+            if (game > 0) {
+                g_lines.clear();
+                GameScreen::ResetModuleState();
+                gameprobe::ForgetShapes();
+                RestoreProfile();
+            }
+            g_seed = firstSeed + static_cast<unsigned>(game);
+            status = Run(games[game], level, start, games.size() > 1);
+        }
+        return status;
     } catch (...) {
         return test_support::ReportFailure("gameprobe");
     }

@@ -2,6 +2,7 @@
 #include "gameprobe_play.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -14,7 +15,10 @@
 #include "sources/Game/Screens/GameScreen.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/Shape.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "sources/Game/Tutorials/Tutorial.h"
+#include "sources/Game/Tutorials/TutorialCircle.h"
+#include "sources/Game/Tutorials/TutorialHint.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/root.h"
@@ -63,7 +67,70 @@ bool InHudBand(GameScreen& game, const vexo::math::Vector2<float>& point)
     return camera && LayerPointToClient(*camera, point.x, point.y, x, y) && y < kHudBand;
 }
 
+bool Inside(const vexo::math::Rect<float>& rect, const vexo::math::Vector2<float>& point)
+{
+    return point.x >= rect.x && point.x <= rect.x + rect.width && point.y >= rect.y && point.y <= rect.y + rect.height;
+}
+
+// Whether the display point lies on one of the heads-up display's buttons
+// (pause, restart, monsters bar), where a tap would not reach the field.
+bool OnHudButton(Level& level, const vexo::math::Vector2<float>& point)
+{
+    vexo::lib3d::node::Node* display = level.GetDisplayNode();
+    if (!display)
+        return false;
+    for (const char* name : {"PauseButton", "RestartButton", "MonsterButton"}) {
+        vexo::lib3d::node::Node* button = display->find_child(vexo::Atom(name), true);
+        if (button && Inside(button->get_global_bounds(), point))
+            return true;
+    }
+    return false;
+}
+
+// The highlight of a tutorial hint's scene (depth first), or null.
+TutorialCircle* FindHighlight(vexo::lib3d::node::Node& node)
+{
+    if (auto* circle = dynamic_cast<TutorialCircle*>(&node))
+        return circle;
+    for (vexo::lib3d::node::Node* child : node.get_children())
+        if (TutorialCircle* found = FindHighlight(*child))
+            return found;
+    return nullptr;
+}
+
+// What the shown hint of the level's tutorial points at, on the display
+// layer, through the tutorial's own query (the highlight's query answered by
+// the level, as the highlight asks it); false when no hint shows or it
+// highlights nothing that can be found.
+bool HintTarget(Level& level, vexo::math::Rect<float>& rect)
+{
+    Tutorial* tutorial = level.GetTutorial();
+    TutorialHint* hint = tutorial && tutorial->IsHintShown() ? tutorial->GetShownHint() : nullptr;
+    TutorialCircle* circle = hint && hint->GetScene() ? FindHighlight(*hint->GetScene()) : nullptr;
+    if (!circle || circle->GetBoundsQuery().empty() || !circle->GetLevel())
+        return false;
+    return circle->GetLevel()->FindObjectBounds(circle->GetBoundsQuery(), rect) && rect.width > 0 && rect.height > 0;
+}
+
+// A shape's radius on the display layer.
+float DisplayRadius(Level& level, Shape& shape)
+{
+    const float radius = SizeManager::Instance().GetShapeRadius();
+    GameField* field = level.GetField();
+    if (!field)
+        return radius;
+    const vexo::math::Vector2<float> centre = shape.GetSprite()->get_global_position();
+    const vexo::math::Vector2<float> a = field->FieldToScreen(centre);
+    const vexo::math::Vector2<float> b = field->FieldToScreen({centre.x + radius, centre.y});
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
+
 } // namespace
+
+// A removable group: its shapes in group order.
+struct Player::Group {
+    std::vector<Shape*> members;
+};
 
 bool LayerPointToClient(vexo::lib3d::node::Camera& camera, float px, float py, int& x, int& y)
 {
@@ -94,7 +161,7 @@ bool NodeToClient(game::BaseScreen* screen, vexo::lib3d::node::Node& node, int& 
     return LayerPointToClient(*camera, point.x, point.y, x, y);
 }
 
-Player::Result Player::Frame(game::BaseScreen* screen, int& x, int& y)
+Player::Result Player::Frame(game::BaseScreen* screen, float dt, int& x, int& y)
 {
     auto* game = screen ? dynamic_cast<GameScreen*>(screen->GetBackend()) : nullptr;
     Level* level = game ? game->GetLevel() : nullptr;
@@ -102,6 +169,8 @@ Player::Result Player::Frame(game::BaseScreen* screen, int& x, int& y)
         return Stuck;
     if (level->IsFinished())
         return Ended;
+    if (m_mode == Person)
+        return PersonFrame(*game, *level, dt, x, y);
     if (++m_frames < kTapInterval)
         return Wait;
     m_frames = 0;
@@ -170,6 +239,133 @@ Player::Result Player::RandomTap(GameScreen& game, Level& level, int& x, int& y)
     x = point.first;
     y = point.second;
     return Tap;
+}
+
+int Player::Next()
+{
+    m_state = m_state * 214013u + 2531011u;
+    return static_cast<int>((m_state >> 16) & 0x7FFF);
+}
+
+float Player::Between(float low, float high)
+{
+    return low + (high - low) * static_cast<float>(Next()) / 32767.0f;
+}
+
+Player::Result Player::PersonFrame(GameScreen& game, Level& level, float dt, int& x, int& y)
+{
+    if (!level.IsStarted() || game.IsPaused())
+        return Wait;
+    // The person's clock starts when it first sees the level running.
+    if (!m_seen) {
+        m_seen = true;
+        m_clock = 0.0f;
+        m_nextTap = Between(m_pace.firstTapMin, m_pace.firstTapMax);
+    } else {
+        m_clock += dt;
+    }
+    // A hint that appears is read before the next tap.
+    Tutorial* tutorial = level.GetTutorial();
+    const TutorialHint* shown = tutorial && tutorial->IsHintShown() ? tutorial->GetShownHint() : nullptr;
+    if (shown && shown != m_readHint)
+        m_nextTap = std::max(m_nextTap, m_clock + Between(m_pace.readMin, m_pace.readMax));
+    m_readHint = shown;
+    if (m_clock < m_nextTap || !level.IsRunning())
+        return Wait;
+
+    // The removable groups, each once, in the order of their first shapes:
+    // from every shape a tap takes (candies, monsters, power-ups).
+    std::set<Shape*> seen;
+    std::vector<Group> groups;
+    const std::size_t minimum = static_cast<std::size_t>(std::max(1, level.GetSettings().minGroup));
+    for (const auto& owned : level.GetShapes()) {
+        Shape* shape = owned.get();
+        if (seen.count(shape) || !shape->IsType(kShapeCandy) || shape->IsDead() || !shape->GetSprite())
+            continue;
+        Group group;
+        group.members = shape->GetGroup();
+        seen.insert(group.members.begin(), group.members.end());
+        if (group.members.size() >= minimum)
+            groups.push_back(std::move(group));
+    }
+
+    // What a shown hint points at: the group with the most reachable candies
+    // there (the larger group on a tie).
+    vexo::math::Rect<float> target;
+    if (HintTarget(level, target)) {
+        const Group* best = nullptr;
+        std::vector<Shape*> bestCandies;
+        for (const Group& group : groups) {
+            std::vector<Shape*> candies = Reachable(level, group, &target);
+            if (!candies.empty() && (!best || candies.size() > bestCandies.size() ||
+                                     (candies.size() == bestCandies.size() && group.members.size() > best->members.size()))) {
+                best = &group;
+                bestCandies = std::move(candies);
+            }
+        }
+        if (best && Aim(game, level, bestCandies, x, y)) {
+            m_nextTap = m_clock + Between(m_pace.tapMin, m_pace.tapMax);
+            return Tap;
+        }
+    }
+
+    // The largest group a tap can reach (the earlier on a tie), or in one tap
+    // of five another one.
+    std::vector<std::pair<const Group*, std::vector<Shape*>>> reachable;
+    for (const Group& group : groups) {
+        std::vector<Shape*> candies = Reachable(level, group, nullptr);
+        if (!candies.empty())
+            reachable.emplace_back(&group, std::move(candies));
+    }
+    if (reachable.empty())
+        return Wait;
+    std::size_t pick = 0;
+    for (std::size_t i = 1; i < reachable.size(); ++i)
+        if (reachable[i].first->members.size() > reachable[pick].first->members.size())
+            pick = i;
+    if (reachable.size() > 1 && Next() % m_pace.otherGroupEvery == 0) {
+        const std::size_t other = static_cast<std::size_t>(Next()) % (reachable.size() - 1);
+        pick = other >= pick ? other + 1 : other;
+    }
+    if (!Aim(game, level, reachable[pick].second, x, y))
+        return Wait;
+    m_nextTap = m_clock + Between(m_pace.tapMin, m_pace.tapMax);
+    return Tap;
+}
+
+std::vector<Shape*> Player::Reachable(Level& level, const Group& group,
+                                      const vexo::math::Rect<float>* area)
+{
+    Tutorial* tutorial = level.GetTutorial();
+    std::vector<Shape*> candies;
+    for (Shape* member : group.members) {
+        if (!member->GetSprite() || member->IsDead())
+            continue;
+        const vexo::math::Vector2<float> point = DisplayPoint(level, *member);
+        if ((area && !Inside(*area, point)) || (tutorial && tutorial->BlocksTap(point)) || OnHudButton(level, point))
+            continue;
+        candies.push_back(member);
+    }
+    return candies;
+}
+
+bool Player::Aim(GameScreen& game, Level& level, const std::vector<Shape*>& candies, int& x, int& y)
+{
+    vexo::lib3d::node::Camera* camera = game.GetSite()->GetCamera("Default");
+    if (!camera || candies.empty())
+        return false;
+    Shape& candy = *candies[static_cast<std::size_t>(Next()) % candies.size()];
+    const vexo::math::Vector2<float> centre = DisplayPoint(level, candy);
+    // Uniform over the disc of half the radius.
+    const float reach = 0.5f * DisplayRadius(level, candy) * std::sqrt(Between(0.0f, 1.0f));
+    const float angle = Between(0.0f, 6.2831853f);
+    vexo::math::Vector2<float> point(centre.x + reach * std::cos(angle), centre.y + reach * std::sin(angle));
+    // A point the tutorial would withhold, or on a button, is aimed at the
+    // candy's centre instead.
+    Tutorial* tutorial = level.GetTutorial();
+    if ((tutorial && tutorial->BlocksTap(point)) || OnHudButton(level, point))
+        point = centre;
+    return LayerPointToClient(*camera, point.x, point.y, x, y);
 }
 
 } // namespace gameprobe

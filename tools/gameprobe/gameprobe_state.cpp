@@ -65,6 +65,13 @@ public:
         return found == m_ids.end() ? 0 : found->second;
     }
 
+    // Every shape gone with its game: the next one seen gets id 1.
+    void Restart()
+    {
+        m_ids.clear();
+        m_last = 0;
+    }
+
 private:
     std::map<const Shape*, int> m_ids;
     int m_last = 0;
@@ -258,6 +265,12 @@ void PrintHint(game::BaseScreen* screen, Level& level, const PrintLine& print)
 }
 
 } // namespace
+
+void ForgetShapes()
+{
+    Ids().Restart();
+    MonsterSprites().clear();
+}
 
 void TrackMonsters(game::BaseScreen* screen)
 {

@@ -47,6 +47,8 @@ namespace gameprobe {
 
 using PrintLine = std::function<void(const std::string&)>;
 
+// Forgets the shapes and monsters seen, for a new game (ids start at 1).
+void ForgetShapes();
 // Called once every frame after the update: remembers the monsters'
 // sprites, which outlive their monsters.
 void TrackMonsters(game::BaseScreen* screen);

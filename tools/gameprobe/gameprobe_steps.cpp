@@ -89,10 +89,10 @@ bool ParsePress(Step& step)
     return SplitPair(step.argument.substr(at + 1), fx, fy) && ParseFloat(fx, step.fx) && ParseFloat(fy, step.fy);
 }
 
-// "play" alone, or with the player "greedy" or "random".
+// "play" alone, or with the player "greedy", "random" or "person".
 bool ParsePlay(Step& step)
 {
-    return step.argument == "greedy" || step.argument == "random";
+    return step.argument == "greedy" || step.argument == "random" || step.argument == "person";
 }
 
 bool ParseKey(Step& step)
@@ -125,6 +125,8 @@ const std::map<std::string, bool (*)(Step&)>& Parsers()
         {"exit", &ParseExit},   {"texts", &ParseNone},  {"key", &ParseKey},
         // The level as the player sees it (gameprobe_state.h).
         {"state", &ParseNone},  {"taps", &ParseTaps},
+        // Ends one game and starts the next (gameprobe.cpp).
+        {"next", &ParseNone},
     };
     return parsers;
 }

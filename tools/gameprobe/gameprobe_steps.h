@@ -21,7 +21,12 @@
 //                     level ends
 //   play:random       a random live candy every 30 frames until the level
 //                     ends (the player's generator seeded with --seed)
-//                     (both draw only every eighth frame while they play);
+//   play:person       taps at a person's pace until the level ends: the
+//                     first 1.5 to 4 s after it sees the level running, then
+//                     one every 1.0 to 2.5 s, mostly the largest group, and
+//                     what a tutorial hint points at once it has read the
+//                     hint (gameprobe_play.h; its generator seeded with
+//                     --seed);
 //                     each play step ends when the level's end sequence has
 //                     run and its "finished" line is printed
 //   back              the back signal
@@ -32,13 +37,18 @@
 //                     a frame later
 //   exit:NAME         the exit NAME raised on the screen switcher, as the
 //                     current screen would raise it
-//   shot:FILE         the next presented frame as a binary PPM
+//   shot:FILE         the next presented frame as a binary PPM (the
+//                     probe draws only the frames a shot reads, unless
+//                     --drawn: the others are walked, gameprobe.cpp)
 //   texts             "F text NODE TEXT" for each visible text node of the
 //                     screen, then of its open windows (first opened first)
 //   state             the running level's field, ground, shapes, drawn
 //                     links and collected monsters (gameprobe_state.h)
 //   taps:K            K random live candies tapped, one every 20 frames,
 //                     until the level ends (gameprobe_state.h)
+//   next              ends this game as the last step would, and starts
+//                     a new one in the same process for the steps after it,
+//                     with the seed one higher (gameprobe.cpp)
 //
 // A kind takes its argument after the first ':'; a new kind joins the table
 // in gameprobe_steps.cpp with its parser.
@@ -48,7 +58,8 @@
 namespace gameprobe {
 
 struct Step {
-    // "wait", "frames", "tap", "press", "play", "back", "exit", "shot", ...
+    // "wait", "frames", "tap", "press", "play", "back", "exit", "shot",
+    // "next", ...
     std::string kind;
     // The text after the first ':' (empty for a kind without argument).
     std::string argument;

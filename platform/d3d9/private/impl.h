@@ -466,6 +466,8 @@ public:
     void BackBufferRelease() { --backBufferRefs_; }
     int MaxTextureSize() const;
     bool IsLost() const { return lost_ != LostState::None; }
+    // Test hook: clearing, drawing and presenting do nothing.
+    void SetDrawingSkipped(bool skipped) { drawingSkipped_ = skipped; }
 
     // Effects: the pass whose program draws, and the sampler objects that
     // carry the device's sampler states.
@@ -545,6 +547,7 @@ private:
 
     LostState lost_ = LostState::None;
     unsigned lostAnswers_ = 0;
+    bool drawingSkipped_ = false;
     platform::d3d9_test::DeviceCounters counters_;
     // What GL holds, so that calls that change nothing are skipped; ~0u
     // (and a false flag) is unknown.

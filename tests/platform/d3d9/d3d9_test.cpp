@@ -675,6 +675,39 @@ TEST_F(D3d9Test, LostThenNotResetThenRestored)
     effect->Release();
 }
 
+// While drawing is skipped, clears, draws and presents succeed and change no
+// pixel and no draw count; state set meanwhile holds once drawing is back.
+TEST_F(D3d9Test, SkippedDrawingLeavesThePixelsAndKeepsTheState)
+{
+    ID3DXEffect* effect = BuiltinEffect(device_, "col");
+    ASSERT_NE(effect, nullptr);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    platform::d3d9_test::ResetDrawCallCount(device_);
+
+    platform::d3d9_test::SetDrawingSkipped(device_, true);
+    EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+    // The scissor rectangle set while skipped bounds the next real draw.
+    const RECT scissor{0, 0, 4, 4};
+    device_->SetScissorRect(&scissor);
+    device_->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+    DrawQuad(effect, -0.5f, -0.5f, 7.5f, 7.5f);
+    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(platform::d3d9_test::GetDrawCallCount(device_), 0ul);
+    Pixels skipped = ReadBackBuffer(device_);
+    ASSERT_EQ(skipped.width, static_cast<UINT>(kSize));
+    EXPECT_EQ(skipped.At(3, 3), 0xFF000000u);
+    EXPECT_EQ(skipped.At(9, 9), 0xFF000000u);
+
+    platform::d3d9_test::SetDrawingSkipped(device_, false);
+    DrawQuad(effect, -0.5f, -0.5f, 7.5f, 7.5f);
+    EXPECT_EQ(platform::d3d9_test::GetDrawCallCount(device_), 1ul);
+    Pixels drawn = ReadBackBuffer(device_);
+    EXPECT_EQ(drawn.At(3, 3), 0xFFFF0000u);
+    EXPECT_EQ(drawn.At(5, 5), 0xFF000000u);
+    device_->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+    effect->Release();
+}
+
 // The frame pacing's pattern: two 2 x 2 lockable targets; one gets a
 // triangle drawn without an effect (white, the default diffuse colour) over
 // the centre of the top right pixel only, the other is locked, which reads it back.
