@@ -104,7 +104,7 @@ TutorialCircle* FindHighlight(vexo::lib3d::node::Node& node)
 // highlights nothing that can be found.
 bool HintTarget(Level& level, vexo::math::Rect<float>& rect)
 {
-    Tutorial* tutorial = level.GetTutorial();
+    Tutorial* tutorial = TutorialOf(level);
     TutorialHint* hint = tutorial && tutorial->IsHintShown() ? tutorial->GetShownHint() : nullptr;
     TutorialCircle* circle = hint && hint->GetScene() ? FindHighlight(*hint->GetScene()) : nullptr;
     if (!circle || circle->GetBoundsQuery().empty() || !circle->GetLevel())
@@ -265,7 +265,7 @@ Player::Result Player::PersonFrame(GameScreen& game, Level& level, float dt, int
         m_clock += dt;
     }
     // A hint that appears is read before the next tap.
-    Tutorial* tutorial = level.GetTutorial();
+    Tutorial* tutorial = TutorialOf(level);
     const TutorialHint* shown = tutorial && tutorial->IsHintShown() ? tutorial->GetShownHint() : nullptr;
     if (shown && shown != m_readHint)
         m_nextTap = std::max(m_nextTap, m_clock + Between(m_pace.readMin, m_pace.readMax));
@@ -336,7 +336,7 @@ Player::Result Player::PersonFrame(GameScreen& game, Level& level, float dt, int
 std::vector<Shape*> Player::Reachable(Level& level, const Group& group,
                                       const vexo::math::Rect<float>* area)
 {
-    Tutorial* tutorial = level.GetTutorial();
+    Tutorial* tutorial = TutorialOf(level);
     std::vector<Shape*> candies;
     for (Shape* member : group.members) {
         if (!member->GetSprite() || member->IsDead())
@@ -362,7 +362,7 @@ bool Player::Aim(GameScreen& game, Level& level, const std::vector<Shape*>& cand
     vexo::math::Vector2<float> point(centre.x + reach * std::cos(angle), centre.y + reach * std::sin(angle));
     // A point the tutorial would withhold, or on a button, is aimed at the
     // candy's centre instead.
-    Tutorial* tutorial = level.GetTutorial();
+    Tutorial* tutorial = TutorialOf(level);
     if ((tutorial && tutorial->BlocksTap(point)) || OnHudButton(level, point))
         point = centre;
     return LayerPointToClient(*camera, point.x, point.y, x, y);
