@@ -72,6 +72,17 @@ function(vexo_add_layer target dir)
   target_link_libraries(${target}_internal INTERFACE ${target})
 endfunction()
 
+# The test programs compile their files in unity batches: each batch of
+# VEXO_TEST_UNITY_BATCH files (in path order) is one translation unit, which
+# parses the headers the files share once and runs the optimiser over fewer,
+# larger units. So every name a test file declares at file scope (in its
+# unnamed namespace too) is unique across its program, and no test file has a
+# file-scope `using namespace` (docs/testing.md). 0 compiles each file on its
+# own; a batch as large as the biggest program (1000) puts each program into
+# one unit, which shows every clash at once. The libraries never build this
+# way, so a header missing from a library file still fails its build.
+set(VEXO_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity translation unit (0: each file on its own)")
+
 # One test executable per test folder: tests/<dir>/**/*_test.cpp (with any
 # *_support.cpp beside them), linked with the given libraries and the test
 # support library; one CTest test per test case.
@@ -84,6 +95,14 @@ function(vexo_add_test_folder name dir)
   add_executable(${name} ${_tests} ${_support})
   target_link_libraries(${name} PRIVATE ${ARGN} vexo_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   vexo_use_test_pch(${name})
+  if(VEXO_TEST_UNITY_BATCH GREATER 0)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                          UNITY_BUILD_BATCH_SIZE ${VEXO_TEST_UNITY_BATCH})
+    # In a batch every test file is an included file, for which g++ warns
+    # when a test class derives from a fixture in the file's unnamed
+    # namespace; a file compiled on its own is exempt.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST
