@@ -76,7 +76,7 @@ struct Stage {
         const std::string text = LevelText();
         level = leveltest::PlaceLevel(text, site);
         leveltest::StartLevel(*level, site);
-        hud = level->GetHud();
+        hud = HudOf(*level);
         if (busy) {
             // The time label three quarters of the way to its star time:
             // turning red, large and fast.

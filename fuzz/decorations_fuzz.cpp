@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sources/Game/Hud/DecorationConfig.h"
+#include "sources/Game/Level/DecorationConfig.h"
 #include "vexo/gluck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

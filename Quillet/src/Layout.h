@@ -19,8 +19,15 @@ struct Token {
 };
 
 // The measure of one token placed on a line, in pixels. A word's width is the
-// width of its ink, not its advance; glyph x positions are relative to the
-// token's pen start (alignment already added), one per character.
+// width of its ink, not its advance. The drawers move the pen by `left`, draw
+// glyph i at the pen plus glyphX[i], then move the pen by the width. For a
+// word of the layouter, `left` is the room the word keeps beside its ink: its
+// left bearing and its last glyph's right bearing (neither below 0). The
+// glyph x positions (alignment already added), one per character, place the
+// ink after the left bearing, so that the pen stops after the right bearing:
+// two words stand the first one's right bearing, the space's advance and the
+// second one's left bearing apart. (A glyph atlas's cell has its own `left`:
+// the shift that brings the ink to the pen.)
 struct WordMetrics {
     int width = 0;
     int height = 0;

@@ -81,7 +81,21 @@ WordMetrics Layouter::measureWord(const wchar_t* chars, int length) const
     w.height = truncToInt(static_cast<double>(yMax - yMin) / 64.0);
     w.descent = truncToInt(static_cast<double>(depth) / 64.0);
     w.ascent = truncToInt(static_cast<double>(yMax) / 64.0);
-    w.left = clampToInt(xMin / 64);
+    // The drawers move the pen by `left`, draw glyph i at the pen plus its
+    // position, then move the pen by the width (the ink's). So that the ink
+    // stands after the word's left bearing and the pen stops after its last
+    // glyph's right bearing, `left` holds both bearings (neither below 0: a
+    // "j" reaching left of its origin, an "f" reaching past its advance) and
+    // the positions count from where the ink begins, less the right bearing.
+    // Two words then stand the first one's right bearing, the space's
+    // advance and the second one's left bearing apart, never closer than the
+    // space's advance.
+    const int inkStart = clampToInt(xMin / 64);
+    const int before = std::max(inkStart, 0);
+    const int after = std::max(clampToInt((penX - xMax) / 64), 0);
+    w.left = clampToInt(static_cast<long long>(before) + after);
+    for (int& x : w.glyphX)
+        x = clampToInt(static_cast<long long>(x) - inkStart - after);
     return w;
 }
 

@@ -19,8 +19,9 @@
 //                                    "sideT", "sideR", "sideL", arrows "arrow",
 //                                    "arrowLong" (frames with X Y Width Height)
 //   data/tutorials/circle.png, data/tutorials/fade.png
-//   data/decorations/<name>_bg.png   backgrounds: main, day, night,
-//                                    underwater, air
+//   data/decorations/<name>_bg.png   backgrounds: main (256 x 192); day,
+//                                    night, underwater, air (the design
+//                                    size, 1024 x 768)
 // Colours are the candies' own: red, yellow, blue, purple, orange. Frames of
 // an atlas are packed left to right in rows no wider than 512 pixels. The
 // frames of shapes (candies, monsters, stones, power-ups, obstacles) are
@@ -64,6 +65,9 @@ float Length(float x, float y)
 
 // The side of a shape's frame: the diameter of its body.
 constexpr int kBodySize = 70;
+// The design camera size the screens and levels are laid out for.
+constexpr int kDesignWidth = 1024;
+constexpr int kDesignHeight = 768;
 
 // A shader drawn for a design frame of designSize pixels, stretched over a
 // body-sized frame.
@@ -88,9 +92,14 @@ Shader CandyGlint(const Shader& candy, int frame)
 }
 
 // A background: a vertical gradient between two colours with soft bands.
-Shader Background(Rgba top, Rgba bottom)
+// A sky from top to bottom with faint slanted bands, drawn for a picture of
+// `height` rows (the bands keep their look at any size).
+Shader Background(Rgba top, Rgba bottom, float height = 192.0f)
 {
-    return [top, bottom](float x, float y) {
+    const float k = 192.0f / height;
+    return [top, bottom, k](float x, float y) {
+        x *= k;
+        y *= k;
         const float band = 0.03f * std::sin(y * 0.15f + x * 0.02f);
         return Mix(top, bottom, std::clamp(y / 192.0f + band, 0.0f, 1.0f));
     };
@@ -550,15 +559,20 @@ int main(int argc, char** argv)
     ok = ok && WriteAtlas(root, "data/decorations/clouds", clouds);
 
     ok = ok && WritePicture(root, "data/decorations/water", 256, 128, Water);
+    ok = ok && WritePicture(root, "data/decorations/main_bg", 256, 192,
+                            Background({0.55f, 0.80f, 0.98f, 1}, {0.90f, 0.96f, 1.0f, 1}));
+    // The environments' skies are drawn at the design size, the size a level
+    // shows them at: the zoom from a level button into a level grows the
+    // sky with the world until it stands at its own size over the window.
     const std::pair<const char*, Shader> backgrounds[] = {
-        {"main", Background({0.55f, 0.80f, 0.98f, 1}, {0.90f, 0.96f, 1.0f, 1})},
-        {"day", Background({0.42f, 0.74f, 0.98f, 1}, {0.86f, 0.95f, 0.80f, 1})},
-        {"night", Background({0.04f, 0.05f, 0.18f, 1}, {0.20f, 0.16f, 0.38f, 1})},
-        {"underwater", Background({0.10f, 0.55f, 0.70f, 1}, {0.02f, 0.18f, 0.35f, 1})},
-        {"air", Background({0.70f, 0.86f, 1.0f, 1}, {1.0f, 0.92f, 0.84f, 1})},
+        {"day", Background({0.42f, 0.74f, 0.98f, 1}, {0.86f, 0.95f, 0.80f, 1}, kDesignHeight)},
+        {"night", Background({0.04f, 0.05f, 0.18f, 1}, {0.20f, 0.16f, 0.38f, 1}, kDesignHeight)},
+        {"underwater", Background({0.10f, 0.55f, 0.70f, 1}, {0.02f, 0.18f, 0.35f, 1}, kDesignHeight)},
+        {"air", Background({0.70f, 0.86f, 1.0f, 1}, {1.0f, 0.92f, 0.84f, 1}, kDesignHeight)},
     };
     for (const auto& [name, shader] : backgrounds)
-        ok = ok && WritePicture(root, std::string("data/decorations/") + name + "_bg", 256, 192, shader);
+        ok = ok &&
+             WritePicture(root, std::string("data/decorations/") + name + "_bg", kDesignWidth, kDesignHeight, shader);
     ok = ok && WritePicture(root, "data/menu/menu", 256, 144, Menu);
     ok = ok && WritePicture(root, "data/menu/menu2", 256, 128, Menu2);
     // The picture faded in over a level that is left for the menu.

@@ -27,7 +27,9 @@ void main()
 )";
 
 // texel x Col + Col x Spec; while Spec is 0 (every ordinary sprite) the
-// program without the term draws.
+// program without the term draws, and while Col is also white the one that
+// samples the texel alone (x 1 changes no value: the same pixels, less work
+// for every fragment a software renderer fills).
 #define VEXO_TEXCOL_SOURCE(description) \
     "// Texture times colour, plus colour times specular.\n" \
     "param string description = \"" description "\"\n" \
@@ -37,6 +39,7 @@ void main()
     "param float4 Spec = 0 0 0 0\n" \
     "param texture Tex : 0\n" \
     "zero Spec\n" \
+    "one Col\n" \
     "technique textured\n" \
     "pass p0\n" \
     "state AlphaBlendEnable = true\n" \
@@ -52,7 +55,9 @@ void main()
     "in vec2 uv;\n" \
     "void main()\n" \
     "{\n" \
-    "#ifdef VEXO_ZERO_Spec\n" \
+    "#if defined(VEXO_ZERO_Spec) && defined(VEXO_ONE_Col)\n" \
+    "    d3d_FragColor = texture(Tex, uv);\n" \
+    "#elif defined(VEXO_ZERO_Spec)\n" \
     "    d3d_FragColor = texture(Tex, uv) * Col;\n" \
     "#else\n" \
     "    d3d_FragColor = texture(Tex, uv) * Col + Col * Spec;\n" \
@@ -69,6 +74,7 @@ param float4x4 TexMatr = identity
 param float4 Col = 0 0 0 1
 param texture Tex : 0
 param texture TexA : 1
+one Col
 technique textured
 pass p0
 state AlphaBlendEnable = true
@@ -84,7 +90,11 @@ void main()
 in vec2 uv;
 void main()
 {
+#ifdef VEXO_ONE_Col
+    d3d_FragColor = vec4(texture(Tex, uv).rgb, texture(TexA, uv).a);
+#else
     d3d_FragColor = vec4(texture(Tex, uv).rgb, texture(TexA, uv).a) * Col;
+#endif
 }
 )";
 
@@ -94,6 +104,7 @@ param float4x4 Matr = identity
 param float4x4 TexMatr = identity
 param float4 Col = 1 1 1 1
 param texture Tex : 0
+one Col
 technique textured
 pass p0
 state AlphaBlendEnable = true
@@ -112,7 +123,11 @@ in vec2 uv;
 in vec4 color;
 void main()
 {
+#ifdef VEXO_ONE_Col
+    d3d_FragColor = texture(Tex, uv) * color;
+#else
     d3d_FragColor = texture(Tex, uv) * color * Col;
+#endif
 }
 )";
 

@@ -338,6 +338,9 @@ Device::~Device()
     gl.DeleteVertexArrays(1, &vertexArray_);
     SDL_GL_MakeCurrent(nullptr, nullptr);
     SDL_GL_DeleteContext(context_);
+    // Last: the window may go now (and with the last OpenGL window, SDL's
+    // OpenGL library).
+    ReleaseDeviceWindow(window_);
     direct3d_->Release();
 }
 
@@ -350,11 +353,12 @@ void Device::MakeCurrent()
 {
     if (SDL_GL_GetCurrentContext() == context_)
         return;
-    SDL_Window* window = SDL_GetWindowFromID(windowId_) == window_ ? window_ : nullptr;
-    // Once the window is gone (the application may destroy it before its
-    // device), the context may not become current again; then no context at
-    // all is, so that GL calls do nothing rather than touch another device's.
-    if (SDL_GL_MakeCurrent(window, context_) != 0)
+    // The SDL window is held for the device's whole life, also after its
+    // window was destroyed (the application destroys its main window before
+    // its textures go), so the context can always become current. Should it
+    // fail all the same, no context at all is current, so that GL calls do
+    // nothing rather than touch another device's.
+    if (SDL_GL_MakeCurrent(window_, context_) != 0)
         SDL_GL_MakeCurrent(nullptr, nullptr);
 }
 
@@ -612,6 +616,7 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*)
     // The back buffer is stored top row first; the window's first row is its bottom.
     gl.BlitFramebuffer(0, 0, bw, bh, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
                        bw == width && bh == height ? GL_NEAREST : GL_LINEAR);
+    ++counters_.presentCopies;
     ForgetGlState();
     SDL_GL_SwapWindow(window_);
     return D3D_OK;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace platform::d3d9 {
 
@@ -246,7 +247,10 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, 
     D3DPRESENT_PARAMETERS resolved = *parameters;
     if (!resolved.hDeviceWindow)
         resolved.hDeviceWindow = focusWindow;
-    SDL_Window* window = SdlWindowFromHwnd(resolved.hDeviceWindow);
+    // Held until the device goes; let go here on every failure.
+    std::unique_ptr<SDL_Window, void (*)(SDL_Window*)> held(HoldDeviceWindow(resolved.hDeviceWindow),
+                                                            ReleaseDeviceWindow);
+    SDL_Window* window = held.get();
     if (!window)
         return D3DERR_INVALIDCALL;
     // Presentation is always into the window (full screen is the window's own business).
@@ -299,6 +303,7 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, 
     }
     *parameters = resolved;
     *device = new Device(this, window, context, resolved);
+    held.release(); // the device's now
     return D3D_OK;
 }
 

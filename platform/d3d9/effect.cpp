@@ -223,11 +223,14 @@ ID3DXBuffer* NewMessageBuffer(const std::string& text)
 
 bool ParseEffect(const std::string& source, const D3DXMACRO* defines, std::vector<Effect::Parameter>& parameters,
                  std::vector<Effect::State>& states, std::string& vertex, std::string& fragmentHead,
-                 std::string& fragmentBody, int& zeroParameter, std::string& messages)
+                 std::string& fragmentBody, int& zeroParameter, int& oneParameter, std::string& messages)
 {
     zeroParameter = -1;
+    oneParameter = -1;
     std::string zeroName;
     int zeroLine = 0;
+    std::string oneName;
+    int oneLine = 0;
     enum class Section { Header, Vertex, Fragment };
     Section section = Section::Header;
     bool technique = false;
@@ -310,6 +313,15 @@ bool ParseEffect(const std::string& source, const D3DXMACRO* defines, std::vecto
             else {
                 zeroName = words[1];
                 zeroLine = number;
+            }
+        } else if (keyword == "one") {
+            if (words.size() != 2)
+                fail("expected: one NAME");
+            else if (!oneName.empty())
+                fail("only one one parameter is supported");
+            else {
+                oneName = words[1];
+                oneLine = number;
             }
         } else if (keyword == "param") {
             if (words.size() < 3) {
@@ -394,13 +406,25 @@ bool ParseEffect(const std::string& source, const D3DXMACRO* defines, std::vecto
         messages += "the source needs one technique with one pass\n";
     if (section != Section::Fragment)
         messages += "the source needs \"@vertex\" and \"@fragment\" stages\n";
-    if (!zeroName.empty()) {
+    // The float parameter (1 to 4 components) of that name, or -1.
+    const auto floatParameter = [&](const std::string& name) {
+        int found = -1;
         for (std::size_t i = 0; i < parameters.size(); ++i)
-            if (parameters[i].name == zeroName && ComponentCount(parameters[i].type) >= 1 &&
+            if (parameters[i].name == name && ComponentCount(parameters[i].type) >= 1 &&
                 ComponentCount(parameters[i].type) <= 4)
-                zeroParameter = static_cast<int>(i);
+                found = static_cast<int>(i);
+        return found;
+    };
+    if (!zeroName.empty()) {
+        zeroParameter = floatParameter(zeroName);
         if (zeroParameter < 0)
             messages += "(line " + std::to_string(zeroLine) + ") the zero parameter \"" + zeroName +
+                        "\" is no float parameter\n";
+    }
+    if (!oneName.empty()) {
+        oneParameter = floatParameter(oneName);
+        if (oneParameter < 0)
+            messages += "(line " + std::to_string(oneLine) + ") the one parameter \"" + oneName +
                         "\" is no float parameter\n";
     }
     if (!messages.empty())
@@ -439,7 +463,8 @@ bool ParseEffect(const std::string& source, const D3DXMACRO* defines, std::vecto
 // ---------------------------------------------------------------------------
 
 Effect::Effect(Device* device, std::vector<Parameter> parameters, std::vector<State> states, Program program,
-               std::string vertex, std::string fragmentHead, std::string fragmentBody, int zeroParameter)
+               std::string vertex, std::string fragmentHead, std::string fragmentBody, int zeroParameter,
+               int oneParameter)
     : device_(device),
       parameters_(std::move(parameters)),
       states_(std::move(states)),
@@ -447,7 +472,8 @@ Effect::Effect(Device* device, std::vector<Parameter> parameters, std::vector<St
       vertexSource_(std::move(vertex)),
       fragmentHead_(std::move(fragmentHead)),
       fragmentBody_(std::move(fragmentBody)),
-      zeroParameter_(zeroParameter)
+      zeroParameter_(zeroParameter),
+      oneParameter_(oneParameter)
 {
     device_->AddRef();
     device_->MakeCurrent();
@@ -644,6 +670,8 @@ Effect::Variant& Effect::BuildVariant(unsigned index)
     std::string fragment = fragmentHead_;
     if (index & kZero)
         fragment += "#define VEXO_ZERO_" + parameters_[static_cast<std::size_t>(zeroParameter_)].name + " 1\n";
+    if (index & kOne)
+        fragment += "#define VEXO_ONE_" + parameters_[static_cast<std::size_t>(oneParameter_)].name + " 1\n";
     fragment += fragmentBody_ + FragmentEpilogue((index & kWithoutAlphaTest) == 0);
     std::string messages;
     device_->ForgetGlState();
@@ -663,15 +691,21 @@ Effect::Variant& Effect::BuildVariant(unsigned index)
 void Effect::Prepare(bool alphaTest)
 {
     unsigned index = alphaTest ? 0 : kWithoutAlphaTest;
-    if (zeroParameter_ >= 0) {
-        const Parameter& zero = parameters_[static_cast<std::size_t>(zeroParameter_)];
-        const int count = ComponentCount(zero.type);
-        bool all = true;
+    // Whether every component of the parameter equals value.
+    const auto holds = [this](int parameterIndex, float value) {
+        if (parameterIndex < 0)
+            return false;
+        const Parameter& parameter = parameters_[static_cast<std::size_t>(parameterIndex)];
+        const int count = ComponentCount(parameter.type);
         for (int i = 0; i < count; ++i)
-            all = all && zero.value[static_cast<std::size_t>(i)] == 0.0f;
-        if (all)
-            index |= kZero;
-    }
+            if (parameter.value[static_cast<std::size_t>(i)] != value)
+                return false;
+        return true;
+    };
+    if (holds(zeroParameter_, 0.0f))
+        index |= kZero;
+    if (holds(oneParameter_, 1.0f))
+        index |= kOne;
     Variant* variant = nullptr;
     if (index != 0) {
         variant = &variants_[index];
@@ -761,9 +795,10 @@ HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* source, UINT sour
     std::string fragmentHead;
     std::string fragmentBody;
     int zeroParameter = -1;
+    int oneParameter = -1;
     std::string messages;
     if (!ParseEffect(sourceText, defines, parameters, states, vertex, fragmentHead, fragmentBody, zeroParameter,
-                     messages)) {
+                     oneParameter, messages)) {
         if (compilationErrors)
             *compilationErrors = NewMessageBuffer(messages);
         return D3DXERR_INVALIDDATA;
@@ -777,6 +812,6 @@ HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* source, UINT sour
         return D3DXERR_INVALIDDATA;
     }
     *effect = new Effect(impl, std::move(parameters), std::move(states), program, std::move(vertex),
-                         std::move(fragmentHead), std::move(fragmentBody), zeroParameter);
+                         std::move(fragmentHead), std::move(fragmentBody), zeroParameter, oneParameter);
     return D3D_OK;
 }

@@ -22,8 +22,10 @@ void ResetDrawCallCount(IDirect3DDevice9* device);
 // reset: draws, the vertices they read, changes of the GL program and of a
 // texture unit's texture, the bytes of vertex and index data uploaded
 // (buffer unlocks and DrawPrimitiveUP), changes of the framebuffer drawn
-// into, read-backs of pixels, and the read-backs that first waited for the
-// fence of the scene that last drew their surface.
+// into, read-backs of pixels, the read-backs that first waited for the
+// fence of the scene that last drew their surface, and the presents that
+// copied the back buffer to the window (a back buffer that is not the
+// window's own framebuffer).
 struct DeviceCounters {
     unsigned long draws = 0;
     unsigned long long vertices = 0;
@@ -33,6 +35,7 @@ struct DeviceCounters {
     unsigned long targetChanges = 0;
     unsigned long readBacks = 0;
     unsigned long fenceWaits = 0;
+    unsigned long presentCopies = 0;
 };
 DeviceCounters GetCounters(IDirect3DDevice9* device);
 // Zeroes every counter, the draw-call count too.

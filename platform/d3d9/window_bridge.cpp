@@ -9,11 +9,14 @@ bool EnsureVideo()
     return platform::win32::EnsureVideo();
 }
 
-SDL_Window* SdlWindowFromHwnd(HWND window)
+SDL_Window* HoldDeviceWindow(HWND window)
 {
-    if (!window || !platform::win32::WindowHasOpenGl(window))
-        return nullptr;
-    return platform::win32::GetSdlWindow(window);
+    return window ? platform::win32::HoldSdlWindow(window) : nullptr;
+}
+
+void ReleaseDeviceWindow(SDL_Window* window)
+{
+    platform::win32::ReleaseSdlWindow(window);
 }
 
 } // namespace platform::d3d9

@@ -195,6 +195,101 @@ BOOL MoveFileExA(const char* existing, const char* newName, DWORD flags)
     return TRUE;
 }
 
+DWORD GetFileAttributesA(const char* path)
+{
+    struct stat info {};
+    if (!path || !*path) {
+        errno = ENOENT;
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    if (stat(path, &info) != 0)
+        return INVALID_FILE_ATTRIBUTES;
+    if (S_ISDIR(info.st_mode))
+        return FILE_ATTRIBUTE_DIRECTORY | ((info.st_mode & S_IWUSR) ? 0 : FILE_ATTRIBUTE_READONLY);
+    return (info.st_mode & S_IWUSR) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+}
+
+BOOL ReplaceFileA(const char* replaced, const char* replacement, const char* backup, DWORD flags, void*, void*)
+{
+    if (!replaced || !*replaced || !replacement || !*replacement || backup) {
+        errno = EINVAL;
+        return FALSE;
+    }
+    struct stat target {};
+    if (stat(replaced, &target) != 0)
+        return FALSE;
+    if (!S_ISREG(target.st_mode)) {
+        errno = S_ISDIR(target.st_mode) ? EISDIR : EINVAL;
+        return FALSE;
+    }
+    if (!(target.st_mode & S_IWUSR)) {
+        errno = EACCES;
+        return FALSE;
+    }
+    const int descriptor = open(replacement, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0)
+        return FALSE;
+    // Owner and group first (only a privileged process may give a file away:
+    // otherwise the replacement stays the process's own), then the
+    // permissions, which a change of owner may have cut.
+    if (fchown(descriptor, target.st_uid, target.st_gid) != 0) {
+        // not permitted: kept as it is
+    }
+    const bool permitted = fchmod(descriptor, target.st_mode & 0777) == 0;
+    const int error = errno;
+    close(descriptor);
+    if (!permitted) {
+        errno = error;
+        return FALSE;
+    }
+    return MoveFileExA(replacement, replaced,
+                       MOVEFILE_REPLACE_EXISTING | ((flags & REPLACEFILE_WRITE_THROUGH) ? MOVEFILE_WRITE_THROUGH : 0));
+}
+
+int _open(const char* path, int flags, int pmode)
+{
+    if (!path) {
+        errno = EINVAL;
+        return -1;
+    }
+    int posix = O_CLOEXEC;
+    switch (flags & (_O_WRONLY | _O_RDWR)) {
+    case _O_WRONLY:
+        posix |= O_WRONLY;
+        break;
+    case _O_RDWR:
+        posix |= O_RDWR;
+        break;
+    default:
+        posix |= O_RDONLY;
+        break;
+    }
+    if (flags & _O_APPEND)
+        posix |= O_APPEND;
+    if (flags & _O_CREAT)
+        posix |= O_CREAT;
+    if (flags & _O_TRUNC)
+        posix |= O_TRUNC;
+    if (flags & _O_EXCL)
+        posix |= O_EXCL;
+    const mode_t mode = ((pmode & _S_IREAD) ? S_IRUSR : 0) | ((pmode & _S_IWRITE) ? S_IWUSR : 0);
+    return open(path, posix, mode);
+}
+
+std::FILE* _fdopen(int descriptor, const char* mode)
+{
+    if (!mode) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    return fdopen(descriptor, mode);
+}
+
+int _close(int descriptor)
+{
+    return close(descriptor);
+}
+
 int _fileno(std::FILE* stream)
 {
     if (!stream) {

@@ -81,8 +81,10 @@ constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 
 constexpr DWORD MAX_PATH = 260;
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1)))
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 
 // Libraries. The platform has no loadable modules of its own; LoadLibraryA
 // knows the built-in ones ("DSOUND.DLL": DirectSoundCreate8), case-insensitive
@@ -150,11 +152,51 @@ constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x00000001;
 constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x00000008;
 BOOL MoveFileExA(const char* existing, const char* newName, DWORD flags);
 
+// The attributes of what a path names (links followed):
+// INVALID_FILE_ATTRIBUTES when it names nothing (errno telling why),
+// FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_READONLY for a file
+// that its owner may not write (no owner write permission), else
+// FILE_ATTRIBUTE_NORMAL.
+DWORD GetFileAttributesA(const char* path);
+
+// Replaces the file `replaced` by the file `replacement` in one step (a
+// reader sees the old file or the new one, never a mix), the replacement
+// taking the replaced file's permissions, and its owner and group where
+// the process may set them, as Windows keeps the replaced file's attributes
+// and access rights. FALSE, errno telling why and nothing changed, when
+// the replaced file does not exist (ENOENT), is not a file, or is read-only
+// (EACCES); no backup is made (`backup` must be null). With
+// REPLACEFILE_WRITE_THROUGH the call returns once the replacement is on
+// disk. `exclude` and `reserved` are not used.
+constexpr DWORD REPLACEFILE_WRITE_THROUGH = 0x00000001;
+BOOL ReplaceFileA(const char* replaced, const char* replacement, const char* backup, DWORD flags, void* exclude,
+                  void* reserved);
+
 // The C runtime's file commit: the descriptor of a stdio stream, and the
 // writing of a descriptor's data to disk (0, or -1 with errno set). Flush
 // the stream first.
 int _fileno(std::FILE* stream);
 int _commit(int descriptor);
+
+// The C runtime's low-level files: _open answers a descriptor (or -1 with
+// errno set); with _O_CREAT a new file gets the permission `pmode` gives,
+// where _S_IREAD and _S_IWRITE are the owner's reading and writing only (no
+// one else's: _S_IREAD | _S_IWRITE makes a file private to its owner).
+// _fdopen makes a stdio stream of a descriptor (closed with the stream);
+// _close closes a descriptor that has none.
+constexpr int _O_RDONLY = 0x0000;
+constexpr int _O_WRONLY = 0x0001;
+constexpr int _O_RDWR = 0x0002;
+constexpr int _O_APPEND = 0x0008;
+constexpr int _O_CREAT = 0x0100;
+constexpr int _O_TRUNC = 0x0200;
+constexpr int _O_EXCL = 0x0400;
+constexpr int _O_BINARY = 0x8000;
+constexpr int _S_IREAD = 0x0100;
+constexpr int _S_IWRITE = 0x0080;
+int _open(const char* path, int flags, int pmode = 0);
+std::FILE* _fdopen(int descriptor, const char* mode);
+int _close(int descriptor);
 
 // Code pages. The system ANSI code page (CP_ACP) is UTF-8 here, and wide
 // characters hold one code point. Without MB_ERR_INVALID_CHARS /

@@ -1,8 +1,13 @@
 #include "platform/win32/shell.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 struct ITEMIDLIST {
     std::string path;
@@ -16,14 +21,37 @@ std::string Environment(const char* name)
     return value ? std::string(value) : std::string();
 }
 
-// $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share; empty
-// when neither is known.
+bool IsAbsolute(const std::string& path)
+{
+    return !path.empty() && path[0] == '/';
+}
+
+// The user's home folder: $HOME when it is an absolute path, else the home
+// the password database gives the user; empty when neither is known.
+std::string HomeFolder()
+{
+    const std::string home = Environment("HOME");
+    if (IsAbsolute(home))
+        return home;
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    while (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (!found || !found->pw_dir || !IsAbsolute(found->pw_dir))
+        return std::string();
+    return found->pw_dir;
+}
+
+// $XDG_DATA_HOME when it is an absolute path, else the home folder's
+// .local/share; empty when neither is known.
 std::string DataHome()
 {
     std::string xdg = Environment("XDG_DATA_HOME");
-    if (!xdg.empty() && xdg[0] == '/')
+    if (IsAbsolute(xdg))
         return xdg;
-    const std::string home = Environment("HOME");
+    const std::string home = HomeFolder();
     if (home.empty())
         return std::string();
     return home + "/.local/share";
@@ -48,7 +76,7 @@ std::string FolderPath(int folder)
         return data.empty() ? data : StripTrailingSlashes(data) + "/applications";
     }
     case CSIDL_DESKTOPDIRECTORY: {
-        const std::string home = Environment("HOME");
+        const std::string home = HomeFolder();
         return home.empty() ? home : StripTrailingSlashes(home) + "/Desktop";
     }
     case CSIDL_FONTS:

@@ -1,12 +1,16 @@
 #pragma once
 // The subset of the Windows shell interface the engine is written against:
 // special-folder paths and opening files. On Linux the folders map to the XDG locations:
-//   CSIDL_APPDATA, CSIDL_LOCAL_APPDATA   $XDG_DATA_HOME, or $HOME/.local/share
-//   CSIDL_DESKTOPDIRECTORY               $HOME/Desktop
+//   CSIDL_APPDATA, CSIDL_LOCAL_APPDATA   $XDG_DATA_HOME, or HOME/.local/share
+//   CSIDL_DESKTOPDIRECTORY               HOME/Desktop
 //   CSIDL_FONTS                          /usr/share/fonts
 //   CSIDL_STARTMENU, CSIDL_PROGRAMS      $XDG_DATA_HOME/applications (same fallback)
 //   CSIDL_COMMON_STARTMENU, CSIDL_COMMON_PROGRAMS   /usr/share/applications
 // Any other folder (CSIDL_COMMON_DESKTOPDIRECTORY included) is not reported.
+// HOME is $HOME, or when that is unset (or not an absolute path) the user's
+// home in the password database; a relative $XDG_DATA_HOME is ignored, as
+// the XDG rules say. A folder built on a home that neither gives is not
+// reported either (never a path relative to the working folder).
 // Paths carry no trailing "/"; narrow paths are UTF-8.
 #include "platform/win32/kernel.h"
 

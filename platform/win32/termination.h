@@ -8,7 +8,7 @@
 namespace platform::win32 {
 
 // While one lives, a request to end the program from outside (SIGINT,
-// SIGTERM) ends the process at once with the exit code given, whatever the
+// SIGTERM, SIGHUP) ends the process at once with the exit code given, whatever the
 // program is waiting for: for the modal box of a fatal error, which no
 // message loop watches. The handlers before it come back when it goes.
 class ExitOnTermination {

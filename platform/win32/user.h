@@ -14,9 +14,10 @@
 // - A window's frame has no thickness here: the window rectangle is the
 //   client area in desktop coordinates (the window manager draws its
 //   decorations outside it).
-// - Without a display the layer runs headless on SDL's "offscreen" video
-//   driver (also chosen by setting SDL_VIDEODRIVER=offscreen), so tests can
-//   run without an X server; under Xvfb it uses the X server as usual.
+// - Windows are shown on the display SDL finds (an X server, Xvfb for the
+//   tests). Without one no window can be made (GetSystemMetrics(SM_CMONITORS)
+//   answers 0), unless SDL_VIDEODRIVER names a driver explicitly: tests and
+//   tools that run without an X server choose SDL's "offscreen" driver so.
 // - Narrow texts are UTF-8; wide texts hold one Unicode code point per
 //   wchar_t.
 // - Modal dialogs (DialogBoxParamA, DialogBoxIndirectParamA) are windows of
@@ -375,6 +376,15 @@ BOOL UpdateWindow(HWND window);
 HWND GetDesktopWindow();
 BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL GetClientRect(HWND window, RECT* rect);
+// System metrics: SM_CMONITORS, the number of displays a window can be shown
+// on (0 when there is none: no X server or desktop session, and no driver
+// named by SDL_VIDEODRIVER, such as the "offscreen" one that tests choose);
+// SM_CXSCREEN and SM_CYSCREEN, the desktop's size as GetWindowRect gives it.
+// Any other index answers 0.
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+constexpr int SM_CMONITORS = 80;
+int GetSystemMetrics(int index);
 // Converts between desktop and client coordinates.
 BOOL ScreenToClient(HWND window, POINT* point);
 BOOL ClientToScreen(HWND window, POINT* point);

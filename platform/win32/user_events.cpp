@@ -3,7 +3,10 @@
 // type of our own, so they pass while real input is dropped.
 #include "platform/win32/private/user_state.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "platform/win32/private/user_sdl.h"
@@ -11,6 +14,15 @@
 namespace platform::win32::detail {
 
 namespace {
+
+// Set by the SIGHUP handler, taken by PumpSdl.
+std::atomic<bool> g_hangUp{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+void OnHangUp(int)
+{
+    g_hangUp.store(true);
+}
 
 // Code points of UTF-8 text; malformed bytes are skipped.
 std::vector<std::uint32_t> Utf8ToCodePoints(const char* text)
@@ -303,11 +315,28 @@ void PumpSdl()
         return;
     ServeRaiseRequests();
     SDL_PumpEvents();
+    if (g_hangUp.exchange(false)) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
     SDL_Event events[64];
     int n;
     while ((n = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
         for (int i = 0; i < n; ++i)
             Translate(events[i], false, 0);
+}
+
+void CatchHangUp()
+{
+    struct sigaction current {};
+    if (sigaction(SIGHUP, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+        return;
+    struct sigaction action {};
+    action.sa_handler = OnHangUp;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 void PushInjected(const SDL_Event& event, int rawVirtualKey)

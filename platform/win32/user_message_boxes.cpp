@@ -30,6 +30,7 @@ bool DialogsDisabled()
 volatile sig_atomic_t g_terminationExitCode = 0;
 struct sigaction g_previousInterrupt;
 struct sigaction g_previousTerminate;
+struct sigaction g_previousHangUp;
 
 void ExitAtOnce(int)
 {
@@ -143,12 +144,17 @@ ExitOnTermination::ExitOnTermination(int exitCode)
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, &g_previousInterrupt);
     sigaction(SIGTERM, &action, &g_previousTerminate);
+    // An ignored hang-up (nohup) stays ignored.
+    sigaction(SIGHUP, nullptr, &g_previousHangUp);
+    if (g_previousHangUp.sa_handler != SIG_IGN)
+        sigaction(SIGHUP, &action, nullptr);
 }
 
 ExitOnTermination::~ExitOnTermination()
 {
     sigaction(SIGINT, &g_previousInterrupt, nullptr);
     sigaction(SIGTERM, &g_previousTerminate, nullptr);
+    sigaction(SIGHUP, &g_previousHangUp, nullptr);
 }
 
 } // namespace platform::win32

@@ -2,14 +2,31 @@
 // subsystem, and the SDL window behind a window handle.
 #include "platform/win32/private/user_sdl.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "platform/win32/private/user_state.h"
+
+#include <cstring>
 
 namespace platform::win32 {
 
 using namespace detail;
+
+namespace {
+
+// SDL_VIDEODRIVER (environment or hint) names the driver to use.
+bool ExplicitVideoDriver()
+{
+    const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return driver && *driver;
+}
+
+// SDL's drivers without a display: their windows are never seen.
+bool ShowsNothing(const char* driver)
+{
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                      std::strcmp(driver, "evdev") == 0);
+}
+
+} // namespace
 
 bool EnsureVideo()
 {
@@ -20,14 +37,16 @@ bool EnsureVideo()
     s.videoTried = true;
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-        s.videoReady = true;
-    } else if (!std::getenv("SDL_VIDEODRIVER")) {
-        std::fprintf(stderr, "no display (%s): running with the offscreen video driver\n", SDL_GetError());
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        s.videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    s.videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    // Without a display SDL falls back to a driver that shows nothing
+    // (drawing into memory, or nowhere): taken only when SDL_VIDEODRIVER
+    // names it, as tests and tools do to run without an X server.
+    if (s.videoReady && !ExplicitVideoDriver() && ShowsNothing(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        s.videoReady = false;
     }
     if (s.videoReady) {
+        CatchHangUp();
         s.videoThread = std::this_thread::get_id();
         s.injectEvent = SDL_RegisterEvents(1);
         if (s.injectEvent == static_cast<std::uint32_t>(-1))
@@ -55,6 +74,30 @@ HWND FindWindowBySdlId(std::uint32_t id)
 {
     std::lock_guard<std::recursive_mutex> guard(S().lock);
     return FindBySdlIdLocked(id);
+}
+
+SDL_Window* HoldSdlWindow(HWND window)
+{
+    auto& s = S();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    WindowRecord* rec = Find(window);
+    if (!rec || rec->destroying || !rec->opengl || !rec->sdl)
+        return nullptr;
+    ++s.sdlHolds[rec->sdl].count;
+    return rec->sdl;
+}
+
+void ReleaseSdlWindow(SDL_Window* sdl)
+{
+    auto& s = S();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    auto hold = s.sdlHolds.find(sdl);
+    if (hold == s.sdlHolds.end() || --hold->second.count > 0)
+        return;
+    const bool orphaned = hold->second.orphaned;
+    s.sdlHolds.erase(hold);
+    if (orphaned)
+        SDL_DestroyWindow(sdl);
 }
 
 } // namespace platform::win32

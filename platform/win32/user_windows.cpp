@@ -144,8 +144,18 @@ BOOL DestroyWindow(HWND window)
     }
     if (gone->sdl)
         platform::win32::registry::Withdraw(ToId(window));
-    if (gone->sdl)
-        SDL_DestroyWindow(gone->sdl);
+    if (gone->sdl) {
+        std::lock_guard<std::recursive_mutex> guard(s.lock);
+        auto hold = s.sdlHolds.find(gone->sdl);
+        if (hold != s.sdlHolds.end()) {
+            // An OpenGL context still needs it: hidden now, destroyed by the
+            // last ReleaseSdlWindow.
+            hold->second.orphaned = true;
+            SDL_HideWindow(gone->sdl);
+        } else {
+            SDL_DestroyWindow(gone->sdl);
+        }
+    }
     // Messages already posted to it stay queued (a posted WM_QUIT must still
     // end the loop); dispatching them does nothing.
     return TRUE;
@@ -376,6 +386,22 @@ BOOL GetWindowRect(HWND window, RECT* rect)
     const POINT origin = ClientOriginLocked(*rec);
     *rect = RECT{origin.x, origin.y, origin.x + rec->clientWidth, origin.y + rec->clientHeight};
     return TRUE;
+}
+
+int GetSystemMetrics(int index)
+{
+    switch (index) {
+    case SM_CMONITORS:
+        return platform::win32::EnsureVideo() ? std::max(SDL_GetNumVideoDisplays(), 0) : 0;
+    case SM_CXSCREEN:
+    case SM_CYSCREEN: {
+        RECT desktop{};
+        GetWindowRect(GetDesktopWindow(), &desktop);
+        return index == SM_CXSCREEN ? desktop.right : desktop.bottom;
+    }
+    default:
+        return 0;
+    }
 }
 
 BOOL GetClientRect(HWND window, RECT* rect)

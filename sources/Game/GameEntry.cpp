@@ -11,6 +11,7 @@
 #include "platform/win32/shell.h"
 #include "platform/win32/termination.h"
 #include "platform/win32/user.h"
+#include "sources/Game/ResourceLayout.h"
 #include "sources/Game/Services/Profile.h"
 #include "sources/Game/Services/SizeManager.h"
 #include "sources/Game/TibboLumoApplication.h"
@@ -67,7 +68,7 @@ TibboLumoApplication::Parameters StartParameters(const std::string& commandLine)
     TibboLumoApplication::Parameters parameters;
     parameters.caption = kWindowTitle;
     parameters.commandLine = commandLine;
-    parameters.applicationName = "TibboLumo";
+    parameters.applicationName = kApplicationName;
     parameters.icon = nullptr; // the program has no icon resource here
     parameters.width = 512;
     parameters.height = 384;
@@ -150,11 +151,36 @@ void ReportFailure(const std::string& text, const std::string& caption, const st
     MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK);
 }
 
+int ReportEngineError(const vexo::Gluck& error, const std::string& commandLine)
+{
+    // Over a package that did not read, every resource is missing: the
+    // package is the file at fault, named first, then what it stopped.
+    std::string path, reason;
+    if (ResourceLayout::GetPackageFault(path, reason)) {
+        const vexo::GluckBadResource package("ResourceLayout::CreateRootProvider", reason,
+                                             vexo::filesystem::String(path));
+        ReportFailure(FailureText(package) + FailureText(error), "catch(const GluckBadResource &gluck)", commandLine,
+                      1);
+        return 1;
+    }
+    if (dynamic_cast<const vexo::GluckBadResource*>(&error)) {
+        ReportFailure(FailureText(error), "catch(const GluckBadResource &gluck)", commandLine, 1);
+        return 1;
+    }
+    ReportFailure(FailureText(error), "catch(const Gluck &gluck)", commandLine, 2);
+    return 2;
+}
+
 int RunGame(const std::string& commandLine)
 {
     if (HWND running = FindWindowA(kWindowClass, kWindowTitle)) {
         SetForegroundWindow(running);
         return 0;
+    }
+    if (GetSystemMetrics(SM_CMONITORS) == 0) {
+        std::fputs(kNoDisplayText, stderr);
+        std::fputc('\n', stderr);
+        return kNoDisplayExitCode;
     }
     try {
         EnvironmentImpl::SetInstance(new TibboLumoEnvironment());
@@ -170,12 +196,8 @@ int RunGame(const std::string& commandLine)
         for (const char* file : kLaunchedAfterExit)
             ShellExecuteA(nullptr, "open", vexo::filesystem::String(file).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
         application.reset();
-    } catch (const vexo::GluckBadResource& error) {
-        ReportFailure(FailureText(error), "catch(const GluckBadResource &gluck)", commandLine, 1);
-        return 1;
     } catch (const vexo::Gluck& error) {
-        ReportFailure(FailureText(error), "catch(const Gluck &gluck)", commandLine, 2);
-        return 2;
+        return ReportEngineError(error, commandLine);
     }
     return 0;
 }

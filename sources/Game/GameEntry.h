@@ -4,15 +4,17 @@
 // sized, its fullscreen choice from the profile, the main loop, the files
 // opened after it, and the error box.
 //
-// Exit codes: 0 after a normal run, a quit from outside (SIGTERM, the
-// close button) or when another instance runs (it is raised instead);
-// 1 after an engine resource error, 2 after any other engine error.
+// Exit codes: 0 after a normal run, a quit from outside (SIGTERM, SIGINT,
+// SIGHUP, the close button) or when another instance runs (it is raised
+// instead); 1 after an engine resource error, or at once, before anything is
+// made, when there is no display to show the window on (kNoDisplayText on
+// stderr); 2 after any other engine error.
 //
 // VEXO_QUIT_AFTER_FRAMES=N in the environment makes the game request its own
 // exit after N frames (scripted runs); such a run, like one with
 // VEXO_NO_DIALOGS, writes the error box to the standard error stream instead
-// of showing it. SIGINT and SIGTERM while the error box is up end the
-// process with the error's exit code.
+// of showing it. SIGINT, SIGTERM and SIGHUP while the error box is up end
+// the process with the error's exit code.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,8 +29,14 @@ namespace game_entry {
 // The class and title by which a running game's window is found.
 constexpr const char* kWindowClass = "vexo::WindowCreator.Win32";
 constexpr const char* kWindowTitle = "TibboLumo";
+// The application's folder under the user's data folder ("%local_appdata%"
+// then ends in it); the profile lies in its "tibbolumo" folder.
+constexpr const char* kApplicationName = "TibboLumo";
 // The command line of a launcher's check: no error box then.
 constexpr const char* kStarterCommandLine = "Starter";
+// The line a start without a display writes, and its exit code.
+constexpr const char* kNoDisplayText = "no display: set DISPLAY or start a desktop session";
+constexpr int kNoDisplayExitCode = 1;
 
 struct WindowSize {
     std::int32_t width = 0;
@@ -54,10 +62,17 @@ std::string FailureText(const vexo::Gluck& error);
 // is exactly "Starter", shows it in a box with the caption (no owner, OK
 // only); a scripted run (VEXO_NO_DIALOGS or VEXO_QUIT_AFTER_FRAMES set)
 // writes "CAPTION: TEXT" there instead of showing the box, since nobody
-// would answer it. While the box is up, SIGINT and SIGTERM end the process
-// with the exit code given, the one the failure ends the run with.
+// would answer it. While the box is up, SIGINT, SIGTERM and SIGHUP end the
+// process with the exit code given, the one the failure ends the run with.
 void ReportFailure(const std::string& text, const std::string& caption, const std::string& commandLine,
                    int exitCode);
+// Reports an engine error that ended the run (ReportFailure) and answers the
+// exit code: 1 with the caption "catch(const GluckBadResource &gluck)" for a
+// bad resource, 2 with "catch(const Gluck &gluck)" for any other. When the
+// data package did not read (ResourceLayout::GetPackageFault), its fault
+// comes first, as a bad resource of place
+// "ResourceLayout::CreateRootProvider" naming the package, then the error.
+int ReportEngineError(const vexo::Gluck& error, const std::string& commandLine);
 
 // After the application's Initialize: the window sized (ChooseWindowSize over
 // the game file's size and the desktop), then fullscreen when the profile

@@ -129,7 +129,40 @@ std::unique_ptr<vexo::resource::ResourceProvider> ResourceLayout::Build(
     return vexo::resource::AliasAdapter::Create(std::move(list));
 }
 
+namespace {
+
+struct PackageFault {
+    std::string path;
+    std::string reason; // empty: no fault
+};
+
+PackageFault& LastPackageFault()
+{
+    static PackageFault fault;
+    return fault;
+}
+
+} // namespace
+
 std::unique_ptr<vexo::resource::ResourceProvider> ResourceLayout::CreateRootProvider()
 {
-    return Build(vexo::resource::ProviderZip::Create(vexo::filesystem::String("%app_path%/data.pak")));
+    const vexo::filesystem::String path("%app_path%/data.pak");
+    std::unique_ptr<vexo::resource::ProviderZip> package = vexo::resource::ProviderZip::Create(path);
+    PackageFault& fault = LastPackageFault();
+    fault = {path.str(), ""};
+    if (!package->IsOpen() && !package->IsMissing())
+        fault.reason = "Not a readable ZIP: " + package->GetOpenError();
+    else if (package->IsOpen() && package->GetMemberCount() == 0)
+        fault.reason = "Not a readable ZIP: no file in it";
+    return Build(std::move(package));
+}
+
+bool ResourceLayout::GetPackageFault(std::string& path, std::string& reason)
+{
+    const PackageFault& fault = LastPackageFault();
+    if (fault.reason.empty())
+        return false;
+    path = fault.path;
+    reason = fault.reason;
+    return true;
 }

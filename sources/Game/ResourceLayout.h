@@ -21,6 +21,12 @@ public:
     // The package at "%app_path%/data.pak" (opened once) in the layout for the
     // current desktop and the installed environment's language.
     static std::unique_ptr<vexo::resource::ResourceProvider> CreateRootProvider();
+    // What was wrong with the package the last CreateRootProvider opened:
+    // false when it opened with members in it, or was not there at all.
+    // Otherwise its path (expanded) and the reason ("Not a readable ZIP: "
+    // and libzip's reason, or "Not a readable ZIP: no file in it"). A start
+    // that fails over such a package names it (game_entry::RunGame).
+    static bool GetPackageFault(std::string& path, std::string& reason);
     // The layout over the package, which the "common/" entry owns (null: plain
     // files only).
     static std::unique_ptr<vexo::resource::ResourceProvider> Build(

@@ -32,6 +32,7 @@
 #include <memory>
 
 #include "game/src/game_application.h"
+#include "sources/Game/Screens/MainMenuApplication.h"
 #include "vexo/resource/manager.h"
 #include "vexo/yacsi/signal.h"
 
@@ -48,7 +49,8 @@ namespace vexo::resource {
 class ResourceProvider;
 }
 
-class TibboLumoApplication : public game::GameApplication {
+// The main menu reaches it as its MainMenuApplication.
+class TibboLumoApplication : public game::GameApplication, public MainMenuApplication {
 public:
     // The game's own root provider: the resource layout over the data package.
     static std::unique_ptr<vexo::resource::ResourceProvider> CreateRootProvider();
@@ -68,15 +70,15 @@ public:
 
     // Between fullscreen and a centred window; the new state is stored in
     // the profile (saved with it later), signalled and answered.
-    bool ToggleFullscreen();
+    bool ToggleFullscreen() override;
     // Asks the main loop to end: the current frame finishes, the next update
     // answers false (that frame is still rendered), then only window messages
     // are handled until the window has closed.
-    void RequestExit();
+    void RequestExit() override;
     bool IsRunning() const { return m_running; }
 
     // Emitted by ToggleFullscreen with the new state.
-    yacsi::Signal<bool>& GetFullscreenChangedSignal() { return m_fullscreenChanged; }
+    yacsi::Signal<bool>& GetFullscreenChangedSignal() override { return m_fullscreenChanged; }
 
     // The keyboard handler: "Keyboard" events only; Alt pressed or released
     // sets or clears the process-wide Alt flag, each Enter pressed while it

@@ -100,17 +100,18 @@ TEST_F(LayoutTest, KerningOnlyInsideAToken)
     const int advanceT = Quillet::Layouter(font->impl(), Quillet::DefLayoutRules::instance()).spaceAdvance(L'T');
     const Quillet::WordMetrics to = word(L"To");
     ASSERT_EQ(to.glyphX.size(), 2u);
-    EXPECT_EQ(to.glyphX[0], 0);
-    EXPECT_LT(to.glyphX[1], advanceT) << "DejaVu Sans kerns T and o";
+    EXPECT_EQ(to.glyphX[0], word(L"T").glyphX[0]);
+    EXPECT_LT(to.glyphX[1] - to.glyphX[0], advanceT) << "DejaVu Sans kerns T and o";
     // Mono has no kerning: the advance stands.
     Quillet::Font mono(MakeFace("DejaVuSansMono.ttf"));
     mono.setSize(20.0f);
     Quillet::Layouter monoLayouter(mono.impl(), Quillet::DefLayoutRules::instance());
-    EXPECT_EQ(monoLayouter.measureWord(L"To", 2).glyphX[1], monoLayouter.spaceAdvance(L'T'));
+    const Quillet::WordMetrics monoTo = monoLayouter.measureWord(L"To", 2);
+    EXPECT_EQ(monoTo.glyphX[1] - monoTo.glyphX[0], monoLayouter.spaceAdvance(L'T'));
     // Apart, T and o are two tokens measured alone.
     const auto apart = lay(L"T o");
     ASSERT_EQ(apart->lineInfos[0].words.size(), 3u);
-    EXPECT_EQ(apart->lineInfos[0].words[2].glyphX, std::vector<int>{0});
+    EXPECT_EQ(apart->lineInfos[0].words[2].glyphX, word(L"o").glyphX);
     EXPECT_EQ(apart->lineInfos[0].words[1].width, space());
     EXPECT_EQ(apart->lineInfos[0].width,
               word(L"T").width + space() + word(L"o").width);
@@ -122,7 +123,7 @@ TEST_F(LayoutTest, WordMetricsAreInk)
     EXPECT_GT(g.descent, 0);  // g reaches below the baseline
     EXPECT_GT(g.ascent, 10);  // T reaches about 15 pixels up at 20 points
     EXPECT_EQ(g.height, g.ascent + g.descent);
-    EXPECT_EQ(g.left, 1);     // g's left bearing
+    EXPECT_EQ(g.left, 1);     // g's left bearing (T keeps no room after its ink)
     const Quillet::WordMetrics none = word(L"\r\n");
     EXPECT_EQ(none.width, 0);
     EXPECT_EQ(none.height, 0);
@@ -156,13 +157,14 @@ TEST_F(LayoutTest, WidthZeroAndOverWideTokens)
     // Centred on the widest line, not on the maximum width.
     const int widest = wide->lineInfos[1].width;
     EXPECT_GT(widest, word(L"a").width + space() + 2);
-    EXPECT_EQ(wide->lineInfos[0].words[0].glyphX[0], (widest - wide->lineInfos[0].width) / 2);
-    EXPECT_EQ(wide->lineInfos[1].words[0].glyphX[0], 0);
+    EXPECT_EQ(wide->lineInfos[0].words[0].glyphX[0] - word(L"a").glyphX[0], (widest - wide->lineInfos[0].width) / 2);
+    EXPECT_EQ(wide->lineInfos[1].words[0].glyphX, word(L"extraordinarily").glyphX);
 }
 
 TEST_F(LayoutTest, AlignmentShiftsGlyphsByTheFreeRoom)
 {
     const std::wstring text = L"iii\nWWWWWW\nl";
+    const int unaligned[] = {word(L"iii").glyphX[0], word(L"WWWWWW").glyphX[0], word(L"l").glyphX[0]};
     for (int align : {0, 1, 2, 7}) {
         const auto layout = lay(text, -1, align);
         ASSERT_EQ(layout->lines.size(), 3u);
@@ -170,13 +172,14 @@ TEST_F(LayoutTest, AlignmentShiftsGlyphsByTheFreeRoom)
         for (std::size_t l = 0; l < 3; ++l) {
             const int room = widest - layout->lineInfos[l].width;
             const int shift = align == Quillet::AlignCenter ? room / 2 : align == Quillet::AlignRight ? room : 0;
-            EXPECT_EQ(layout->lineInfos[l].words[0].glyphX[0], shift) << "align " << align << " line " << l;
+            EXPECT_EQ(layout->lineInfos[l].words[0].glyphX[0] - unaligned[l], shift)
+                << "align " << align << " line " << l;
         }
     }
     // Trailing spaces count in the line width and so move a right-aligned line.
     const auto trailing = lay(L"WW  \nWW", -1, Quillet::AlignRight);
     EXPECT_EQ(trailing->lineInfos[0].width, trailing->lineInfos[1].width + 2 * space());
-    EXPECT_EQ(trailing->lineInfos[1].words[0].glyphX[0], 2 * space());
+    EXPECT_EQ(trailing->lineInfos[1].words[0].glyphX[0] - word(L"WW").glyphX[0], 2 * space());
 }
 
 TEST_F(LayoutTest, SoftHyphens)

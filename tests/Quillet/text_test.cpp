@@ -1,6 +1,10 @@
 // Texts: metrics over the drawers, drawer lists and drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "Quillet/src/Drawer.h"
 #include "Quillet/src/Font.h"
 #include "Quillet/src/private/FontImpl.h"
@@ -165,6 +169,70 @@ TEST_F(TextTest, GlyphsAboveTheLineAreClipped)
     // A missing character draws the face's missing glyph.
     text.setText(L"\uE000");
     EXPECT_GT(text.metrics().width, 4);
+}
+
+// The columns from the first to the last one with ink, of the text drawn
+// into a canvas of its metrics.
+int TextInkWidth(Quillet::Text& text)
+{
+    const Canvas canvas = DrawText(text);
+    const int width = canvas.picture.width;
+    int first = width;
+    int last = -1;
+    for (int y = 0; y < canvas.picture.height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (canvas.picture.rgba[static_cast<std::size_t>(y * width + x) * 4 + 3] > 0) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return last - first + 1;
+}
+
+TEST_F(TextTest, WordsStandAtLeastASpaceApart)
+{
+    // The gap between two words is what "A B" draws beyond "A" and "B" drawn
+    // alone. The next word's left bearing may widen it (an "i" after "Try"),
+    // nothing narrows it below the space's advance: neither the previous
+    // word's left bearing ("L"), nor a next word whose ink starts left of its
+    // origin ("j").
+    struct Case {
+        float size;
+        const wchar_t* first;
+        const wchar_t* second;
+    } cases[] = {
+        {32.0f, L"Level", L"failed"}, {24.0f, L"Try", L"it"},  {24.0f, L"it", L"once"}, {24.0f, L"once", L"more!"},
+        {20.0f, L"a", L"jar"},        {20.0f, L"If", L"Wall"}, {13.0f, L"lil", L"lil"},
+    };
+    for (const Case& c : cases) {
+        font->setSize(c.size);
+        const int space = Quillet::Layouter(font->impl(), Quillet::DefLayoutRules::instance()).spaceAdvance(L' ');
+        Quillet::Text first(*font);
+        first.setText(c.first);
+        Quillet::Text second(*font);
+        second.setText(c.second);
+        Quillet::Text both(*font);
+        both.setText(std::wstring(c.first) + L" " + c.second);
+        const int gap = TextInkWidth(both) - TextInkWidth(first) - TextInkWidth(second);
+        EXPECT_GE(gap, space) << "\"" << both.text() << "\" at " << c.size;
+        // A bearing is a few pixels at these sizes, never a second space.
+        EXPECT_LT(gap, 2 * space) << "\"" << both.text() << "\" at " << c.size;
+    }
+
+    // The gaps of one line differ only by the next words' bearings.
+    font->setSize(24.0f);
+    std::vector<int> gaps;
+    const wchar_t* words[] = {L"Try", L"it", L"once", L"more!"};
+    for (std::size_t k = 0; k + 1 < std::size(words); ++k) {
+        Quillet::Text first(*font);
+        first.setText(words[k]);
+        Quillet::Text second(*font);
+        second.setText(words[k + 1]);
+        Quillet::Text both(*font);
+        both.setText(std::wstring(words[k]) + L" " + words[k + 1]);
+        gaps.push_back(TextInkWidth(both) - TextInkWidth(first) - TextInkWidth(second));
+    }
+    EXPECT_LE(*std::max_element(gaps.begin(), gaps.end()) - *std::min_element(gaps.begin(), gaps.end()), 2)
+        << "gaps " << gaps[0] << ", " << gaps[1] << ", " << gaps[2];
 }
 
 TEST_F(TextTest, UnsupportedBitmapFormat)

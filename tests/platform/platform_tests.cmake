@@ -10,3 +10,9 @@ add_dependencies(platform_tests window_owner)
 add_test(NAME platform_tests.dialogs_on_the_offscreen_driver COMMAND platform_tests --gtest_filter=Dialogs.*)
 set_tests_properties(platform_tests.dialogs_on_the_offscreen_driver PROPERTIES
                      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=" TIMEOUT 300)
+# A device outliving its window, on the offscreen driver too (whose OpenGL
+# library goes with its last window).
+add_test(NAME platform_tests.device_outlives_its_window_on_the_offscreen_driver
+         COMMAND platform_tests --gtest_filter=D3d9Device.OutlivesItsWindowUntilItsLastObjectGoes)
+set_tests_properties(platform_tests.device_outlives_its_window_on_the_offscreen_driver PROPERTIES
+                     ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=" TIMEOUT 300)

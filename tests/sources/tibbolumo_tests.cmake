@@ -18,12 +18,36 @@ set_tests_properties(tibbolumo.install PROPERTIES TIMEOUT 180)
 # The game as a process (tests/sources/Game/game_process_check.sh): one CTest
 # check per case, each in its own scratch folder.
 foreach(_case fullscreen_round second_start after_crash bad_game_file missing_sizes damaged_packages
-              silent_losses launches)
+              named_faults silent_losses launches no_display offscreen_ends signals no_home)
   add_test(NAME tibbolumo.process.${_case}
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/Game/game_process_check.sh ${_case}
                    $<TARGET_FILE:tibbolumo> ${CMAKE_CURRENT_BINARY_DIR}/game_process/${_case}
                    $<TARGET_FILE:tibbolumo_tests>)
   # The checks count only windows of their own case's processes, so they run
   # beside other tests that open "TibboLumo" windows.
-  set_tests_properties(tibbolumo.process.${_case} PROPERTIES TIMEOUT 240)
+  set_tests_properties(tibbolumo.process.${_case} PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
 endforeach()
+# The game's folders use one another in one direction, from the bottom up
+# (docs/game.md, "The folders and their order"; peers joined by ","):
+# layers.game_folders fails on an include that runs up or sideways.
+set(_game_folders "Web;Game/Services;Game/Level;Game/Hud,Game/Tutorials;Game/Windows;Game/Screens;Game")
+add_test(NAME layers.game_folders
+         COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} "-DORDER=${_game_folders}"
+                 -P ${CMAKE_CURRENT_LIST_DIR}/Game/game_folders_check.cmake)
+# The same check over a tree with faults planted in it: an include that runs
+# up (Level to Hud), a circle between peers (Hud and Tutorials include each
+# other) and a folder with no place; each must be named.
+set(_planted ${CMAKE_CURRENT_BINARY_DIR}/game_folders_planted)
+file(REMOVE_RECURSE ${_planted})
+file(WRITE ${_planted}/sources/Game/Level/Planted.cpp "#include \"sources/Game/Level/Level.h\"\n#include \"sources/Game/Hud/Planted.h\"\n")
+file(WRITE ${_planted}/sources/Game/Level/Level.h "#pragma once\n")
+file(WRITE ${_planted}/sources/Game/Hud/Planted.h "#pragma once\n#include \"sources/Game/Level/Level.h\"\n")
+file(WRITE ${_planted}/sources/Game/Hud/Planted.cpp "#include \"sources/Game/Tutorials/Planted.h\"\n")
+file(WRITE ${_planted}/sources/Game/Tutorials/Planted.h "#pragma once\n")
+file(WRITE ${_planted}/sources/Game/Tutorials/Planted.cpp "#include \"sources/Game/Hud/Planted.h\"\n")
+file(WRITE ${_planted}/sources/Game/Unplaced/Planted.cpp "#include \"sources/Game/Level/Level.h\"\n")
+add_test(NAME layers.game_folders_planted_faults
+         COMMAND ${CMAKE_COMMAND} -DROOT=${_planted} "-DORDER=${_game_folders}"
+                 -P ${CMAKE_CURRENT_LIST_DIR}/Game/game_folders_check.cmake)
+set_tests_properties(layers.game_folders_planted_faults PROPERTIES PASS_REGULAR_EXPRESSION
+  "sources/Game/Hud/Planted.cpp includes sources/Game/Tutorials/Planted.h: Game/Hud may not use Game/Tutorials\nsources/Game/Level/Planted.cpp includes sources/Game/Hud/Planted.h: Game/Level may not use Game/Hud\nsources/Game/Tutorials/Planted.cpp includes sources/Game/Hud/Planted.h: Game/Tutorials may not use Game/Hud\nsources/Game/Unplaced/Planted.cpp: its folder has no place in the order.*4 faults break the folders' order")

@@ -1,10 +1,12 @@
 #pragma once
 // A stand-in for the game screen's site, for tests and tools that run a
-// level without a screen: the layer roots "GameField", "Default",
-// "Background" and "Tutorial" (empty, or read from scene files) and the
-// parallel cameras "Default" and "GameFieldCamera", each the design camera
-// centred on the design camera's rectangle, and the game screen's controls
-// the level's display needs (the button "MonsterButton"). LoadGameScreen
+// level without a screen. Like the game screen it installs the game's
+// heads-up display and tutorials as what levels make (GUIController::
+// Install, TutorialLoader::Install). It holds the layer roots "GameField",
+// "Default", "Background" and "Tutorial" (empty, or read from scene files)
+// and the parallel cameras "Default" and "GameFieldCamera", each the design
+// camera centred on the design camera's rectangle, and the game screen's
+// controls the level's display needs (the button "MonsterButton"). LoadGameScreen
 // reads the game screen's layer scenes (data/screens/game_*.scene) from the
 // resources. It records input switches; it has no properties, windows or
 // framework root. PlaceLevel and StartLevel put a level on it as the game
@@ -18,10 +20,12 @@
 #include "game/src/controls/button.h"
 #include "game/src/controls/control_collection.h"
 #include "game/src/screen_backend.h"
+#include "sources/Game/Hud/GUIController.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Level/LevelScreen.h"
 #include "sources/Game/Level/LevelServices.h"
+#include "sources/Game/Tutorials/Tutorial.h"
 #include "vexo/atom.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
@@ -37,6 +41,8 @@ public:
     // Empty layers and cameras of the given design camera size.
     LevelSite(float cameraWidth, float cameraHeight) : m_width(cameraWidth), m_height(cameraHeight)
     {
+        GUIController::Install();
+        TutorialLoader::Install();
         for (const char* name : {"GameField", "Default", "Background", "Tutorial"})
             m_layers[name] = MakeRoot(name);
         monsterButton = std::make_shared<game::controls::Button>(vexo::Atom("MonsterButton"), nullptr);

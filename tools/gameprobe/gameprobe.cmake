@@ -50,6 +50,22 @@ vexo_gameprobe_test(loss 0
   "^0 activate GameScreen\n[0-9]+ level 7 start\n[0-9]+ finished lost 0 0 [0-9]+[.][0-9]\n[0-9]+ window LooseWindow open\n[0-9]+ exit Menu\n[0-9]+ window LooseWindow close\n[0-9]+ deleted GameScreen\n[0-9]+ activate LevelSelectScreen\n"
   "^$" "loss.ppm=loss.ppm"
   --level 7 --level-file ${PROJECT_SOURCE_DIR}/tests/data/levels/idle_loss.xml "wait:window LooseWindow open" settle frames:60 shot:loss.ppm press:BackButton "wait:exit Menu" "wait:activate LevelSelectScreen")
+# The back key as the window receives it (key:Esc, through the platform's
+# input hooks) after the loss window's "Again": level 2 is lost at once (the
+# test level idle_loss.xml in its place, with level 2's tutorial); "Again"
+# restarts it; while the tutorial's first hint holds the field, Esc opens the
+# pause window, Esc closes it and Esc opens it again; its "Menu" leads to the
+# level selection, where Esc goes back to the main menu.
+vexo_gameprobe_test(escape_after_again 0
+  "[0-9]+ level 2 start\n[0-9]+ finished lost [^\n]*\n[0-9]+ window LooseWindow open\n[0-9]+ exit Restart\n.*[0-9]+ level 2 start\n[0-9]+ window PauseWindow open\n[0-9]+ window PauseWindow close\n[0-9]+ window PauseWindow open\n[0-9]+ exit Menu\n.*[0-9]+ activate LevelSelectScreen\n[0-9]+ exit Menu\n.*[0-9]+ activate MainMenuScreen\n"
+  "^$" ""
+  --level 2 --level-file ${PROJECT_SOURCE_DIR}/tests/data/levels/idle_loss.xml "wait:window LooseWindow open" settle
+  frames:60 press:RestartButton "wait:level 2 start" frames:30 key:Esc "wait:window PauseWindow open" settle frames:30
+  key:Esc "wait:window PauseWindow close" frames:30 key:Esc "wait:window PauseWindow open" settle frames:30 press:Exit
+  "wait:activate LevelSelectScreen" settle frames:60 key:Esc "wait:activate MainMenuScreen")
+# A key step names a key of the engine's key table.
+vexo_gameprobe_test(bad_key 2 "" "^gameprobe: bad step key:\nusage: gameprobe " "" key:)
+vexo_gameprobe_test(no_key 1 "" "^gameprobe: no key Escape\n$" "" wait:level key:Escape)
 # Usage errors: status 2.
 vexo_gameprobe_test(usage 2 "" "^gameprobe: unknown step nothing\nusage: gameprobe " "" nothing)
 vexo_gameprobe_test(bad_tap 2 "" "^gameprobe: bad step tap:1\nusage: gameprobe " "" tap:1)
@@ -70,6 +86,15 @@ vexo_gameprobe_test(menus 0
   press:BackButton "wait:window QRCodeWindow close" press:ButtonLeft settle frames:60 "press:LevelButton#1" "wait:level 1 start"
   frames:60 back "wait:window PauseWindow open" settle frames:60 press:Exit "wait:activate LevelSelectScreen"
   settle frames:60 back "wait:activate MainMenuScreen")
+# The zoom from level 1's button into the level, at about 0, 0.25 and 0.5 s
+# (frames of exactly 1/60 s after the click): the world grows around the
+# button while the level's sky, growing with it, is still unseen; no sky
+# rectangle stands behind the button's number. The zoom ends in the game.
+vexo_gameprobe_test(level_zoom 0
+  "^0 activate LevelSelectScreen\n[0-9]+ exit Game\n[0-9]+ deleted LevelSelectScreen\n[0-9]+ activate GameScreen\n"
+  "^$" "zoom0.ppm=zoom0.ppm;zoom25.ppm=zoom25.ppm;zoom50.ppm=zoom50.ppm"
+  --start LevelSelect settle frames:60 "press:LevelButton#1" shot:zoom0.ppm frames:14 shot:zoom25.ppm frames:14
+  shot:zoom50.ppm "wait:exit Game" "wait:activate GameScreen")
 # press:NODE#K: the K-th node of the name; past the last one the step fails.
 vexo_gameprobe_test(press_nth 1 "" "^gameprobe: no node LevelButton on screen\n$" ""
   --start LevelSelect settle "press:LevelButton#99")
@@ -129,6 +154,34 @@ foreach(_level RANGE 1 7)
   vexo_gameprobe_field_test(${_level} 1024 768)
   vexo_gameprobe_field_test(${_level} 1280 1024)
 endforeach()
+
+# gameprobe.hint_arrows.LEVEL.WxH: the level's tutorial played at that client
+# size: a "state" once its first hint has shown, then ten rounds of a random
+# tap (seed 1) and two "state"s; gameprobe_hintcheck fails when an arrow's
+# tip lies more than a candy radius off the objects its hint highlights, when
+# an arrow belongs to a hint that highlights nothing, or when fewer than
+# MIN_HINTS states show a hint with its arrow. The levels with tutorials.
+add_executable(gameprobe_hintcheck ${CMAKE_CURRENT_LIST_DIR}/gameprobe_hintcheck.cpp)
+function(vexo_gameprobe_hint_test level width height min_hints)
+  set(_steps wait:level frames:90 state)
+  foreach(_round RANGE 1 10)
+    list(APPEND _steps taps:1 frames:2 state frames:30 state)
+  endforeach()
+  set(_name gameprobe.hint_arrows.${level}.${width}x${height})
+  add_test(NAME ${_name}
+           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe>
+                   "-DARGS=--level;${level};--size;${width}x${height};${_steps}"
+                   -DCHECK=$<TARGET_FILE:gameprobe_hintcheck> -DWIDTH=${width} -DHEIGHT=${height}
+                   -DCHECK_ARGS=${min_hints}
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/hint_arrows_${level}_${width}x${height}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/gameprobe_field_check.cmake)
+  set_tests_properties(${_name} PROPERTIES TIMEOUT 300)
+endfunction()
+foreach(_size "1024;768" "1280;1024")
+  vexo_gameprobe_hint_test(1 ${_size} 8)
+  vexo_gameprobe_hint_test(2 ${_size} 6)
+endforeach()
+
 # The start caption shows when the level starts and is gone five seconds
 # later (the texts after the state hold no "StartLabel").
 vexo_gameprobe_test(start_caption 0

@@ -26,9 +26,14 @@
 //                             play earned (0 for a loss) and the level's
 //                             time in seconds with one decimal
 //   F text NODE TEXT          a visible text node (the "texts" step)
-//   F field|ground|shape|link|collected ...
+//   F field|ground|shape|link|highlight|hint|collected ...
 //                             the running level as drawn (the "state"
-//                             step, gameprobe_state.h)
+//                             step, gameprobe_state.h); among them
+//   F hint X Y TX TY          the shown tutorial hint's bubble when its
+//                             arrow is drawn: the bubble's centre (X, Y)
+//                             and the arrow's tip (TX, TY), client pixels,
+//                             after "F highlight X Y W H", the rectangle of
+//                             the objects the hint highlights
 // With --clock every line ends with " @MS", the wall milliseconds since the
 // probe started.
 //
@@ -58,6 +63,7 @@
 #include "gameprobe_steps.h"
 #include "platform/win32/user.h"
 #include "platform/win32/user_test_hooks.h"
+#include "sources/Game/GameEntry.h"
 #include "sources/Game/Windows/FinishWindow.h"
 #include "sources/Game/Screens/GameScreen.h"
 #include "sources/Game/Services/HotkeyManager.h"
@@ -72,6 +78,7 @@
 #include "vexo/converter.h"
 #include "vexo/environment.h"
 #include "vexo/gluck.h"
+#include "vexo/input/hard/windows/devices.h"
 #include "vexo/lib3d/material/precache.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/root.h"
@@ -450,14 +457,26 @@ private:
     std::string m_message;
 };
 
+// The virtual-key code of a key name of the engine's key table ("Key#0"
+// names no key a person can press).
+int KeyCode(const std::string& name)
+{
+    auto* keyboard = vexo::input::hard::windows::Keyboard::Get();
+    const unsigned code = keyboard && keyboard->HasKey(name) ? keyboard->GetKeyCode(name) : 0;
+    if (code == 0)
+        throw StepFailure("no key " + name);
+    return static_cast<int>(code);
+}
+
 int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::string& startEntry)
 {
     test_support::UseInjectedInputOnly();
     EnvironmentImpl::SetInstance(new TibboLumoEnvironment());
     TibboLumoApplication::SetStepHook(&OnStartupStep);
     SetExitObserver(&OnExit);
-    ProbeApp app("gameprobe", "tibbolumo", gameprobe::clientWidth, gameprobe::clientHeight, &ProbeResources,
-                 startEntry);
+    // The game's own data folder, so that the profile lies where the game keeps it.
+    ProbeApp app("gameprobe", game_entry::kApplicationName, gameprobe::clientWidth, gameprobe::clientHeight,
+                 &ProbeResources, startEntry);
     if (!g_levelFile.empty()) {
         g_levelResource = LevelResourceName(g_levelFileNumber);
         if (g_levelResource.empty())
@@ -477,6 +496,7 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
     int stepFrames = 0;     // frames the current step has run
     auto stepStarted = std::chrono::steady_clock::now();
     bool pressed = false;   // a touch is held, released at the next frame
+    int heldKey = 0;        // a key is held (its code), released at the next frame
     bool acted = false;     // the current step did its one-time act
     bool released = false;  // its touch was released
     bool running = true;
@@ -490,6 +510,11 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
         if (pressed) {
             hooks::InjectMouseButton(app.Handle(), 0, false);
             pressed = false;
+            released = true;
+        }
+        if (heldKey != 0) {
+            hooks::InjectKey(app.Handle(), heldKey, false);
+            heldKey = 0;
             released = true;
         }
         bool done = false;
@@ -507,6 +532,10 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
                 acted = true;
             } else if (!acted && step.kind == "back") {
                 HotkeyManager::Instance().EmitBack();
+                acted = true;
+            } else if (!acted && step.kind == "key") {
+                heldKey = KeyCode(step.argument);
+                hooks::InjectKey(app.Handle(), heldKey, true);
                 acted = true;
             } else if (!acted && step.kind == "exit") {
                 // Raised on the switcher as the current screen raises its
@@ -599,7 +628,7 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
                 done = done || g_lines[i].compare(0, step.argument.size(), step.argument) == 0;
         } else if (step.kind == "frames") {
             done = stepFrames >= step.count;
-        } else if (step.kind == "tap" || step.kind == "press") {
+        } else if (step.kind == "tap" || step.kind == "press" || step.kind == "key") {
             done = released;
         } else if (step.kind == "back" || step.kind == "exit" || step.kind == "texts" || step.kind == "state") {
             done = acted;
@@ -648,7 +677,11 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: gameprobe [--seed N] [--level N] [--level-file PATH] [--start ENTRY] [--size WxH] "
-                 "[--realtime] [--clock] STEP...\n");
+                 "[--realtime] [--clock] STEP...\n"
+                 "  steps: wait:TEXT frames:K tap:X,Y press:NODE[#K][@FX,FY] settle play[:greedy|:random] back\n"
+                 "         key:NAME exit:NAME shot:FILE texts state taps:K\n"
+                 "  state prints, among its lines, \"F hint X Y TX TY\": the shown hint's bubble centre and\n"
+                 "  arrow tip in client pixels, after \"F highlight X Y W H\", what the hint highlights\n");
     return 2;
 }
 

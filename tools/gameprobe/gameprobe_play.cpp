@@ -126,7 +126,7 @@ Player::Result Player::Frame(game::BaseScreen* screen, int& x, int& y)
             monster = monster || dynamic_cast<Monster*>(member) != nullptr;
         }
         const vexo::math::Vector2<float> point = DisplayPoint(*level, *shape);
-        Tutorial* tutorial = level->GetTutorial();
+        Tutorial* tutorial = TutorialOf(*level);
         if (group.size() >= minimum && !(tutorial && tutorial->BlocksTap(point)) && !(m_mode == Greedy && InHudBand(*game, point)))
             candidates.push_back({shape, group.size(), monster, point});
     }
@@ -151,7 +151,7 @@ Player::Result Player::RandomTap(GameScreen& game, Level& level, int& x, int& y)
     if (!camera)
         return Wait;
     std::vector<std::pair<int, int>> points;
-    Tutorial* tutorial = level.GetTutorial();
+    Tutorial* tutorial = TutorialOf(level);
     for (const auto& owned : level.GetShapes()) {
         Shape* shape = owned.get();
         // What a tap takes: candies, monsters and power-ups.

@@ -1,6 +1,7 @@
 // The gameprobe tool's state dump and random taps.
 #include "gameprobe_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -22,7 +23,10 @@
 #include "sources/Game/Level/Shape.h"
 #include "sources/Game/Services/SizeManager.h"
 #include "sources/Game/Tutorials/Tutorial.h"
+#include "sources/Game/Tutorials/TutorialCircle.h"
+#include "sources/Game/Tutorials/TutorialHint.h"
 #include "sources/Game/Tutorials/TutorialLinkNode.h"
+#include "sources/Game/Tutorials/TutorialNode.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/root.h"
@@ -215,6 +219,44 @@ void CollectLinkNodes(Node& node, std::vector<LinkNode*>& found)
         CollectLinkNodes(*child, found);
 }
 
+// A rectangle of the layer (y up) in client pixels: its top-left corner and
+// its size.
+vexo::math::Rect<float> RectToClient(Camera& camera, const vexo::math::Rect<float>& rect)
+{
+    const Vector2 a = ToClient(camera, {rect.x, rect.y + rect.height});
+    const Vector2 b = ToClient(camera, {rect.x + rect.width, rect.y});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+}
+
+// The shown hint's highlighted objects and its bubble's arrow, when it has
+// them: "highlight X Y W H", then "hint X Y TX TY".
+void PrintHint(game::BaseScreen* screen, Level& level, const PrintLine& print)
+{
+    Tutorial* tutorial = TutorialOf(level);
+    TutorialHint* hint = tutorial ? tutorial->GetShownHint() : nullptr;
+    Node* scene = hint ? hint->GetScene() : nullptr;
+    if (!scene || !scene->is_visible())
+        return;
+    auto* circle = dynamic_cast<TutorialCircle*>(scene->find_child(vexo::Atom("Highlight"), true));
+    vexo::math::Rect<float> object;
+    Camera* camera = CameraFor(screen, *scene);
+    if (circle && camera && circle->GetObjectRect(object)) {
+        if (Node* parent = circle->get_parent())
+            object = vexo::math::TransformRect2D(object, parent->get_world_transform());
+        const vexo::math::Rect<float> client = RectToClient(*camera, object);
+        print("highlight " + Number(client.x) + " " + Number(client.y) + " " + Number(client.width) + " " +
+              Number(client.height));
+    }
+    TutorialNode* frame = tutorial->GetFrame();
+    vexo::lib3d::node::Sprite* arrow = frame ? frame->GetPiece("Arrow") : nullptr;
+    if (!arrow || !camera || !arrow->is_visible())
+        return;
+    const vexo::math::Rect<float> bubble = frame->get_global_bounds();
+    const Vector2 centre = ToClient(*camera, {bubble.x + bubble.width / 2, bubble.y + bubble.height / 2});
+    const Vector2 tip = ToClient(*camera, arrow->get_global_position());
+    print("hint " + Number(centre.x) + " " + Number(centre.y) + " " + Number(tip.x) + " " + Number(tip.y));
+}
+
 } // namespace
 
 void TrackMonsters(game::BaseScreen* screen)
@@ -320,7 +362,9 @@ void PrintState(game::BaseScreen* screen, const PrintLine& print)
         print("link " + IdText(a) + " " + IdText(b) + " " + Number(endA.x) + " " + Number(endA.y) + " " +
               Number(endB.x) + " " + Number(endB.y));
     }
-    const int collected = level->GetHud() ? level->GetHud()->GetMonstersBar().GetCollectedCount() : 0;
+    PrintHint(screen, *level, print);
+    GUIController* hud = HudOf(*level);
+    const int collected = hud ? hud->GetMonstersBar().GetCollectedCount() : 0;
     print("collected " + std::to_string(collected));
 }
 

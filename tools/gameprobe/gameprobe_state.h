@@ -25,6 +25,13 @@
 //                                 alive; both "-" for the sprite a broken
 //                                 link left to its dying animation), the end
 //                                 at A, then the end at B
+//   highlight X Y W H             the shown tutorial hint's highlighted
+//                                 objects (the rectangle its circle
+//                                 "Highlight" follows: top-left corner
+//                                 and size), once the circle has found them
+//   hint X Y TX TY                the shown tutorial hint's bubble, when
+//                                 its arrow is drawn: the bubble's centre
+//                                 and the arrow's tip
 //   collected N                   monsters collected so far
 // "taps:K" taps K live candies picked by the probe's own generator (seeded
 // by --seed, apart from the game's), one every 20 frames, while the level

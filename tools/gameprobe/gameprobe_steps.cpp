@@ -95,6 +95,11 @@ bool ParsePlay(Step& step)
     return step.argument == "greedy" || step.argument == "random";
 }
 
+bool ParseKey(Step& step)
+{
+    return !step.argument.empty();
+}
+
 bool ParseExit(Step& step)
 {
     return !step.argument.empty();
@@ -117,7 +122,7 @@ const std::map<std::string, bool (*)(Step&)>& Parsers()
     static const std::map<std::string, bool (*)(Step&)> parsers = {
         {"wait", &ParseWait},   {"frames", &ParseFrames}, {"tap", &ParseTap},   {"press", &ParsePress},
         {"settle", &ParseNone}, {"play", &ParsePlay},     {"back", &ParseNone}, {"shot", &ParseShot},
-        {"exit", &ParseExit},   {"texts", &ParseNone},
+        {"exit", &ParseExit},   {"texts", &ParseNone},  {"key", &ParseKey},
         // The level as the player sees it (gameprobe_state.h).
         {"state", &ParseNone},  {"taps", &ParseTaps},
     };

@@ -25,6 +25,11 @@
 //                     each play step ends when the level's end sequence has
 //                     run and its "finished" line is printed
 //   back              the back signal
+//   key:NAME          the key of that name (the engine's key table: "Esc",
+//                     "Enter", "Space", "A", "F1", ...) pressed in the
+//                     window as a person presses it (through the platform's
+//                     input hooks, the path of a real key press), released
+//                     a frame later
 //   exit:NAME         the exit NAME raised on the screen switcher, as the
 //                     current screen would raise it
 //   shot:FILE         the next presented frame as a binary PPM

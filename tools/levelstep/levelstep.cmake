@@ -70,6 +70,60 @@ vexo_levelstep_test(no_weight 1 "" "^levelstep: LevelLoader::ReadCannons: Weight
   ${_level_data}/no_weight.xml 1)
 vexo_levelstep_test(missing 1 "" "^levelstep: Cannot open .*none.xml\n$" FALSE ${_level_data}/none.xml 1)
 vexo_levelstep_test(usage 2 "" "^usage: levelstep " FALSE ${_levels}/level1.xml many)
+# A level without cannons cannot hold the idle timer back however many shapes
+# it asks for: no move left, lost 3.5 s after the attachment.
+vexo_levelstep_test(no_cannon 0 "\n211 sound LevelLost\n211 lose 2\n33[0-9] finished 0 0 0\n" "^$" FALSE
+  ${_level_data}/no_cannon.xml 400)
+# Hostile level files, made from tests/data/levels/hostile.xml.in: refused
+# with the reason, the item and the value. SHAPES: the Shapes layer's items
+# (two candies and the asset given, or COUNT candies); PROPERTIES: the
+# level's properties.
+function(vexo_levelstep_hostile name shapes properties error)
+  set(SHAPES "${shapes}")
+  set(PROPERTIES "${properties}")
+  configure_file(${_level_data}/hostile.xml.in ${CMAKE_CURRENT_BINARY_DIR}/levelstep_hostile/${name}.xml @ONLY)
+  vexo_levelstep_test(hostile_${name} 1 "" "${error}" FALSE
+    ${CMAKE_CURRENT_BINARY_DIR}/levelstep_hostile/${name}.xml 120)
+endfunction()
+function(_vexo_candy out name x asset)
+  set(${out} "<Item Name=\"${name}\"><Position><X>${x}</X><Y>650</Y></Position><asset_name>${asset}</asset_name><CustomProperties/></Item>" PARENT_SCOPE)
+endfunction()
+_vexo_candy(_a a 300 level/items/candy/Normal/0)
+_vexo_candy(_b b 600 level/items/candy/Normal/1)
+foreach(_case "normal_99|level/items/candy/Normal/99|Unknown colour 99 of item \"bad\": \"level/items/candy/Normal/99\""
+              "starred_99|level/items/candy/Starred/99|Unknown colour 99 of item \"bad\": \"level/items/candy/Starred/99\""
+              "lightning_77|level/items/candy/LightningPowerup/77|Unknown colour 77 of item \"bad\": \"level/items/candy/LightningPowerup/77\""
+              "normal_minus_1|level/items/candy/Normal/-1|Bad asset_name of item \"bad\": \"level/items/candy/Normal/-1\"")
+  string(REPLACE "|" ";" _fields "${_case}")
+  list(GET _fields 0 _name)
+  list(GET _fields 1 _asset)
+  list(GET _fields 2 _reason)
+  _vexo_candy(_bad bad 450 ${_asset})
+  vexo_levelstep_hostile(${_name} "${_a}${_b}${_bad}" "" "^levelstep: LevelLoader::ReadShapes: ${_reason}\n$")
+endforeach()
+foreach(_case "int_junk|maxShapeCount|1e9|Bad number"
+              "int_overflow|maxShapeCount|99999999999|Number out of range"
+              "goal_negative|starCountGoal|-3|Negative number"
+              "score_junk|starScore|12abc|Bad number"
+              "time_junk|starTime|6s|Bad number")
+  string(REPLACE "|" ";" _fields "${_case}")
+  list(GET _fields 0 _name)
+  list(GET _fields 1 _property)
+  list(GET _fields 2 _value)
+  list(GET _fields 3 _reason)
+  vexo_levelstep_hostile(${_name} "${_a}${_b}" "<Property Name=\"${_property}\"><string>${_value}</string></Property>"
+    "^levelstep: ValueReader::ReadNumber: ${_reason} in ${_property}: \"${_value}\"\n$")
+endforeach()
+# More shapes than a level may place: refused before any is made (800 of
+# them took 44 s of work for 120 frames; 2,000 over 400 MB).
+set(_many "")
+foreach(_i RANGE 1 401)
+  math(EXPR _x "12 + (${_i} % 40) * 23")
+  _vexo_candy(_c c${_i} ${_x} level/items/candy/Normal/2)
+  string(APPEND _many "${_c}\n")
+endforeach()
+vexo_levelstep_hostile(too_many_shapes "${_many}" ""
+  "^levelstep: LevelLoader::ReadShapes: Too many shapes: 401 \\(at most 400\\)\n$")
 vexo_levelstep_test(bad_pak 1 "" "^levelstep: " FALSE --pak ${_level_data}/no_layers.xml ${_levels}/level1.xml 1)
 # Taps on a field without gravity: a birth, a combo of two, a lightning strike
 # whose bolts land one after another, and a grant once the score passes 2500.

@@ -52,7 +52,7 @@
 #include "sources/Game/Hud/GUIController.h"
 #include "sources/Game/Level/GameField.h"
 #include "sources/Game/Level/Level.h"
-#include "sources/Game/Hud/LevelDecorations.h"
+#include "sources/Game/Level/LevelDecorations.h"
 #include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Services/LevelProfile.h"
 #include "sources/Game/Level/LevelScreen.h"
@@ -229,7 +229,7 @@ std::string LabelText(const vexo::lib3d::node::Text* label)
 
 void PrintDisplay(Level& level)
 {
-    GUIController* hud = level.GetHud();
+    GUIController* hud = HudOf(level);
     if (!hud)
         return;
     MonstersBar& bar = hud->GetMonstersBar();

@@ -36,7 +36,12 @@ int Draw(const std::string& scene, const std::string& output)
     try {
         root = painter.read(name);
     } catch (const vexo::GluckBadResource& error) {
-        std::fprintf(stderr, "%s: %s\n", error.description.c_str(), scene.c_str());
+        // A scene that does not read is reported by the scene asked for; any
+        // other bad file (a font's face, say) by the engine's place and text.
+        if (error.description == "error parsing resource")
+            std::fprintf(stderr, "%s: %s\n", error.description.c_str(), scene.c_str());
+        else
+            std::fprintf(stderr, "%s: %s\n", error.place.c_str(), error.description.c_str());
         return 1;
     } catch (const vexo::Gluck& error) {
         std::fprintf(stderr, "%s: %s\n", error.place.c_str(), error.description.c_str());

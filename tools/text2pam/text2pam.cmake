@@ -19,12 +19,12 @@ function(vexo_text2pam_test name printed expected status error)
 endfunction()
 set(_fonts ${PROJECT_SOURCE_DIR}/content/fonts)
 set(_out ${CMAKE_CURRENT_BINARY_DIR}/text2pam)
-vexo_text2pam_test(plain "142 22 17 5 1" text2pam_plain.pam 0 ""
+vexo_text2pam_test(plain "146 22 17 5 1" text2pam_plain.pam 0 ""
                    ${_fonts}/DejaVuSans.ttf 24 "Hello, Wörld" ${_out}_plain.pam)
-vexo_text2pam_test(outline "107 73 15 4 4" text2pam_outline.pam 0 ""
+vexo_text2pam_test(outline "106 73 15 4 4" text2pam_outline.pam 0 ""
                    --max-width 110 --align center --outline 1.5 ${_fonts}/DejaVuSans.ttf 18
                    "Outlined words wrap to the widest line" ${_out}_outline.pam)
-vexo_text2pam_test(shadow "80 34 11 7 2" text2pam_shadow.pam 0 ""
+vexo_text2pam_test(shadow "82 34 11 7 2" text2pam_shadow.pam 0 ""
                    --rules japanese --max-width 70 --align right --shadow 2 3 ${_fonts}/DejaVuSansMono.ttf 16
                    "日本語の文、(test)!" ${_out}_shadow.pam)
 vexo_text2pam_test(not_a_font "" "" 1

@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "sources/Game/Level/ActionRecord.h"
+#include "sources/Game/Services/ActionRecord.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Services/LevelProfile.h"

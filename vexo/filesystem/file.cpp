@@ -134,13 +134,29 @@ bool WriteReplacing(const String& path, std::string* reason, const Writer& write
         DeleteFileA(temporary.c_str());
         return false;
     };
+    // A read-only file is the user's word that it stays as it is.
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        if (reason)
+            *reason = "the file is read-only";
+        return false;
+    }
     CreateParentFolders(path);
     // A stale temporary (a save killed before its rename) goes first: the
-    // new bytes never follow a link left in its place.
+    // new bytes never follow a link left in its place. It is made anew,
+    // private to its owner, as the file stays when it is new; an existing
+    // file passes its own permissions on when it is replaced.
     DeleteFileA(temporary.c_str());
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
+    const int descriptor = _open(temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (descriptor < 0)
         return fail("cannot create the temporary file", errno);
+    std::FILE* file = _fdopen(descriptor, "wb");
+    if (!file) {
+        const int error = errno;
+        _close(descriptor);
+        return fail("cannot create the temporary file", error);
+    }
     std::string step;
     const bool written = write(file, step);
     int error = errno;
@@ -159,7 +175,15 @@ bool WriteReplacing(const String& path, std::string* reason, const Writer& write
         return fail(step, error);
     if (!committed)
         return fail("cannot flush the temporary file to disk", error);
-    if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    // Over an existing file, the new one keeps its permissions (and owner);
+    // a file gone meanwhile is made anew.
+    bool renamed = false;
+    if (exists) {
+        renamed = ReplaceFileA(path.c_str(), temporary.c_str(), nullptr, REPLACEFILE_WRITE_THROUGH, nullptr, nullptr);
+        if (!renamed && errno != ENOENT)
+            return fail("cannot rename the temporary file over the file", errno);
+    }
+    if (!renamed && !MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return fail("cannot rename the temporary file over the file", errno);
     return true;
 }

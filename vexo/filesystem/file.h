@@ -56,6 +56,10 @@ bool DeleteFile(const String& path);
 // A temporary file of that name left behind by an earlier process (a save
 // killed before its rename) is removed first, so that no stale file, nor a
 // link it might be, takes the new bytes.
+// A new file is private to its owner (read and write for the owner only);
+// an existing file keeps its permissions (and its owner, where the process
+// may keep it); a read-only file is not replaced (false, "the file is
+// read-only").
 bool ReplaceFileContents(const String& path, const void* data, std::size_t size, std::string* reason);
 
 // Replaces the file `to` with a copy of the file `from`, as ReplaceFileContents

@@ -451,6 +451,10 @@ void RegisterPathMacros()
 
 void SetLocalAppData(const std::string& applicationName)
 {
+    // An unknown folder stays unknown: the name alone would be a folder at
+    // the root, or one below the working folder.
+    if (GetMacroTable().Get("%local_appdata%").empty())
+        return;
     GetMacroTable().Set("%local_appdata%", Normalize("%local_appdata%/" + applicationName));
 }
 

@@ -119,7 +119,9 @@ MacroTable& GetMacroTable();
 // cleared first).
 void RegisterPathMacros();
 // Points "%local_appdata%" at its current expansion plus "/" plus the name.
-// The folder itself is not created.
+// The folder itself is not created. When the macro is empty (the machine
+// names no folder for the user's data) it stays empty: users of the macro
+// then know that there is no such folder.
 void SetLocalAppData(const std::string& applicationName);
 
 } // namespace vexo::filesystem

@@ -37,7 +37,15 @@ bool Probe(resource::Resource& resource, const char* root_name)
     ObjectThatAlwaysLoads target;
     xml::Root root(target, std::string(root_name));
     xml::StreamResource stream(std::make_unique<detail::BorrowedResource>(resource));
-    const bool loaded = stream.Parse(root);
+    bool loaded = false;
+    try {
+        loaded = stream.Parse(root);
+    } catch (const Gluck& error) {
+        // A document the reader cannot read at all is not of this kind
+        // either; the font's own error names it.
+        if (!xml::IsReaderError(error))
+            throw;
+    }
     resource.Seek(0);
     return loaded;
 }

@@ -106,7 +106,8 @@ bool TrueType::createFont()
 {
     try {
         FaceOpener opener = m_params.faceOpener;
-        Quillet::Face face(m_params.face, [opener] { return faceReader(opener); });
+        const std::string name = m_params.face;
+        Quillet::Face face(m_params.face, [opener, name] { return faceReader(opener, name); });
         auto font = std::make_unique<Quillet::Font>(face);
         if (!(m_params.size <= kMaxSize) || (m_params.outline && !(m_params.outlineWidth <= kMaxOutlineWidth)))
             return false;
@@ -197,14 +198,20 @@ FaceOpener openFaceResource(const filesystem::String& path)
     return [path]() { return resource::Manager::CreateResource(path); };
 }
 
-std::shared_ptr<Quillet::Stream> faceReader(const FaceOpener& opener)
+std::shared_ptr<Quillet::Stream> faceReader(const FaceOpener& opener, const std::string& name)
 {
     static const char* const kPlace = "vexo::font::`anonymous-namespace'::faceReader";
+    static const char* const kFailed = "Failed to load TrueType font face.";
     // A font file without "Face" has no opener: reported as a face that
     // cannot be opened.
     std::unique_ptr<resource::Resource> face = opener ? opener() : nullptr;
-    if (!face || !face->IsOk())
-        throw Gluck(kPlace, "Failed to load TrueType font face.");
+    if (!face || !face->IsOk()) {
+        // The face file is the one at fault (a member that does not read
+        // whole, or none): named, so that the error box says which.
+        if (!name.empty())
+            throw GluckBadResource(kPlace, kFailed, filesystem::String(name));
+        throw Gluck(kPlace, kFailed);
+    }
     std::vector<std::uint8_t> bytes;
     const std::int32_t size = face->GetSize();
     if (size > 0) {

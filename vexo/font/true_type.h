@@ -105,7 +105,8 @@ private:
 FaceOpener openFaceResource(const filesystem::String& path);
 // The stream factory of every TrueType's face: the face file's bytes as a
 // text-library stream. vexo::Gluck ("Failed to load TrueType font face.")
-// when the opener is empty, gives no resource, or one that is not OK.
-std::shared_ptr<Quillet::Stream> faceReader(const FaceOpener& opener);
+// when the opener is empty, gives no resource, or one that is not OK; with
+// the face's name given, the same as a vexo::GluckBadResource naming it.
+std::shared_ptr<Quillet::Stream> faceReader(const FaceOpener& opener, const std::string& face = std::string());
 
 } // namespace vexo::font

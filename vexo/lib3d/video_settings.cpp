@@ -5,10 +5,12 @@
 #include <exception>
 #include <memory>
 
+#include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/application.h"
 #include "vexo/lib3d/hard/hardware.h"
 #include "vexo/resource/manager.h"
+#include "vexo/resource/provider.h"
 #include "vexo/xml/stream.h"
 
 namespace vexo::lib3d {
@@ -31,9 +33,8 @@ const std::vector<hard::Hardware*>& Hardwares()
 
 // Reads the resource into the root loader; a missing resource, a refusal
 // or a document the XML reader gives up on are all "not read".
-bool ParseQuietly(const filesystem::String& name, xml::Object& target, const char* rootName)
+bool ParseQuietly(std::unique_ptr<resource::Resource> resource, xml::Object& target, const char* rootName)
 {
-    std::unique_ptr<resource::Resource> resource = resource::Manager::CreateResource(name);
     if (!resource)
         return false;
     xml::Root root(target, rootName);
@@ -122,8 +123,13 @@ bool Loader::OnAttribute(xml::Provider&, const std::string& name, const std::str
 
 hard::Hardware* LoadVideoSettings(const filesystem::String& path)
 {
+    if (path.empty())
+        return nullptr;
+    // The user's own file, at its path: not a resource name for the
+    // application's layout to look up in its package or below its folders.
+    resource::ProviderFile files;
     Loader loader;
-    if (!ParseQuietly(path, loader, "VideoSettings"))
+    if (!ParseQuietly(files.Open(path), loader, "VideoSettings"))
         return nullptr;
     return loader.chosen;
 }
@@ -155,7 +161,7 @@ void StarterXML::clear()
 bool StarterXML::read(const filesystem::String& name)
 {
     clear();
-    return ParseQuietly(name, *this, "Starter");
+    return ParseQuietly(resource::Manager::CreateResource(name), *this, "Starter");
 }
 
 bool StarterXML::OnNode(xml::Provider& provider, const std::string& name)
@@ -205,7 +211,11 @@ void Application::select_video_settings()
         for (hard::Hardware* hardware : Hardwares())
             hardware->set_attribute("Fullscreen", "No (Window mode)");
 
-    const filesystem::String path("%local_appdata%/" + GetParameters().caption + "/videosettings.ini");
+    // No file where the machine names no folder for the user's data.
+    const filesystem::String path =
+        filesystem::GetMacroTable().Get("%local_appdata%").empty()
+            ? filesystem::String()
+            : filesystem::String("%local_appdata%/" + GetParameters().caption + "/videosettings.ini");
     hard::Hardware* chosen = selector::LoadVideoSettings(path);
     m_hardware = chosen;
     g_dialog.chosen = chosen;

@@ -6,7 +6,9 @@
 // dialog), the user's video-settings file, and "starter.ini", which words
 // and narrows the dialog. The program writes neither file.
 //
-// Video-settings file: "%local_appdata%/<caption>/videosettings.ini", XML
+// Video-settings file: "%local_appdata%/<caption>/videosettings.ini" (read
+// as a plain file at that path, and not at all when the machine names no
+// folder for the user's data), XML
 // with the root "VideoSettings" and attributes only, handled in document
 // order: "Adapter" (a hardware name, exactly as the hardware reports it)
 // chooses the hardware; every other attribute selects, on the chosen
@@ -68,8 +70,9 @@ public:
     hard::Hardware* chosen = nullptr;
 };
 
-// The hardware the file chooses (its rows selected as the file says), or
-// null for a missing or rejected file.
+// The hardware the file at the path chooses (its rows selected as the file
+// says), or null for a missing or rejected file or an empty path. The file
+// is opened at its path as it stands, not through the resource manager.
 hard::Hardware* LoadVideoSettings(const filesystem::String& path);
 
 // The first hardware of the manager's list that starts on the window, or null.

@@ -28,14 +28,15 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count)
 
 } // namespace
 
-DecompressorPng::DecompressorPng(const std::uint8_t* data, std::size_t size) : BufferedDecompressor(nullptr)
+DecompressorPng::DecompressorPng(const std::uint8_t* data, std::size_t size, Checksums checksums)
+    : BufferedDecompressor(nullptr)
 {
-    decode(data, size);
+    decode(data, size, checksums);
 }
 
 // Nothing with a destructor may live in this function's frame: libpng leaves
 // it through longjmp.
-void DecompressorPng::decode(const std::uint8_t* data, std::size_t size)
+void DecompressorPng::decode(const std::uint8_t* data, std::size_t size, Checksums checksums)
 {
     if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) {
         std::fputs("libpng error: specified image if to an PNG file.\n", stdout);
@@ -62,6 +63,14 @@ void DecompressorPng::decode(const std::uint8_t* data, std::size_t size)
     }
     png_set_read_fn(png, &source, ReadFromMemory);
     png_set_sig_bytes(png, 8);
+    if (checksums == Checksums::Ignore) {
+        // Chunks are taken whatever their CRC, critical and ancillary alike,
+        // and zlib's Adler-32 of the picture data is not checked either.
+        png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#if defined(PNG_SET_OPTION_SUPPORTED) && defined(PNG_IGNORE_ADLER32)
+        png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+    }
     png_read_info(png, info);
 
     const png_uint_32 width = png_get_image_width(png, info);

@@ -14,10 +14,17 @@ namespace vexo::pictureformat {
 // libpng cannot read in full is empty.
 class DecompressorPng : public BufferedDecompressor {
 public:
-    DecompressorPng(const std::uint8_t* data, std::size_t size);
+    // Whether the checksums of the chunks (CRC-32) and of the compressed
+    // picture data (Adler-32) are checked. Pictures are always read with
+    // Verify, so a damaged picture is refused at its first bad chunk; the
+    // fuzz target reads with Ignore, so that mutated bytes reach the
+    // decoder's own parsing instead of failing at the checksum.
+    enum class Checksums { Verify, Ignore };
+
+    DecompressorPng(const std::uint8_t* data, std::size_t size, Checksums checksums = Checksums::Verify);
 
 private:
-    void decode(const std::uint8_t* data, std::size_t size);
+    void decode(const std::uint8_t* data, std::size_t size, Checksums checksums);
 
     std::vector<std::uint8_t*> m_row_pointers;
 };

@@ -58,8 +58,10 @@ ProviderZip::ProviderZip(const filesystem::String& path)
     threads::ScopedLock guard(m_lock);
     int error = 0;
     zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
-    if (!zip)
+    if (!zip) {
+        SetOpenError(error);
         return;
+    }
     m_archive = std::make_unique<Archive>();
     m_archive->zip = zip;
     std::error_code sizeError;
@@ -96,6 +98,8 @@ std::unique_ptr<ProviderZip> ProviderZip::CreateFromMemory(std::vector<std::uint
             zip_source_free(source);
         }
     }
+    if (!provider->m_archive)
+        provider->m_openError = zip_error_strerror(&error);
     zip_error_fini(&error);
     return provider;
 }
@@ -103,6 +107,23 @@ std::unique_ptr<ProviderZip> ProviderZip::CreateFromMemory(std::vector<std::uint
 bool ProviderZip::IsOpen() const
 {
     return m_archive != nullptr;
+}
+
+void ProviderZip::SetOpenError(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    m_openError = zip_error_strerror(&error);
+    m_missing = code == ZIP_ER_NOENT;
+    zip_error_fini(&error);
+}
+
+std::int64_t ProviderZip::GetMemberCount() const
+{
+    threads::ScopedLock guard(m_lock);
+    if (!m_archive)
+        return 0;
+    return std::max<zip_int64_t>(0, zip_get_num_entries(m_archive->zip, 0));
 }
 
 std::unique_ptr<Resource> ProviderZip::Open(const filesystem::String& name)

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "vexo/resource/provider.h"
@@ -30,6 +31,14 @@ public:
     static std::unique_ptr<ProviderZip> CreateFromMemory(std::vector<std::uint8_t> package);
 
     bool IsOpen() const;
+    // Why the package did not open (libzip's reason: "No such file", "Not a
+    // zip archive", ...); empty when it opened.
+    const std::string& GetOpenError() const { return m_openError; }
+    // The package was not there at all (its absence is no fault: names then
+    // resolve elsewhere).
+    bool IsMissing() const { return m_missing; }
+    // The members of the open package; 0 when it did not open.
+    std::int64_t GetMemberCount() const;
     std::unique_ptr<Resource> Open(const filesystem::String& name) override;
     // Always the empty path: members are not files.
     filesystem::String Resolve(const filesystem::String& name) override;
@@ -38,8 +47,13 @@ private:
     struct Archive;
     ProviderZip();
 
-    threads::Mutex m_lock;
+    // Keeps libzip's reason for a package that did not open.
+    void SetOpenError(int code);
+
+    mutable threads::Mutex m_lock;
     std::unique_ptr<Archive> m_archive;
+    std::string m_openError;
+    bool m_missing = false;
 };
 
 } // namespace vexo::resource

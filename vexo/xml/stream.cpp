@@ -38,6 +38,11 @@ std::string Text(const xmlChar* text)
 
 } // namespace
 
+bool IsReaderError(const Gluck& error)
+{
+    return error.place == kParsePlace;
+}
+
 // ---- LibxmlResourceReader ----
 
 LibxmlResourceReader::LibxmlResourceReader(resource::Resource& resource) : m_resource(resource)

@@ -19,11 +19,21 @@
 #include "vexo/nocopy.h"
 #include "vexo/xml/object.h"
 
+namespace vexo {
+class Gluck;
+}
+
 namespace vexo::resource {
 class Resource;
 }
 
 namespace vexo::xml {
+
+// True for the reader's own error (the place above): the document itself
+// could not be read. A loader that parses a document inside another's parse
+// turns it into its own error, so that the outer loader does not take it
+// for a fault of its document.
+bool IsReaderError(const Gluck& error);
 
 class Stream {
 public:

@@ -62,8 +62,13 @@ void FillCaps(UINT adapter, D3DCAPS9* caps);
 
 // SDL's video subsystem, started once by the window layer.
 bool EnsureVideo();
-// The window a device presents into: a live window made with OpenGL, or null.
-SDL_Window* SdlWindowFromHwnd(HWND window);
+// The SDL window of a live window made with OpenGL, held for a device's
+// OpenGL context until ReleaseDeviceWindow: the window layer keeps it while
+// held, also after DestroyWindow, so that the context can be made current
+// until the device's last object is released. Null (no hold) for any other
+// window.
+SDL_Window* HoldDeviceWindow(HWND window);
+void ReleaseDeviceWindow(SDL_Window* window);
 
 // ---------------------------------------------------------------------------
 // Reference counting of device children: the public (COM) count, plus the
@@ -388,6 +393,8 @@ private:
 
 class Device final : public IDirect3DDevice9 {
 public:
+    // Takes over the hold on the window (HoldDeviceWindow) and the context
+    // made on it; both go with the device, the context first.
     Device(Direct3D* direct3d, SDL_Window* window, SDL_GLContext context, const D3DPRESENT_PARAMETERS& parameters);
 
     unsigned long AddRef() override { return ++refs_; }
@@ -666,12 +673,13 @@ public:
     };
 
     // The stages' sources, from which the program's variants are linked
-    // when first needed: the fragment stage is fragmentHead, the macro of
-    // the zero parameter (if the variant has it), fragmentBody and the
-    // closing code. zeroParameter: the index of the parameter named by
-    // "zero", or -1.
+    // when first needed: the fragment stage is fragmentHead, the macros of
+    // the zero and the one parameter (those the variant has), fragmentBody
+    // and the closing code. zeroParameter, oneParameter: the indices of the
+    // parameters named by "zero" and "one", or -1.
     Effect(Device* device, std::vector<Parameter> parameters, std::vector<State> states, Program program,
-           std::string vertex, std::string fragmentHead, std::string fragmentBody, int zeroParameter);
+           std::string vertex, std::string fragmentHead, std::string fragmentBody, int zeroParameter,
+           int oneParameter);
 
     unsigned long AddRef() override { return ++refs_; }
     unsigned long Release() override;
@@ -695,9 +703,9 @@ public:
     // Makes the program current with the parameters and the position fix-up;
     // binds the textures to their samplers. While the device's alpha test
     // is off a variant without it draws, and while every component of the
-    // zero parameter is 0 a variant compiled with its macro draws (the same
-    // pixels, less code per fragment); a variant that fails to link leaves
-    // the full program drawing.
+    // zero parameter is 0, or of the one parameter 1, a variant compiled
+    // with its macro draws (the same pixels, less code per fragment); a
+    // variant that fails to link leaves the full program drawing.
     void Prepare(bool alphaTest);
     // The program the last Prepare made current.
     Program& GetProgram() const { return *current_; }
@@ -724,12 +732,13 @@ private:
         std::vector<std::array<float, 16>> values;
         std::vector<char> known;
     };
-    std::array<Uploaded, 4> uploaded_;
+    std::array<Uploaded, 8> uploaded_;
     // Variant index bits: 1 without the alpha test, 2 with the zero
-    // parameter's macro. Index 0 is program_ with the parameters' own
-    // locations.
+    // parameter's macro, 4 with the one parameter's. Index 0 is program_
+    // with the parameters' own locations.
     static constexpr unsigned kWithoutAlphaTest = 1;
     static constexpr unsigned kZero = 2;
+    static constexpr unsigned kOne = 4;
     Variant& BuildVariant(unsigned index);
 
     Program program_;
@@ -737,7 +746,8 @@ private:
     std::string fragmentHead_;
     std::string fragmentBody_;
     int zeroParameter_ = -1;
-    std::array<Variant, 4> variants_;
+    int oneParameter_ = -1;
+    std::array<Variant, 8> variants_;
     Program* current_ = &program_;
     bool begun_ = false;
     bool inPass_ = false;
@@ -747,11 +757,11 @@ private:
 
 // Parses an effect source; on failure answers false with messages. The
 // fragment stage of the full program is fragmentHead + fragmentBody +
-// FragmentEpilogue(); zeroParameter is the index of the parameter a "zero"
-// line names, or -1.
+// FragmentEpilogue(); zeroParameter and oneParameter are the indices of the
+// parameters a "zero" and a "one" line name, or -1.
 bool ParseEffect(const std::string& source, const D3DXMACRO* defines, std::vector<Effect::Parameter>& parameters,
                  std::vector<Effect::State>& states, std::string& vertex, std::string& fragmentHead,
-                 std::string& fragmentBody, int& zeroParameter, std::string& messages);
+                 std::string& fragmentBody, int& zeroParameter, int& oneParameter, std::string& messages);
 
 // A D3DX buffer holding a text.
 ID3DXBuffer* NewMessageBuffer(const std::string& text);

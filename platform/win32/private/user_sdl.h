@@ -10,8 +10,8 @@ struct SDL_Window;
 
 namespace platform::win32 {
 
-// Initialises SDL's video subsystem once (falling back to the "offscreen"
-// driver when there is no display and no driver was asked for). Call it
+// Initialises SDL's video subsystem once, on the display SDL finds or the
+// driver SDL_VIDEODRIVER names (never a stand-in without a display). Call it
 // before SDL_GL_SetAttribute: OpenGL attributes must be set before the window
 // is created. False when no video driver could start.
 bool EnsureVideo();
@@ -23,5 +23,17 @@ bool WindowHasOpenGl(HWND window);
 
 // The window of an SDL window id, or null.
 HWND FindWindowBySdlId(std::uint32_t id);
+
+// A hold on the SDL window of a live OpenGL window, for an OpenGL context
+// made on it: the Direct3D stand-in's device, which may outlive the window
+// (an application's main window is destroyed when it closes, the device and
+// its textures only later), and whose objects are released only while its
+// context is current, which needs the SDL window. While held, DestroyWindow
+// ends the window for everyone else (its handle, its published entry, its
+// messages and events) and hides the SDL window without destroying it; the
+// last release destroys it then. Null (and no hold) for a window that is not
+// live or has no OpenGL.
+SDL_Window* HoldSdlWindow(HWND window);
+void ReleaseSdlWindow(SDL_Window* sdl);
 
 } // namespace platform::win32

@@ -59,6 +59,14 @@ struct State {
     std::map<std::string, WNDCLASSA> classes;
     std::map<std::uintptr_t, std::unique_ptr<WindowRecord>> windows;
     std::uintptr_t nextId = 0x100;
+    // SDL windows held for OpenGL contexts (HoldSdlWindow): how many holds,
+    // and whether their window was destroyed meanwhile (then the last
+    // release destroys the SDL window).
+    struct SdlHold {
+        int count = 0;
+        bool orphaned = false;
+    };
+    std::map<SDL_Window*, SdlHold> sdlHolds;
 
     bool videoTried = false;
     bool videoReady = false;
@@ -117,6 +125,11 @@ WPARAM MouseKeyFlags();
 // Moves every pending SDL event into the message queue (on the thread that
 // started the video subsystem only, as SDL requires).
 void PumpSdl();
+// A hang-up (SIGHUP: the terminal or the session gone) asks the program to
+// end as SIGINT and SIGTERM do through SDL: from the next PumpSdl on it is
+// SDL's quit event. Installed with the video subsystem, and only over the
+// default action, as SDL does for its two (an ignored SIGHUP stays ignored).
+void CatchHangUp();
 // Raises the windows other processes asked to raise (user_foreground.cpp).
 void ServeRaiseRequests();
 // Pushes an injected device event into SDL's queue, wrapped so that it passes

@@ -75,6 +75,19 @@ float PopStartScale(std::int32_t points)
 
 } // namespace
 
+void GUIController::Install()
+{
+    LevelDisplay::SetMaker([](Node* display, const LevelSettings& settings, const LevelProfile* levelProfile,
+                              game::ScreenBackendSite* site) -> std::unique_ptr<LevelDisplay> {
+        return std::make_unique<GUIController>(display, settings, levelProfile, site);
+    });
+}
+
+GUIController* HudOf(const Level& level)
+{
+    return dynamic_cast<GUIController*>(level.GetHud());
+}
+
 std::string FormatScore(std::int32_t score)
 {
     const std::string digits = std::to_string(score < 0 ? -static_cast<std::int64_t>(score) : score);

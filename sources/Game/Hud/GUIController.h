@@ -4,8 +4,9 @@
 // lightning bonus labels, the level time (TimeLabel) and the monsters bar
 // (MonstersBar), driven from the gameplay. It also answers the win test.
 //
-// Built by Level::Attach (registering as the live ControllerBase
-// <GUIController>) and destroyed with the level. Every node, property and
+// The level knows it as its LevelDisplay: built by Level::Attach through the
+// installed maker (GUIController::Install; registering as the live
+// ControllerBase<GUIController>) and destroyed with the level. Every node, property and
 // animation it uses is checked when it is built: a missing one throws
 // vexo::Gluck with place "GUIController::GUIController" ("MonstersBar::
 // MonstersBar" for the bar's) naming it.
@@ -28,7 +29,9 @@
 #include <string>
 #include <vector>
 
-#include "sources/Game/ControllerProvider.h"
+#include "sources/Game/Hud/MonstersBar.h"
+#include "sources/Game/Level/ControllerProvider.h"
+#include "sources/Game/Level/LevelDisplay.h"
 #include "vexo/animation/animation_manager.h"
 #include "vexo/math/vector.h"
 
@@ -42,12 +45,14 @@ class ScreenBackendSite;
 
 struct LevelSettings;
 struct LevelProfile;
+class Level;
 class Monster;
-class MonstersBar;
 class Shape;
 class TimeLabel;
 
-class GUIController : public ControllerBase<GUIController>, public vexo::animation::AnimationDependent {
+class GUIController : public ControllerBase<GUIController>,
+                      public vexo::animation::AnimationDependent,
+                      public LevelDisplay {
 public:
     // The score's count-up, in seconds.
     static constexpr float kCountUpSeconds = 0.5f;
@@ -74,32 +79,37 @@ public:
                   game::ScreenBackendSite* site = nullptr);
     ~GUIController() override;
 
+    // Makes GUIController the display every level makes at attach
+    // (LevelDisplay::SetMaker). The game screen does so when it is made; the
+    // stand-in sites of tests and tools do too.
+    static void Install();
+
     // The score count-up to the new total.
-    void OnScoreChanged(const std::int32_t* score);
+    void OnScoreChanged(const std::int32_t* score) override;
     // "+points" over the group's centre.
-    void ShowScorePop(const std::vector<Shape*>& group, std::int32_t points);
+    void ShowScorePop(const std::vector<Shape*>& group, std::int32_t points) override;
     // "combo xN" at the touch point (display pixels).
-    void ShowCombo(const vexo::math::Vector2<float>& point, std::int32_t combo);
+    void ShowCombo(const vexo::math::Vector2<float>& point, std::int32_t combo) override;
     // The lightning bonus at the new bomb's position.
-    void ShowBonusLightning(const vexo::math::Vector2<float>& point);
+    void ShowBonusLightning(const vexo::math::Vector2<float>& point) override;
     // The goal is set (starCountGoal not 0) and that many monsters were
     // collected.
-    bool IsWon() const;
-    bool IsMonstersBarEnabled() const;
+    bool IsWon() const override;
+    bool IsMonstersBarEnabled() const override;
     // Unless the level is won: a trail on the monster's sprite, then (still
     // not won) the bar collects it.
-    void FlyCollectedMonster(Monster& monster);
+    void FlyCollectedMonster(Monster& monster) override;
 
     // The time label: counts from StartTime, only while enabled.
-    void StartTime();
-    void SetTimeEnabled(bool enabled);
-    void UpdateTime(float dt);
-    float GetTime() const;
+    void StartTime() override;
+    void SetTimeEnabled(bool enabled) override;
+    void UpdateTime(float dt) override;
+    float GetTime() const override;
     // The end of the level: the time label stops pulsing, the bar plays
     // "Loose" or "Win".
-    void OnLevelEnd(bool lost);
+    void OnLevelEnd(bool lost) override;
 
-    MonstersBar& GetMonstersBar() { return *m_bar; }
+    MonstersBar& GetMonstersBar() override { return *m_bar; }
     TimeLabel& GetTimeLabel() { return *m_timeLabel; }
     std::int32_t GetDisplayedScore() const { return m_displayedScore; }
     vexo::lib3d::node::Text* GetScoreLabel() const { return m_scoreLabel; }
@@ -129,3 +139,6 @@ private:
 std::string FormatScore(std::int32_t score);
 // The mean of the shapes' physics positions; (0, 0) for none.
 vexo::math::Vector2<float> GroupCentroid(const std::vector<Shape*>& group);
+// The running level's display as a GUIController (null: none, or another
+// kind).
+GUIController* HudOf(const Level& level);

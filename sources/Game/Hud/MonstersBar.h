@@ -25,6 +25,7 @@
 // Main thread only; owned by the display.
 #include <memory>
 
+#include "sources/Game/Level/LevelDisplay.h"
 #include "vexo/wow_ptr.h"
 
 namespace vexo::lib3d::node {
@@ -42,7 +43,7 @@ class ScopedConnection;
 struct LevelSettings;
 class Monster;
 
-class MonstersBar {
+class MonstersBar : public LevelMonstersBar {
 public:
     // root: the display's root; controls: the game screen's controls (null
     // when the screen has none).
@@ -56,7 +57,7 @@ public:
     int GetCollectedCount() const { return m_collected; }
     // Nothing when disabled; otherwise the flight into the bar and the count.
     void CollectMonster(Monster& monster);
-    void PlayWish();
+    void PlayWish() override;
     void PlayWin();
     void PlayLoose();
     // The icon "Monster"; null when disabled.

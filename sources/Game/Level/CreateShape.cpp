@@ -27,39 +27,68 @@ bool ReadInt32(const std::string& text, int& out)
 
 } // namespace
 
+ShapeAsset ReadShapeAsset(const std::string& assetName)
+{
+    ShapeAsset asset;
+    std::vector<std::string> fields;
+    vexo::SplitAnyOf(fields, assetName, "/-\\", true);
+    if (fields.size() < 5 || !ReadInt32(fields[4], asset.number))
+        return asset;
+    if (fields.size() == 6 && !fields[5].empty()) {
+        asset.word = fields[5];
+        if (asset.word == "land")
+            asset.kind = ShapeAsset::Kind::Stone;
+        else if (asset.word == "indestructible" || asset.word == "rock")
+            asset.kind = ShapeAsset::Kind::Obstacle;
+        else
+            asset.kind = ShapeAsset::Kind::Unknown;
+        return asset;
+    }
+    asset.word = fields[3];
+    static const char* const kColoured[] = {"Normal",           "Starred",           "IceCubePowerup",
+                                            "SoapBubblePowerup", "DoubleSoapBubblePowerup", "LightningPowerup"};
+    asset.kind = ShapeAsset::Kind::Unknown;
+    for (const char* kind : kColoured)
+        if (asset.word == kind)
+            asset.kind = ShapeAsset::Kind::Coloured;
+    return asset;
+}
+
 std::unique_ptr<Shape> CreateShape(const ShapeRecord& record, physics::World& world)
 {
-    std::vector<std::string> fields;
-    vexo::SplitAnyOf(fields, record.assetName, "/-\\", true);
-    int number = 0;
-    if (fields.size() < 5 || !ReadInt32(fields[4], number))
-        return nullptr;
-    const std::string& kind = fields[3];
-    const std::string special = fields.size() == 6 ? fields[5] : std::string();
-
+    const ShapeAsset asset = ReadShapeAsset(record.assetName);
+    const int number = asset.number;
+    const std::string& word = asset.word;
     std::unique_ptr<Shape> shape;
-    if (!special.empty()) {
-        if (special == "land")
-            shape = std::make_unique<Stone>(world, number, record.name);
-        else if (special == "indestructible")
+    switch (asset.kind) {
+    case ShapeAsset::Kind::Unreadable:
+    case ShapeAsset::Kind::Unknown:
+        return nullptr;
+    case ShapeAsset::Kind::Stone:
+        shape = std::make_unique<Stone>(world, number, record.name);
+        break;
+    case ShapeAsset::Kind::Obstacle:
+        if (word == "indestructible")
             shape = std::make_unique<IndestructibleShape>(world, record.name);
-        else if (special == "rock")
+        else
             shape = std::make_unique<RockShape>(world, record.name);
-    } else if (kind == "Normal") {
-        shape = std::make_unique<Character>(world, number, record.name);
-    } else if (kind == "Starred") {
-        shape = std::make_unique<Monster>(world, number, record.name);
-    } else if (kind == "IceCubePowerup") {
-        shape = std::make_unique<FreezeCharacter>(world, number, record.name);
-    } else if (kind == "SoapBubblePowerup") {
-        shape = std::make_unique<BubbledCharacter>(world, number, record.name, 1.0f);
-    } else if (kind == "DoubleSoapBubblePowerup") {
-        shape = std::make_unique<BubbledCharacter>(world, number, record.name, 2.0f);
-    } else if (kind == "LightningPowerup") {
-        shape = std::make_unique<Bomb>(world, number, record.name);
+        break;
+    case ShapeAsset::Kind::Coloured:
+        if (word == "Normal")
+            shape = std::make_unique<Character>(world, number, record.name);
+        else if (word == "Starred")
+            shape = std::make_unique<Monster>(world, number, record.name);
+        else if (word == "IceCubePowerup")
+            shape = std::make_unique<FreezeCharacter>(world, number, record.name);
+        else if (word == "SoapBubblePowerup")
+            shape = std::make_unique<BubbledCharacter>(world, number, record.name, 1.0f);
+        else if (word == "DoubleSoapBubblePowerup")
+            shape = std::make_unique<BubbledCharacter>(world, number, record.name, 2.0f);
+        else
+            shape = std::make_unique<Bomb>(world, number, record.name);
+        break;
     }
-    if (shape)
-        shape->SetPosition(record.position);
+    shape->SetPosition(record.position);
     return shape;
 }
 

@@ -34,6 +34,22 @@ struct ShapeRecord {
 
 std::unique_ptr<Shape> CreateShape(const ShapeRecord& record, physics::World& world);
 
+// An asset name cut into fields as the factory cuts it.
+struct ShapeAsset {
+    // What the factory makes of the name.
+    enum class Kind {
+        Unreadable, // fewer than five fields, or a fifth that is not a decimal int32
+        Unknown,    // an unknown kind or special word: no shape
+        Coloured,   // a candy, monster or power-up: the number is its colour
+        Stone,      // the number is the stone's frame index
+        Obstacle,   // an indestructible obstacle or a rock: the number is unused
+    };
+    Kind kind = Kind::Unreadable;
+    int number = 0;       // field 5
+    std::string word;     // field 4, or field 6 when there is a special word
+};
+ShapeAsset ReadShapeAsset(const std::string& assetName);
+
 // The name of a shape's most derived kind ("Character", "Monster",
 // "FreezeCharacter", "BubbledCharacter", "Bomb", "Stone",
 // "IndestructibleShape", "RockShape"; "Shape" for any other).

@@ -7,9 +7,9 @@
 
 #include "game/src/screen_backend.h"
 #include "sources/Game/Level/Character.h"
-#include "sources/Game/Hud/GUIController.h"
 #include "sources/Game/Level/GameField.h"
 #include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelDisplay.h"
 #include "sources/Game/Level/LevelScreen.h"
 #include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Level/Shape.h"
@@ -67,7 +67,7 @@ float LevelEndSequence::Update(float dt)
 
 void LevelEndSequence::Finish()
 {
-    GUIController* hud = m_level.GetHud();
+    LevelDisplay* hud = m_level.GetHud();
     const bool lost = m_level.IsLost();
     if (hud)
         hud->OnLevelEnd(lost);

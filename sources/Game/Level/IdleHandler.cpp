@@ -3,7 +3,7 @@
 
 #include "sources/Game/Level/GroupRefresh.h"
 #include "sources/Game/Level/Level.h"
-#include "sources/Game/Hud/MonstersBar.h"
+#include "sources/Game/Level/LevelDisplay.h"
 #include "sources/Game/Level/Shape.h"
 
 namespace {
@@ -15,7 +15,7 @@ constexpr float kWishTime = 8.0f;
 
 } // namespace
 
-void IdleHandler::Update(Level& level, MonstersBar* monstersBar, float dt)
+void IdleHandler::Update(Level& level, LevelMonstersBar* monstersBar, float dt)
 {
     m_timer += dt;
     if (m_timer > kNoMoveTime) {

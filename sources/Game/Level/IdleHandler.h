@@ -1,8 +1,8 @@
 #pragma once
 // The level's idle timer: seconds since the last spawn attempt or finished
-// action. Every spawn attempt and every finished action resets it; a refused
-// tap does not, so it only grows while the field is full and the player does
-// nothing.
+// action. Every spawn attempt of a level with cannons and every finished
+// action resets it; a refused tap does not, so it only grows while the field
+// is full (or nothing can come) and the player does nothing.
 //
 // Update (level, monsters bar, dt): the timer grows by dt. Above kNoMoveTime
 // every shape recomputes its group, and when none has a group of at least
@@ -15,14 +15,14 @@
 // Main thread only; a base of Level, updated by its frame loop while the
 // level is running.
 class Level;
-class MonstersBar;
+class LevelMonstersBar;
 
 class IdleHandler {
 public:
     void Reset() { m_timer = 0.0f; }
     // The bar may be null (a level without its display): no wish is shown,
     // the count still grows.
-    void Update(Level& level, MonstersBar* monstersBar, float dt);
+    void Update(Level& level, LevelMonstersBar* monstersBar, float dt);
 
     float GetIdleTime() const { return m_timer; }
     // The wishes played so far.

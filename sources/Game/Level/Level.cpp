@@ -8,18 +8,18 @@
 #include "game/src/screen_backend.h"
 #include "sources/Game/Level/CannonController.h"
 #include "sources/Game/Level/EndAnimations.h"
-#include "sources/Game/Hud/GUIController.h"
 #include "sources/Game/Level/GroupRefresh.h"
 #include "sources/Game/Level/GameField.h"
-#include "sources/Game/Hud/LevelDecorations.h"
+#include "sources/Game/Level/LevelDecorations.h"
+#include "sources/Game/Level/LevelDisplay.h"
 #include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Services/LevelProfile.h"
 #include "sources/Game/Level/LevelScreen.h"
 #include "sources/Game/Level/LevelServices.h"
+#include "sources/Game/Level/LevelTutorial.h"
 #include "sources/Game/Level/LinkRegistry.h"
 #include "sources/Game/Level/Shape.h"
 #include "sources/Game/Services/SizeManager.h"
-#include "sources/Game/Tutorials/Tutorial.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/node.h"
@@ -134,7 +134,7 @@ void Level::Attach(SceneNode* display, SceneNode* tutorialParent)
     m_field = std::make_unique<GameField>(root, camera, layer, m_shapes);
     m_field->Fit(m_shapes, 1.0f);
     m_hud.reset();
-    m_hud = std::make_unique<GUIController>(display, m_settings, m_levelProfile, m_site);
+    m_hud = LevelDisplay::Make(display, m_settings, m_levelProfile, m_site);
     m_world->SetRootNode(root);
     m_cannonController = std::make_unique<CannonController>(std::move(m_cannons));
     m_cannons.clear();

@@ -22,7 +22,8 @@
 // shapes (dead ones not yet removed count), one spawn attempt a frame: the
 // idle timer restarts and the cannon controller may throw a candy under the
 // field root (an underwater level: under the display node, at a quarter of
-// the speed).
+// the speed). A level without cannons cannot spawn: its attempts leave the
+// idle timer alone, so it still ends when no move is left.
 //
 // Win and Lose end the play once (the first wins; LevelEnd.cpp):
 // running stops, and a sequence plays under the empty name: the site's
@@ -30,6 +31,10 @@
 // ends by telling the display and the screen (LevelScreen::OnLevelFinished).
 // When the screen is paused at that moment the animation is held until
 // SetActive (true). Last the sound "LevelComplete" or "LevelLost" plays.
+//
+// The heads-up display and the tutorial live in folders above the level: the
+// level knows them as LevelDisplay and LevelTutorial, made by the installed
+// maker and loader.
 //
 // The level is the live LevelContext and the live ControllerBase<Level>
 // from construction to destruction. Main thread only.
@@ -39,7 +44,7 @@
 #include <vector>
 
 #include "sources/Game/Level/Cannon.h"
-#include "sources/Game/ControllerProvider.h"
+#include "sources/Game/Level/ControllerProvider.h"
 #include "sources/Game/Level/IdleHandler.h"
 #include "sources/Game/Level/LevelContext.h"
 #include "sources/Game/Level/LevelSettings.h"
@@ -63,13 +68,13 @@ class World;
 struct LevelProfile;
 class CannonController;
 class GameField;
-class LevelEndSequence;
-class GUIController;
 class LevelDecorations;
+class LevelDisplay;
+class LevelEndSequence;
 class LevelScreen;
+class LevelTutorial;
 class LinkRegistry;
 class Shape;
-class Tutorial;
 struct TutorialReport;
 
 // Colours by word: "None" -1, "Red" 0, "Yellow" 1, "Blue" 2, "Purple" 3,
@@ -107,6 +112,8 @@ public:
     ~Level() override;
 
     virtual void Spawn();
+    // Attached with at least one cannon.
+    bool CanSpawn() const;
     virtual void OnMissedTap(float x, float y);
     virtual void Attach(SceneNode* display, SceneNode* tutorialParent);
     virtual void Update(float dt);
@@ -189,7 +196,8 @@ public:
     LevelDecorations& GetDecorations() const { return *m_background; }
     LinkRegistry& GetLinks() const { return *m_links; }
     GameField* GetField() const { return m_field.get(); }
-    GUIController* GetHud() const { return m_hud.get(); }
+    // The heads-up display (null before Attach, or without a maker).
+    LevelDisplay* GetHud() const { return m_hud.get(); }
     LevelProfile* GetLevelProfile() const { return m_levelProfile; }
     int GetNumber() const;
     std::int32_t GetScore() const { return m_score; }
@@ -204,15 +212,15 @@ public:
     static constexpr std::int32_t kLightningStep = 2500;
     std::int32_t GetLightningThreshold() const { return m_lightningThreshold; }
 
-    // ---- Tutorial (sources/Game/Tutorials/LevelTutorial.cpp) ----
+    // ---- Tutorial (LevelTutorial.cpp) ----
     // A hint's object query: a shape query's rectangle mapped to the display
     // layer through the field camera, else the global bounds of the first
     // node of that name under the display node; false (rect untouched) when
     // neither answers.
     bool FindObjectBounds(const std::string& query, vexo::math::Rect<float>& rect) const;
-    Tutorial* GetTutorial() const { return m_tutorial.get(); }
+    LevelTutorial* GetTutorial() const { return m_tutorial.get(); }
     // Replaces the tutorial (null: none), destroying the old one.
-    void SetTutorial(std::unique_ptr<Tutorial> tutorial);
+    void SetTutorial(std::unique_ptr<LevelTutorial> tutorial);
     // What the tutorial's action words read of the level now.
     TutorialReport GetTutorialReport() const;
     // Tells the tutorial about the level's statistics; nothing without one.
@@ -239,10 +247,10 @@ protected:
     // Plays the end (or game-over) animation between the site's input off
     // and on, held while the screen is paused (LevelEnd.cpp).
     void PlayEndSequence(std::unique_ptr<LevelEndSequence> animation);
-    // The tutorial's part in taps and actions (sources/Game/Tutorials/
-    // LevelTutorial.cpp): whether the tutorial withholds the tap (its first
-    // point blocked, or its second point hid the hint by its bubble; it has
-    // been told as it needs); telling it about the action in the statistics;
+    // The tutorial's part in taps and actions (LevelTutorial.cpp): whether
+    // the tutorial withholds the tap (its first point blocked, or its second
+    // point hid the hint by its bubble; it has been told as it needs);
+    // telling it about the action in the statistics;
     // the "bomb" tutorial (under the display node, laid out) replacing the
     // level's tutorial, also when its file is missing.
     bool TutorialTakesTap(const game::input::TouchEvent& touch);
@@ -254,7 +262,7 @@ protected:
     LevelScreen* m_screen = nullptr;
     game::ScreenBackendSite* m_site = nullptr;
     std::unique_ptr<GameField> m_field;
-    std::unique_ptr<GUIController> m_hud;
+    std::unique_ptr<LevelDisplay> m_hud;
     std::int32_t m_score = 0;
     std::unique_ptr<LinkRegistry> m_links;
     std::unique_ptr<physics::World> m_world;
@@ -284,7 +292,7 @@ protected:
     LevelStatistics m_statistics{*this};
     int m_lightningGrants = 0;
     vexo::math::Vector2<float> m_lastGrant;
-    std::unique_ptr<Tutorial> m_tutorial;
+    std::unique_ptr<LevelTutorial> m_tutorial;
 };
 
 // A level under water: its new candies go under the display node and move

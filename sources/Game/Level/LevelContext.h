@@ -10,7 +10,7 @@
 // use default settings, are never in danger and trigger nothing.
 //
 // Main thread only.
-#include "sources/Game/Level/LevelKinds.h"
+#include "sources/Game/Services/LevelKinds.h"
 #include "vexo/math/rect.h"
 #include "vexo/math/vector.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sources/Game/Level/LevelKinds.h"
+#include "sources/Game/Services/LevelKinds.h"
 #include "vexo/math/rect.h"
 #include "vexo/math/vector.h"
 

@@ -2,13 +2,17 @@
 // making of the level.
 #include "sources/Game/Level/LevelLoader.h"
 
+#include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
 
 #include "sources/Game/Level/Level.h"
-#include "sources/Game/Hud/LevelDecorations.h"
+#include "sources/Game/Level/LevelDecorations.h"
 #include "sources/Game/Level/Shape.h"
 #include "sources/Game/Services/SizeManager.h"
-#include "vexo/converter.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
 
@@ -23,27 +27,110 @@ using Node = vexo::xml::parser::Node;
 // far beyond any level, and small enough that the field mapping stays finite.
 constexpr float kCoordinateBound = 1e6f;
 
-float ParseFloat(const std::string& text, const std::string& name)
+// A value quoted in an error text is cut after this many characters.
+constexpr std::size_t kQuotedLength = 40;
+
+std::string Quoted(const std::string& text)
+{
+    if (text.size() <= kQuotedLength)
+        return "\"" + text + "\"";
+    return "\"" + text.substr(0, kQuotedLength) + "...\"";
+}
+
+// The name of a value in error texts: the property or child name, and the
+// item it belongs to when the element is an item.
+std::string Label(const Node& element, const std::string& name)
+{
+    if (element.GetName() != "Item")
+        return name;
+    return name + " of item " + Quoted(element.GetAttribute("Name"));
+}
+
+[[noreturn]] void BadNumber(const char* what, const std::string& label, const std::string& text)
+{
+    throw vexo::Gluck("ValueReader::ReadNumber", std::string(what) + " in " + label + ": " + Quoted(text));
+}
+
+// The text without the white space XML formatting leaves around it.
+std::string_view Trimmed(const std::string& text)
+{
+    const char* const space = " \t\r\n";
+    const std::size_t first = text.find_first_not_of(space);
+    if (first == std::string::npos)
+        return {};
+    return std::string_view(text).substr(first, text.find_last_not_of(space) + 1 - first);
+}
+
+// The whole text (white space around it aside) as a number with an optional
+// sign; anything after the number refuses it.
+template <typename T>
+std::from_chars_result ParseWhole(std::string_view text, T& value)
+{
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+' && last - first > 1 && first[1] != '-')
+        ++first;
+    std::from_chars_result result = std::from_chars(first, last, value);
+    if (result.ec == std::errc() && result.ptr != last)
+        result.ec = std::errc::invalid_argument;
+    return result;
+}
+
+float ParseFloat(const std::string& text, const std::string& label)
 {
     float value = 0.0f;
-    if (!vexo::converter::ParseFloat(text, value) || !std::isfinite(value))
-        throw vexo::Gluck("ValueReader::ReadNumber", "Bad number in " + name);
+    const std::errc error = ParseWhole(Trimmed(text), value).ec;
+    if (error == std::errc::result_out_of_range)
+        BadNumber("Number out of range", label, text);
+    if (error != std::errc() || !std::isfinite(value))
+        BadNumber("Bad number", label, text);
     return value;
 }
 
-int ParseInt(const std::string& text, const std::string& name)
+// A decimal integer: no fraction, no exponent, within 32 bits.
+int ParseInt(const std::string& text, const std::string& label)
 {
-    int value = 0;
-    if (!vexo::converter::ParseInt(text, value))
-        throw vexo::Gluck("ValueReader::ReadNumber", "Bad number in " + name);
+    std::int64_t value = 0;
+    const std::errc error = ParseWhole(Trimmed(text), value).ec;
+    if (error == std::errc::result_out_of_range || (error == std::errc() && (value < INT32_MIN || value > INT32_MAX)))
+        BadNumber("Number out of range", label, text);
+    if (error != std::errc())
+        BadNumber("Bad number", label, text);
+    return static_cast<int>(value);
+}
+
+float Bounded(float value, const std::string& label)
+{
+    if (!(std::fabs(value) <= kCoordinateBound)) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+        BadNumber("Number out of range", label, text);
+    }
     return value;
 }
 
-float Bounded(float value, const std::string& name)
+// The item's point child ("Position"), each coordinate within the bound.
+vexo::math::Vector2<float> ReadPoint(const Node& item, const std::string& child)
 {
-    if (!(std::fabs(value) <= kCoordinateBound))
-        throw vexo::Gluck("ValueReader::ReadNumber", "Number out of range in " + name);
-    return value;
+    const vexo::math::Vector2<float> point = ValueReader::ReadPosition(item, child);
+    return {Bounded(point.x, Label(item, child + " X")), Bounded(point.y, Label(item, child + " Y"))};
+}
+
+// Runs the reading; an error it raises names the file, when there is a name.
+template <typename Reading>
+void ReadNamed(const vexo::filesystem::String& name, Reading reading)
+{
+    if (name.empty()) {
+        reading();
+        return;
+    }
+    try {
+        reading();
+    } catch (const vexo::GluckBadResource&) {
+        throw;
+    } catch (const vexo::Gluck& error) {
+        throw vexo::GluckBadResource(error.place, error.description, name);
+    }
 }
 
 Node FindProperty(const Node& element, const std::string& name, const char* place)
@@ -85,14 +172,15 @@ std::string ReadText(const Element& element, const std::string& child)
 
 float ReadElementFloat(const Element& element, const std::string& child)
 {
-    return ParseFloat(ReadText(element, child), child);
+    return ParseFloat(ReadText(element, child), Label(element, child));
 }
 
 vexo::math::Vector2<float> ReadPosition(const Element& element, const std::string& child)
 {
     const Element node = element.FindChild(child);
     CheckNodeForNull(node, child);
-    return {ReadElementFloat(node, "X"), ReadElementFloat(node, "Y")};
+    return {ParseFloat(ReadText(node, "X"), Label(element, child + " X")),
+            ParseFloat(ReadText(node, "Y"), Label(element, child + " Y"))};
 }
 
 // The property's value text; false when the element has no such property.
@@ -120,13 +208,24 @@ bool IsCustomPropertyExist(const Element& element, const std::string& name)
 int ReadInt(const Element& element, const std::string& name, int defaultValue)
 {
     std::string text;
-    return PropertyText(element, name, text) ? ParseInt(text, name) : defaultValue;
+    return PropertyText(element, name, text) ? ParseInt(text, Label(element, name)) : defaultValue;
 }
 
 float ReadFloat(const Element& element, const std::string& name, float defaultValue)
 {
     std::string text;
-    return PropertyText(element, name, text) ? ParseFloat(text, name) : defaultValue;
+    return PropertyText(element, name, text) ? ParseFloat(text, Label(element, name)) : defaultValue;
+}
+
+int ReadCount(const Element& element, const std::string& name, int defaultValue)
+{
+    std::string text;
+    if (!PropertyText(element, name, text))
+        return defaultValue;
+    const int value = ParseInt(text, Label(element, name));
+    if (value < 0)
+        BadNumber("Negative number", Label(element, name), text);
+    return value;
 }
 
 LevelType ReadLevelType(const Element& element, const std::string& name, LevelType defaultValue)
@@ -138,14 +237,19 @@ LevelType ReadLevelType(const Element& element, const std::string& name, LevelTy
 
 LevelLoader::LevelLoader(const vexo::filesystem::String& path) : m_info(std::make_unique<LevelInfo>())
 {
-    const vexo::xml::parser::SimpleParser parser(path);
-    Read(parser);
+    ReadNamed(path, [&] {
+        const vexo::xml::parser::SimpleParser parser(path);
+        Read(parser);
+    });
 }
 
-LevelLoader::LevelLoader(const char* bytes, int length) : m_info(std::make_unique<LevelInfo>())
+LevelLoader::LevelLoader(const char* bytes, int length, const vexo::filesystem::String& name)
+    : m_info(std::make_unique<LevelInfo>())
 {
-    const vexo::xml::parser::SimpleParser parser(bytes, length);
-    Read(parser);
+    ReadNamed(name, [&] {
+        const vexo::xml::parser::SimpleParser parser(bytes, length);
+        Read(parser);
+    });
 }
 
 LevelLoader::~LevelLoader() = default;
@@ -180,15 +284,18 @@ void LevelLoader::Read(const vexo::xml::parser::SimpleParser& parser)
             ReadItem(items.GetChildren("Item"));
     }
     using namespace ValueReader;
-    m_settings.maxShapeCount = ReadInt(root, "maxShapeCount", 0);
+    m_settings.maxShapeCount = ReadCount(root, "maxShapeCount", 0);
     m_settings.linearDumping = ReadInt(root, "linearDumping", 0);
-    m_settings.initialDropCount = ReadInt(root, "initialDropCount", 0);
-    m_settings.starCountGoal = ReadInt(root, "starCountGoal", 0);
+    m_settings.initialDropCount = ReadCount(root, "initialDropCount", 0);
+    m_settings.starCountGoal = ReadCount(root, "starCountGoal", 0);
     m_settings.gravity = static_cast<float>(ReadInt(root, "gravity", 10));
     m_settings.disableLightning = ReadInt(root, "disableLightning", 0) != 0;
     m_settings.disableAchievements = ReadInt(root, "disableAchievements", 0) != 0;
     m_settings.starTime = ReadFloat(root, "starTime", 10.0f);
-    m_settings.starScore = ReadInt(root, "starScore", 1000);
+    if (m_settings.starTime < 0.0f)
+        throw vexo::Gluck("ValueReader::ReadNumber",
+                          "Negative number in starTime: " + Quoted(ReadCustomProperty(root, "starTime", "")));
+    m_settings.starScore = ReadCount(root, "starScore", 1000);
     if (IsCustomPropertyExist(root, "levelType")) {
         m_settings.levelType = ReadLevelType(root, "levelType", LevelType::Day);
         if (m_settings.levelType == LevelType::Night)
@@ -200,10 +307,9 @@ void LevelLoader::Read(const vexo::xml::parser::SimpleParser& parser)
 
 LevelLoader::Rect LevelLoader::ReadRect(const Node& item)
 {
-    const Vector2 position = ValueReader::ReadPosition(item, "Position");
-    const Rect rect{Bounded(position.x, "Position"), Bounded(position.y, "Position"),
-                    Bounded(ValueReader::ReadElementFloat(item, "Width"), "Width"),
-                    Bounded(ValueReader::ReadElementFloat(item, "Height"), "Height")};
+    const Vector2 position = ReadPoint(item, "Position");
+    const Rect rect{position.x, position.y, Bounded(ValueReader::ReadElementFloat(item, "Width"), Label(item, "Width")),
+                    Bounded(ValueReader::ReadElementFloat(item, "Height"), Label(item, "Height"))};
     return rect;
 }
 
@@ -222,8 +328,7 @@ void LevelLoader::ReadBoundaries(const Items& items)
     field.x = (sizes.cameraWidth - field.width) / 2;
     field.y = (sizes.fieldHeight - field.height) / 2;
     if (const Node gravity = FindItem(items, "GravityPoint")) {
-        const Vector2 point = ValueReader::ReadPosition(gravity, "Position");
-        m_settings.gravityPoint = ConvertPoint({Bounded(point.x, "Position"), Bounded(point.y, "Position")});
+        m_settings.gravityPoint = ConvertPoint(ReadPoint(gravity, "Position"));
         m_settings.pointGravity = ValueReader::ReadFloat(gravity, "gravity", 0.0f);
     }
 }
@@ -256,15 +361,36 @@ LevelLoader::Rect LevelLoader::ConvertRect(const Rect& rect) const
 
 void LevelLoader::ReadShapes(const Items& items)
 {
+    // Counted before anything is read: the items of every Shapes layer.
+    const std::size_t count = m_shapes.size() + items.size();
+    if (count > kMaxShapes)
+        throw vexo::Gluck("LevelLoader::ReadShapes", "Too many shapes: " + std::to_string(count) + " (at most " +
+                                                         std::to_string(kMaxShapes) + ")");
     for (const Node& item : items) {
-        const Vector2 point = ValueReader::ReadPosition(item, "Position");
         ShapeRecord record;
-        record.position = ConvertPoint({Bounded(point.x, "Position"), Bounded(point.y, "Position")});
+        record.position = ConvertPoint(ReadPoint(item, "Position"));
         record.assetName = ValueReader::ReadText(item, "asset_name");
         ValueReader::ReadCustomProperty(item, "tag", "");
+        CheckAsset(item, record.assetName);
         record.name = vexo::Atom(item.GetAttribute("Name"));
         m_shapes.push_back(std::move(record));
     }
+}
+
+void LevelLoader::CheckAsset(const Node& item, const std::string& assetName)
+{
+    // An unknown kind or special word makes no shape and is skipped; a name
+    // the factory cannot read, or a colour without a picture, is refused
+    // here rather than becoming a shape no one could see.
+    const ShapeAsset asset = ReadShapeAsset(assetName);
+    std::string colour;
+    if (asset.kind == ShapeAsset::Kind::Unreadable)
+        throw vexo::Gluck("LevelLoader::ReadShapes",
+                          "Bad asset_name of item " + Quoted(item.GetAttribute("Name")) + ": " + Quoted(assetName));
+    if (asset.kind == ShapeAsset::Kind::Coloured && !GetColorName(asset.number, colour))
+        throw vexo::Gluck("LevelLoader::ReadShapes", "Unknown colour " + std::to_string(asset.number) +
+                                                         " of item " + Quoted(item.GetAttribute("Name")) + ": " +
+                                                         Quoted(assetName));
 }
 
 void LevelLoader::ReadCannons(const Items& items)
@@ -291,8 +417,7 @@ void LevelLoader::ReadItem(const Items& items)
 {
     for (const Node& item : items) {
         DecorationItem decoration;
-        const Vector2 point = ValueReader::ReadPosition(item, "Position");
-        decoration.position = ConvertPoint({Bounded(point.x, "Position"), Bounded(point.y, "Position")});
+        decoration.position = ConvertPoint(ReadPoint(item, "Position"));
         if (item.FindChild("Rotation").GetName() == "Rotation")
             decoration.rotation = -ValueReader::ReadElementFloat(item, "Rotation");
         if (item.FindChild("Scale").GetName() == "Scale")

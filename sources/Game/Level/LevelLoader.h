@@ -11,19 +11,34 @@
 // "DefaultDestination"), "LandDecorations" and "SkyDecorations"; others are
 // ignored.
 //
-// Errors are vexo::Gluck with the places and texts of the functions below.
-// Beyond those, a file is refused when it does not open or parse (place
+// Errors are vexo::Gluck with the places and texts of the functions below;
+// a loader over a named file raises them as vexo::GluckBadResource with the
+// same place and text and the file's name as the resource. Beyond those, a
+// file is refused when it does not open or parse (place
 // "LevelLoader::LevelLoader", "Unable to read level file"), when a Boundaries
 // layer has no Items, or when an item's position must be converted and the
 // file has no boundaries rectangle (both as without a rectangle: place
 // "LevelLoader::ReadBoundaries", "Level hasn't the boundaries"; a file with
 // nothing to place loads without one), when the boundaries' width is
 // not above 0 (place "LevelLoader::ReadBoundaries", "Boundaries width must
-// be positive"), when a number does not parse or is not finite
-// ("ValueReader::ReadNumber", "Bad number in " + element or property name),
-// and when a coordinate or size lies beyond +-1e6 file units ("Number out of
-// range in " + name). A cannon weight that is 0, negative or not finite is
-// "not defined". An unknown levelType word keeps Day.
+// be positive"), and when it places more than kMaxShapes shapes
+// ("LevelLoader::ReadShapes", "Too many shapes: N (at most 400)").
+// Numbers ("ValueReader::ReadNumber"): a value that is not a finite number
+// as a whole (an integer property takes decimal digits only, with an
+// optional sign) is "Bad number in " + its name; an integer beyond 32 bits,
+// or a coordinate or size beyond +-1e6 file units, "Number out of range in "
+// + its name; a negative count (maxShapeCount, initialDropCount,
+// starCountGoal, starScore) or star time "Negative number in " + its name.
+// The name is the property's or child's, followed by " of item " and the
+// item's quoted Name inside an item, then ": " and the quoted value. A cannon
+// weight that is 0, negative or not finite is "not defined". A shape item
+// whose asset_name the factory cannot read (fewer than five fields, a fifth
+// that is not a decimal int32), or whose candy, monster or power-up colour
+// has no name (outside 0..4), is refused ("LevelLoader::ReadShapes", "Bad
+// asset_name of item ..." or "Unknown colour N of item ..."); one of an
+// unknown kind or special word is read and skipped by CreateLevel. An
+// unknown levelType word keeps Day.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,13 +47,10 @@
 #include "sources/Game/Level/CreateShape.h"
 #include "sources/Game/Level/LevelInfo.h"
 #include "sources/Game/Level/LevelSettings.h"
+#include "vexo/filesystem/string.h"
 #include "vexo/math/rect.h"
 #include "vexo/math/vector.h"
 #include "vexo/xml/parser/simple_parser.h"
-
-namespace vexo::filesystem {
-class String;
-}
 
 class Level;
 
@@ -56,6 +68,8 @@ bool IsCustomPropertyExist(const Element& element, const std::string& name);
 void CheckNodeForNull(const Element& element, const std::string& name);
 std::string ReadText(const Element& element, const std::string& child);
 int ReadInt(const Element& element, const std::string& name, int defaultValue);
+// ReadInt, refusing a negative value.
+int ReadCount(const Element& element, const std::string& name, int defaultValue);
 float ReadFloat(const Element& element, const std::string& name, float defaultValue);
 // The level type the property's word names (ParseLevelType); an unknown
 // word keeps the default.
@@ -70,9 +84,15 @@ public:
     using Vector2 = vexo::math::Vector2<float>;
     using Items = std::vector<vexo::xml::parser::Node>;
 
+    // The most shape items a level file may hold. The field holds about 120
+    // candies; beyond a few hundred shapes piled up, the physics step's
+    // time-of-impact solving makes a frame take seconds.
+    static constexpr std::size_t kMaxShapes = 400;
+
     explicit LevelLoader(const vexo::filesystem::String& path);
-    // The same over a document in memory (tools and tests).
-    LevelLoader(const char* bytes, int length);
+    // The same over a document in memory (tools and tests); errors name the
+    // file when a name is given.
+    LevelLoader(const char* bytes, int length, const vexo::filesystem::String& name = vexo::filesystem::String());
     ~LevelLoader();
 
     // A new Level (UnderwaterLevel for levelType 2) with the settings, the
@@ -98,6 +118,9 @@ private:
     void ReadShapes(const Items& items);
     void ReadCannons(const Items& items);
     void ReadItem(const Items& items);
+    // Throws for an asset name the factory cannot read or a colour without a
+    // name.
+    static void CheckAsset(const vexo::xml::parser::Node& item, const std::string& assetName);
     // Throws unless a boundaries rectangle was read.
     void RequireBoundaries() const;
 

@@ -2,7 +2,7 @@
 // The settings of one level: its custom properties and the field rectangle,
 // filled by the level file reader and copied into the level. The heads-up
 // display and every shape keep a pointer to the live level's copy.
-#include "sources/Game/Level/LevelKinds.h"
+#include "sources/Game/Services/LevelKinds.h"
 #include "vexo/math/rect.h"
 #include "vexo/math/vector.h"
 

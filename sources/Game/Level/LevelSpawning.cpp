@@ -12,20 +12,32 @@ constexpr float kUnderwaterSpeed = 0.25f;
 
 } // namespace
 
+bool Level::CanSpawn() const
+{
+    return m_cannonController && !m_cannonController->GetCannons().empty();
+}
+
 void Level::Spawn()
 {
-    IdleHandler::Reset();
-    if (!m_cannonController)
+    // Only an attempt that could bring a candy holds the idle timer back: a
+    // level without cannons must still end when no move is left.
+    if (!CanSpawn()) {
+        if (m_cannonController)
+            m_cannonController->Spawn(nullptr); // says once that nothing comes
         return;
+    }
+    IdleHandler::Reset();
     if (std::unique_ptr<Character> candy = m_cannonController->Spawn(m_field ? m_field->GetRoot() : nullptr))
         AddShape(std::move(candy));
 }
 
 void UnderwaterLevel::Spawn()
 {
-    IdleHandler::Reset();
-    if (!m_cannonController)
+    if (!CanSpawn()) {
+        Level::Spawn();
         return;
+    }
+    IdleHandler::Reset();
     if (std::unique_ptr<Character> candy = m_cannonController->Spawn(m_displayNode)) {
         candy->SetLinearVelocity(candy->GetLinearVelocity() * kUnderwaterSpeed);
         AddShape(std::move(candy));

@@ -4,9 +4,9 @@
 
 #include <utility>
 
-#include "sources/Game/Hud/GUIController.h"
 #include "sources/Game/Level/Character.h"
 #include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelDisplay.h"
 #include "sources/Game/Level/Shape.h"
 
 void LevelStatistics::SetTouchPoint(const Shape& tapped)
@@ -51,7 +51,7 @@ void LevelStatistics::FinishAction()
 {
     const std::int32_t combo = ComboMultiplier();
     if (combo > 1)
-        if (GUIController* hud = m_level.GetHud())
+        if (LevelDisplay* hud = m_level.GetHud())
             hud->ShowCombo(m_current.touchPoint, combo);
     m_level.AfterAction(*this);
     m_history.push_front(std::move(m_current));

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "sources/Game/Level/ActionRecord.h"
+#include "sources/Game/Services/ActionRecord.h"
 #include "sources/Game/Level/LevelContext.h"
 
 class Level;

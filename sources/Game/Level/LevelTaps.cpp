@@ -4,9 +4,9 @@
 
 #include "game/src/input/touch_event.h"
 #include "sources/Game/Level/Character.h"
-#include "sources/Game/Hud/GUIController.h"
 #include "sources/Game/Level/GameField.h"
 #include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelDisplay.h"
 #include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Level/Shape.h"
 #include "sources/Game/Services/SizeManager.h"

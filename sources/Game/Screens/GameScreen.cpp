@@ -11,9 +11,10 @@
 #include "sources/Game/Services/Analytics.h"
 #include "sources/Game/Services/AppProfile.h"
 #include "sources/Game/Windows/FinishWindow.h"
+#include "sources/Game/Hud/GUIController.h"
 #include "sources/Game/Services/HotkeyManager.h"
 #include "sources/Game/Level/Level.h"
-#include "sources/Game/Hud/LevelDecorations.h"
+#include "sources/Game/Level/LevelDecorations.h"
 #include "sources/Game/Services/LevelManager.h"
 #include "sources/Game/Services/LevelProfile.h"
 #include "sources/Game/Windows/LooseWindow.h"
@@ -71,7 +72,13 @@ void GameScreen::SetDueProviderQuery(DueProviderQuery query)
     DueQuery() = std::move(query);
 }
 
-GameScreen::GameScreen() : m_self(std::make_shared<GameScreen*>(this)) {}
+GameScreen::GameScreen() : m_self(std::make_shared<GameScreen*>(this))
+{
+    // The levels played here show the game's heads-up display and read its
+    // tutorials.
+    GUIController::Install();
+    TutorialLoader::Install();
+}
 
 GameScreen::~GameScreen()
 {
@@ -230,7 +237,7 @@ void GameScreen::OnResume()
 {
     if (!m_setUp || m_level->IsFinished())
         return;
-    if (Tutorial* tutorial = m_level->GetTutorial())
+    if (Tutorial* tutorial = TutorialOf(*m_level))
         tutorial->HideCurrentHint();
     SoundManager::Instance().SetMusicPaused(m_paused);
     m_level->SetActive(true);
@@ -318,4 +325,19 @@ vexo::lib3d::node::Node* GameScreen::FindMonstersBar() const
 {
     vexo::lib3d::node::Node* root = GetDefaultRoot();
     return root ? root->find_child(vexo::Atom("MonstersBar"), true) : nullptr;
+}
+
+void GameScreen::RaiseExit(const std::string& exitName)
+{
+    MenuScreen::RaiseExit(exitName);
+}
+
+void GameScreen::SetNextLevel(LevelProfile* level)
+{
+    currentLevel = level;
+}
+
+game::ScreenBackendSite* GameScreen::GetWindowSite() const
+{
+    return GetSite();
 }

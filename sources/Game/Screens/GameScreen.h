@@ -28,6 +28,7 @@
 
 #include "sources/Game/Level/LevelScreen.h"
 #include "sources/Game/Screens/MenuScreen.h"
+#include "sources/Game/Windows/WindowScreen.h"
 
 namespace vexo {
 class Atom;
@@ -42,7 +43,9 @@ struct LevelProfile;
 class Level;
 class PauseWindow;
 
-class GameScreen : public MenuScreen, public LevelScreen {
+// The level reaches it as its LevelScreen, the windows as their
+// WindowScreen.
+class GameScreen : public MenuScreen, public LevelScreen, public WindowScreen {
 public:
     // The picture over a level being left fades in this long (seconds),
     // drawn this much below the background picture's depth.
@@ -73,6 +76,8 @@ public:
     using DueProviderQuery = std::function<std::string()>;
     static void SetDueProviderQuery(DueProviderQuery query);
 
+    // Installs the game's heads-up display and tutorials as what the levels
+    // make (GUIController::Install, TutorialLoader::Install).
     GameScreen();
     // Releases one music suspension, deletes the level, then drops the back
     // key (MenuScreen).
@@ -89,6 +94,8 @@ public:
     void OnBackKey(HotkeyEvent* event) override;
 
     // ---- For the level and the windows ----
+    // MenuScreen::RaiseExit.
+    void RaiseExit(const std::string& exitName) override;
     bool IsPaused() const override { return m_paused; }
     // Saves the profile, hides the HUD, opens the finish (won) or loss
     // window and drops the back key.
@@ -97,11 +104,11 @@ public:
     // closes, the HUD hides, the level stops; a non-empty picture is shown
     // by a copy of the level's background that fades in over it (Z
     // kLeaveCopyDepth lower, opacity 0 to 1 in kLeaveFadeSeconds).
-    void Leave(const std::string& picture);
+    void Leave(const std::string& picture) override;
     // Acts only on a change: the Default layer's animations pause or resume
     // and the music gains or loses one suspension. Nothing without a site or
     // a Default root.
-    void SetPaused(bool paused);
+    void SetPaused(bool paused) override;
     // The pause button's handling (also posted by the back key).
     void OnPauseButton();
     void OnRestartButton();
@@ -116,7 +123,7 @@ public:
 
     Level* GetLevel() const { return m_level.get(); }
     bool IsLeaving() const { return m_leaving; }
-    void SetLeaving(bool leaving) { m_leaving = leaving; }
+    void SetLeaving(bool leaving) override { m_leaving = leaving; }
     bool IsSetUp() const { return m_setUp; }
     // The first update has started the level.
     bool IsStarted() const { return m_started; }
@@ -125,7 +132,10 @@ public:
     vexo::lib3d::node::Node* GetHud() const;
     // The monsters bar's node ("MonstersBar") below the Default root, which
     // the finish window takes into its scene; null when absent (or taken).
-    vexo::lib3d::node::Node* FindMonstersBar() const;
+    vexo::lib3d::node::Node* FindMonstersBar() const override;
+    // currentLevel = level.
+    void SetNextLevel(LevelProfile* level) override;
+    game::ScreenBackendSite* GetWindowSite() const override;
 
 private:
     // Posts the work to the engine scheduler (next pump); it is dropped when

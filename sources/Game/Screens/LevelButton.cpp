@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "sources/Game/Hud/DecorationConfig.h"
-#include "sources/Game/Hud/LevelDecorations.h"
+#include "sources/Game/Level/DecorationConfig.h"
+#include "sources/Game/Level/LevelDecorations.h"
 #include "sources/Game/Services/LevelProfile.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/layout/stack_panel.h"

@@ -19,7 +19,7 @@
 #include "sources/Game/Services/Profile.h"
 #include "sources/Game/Services/SocialManager.h"
 #include "sources/Game/Services/SoundManager.h"
-#include "sources/Game/TibboLumoApplication.h"
+#include "sources/Game/Services/VolumeSlider.h"
 #include "vexo/converter.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/input/event_bus.h"
@@ -57,17 +57,7 @@ std::string GetPhraseUtf8(const std::string& key)
     return vexo::converter::WideToUtf8(vexo::text::GetText(key));
 }
 
-float MainMenuScreen::SnapVolume(float value)
-{
-    float snapped = value;
-    if (value < kSnap)
-        snapped = 0.0f;
-    if (snapped > 1.0f - kSnap)
-        snapped = 1.0f;
-    return snapped;
-}
-
-MainMenuScreen::MainMenuScreen(TibboLumoApplication* application)
+MainMenuScreen::MainMenuScreen(MainMenuApplication* application)
     : m_application(application), m_self(std::make_shared<MainMenuScreen*>(this))
 {
     if (PlatformSpecific::Instance().IsZephBuild())
@@ -185,57 +175,29 @@ void MainMenuScreen::SetupOptions()
         sound->SetChecked(false);
     }
 
-    if (auto slider = controls->FindSlider(vexo::Atom("MusicSlider")))
-        m_musicSlider = slider->valueSignal.ConnectPlain(this, &MainMenuScreen::OnMusicSlider);
-    if (auto slider = controls->FindSlider(vexo::Atom("SoundSlider")))
-        m_soundSlider = slider->valueSignal.ConnectPlain(this, &MainMenuScreen::OnSoundSlider);
-    const Profile& profile = Profile::Instance();
-    ShowMusicVolume(profile.GetMusicVolume());
-    ShowSoundVolume(profile.GetSoundVolume());
+    // The knobs and the sound manager show the stored volumes; nothing is
+    // stored.
+    m_musicSlider = VolumeSlider(VolumeSlider::Channel::Music, GetDefaultRoot())
+                        .Bind(controls, this, &MainMenuScreen::OnMusicSlider);
+    m_soundSlider = VolumeSlider(VolumeSlider::Channel::Sound, GetDefaultRoot())
+                        .Bind(controls, this, &MainMenuScreen::OnSoundSlider);
 
     BindButton("FullscreenButton", &MainMenuScreen::OnFullscreenButton);
-    ShowFullscreenState(profile.fullscreen != 0);
+    ShowFullscreenState(Profile::Instance().fullscreen != 0);
     for (const char* name : {"SoundVolume", "MusicVolume", "FullscreenButton"})
         PrepareLayout(name);
 }
 
-void MainMenuScreen::PlaceKnob(const char* slider, const char* head, float snapped)
+void MainMenuScreen::OnMusicSlider(game::controls::Control* slider, float value)
 {
-    Node* root = GetDefaultRoot();
-    Node* sliderNode = root->find_child(vexo::Atom(slider), true);
-    Node* knob = root->find_child(vexo::Atom(head), true);
-    if (!sliderNode || !knob)
-        return;
-    const vexo::math::Rect<float> bounds = sliderNode->GetBounds();
-    knob->Position = vexo::math::Vector2<float>(bounds.width * snapped, bounds.height * 0.5f);
-}
-
-void MainMenuScreen::ShowMusicVolume(float value)
-{
-    const float snapped = SnapVolume(value);
-    PlaceKnob("MusicSlider", "MusicSliderHead", snapped);
-    SoundManager::Instance().SetMusicVolume(snapped);
-}
-
-void MainMenuScreen::ShowSoundVolume(float value)
-{
-    const float snapped = SnapVolume(value);
-    PlaceKnob("SoundSlider", "SoundSliderHead", snapped);
-    SoundManager::Instance().SetSoundVolume(snapped);
-}
-
-void MainMenuScreen::OnMusicSlider(game::controls::Control*, float value)
-{
-    ShowMusicVolume(value);
     // What the player hears is what is kept: a knob dragged to the end
     // stores the full (or silent) volume, not the raw touch position.
-    Profile::Instance().SetMusicVolume(SnapVolume(value));
+    VolumeSlider(VolumeSlider::Channel::Music, GetDefaultRoot()).Move(slider, value);
 }
 
-void MainMenuScreen::OnSoundSlider(game::controls::Control*, float value)
+void MainMenuScreen::OnSoundSlider(game::controls::Control* slider, float value)
 {
-    ShowSoundVolume(value);
-    Profile::Instance().SetSoundVolume(SnapVolume(value));
+    VolumeSlider(VolumeSlider::Channel::Sound, GetDefaultRoot()).Move(slider, value);
 }
 
 void MainMenuScreen::ShowFullscreenState(bool fullscreen)

@@ -4,7 +4,7 @@
 // Play leaves through "Game", information through "Credits" (both after the
 // hide animation), close ends the program. The sound and music check buttons
 // open their volume panels and uncheck each other; the sliders set the
-// volumes (snapped to their ends, SnapVolume) and place their knobs. The
+// volumes and place their knobs (VolumeSlider, as the pause window's). The
 // fullscreen button toggles the window mode, and the button's node hears
 // "SetChecked" / "SetUnchecked" at set-up and on every change of the mode
 // (Alt+Enter too). The share buttons send the store phrases and link by
@@ -20,6 +20,7 @@
 // anything; a slider the player moves stores the value it snapped to.
 #include <string>
 
+#include "sources/Game/Screens/MainMenuApplication.h"
 #include "sources/Game/Screens/MenuScreen.h"
 #include "vexo/yacsi/signal.h"
 
@@ -30,23 +31,16 @@ namespace vexo::input {
 struct TouchEvent;
 }
 
-class TibboLumoApplication;
-
 // The phrase of the installed dictionary, as UTF-8.
 std::string GetPhraseUtf8(const std::string& key);
 
 class MainMenuScreen : public MenuScreen {
 public:
-    // Values below this play silent, values above 1 - this at full volume.
-    static constexpr float kSnap = 0.05f;
     static constexpr const char* kWebsiteLink = "%app_path%/website.url";
 
-    // The slider value snapped to its ends: below kSnap to 0, then above
-    // 1 - kSnap to 1. The pause window's sliders snap the same way.
-    static float SnapVolume(float value);
-
-    // The application may be null (tests): no fullscreen switch then.
-    explicit MainMenuScreen(TibboLumoApplication* application);
+    // The application (TibboLumoApplication) may be null (tests): no
+    // fullscreen switch and no exit then.
+    explicit MainMenuScreen(MainMenuApplication* application);
     ~MainMenuScreen() override;
 
     void OnResume() override;
@@ -64,7 +58,7 @@ public:
     void OnFacebookButton();
     void OnFullscreenButton();
     void OnZephButton();
-    // The player moved a slider.
+    // The player moved a slider (VolumeSlider::Move).
     void OnMusicSlider(game::controls::Control* slider, float value);
     void OnSoundSlider(game::controls::Control* slider, float value);
     void ShowFullscreenState(bool fullscreen);
@@ -74,12 +68,7 @@ private:
     void BindButton(const std::string& name, void (MainMenuScreen::*handler)());
     void SetupZephButton();
     void SetupOptions();
-    // Knob and sound manager follow the value; nothing is stored.
-    void ShowMusicVolume(float value);
-    void ShowSoundVolume(float value);
-    void PlaceKnob(const char* slider, const char* head, float snapped);
-
-    TibboLumoApplication* m_application;
+    MainMenuApplication* m_application;
     // Engine touch bus slot (publisher builds), 0 when none.
     unsigned long long m_touchSlot = 0;
     yacsi::ScopedConnection m_fullscreenConnection;

@@ -8,6 +8,7 @@
 #include "game/src/services/screen_switcher.h"
 #include "sources/Game/Services/HotkeyManager.h"
 #include "sources/Game/Services/SizeManager.h"
+#include "sources/Game/Windows/LayoutProperties.h"
 #include "vexo/atom.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/node_broadcast.h"
@@ -32,17 +33,6 @@ ExitObserver SetExitObserver(ExitObserver observer)
     ExitObserver previous = g_exitObserver;
     g_exitObserver = observer;
     return previous;
-}
-
-void AddLayoutProperties(vexo::lib3d::node::Node& node)
-{
-    using Vector2 = vexo::math::Vector2<float>;
-    const Vector2 position = node.Position.Get();
-    node.AddUserProperty<Vector2>(vexo::Atom("ToPos"), position);
-    node.AddUserProperty<Vector2>(vexo::Atom("FromPos"), position);
-    node.AddUserProperty<Vector2>(vexo::Atom("LayoutedPos"), position);
-    node.AddUserProperty<float>(vexo::Atom("LayoutedX"), position.x);
-    node.AddUserProperty<float>(vexo::Atom("LayoutedY"), position.y);
 }
 
 MenuScreen::MenuScreen() : m_self(std::make_shared<MenuScreen*>(this))

@@ -7,7 +7,8 @@
 // repeated down the tree. Before showing, the code gives each animated node
 // the user properties "ToPos", "FromPos", "LayoutedPos" (its Position),
 // "LayoutedX" and "LayoutedY", so that the animations can move it away from
-// and back to the place the layout gave it (PrepareLayout); before leaving a
+// and back to the place the layout gave it (PrepareLayout, through
+// AddLayoutProperties of Windows/LayoutProperties.h); before leaving a
 // screen it waits for "AnimationFinished" on the Default root (HideAndExit).
 //
 // MenuScreen: the back end of the menu, level selection, game, achievements,
@@ -47,10 +48,6 @@ void RaiseScreenExit(game::Root& root, const std::string& exitName);
 using ExitObserver = void (*)(const std::string& exitName);
 // Installs the observer (null removes it); answers the previous one.
 ExitObserver SetExitObserver(ExitObserver observer);
-
-// Adds the five layout properties to the node (a name it already has keeps
-// its first registration). Shared by screens and windows.
-void AddLayoutProperties(vexo::lib3d::node::Node& node);
 
 class MenuScreen : public game::ScreenBackend {
 public:

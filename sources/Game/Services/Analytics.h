@@ -6,6 +6,10 @@
 // each event is built (its parameters computed, play time folded) and then
 // dropped. Main thread only.
 //
+// The front itself (Analytics.cpp) needs no profile, so the catalogue can
+// send "Tutorial_Complete" through it; the events built from the profile's
+// records are in AnalyticsProfileEvents.cpp.
+//
 // The one piece of state: whether the level now being played was started
 // for the first time. Starting such a level arms it; the first exit after
 // that start (any reason) sends "Level_FirstExit" after its "Level_Exit" and

@@ -3,9 +3,8 @@
 #include <boost/format.hpp>
 #include <memory>
 
-#include "sources/Game/Level/LevelKinds.h"
+#include "sources/Game/Services/LevelKinds.h"
 #include "sources/Game/Services/Analytics.h"
-#include "sources/Game/Services/Profile.h"
 #include "vexo/filesystem/binary_stream.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
@@ -26,11 +25,6 @@ std::int32_t Int32At(const std::uint8_t* bytes)
 }
 
 } // namespace
-
-LevelManager& LevelManager::Instance()
-{
-    return Profile::Instance().levels;
-}
 
 LevelManager::LevelManager()
 {

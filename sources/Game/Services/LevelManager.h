@@ -15,7 +15,8 @@ class BinaryStream;
 
 class LevelManager {
 public:
-    // The process-wide profile's catalogue (creates the profile on first use).
+    // The process-wide profile's catalogue (creates the profile on first use;
+    // defined with the profile, Profile.cpp).
     static LevelManager& Instance();
 
     // The catalogue of "data/levels/levels.list": every element child of its

@@ -22,6 +22,14 @@ std::uint8_t VolumeByte(float value)
     return static_cast<std::uint8_t>(value * 255.0f);
 }
 
+// The folder the profile's path starts from, when it starts from one that
+// the machine does not name: "%local_appdata%" without a value.
+bool HasNoPlace(const std::string& filePath)
+{
+    const std::string macro = "%local_appdata%";
+    return filePath.compare(0, macro.size(), macro) == 0 && vexo::filesystem::GetMacroTable().Get(macro).empty();
+}
+
 } // namespace
 
 Profile::Profile() : Profile(GetFilePath(), LevelManager()) {}
@@ -53,8 +61,24 @@ std::string Profile::GetFilePath()
     return Instance().m_achievements;
 }
 
+// The catalogue belongs to the profile: the process-wide one is the
+// process-wide profile's.
+LevelManager& LevelManager::Instance()
+{
+    return Profile::Instance().levels;
+}
+
 void Profile::Load()
 {
+    if (HasNoPlace(m_filePath)) {
+        std::fprintf(stderr, "Profile not kept: no folder for the user's data (XDG_DATA_HOME and HOME unset, and no "
+                             "home in the password database); progress is not saved\n");
+        m_filePath.clear();
+    }
+    if (m_filePath.empty()) {
+        levels.FillLevelTypes();
+        return;
+    }
     vexo::serialization::BinaryFile file(vexo::filesystem::String(m_filePath), vexo::filesystem::StdioFile::ModeRead);
     if (!file.IsOpen()) {
         levels.FillLevelTypes();
@@ -145,6 +169,8 @@ bool Profile::Write(vexo::serialization::BinaryStream& stream)
 
 bool Profile::Save()
 {
+    if (m_filePath.empty())
+        return false; // no place (said when the profile was made)
     if (!KeepLoadedFile())
         return false;
     vexo::serialization::MemoryBinaryStream bytes;

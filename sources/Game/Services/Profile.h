@@ -27,6 +27,12 @@ public:
     // the given catalogue, made exactly as the process-wide one is: new-profile
     // values, then the file when it opens, else the level types from the level
     // files. For tools and tests; the game uses Instance().
+    //
+    // A path under "%local_appdata%" while the machine names no such folder
+    // (no XDG_DATA_HOME, no HOME, no home in the password database), or an
+    // empty path, is no place: the profile starts new, is never read or
+    // written (GetPath() answers "", Save() false), and one line on stderr
+    // says so when it is made; the game runs on without keeping progress.
     Profile(std::string filePath, LevelManager levels);
     // Saves (unless SetSaveOnDestroy(false)).
     ~Profile() override;

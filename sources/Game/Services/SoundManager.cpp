@@ -3,7 +3,7 @@
 #include "sources/Game/Services/SoundManager.h"
 
 #include "game/src/game_application.h"
-#include "sources/Game/Level/ActionRecord.h"
+#include "sources/Game/Services/ActionRecord.h"
 #include "sources/Game/Services/Profile.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/noise/music_player.h"

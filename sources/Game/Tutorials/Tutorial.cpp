@@ -294,6 +294,19 @@ void LayoutHintScene(Node& node)
         LayoutHintScene(*child);
 }
 
+void TutorialLoader::Install()
+{
+    LevelTutorial::SetLoader([](Level* level, Node* hintParent, const std::string& name,
+                                bool layOut) -> std::unique_ptr<LevelTutorial> {
+        return Load(level, hintParent, name, layOut);
+    });
+}
+
+Tutorial* TutorialOf(const Level& level)
+{
+    return dynamic_cast<Tutorial*>(level.GetTutorial());
+}
+
 std::unique_ptr<Tutorial> TutorialLoader::Load(Level* level, Node* hintParent, const std::string& name, bool layOut)
 {
     std::unique_ptr<vexo::xml::parser::SimpleParser> parser =

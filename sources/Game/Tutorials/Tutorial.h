@@ -21,12 +21,15 @@
 // hides the shown hint when the tap lies strictly inside its bubble,
 // without moving on.
 //
-// Main thread only. The level owns its tutorial and destroys it when it
-// reports finished; destroying it destroys the hints and their scenes.
+// Main thread only. The level owns its tutorial (as the LevelTutorial it
+// implements) and destroys it when it reports finished; destroying it
+// destroys the hints and their scenes. TutorialLoader::Install makes the
+// loader the levels read their tutorials with.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "sources/Game/Level/LevelTutorial.h"
 #include "sources/Game/Tutorials/TutorialAction.h"
 #include "vexo/animation/fade.h"
 #include "vexo/atom.h"
@@ -77,8 +80,10 @@ protected:
     float m_clock = 0.0f;
 };
 
-class Tutorial : public TutorialBase {
+class Tutorial : public TutorialBase, public LevelTutorial {
 public:
+    using Point = TutorialBase::Point;
+
     Tutorial();
     ~Tutorial() override;
 
@@ -88,7 +93,9 @@ public:
     // The level's statistics read as a report.
     void OnAction(const LevelStatistics& statistics);
 
-    bool BlocksTap(const Point& point) const;
+    bool BlocksTap(const Point& point) const override;
+    bool HideOnFrameTap(const Point& point) override { return TutorialBase::HideOnFrameTap(point); }
+    bool IsHintShown() const override { return TutorialBase::IsHintShown(); }
     // Fades the current hint out (when shown) without moving on: the game
     // screen calls it when it resumes after a screen pushed over it.
     void HideCurrentHint();
@@ -98,7 +105,7 @@ public:
     std::size_t GetCurrentIndex() const { return m_current; }
     TutorialHint* GetCurrentHint() const;
     const std::vector<std::unique_ptr<TutorialHint>>& GetHints() const { return m_hints; }
-    bool IsFinished() const { return m_finished; }
+    bool IsFinished() const override { return m_finished; }
 
 private:
     void Advance(const TutorialReport& report);
@@ -130,6 +137,10 @@ private:
 // Reads tutorial files "data/tutorials/" + name + ".tutorial".
 class TutorialLoader {
 public:
+    // Makes Load the loader every level reads its tutorials with
+    // (LevelTutorial::SetLoader). The game screen does so when it is made;
+    // the stand-in sites of tests and tools do too.
+    static void Install();
     // A new tutorial, or null when the resource does not exist. The hint
     // scenes go under the hint parent; the level is given to their circles;
     // with layOut every hint scene is arranged at once. A document that does
@@ -145,3 +156,6 @@ public:
 // Arranges the layouters of a hint scene: the scene itself when it is one,
 // else each child that is, searching the others the same way.
 void LayoutHintScene(vexo::lib3d::node::Node& node);
+
+// The running level's tutorial as a Tutorial (null: none, or another kind).
+Tutorial* TutorialOf(const Level& level);

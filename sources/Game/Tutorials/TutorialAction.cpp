@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "sources/Game/Level/ActionRecord.h"
+#include "sources/Game/Services/ActionRecord.h"
 #include "vexo/converter.h"
 #include "vexo/xml/parser/simple_parser.h"
 

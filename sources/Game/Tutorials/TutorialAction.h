@@ -22,21 +22,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "sources/Game/Level/LevelTutorial.h"
 #include "vexo/atom.h"
 
-struct ActionRecord;
 namespace vexo::xml::parser {
 class Node;
 }
 
-// What the words read of the level at one report: the current action (being
-// filled, or just finished; null reads as an empty one), whether an action
-// of the level has finished, and whether the level has ended.
-struct TutorialReport {
-    const ActionRecord* current = nullptr;
-    bool actionFinished = false;
-    bool levelEnded = false;
-};
+// The words read the level's TutorialReport (Level/LevelTutorial.h).
 
 class TutorialAction {
 public:

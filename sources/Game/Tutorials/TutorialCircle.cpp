@@ -32,7 +32,8 @@ TutorialCircle::TutorialCircle(const TutorialCircle& source)
       m_level(source.m_level),
       m_boundsQuery(source.m_boundsQuery),
       m_fade(source.m_fade),
-      m_found(source.m_found)
+      m_found(source.m_found),
+      m_object(source.m_object)
 {
     m_type_name = class_type_name();
     FindPieces();
@@ -69,7 +70,6 @@ bool TutorialCircle::OnAttribute(vexo::xml::Provider& provider, const std::strin
     else
         return Node::OnAttribute(provider, name, value);
     return true;
-    return Node::OnAttribute(provider, name, value);
 }
 
 bool TutorialCircle::OnEndNode(vexo::xml::Provider& provider)
@@ -141,6 +141,7 @@ void TutorialCircle::Build()
 void TutorialCircle::Follow(const vexo::math::Rect<float>& rect)
 {
     Position.Set({rect.x + rect.width / 2, rect.y + rect.height / 2});
+    m_object = rect;
     m_innerWidth = kInnerOfObject * rect.width;
     m_innerHeight = kInnerOfObject * rect.height;
     const float d = kMarginOfSide * std::min(rect.width, rect.height);

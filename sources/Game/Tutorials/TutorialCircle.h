@@ -16,7 +16,9 @@
 //
 // Bounds: a zero rectangle until an object was found; then the rectangle
 // centred on the node of kBoundsOfInner times the inner size
-// (kInnerOfObject times the object).
+// (kInnerOfObject times the object). The object's own rectangle, as last
+// found, is kept for the hint's bubble, whose arrow points at it
+// (TutorialNode's "Target").
 //
 // Main thread only; the level outlives the hint scenes that hold circles.
 #include <string>
@@ -73,6 +75,14 @@ public:
     void SetSize(float width, float height);
     vexo::math::Vector2<float> GetInnerSize() const { return {m_innerWidth, m_innerHeight}; }
     bool IsFound() const { return m_found; }
+    // The rectangle of the object last followed (the display layer's
+    // coordinates, as Follow took it); false until one was found.
+    bool GetObjectRect(vexo::math::Rect<float>& rect) const
+    {
+        if (m_found)
+            rect = m_object;
+        return m_found;
+    }
     bool GetFade() const { return m_fade; }
     vexo::lib3d::node::Sprite* GetCircleSprite() const { return m_circle; }
 
@@ -96,6 +106,7 @@ private:
     std::string m_boundsQuery;
     bool m_fade = true;
     bool m_found = false;
+    vexo::math::Rect<float> m_object{0, 0, 0, 0};
 };
 
 // Registers the node type "TutorialCircle".

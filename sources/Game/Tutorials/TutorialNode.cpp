@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "sources/Game/Tutorials/TutorialCircle.h"
 #include "vexo/converter.h"
 #include "vexo/environment.h"
 #include "vexo/filesystem/string.h"
@@ -209,7 +210,8 @@ TutorialNode::TutorialNode(const TutorialNode& source)
       m_loadedWidth(source.m_loadedWidth),
       m_loadedMinimumSize(source.m_loadedMinimumSize),
       m_positionCaptured(source.m_positionCaptured),
-      m_loadedPosition(source.m_loadedPosition)
+      m_loadedPosition(source.m_loadedPosition),
+      m_target(source.m_target)
 {
     m_type_name = class_type_name();
     for (Node* child : get_children()) {
@@ -264,6 +266,8 @@ bool TutorialNode::OnAttribute(vexo::xml::Provider& provider, const std::string&
         vexo::converter::ParseBool(value, m_fixPosition);
     else if (name == "Scale")
         vexo::converter::ParseFloat(value, m_scale);
+    else if (name == "Target")
+        SetTarget(value);
     else
         return Layouter::OnAttribute(provider, name, value);
     return true;
@@ -317,7 +321,8 @@ void TutorialNode::Arrange()
         m_width = m_loadedWidth * sx;
         m_minimumSize = Vector2(m_loadedMinimumSize.x * sx, m_loadedMinimumSize.y * sx);
     }
-    if (!m_fixPosition) {
+    // A bubble that follows its target keeps the place the target gave it.
+    if (!m_fixPosition && !m_following) {
         if (!m_positionCaptured) {
             m_loadedPosition = Position.Get();
             m_positionCaptured = true;
@@ -348,6 +353,8 @@ void TutorialNode::render(vexo::lib3d::hard::Hardware* hardware, vexo::lib3d::ha
         Build();
         m_built = true;
     }
+    if (!m_target.empty())
+        FollowTarget();
     Layouter::render(hardware, list);
 }
 
@@ -436,7 +443,8 @@ void TutorialNode::Build()
 {
     // 1-2.
     m_moved.clear();
-    const float M = Margin();
+    m_margin = Margin();
+    const float M = m_margin;
     const Vector2 corner = TutorialFrameAtlas::Instance().CornerSize();
     const float cw = corner.x;
     const float ch = corner.y;
@@ -459,25 +467,24 @@ void TutorialNode::Build()
     }
 
     // 4. Content.
-    float cx = 0, cy = 0, contentW = 0, contentH = 0;
+    float contentW = 0, contentH = 0;
+    m_contentRect = Rect(0, 0, 0, 0);
     if (m_content) {
-        const Rect bounds = m_content->ChildrenBounds(m_overlay);
-        cx = bounds.x;
-        cy = bounds.y;
-        contentW = bounds.width;
-        contentH = bounds.height;
+        m_contentRect = m_content->ChildrenBounds(m_overlay);
+        contentW = m_contentRect.width;
+        contentH = m_contentRect.height;
         m_moved.push_back(m_content);
         m_content->Z.Set(kFrontZ);
     }
 
-    // 5. Text.
+    // 5. Text (placed with the other pieces).
     float textW = 0, textH = 0;
+    m_textLaid = false;
     if (m_text && !m_textId.empty()) {
         m_text->set_text(vexo::text::GetText(m_textId), true);
         m_text->set_max_width(static_cast<int>(m_width - 2 * M - 2 * cw));
         m_text->set_alignment(vexo::lib3d::node::text::LEFT);
         m_text->set_valignment(vexo::lib3d::node::text::BOTTOM_BLOCK);
-        m_text->Position.Set({cw + M, ch + M});
         m_text->Z.Set(kFrontZ);
         const std::string language =
             g_languageOverride.empty() ? EnvironmentImpl::Instance().GetLanguage() : g_languageOverride;
@@ -486,13 +493,63 @@ void TutorialNode::Build()
         m_moved.push_back(m_text);
         textW = static_cast<float>(m_text->get_width());
         textH = static_cast<float>(m_text->get_height());
+        m_textLaid = true;
     }
+    m_textHeight = textH;
 
     // 6. Size.
     m_width = std::max(textW, contentW) + 2 * M + 2 * cw;
     m_height = textH + contentH + 2 * M + 2 * ch;
     m_width = std::max(m_width, m_minimumSize.x);
     m_height = std::max(m_height, m_minimumSize.y);
+
+    // 7-11.
+    Place();
+
+    // 12.
+    Scale.Set({m_scale, m_scale});
+
+    // 13. The overlay takes the content's size.
+    if (m_overlay && m_content) {
+        m_content->SetRect(Rect(0, 0, contentW, contentH));
+        if (m_overlay->get_parent() != m_content)
+            m_content->add_child(m_overlay, true);
+        m_overlay->Z.Set(kOverlayZ);
+        m_overlay->SetActive(true);
+        m_overlay->Update(true);
+    }
+}
+
+Vector2 TutorialNode::ArrowShift(const Vector2& A, float arrowX) const
+{
+    if (m_arrow.Type.empty())
+        return {0.0f, 0.0f};
+    const Vector2 corner = TutorialFrameAtlas::Instance().CornerSize();
+    const float cw = corner.x;
+    const float ch = corner.y;
+    const Vector2 size = TutorialFrameAtlas::Instance().FrameSize(m_arrow.Type);
+    const float aw = size.x;
+    const float ah = size.y;
+    const float IW = m_width - 2 * cw;
+    const float r = aw * m_arrow.Anchor.x;
+    const float dx =
+        A.x * IW - ((IW - m_arrow.SideWidth) * arrowX - r) - (A.x > 0.5f ? r - cw : m_arrow.SideWidth - r + cw);
+    const float dy = A.y < 0.5f ? ah - ch : -(ah - ch);
+    return {dx, dy};
+}
+
+Rect TutorialNode::BubbleAround(const Vector2& alignment, float arrowX) const
+{
+    const Vector2 shift = ArrowShift(alignment, arrowX);
+    return Rect(-alignment.x * m_width + shift.x, -alignment.y * m_height + shift.y, m_width, m_height);
+}
+
+void TutorialNode::Place()
+{
+    const float M = m_margin;
+    const Vector2 corner = TutorialFrameAtlas::Instance().CornerSize();
+    const float cw = corner.x;
+    const float ch = corner.y;
     const float W = m_width;
     const float H = m_height;
 
@@ -508,6 +565,8 @@ void TutorialNode::Build()
     PlaceFramePiece(m_sideT, cw - 1, H - ch, W - 2 * cw + 2, 0);
     PlaceFramePiece(m_sideL, 0, ch - 1, 0, H - 2 * ch + 2);
     PlaceFramePiece(m_sideR, W - cw, ch - 1, 0, H - 2 * ch + 2);
+    if (m_textLaid)
+        m_text->Position.Set({cw + M, ch + M});
 
     // 9. Alignment.
     const Vector2 A = m_alignment;
@@ -516,40 +575,153 @@ void TutorialNode::Build()
     // 10. Content, centred across and right above the text, inside the
     // margins (the same alignment shift as the other pieces).
     if (m_content)
-        m_content->Position.Set({W / 2 - contentW / 2 - A.x * W - cx, ch + M + textH - cy - A.y * H});
+        m_content->Position.Set({W / 2 - m_contentRect.width / 2 - A.x * W - m_contentRect.x,
+                                 ch + M + m_textHeight - m_contentRect.y - A.y * H});
 
     // 11. The arrow's tip at the origin, the bubble beside it.
     if (!m_arrow.Type.empty()) {
-        const Vector2 size = TutorialFrameAtlas::Instance().FrameSize(m_arrow.Type);
-        const float aw = size.x;
-        const float ah = size.y;
-        const float IW = W - 2 * cw;
-        const float r = aw * m_arrow.Anchor.x;
-        const float dx =
-            A.x * IW - ((IW - m_arrow.SideWidth) * m_arrow.X - r) - (A.x > 0.5f ? r - cw : m_arrow.SideWidth - r + cw);
-        const float dy = A.y < 0.5f ? ah - ch : -(ah - ch);
-        MovePieces(dx, dy);
-        if (!m_arrowPiece)
+        const Vector2 shift = ArrowShift(A, m_arrow.X);
+        MovePieces(shift.x, shift.y);
+        if (!m_arrowPiece) {
             m_arrowPiece = AddFramePiece("Arrow", m_arrow.Type);
+            // The arrow stays at the tip: the bubble's shifts leave it.
+            m_moved.pop_back();
+        }
         m_arrowPiece->Position.Set({0.0f, 0.0f});
         m_arrowPiece->Z.Set(kFrontZ);
         m_arrowPiece->Anchor.Set(m_arrow.Anchor);
         m_arrowPiece->Scale.Set({A.x < 0.5f ? -1.0f : 1.0f, A.y > 0.5f ? -1.0f : 1.0f});
         m_arrowPiece->set_texture_filter(false);
     }
+}
 
-    // 12.
-    Scale.Set({m_scale, m_scale});
+void TutorialNode::SetTarget(const std::string& name)
+{
+    m_target = name;
+    m_targetNode = nullptr;
+}
 
-    // 13. The overlay takes the content's size.
-    if (m_overlay && m_content) {
-        m_content->SetRect(Rect(0, 0, contentW, contentH));
-        if (m_overlay->get_parent() != m_content)
-            m_content->add_child(m_overlay, true);
-        m_overlay->Z.Set(kOverlayZ);
-        m_overlay->SetActive(true);
-        m_overlay->Update(true);
+Node* TutorialNode::FindTargetNode()
+{
+    if (Node* node = m_targetNode.get())
+        return node;
+    // The nearest ancestor that holds a node of that name: the hint's own
+    // scene, not another hint's under the same layer.
+    const vexo::Atom name(m_target);
+    for (Node* scope = get_parent(); scope; scope = scope->get_parent())
+        if (Node* found = scope->find_child(name, true)) {
+            m_targetNode = found;
+            return found;
+        }
+    return nullptr;
+}
+
+bool TutorialNode::FindTargetRect(Rect& rect)
+{
+    Node* parent = get_parent();
+    Node* target = m_target.empty() || !parent ? nullptr : FindTargetNode();
+    if (!target)
+        return false;
+    Rect global;
+    if (auto* circle = dynamic_cast<TutorialCircle*>(target)) {
+        Rect object;
+        if (!circle->GetObjectRect(object))
+            return false;
+        // The circle follows the object in its parent's coordinates.
+        Node* circleParent = circle->get_parent();
+        global = circleParent ? vexo::math::TransformRect2D(object, circleParent->get_world_transform()) : object;
+    } else {
+        global = target->get_global_bounds();
     }
+    if (!(global.width > 0.0f) || !(global.height > 0.0f))
+        return false;
+    // Into the bubble's parent's coordinates, where its position lies.
+    const Vector2 a = parent->world_to_local({global.x, global.y});
+    const Vector2 b = parent->world_to_local({global.x + global.width, global.y + global.height});
+    rect = Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+    return true;
+}
+
+void TutorialNode::FollowTarget()
+{
+    if (!m_built) {
+        Build();
+        m_built = true;
+    }
+    Rect object;
+    const bool found = FindTargetRect(object);
+    if (m_arrowPiece && m_arrowPiece->Visibility.Get() != found)
+        m_arrowPiece->Visibility.Set(found);
+    if (!found)
+        return;
+    m_following = true;
+
+    // The layer in the parent's coordinates.
+    Node* parent = get_parent();
+    const Rect layerGlobal = get_top()->GetBounds();
+    const Vector2 l0 = parent->world_to_local({layerGlobal.x, layerGlobal.y});
+    const Vector2 l1 = parent->world_to_local({layerGlobal.x + layerGlobal.width, layerGlobal.y + layerGlobal.height});
+    const float left = std::min(l0.x, l1.x), right = std::max(l0.x, l1.x);
+    const float bottom = std::min(l0.y, l1.y), top = std::max(l0.y, l1.y);
+
+    // A side: the alignment and the arrow's place along the bubble, both
+    // mirrored across when the bubble changes sides across.
+    struct Side {
+        Vector2 alignment;
+        float arrowX;
+    };
+    // The tip for a side: on the object's top edge with the bubble above
+    // (y < 0.5), on its bottom edge with the bubble below; across, the
+    // middle of the edge, or the nearest point of the edge that keeps the
+    // bubble on the layer.
+    auto tipFor = [&](const Side& side) {
+        const Rect around = BubbleAround(side.alignment, side.arrowX);
+        const float lowest = std::max(object.x, left - around.x * m_scale);
+        const float highest = std::min(object.x + object.width, right - (around.x + around.width) * m_scale);
+        float x = object.x + object.width / 2;
+        if (lowest <= highest)
+            x = std::clamp(x, lowest, highest);
+        return Vector2(x, side.alignment.y < 0.5f ? object.y + object.height : object.y);
+    };
+    // How much of the bubble lies off the layer (area) on a side.
+    auto offLayer = [&](const Side& side) {
+        const Rect around = BubbleAround(side.alignment, side.arrowX);
+        const Vector2 tip = tipFor(side);
+        const float x0 = tip.x + around.x * m_scale, x1 = x0 + around.width * m_scale;
+        const float y0 = tip.y + around.y * m_scale, y1 = y0 + around.height * m_scale;
+        const float inside = std::max(0.0f, std::min(x1, right) - std::max(x0, left)) *
+                             std::max(0.0f, std::min(y1, top) - std::max(y0, bottom));
+        return (x1 - x0) * (y1 - y0) - inside;
+    };
+    // The side in use stays while the bubble fits there; else the first of
+    // across, above or below, and both, that fits, or the one that leaves
+    // the least of the bubble off.
+    constexpr float kFits = 0.5f; // square pixels off the layer still counted as on it
+    const Side current{m_alignment, m_arrow.X};
+    Side chosen = current;
+    float least = offLayer(current);
+    if (least > kFits) {
+        const Vector2& A = m_alignment;
+        const float X = m_arrow.X;
+        const Side others[] = {{{1 - A.x, A.y}, 1 - X}, {{A.x, 1 - A.y}, X}, {{1 - A.x, 1 - A.y}, 1 - X}};
+        for (const Side& side : others) {
+            const float off = offLayer(side);
+            if (off < least - kFits) {
+                least = off;
+                chosen = side;
+            }
+            if (off <= kFits)
+                break;
+        }
+    }
+    if (!(chosen.alignment == current.alignment) || chosen.arrowX != current.arrowX) {
+        m_alignment = chosen.alignment;
+        m_arrow.X = chosen.arrowX;
+        Place();
+    }
+    const Vector2 tip = tipFor(chosen);
+    if (!(Position.Get() == tip))
+        Position.Set(tip);
 }
 
 void RegisterTutorialNodeNode()

@@ -28,6 +28,23 @@
 // tip. A bubble that already has a direct child "Fill" (a copy, or a scene
 // that gives the pieces) takes its pieces from its own children by name.
 //
+// Target (attribute "Target": the name of a node of the hint scene, found
+// in the nearest ancestor that holds one): the arrow points at that node's
+// object, wherever the object is. Every drawn frame the bubble's tip (its
+// position) goes to the object's top edge with the bubble above it, or to
+// its bottom edge with the bubble below it: to the edge's middle, or to the
+// point of the edge nearest to it that keeps the bubble on the layer. The
+// scene's Alignment (and the arrow's X) is the side taken first; the bubble
+// moves to another side only when it would leave the layer there: across
+// (Alignment x and the arrow's X mirrored), above or below, or both; the
+// first of them that keeps it whole on the layer, else the one that leaves
+// the least of it off. A
+// TutorialCircle target gives the rectangle of the object it follows, once
+// it has found one; another node its global bounds. While the target has
+// no object (none found yet, or no node of that name) the bubble stays at
+// its scene position with its arrow hidden: an arrow never points at
+// nothing. Without a Target the position is the scene's, scaled as above.
+//
 // Main thread only.
 #include <string>
 #include <vector>
@@ -138,6 +155,14 @@ public:
     void SetArrow(const Arrow& arrow) { m_arrow = arrow; }
     const Arrow& GetArrow() const { return m_arrow; }
     void SetBubbleScale(float scale) { m_scale = scale; }
+    void SetTarget(const std::string& name);
+    const std::string& GetTarget() const { return m_target; }
+    // The target's object in the coordinates of the bubble's parent; false
+    // without a target node or while it has no object.
+    bool FindTargetRect(vexo::math::Rect<float>& rect);
+    // Moves the tip to the target's object and the bubble to a side where
+    // it stays on the layer (see Target above); builds first when needed.
+    void FollowTarget();
     // The language code whose line-breaking rules the text takes; the
     // environment's when empty (tests set it).
     static void SetLanguageOverride(const std::string& language);
@@ -160,6 +185,10 @@ public:
     // Builds on the first render.
     void render(vexo::lib3d::hard::Hardware* hardware, vexo::lib3d::hard::RenderList& list) override;
     void Build();
+    // The bubble's rectangle round its tip (the origin) for an alignment and
+    // the arrow's place along it (Arrow X), before the bubble's Scale: the
+    // pieces' places after the build with them.
+    vexo::math::Rect<float> BubbleAround(const Vector2& alignment, float arrowX) const;
 
     bool OnAttribute(vexo::xml::Provider& provider, const std::string& name, const std::string& value) override;
     bool OnNode(vexo::xml::Provider& provider, const std::string& name) override;
@@ -170,6 +199,12 @@ private:
     void FindPieces();
     void MovePieces(float dx, float dy);
     float Margin() const;
+    // Places the built pieces for the alignment (steps 7 to 11 of the build).
+    void Place();
+    // The shift the arrow gives the pieces for an alignment and the arrow's
+    // place along the bubble; (0, 0) without an arrow.
+    Vector2 ArrowShift(const Vector2& alignment, float arrowX) const;
+    vexo::lib3d::node::Node* FindTargetNode();
 
     std::string m_textId;
     std::string m_font;
@@ -201,6 +236,15 @@ private:
     Vector2 m_loadedMinimumSize{0.0f, 0.0f};
     bool m_positionCaptured = false;
     Vector2 m_loadedPosition{0.0f, 0.0f};
+    // What the build measured, for placing the pieces again.
+    float m_margin = kDefaultMargin;
+    bool m_textLaid = false;
+    float m_textHeight = 0.0f;
+    vexo::math::Rect<float> m_contentRect{0, 0, 0, 0};
+    // "Target", its node once found, and whether the tip follows it.
+    std::string m_target;
+    vexo::WowPtr<vexo::lib3d::node::Node> m_targetNode;
+    bool m_following = false;
 };
 
 // Registers the node type "TutorialNode".

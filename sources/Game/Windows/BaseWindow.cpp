@@ -4,15 +4,15 @@
 
 #include "game/src/controls/button.h"
 #include "game/src/controls/control_collection.h"
-#include "sources/Game/Screens/GameScreen.h"
 #include "sources/Game/Services/HotkeyManager.h"
-#include "sources/Game/Screens/MenuScreen.h"
+#include "sources/Game/Windows/LayoutProperties.h"
+#include "sources/Game/Windows/WindowScreen.h"
 #include "vexo/animate/scheduler.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/root.h"
 
-BaseWindow::BaseWindow(const vexo::Atom& name, GameScreen* screen, Level* level)
+BaseWindow::BaseWindow(const vexo::Atom& name, WindowScreen* screen, Level* level)
     : WindowBase(name), m_screen(screen), m_level(level), m_self(std::make_shared<BaseWindow*>(this))
 {}
 

@@ -1,8 +1,9 @@
 #pragma once
 // The base of the game screen's windows (finish, loss, pause) and of the QR
-// window: a framework window with its owning game screen and the running
-// level (both null for a window over another screen), the lookup of its
-// buttons and the layout properties of its animated nodes (see MenuScreen.h).
+// window: a framework window with the screen it opens over (WindowScreen, the
+// game screen) and the running level (both null for a window over another
+// screen), the lookup of its buttons and the layout properties of its
+// animated nodes (LayoutProperties.h).
 //
 // Hooks for derived windows, in the order the framework calls them: OnOpen
 // (bind buttons, fill texts), OnClose (empty in the game's windows),
@@ -14,7 +15,7 @@
 #include "game/src/windows/window_base.h"
 #include "vexo/yacsi/signal.h"
 
-class HotkeyEvent;
+struct HotkeyEvent;
 
 namespace vexo::lib3d::node {
 class Node;
@@ -23,13 +24,13 @@ namespace game::controls {
 class Button;
 }
 
-class GameScreen;
 class Level;
+class WindowScreen;
 
 class BaseWindow : public game::windows::WindowBase {
 public:
     // The name selects the "ExternalWindow" of the screen file.
-    BaseWindow(const vexo::Atom& name, GameScreen* screen, Level* level);
+    BaseWindow(const vexo::Atom& name, WindowScreen* screen, Level* level);
     ~BaseWindow() override;
 
     void OnClose() override {}
@@ -37,7 +38,8 @@ public:
     // The window's control of that name as a button; null when there is none
     // or it is not a button.
     game::controls::Button* FindControl(const std::string& name);
-    // As MenuScreen::PrepareLayout, over the window's Default layer.
+    // AddLayoutProperties on the named node of the window's Default layer
+    // (as MenuScreen::PrepareLayout does on a screen's).
     void PrepareLayout(const std::string& name);
 
     // The root of the window's Default layer (null without it).
@@ -46,7 +48,7 @@ public:
     // a vexo::GluckBadResource naming the window ("<Window>::<node>").
     vexo::lib3d::node::Node& GetNode(const std::string& name) const;
 
-    GameScreen* GetScreen() const { return m_screen; }
+    WindowScreen* GetScreen() const { return m_screen; }
     Level* GetLevel() const { return m_level; }
 
 protected:
@@ -63,7 +65,7 @@ protected:
     void TakeBackKey(HotkeyEvent* event, yacsi::ScopedConnection& swallow,
                      std::function<void(BaseWindow&)> then);
 
-    GameScreen* m_screen;
+    WindowScreen* m_screen;
     Level* m_level;
 
 private:

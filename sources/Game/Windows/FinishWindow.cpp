@@ -10,9 +10,8 @@
 #include "game/src/controls/button.h"
 #include "sources/Game/Services/Analytics.h"
 #include "sources/Game/Services/AppProfile.h"
-#include "sources/Game/Hud/DecorationConfig.h"
-#include "sources/Game/Hud/LevelDecorations.h"
-#include "sources/Game/Screens/GameScreen.h"
+#include "sources/Game/Level/DecorationConfig.h"
+#include "sources/Game/Level/LevelDecorations.h"
 #include "sources/Game/Services/HotkeyManager.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Services/LevelManager.h"
@@ -20,6 +19,7 @@
 #include "sources/Game/Services/Profile.h"
 #include "sources/Game/Hud/TimeLabel.h"
 #include "sources/Game/Services/SocialManager.h"
+#include "sources/Game/Windows/WindowScreen.h"
 #include "vexo/animate/scheduler.h"
 #include "vexo/animation/composite.h"
 #include "vexo/animation/curves.h"
@@ -45,7 +45,7 @@ vexo::lib3d::node::Text* AsText(vexo::lib3d::node::Node& node)
 
 } // namespace
 
-FinishWindow::FinishWindow(GameScreen* screen, Level* level) : BaseWindow(vexo::Atom("FinishWindow"), screen, level)
+FinishWindow::FinishWindow(WindowScreen* screen, Level* level) : BaseWindow(vexo::Atom("FinishWindow"), screen, level)
 {
     m_backKey = HotkeyManager::Instance().backSignal.ConnectPlain(this, &FinishWindow::OnBackKey);
 }
@@ -316,6 +316,7 @@ void FinishWindow::Continue()
         RaiseExit("Menu");
         return;
     }
-    GameScreen::currentLevel = next;
+    if (m_screen)
+        m_screen->SetNextLevel(next);
     RaiseExit("Restart");
 }

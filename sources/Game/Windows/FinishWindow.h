@@ -32,7 +32,7 @@ public:
     static constexpr float kStarStepSeconds = 0.6f;
     static constexpr float kCountUpSeconds = 0.8f;
 
-    FinishWindow(GameScreen* screen, Level* level);
+    FinishWindow(WindowScreen* screen, Level* level);
     ~FinishWindow() override;
 
     void OnOpen() override;

@@ -6,10 +6,10 @@
 
 #include "game/src/controls/button.h"
 #include "sources/Game/Hud/GUIController.h"
-#include "sources/Game/Screens/GameScreen.h"
 #include "sources/Game/Services/HotkeyManager.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Hud/MonstersBar.h"
+#include "sources/Game/Windows/WindowScreen.h"
 #include "vexo/animate/scheduler.h"
 #include "vexo/atom.h"
 #include "vexo/lib3d/node/node.h"
@@ -17,7 +17,7 @@
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/node/sprite.h"
 
-LooseWindow::LooseWindow(GameScreen* screen, Level* level) : BaseWindow(vexo::Atom("LooseWindow"), screen, level)
+LooseWindow::LooseWindow(WindowScreen* screen, Level* level) : BaseWindow(vexo::Atom("LooseWindow"), screen, level)
 {
     m_backKey = HotkeyManager::Instance().backSignal.ConnectPlain(this, &LooseWindow::OnBackKey);
 }
@@ -52,8 +52,9 @@ void LooseWindow::OnAppear()
         PrepareLayout(name);
     vexo::lib3d::node::Node* root = GetDefaultRoot();
     // A level without a monster goal has no icon to show.
-    if (m_level && m_level->IsMonstersBarEnabled() && m_level->GetHud()) {
-        if (vexo::lib3d::node::Node* icon = m_level->GetHud()->GetMonstersBar().GetMonsterIcon())
+    GUIController* hud = m_level ? HudOf(*m_level) : nullptr;
+    if (hud && m_level->IsMonstersBarEnabled()) {
+        if (vexo::lib3d::node::Node* icon = hud->GetMonstersBar().GetMonsterIcon())
             root->add_child(icon, false);
     }
     root->get_broadcast().broadcast(vexo::Atom("Show"), true);

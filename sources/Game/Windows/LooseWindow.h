@@ -15,7 +15,7 @@ struct HotkeyEvent;
 
 class LooseWindow : public BaseWindow {
 public:
-    LooseWindow(GameScreen* screen, Level* level);
+    LooseWindow(WindowScreen* screen, Level* level);
     ~LooseWindow() override;
 
     void OnOpen() override;

@@ -11,14 +11,12 @@
 #include "game/src/root.h"
 #include "game/src/screen_backend.h"
 #include "sources/Game/Services/Analytics.h"
-#include "sources/Game/Screens/GameScreen.h"
-#include "sources/Game/Screens/MainMenuScreen.h"
 #include "sources/Game/Services/HotkeyManager.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Services/LevelProfile.h"
-#include "sources/Game/Services/Profile.h"
 #include "sources/Game/Hud/TimeLabel.h"
-#include "sources/Game/Services/SoundManager.h"
+#include "sources/Game/Services/VolumeSlider.h"
+#include "sources/Game/Windows/WindowScreen.h"
 #include "vexo/atom.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/node_broadcast.h"
@@ -35,7 +33,7 @@ void Broadcast(vexo::lib3d::node::Node* node, const char* event, bool recursive)
 
 } // namespace
 
-PauseWindow::PauseWindow(Level* level, GameScreen* screen) : BaseWindow(vexo::Atom("PauseWindow"), screen, level) {}
+PauseWindow::PauseWindow(Level* level, WindowScreen* screen) : BaseWindow(vexo::Atom("PauseWindow"), screen, level) {}
 
 PauseWindow::~PauseWindow() = default;
 
@@ -103,61 +101,23 @@ void PauseWindow::SetupSoundControls()
         music->SetChecked(false);
     }
 
-    std::weak_ptr<BaseWindow*> self = GetSelf();
-    std::shared_ptr<game::controls::Slider> musicSlider = controls->FindSlider(vexo::Atom("MusicSlider"));
-    std::shared_ptr<game::controls::Slider> soundSlider = controls->FindSlider(vexo::Atom("SoundSlider"));
-    if (musicSlider) {
-        musicSlider->valueSignal.Connect([self](game::controls::Control* control, float value) {
-            if (auto window = self.lock(); window && *window)
-                static_cast<PauseWindow*>(*window)->OnMusicSlider(static_cast<game::controls::Slider*>(control),
-                                                                  value);
-        });
-        // Opening places the head and sets the volume; the stored byte stays.
-        MoveHead(*musicSlider, "MusicSliderHead", Profile::Instance().GetMusicVolume(), true);
-    }
-    if (soundSlider) {
-        soundSlider->valueSignal.Connect([self](game::controls::Control* control, float value) {
-            if (auto window = self.lock(); window && *window)
-                static_cast<PauseWindow*>(*window)->OnSoundSlider(static_cast<game::controls::Slider*>(control),
-                                                                  value);
-        });
-        MoveHead(*soundSlider, "SoundSliderHead", Profile::Instance().GetSoundVolume(), false);
-    }
+    // Opening places the knobs and sets the volumes; the stored bytes stay.
+    m_musicSlider = VolumeSlider(VolumeSlider::Channel::Music, GetDefaultRoot())
+                        .Bind(controls, this, &PauseWindow::OnMusicSlider);
+    m_soundSlider = VolumeSlider(VolumeSlider::Channel::Sound, GetDefaultRoot())
+                        .Bind(controls, this, &PauseWindow::OnSoundSlider);
     PrepareLayout("SoundVolume");
     PrepareLayout("MusicVolume");
 }
 
-float PauseWindow::MoveHead(game::controls::Slider& slider, const char* head, float value, bool music)
+void PauseWindow::OnMusicSlider(game::controls::Control* slider, float value)
 {
-    const float v = MainMenuScreen::SnapVolume(value);
-    vexo::lib3d::node::Node* node = slider.GetNode();
-    vexo::lib3d::node::Node* headNode = GetDefaultRoot()->find_child(vexo::Atom(head), true);
-    if (node && headNode) {
-        const vexo::math::Rect<float> bounds = node->GetBounds();
-        const vexo::math::Vector2<float> position(bounds.width * v, bounds.height * 0.5f);
-        if (headNode->Position.Get() != position)
-            headNode->Position.Set(position);
-    }
-    if (music)
-        SoundManager::Instance().SetMusicVolume(v);
-    else
-        SoundManager::Instance().SetSoundVolume(v);
-    return v;
+    VolumeSlider(VolumeSlider::Channel::Music, GetDefaultRoot()).Move(slider, value);
 }
 
-void PauseWindow::OnMusicSlider(game::controls::Slider* slider, float value)
+void PauseWindow::OnSoundSlider(game::controls::Control* slider, float value)
 {
-    if (!slider)
-        return;
-    // The snapped value is what the player sees and hears, so it is stored.
-    Profile::Instance().SetMusicVolume(MoveHead(*slider, "MusicSliderHead", value, true));
-}
-
-void PauseWindow::OnSoundSlider(game::controls::Slider* slider, float value)
-{
-    if (!slider)
-        return;
-    Profile::Instance().SetSoundVolume(MoveHead(*slider, "SoundSliderHead", value, false));
+    VolumeSlider(VolumeSlider::Channel::Sound, GetDefaultRoot()).Move(slider, value);
 }
 
 void PauseWindow::OnBackButton()
@@ -211,7 +171,7 @@ void PauseWindow::OnHidden()
         return;
     }
     std::weak_ptr<BaseWindow*> self = GetSelf();
-    m_screen->GetSite()->GetRoot().GetDelayedActions().Post([self] {
+    m_screen->GetWindowSite()->GetRoot().GetDelayedActions().Post([self] {
         if (auto window = self.lock(); window && *window)
             (*window)->Close();
     });

@@ -1,22 +1,22 @@
 #pragma once
 // The window over a paused level ("PauseWindow"): the goals and the current
 // time and score, the stars held for the level, the music and sound volume
-// sliders (snapped to their ends as the main menu's are,
-// MainMenuScreen::SnapVolume; what is stored is the snapped value), and
-// three ways on: "Back" (also the back key) resumes at once and the window
+// sliders (VolumeSlider, as the main menu's: snapped to their ends, and what
+// a move stores is the snapped value), and three ways on: "Back" (also the back key) resumes at once and the window
 // closes after its hide; "Exit" and "Restart" resume, hide and leave through
 // "Menu" or "Restart". The first of these choices stands.
 #include <string>
 
 #include "sources/Game/Windows/BaseWindow.h"
+#include "vexo/yacsi/signal.h"
 
 namespace game::controls {
-class Slider;
+class Control;
 }
 
 class PauseWindow : public BaseWindow {
 public:
-    PauseWindow(Level* level, GameScreen* screen);
+    PauseWindow(Level* level, WindowScreen* screen);
     ~PauseWindow() override;
 
     void OnOpen() override;
@@ -31,8 +31,10 @@ public:
     void OnBackButton();
     void OnExitButton();
     void OnRestartButton();
-    void OnMusicSlider(game::controls::Slider* slider, float value);
-    void OnSoundSlider(game::controls::Slider* slider, float value);
+    // The player moved a slider (VolumeSlider::Move): knob, sound manager and
+    // the snapped value stored.
+    void OnMusicSlider(game::controls::Control* slider, float value);
+    void OnSoundSlider(game::controls::Control* slider, float value);
     void OnHidden();
     void SetupSoundControls();
 
@@ -40,10 +42,8 @@ public:
     const std::string& GetPendingExit() const { return m_pendingExit; }
 
 private:
-    // Places the head and gives the sound manager the snapped value;
-    // answers it.
-    float MoveHead(game::controls::Slider& slider, const char* head, float value, bool music);
-
     std::string m_pendingExit;
     bool m_hiding = false;
+    yacsi::ScopedConnection m_musicSlider;
+    yacsi::ScopedConnection m_soundSlider;
 };

@@ -2,6 +2,7 @@
 // pixels against values worked out from Direct3D's rules.
 #include "tests/support/d3d9_support.h"
 #include "platform/d3d9/test_hooks.h"
+#include "tests/support/test_window.h"
 
 #include <gtest/gtest.h>
 
@@ -336,6 +337,69 @@ TEST_F(D3d9Test, ZeroParameterVariantDrawsExactlyWhileItIsZero)
         }
     }
     device_->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    texcol->Release();
+    marked->Release();
+    tex->Release();
+}
+
+// An effect with a one parameter draws with the variant compiled with its
+// macro exactly while every component is 1. The built-in effects that
+// multiply by "Col" sample the texel alone while it is white: their pixels
+// are the texels, as the full formula's; a colour a hair below white keeps
+// the formula.
+TEST_F(D3d9Test, OneParameterVariantDrawsExactlyWhileItIsOne)
+{
+    const char source[] = "param float4 K\nparam float4x4 Matr = identity\none K\ntechnique t\npass p0\n@vertex\n"
+                          "void main() { gl_Position = Matr * vec4(d3d_Position.xyz, 1.0); }\n@fragment\n"
+                          "void main()\n{\n#ifdef VEXO_ONE_K\n    d3d_FragColor = vec4(0.0, 1.0, 0.0, 1.0);\n"
+                          "#else\n    d3d_FragColor = vec4(1.0, 0.0, 0.0, 1.0) + K * 0.0;\n#endif\n}\n";
+    ID3DXEffect* marked = nullptr;
+    ASSERT_EQ(D3DXCreateEffect(device_, source, sizeof source - 1, nullptr, nullptr, 0, nullptr, &marked, nullptr),
+              D3D_OK);
+    const std::vector<std::uint32_t> texels = {0xFFFF0000, 0x8000FF00, 0x400000FF, 0xC0806040};
+    IDirect3DTexture9* tex = MakeTexture(2, 2, D3DFMT_A8R8G8B8, texels);
+    PointSampling(0);
+    ID3DXEffect* texcol = BuiltinEffect(device_, "texcol");
+    ID3DXEffect* texcolvertex = BuiltinEffect(device_, "texcolvertex");
+    ASSERT_NE(texcol, nullptr);
+    ASSERT_NE(texcolvertex, nullptr);
+    texcol->SetTexture("Tex", tex);
+    texcolvertex->SetTexture("Tex", tex);
+    const float belowOne = 0.99999994f; // the float just below 1
+    struct Case {
+        bool alphaTest;
+        Rgba k;
+        bool one;
+    };
+    const Case cases[] = {
+        {false, {1, 1, 1, 1}, true},         {false, {1, 1, 1, 0.5f}, false}, {true, {1, 1, 1, 1}, true},
+        {false, {1, belowOne, 1, 1}, false}, {false, {1, 1, 1, 1}, true},     {false, {0, 0, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.alphaTest) + " " + std::to_string(c.k.g) + " " + std::to_string(c.k.a));
+        device_->SetRenderState(D3DRS_ALPHATESTENABLE, c.alphaTest);
+        device_->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_ALWAYS);
+        D3DXVECTOR4 k = Vector(c.k);
+        ASSERT_EQ(marked->SetVector("K", &k), D3D_OK);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        DrawQuad(marked, -0.5f, -0.5f, 7.5f, 7.5f);
+        EXPECT_EQ(ReadBackBuffer(device_).At(4, 4), c.one ? 0xFF00FF00u : 0xFFFF0000u);
+
+        for (ID3DXEffect* effect : {texcol, texcolvertex}) {
+            ASSERT_EQ(effect->SetVector("Col", &k), D3D_OK);
+            device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+            DrawQuad(effect, -0.5f, -0.5f, 31.5f, 31.5f);
+            const Pixels pixels = ReadBackBuffer(device_);
+            for (int i = 0; i < 4; ++i) {
+                const std::uint32_t expected = Pack(Unpack(texels[i]) * c.k);
+                const std::uint32_t got = pixels.At(8 + 16 * (i % 2), 8 + 16 * (i / 2));
+                EXPECT_TRUE(Near(got, expected, c.one ? 0 : 1))
+                    << "texel " << i << ": got " << std::hex << got << ", expected " << expected;
+            }
+        }
+    }
+    device_->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    texcolvertex->Release();
     texcol->Release();
     marked->Release();
     tex->Release();
@@ -727,7 +791,8 @@ TEST_F(D3d9Test, ReadBacksWaitForTheFenceOfTheSceneThatDrewTheirSurface)
 // whose rows run bottom up; one of another size is a texture of its own.
 // Both show a clear rectangle, a viewport, a scissor rectangle and a
 // written lock at the same places, counted from the top row, and keep
-// what a blend stored in the alpha channel.
+// what a blend stored in the alpha channel. Presenting copies only the
+// back buffer of its own to the window.
 TEST_F(D3d9Test, BackBufferPlacesMatchWhetherOrNotItIsTheWindow)
 {
     constexpr std::uint32_t kBlack = 0x00000000;
@@ -800,6 +865,11 @@ TEST_F(D3d9Test, BackBufferPlacesMatchWhetherOrNotItIsTheWindow)
                                Probe{44, 31, kBlack}, Probe{43, 32, kBlack}})
             EXPECT_TRUE(Near(pixels.At(p.x, p.y), p.colour, 1))
                 << p.x << "," << p.y << ": " << std::hex << pixels.At(p.x, p.y);
+
+        // Only a back buffer of its own is copied to the window.
+        platform::d3d9_test::ResetCounters(device_);
+        EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        EXPECT_EQ(platform::d3d9_test::GetCounters(device_).presentCopies, height == kSize ? 0ul : 1ul);
     }
 }
 
@@ -822,6 +892,11 @@ TEST_F(D3d9Test, EffectSourceErrorsNameTheLine)
          "(line 2) the zero parameter \"M\" is no float parameter"},
         {"technique t\nzero Z\npass p0\n@vertex\nvoid main() {}\n@fragment\nvoid main() {}\n",
          "(line 2) the zero parameter \"Z\" is no float parameter"},
+        {"param float4x4 M\none M\ntechnique t\npass p0\n@vertex\nvoid main() {}\n@fragment\nvoid main() {}\n",
+         "(line 2) the one parameter \"M\" is no float parameter"},
+        {"param float4 A\nparam float4 B\none A\none B\ntechnique t\npass p0\n@vertex\nvoid main() {}\n"
+         "@fragment\nvoid main() {}\n",
+         "(line 4) only one one parameter is supported"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -835,6 +910,57 @@ TEST_F(D3d9Test, EffectSourceErrorsNameTheLine)
         EXPECT_NE(text.find(c.message), std::string::npos) << text;
         errors->Release();
     }
+}
+
+// An application destroys its main window when it closes, and lets go of
+// its textures and its device only after that. The device stays whole until
+// its last object goes: its objects still draw and read back with the
+// window gone, and releasing them ends cleanly, also on a driver whose
+// OpenGL library would go with its last window (run on the offscreen driver
+// too, by CTest).
+TEST(D3d9Device, OutlivesItsWindowUntilItsLastObjectGoes)
+{
+    // As an application makes them: Direct3D first, then the window (on
+    // EGL, as under the offscreen driver, a window made before Direct3D
+    // gets no context of the version Direct3D asks for).
+    IDirect3D9* direct3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(direct3d, nullptr);
+    HWND window = test_support::MakeTestWindow(32, 32, "d3d9 device outliving its window");
+    ASSERT_NE(window, nullptr);
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.BackBufferFormat = D3DFMT_A8R8G8B8;
+    parameters.BackBufferCount = 1;
+    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    parameters.hDeviceWindow = window;
+    parameters.Windowed = TRUE;
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                     &parameters, &device),
+              D3D_OK);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(
+        device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
+        D3D_OK);
+    IDirect3DSurface9* level = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+
+    ASSERT_TRUE(DestroyWindow(window));
+    EXPECT_FALSE(IsWindow(window));
+
+    ASSERT_EQ(device->SetRenderTarget(0, level), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0), D3D_OK);
+    const Pixels pixels = ReadTarget(device, level);
+    ASSERT_EQ(pixels.width, 8u);
+    EXPECT_EQ(pixels.At(0, 0), 0xFF336699u);
+    EXPECT_EQ(pixels.At(7, 7), 0xFF336699u);
+    ASSERT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
+    backBuffer->Release();
+    level->Release();
+    EXPECT_EQ(texture->Release(), 0ul);
+    EXPECT_EQ(device->Release(), 0ul);
+    direct3d->Release();
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 // translation of device events into messages, driven by injected input.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -277,6 +280,32 @@ TEST_F(UserLayer, QuitRequestFromOutsideAsksEveryWindowToClose)
     hooks::InjectQuit();
     auto seen = Only(Pump(), {WM_CLOSE});
     EXPECT_EQ(seen.size(), 1u);
+}
+
+// SIGTERM and SIGHUP (the terminal or the session gone) ask the program to
+// end as the quit request does: every window is asked to close, and the
+// process lives on to do it. (A signal ignored when the program started,
+// as nohup leaves SIGHUP, stays ignored: such a case is skipped.)
+TEST_F(UserLayer, TerminationAndHangUpSignalsAskEveryWindowToClose)
+{
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        struct sigaction current {};
+        ASSERT_EQ(sigaction(signal, nullptr, &current), 0);
+        if (current.sa_handler == SIG_IGN)
+            continue;
+        ASSERT_NE(current.sa_handler, SIG_DFL) << "no handler: the signal would end the process";
+        // The window closed by the case before (its default procedure
+        // destroys it) is made again.
+        if (!IsWindow(window))
+            window = CreateWindowExA(0, "UserLayerTest", "Loading...", WS_OVERLAPPEDWINDOW, 0, 0, 320, 200, nullptr,
+                                     nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(raise(signal), 0);
+        const std::vector<SeenMessage> seen = Pump();
+        EXPECT_EQ(Only(seen, {WM_CLOSE}).size(), 1u);
+        EXPECT_EQ(Only(seen, {WM_QUIT}).size(), 0u);
+    }
 }
 
 TEST_F(UserLayer, PeekWithoutRemovingThenGetTakesTheSameMessageAndSendAnswers)

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "Screens/screen_stage_support.h"
-#include "sources/Game/Hud/DecorationConfig.h"
+#include "sources/Game/Level/DecorationConfig.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Screens/LevelButton.h"
-#include "sources/Game/Hud/LevelDecorations.h"
+#include "sources/Game/Level/LevelDecorations.h"
 #include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Tutorials/Tutorial.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
@@ -207,6 +207,30 @@ TEST_F(ContentPackage, EverySceneAnimationTutorialAndLevelLoads)
         }
     }
     EXPECT_GE(levels, 7);
+}
+
+// "Star1" is the time goal's star, "Star2" the completion's, "Star3" the
+// score goal's. Wherever stars show, they read from the left in the order a
+// win usually earns them: completion, score, time.
+TEST_F(ContentPackage, TheStarsReadCompletionScoreTimeFromTheLeft)
+{
+    for (const char* name : {"data/levelselect/level_button.scene", "data/screens/finish_window.scene",
+                             "data/screens/pause_window.scene"}) {
+        std::unique_ptr<vexo::lib3d::node::Node> node(
+            std::string(name) == "data/levelselect/level_button.scene"
+                ? LevelButton::Create(nullptr)
+                : vexo::lib3d::node::CreateFromResource(vexo::Atom("content"), nullptr,
+                                                        vexo::filesystem::String(name)));
+        ASSERT_TRUE(node) << name;
+        float x[3] = {};
+        for (int star = 0; star < 3; ++star) {
+            vexo::lib3d::node::Node* found = node->find_child(vexo::Atom("Star" + std::to_string(star + 1)), true);
+            ASSERT_NE(found, nullptr) << name << " Star" << star + 1;
+            x[star] = found->get_global_position().x;
+        }
+        EXPECT_LT(x[1], x[2]) << name << ": the completion star stands left of the score star";
+        EXPECT_LT(x[2], x[0]) << name << ": the score star stands left of the time star";
+    }
 }
 
 TEST_F(ContentPackage, EveryPhraseKeyResolves)

@@ -144,7 +144,7 @@ TEST(GameEntry, TerminationWhileTheErrorBoxIsUpEndsWithTheErrorsExitCode)
     const struct {
         int signal;
         int exitCode;
-    } cases[] = {{SIGTERM, 1}, {SIGINT, 2}, {SIGTERM, 2}};
+    } cases[] = {{SIGTERM, 1}, {SIGINT, 2}, {SIGTERM, 2}, {SIGHUP, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.signal);
         int up[2];

@@ -22,6 +22,12 @@
 #                     error's lines and its box's caption on stderr and
 #                     the exit code of that caption (1 for a bad resource,
 #                     2 otherwise)
+#   named_faults      the program beside a data.pak damaged so that it
+#                     cannot start (cut or emptied, a font's face file that
+#                     does not read whole, an empty font file), in a
+#                     scripted run: exit 1 as a bad resource, and the lines
+#                     on stderr name the innermost file at fault (the
+#                     package itself when it is not a readable ZIP)
 #   silent_losses     the program beside a data.pak with one damaged part it
 #                     can run without (the particle file, the menu's music,
 #                     the balance constants, a design size that is not a
@@ -32,6 +38,20 @@
 #                     program folder's play.url is opened with xdg-open (a
 #                     recording one first on PATH); fscommand/wgame.exe
 #                     never runs
+#   no_display        without a display (DISPLAY, WAYLAND_DISPLAY and
+#                     SDL_VIDEODRIVER unset) it says so on stderr and exits
+#                     1 by itself, having made nothing: no window, no profile
+#   offscreen_ends    on the offscreen driver, chosen with SDL_VIDEODRIVER,
+#                     the game runs without a display and ends with status 0,
+#                     its profile saved, whichever way it is ended: its own
+#                     exit (VEXO_QUIT_AFTER_FRAMES), SIGTERM, SIGHUP
+#   signals           SIGINT and SIGHUP end a running game as SIGTERM does:
+#                     status 0 and the profile saved
+#   no_home           HOME and XDG_DATA_HOME unset, run by a user the password
+#                     database does not know (only root can take one: else
+#                     skipped, status 77): one stderr line says that the
+#                     profile is not kept, the game runs and ends with 0, and
+#                     nothing is written below / or the working folder
 set -euo pipefail
 case_name=$1
 program=$2
@@ -101,12 +121,18 @@ fullscreen_byte() {
   od -An -tu1 -j$((16 + n)) -N1 "$profile" | tr -d ' '
 }
 
-# Sends SIGTERM and expects exit status 0.
+# Sends SIGTERM (or the signal given second) and expects exit status 0.
 terminate() {
-  kill -TERM "$1"
+  kill -"${2:-TERM}" "$1"
   local status=0
   wait "$1" || status=$?
-  [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+  [ "$status" -eq 0 ] || fail "exit status $status after SIG${2:-TERM}"
+}
+
+# True once this case's game has published a window (also where no X
+# server shows it): an entry beside the sockets of the published windows.
+published() {
+  ls "$XDG_RUNTIME_DIR/vexo-windows" 2>/dev/null | grep -qv '\.sock$'
 }
 
 # The display the suite runs on must answer before anything counts on it.
@@ -237,6 +263,53 @@ damaged_packages)
   done
   [ -z "$(windows)" ] || fail "a window outlived a failed start"
   ;;
+named_faults)
+  pak="$(dirname "$program")/data.pak"
+  mkdir -p "$work/app" "$work/unpacked"
+  cp "$program" "$work/app/"
+  (cd "$work/unpacked" && cmake -E tar xf "$pak")
+  # Flips one byte in the middle of a member's stored bytes, so that the
+  # member no longer reads whole (its checksum fails).
+  flip_member() {
+    local file=$1 name=$2 at header length extra data byte
+    at=$(grep -obUaF "$name" "$file" | head -n 1 | cut -d: -f1)
+    header=$((at - 30))
+    length=$(od -An -tu4 -j$((header + 18)) -N4 "$file" | tr -d ' ')
+    extra=$(od -An -tu2 -j$((header + 28)) -N2 "$file" | tr -d ' ')
+    data=$((at + ${#name} + extra + length / 2))
+    byte=$(od -An -tu1 -j"$data" -N1 "$file" | tr -d ' ')
+    printf "\\$(printf '%03o' $((byte ^ 0x55)))" | dd of="$file" bs=1 seek="$data" conv=notrunc status=none
+  }
+  # Each case: how the package is damaged, then the "Resource: " line and
+  # the "Description: " line stderr must hold (extended expressions).
+  while IFS='|' read -r how resource description; do
+    rm -rf "$work/pack" "$work/app/data.pak"
+    cp -r "$work/unpacked" "$work/pack"
+    case "$how" in
+    empty:*) : >"$work/pack/common/${how#empty:}" ;;
+    esac
+    (cd "$work/pack" && cmake -E tar cf "$work/app/data.pak" --format=zip common)
+    size=$(stat -c %s "$work/app/data.pak")
+    case "$how" in
+    cut) head -c $((size / 2)) "$work/app/data.pak" >"$work/cut.pak" && mv "$work/cut.pak" "$work/app/data.pak" ;;
+    emptied) : >"$work/app/data.pak" ;;
+    flip:*) flip_member "$work/app/data.pak" "common/${how#flip:}" ;;
+    esac
+    status=0
+    VEXO_QUIT_AFTER_FRAMES=100000 timeout 180 "$work/app/tibbolumo" 2>"$work/stderr" || status=$?
+    [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "$how: exit status $status"; }
+    grep -qxE "Resource: $resource" "$work/stderr" || { cat "$work/stderr" >&2; fail "$how: $resource is not named"; }
+    grep -qxE "Description: $description" "$work/stderr" ||
+      { cat "$work/stderr" >&2; fail "$how: no \"$description\""; }
+    grep -qF 'catch(const GluckBadResource &gluck): In: ' "$work/stderr" || { cat "$work/stderr" >&2; fail "$how: no box"; }
+  done <<'CASES'
+cut|/.*/app/data\.pak|Not a readable ZIP: .+
+emptied|/.*/app/data\.pak|Not a readable ZIP: .+
+flip:data/fonts/DejaVuSans.ttf|data/fonts/DejaVuSans\.ttf|Failed to load TrueType font face\.
+empty:data/fonts/title.font|data/fonts/title\.font|load\(\) failed
+CASES
+  [ -z "$(windows)" ] || fail "a window outlived a failed start"
+  ;;
 silent_losses)
   pak="$(dirname "$program")/data.pak"
   mkdir -p "$work/app" "$work/unpacked"
@@ -299,6 +372,63 @@ launches)
     fail "xdg-open got: $(cat "$work/xdg_open.log" 2>/dev/null)"
   [ ! -e "$work/wgame_ran" ] || fail "wgame.exe ran"
   [ -f "$profile" ] || fail "no profile saved"
+  ;;
+no_display)
+  status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 120 "$program" 2>"$work/stderr" || status=$?
+  [ "$status" -ne 124 ] || fail "gave up waiting for the start without a display to end after 120 s"
+  [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+  [ "$(cat "$work/stderr")" = "no display: set DISPLAY or start a desktop session" ] ||
+    { cat "$work/stderr" >&2; fail "not the no-display line alone on stderr"; }
+  [ ! -e "$profile" ] || fail "a profile was written"
+  ! published || fail "a window was made"
+  ;;
+offscreen_ends)
+  for way in frames TERM HUP; do
+    rm -rf "$work/data" "$work/run"
+    mkdir -p "$work/data" "$work/run"
+    chmod 700 "$work/run"
+    status=0
+    if [ "$way" = frames ]; then
+      env -u DISPLAY -u VEXO_NO_DIALOGS SDL_VIDEODRIVER=offscreen VEXO_QUIT_AFTER_FRAMES=60 timeout 180 "$program" \
+        2>"$work/stderr" || status=$?
+    else
+      env -u DISPLAY SDL_VIDEODRIVER=offscreen "$program" 2>"$work/stderr" &
+      pid=$!
+      wait_until "the game to publish its window" published
+      kill -"$way" "$pid"
+      wait "$pid" || status=$?
+    fi
+    [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$way: exit status $status"; }
+    [ -f "$profile" ] || fail "$way: no profile saved"
+  done
+  ;;
+signals)
+  for signal in INT HUP; do
+    rm -f "$profile"
+    # A background job of a script starts with SIGINT ignored: given back.
+    env --default-signal=INT "$program" &
+    pid=$!
+    wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
+    terminate "$pid" "$signal"
+    [ -f "$profile" ] || fail "SIG$signal: no profile saved"
+  done
+  ;;
+no_home)
+  [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root to run as a user the password database does not know"; exit 77; }
+  user=4242
+  while getent passwd "$user" >/dev/null; do user=$((user + 1)); done
+  chown "$user" "$work/run" "$work/cwd"
+  at_root=$(ls -d /tibbolumo /TibboLumo 2>/dev/null || true)
+  status=0
+  env -u HOME -u XDG_DATA_HOME -u VEXO_NO_DIALOGS VEXO_QUIT_AFTER_FRAMES=60 \
+    timeout 180 setpriv --reuid="$user" --regid="$user" --clear-groups "$program" 2>"$work/stderr" || status=$?
+  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+  [ "$(grep -c '^Profile not kept: no folder for the user.s data' "$work/stderr")" = 1 ] ||
+    { cat "$work/stderr" >&2; fail "no single line saying that the profile is not kept"; }
+  ! grep -q '^Profile not saved' "$work/stderr" || { cat "$work/stderr" >&2; fail "a save was tried"; }
+  [ "$(ls -d /tibbolumo /TibboLumo 2>/dev/null || true)" = "$at_root" ] || fail "a folder was made at the root"
+  [ -z "$(ls -A "$work/cwd")" ] || fail "something was written below the working folder: $(ls -A "$work/cwd")"
   ;;
 *)
   fail "unknown case $case_name"

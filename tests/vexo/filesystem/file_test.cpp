@@ -111,6 +111,53 @@ TEST(Folders, DeleteFile)
     EXPECT_FALSE(vfs::DeleteFile(vfs::String(dir / "folder")));
 }
 
+// The permission bits of a file (0777 part).
+unsigned FileTestMode(const std::string& path)
+{
+    return static_cast<unsigned>(std::filesystem::status(path).permissions()) & 0777u;
+}
+
+TEST(ReplaceFileContents, NewFilesArePrivateAndExistingOnesKeepTheirPermissions)
+{
+    // The permissions a file had (none: it is new) and has after the save.
+    const struct {
+        int before;
+        unsigned after;
+    } cases[] = {{-1, 0600}, {0600, 0600}, {0640, 0640}, {0644, 0644}, {0664, 0664}, {0604, 0604}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        TempFolder dir;
+        const std::string path = dir / "save/profile.dat";
+        if (c.before >= 0) {
+            dir.Write("save/profile.dat", "old");
+            std::filesystem::permissions(path, static_cast<std::filesystem::perms>(c.before));
+        }
+        std::string reason;
+        ASSERT_TRUE(vfs::ReplaceFileContents(vfs::String(path), "new", 3, &reason)) << reason;
+        EXPECT_EQ(ReadBytes(path), "new");
+        EXPECT_EQ(FileTestMode(path), c.after);
+        EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    }
+}
+
+TEST(ReplaceFileContents, ReadOnlyFilesAreNotReplaced)
+{
+    for (const unsigned mode : {0444u, 0400u, 0040u}) {
+        SCOPED_TRACE(mode);
+        TempFolder dir;
+        const std::string path = dir / "profile.dat";
+        dir.Write("profile.dat", "old");
+        std::filesystem::permissions(path, static_cast<std::filesystem::perms>(mode));
+        std::string reason;
+        EXPECT_FALSE(vfs::ReplaceFileContents(vfs::String(path), "new", 3, &reason));
+        EXPECT_EQ(reason, "the file is read-only");
+        std::filesystem::permissions(path, std::filesystem::perms::owner_read, std::filesystem::perm_options::add);
+        EXPECT_EQ(ReadBytes(path), "old");
+        EXPECT_EQ(FileTestMode(path), mode | 0400u);
+        EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    }
+}
+
 TEST(BinaryStream, ValuesAreLittleEndianAndByteExact)
 {
     ser::MemoryBinaryStream out;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -71,6 +74,15 @@ TEST_F(PathMacros, SetLocalAppDataPointsAtTheApplicationFolder)
     vfs::SetLocalAppData("tibbolumo");
     EXPECT_EQ(vfs::String("%local_appdata%/profile.dat").str(), "/home/u/.local/share/tibbolumo/profile.dat");
     EXPECT_EQ(vfs::GetMacroTable().Get("%local_appdata%"), "/home/u/.local/share/tibbolumo");
+}
+
+TEST_F(PathMacros, SetLocalAppDataKeepsAnUnknownFolderUnknown)
+{
+    // The machine names no folder for the user's data: the application's
+    // name alone would be a folder at the root (or below the working folder).
+    vfs::GetMacroTable().Set("%local_appdata%", "");
+    vfs::SetLocalAppData("tibbolumo");
+    EXPECT_EQ(vfs::GetMacroTable().Get("%local_appdata%"), "");
 }
 
 TEST_F(PathMacros, RawTextIsNotNormalisedButExpandMacrosIs)
@@ -200,9 +212,12 @@ TEST(Path, MachineMacrosFollowTheLinuxFolders)
         temp += '/';
     EXPECT_EQ(vfs::String("%temp_path%/x").str(), vfs::Normalize(temp + "x"));
 
+    // The home: $HOME when absolute, else the password database's.
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
-    std::string data = (xdg && *xdg == '/') ? xdg : home ? std::string(home) + "/.local/share" : "";
+    const passwd* user = getpwuid(getuid());
+    const std::string homeFolder = (home && *home == '/') ? home : (user && user->pw_dir) ? user->pw_dir : "";
+    std::string data = (xdg && *xdg == '/') ? xdg : homeFolder.empty() ? "" : homeFolder + "/.local/share";
     EXPECT_EQ(vfs::GetMacroTable().Get("%local_appdata%"), vfs::Normalize(data));
     EXPECT_TRUE(vfs::GetMacroTable().Has("%common_desktop_path%"));
     EXPECT_EQ(vfs::GetMacroTable().Get("%common_desktop_path%"), ""); // not reported on Linux

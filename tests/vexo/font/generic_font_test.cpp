@@ -215,6 +215,7 @@ struct ErrorRow {
     bool bad_resource;     // GluckBadResource (else plain Gluck)
     const char* place;
     const char* description;
+    const char* resource = nullptr; // the resource named (none: the reference)
 };
 
 TEST_F(Fonts, EveryErrorWithItsPlaceAndText)
@@ -238,10 +239,15 @@ TEST_F(Fonts, EveryErrorWithItsPlaceAndText)
          true, truetype, "load() failed"},
         {"case of a name", "<TrueTypeFont Face=\"fonts/DejaVuSans.ttf\" size=\"12\"/>", "bad", true, truetype,
          "load() failed"},
-        {"missing face", "<TrueTypeFont Face=\"fonts/none.ttf\" Size=\"12\"/>", "bad", false, face,
-         "Failed to load TrueType font face."},
+        // A face file that does not open is the resource at fault, named.
+        {"missing face", "<TrueTypeFont Face=\"fonts/none.ttf\" Size=\"12\"/>", "bad", true, face,
+         "Failed to load TrueType font face.", "fonts/none.ttf"},
         {"no face", "<TrueTypeFont Size=\"12\"/>", "bad", false, face, "Failed to load TrueType font face."},
-        {"inline missing face", nullptr, "!fonts/none.ttf;Size=12", false, face, "Failed to load TrueType font face."},
+        {"inline missing face", nullptr, "!fonts/none.ttf;Size=12", true, face, "Failed to load TrueType font face.",
+         "fonts/none.ttf"},
+        // A font file the XML reader cannot read at all fails as a font file.
+        {"empty file", "", "bad", true, rep, "load() failed"},
+        {"not a document", "not what it should be", "bad", true, rep, "load() failed"},
         {"inline without a face", nullptr, "!", false, face, "Failed to load TrueType font face."},
         {"dictionary element", "<SymbolAtlas><Font Name=\"ok.font\"/><Letters Value=\"1\"/></SymbolAtlas>", "bad", true,
          atlas, "Failed to load symbol atlas definition resource"},
@@ -285,7 +291,7 @@ TEST_F(Fonts, EveryErrorWithItsPlaceAndText)
         EXPECT_EQ(place, row.place) << row.name;
         EXPECT_EQ(description, row.description) << row.name;
         if (row.bad_resource && std::string(row.name) != "atlas font missing") {
-            EXPECT_EQ(resource, row.reference) << row.name;
+            EXPECT_EQ(resource, row.resource ? row.resource : row.reference) << row.name;
         }
         EXPECT_EQ(GenericFont::GetRegistry(), nullptr) << row.name << ": a failed load leaves no entry";
     }

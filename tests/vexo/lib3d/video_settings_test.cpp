@@ -145,6 +145,32 @@ TEST_F(VideoSettings, RejectedFilesFallBackToTheFirstHardwareThatStarts)
     }
 }
 
+// The file is the user's own, at its path: a file of the same name that the
+// resources hold (the path taken as a resource name, inside the game's
+// folders or package) is never read instead of it, nor one at the root or
+// below the working folder when the machine names no folder for the user's
+// data.
+TEST_F(VideoSettings, OnlyTheUsersOwnFileIsRead)
+{
+    const char* const chooseFirst = R"x(<VideoSettings Adapter="1: DirectX8 on First"/>)x";
+    const std::string userFile = data / "tests/Scene Test/videosettings.ini";
+    resources.Write(userFile.substr(1), chooseFirst);
+    resources.Write("Scene Test/videosettings.ini", chooseFirst);
+    {
+        WriteSettings(R"x(<VideoSettings Adapter="2: DirectX8 on Second"/>)x");
+        Run run(*this, "");
+        run.app.Initialize();
+        EXPECT_EQ(run.app.get_hardware(), &run.second) << "the user's file";
+    }
+    {
+        Run run(*this, "", false, true);
+        vexo::filesystem::GetMacroTable().Set("%local_appdata%", "");
+        run.app.Initialize();
+        EXPECT_EQ(run.app.get_hardware(), &run.second) << "no user folder: the first hardware that starts";
+        EXPECT_EQ(run.first.starts, 1);
+    }
+}
+
 TEST_F(VideoSettings, NoFullscreenOnTheCommandLineYieldsToTheFile)
 {
     WriteSettings(R"x(<VideoSettings Adapter="1: DirectX8 on First" Fullscreen="Yes"/>)x");

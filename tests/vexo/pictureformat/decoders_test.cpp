@@ -439,6 +439,31 @@ TEST(DecompressorPng, BrokenFilesAreEmpty)
     }
 }
 
+// A chunk whose CRC does not match refuses the picture; a reader that skips
+// the checksums (the fuzz target's) takes the chunk as it stands.
+TEST(DecompressorPng, ChecksumsAreCheckedUnlessTheReaderSkipsThem)
+{
+    const Bytes good = ReadFixture("png_rgba8.png");
+    Bytes bad_crc = good;
+    bad_crc[30] ^= 0xFF; // the IHDR chunk's CRC: bytes 29 to 32
+    DecompressorPng checked(bad_crc.data(), bad_crc.size());
+    EXPECT_EQ(checked.width(0), 0);
+    DecompressorPng reference(good.data(), good.size());
+    DecompressorPng unchecked(bad_crc.data(), bad_crc.size(), DecompressorPng::Checksums::Ignore);
+    ASSERT_GT(reference.width(0), 0);
+    ASSERT_EQ(unchecked.width(0), reference.width(0));
+    ASSERT_EQ(unchecked.height(0), reference.height(0));
+    const std::size_t row_bytes = std::size_t(reference.width(0)) * 4;
+    reference.reset(RGBA, 0);
+    unchecked.reset(RGBA, 0);
+    for (int y = 0; y < reference.height(0); ++y) {
+        Bytes expected(row_bytes), row(row_bytes);
+        reference.unpack_row(expected.data());
+        unchecked.unpack_row(row.data());
+        ASSERT_EQ(row, expected) << "row " << y;
+    }
+}
+
 // --- JPEG ---
 
 TEST(DecompressorJpeg, BrokenFilesNeverEndTheProcess)

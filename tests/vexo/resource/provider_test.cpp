@@ -207,13 +207,29 @@ TEST_F(ZipPackage, MemoryPackageAndUnreadablePackages)
 {
     auto fromMemory = res::ProviderZip::CreateFromMemory(FileBytes(package));
     EXPECT_EQ(Content(fromMemory->Open(vfs::String("x.png"))), "root x");
+    EXPECT_EQ(fromMemory->GetMemberCount(), 13);
+    EXPECT_EQ(zip->GetMemberCount(), 13);
+    EXPECT_EQ(zip->GetOpenError(), "");
+    EXPECT_FALSE(zip->IsMissing());
 
+    // A package that does not open keeps libzip's reason; only one that is
+    // not there at all counts as missing.
     dir.Write("broken.pak", "PK\x03\x04 not a zip");
-    for (const std::string& bad : {dir / "broken.pak", dir / "missing.pak", dir.path().string()}) {
+    dir.Write("empty.pak", "");
+    const std::vector<std::uint8_t> whole = FileBytes(package);
+    dir.Write("cut.pak", std::string(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2)));
+    for (const std::string& bad : {dir / "broken.pak", dir / "empty.pak", dir / "cut.pak", dir / "missing.pak",
+                                   dir.path().string()}) {
         auto broken = res::ProviderZip::Create(vfs::String(bad));
         EXPECT_FALSE(broken->IsOpen()) << bad;
+        EXPECT_NE(broken->GetOpenError(), "") << bad;
+        EXPECT_EQ(broken->IsMissing(), bad == dir / "missing.pak") << bad;
+        EXPECT_EQ(broken->GetMemberCount(), 0) << bad;
         EXPECT_EQ(Content(broken->Open(vfs::String("x.png"))), "<none>");
     }
+    auto junkInMemory = res::ProviderZip::CreateFromMemory(std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'z', 'i', 'p'});
+    EXPECT_FALSE(junkInMemory->IsOpen());
+    EXPECT_NE(junkInMemory->GetOpenError(), "");
     // A broken package in a priority list does not stop the providers after it.
     auto list = res::PriorityProvider::Create(res::ProviderZip::Create(vfs::String(dir / "broken.pak")),
                                               res::ProviderFile::Create());

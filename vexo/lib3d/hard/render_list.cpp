@@ -3,9 +3,38 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vexo/lib3d/material/material.h"
+
 namespace vexo::lib3d::hard {
 
 namespace {
+
+// The built-in shaders whose every output, alpha included, is a product
+// with "Col", the material's vector 0 ("texcolalphavertex" has no "Col": its
+// alpha is the companion texture's times the vertex colour's).
+bool ScalesByColour(const Atom& shaderName)
+{
+    static const Atom names[] = {Atom("col"), Atom("texcol"), Atom("texcolspecular"), Atom("texcolalpha"),
+                                 Atom("texcolvertex")};
+    return std::find(std::begin(names), std::end(names), shaderName) != std::end(names);
+}
+
+// Drawing the model cannot change a pixel: its blending weighs the source
+// by the source's alpha and keeps the destination where that alpha is 0
+// (BlendAlpha, BlendAlphaAdditive), and everything its material draws has
+// alpha 0 (a shader that multiplies by the colour, whose alpha times the
+// opacity is 0). Additive blending, inverse alpha and a mode that keeps the
+// previous states can change pixels at alpha 0, and so can another shader.
+bool ChangesNoPixel(const RenderModel& model)
+{
+    if (model.blend_mode != BlendAlpha && model.blend_mode != BlendAlphaAdditive)
+        return false;
+    const material::Material* material = model.material.get();
+    if (!material || !material->get_shader())
+        return false;
+    const std::vector<material::ShaderVector>& vectors = material->get_shader_vectors();
+    return !vectors.empty() && vectors[0][3] == 0.0f && ScalesByColour(material->get_shader_name());
+}
 
 void Transform(const math::Matrix& m, const float (&v)[4], float (&out)[4])
 {
@@ -118,6 +147,8 @@ void RenderList::sort()
     math::Matrix world;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         RenderModel& m = *entries[i];
+        if (ChangesNoPixel(m))
+            continue; // an invisible plane over the screen would cost a full pass
         if (culling && m.bounds.radius != 0.0f) {
             m.get_world_matrix(world);
             const math::Sphere sphere = TransformSphere(m.bounds, view * world);

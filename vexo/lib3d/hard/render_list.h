@@ -49,9 +49,14 @@ public:
     // Every renderer's flush, in ascending id order.
     void flush_renderers(Hardware* hardware);
     // Rebuilds the sort records: view matrix = inverse camera matrix; models
-    // whose bounds lie outside the frustum are left out (when culling is on);
-    // the rest ordered by ascending weight 1 / (|depth - camera depth| + 1),
-    // equal weights grouped by vertex buffer, each group in entry order.
+    // that cannot change a pixel are left out (alpha-weighted blending over
+    // a material whose colour alpha x opacity is 0, under a built-in shader
+    // that multiplies by the colour), and so are models whose bounds lie
+    // outside the frustum (when culling is on); like a culled model, one
+    // left out sets no blend state for a later model of a mode that keeps
+    // the previous states. The rest ordered by ascending weight
+    // 1 / (|depth - camera depth| + 1), equal weights grouped by vertex
+    // buffer, each group in entry order.
     void sort();
 
     // The renderer of that kind, or null.

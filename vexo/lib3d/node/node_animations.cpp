@@ -238,8 +238,13 @@ void NodeAnimations::start(const Atom& name, bool restart)
             p.retired.push_back(std::move(definition->animation));
         definition->animation = definition->factory(p.node);
     }
-    if (!p.is_playing(definition))
-        p.playing.push_back({definition, name});
+    if (p.is_playing(definition)) {
+        // Starting what plays already (games do it every frame) changes
+        // nothing: whatever started it ended the rest of its group then.
+        p.refresh_activity();
+        return;
+    }
+    p.playing.push_back({definition, name});
 
     // Every other playing animation of the group ends. A stop that removes
     // its definition changes the group, so the walk begins again.

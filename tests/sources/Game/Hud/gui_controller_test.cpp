@@ -228,7 +228,7 @@ TEST(GUIController, FliesMonstersUntilTheGoalIsReached)
 {
     {
         MonsterLevel with(1);
-        GUIController& gui = *with.level->GetHud();
+        GUIController& gui = *HudOf(*with.level);
         EXPECT_TRUE(gui.IsMonstersBarEnabled());
         EXPECT_FALSE(gui.IsWon());
         vexo::lib3d::node::Node* sprite = with.monster->GetSprite();
@@ -245,7 +245,7 @@ TEST(GUIController, FliesMonstersUntilTheGoalIsReached)
         EXPECT_EQ(gui.GetCalls(), (std::vector<std::string>{"fly"}));
     }
     MonsterLevel without(0);
-    GUIController& goalless = *without.level->GetHud();
+    GUIController& goalless = *HudOf(*without.level);
     EXPECT_FALSE(goalless.IsMonstersBarEnabled());
     goalless.FlyCollectedMonster(*without.monster);
     EXPECT_FALSE(goalless.IsWon());

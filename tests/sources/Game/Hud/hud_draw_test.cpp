@@ -13,7 +13,7 @@
 #include "sources/Game/Level/Character.h"
 #include "sources/Game/Hud/GUIController.h"
 #include "sources/Game/Level/Level.h"
-#include "sources/Game/Hud/LevelDecorations.h"
+#include "sources/Game/Level/LevelDecorations.h"
 #include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Level/Shape.h"
@@ -155,7 +155,7 @@ TEST(HudDraw, ALevelInEachEnvironmentWithTheDisplayAtWork)
         ASSERT_EQ(painter.error(), "");
         Play play(environment);
         Level& level = *play.level;
-        GUIController& hud = *level.GetHud();
+        GUIController& hud = *HudOf(level);
         // 5.5 s into a 10 s star time: the label is yellow turning red.
         hud.StartTime();
         play.Frames(165);

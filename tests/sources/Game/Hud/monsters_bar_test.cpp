@@ -116,7 +116,7 @@ struct BarStage {
 TEST(MonstersBar, CountsByARaisedCopyAndRewritesItDuringAChange)
 {
     BarStage s(3);
-    MonstersBar& bar = s.level->GetHud()->GetMonstersBar();
+    MonstersBar& bar = HudOf(*s.level)->GetMonstersBar();
     vexo::lib3d::node::Text* first = bar.GetCounterLabel();
     const Vector2 start = first->Position.Get();
     bar.CollectMonster(s.At(0));
@@ -152,7 +152,7 @@ TEST(MonstersBar, ThePressConnectionEndsWithTheLevel)
     BarStage s(0);
     auto& button = *s.stage.site.monsterButton;
     std::vector<std::string> events;
-    vexo::lib3d::node::Node* icon = s.level->GetHud()->GetMonstersBar().GetMonsterIcon();
+    vexo::lib3d::node::Node* icon = HudOf(*s.level)->GetMonstersBar().GetMonsterIcon();
     for (const char* name : {"TouchWish", "TouchHey", "TouchWin"})
         icon->get_broadcast().subscribe(vexo::Atom(name), [&events, name] { events.push_back(name); });
     button.pressSignal.Emit(&button, nullptr);

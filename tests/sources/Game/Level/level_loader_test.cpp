@@ -7,7 +7,7 @@
 
 #include "level_test_support.h"
 #include "sources/Game/Level/Level.h"
-#include "sources/Game/Hud/LevelDecorations.h"
+#include "sources/Game/Level/LevelDecorations.h"
 #include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Level/Shape.h"
 #include "vexo/gluck.h"
@@ -146,6 +146,83 @@ TEST(LevelLoader, ReadsTheLevelPropertiesWithTheirDefaults)
     EXPECT_EQ(Load(LevelFile("", Prop("levelType", "Air"))).GetInfo().levelType, LevelType::Air);
 }
 
+TEST(LevelLoader, TakesWholeNumbersWithTheirSignAndSpaceAround)
+{
+    Stage stage;
+    const struct {
+        const char* property;
+        const char* text;
+        float value; // the setting read, as a float
+    } cases[] = {
+        {"maxShapeCount", " 30\n ", 30},  {"maxShapeCount", "+12", 12}, {"starCountGoal", "0", 0},
+        {"starScore", "2147483647", 2147483647.0f}, {"gravity", "-4", -4},     {"linearDumping", "-2", -2},
+        {"starTime", ".5", 0.5f},          {"starTime", "1e2", 100},    {"starTime", "+7.25", 7.25f},
+    };
+    for (const auto& c : cases) {
+        const LevelSettings read = Load(LevelFile("", Prop(c.property, c.text))).GetSettings();
+        const std::string property = c.property;
+        const float value = property == "maxShapeCount"   ? static_cast<float>(read.maxShapeCount)
+                            : property == "starCountGoal" ? static_cast<float>(read.starCountGoal)
+                            : property == "starScore"     ? static_cast<float>(read.starScore)
+                            : property == "gravity"       ? read.gravity
+                            : property == "linearDumping" ? static_cast<float>(read.linearDumping)
+                                                          : read.starTime;
+        EXPECT_EQ(value, c.value) << c.property << " \"" << c.text << "\"";
+    }
+}
+
+// A Shapes layer of n candies (two layers when split: the bound counts both).
+std::string LevelLoaderManyCandies(int n, bool split)
+{
+    std::string first, second;
+    for (int i = 0; i < n; ++i)
+        (split && i % 2 ? second : first) += Candy("c" + std::to_string(i), 100 + static_cast<float>(i % 40) * 10,
+                                                   60 + static_cast<float>(i / 40) * 10, i % 4);
+    return LevelFile(Boundaries() + Layer("Shapes", first) + (split ? Layer("Shapes", second) : ""));
+}
+
+TEST(LevelLoader, ReadsAsManyShapesAsTheBoundAndNoMore)
+{
+    Stage stage;
+    const int bound = static_cast<int>(LevelLoader::kMaxShapes);
+    EXPECT_EQ(Load(LevelLoaderManyCandies(bound, false)).GetShapes().size(), LevelLoader::kMaxShapes);
+    EXPECT_EQ(Load(LevelLoaderManyCandies(bound, true)).GetShapes().size(), LevelLoader::kMaxShapes);
+    for (bool split : {false, true}) {
+        try {
+            Load(LevelLoaderManyCandies(bound + 1, split));
+            ADD_FAILURE() << "no error for " << bound + 1 << " shapes";
+        } catch (const vexo::Gluck& error) {
+            EXPECT_EQ(error.place, "LevelLoader::ReadShapes");
+            EXPECT_EQ(error.description, "Too many shapes: 401 (at most 400)");
+        }
+    }
+}
+
+// A file read by name raises every error as a bad resource naming the file,
+// with the same place and text.
+TEST(LevelLoader, ErrorsNameTheFile)
+{
+    Stage stage;
+    const std::string text = LevelFile("", Prop("starCountGoal", "-3"));
+    try {
+        LevelLoader loader(text.data(), static_cast<int>(text.size()), vexo::filesystem::String("data/levels/bad.xml"));
+        ADD_FAILURE() << "no error";
+    } catch (const vexo::GluckBadResource& error) {
+        EXPECT_EQ(error.place, "ValueReader::ReadNumber");
+        EXPECT_EQ(error.description, "Negative number in starCountGoal: \"-3\"");
+        EXPECT_EQ(error.resource.str(), "data/levels/bad.xml");
+    }
+    // So does a file that is not there.
+    try {
+        LevelLoader loader(vexo::filesystem::String("data/levels/none.xml"));
+        ADD_FAILURE() << "no error";
+    } catch (const vexo::GluckBadResource& error) {
+        EXPECT_EQ(error.place, "LevelLoader::LevelLoader");
+        EXPECT_EQ(error.description, "Unable to read level file");
+        EXPECT_EQ(error.resource.str(), "data/levels/none.xml");
+    }
+}
+
 TEST(LevelLoader, MakesTheLevel)
 {
     Stage stage;
@@ -180,6 +257,11 @@ TEST(LevelLoader, MakesTheLevel)
     EXPECT_NE(dynamic_cast<UnderwaterLevel*>(under.get()), nullptr);
     EXPECT_TRUE(under->GetWorld().IsAttractionOn());
     EXPECT_EQ(under->GetWorld().GetAttractionPoint(), (Vector2{512, 360}));
+}
+
+std::string LevelLoaderShape(const std::string& name, const std::string& asset)
+{
+    return Item(name, 300, 200, "<asset_name>" + asset + "</asset_name>" + Props(""));
 }
 
 struct ErrorCase {
@@ -228,17 +310,74 @@ TEST(LevelLoader, RefusesBrokenFiles)
          "ValueReader::CheckNodeForNull", "Unable to find node Y"},
         {LevelFile(Boundaries() +
                    Layer("Cannons", Item("Cannon", 0, 0, "<Width>x</Width><Height>1</Height>" + weight))),
-         "ValueReader::ReadNumber", "Bad number in Width"},
+         "ValueReader::ReadNumber", "Bad number in Width of item \"Cannon\": \"x\""},
         {LevelFile(Layer("Boundaries", Item("BoundariesRectangle", 0, 0, "<Width>nan</Width><Height>1</Height>"))),
-         "ValueReader::ReadNumber", "Bad number in Width"},
+         "ValueReader::ReadNumber", "Bad number in Width of item \"BoundariesRectangle\": \"nan\""},
         {LevelFile(Layer("Boundaries", Item("BoundariesRectangle", 0, 0, "<Width>inf</Width><Height>1</Height>"))),
-         "ValueReader::ReadNumber", "Bad number in Width"},
+         "ValueReader::ReadNumber", "Bad number in Width of item \"BoundariesRectangle\": \"inf\""},
         {LevelFile(Layer("Boundaries", Item("BoundariesRectangle", 2e6f, 0, Size(1, 1)))), "ValueReader::ReadNumber",
-         "Number out of range in Position"},
-        {LevelFile("", Prop("maxShapeCount", "many")), "ValueReader::ReadNumber", "Bad number in maxShapeCount"},
-        {LevelFile("", Prop("starTime", "inf")), "ValueReader::ReadNumber", "Bad number in starTime"},
+         "Number out of range in Position X of item \"BoundariesRectangle\": \"2e+06\""},
+        {LevelFile(Boundaries() + Layer("Shapes", "<Item Name=\"s\"><Position><X>1</X><Y>12px</Y></Position>"
+                                                  "<asset_name>a/b/c/Normal/1</asset_name>" + Props("") + "</Item>")),
+         "ValueReader::ReadNumber", "Bad number in Position Y of item \"s\": \"12px\""},
+        {LevelFile("", Prop("maxShapeCount", "many")), "ValueReader::ReadNumber",
+         "Bad number in maxShapeCount: \"many\""},
+        {LevelFile("", Prop("starTime", "inf")), "ValueReader::ReadNumber", "Bad number in starTime: \"inf\""},
         {LevelFile(Boundaries() + Layer("Cannons", Item("Cannon", 0, 0, Size(1, 1) + Props(Prop("weight", "nan"))))),
-         "ValueReader::ReadNumber", "Bad number in weight"},
+         "ValueReader::ReadNumber", "Bad number in weight of item \"Cannon\": \"nan\""},
+        // An integer is decimal digits with a sign, nothing after them, within 32 bits.
+        {LevelFile("", Prop("maxShapeCount", "1e9")), "ValueReader::ReadNumber", "Bad number in maxShapeCount: \"1e9\""},
+        {LevelFile("", Prop("maxShapeCount", "30.5")), "ValueReader::ReadNumber",
+         "Bad number in maxShapeCount: \"30.5\""},
+        {LevelFile("", Prop("starScore", "12abc")), "ValueReader::ReadNumber", "Bad number in starScore: \"12abc\""},
+        {LevelFile("", Prop("gravity", "9.8")), "ValueReader::ReadNumber", "Bad number in gravity: \"9.8\""},
+        {LevelFile("", Prop("disableLightning", "yes")), "ValueReader::ReadNumber",
+         "Bad number in disableLightning: \"yes\""},
+        {LevelFile("", Prop("maxShapeCount", " ")), "ValueReader::ReadNumber", "Bad number in maxShapeCount: \" \""},
+        {LevelFile("", Prop("starCountGoal", "+-3")), "ValueReader::ReadNumber",
+         "Bad number in starCountGoal: \"+-3\""},
+        {LevelFile("", Prop("maxShapeCount", "99999999999")), "ValueReader::ReadNumber",
+         "Number out of range in maxShapeCount: \"99999999999\""},
+        {LevelFile("", Prop("starScore", "2147483648")), "ValueReader::ReadNumber",
+         "Number out of range in starScore: \"2147483648\""},
+        {LevelFile("", Prop("gravity", "-2147483649")), "ValueReader::ReadNumber",
+         "Number out of range in gravity: \"-2147483649\""},
+        {LevelFile("", Prop("linearDumping", "123456789012345678901234567890")), "ValueReader::ReadNumber",
+         "Number out of range in linearDumping: \"123456789012345678901234567890\""},
+        {LevelFile("", Prop("starTime", "1e39")), "ValueReader::ReadNumber", "Number out of range in starTime: \"1e39\""},
+        {LevelFile("", Prop("starTime", "6s")), "ValueReader::ReadNumber", "Bad number in starTime: \"6s\""},
+        {LevelFile("", Prop("starScore", std::string(100, '7') + "x")), "ValueReader::ReadNumber",
+         "Number out of range in starScore: \"" + std::string(40, '7') + "...\""},
+        // Counts and the star time are never negative.
+        {LevelFile("", Prop("starCountGoal", "-3")), "ValueReader::ReadNumber",
+         "Negative number in starCountGoal: \"-3\""},
+        {LevelFile("", Prop("maxShapeCount", "-1")), "ValueReader::ReadNumber",
+         "Negative number in maxShapeCount: \"-1\""},
+        {LevelFile("", Prop("initialDropCount", "-7")), "ValueReader::ReadNumber",
+         "Negative number in initialDropCount: \"-7\""},
+        {LevelFile("", Prop("starScore", "-5")), "ValueReader::ReadNumber", "Negative number in starScore: \"-5\""},
+        {LevelFile("", Prop("starTime", "-0.5")), "ValueReader::ReadNumber", "Negative number in starTime: \"-0.5\""},
+        // A candy, monster or power-up needs a colour with a name; the factory
+        // must be able to read the asset name.
+        {LevelFile(Boundaries() + Layer("Shapes", LevelLoaderShape("bad", "level/items/candy/Normal/99"))),
+         "LevelLoader::ReadShapes", "Unknown colour 99 of item \"bad\": \"level/items/candy/Normal/99\""},
+        {LevelFile(Boundaries() + Layer("Shapes", LevelLoaderShape("bad", "level/items/candy/Starred/99"))),
+         "LevelLoader::ReadShapes", "Unknown colour 99 of item \"bad\": \"level/items/candy/Starred/99\""},
+        {LevelFile(Boundaries() + Layer("Shapes", LevelLoaderShape("bad", "level/items/candy/LightningPowerup/77"))),
+         "LevelLoader::ReadShapes", "Unknown colour 77 of item \"bad\": \"level/items/candy/LightningPowerup/77\""},
+        {LevelFile(Boundaries() + Layer("Shapes", LevelLoaderShape("bad", "level/items/candy/IceCubePowerup/5"))),
+         "LevelLoader::ReadShapes", "Unknown colour 5 of item \"bad\": \"level/items/candy/IceCubePowerup/5\""},
+        {LevelFile(Boundaries() + Layer("Shapes", LevelLoaderShape("bad", "x/y/z/DoubleSoapBubblePowerup/2147483647"))),
+         "LevelLoader::ReadShapes",
+         "Unknown colour 2147483647 of item \"bad\": \"x/y/z/DoubleSoapBubblePowerup/2147483647\""},
+        {LevelFile(Boundaries() + Layer("Shapes", LevelLoaderShape("bad", "level/items/candy/Normal/-1"))),
+         "LevelLoader::ReadShapes", "Bad asset_name of item \"bad\": \"level/items/candy/Normal/-1\""},
+        {LevelFile(Boundaries() + Layer("Shapes", LevelLoaderShape("bad", "candy/Normal/1"))), "LevelLoader::ReadShapes",
+         "Bad asset_name of item \"bad\": \"candy/Normal/1\""},
+        {LevelFile(Boundaries() + Layer("Shapes", LevelLoaderShape("bad", "level/items/candy/Normal/1x"))),
+         "LevelLoader::ReadShapes", "Bad asset_name of item \"bad\": \"level/items/candy/Normal/1x\""},
+        {LevelFile(Boundaries() + Layer("Shapes", LevelLoaderShape("bad", "level/items/stone/x/y/land"))),
+         "LevelLoader::ReadShapes", "Bad asset_name of item \"bad\": \"level/items/stone/x/y/land\""},
         {LevelFile(Boundaries(Item("GravityPoint", 0, 0))), "ValueReader::ReadCustomProperty",
          "Unable to find CustomProperties"},
     };

@@ -292,12 +292,49 @@ TEST(LevelSpawning, WithoutACannonSpawnsNothingAndSaysSoOnce)
     vexo::logs::InstallSink(0, std::make_unique<Lines>(lines));
     auto level = LoadLevel("", Prop("maxShapeCount", "3"));
     AttachToStage(stage, *level);
-    for (int frame = 0; frame < 20; ++frame)
-        level->Update(0.2f);
+    for (int frame = 0; frame < 10; ++frame)
+        level->Update(0.25f);
     EXPECT_TRUE(level->GetShapes().empty());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("no cannon"), std::string::npos);
-    EXPECT_EQ(level->GetIdleTime(), 0.2f); // every attempt still restarts the timer
+    EXPECT_FALSE(level->CanSpawn());
+    // An attempt that cannot bring a candy leaves the idle timer alone.
+    EXPECT_EQ(level->GetIdleTime(), 2.5f);
+}
+
+// Five lone candies of five colours and no cannon: whatever maxShapeCount
+// asks for, nothing can come, so the idle timer loses the level once no move
+// is left, 3.5 s after the attachment.
+TEST(IdleTimer, LosesALevelWithoutCannonsWhateverItsShapeCount)
+{
+    std::string lone;
+    for (int colour = 0; colour < 5; ++colour)
+        lone += Candy("c" + std::to_string(colour), 120 + 80 * static_cast<float>(colour), 300, colour);
+    for (const char* count : {"0", "5", "30"}) {
+        Stage stage;
+        auto level = LoadLevel(Layer("Shapes", lone), Prop("gravity", "0") + Prop("maxShapeCount", count));
+        AttachToStage(stage, *level);
+        for (int frame = 0; frame < 7; ++frame)
+            level->Update(0.5f);
+        EXPECT_FALSE(level->IsFinished()) << count; // 3.5 s exactly: not yet
+        level->Update(0.25f);
+        EXPECT_TRUE(level->IsLost()) << count;
+        EXPECT_EQ(level->GetLoseReason(), LossReason::NoMoveLeft) << count;
+    }
+}
+
+// An underwater level without cannons ends the same way.
+TEST(IdleTimer, LosesAnUnderwaterLevelWithoutCannons)
+{
+    Stage stage;
+    auto level = LoadLevel(Layer("Shapes", Candy("a", 200, 300, 0) + Candy("b", 400, 300, 1)),
+                      Prop("gravity", "0") + Prop("maxShapeCount", "30") + Prop("levelType", "Underwater"));
+    ASSERT_NE(dynamic_cast<UnderwaterLevel*>(level.get()), nullptr);
+    AttachToStage(stage, *level);
+    for (int frame = 0; frame < 8; ++frame)
+        level->Update(0.5f);
+    EXPECT_TRUE(level->IsLost());
+    EXPECT_EQ(level->GetLoseReason(), LossReason::NoMoveLeft);
 }
 
 // Candies at file points (x, 300): two same-colour neighbours or lone ones.

@@ -88,7 +88,7 @@ TEST(LevelTaps, AMonsterInTheGroupScoresAndIsCollected)
     EXPECT_EQ(std::count_if(action.removed.begin(), action.removed.end(),
                             [](const RemovedShapeRecord& r) { return r.type == kShapeMonster; }),
               1);
-    EXPECT_EQ(field.level->GetHud()->GetMonstersBar().GetCollectedCount(), 1);
+    EXPECT_EQ(HudOf(*field.level)->GetMonstersBar().GetCollectedCount(), 1);
     EXPECT_EQ(field.stage.services.calls.back(), "sound GroupRemoved");
     EXPECT_TRUE(Has(field.stage.services.calls, "sound MonsterCollected"));
     EXPECT_FALSE(Has(field.HudCalls(), "combo 1"));
@@ -271,7 +271,7 @@ TEST(LevelTaps, ANightLevelWonByTwoMonstersAtOnceStaysWon)
     std::vector<Shape*> first = field.Row(2, 0, 100, 100);
     field.Link(*first[1], field.Put(MonsterAsset(0), 300, 100));
     field.Tap(*first[0]);
-    ASSERT_EQ(field.level->GetHud()->GetMonstersBar().GetCollectedCount(), 1);
+    ASSERT_EQ(HudOf(*field.level)->GetMonstersBar().GetCollectedCount(), 1);
     // One monster was missing; this group brings two.
     std::vector<Shape*> second = field.Row(2, 1, 100, 300);
     field.Link(*second[1], field.Put(MonsterAsset(1), 300, 300));

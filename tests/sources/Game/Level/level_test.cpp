@@ -202,12 +202,13 @@ TEST(Level, LinksPairsInListOrderWhateverTheirPlaces)
     EXPECT_EQ(level->GetLinks().GetNeighbours(l), (LinkRegistry::ShapeList{r, m}));
 }
 
-TEST(Level, FiveHundredCandiesOnOneSpotStepAtTheCostOfAFieldThatTheyCouldFill)
+TEST(Level, AFileFullOfCandiesOnOneSpotStepsAtTheCostOfAFieldThatTheyCouldFill)
 {
     Stage stage;
-    // Every pair lies within the link length: linking them all would make
-    // 124,750 links (each a sprite and a joint) and walk a group per link.
-    constexpr int kCandies = 500;
+    // As many candies as a level file may place, all on one spot. Every pair
+    // lies within the link length: linking them all would make 79,800 links
+    // (each a sprite and a joint) and walk a group per link.
+    constexpr int kCandies = static_cast<int>(LevelLoader::kMaxShapes);
     std::string candies;
     for (int i = 0; i < kCandies; ++i)
         candies += Candy("c" + std::to_string(i), 300, 200, i % 5);
@@ -233,7 +234,7 @@ TEST(Level, FiveHundredCandiesOnOneSpotStepAtTheCostOfAFieldThatTheyCouldFill)
         }
     }
     EXPECT_GE(links / 2, static_cast<std::size_t>(kCandies)); // they did link
-    // Thirty frames of a field of 500 candies with a few thousand links take
+    // Thirty frames of a field of 400 candies with a few thousand links take
     // well under a second; the bound leaves a busy machine a wide margin.
     // Linking every pair took minutes and gigabytes for the first frame.
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -249,10 +250,12 @@ TEST(Level, SpawnsWhileShortOfShapesAndCountsIdleTime)
     none->Update(0.25f);
     EXPECT_FLOAT_EQ(none->GetIdleTime(), 0.5f); // maxShapeCount 0: no spawn
 
-    auto spawning = Make("", Prop("maxShapeCount", "3"));
+    auto spawning = Make(Layer("Cannons", Item("Cannon", 100, 50, Size(20, 10) + Props(Prop("weight", "1")))),
+                         Prop("maxShapeCount", "3"));
     Attach(stage, *spawning);
     spawning->Update(0.25f);
-    EXPECT_FLOAT_EQ(spawning->GetIdleTime(), 0.25f); // the spawn restarts the timer, then it counts
+    spawning->Update(0.25f);
+    EXPECT_FLOAT_EQ(spawning->GetIdleTime(), 0.25f); // each spawn attempt restarts the timer, then it counts
     spawning->SetActive(false);
     spawning->Update(0.25f);
     EXPECT_FLOAT_EQ(spawning->GetIdleTime(), 0.25f);
@@ -279,7 +282,7 @@ TEST(Level, LosesOnceWithTheReasonsLabelAndSound)
     EXPECT_TRUE(stage.screen.finished.empty());
     RunAnimations(2.5f);
     EXPECT_EQ(stage.screen.finished, (std::vector<std::string>{"120 0.000000 lost"}));
-    EXPECT_EQ(level->GetHud()->GetCalls(), (std::vector<std::string>{"score 120", "end lost"}));
+    EXPECT_EQ(HudOf(*level)->GetCalls(), (std::vector<std::string>{"score 120", "end lost"}));
     // Finished: the display's time no longer counts.
     level->GetHud()->StartTime();
     level->Update(1.0f);

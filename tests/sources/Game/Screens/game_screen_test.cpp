@@ -1,7 +1,8 @@
 // The game screen on the game's own content: pausing by the back key and
 // Escape, a pause asked for while restarting, the restart after the heads-up
 // display's hide, the background copy of Leave, BindButton's error, the
-// advertisement branch and a first start without a chosen level.
+// advertisement branch, a first start without a chosen level and the touch
+// area that costs no draw.
 #include "sources/Game/Screens/GameScreen.h"
 
 #include <cmath>
@@ -10,14 +11,17 @@
 #include "sources/Game/Services/AppProfile.h"
 #include "sources/Game/Services/HotkeyManager.h"
 #include "sources/Game/Level/Level.h"
-#include "sources/Game/Hud/LevelDecorations.h"
+#include "sources/Game/Level/LevelDecorations.h"
 #include "sources/Game/Services/LevelProfile.h"
 #include "sources/Game/Windows/PauseWindow.h"
 #include "sources/Game/Services/SoundManager.h"
+#include "platform/d3d9/test_hooks.h"
 #include "tests/support/level_site.h"
 #include "vexo/gluck.h"
 #include "vexo/input/event_bus.h"
 #include "vexo/input/event_bus.h"
+#include "vexo/lib3d/hard/directx8/creator.h"
+#include "vexo/lib3d/hard/directx8/hardware.h"
 #include "vexo/lib3d/node/node_animations.h"
 #include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/root.h"
@@ -156,6 +160,32 @@ TEST_F(GameScreenTest, LeavingWithAPictureFadesACopyOfTheBackgroundIn)
     EXPECT_LT(copy->Opacity.Get(), 0.8f);
     Frames(25);
     EXPECT_FLOAT_EQ(copy->Opacity.Get(), 1.0f);
+}
+
+// The touch area is a plane over the whole screen at opacity 0: it takes
+// taps and shows nothing, so drawing it would cost a full-window pass for no
+// pixel. One frame drawn with it and one without it make the same draws.
+TEST_F(GameScreenTest, TheInvisibleTouchAreaCostsNoDraw)
+{
+    Start(2);
+    vexo::lib3d::node::Node* area = BaseScreen()->FindNode("Default")->find_child(vexo::Atom("TouchArea"), true);
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(area->Visibility.Get());
+    ASSERT_FLOAT_EQ(area->get_global_opacity(), 0.0f);
+    const auto& hardwares = vexo::lib3d::hard::directx8::Creator::get_hardwares();
+    ASSERT_FALSE(hardwares.empty());
+    IDirect3DDevice9* device = hardwares.front()->get_device();
+    const auto drawsOfOneFrame = [&] {
+        platform::d3d9_test::ResetCounters(device);
+        game->DrawFrame();
+        return platform::d3d9_test::GetCounters(device).draws;
+    };
+    const unsigned long with = drawsOfOneFrame();
+    area->Visibility.Set(false);
+    const unsigned long without = drawsOfOneFrame();
+    area->Visibility.Set(true);
+    EXPECT_GT(with, 0u);
+    EXPECT_EQ(with, without);
 }
 
 TEST_F(GameScreenTest, AnExitWithoutTheHideAnimationIsRaisedAtOnce)

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "menu_stage.h"
-#include "sources/Game/Hud/DecorationConfig.h"
+#include "sources/Game/Level/DecorationConfig.h"
 #include "sources/Game/Screens/LevelButton.h"
 #include "sources/Game/Services/LevelProfile.h"
 #include "vexo/animate/soul.h"

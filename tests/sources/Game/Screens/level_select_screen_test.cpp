@@ -9,18 +9,19 @@
 #include "game/src/controls/scroll.h"
 #include "menu_stage.h"
 #include "sources/Game/Screens/AdditionalScrollGUI.h"
-#include "sources/Game/Services/Analytics.h"
-#include "sources/Game/Services/CheatsListener.h"
 #include "sources/Game/Screens/GameScreen.h"
 #include "sources/Game/Screens/LevelButton.h"
-#include "sources/Game/Services/LevelManager.h"
 #include "sources/Game/Screens/LevelSelectScreen.h"
+#include "sources/Game/Services/Analytics.h"
+#include "sources/Game/Services/CheatsListener.h"
+#include "sources/Game/Services/LevelManager.h"
 #include "sources/Game/Services/Profile.h"
+#include "sources/Game/Services/SizeManager.h"
+#include "tests/support/wait.h"
 #include "vexo/lib3d/node/layout/stack_panel.h"
 #include "vexo/lib3d/node/sprite.h"
 #include "vexo/lib3d/node/void.h"
 #include "vexo/random.h"
-#include "tests/support/wait.h"
 
 namespace {
 
@@ -308,6 +309,29 @@ TEST_F(LevelSelect, ALockedLevelDoesNothingAnUnlockedOneZoomsAndStartsTheGame)
     ASSERT_NE(GameScreen::currentLevel, nullptr);
     EXPECT_EQ(GameScreen::currentLevel->number, 2);
     std::unique_ptr<AnalyticsBackend> removed = Analytics::Instance().RemoveBackend(analytics);
+}
+
+// The zoom runs over the level's own background: the picture grows with the
+// world and, when the zoom has ended, stands at its own size over the whole
+// design window, fully shown.
+TEST_F(LevelSelect, TheZoomEndsWithTheLevelsBackgroundOverTheWholeWindow)
+{
+    LevelSelectScreen& screen = Open(8, 3);
+    Settle(screen);
+    screen.OnLevelButton(ButtonOf(screen, 2));
+    // The zoom lasts 0.8 s; the game is entered at 0.9 s.
+    stage.Run(0.85f);
+    ASSERT_EQ(stage.Entry(), "Here");
+    auto& background = dynamic_cast<vexo::lib3d::node::Sprite&>(stage.Get("LevelBackground"));
+    EXPECT_FLOAT_EQ(background.get_global_opacity(), 1.0f);
+    // Where the picture stands once it has loaded.
+    background.load_resources();
+    const vexo::math::Rect<float> shown = background.get_global_bounds();
+    const SizeManager& sizes = SizeManager::Instance();
+    EXPECT_LE(shown.x, 0.5f);
+    EXPECT_LE(shown.y, 0.5f);
+    EXPECT_GE(shown.x + shown.width, sizes.cameraWidth - 0.5f);
+    EXPECT_GE(shown.y + shown.height, sizes.cameraHeight - 0.5f);
 }
 
 TEST_F(LevelSelect, TheSecondCheatWordUnlocksEveryButton)

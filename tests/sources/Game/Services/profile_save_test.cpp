@@ -20,6 +20,7 @@
 #include "tests/support/profile_support.h"
 #include "tests/support/temp_folder.h"
 #include "vexo/filesystem/binary_stream.h"
+#include "vexo/filesystem/string.h"
 
 namespace {
 
@@ -238,6 +239,69 @@ TEST_F(ProfileSaveTest, AStaleTemporaryFromAKilledSaveIsRemovedAtTheNextSave)
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path + ".tmp")));
     EXPECT_FALSE(std::filesystem::is_symlink(path));
     EXPECT_EQ(Make(path)->bombHintCount, 3);
+}
+
+// The permission bits of a file (0777 part).
+unsigned ProfileSaveMode(const std::string& path)
+{
+    return static_cast<unsigned>(std::filesystem::status(path).permissions()) & 0777u;
+}
+
+TEST_F(ProfileSaveTest, ANewProfileIsPrivateAnExistingOneKeepsItsModeAndAReadOnlyOneStays)
+{
+    // The file's mode before the save (-1: none yet), after it, and whether
+    // the save replaces it.
+    const struct {
+        int before;
+        unsigned after;
+        bool saved;
+    } cases[] = {{-1, 0600, true},   {0600, 0600, true},  {0640, 0640, true},
+                 {0644, 0644, true}, {0444, 0444, false}, {0400, 0400, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        const std::string path = m_dir / ("mode" + std::to_string(c.before) + "/profile.dat");
+        auto profile = Make(path);
+        if (c.before >= 0) {
+            ASSERT_TRUE(profile->Save());
+            std::filesystem::permissions(path, static_cast<std::filesystem::perms>(c.before));
+        }
+        const std::string old = FileBytes(path);
+        profile->bombHintCount = 9;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(profile->Save(), c.saved);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ProfileSaveMode(path), c.after);
+        EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+        if (c.saved) {
+            EXPECT_EQ(log, "");
+            EXPECT_EQ(Make(path)->bombHintCount, 9);
+        } else {
+            EXPECT_EQ(FileBytes(path), old);
+            EXPECT_EQ(log, "Profile not saved to " + path + ": the file is read-only\n");
+        }
+    }
+}
+
+TEST_F(ProfileSaveTest, WithoutAFolderForTheUsersDataTheProfileIsNeitherReadNorWritten)
+{
+    // The machine names no such folder: no XDG_DATA_HOME, no HOME, no home
+    // in the password database.
+    auto& macros = vexo::filesystem::GetMacroTable();
+    const std::string saved = macros.Get("%local_appdata%");
+    macros.Set("%local_appdata%", "");
+    testing::internal::CaptureStderr();
+    auto profile = Make(Profile::GetFilePath());
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "Profile not kept: no folder for the user's data (XDG_DATA_HOME and HOME unset, and no home in the "
+                   "password database); progress is not saved\n");
+    EXPECT_EQ(profile->GetPath(), "");
+    EXPECT_EQ(profile->name, "Player");
+    EXPECT_EQ(profile->levels.GetLevelProfile(1).levelType, 3) << "the level types still come from the level files";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(profile->Save());
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "") << "said once, when the profile was made";
+    macros.Set("%local_appdata%", saved);
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/src/game_application.h"
-#include "sources/Game/Level/ActionRecord.h"
+#include "sources/Game/Services/ActionRecord.h"
 #include "sources/Game/Services/Profile.h"
 #include "sources/Game/Services/SoundManager.h"
 #include "tests/support/sound_test_support.h"

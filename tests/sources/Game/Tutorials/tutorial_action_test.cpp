@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sources/Game/Level/ActionRecord.h"
+#include "sources/Game/Services/ActionRecord.h"
 #include "sources/Game/Tutorials/TutorialAction.h"
 #include "vexo/xml/parser/simple_parser.h"
 

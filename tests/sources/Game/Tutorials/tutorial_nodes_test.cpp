@@ -1,7 +1,7 @@
 // The hint scenes' node types: the highlight circle (its size round an
 // object, its pieces, its bounds, copies), the link node holding its ends,
-// and the text bubble (arrange, build sizes, the arrow's shift, language
-// rules, copies).
+// and the text bubble (arrange, build sizes, the arrow's shift, the arrow on
+// its target's object, language rules, copies).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -290,6 +290,106 @@ TEST(TutorialNode, AFontSetsTheMarginByTheHeightOfAW)
     EXPECT_EQ(text->Position.Get(), Vector2(20 + margin, 20 + margin));
     EXPECT_FLOAT_EQ(bubble->GetWidth(), text->get_width() + 2 * margin + 40);
     EXPECT_EQ(text->get_params().maxWidth, static_cast<int>(400 - 2 * margin - 40));
+}
+
+// A bubble of 264 x 114 (kBubble's) whose arrow points at the object the
+// circle "Highlight" follows, on a 1024 x 768 layer.
+const char* const kTargetBubble = R"(<Scene>
+  <TutorialCircle Name="Highlight" Fade="false"/>
+  <TutorialNode Name="Frame" Position="100 64" Width="400" Target="Highlight">
+    <Alignment Value="0 0"/><Arrow Type="arrow" X="0.2"/>
+    <Content><Void Name="Box" Width="200" Height="50"/></Content>
+  </TutorialNode>
+</Scene>)";
+
+TEST(TutorialNode, ATargetsArrowPointsAtItsObjectFromASideWhereTheBubbleStaysOnTheLayer)
+{
+    tutorialtest::Stage stage;
+    struct Row {
+        const char* where;
+        Rect object;       // the circle's object (layer, y up)
+        Vector2 tip;       // where the arrow's tip goes
+        Vector2 alignment; // the side the bubble takes
+        float arrowX;      // the arrow's place along it
+    };
+    // With the arrow mirrored across (X 0.8) the bubble reaches 64.8 px to
+    // the right of its tip: the tip slides along the object's edge, to
+    // 1024 - 64.8.
+    const Row rows[] = {
+        // The scene's side: above the object's top edge, to the right.
+        {"bottom left", Rect(100, 20, 80, 40), Vector2(140, 60), Vector2(0, 0), 0.2f},
+        // No room above: below the bottom edge.
+        {"top left", Rect(100, 700, 80, 40), Vector2(140, 700), Vector2(0, 1), 0.2f},
+        // No room on the right: to the left.
+        {"bottom right", Rect(950, 20, 60, 40), Vector2(959.2f, 60), Vector2(1, 0), 0.8f},
+        {"top right", Rect(950, 700, 60, 40), Vector2(959.2f, 700), Vector2(1, 1), 0.8f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.where);
+        auto root = Read(stage, kTargetBubble);
+        auto* circle = Child<TutorialCircle>(*root, "Highlight");
+        auto* bubble = Child<TutorialNode>(*root, "Frame");
+        bubble->Update(true);
+        circle->Follow(row.object);
+        bubble->FollowTarget();
+        EXPECT_NEAR(bubble->Position.Get().x, row.tip.x, 1e-3);
+        EXPECT_NEAR(bubble->Position.Get().y, row.tip.y, 1e-3);
+        EXPECT_EQ(bubble->GetAlignment(), row.alignment);
+        EXPECT_FLOAT_EQ(bubble->GetArrow().X, row.arrowX);
+        Sprite* arrow = bubble->GetPiece("Arrow");
+        ASSERT_NE(arrow, nullptr);
+        EXPECT_TRUE(arrow->Visibility.Get());
+        EXPECT_EQ(arrow->get_global_position(), bubble->Position.Get());
+        // Mirrored towards the bubble, which lies whole on the layer and
+        // clear of the object, on the side the arrow comes from.
+        EXPECT_EQ(arrow->Scale.Get(), Vector2(row.alignment.x < 0.5f ? -1 : 1, row.alignment.y > 0.5f ? -1 : 1));
+        const Rect on = bubble->get_global_bounds();
+        EXPECT_GE(on.x, 0);
+        EXPECT_GE(on.y, 0);
+        EXPECT_LE(on.x + on.width, 1024 + 1e-3);
+        EXPECT_LE(on.y + on.height, 768);
+        if (row.alignment.y < 0.5f)
+            EXPECT_GE(on.y, row.object.y + row.object.height);
+        else
+            EXPECT_LE(on.y + on.height, row.object.y);
+        // The object moves: the tip follows, the side stays while it fits,
+        // and a layout pass leaves the followed place.
+        const float dy = row.alignment.y < 0.5f ? 10 : -10;
+        circle->Follow(Rect(row.object.x, row.object.y + dy, row.object.width, row.object.height));
+        bubble->FollowTarget();
+        bubble->Update(true);
+        EXPECT_NEAR(bubble->Position.Get().y, row.tip.y + dy, 1e-3);
+        EXPECT_EQ(bubble->GetAlignment(), row.alignment);
+    }
+}
+
+TEST(TutorialNode, ATargetWithoutAnObjectHidesTheArrowAndAnyNodeCanBeATarget)
+{
+    tutorialtest::Stage stage;
+    auto root = Read(stage, kTargetBubble);
+    auto* bubble = Child<TutorialNode>(*root, "Frame");
+    bubble->Update(true);
+    bubble->FollowTarget(); // the circle has found nothing yet
+    EXPECT_FALSE(bubble->GetPiece("Arrow")->Visibility.Get());
+    EXPECT_NEAR(bubble->Position.Get().x, 100 * 1024 / 960.0f, 1e-3);
+    EXPECT_NEAR(bubble->Position.Get().y, 64 * 768 / 640.0f, 1e-3);
+    Rect rect;
+    EXPECT_FALSE(bubble->FindTargetRect(rect));
+
+    // A plain node: its global bounds.
+    auto other = Read(stage, R"(<Scene>
+  <Void Name="Spot" Position="400 300" Width="50" Height="30"/>
+  <TutorialNode Name="Frame" Target="Spot"><Arrow Type="arrow"/></TutorialNode>
+</Scene>)");
+    auto* pointing = Child<TutorialNode>(*other, "Frame");
+    ASSERT_TRUE(pointing->FindTargetRect(rect));
+    EXPECT_EQ(rect, Child<Node>(*other, "Spot")->get_global_bounds());
+    pointing->FollowTarget();
+    EXPECT_TRUE(pointing->GetPiece("Arrow")->Visibility.Get());
+    EXPECT_EQ(pointing->Position.Get(), Vector2(rect.x + rect.width / 2, rect.y + rect.height));
+    // A copy keeps the target's name.
+    std::unique_ptr<Node> copy(pointing->duplicate());
+    EXPECT_EQ(static_cast<TutorialNode&>(*copy).GetTarget(), "Spot");
 }
 
 TEST(TutorialNode, ABuiltBubbleIgnoresLaterChangesAndCopiesUseTheirOwnPieces)

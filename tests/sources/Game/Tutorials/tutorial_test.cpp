@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "sources/Game/Level/ActionRecord.h"
+#include "sources/Game/Services/ActionRecord.h"
 #include "sources/Game/Tutorials/Tutorial.h"
 #include "sources/Game/Tutorials/TutorialHint.h"
 #include "tutorial_test_support.h"
@@ -45,14 +45,14 @@ protected:
         profile.number = 1;
     }
 
-    // Level 1 with the tutorial file, attached and started.
-    Tutorial& Run(const std::string& hints)
+    // Level 1 with the tutorial file and the layers, attached and started.
+    Tutorial& Run(const std::string& hints, const std::string& layers = "")
     {
         stage.Put("data/tutorials/1.tutorial", "<Tutorial>" + hints + "</Tutorial>");
-        level = AttachedLevel(stage, profile);
+        level = AttachedLevel(stage, profile, layers);
         level->Start();
         EXPECT_NE(level->GetTutorial(), nullptr);
-        return *level->GetTutorial();
+        return *TutorialOf(*level);
     }
 
     void Frames(int count)
@@ -87,9 +87,9 @@ TEST_F(TutorialTest, AFileWithoutHintsFinishesAtTheStart)
         stage.Put("data/tutorials/1.tutorial", text);
         level = AttachedLevel(stage, profile);
         ASSERT_NE(level->GetTutorial(), nullptr);
-        EXPECT_TRUE(level->GetTutorial()->GetHints().empty());
+        EXPECT_TRUE(TutorialOf(*level)->GetHints().empty());
         level->Start();
-        EXPECT_TRUE(level->GetTutorial()->IsFinished());
+        EXPECT_TRUE(TutorialOf(*level)->IsFinished());
         Frames(1);
         EXPECT_EQ(level->GetTutorial(), nullptr);
     }
@@ -137,7 +137,9 @@ TEST_F(TutorialTest, TheHideActionWaitsForTheMinimumTime)
 
 TEST_F(TutorialTest, ALifeTimeMovesOnWhateverTheNextShowAction)
 {
-    Tutorial& tutorial = Run(Hint(R"(LifeTime="3")", R"(Value="StartLevel")") + Hint("", R"(Value="Unknown")"));
+    // Four seconds of play: the level's cannon keeps it from being lost.
+    Tutorial& tutorial = Run(Hint(R"(LifeTime="3")", R"(Value="StartLevel")") + Hint("", R"(Value="Unknown")"),
+                             tutorialtest::KeepAliveCannon());
     Frames(191);
     EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
     Frames(1);
@@ -283,7 +285,7 @@ TEST_F(TutorialTest, TheBombHintReplacesTheTutorialOncePerProfile)
     // display node.
     EXPECT_TRUE(stage.site.Layer("Tutorial")->get_children().empty());
     EXPECT_EQ(stage.site.Layer("Default")->get_children().back()->Name.Get().GetName(), "Hint");
-    Tutorial* bomb = level->GetTutorial();
+    Tutorial* bomb = TutorialOf(*level);
     level->OfferBombHint();
     EXPECT_EQ(level->GetTutorial(), bomb);
 

@@ -75,10 +75,20 @@ public:
     leveltest::RecordedScreen screen;
 };
 
+// A cannon outside the field: its spawn attempts keep the idle timer from
+// ending a test that runs its level longer than 3.5 s (a level without
+// cannons and without a move is lost then).
+inline std::string KeepAliveCannon()
+{
+    return leveltest::Layer("Cannons", leveltest::Item("KeepAliveCannon", 0, 0,
+                                                       leveltest::Size(1, 1) +
+                                                           leveltest::Props(leveltest::Prop("weight", "1"))));
+}
+
 // A level read from the parts (level_test_support.h), attached to the
 // stage's site and screen with the profile record as the game screen does.
-// Without properties of its own the level keeps 30 shapes in play, so that
-// its spawn attempts keep the idle timer from ending a long test.
+// Without properties of its own the level asks for 30 shapes in play; only
+// a cannon (KeepAliveCannon) brings them.
 inline std::unique_ptr<Level> AttachedLevel(Stage& stage, LevelProfile& profile, const std::string& layers = "",
                                             const std::string& properties = leveltest::Prop("maxShapeCount", "30"))
 {

@@ -9,7 +9,7 @@
 #include "game/src/controls/control_collection.h"
 #include "game/src/controls/slider.h"
 #include "../Screens/game_screen_test_support.h"
-#include "sources/Game/Hud/DecorationConfig.h"
+#include "sources/Game/Level/DecorationConfig.h"
 #include "sources/Game/Windows/FinishWindow.h"
 #include "sources/Game/Hud/GUIController.h"
 #include "sources/Game/Services/HotkeyManager.h"
@@ -194,7 +194,7 @@ TEST_F(ResultWindowsTest, TheLossWindowTakesOneBackKeyAndTheMonsterIcon)
     Start(1); // a level with a monster goal
     Level& level = *Screen()->GetLevel();
     ASSERT_TRUE(level.IsMonstersBarEnabled());
-    vexo::lib3d::node::Sprite* icon = level.GetHud()->GetMonstersBar().GetMonsterIcon();
+    vexo::lib3d::node::Sprite* icon = HudOf(level)->GetMonstersBar().GetMonsterIcon();
     level.Lose(LossReason::NoMoveLeft);
     LooseWindow* window = WaitForWindow<LooseWindow>("LooseWindow");
     ASSERT_NE(window, nullptr);

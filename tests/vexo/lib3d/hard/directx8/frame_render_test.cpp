@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
@@ -19,6 +20,9 @@
 namespace {
 
 using vexo::lib3d::hard::BlendAdditive;
+using vexo::lib3d::hard::BlendAlpha;
+using vexo::lib3d::hard::BlendAlphaAdditive;
+using vexo::lib3d::hard::BlendInverseAlpha;
 using vexo::lib3d::hard::RenderList;
 using vexo::lib3d::hard::RenderModel2D;
 using vexo::lib3d::hard::SpriteBatchRenderer;
@@ -341,6 +345,68 @@ TEST_F(FrameRenderTest, BlendModesAndModeFourKeepsThePrevious)
         list->add(m);
     const Pixels p = draw();
     EXPECT_NEAR(static_cast<int>(p.AtUp(30, 30) & 0xFF), 0x70, 2);
+}
+
+// A model whose every output has alpha 0 (colour alpha x opacity 0, under a
+// shader that multiplies by the colour) is not handed to the device when its
+// blending weighs the source by that alpha and keeps the destination: it
+// could not change a pixel. Every other blending still draws, as does a
+// shader that ignores the colour, and a model at some opacity.
+TEST_F(FrameRenderTest, ModelsThatCannotChangeAPixelAreNotDrawn)
+{
+    using vexo::lib3d::material::SolidMaterial;
+    using vexo::lib3d::material::SpecularMaterial;
+    Geometry g(hardware());
+    const int whole = g.add(0, 0, 64, 64);
+    g.fill();
+    struct Case {
+        const char* what;
+        const char* shader;
+        int blend;
+        float alpha;
+        float opacity;
+        bool drawn;
+        std::uint32_t pixel; // over the grey 0x404040 the base leaves
+    };
+    const Case cases[] = {
+        {"alpha blending at opacity 0", "texcol", BlendAlpha, 1, 0, false, 0x404040},
+        {"alpha blending, colour alpha 0", "texcol", BlendAlpha, 0, 1, false, 0x404040},
+        {"alpha-weighted adding at opacity 0", "texcol", BlendAlphaAdditive, 1, 0, false, 0x404040},
+        {"a flat colour at opacity 0", "col", BlendAlpha, 1, 0, false, 0x404040},
+        {"a specular light at opacity 0", "texcolspecular", BlendAlpha, 1, 0, false, 0x404040},
+        {"adding at opacity 0", "texcol", BlendAdditive, 1, 0, true, 0x606060},
+        {"inverse alpha at opacity 0", "texcol", BlendInverseAlpha, 1, 0, true, 0x202020},
+        {"the previous (adding) blending at opacity 0", "texcol", 4, 1, 0, true, 0x606060},
+        {"alpha blending at opacity 0.5", "texcol", BlendAlpha, 1, 0.5f, true, 0x303030},
+        {"a shader without the colour at opacity 0", "texcolalphavertex", BlendAlpha, 1, 0, true, 0xFFFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        begin_list();
+        auto base = quad(g, whole, 0x404040, 3);
+        base->blend_mode = BlendAdditive; // over black: the grey itself
+        std::shared_ptr<Material> material;
+        if (std::string(c.shader) == "col")
+            material = std::make_shared<SolidMaterial>();
+        else if (std::string(c.shader) == "texcolspecular")
+            material = std::make_shared<SpecularMaterial>(DiffuseMaterial());
+        else
+            material = std::make_shared<Material>(c.shader);
+        material->set_color(Color(0x20 / 255.0f, 0x20 / 255.0f, 0x20 / 255.0f, c.alpha));
+        material->set_opacity(c.opacity);
+        if (auto* specular = dynamic_cast<SpecularMaterial*>(material.get()))
+            specular->set_specular(1);
+        auto model = quad(g, whole, 0, 2);
+        model->material = material;
+        model->textures.push_back(TextureSlot{white.get(), false, false}); // the alpha companion, when read
+        model->blend_mode = c.blend;
+        list->add(base);
+        list->add(model);
+        const Pixels p = draw();
+        EXPECT_EQ(draws, c.drawn ? 2u : 1u);
+        EXPECT_NEAR(static_cast<int>(p.AtUp(30, 30) & 0xFF), static_cast<int>(c.pixel & 0xFF), 1);
+        EXPECT_EQ(Rgb(p.AtUp(30, 30)) >> 8 & 0xFF, Rgb(p.AtUp(30, 30)) & 0xFF); // grey
+    }
 }
 
 TEST_F(FrameRenderTest, ViewportEdgesBecomePixels)

@@ -8,8 +8,8 @@
 
 #include "sources/Game/Level/GameField.h"
 #include "sources/Game/Level/Shape.h"
-#include "sources/Game/Tutorials/HintQueries.h"
-#include "tutorial_test_support.h"
+#include "sources/Game/Level/HintQueries.h"
+#include "../Tutorials/tutorial_test_support.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/node/sprite.h"
 #include "vexo/lib3d/node/void.h"

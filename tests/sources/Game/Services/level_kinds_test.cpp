@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "sources/Game/Level/LevelKinds.h"
+#include "sources/Game/Services/LevelKinds.h"
 
 namespace {
 

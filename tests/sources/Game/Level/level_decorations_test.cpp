@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "../Level/level_test_support.h"
+#include "level_test_support.h"
 #include "sources/Game/Level/Level.h"
-#include "sources/Game/Hud/LevelDecorations.h"
+#include "sources/Game/Level/LevelDecorations.h"
 #include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Services/SizeManager.h"
 #include "vexo/animate/soul.h"

@@ -1,6 +1,6 @@
 // Hint object queries over the level's shapes (Level::FindObjectBounds in
 // LevelTutorial.cpp answers them for the running level).
-#include "sources/Game/Tutorials/HintQueries.h"
+#include "sources/Game/Level/HintQueries.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -1,24 +1,42 @@
 // The level's side of its tutorial: reading it at attach, reporting to it,
 // the tap gate, the frame step, the hints' object queries, the one-time
-// lightning hint and closing it.
+// lightning hint and closing it; and the installed loader.
+#include "sources/Game/Level/LevelTutorial.h"
+
 #include <string>
 
 #include "game/src/input/touch_event.h"
-#include "sources/Game/Hud/GUIController.h"
 #include "sources/Game/Level/GameField.h"
+#include "sources/Game/Level/HintQueries.h"
 #include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelDisplay.h"
 #include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Level/LevelStatistics.h"
-#include "sources/Game/Tutorials/HintQueries.h"
-#include "sources/Game/Tutorials/Tutorial.h"
 #include "vexo/lib3d/node/node.h"
+
+namespace {
+LevelTutorial::Loader g_loader = nullptr;
+}
+
+LevelTutorial::Loader LevelTutorial::SetLoader(Loader loader)
+{
+    const Loader previous = g_loader;
+    g_loader = loader;
+    return previous;
+}
+
+std::unique_ptr<LevelTutorial> LevelTutorial::Load(Level* level, vexo::lib3d::node::Node* hintParent,
+                                                   const std::string& name, bool layOut)
+{
+    return g_loader ? g_loader(level, hintParent, name, layOut) : nullptr;
+}
 
 void Level::AttachTutorial(SceneNode* tutorialParent)
 {
-    m_tutorial = TutorialLoader::Load(this, tutorialParent, std::to_string(GetNumber()), false);
+    m_tutorial = LevelTutorial::Load(this, tutorialParent, std::to_string(GetNumber()), false);
 }
 
-void Level::SetTutorial(std::unique_ptr<Tutorial> tutorial)
+void Level::SetTutorial(std::unique_ptr<LevelTutorial> tutorial)
 {
     // The old hints leave their layer before the new ones are looked at.
     m_tutorial.reset();
@@ -84,7 +102,7 @@ void Level::OfferBombHint()
 
 void Level::ShowLightningHint()
 {
-    SetTutorial(TutorialLoader::Load(this, m_displayNode, "bomb", true));
+    SetTutorial(LevelTutorial::Load(this, m_displayNode, "bomb", true));
 }
 
 bool Level::FindObjectBounds(const std::string& query, vexo::math::Rect<float>& rect) const

@@ -1,4 +1,4 @@
-#include "sources/Game/Level/LevelKinds.h"
+#include "sources/Game/Services/LevelKinds.h"
 
 #include <iterator>
 

@@ -1,5 +1,5 @@
 // The table of decoration definitions.
-#include "sources/Game/Hud/DecorationConfig.h"
+#include "sources/Game/Level/DecorationConfig.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // The controller registry's map and id counter.
-#include "sources/Game/ControllerProvider.h"
+#include "sources/Game/Level/ControllerProvider.h"
 
 #include <map>
 

@@ -1,12 +1,12 @@
 // The level's background picture and particles, clouds and water.
-#include "sources/Game/Hud/LevelDecorations.h"
+#include "sources/Game/Level/LevelDecorations.h"
 
 #include <cmath>
 #include <iterator>
 
 #include <boost/format.hpp>
 
-#include "sources/Game/Hud/DecorationConfig.h"
+#include "sources/Game/Level/DecorationConfig.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelContext.h"
 #include "sources/Game/Services/SizeManager.h"

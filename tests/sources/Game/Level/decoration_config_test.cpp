@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "sources/Game/Hud/DecorationConfig.h"
+#include "sources/Game/Level/DecorationConfig.h"
 #include "tests/support/data_package.h"
 #include "tests/support/xml_test_support.h"
 #include "vexo/filesystem/string.h"

@@ -1,0 +1,76 @@
+#pragma once
+// The music and sound volume sliders of the options, one behaviour for the
+// main menu and the pause window.
+//
+// A channel's slider control ("MusicSlider", "SoundSlider") moves a knob
+// node ("MusicSliderHead", "SoundSliderHead") found below the scene's root.
+// A value (the touch across the slider's node, 0 at its left end, 1 at its
+// right end) is snapped to the ends (Snap); the knob goes to that share of
+// the slider node's width at half its height (set only when it moves) and
+// the sound manager plays the channel at the snapped volume.
+//
+// Bind connects the slider's value signal to the owner's handler and shows
+// the stored volume: opening the menu or the window stores nothing (a byte
+// of 7 stays 7 while it plays silent). A move of the player (Move, from the
+// owner's handler) stores the snapped value in the profile: what is kept is
+// what was heard.
+//
+// Main thread only.
+#include "game/src/controls/control_collection.h"
+#include "game/src/controls/slider.h"
+#include "vexo/atom.h"
+#include "vexo/yacsi/signal.h"
+
+namespace vexo::lib3d::node {
+class Node;
+}
+
+class VolumeSlider {
+public:
+    enum class Channel { Music, Sound };
+
+    // Values below this play silent, values above 1 - this at full volume.
+    static constexpr float kSnap = 0.05f;
+
+    // The value snapped to its ends: below kSnap to 0, then above 1 - kSnap
+    // to 1.
+    static float Snap(float value);
+
+    // root: where the knob is found (the Default root of the menu or the
+    // window); may be null (no knob is placed then).
+    VolumeSlider(Channel channel, vexo::lib3d::node::Node* root) : m_channel(channel), m_root(root) {}
+
+    const char* GetSliderName() const;
+    const char* GetKnobName() const;
+
+    // The channel's slider among the controls connected to the owner's
+    // handler (a plain slot taking the control and the value), and the
+    // stored volume shown on it. No slider: an empty connection, and the
+    // sound manager still plays the stored volume.
+    template <class Owner>
+    yacsi::Connection Bind(game::controls::ControlCollection* controls, Owner* owner,
+                           void (Owner::*handler)(game::controls::Control*, float)) const
+    {
+        std::shared_ptr<game::controls::Slider> slider =
+            controls ? controls->FindSlider(vexo::Atom(GetSliderName())) : nullptr;
+        yacsi::Connection connection;
+        if (slider)
+            connection = slider->valueSignal.ConnectPlain(owner, handler);
+        ShowStored(slider.get());
+        return connection;
+    }
+
+    // The stored volume on the slider (null: the knob stays) and in the
+    // sound manager; nothing is stored.
+    void ShowStored(game::controls::Control* slider) const;
+    // The player moved the slider: Show, then the profile stores the snapped
+    // value.
+    void Move(game::controls::Control* slider, float value) const;
+    // The knob (when the slider and the knob exist) and the sound manager
+    // at the snapped value; answers it.
+    float Show(game::controls::Control* slider, float value) const;
+
+private:
+    Channel m_channel;
+    vexo::lib3d::node::Node* m_root;
+};
