@@ -72,6 +72,48 @@ function(vexo_add_layer target dir)
   target_link_libraries(${target}_internal INTERFACE ${target})
 endfunction()
 
+# The test programs compile their files in unity batches: each batch of
+# VEXO_TEST_UNITY_BATCH files (in path order) is one translation unit, which
+# parses the headers the files share once and runs the optimiser over fewer,
+# larger units. So every name a test file declares at file scope (in its
+# unnamed namespace too) is unique across its program, and no test file has a
+# file-scope `using namespace` (docs/testing.md). 0 compiles each file on its
+# own; a batch as large as the biggest program (1000) puts each program into
+# one unit, which shows every clash at once. The libraries never build this
+# way, so a header missing from a library file still fails its build.
+set(VEXO_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity translation unit (0: each file on its own)")
+
+# Writes the unity batches of a test program into <build>/<name>.unity/ and
+# sets out_var to them. Each batch includes its files by paths relative to
+# itself, not absolute ones (as CMake's own unity build writes them), so a
+# batch's text is the same in every clone whose build folder sits at the same
+# place inside it and holds no path of the clone. A batch is written only when
+# its text changes.
+function(vexo_unity_batches out_var name)
+  set(_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}.unity)
+  set(_units)
+  set(_text "")
+  set(_count 0)
+  set(_index 0)
+  foreach(_file IN LISTS ARGN)
+    file(RELATIVE_PATH _rel ${_dir} ${_file})
+    string(APPEND _text "#include \"${_rel}\"\n")
+    math(EXPR _count "${_count} + 1")
+    if(_count EQUAL VEXO_TEST_UNITY_BATCH)
+      file(CONFIGURE OUTPUT ${_dir}/unit_${_index}.cxx CONTENT "${_text}" @ONLY)
+      list(APPEND _units ${_dir}/unit_${_index}.cxx)
+      math(EXPR _index "${_index} + 1")
+      set(_text "")
+      set(_count 0)
+    endif()
+  endforeach()
+  if(_count GREATER 0)
+    file(CONFIGURE OUTPUT ${_dir}/unit_${_index}.cxx CONTENT "${_text}" @ONLY)
+    list(APPEND _units ${_dir}/unit_${_index}.cxx)
+  endif()
+  set(${out_var} ${_units} PARENT_SCOPE)
+endfunction()
+
 # One test executable per test folder: tests/<dir>/**/*_test.cpp (with any
 # *_support.cpp beside them), linked with the given libraries and the test
 # support library; one CTest test per test case.
@@ -81,9 +123,20 @@ function(vexo_add_test_folder name dir)
     return()
   endif()
   file(GLOB_RECURSE _support CONFIGURE_DEPENDS "${dir}/*_support.cpp")
-  add_executable(${name} ${_tests} ${_support})
+  if(VEXO_TEST_UNITY_BATCH GREATER 0)
+    vexo_unity_batches(_sources ${name} ${_tests} ${_support})
+  else()
+    set(_sources ${_tests} ${_support})
+  endif()
+  add_executable(${name} ${_sources})
   target_link_libraries(${name} PRIVATE ${ARGN} vexo_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   vexo_use_test_pch(${name})
+  if(VEXO_TEST_UNITY_BATCH GREATER 0)
+    # In a batch every test file is an included file, for which g++ warns
+    # when a test class derives from a fixture in the file's unnamed
+    # namespace; a file compiled on its own is exempt.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST

@@ -8,7 +8,9 @@
 
 namespace {
 
-using namespace quillet_test;
+using quillet_test::Canvas;
+using quillet_test::LibraryTest;
+using quillet_test::MakeFace;
 
 class AtlasTest : public LibraryTest {
 protected:

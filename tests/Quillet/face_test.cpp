@@ -15,7 +15,12 @@
 
 namespace {
 
-using namespace quillet_test;
+using quillet_test::DrawText;
+using quillet_test::ErrorOf;
+using quillet_test::FontBytes;
+using quillet_test::LibraryTest;
+using quillet_test::MakeFace;
+using quillet_test::MakeFaceAs;
 
 class FaceTest : public LibraryTest {};
 

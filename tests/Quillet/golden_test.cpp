@@ -10,7 +10,12 @@
 
 namespace {
 
-using namespace quillet_test;
+using quillet_test::Canvas;
+using quillet_test::DrawText;
+using quillet_test::ExpectGolden;
+using quillet_test::LibraryTest;
+using quillet_test::MakeFace;
+using quillet_test::Picture;
 
 const wchar_t kParagraph[] =
     L"Quillet lays text out in lines,\nkerning To and AV within words. "

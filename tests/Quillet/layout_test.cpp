@@ -10,7 +10,9 @@
 
 namespace {
 
-using namespace quillet_test;
+using quillet_test::ErrorOf;
+using quillet_test::LibraryTest;
+using quillet_test::MakeFace;
 
 struct TokenCase {
     const char* name;

@@ -15,7 +15,11 @@
 
 namespace {
 
-using namespace quillet_test;
+using quillet_test::Canvas;
+using quillet_test::DrawText;
+using quillet_test::ErrorOf;
+using quillet_test::LibraryTest;
+using quillet_test::MakeFace;
 
 class TextTest : public LibraryTest {
 protected:

@@ -82,7 +82,7 @@ TEST(DelayedActions, AnEmptyActionThrowsWhenItRuns)
 }
 
 // A service interface that stands in for the screen switcher.
-class Switcher : public game::Service<Switcher> {};
+class SwitcherService : public game::Service<SwitcherService> {};
 
 TEST(ServiceTypeIds, AreCountedFromZeroAtFirstUseInAFreshProcess)
 {
@@ -91,9 +91,9 @@ TEST(ServiceTypeIds, AreCountedFromZeroAtFirstUseInAFreshProcess)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            const int switcher = Switcher::GetTypeId();
+            const int switcher = SwitcherService::GetTypeId();
             const int delayed = game::services::DelayedActions::GetTypeId();
-            const bool ok = switcher == 0 && delayed == 1 && Switcher::GetTypeId() == 0 &&
+            const bool ok = switcher == 0 && delayed == 1 && SwitcherService::GetTypeId() == 0 &&
                             game::services::DelayedActions::GetTypeId() == 1 &&
                             DelayedActionServiceImpl::GetTypeId() == 1;
             std::exit(ok ? 0 : 1);

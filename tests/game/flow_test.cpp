@@ -13,7 +13,8 @@
 
 namespace {
 
-using namespace flow_test;
+using flow_test::FlowFixture;
+using flow_test::Take;
 
 TEST(FlowFile, RefusedFilesFailWithTheirPath)
 {

@@ -17,7 +17,10 @@
 
 namespace {
 
-using namespace flow_test;
+using flow_test::FlowFixture;
+using flow_test::Log;
+using flow_test::NamedBackend;
+using flow_test::Take;
 
 const std::string kFlowFile = R"(<Flow Start="A">
   <LoadingScreen Name="Kept" Path="la.screen" AlwaysLoaded="true"/>

@@ -21,7 +21,12 @@
 
 namespace {
 
-using namespace screen_test;
+using screen_test::Log;
+using screen_test::RecordingBackend;
+using screen_test::RecordingControl;
+using screen_test::RecordingWindow;
+using screen_test::Take;
+using screen_test::Vec2;
 namespace hooks = platform::win32_test;
 
 constexpr int kWidth = 320;

@@ -16,7 +16,9 @@
 
 namespace {
 
-using namespace screen_test;
+using screen_test::Log;
+using screen_test::RecordingBackend;
+using screen_test::ScreenFixture;
 
 const std::string kCameras =
     R"(<Cameras><Resource Path="default.camera"/><Resource Path="hud.camera" Name="Hud"/></Cameras>)";

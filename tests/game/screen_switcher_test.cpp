@@ -10,7 +10,8 @@
 
 namespace {
 
-using namespace flow_test;
+using flow_test::FlowFixture;
+using flow_test::Take;
 
 // A -> B (through "next"), B -> C, C back with "#Pop"; "D" has no screen.
 const std::string kFlow = R"(<Flow Start="A">

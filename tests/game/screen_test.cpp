@@ -14,7 +14,11 @@
 
 namespace {
 
-using namespace screen_test;
+using screen_test::Log;
+using screen_test::RecordingBackend;
+using screen_test::RecordingWindow;
+using screen_test::ScreenFixture;
+using screen_test::Take;
 using vexo::input::TouchEvent;
 
 const std::string kScene =

@@ -16,9 +16,12 @@
 
 namespace {
 
-using namespace screen_test;
 using game::input::ABORT_EXCLUSIVE;
 using game::input::ABORT_UNDER;
+using screen_test::Log;
+using screen_test::RecordingControl;
+using screen_test::Take;
+using screen_test::Vec2;
 using vexo::input::TouchEvent;
 
 // A screen of two layers and an optional window layer, all seen by one
@@ -47,7 +50,7 @@ public:
     std::shared_ptr<RecordingControl> Add(const std::string& name, vexo::lib3d::node::Node* root, Vec2 at = {0, 0},
                                           float z = 0.0f)
     {
-        auto* node = new BoxNode(name, root, vexo::math::Rect<float>(-10, -10, 20, 20));
+        auto* node = new screen_test::BoxNode(name, root, vexo::math::Rect<float>(-10, -10, 20, 20));
         node->Position.Set(at);
         node->Z.Set(z);
         auto control = std::make_shared<RecordingControl>(vexo::Atom(name), node);
@@ -228,7 +231,7 @@ TEST(TouchDispatch, MovesBelowTheThresholdAreDroppedAndMovingContentMakesMoves)
     TouchScene scene;
     scene.camera.Width.Set(2.0f);
     scene.camera.Height.Set(2.0f); // world = touch point
-    auto* node = new BoxNode("A", scene.Bottom(), vexo::math::Rect<float>(-0.5f, -0.5f, 1.0f, 1.0f));
+    auto* node = new screen_test::BoxNode("A", scene.Bottom(), vexo::math::Rect<float>(-0.5f, -0.5f, 1.0f, 1.0f));
     auto a = std::make_shared<RecordingControl>(vexo::Atom("A"), node);
     a->SetMinSize(Vec2(0, 0));
     a->log = &scene.log;

@@ -15,7 +15,10 @@
 
 namespace {
 
-using namespace screen_test;
+using screen_test::RecordingWindow;
+using screen_test::ScreenFixture;
+using screen_test::Take;
+using screen_test::Vec2;
 
 // A screen ("S" over a.scene) with the cameras Default (200 x 100) and Hud
 // (400 x 300) and the given window definitions; each window's controls file

@@ -3,6 +3,8 @@
 // read from one folder, level files of a given type, and profile files built
 // byte by byte.
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "vexo/filesystem/string.h"
@@ -22,6 +24,13 @@ public:
           })
     {}
 };
+
+// The bytes of a file as they are on disk (empty when it cannot be read).
+inline std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // A level file giving only its level type word.
 inline std::string LevelFileText(const std::string& typeWord)

@@ -69,7 +69,7 @@ TEST(WowPtr, ReassignMovesBetweenTargets)
     EXPECT_FALSE(p);
 }
 
-class Counter : public vexo::threads::Thread {
+class CountingThread : public vexo::threads::Thread {
 public:
     std::atomic<int> runs{0};
     std::atomic<bool> release{false};
@@ -85,7 +85,7 @@ protected:
 
 TEST(Thread, StartTwiceWithoutJoinAnswersFalse)
 {
-    Counter c;
+    CountingThread c;
     EXPECT_TRUE(c.Start());
     EXPECT_FALSE(c.Start());
     c.RequestStop();
@@ -99,7 +99,7 @@ TEST(Thread, StartTwiceWithoutJoinAnswersFalse)
 
 TEST(Thread, BoundedJoinAnswersWhetherTheThreadEnded)
 {
-    Counter c;
+    CountingThread c;
     EXPECT_TRUE(c.Join(0)); // none running
     EXPECT_TRUE(c.Start());
     EXPECT_FALSE(c.Join(0));
@@ -252,7 +252,7 @@ TEST(Signal, SlotMayClearTheWholeSignalDuringEmission)
     // Plain slots in the inline pair and in the overflow list, then a
     // callable: a slot in the overflow list disconnects everything, so no
     // later slot runs and the signal ends empty.
-    struct Counter {
+    struct CountingThread {
         yacsi::Signal<>* signal;
         int calls = 0;
         void Count() { ++calls; }
@@ -263,11 +263,11 @@ TEST(Signal, SlotMayClearTheWholeSignalDuringEmission)
         }
     };
     yacsi::Signal<> s;
-    Counter c{&s};
-    s.ConnectPlain(&c, &Counter::Count);
-    s.ConnectPlain(&c, &Counter::Count);
-    s.ConnectPlain(&c, &Counter::ClearAll);
-    s.ConnectPlain(&c, &Counter::Count);
+    CountingThread c{&s};
+    s.ConnectPlain(&c, &CountingThread::Count);
+    s.ConnectPlain(&c, &CountingThread::Count);
+    s.ConnectPlain(&c, &CountingThread::ClearAll);
+    s.ConnectPlain(&c, &CountingThread::Count);
     int callables = 0;
     s.Connect([&] { ++callables; });
     s();
@@ -277,7 +277,7 @@ TEST(Signal, SlotMayClearTheWholeSignalDuringEmission)
     s();
     EXPECT_EQ(c.calls, 3);
     // The cleared signal takes new slots as usual.
-    s.ConnectPlain(&c, &Counter::Count);
+    s.ConnectPlain(&c, &CountingThread::Count);
     s();
     EXPECT_EQ(c.calls, 4);
 }

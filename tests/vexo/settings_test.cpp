@@ -5,7 +5,9 @@
 #include "vexo/xml/stream.h"
 #include "tests/support/xml_test_support.h"
 
-using namespace vexo;
+using vexo::GluckBadResource;
+using vexo::Settings;
+namespace xml = vexo::xml;
 
 namespace {
 

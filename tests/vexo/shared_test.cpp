@@ -100,21 +100,21 @@ struct PictureRep : vexo::SharedPrecachedRepBase {
     explicit PictureRep(const vexo::filesystem::String&) {}
 };
 
-class Picture : public vexo::SharedPrecached<vexo::filesystem::String, PictureRep> {
+class SharedPicture : public vexo::SharedPrecached<vexo::filesystem::String, PictureRep> {
 public:
-    explicit Picture(const char* name) : SharedPrecached(vexo::filesystem::String(name)) {}
+    explicit SharedPicture(const char* name) : SharedPrecached(vexo::filesystem::String(name)) {}
 };
 
 TEST_F(SharedTest, PendingRepresentationsInByteWiseKeyOrder)
 {
-    EXPECT_EQ(Picture::CountPending(), 0);
-    auto b = std::make_unique<Picture>("b.png");
-    Picture upper("B.png"), a("a.png"), done("c.png");
+    EXPECT_EQ(SharedPicture::CountPending(), 0);
+    auto b = std::make_unique<SharedPicture>("b.png");
+    SharedPicture upper("B.png"), a("a.png"), done("c.png");
     done.GetRep().loaded = true;
-    EXPECT_EQ(Picture::CountPending(), 3);
+    EXPECT_EQ(SharedPicture::CountPending(), 3);
 
     std::vector<std::string> visited;
-    Picture::ForEachPending([&](const vexo::filesystem::String& name, PictureRep& rep) {
+    SharedPicture::ForEachPending([&](const vexo::filesystem::String& name, PictureRep& rep) {
         visited.push_back(name.str());
         rep.loaded = true;
         if (name == "a.png")
@@ -122,26 +122,26 @@ TEST_F(SharedTest, PendingRepresentationsInByteWiseKeyOrder)
         return true;
     });
     EXPECT_EQ(visited, (std::vector<std::string>{"B.png", "a.png"}));
-    EXPECT_EQ(Picture::CountPending(), 0);
+    EXPECT_EQ(SharedPicture::CountPending(), 0);
 
     upper.GetRep().loaded = false;
     a.GetRep().loaded = false;
     int calls = 0;
-    Picture::ForEachPending([&](const vexo::filesystem::String&, PictureRep&) { return ++calls < 1; });
+    SharedPicture::ForEachPending([&](const vexo::filesystem::String&, PictureRep&) { return ++calls < 1; });
     EXPECT_EQ(calls, 1); // a false answer stops the walk
 }
 
 TEST_F(SharedTest, VisitorReleasingTheLastHandleEndsTheWalkCleanly)
 {
-    auto only = std::make_unique<Picture>("x.png");
+    auto only = std::make_unique<SharedPicture>("x.png");
     int calls = 0;
-    Picture::ForEachPending([&](const vexo::filesystem::String&, PictureRep&) {
+    SharedPicture::ForEachPending([&](const vexo::filesystem::String&, PictureRep&) {
         ++calls;
         only.reset();
         return true;
     });
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(Picture::GetRegistry(), nullptr);
+    EXPECT_EQ(SharedPicture::GetRegistry(), nullptr);
 }
 
 } // namespace

@@ -23,7 +23,7 @@ public:
     virtual bool LoadAttribute(lib3d::node::NodeAnimations& target, const std::string& name,
                                const std::string& value) = 0;
     // True when the loader accepted the element and read it completely.
-    virtual bool LoadElement(lib3d::node::NodeAnimations& target, xml::Provider& provider,
+    virtual bool LoadElement(lib3d::node::NodeAnimations& target, vexo::xml::Provider& provider,
                              const std::string& name) = 0;
 };
 
@@ -35,6 +35,6 @@ void UnregisterLoader(AnimationLoader* loader);
 // Offers an attribute, or an element at the reader's position, to the
 // loaders in order; false when none accepts (or there is none).
 bool TryLoadAttribute(lib3d::node::NodeAnimations& target, const std::string& name, const std::string& value);
-bool TryLoadElement(lib3d::node::NodeAnimations& target, xml::Provider& provider, const std::string& name);
+bool TryLoadElement(lib3d::node::NodeAnimations& target, vexo::xml::Provider& provider, const std::string& name);
 
 } // namespace vexo::animation

@@ -12,7 +12,13 @@
 
 namespace {
 
-using namespace controls_test;
+using controls_test::AddBox;
+using controls_test::BoxNode;
+using controls_test::ControlsFixture;
+using controls_test::EventLog;
+using controls_test::MakeRoot;
+using controls_test::Touch;
+using controls_test::Vec2;
 using game::controls::Button;
 using game::controls::CheckButton;
 using game::controls::Control;

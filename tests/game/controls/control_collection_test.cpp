@@ -11,7 +11,6 @@
 
 namespace {
 
-using namespace controls_test;
 using game::controls::AggregateControlCollection;
 using game::controls::Control;
 using game::controls::DefaultControlCollection;

@@ -16,7 +16,10 @@
 
 namespace {
 
-using namespace controls_test;
+using controls_test::AddBox;
+using controls_test::ControlsFixture;
+using controls_test::MakeRoot;
+using controls_test::Vec2;
 using game::controls::Control;
 using vexo::Atom;
 

@@ -17,7 +17,10 @@
 
 namespace {
 
-using namespace controls_test;
+using controls_test::BoxNode;
+using controls_test::ControlsFixture;
+using controls_test::MakeRoot;
+using controls_test::Vec2;
 using game::controls::PageScroll;
 using game::controls::Scroll;
 using gestures_test::At;

@@ -14,12 +14,17 @@
 
 namespace {
 
-using namespace controls_test;
+using controls_test::AddBox;
+using controls_test::BoxNode;
+using controls_test::ControlsFixture;
+using controls_test::EventLog;
+using controls_test::MakeRoot;
+using controls_test::Touch;
+using controls_test::Vec2;
 using game::controls::Control;
 using game::controls::DragAndDrop;
 using game::controls::DragArea;
 using game::controls::Slider;
-using game::input::TouchEvent;
 using vexo::Atom;
 using vexo::lib3d::node::Node;
 
@@ -51,7 +56,7 @@ protected:
         auto t = Touch(at, id);
         c.TouchBegin(t);
     }
-    static TouchEvent Move(Control& c, Vec2 at, int id = 0)
+    static game::input::TouchEvent Move(Control& c, Vec2 at, int id = 0)
     {
         auto t = Touch(at, id);
         c.TouchMove(t);
@@ -137,7 +142,7 @@ TEST_F(PositionControls, AreaReportsEveryTouchAndGesturesAreaForwardsInOrder)
     auto area = LoadOne<game::controls::Area>(R"(<Area Node="Bar"/>)");
     ASSERT_NE(area, nullptr);
     int moves = 0;
-    area->moveSignal.Connect([&](Control*, TouchEvent* e) { moves += e != nullptr; });
+    area->moveSignal.Connect([&](Control*, game::input::TouchEvent* e) { moves += e != nullptr; });
     Begin(*area, Vec2(150.0f, 50.0f));
     Move(*area, Vec2(900.0f, 900.0f)); // outside too
     End(*area, Vec2(900.0f, 900.0f));
@@ -146,9 +151,9 @@ TEST_F(PositionControls, AreaReportsEveryTouchAndGesturesAreaForwardsInOrder)
 
     struct Recorder : game::controls::gestures::GestureRecognizer {
         Recorder(std::string n, std::string& l) : name(std::move(n)), out(&l) {}
-        void TouchBegin(TouchEvent&) override { *out += name + "b "; }
-        void TouchMove(TouchEvent&) override { *out += name + "m "; }
-        void TouchEnd(TouchEvent&) override { *out += name + "e "; }
+        void TouchBegin(game::input::TouchEvent&) override { *out += name + "b "; }
+        void TouchMove(game::input::TouchEvent&) override { *out += name + "m "; }
+        void TouchEnd(game::input::TouchEvent&) override { *out += name + "e "; }
         std::string name;
         std::string* out;
     };
@@ -174,11 +179,11 @@ TEST_F(PositionControls, DragStartsAtTheThresholdAndAnswersOnTheCrossingMoveOnly
         drag.SetThreshold(10.0f);
         drag.SetAbortOnThreshold(game::input::ABORT_EXCLUSIVE);
         std::string seen;
-        drag.dragStartSignal.Connect([&](TouchEvent*) { seen += "start "; });
-        drag.dragSignal.Connect([&](TouchEvent*) { seen += "drag "; });
-        drag.dropSignal.Connect([&](TouchEvent*) { seen += "drop "; });
+        drag.dragStartSignal.Connect([&](game::input::TouchEvent*) { seen += "start "; });
+        drag.dragSignal.Connect([&](game::input::TouchEvent*) { seen += "drag "; });
+        drag.dropSignal.Connect([&](game::input::TouchEvent*) { seen += "drop "; });
         Begin(drag, Vec2(0.0f, 0.0f));
-        const TouchEvent crossing = Move(drag, c.to);
+        const game::input::TouchEvent crossing = Move(drag, c.to);
         EXPECT_EQ(drag.IsDragging(), c.starts);
         EXPECT_EQ(crossing.abort, c.starts ? game::input::ABORT_EXCLUSIVE : game::input::DONT_ABORT);
         if (!c.starts)

@@ -15,7 +15,11 @@
 
 namespace {
 
-using namespace controls_test;
+using controls_test::AddBox;
+using controls_test::BoxNode;
+using controls_test::ControlsFixture;
+using controls_test::MakeRoot;
+using controls_test::Vec2;
 using game::controls::Zoom;
 using vexo::Atom;
 using vexo::math::Rect;

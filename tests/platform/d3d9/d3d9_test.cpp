@@ -11,7 +11,14 @@
 #include <cstring>
 #include <string>
 
-using namespace d3d9_support;
+using d3d9_support::BuiltinEffect;
+using d3d9_support::DeviceWindow;
+using d3d9_support::Identity;
+using d3d9_support::Near;
+using d3d9_support::Pixels;
+using d3d9_support::PixelSpace;
+using d3d9_support::ReadBackBuffer;
+using d3d9_support::ReadTarget;
 
 namespace {
 

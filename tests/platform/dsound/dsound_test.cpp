@@ -15,7 +15,7 @@
 
 namespace {
 
-namespace hooks = platform::dsound_test;
+namespace dsound_hooks = platform::dsound_test;
 
 // The layer never looks at the window: any non-null handle stands for one.
 HWND FakeWindow()
@@ -39,8 +39,8 @@ class DirectSoundLayer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        hooks::SetVirtualClock(true);
-        hooks::ResetCounters();
+        dsound_hooks::SetVirtualClock(true);
+        dsound_hooks::ResetCounters();
         ASSERT_EQ(DirectSoundCreate8(nullptr, &m_device, nullptr), DS_OK);
         ASSERT_EQ(m_device->SetCooperativeLevel(FakeWindow(), DSSCL_PRIORITY), DS_OK);
     }
@@ -50,8 +50,8 @@ protected:
             buffer->Release();
         if (m_device)
             m_device->Release();
-        hooks::SetVirtualClock(false);
-        hooks::SetFailingCall(nullptr);
+        dsound_hooks::SetVirtualClock(false);
+        dsound_hooks::SetFailingCall(nullptr);
     }
 
     // A secondary buffer holding the 16-bit samples (or silence of `bytes`).
@@ -162,7 +162,7 @@ TEST_F(DirectSoundLayer, SameRateSamplesMixUnchangedAndStopAtTheirEnd)
         samples.push_back(static_cast<std::int16_t>(i * 10)), samples.push_back(static_cast<std::int16_t>(-i * 10));
     IDirectSoundBuffer* buffer = Make(k2D, Pcm(2, 22050, 16), samples);
     ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
-    const std::vector<std::int16_t> mix = hooks::Advance(150);
+    const std::vector<std::int16_t> mix = dsound_hooks::Advance(150);
     for (int i = 0; i < 100; ++i) {
         ASSERT_EQ(mix[2 * i], i * 10) << i;
         ASSERT_EQ(mix[2 * i + 1], -i * 10) << i;
@@ -183,7 +183,7 @@ TEST_F(DirectSoundLayer, ResamplesLinearlyAndLoops)
     // halfway to the next source frame; the last one leads into the first.
     IDirectSoundBuffer* buffer = Make(k2D, Pcm(1, 11025, 16), {0, 1000, 2000, 3000});
     ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
-    const std::vector<std::int16_t> mix = hooks::Advance(10);
+    const std::vector<std::int16_t> mix = dsound_hooks::Advance(10);
     const int expected[] = {0, 500, 1000, 1500, 2000, 2500, 3000, 1500, 0, 500};
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(mix[2 * i], expected[i]) << i;
@@ -212,7 +212,7 @@ TEST_F(DirectSoundLayer, VolumePanAndSaturation)
         buffer->SetVolume(c.volume);
         buffer->SetPan(c.pan);
         buffer->Play(0, 0, DSBPLAY_LOOPING);
-        const std::vector<std::int16_t> mix = hooks::Advance(4);
+        const std::vector<std::int16_t> mix = dsound_hooks::Advance(4);
         EXPECT_NEAR(mix[0], c.left, 3) << c.volume << " " << c.pan;
         EXPECT_NEAR(mix[1], c.right, 3) << c.volume << " " << c.pan;
         buffer->Stop();
@@ -221,13 +221,13 @@ TEST_F(DirectSoundLayer, VolumePanAndSaturation)
     for (int i = 0; i < 3; ++i)
         Make(k2D, Pcm(1, 22050, 16), std::vector<std::int16_t>(8, i == 2 ? -30000 : 30000))->Play(0, 0, 1);
     Make(k2D, Pcm(1, 22050, 16), std::vector<std::int16_t>(8, 30000))->Play(0, 0, 1);
-    std::vector<std::int16_t> mix = hooks::Advance(2);
+    std::vector<std::int16_t> mix = dsound_hooks::Advance(2);
     EXPECT_EQ(mix[0], 32767);
     for (IDirectSoundBuffer* b : m_buffers)
         b->Stop();
     Make(k2D, Pcm(1, 22050, 16), std::vector<std::int16_t>(8, -30000))->Play(0, 0, 1);
     Make(k2D, Pcm(1, 22050, 16), std::vector<std::int16_t>(8, -30000))->Play(0, 0, 1);
-    mix = hooks::Advance(2);
+    mix = dsound_hooks::Advance(2);
     EXPECT_EQ(mix[0], -32768);
 }
 
@@ -237,7 +237,7 @@ TEST_F(DirectSoundLayer, SixChannelsAndEightBitSamplesMixDown)
     IDirectSoundBuffer* six = Make(DSBCAPS_CTRLVOLUME, Pcm(6, 22050, 16), {1000, 2000, 1000, 8000, 2000, 4000});
     ASSERT_NE(six, nullptr);
     six->Play(0, 0, DSBPLAY_LOOPING);
-    std::vector<std::int16_t> mix = hooks::Advance(1);
+    std::vector<std::int16_t> mix = dsound_hooks::Advance(1);
     EXPECT_NEAR(mix[0], 1000 + 0.7071 * 1000 + 0.7071 * 2000, 1);
     EXPECT_NEAR(mix[1], 2000 + 0.7071 * 1000 + 0.7071 * 4000, 1);
     six->Stop();
@@ -249,7 +249,7 @@ TEST_F(DirectSoundLayer, SixChannelsAndEightBitSamplesMixDown)
     const std::uint8_t values[4] = {0x80, 0xFF, 0x00, 0x90};
     Write(bytes, 0, values, 4);
     bytes->Play(0, 0, 0);
-    mix = hooks::Advance(4);
+    mix = dsound_hooks::Advance(4);
     EXPECT_EQ(mix[0], 0);
     EXPECT_EQ(mix[2], 0x7F00);
     EXPECT_EQ(mix[4], -32768);
@@ -288,7 +288,7 @@ TEST_F(DirectSoundLayer, ThreeDimensionalBuffersFadeWithDistanceAndPanByAzimuth)
         b3->SetPosition(c.position.x, c.position.y, c.position.z, DS3D_IMMEDIATE);
         b3->SetMinDistance(c.minimum, DS3D_IMMEDIATE);
         b3->SetMaxDistance(c.maximum, DS3D_IMMEDIATE);
-        const std::vector<std::int16_t> mix = hooks::Advance(1);
+        const std::vector<std::int16_t> mix = dsound_hooks::Advance(1);
         EXPECT_NEAR(mix[0], c.left, 2) << c.position.x << "," << c.position.z;
         EXPECT_NEAR(mix[1], c.right, 2) << c.position.x << "," << c.position.z;
     }
@@ -298,7 +298,7 @@ TEST_F(DirectSoundLayer, ThreeDimensionalBuffersFadeWithDistanceAndPanByAzimuth)
     b3->SetMinDistance(1, DS3D_IMMEDIATE);
     listener->SetOrientation(1, 0, 0, 0, 1, 0, DS3D_DEFERRED);
     // Still (2, 0, 2), now with a minimum distance of 1: fade 0.354, pan 0.707.
-    std::vector<std::int16_t> mix = hooks::Advance(1);
+    std::vector<std::int16_t> mix = dsound_hooks::Advance(1);
     EXPECT_NEAR(mix[0], 828, 2);
     EXPECT_NEAR(mix[1], 2828, 2);
     D3DVECTOR seen{};
@@ -307,7 +307,7 @@ TEST_F(DirectSoundLayer, ThreeDimensionalBuffersFadeWithDistanceAndPanByAzimuth)
     listener->CommitDeferredSettings();
     b3->GetPosition(&seen);
     EXPECT_EQ(seen.x, 8.0f);
-    mix = hooks::Advance(1);
+    mix = dsound_hooks::Advance(1);
     EXPECT_NEAR(mix[0], 1000, 2);
     EXPECT_NEAR(mix[1], 1000, 2);
     b3->Release();
@@ -341,16 +341,16 @@ TEST_F(DirectSoundLayer, DuplicatesShareSamplesButNotTheirState)
     EXPECT_EQ(status, 0u);
     EXPECT_EQ(play, 0u);
     // The copy plays the shared samples from frame 10, two per output frame.
-    std::vector<std::int16_t> mix = hooks::Advance(3);
+    std::vector<std::int16_t> mix = dsound_hooks::Advance(3);
     EXPECT_EQ(mix[0], 10);
     EXPECT_EQ(mix[2], 12);
     EXPECT_EQ(mix[4], 14);
     // A write through the original is heard through the duplicate.
     const std::int16_t loud[2] = {7777, 7777};
     Write(original, 16 * 4, loud, 4);
-    mix = hooks::Advance(1);
+    mix = dsound_hooks::Advance(1);
     EXPECT_EQ(mix[0], 7777);
-    EXPECT_EQ(hooks::GetCounters().duplicates, 1);
+    EXPECT_EQ(dsound_hooks::GetCounters().duplicates, 1);
 }
 
 TEST_F(DirectSoundLayer, WriteCursorStaysAheadByWhatTheMixerMayRead)
@@ -362,11 +362,11 @@ TEST_F(DirectSoundLayer, WriteCursorStaysAheadByWhatTheMixerMayRead)
     buffer->GetCurrentPosition(&play, &write);
     // One mixing period of source frames (two per output frame here) plus
     // the frame interpolation looks at.
-    EXPECT_EQ(write - play, (hooks::kVirtualPeriodFrames * 2 + 1) * 4);
-    hooks::Advance(1000);
+    EXPECT_EQ(write - play, (dsound_hooks::kVirtualPeriodFrames * 2 + 1) * 4);
+    dsound_hooks::Advance(1000);
     buffer->GetCurrentPosition(&play, &write);
     EXPECT_EQ(play, 2000u * 4);
-    EXPECT_EQ(write - play, (hooks::kVirtualPeriodFrames * 2 + 1) * 4);
+    EXPECT_EQ(write - play, (dsound_hooks::kVirtualPeriodFrames * 2 + 1) * 4);
     // Near the end the write cursor wraps to the start.
     buffer->SetCurrentPosition(44100 * 4 - 8);
     buffer->GetCurrentPosition(&play, &write);
@@ -376,7 +376,7 @@ TEST_F(DirectSoundLayer, WriteCursorStaysAheadByWhatTheMixerMayRead)
 TEST_F(DirectSoundLayer, LockingWrapsAndCounts)
 {
     IDirectSoundBuffer* buffer = Make(k2D, Pcm(2, 22050, 16), {}, 400);
-    const long before = hooks::GetCounters().locks;
+    const long before = dsound_hooks::GetCounters().locks;
     void *p1 = nullptr, *p2 = nullptr;
     DWORD n1 = 0, n2 = 0;
     ASSERT_EQ(buffer->Lock(360, 80, &p1, &n1, &p2, &n2, 0), DS_OK);
@@ -388,8 +388,8 @@ TEST_F(DirectSoundLayer, LockingWrapsAndCounts)
     EXPECT_EQ(buffer->Lock(0, 0, &p1, &n1, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
     EXPECT_EQ(n1, 400u);
     EXPECT_EQ(buffer->Unlock(p1, n1, nullptr, 0), DS_OK);
-    EXPECT_EQ(hooks::GetCounters().locks - before, 2);
-    hooks::SetFailingCall("Lock");
+    EXPECT_EQ(dsound_hooks::GetCounters().locks - before, 2);
+    dsound_hooks::SetFailingCall("Lock");
     EXPECT_TRUE(FAILED(buffer->Lock(0, 4, &p1, &n1, nullptr, nullptr, 0)));
 }
 
@@ -399,12 +399,12 @@ TEST_F(DirectSoundLayer, BuffersOutliveTheirDeviceSilently)
     buffer->Play(0, 0, DSBPLAY_LOOPING);
     m_device->Release();
     m_device = nullptr;
-    EXPECT_TRUE(hooks::Advance(10).empty()) << "no virtual device is left";
+    EXPECT_TRUE(dsound_hooks::Advance(10).empty()) << "no virtual device is left";
     DWORD status = 1;
     EXPECT_EQ(buffer->GetStatus(&status), DS_OK);
     EXPECT_EQ(status, 0u);
     EXPECT_EQ(buffer->Play(0, 0, 0), DS_OK);
-    EXPECT_EQ(hooks::GetCounters().buffersAlive, 1);
+    EXPECT_EQ(dsound_hooks::GetCounters().buffersAlive, 1);
 }
 
 TEST(DirectSoundModule, LoadLibraryKnowsDsound)

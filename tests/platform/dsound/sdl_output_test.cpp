@@ -25,7 +25,8 @@
 
 namespace {
 
-HWND FakeWindow()
+// The layer never looks at the window: any non-null handle stands for one.
+HWND AnyWindow()
 {
     return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x1));
 }
@@ -64,7 +65,7 @@ TEST(SdlOutput, DiskDriverReceivesAPlayedTone)
 
     IDirectSound8* device = nullptr;
     ASSERT_EQ(DirectSoundCreate8(nullptr, &device, nullptr), DS_OK);
-    ASSERT_EQ(device->SetCooperativeLevel(FakeWindow(), DSSCL_PRIORITY), DS_OK);
+    ASSERT_EQ(device->SetCooperativeLevel(AnyWindow(), DSSCL_PRIORITY), DS_OK);
     WAVEFORMATEX f{WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
     // 0.1 s of a 441 Hz tone (50 samples per cycle).
     std::vector<std::int16_t> tone(2205);

@@ -14,8 +14,10 @@
 
 namespace {
 
-using namespace platform::magic;
 using particle_support::StillEmitter;
+using platform::magic::PtcBurst;
+using platform::magic::PtcEmitter;
+using platform::magic::PtcShape;
 
 // Opens the file of the emitters and loads each; all are unloaded at the end.
 struct Loaded {

@@ -16,9 +16,10 @@
 
 namespace {
 
-using namespace platform::magic;
 using particle_support::Bytes;
 using particle_support::StillEmitter;
+using platform::magic::PtcEmitter;
+using platform::magic::PtcFile;
 
 struct Log {
     std::vector<std::string> calls;

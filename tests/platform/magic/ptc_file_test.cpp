@@ -15,8 +15,15 @@
 
 namespace {
 
-using namespace platform::magic;
 using particle_support::Bytes;
+using platform::magic::kMaxFileBytes;
+using platform::magic::PtcBurst;
+using platform::magic::PtcColourKey;
+using platform::magic::PtcEmitter;
+using platform::magic::PtcFile;
+using platform::magic::PtcShape;
+using platform::magic::ReadPtc;
+using platform::magic::WritePtc;
 
 PtcFile GoodFile()
 {

@@ -28,18 +28,18 @@ using platform::win32::DialogResource;
 constexpr int kAllKinds = 900;
 constexpr int kLeftOpen = -77; // the result when a script left its dialog open
 
-struct Seen {
+struct SeenDialogMessage {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
 };
-std::vector<Seen> g_seen;
+std::vector<SeenDialogMessage> g_seen_dialog_messages;
 std::function<void(HWND)> g_init; // extra WM_INITDIALOG work
 
 INT_PTR RecordingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_INITDIALOG || message == WM_COMMAND)
-        g_seen.push_back({message, wParam, lParam});
+        g_seen_dialog_messages.push_back({message, wParam, lParam});
     if (message == WM_INITDIALOG) {
         if (g_init)
             g_init(dialog);
@@ -52,10 +52,10 @@ INT_PTR RecordingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     return FALSE;
 }
 
-std::vector<Seen> Commands(WORD code)
+std::vector<SeenDialogMessage> Commands(WORD code)
 {
-    std::vector<Seen> out;
-    for (const Seen& s : g_seen)
+    std::vector<SeenDialogMessage> out;
+    for (const SeenDialogMessage& s : g_seen_dialog_messages)
         if (s.message == WM_COMMAND && HIWORD(s.wParam) == code)
             out.push_back(s);
     return out;
@@ -84,7 +84,7 @@ protected:
             {DialogItemKind::PushButton, IDCANCEL, 143, 99, 50, 14, "Cancel"},
         };
         platform::win32::RegisterDialogResource(kAllKinds, all);
-        g_seen.clear();
+        g_seen_dialog_messages.clear();
         g_init = nullptr;
         hooks::FlushMessages();
     }
@@ -119,10 +119,10 @@ TEST_F(Dialogs, InitDialogCarriesTheParamAndTheFocusTakesTheFirstTabStop)
             char title[32];
             GetWindowTextA(dialog, title, sizeof title);
             EXPECT_STREQ(title, "All kinds");
-            ASSERT_EQ(g_seen.size(), 1u);
-            EXPECT_EQ(g_seen[0].message, static_cast<UINT>(WM_INITDIALOG));
-            EXPECT_EQ(g_seen[0].lParam, 0x5EED);
-            EXPECT_EQ(reinterpret_cast<HWND>(g_seen[0].wParam), GetDlgItem(dialog, 200));
+            ASSERT_EQ(g_seen_dialog_messages.size(), 1u);
+            EXPECT_EQ(g_seen_dialog_messages[0].message, static_cast<UINT>(WM_INITDIALOG));
+            EXPECT_EQ(g_seen_dialog_messages[0].lParam, 0x5EED);
+            EXPECT_EQ(reinterpret_cast<HWND>(g_seen_dialog_messages[0].wParam), GetDlgItem(dialog, 200));
             EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 200));
             EXPECT_TRUE(IsWindowVisible(dialog));
             EXPECT_EQ(GetParent(GetDlgItem(dialog, 300)), dialog);
@@ -133,8 +133,8 @@ TEST_F(Dialogs, InitDialogCarriesTheParamAndTheFocusTakesTheFirstTabStop)
         0x5EED);
     EXPECT_EQ(result, IDCANCEL);
     // Escape sends IDCANCEL from the Cancel button; the dialog is gone afterwards.
-    ASSERT_EQ(g_seen.size(), 2u);
-    EXPECT_EQ(g_seen[1].wParam, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+    ASSERT_EQ(g_seen_dialog_messages.size(), 2u);
+    EXPECT_EQ(g_seen_dialog_messages[1].wParam, MAKEWPARAM(IDCANCEL, BN_CLICKED));
     EXPECT_FALSE(IsWindow(seenDialog));
     EXPECT_EQ(hooks::RunningDialog(), nullptr);
     EXPECT_EQ(GetFocus(), nullptr);
@@ -185,7 +185,7 @@ TEST_F(Dialogs, ArrowsChangeAFocusedListsSelectionAndNotifyIt)
         const Step steps[] = {{VK_DOWN, 0, 1, true}, {VK_DOWN, 0, 2, true}, {VK_DOWN, 0, 2, false}, {VK_UP, 0, 1, true},
                               {VK_HOME, 0, 0, true}, {VK_END, 0, 2, true},  {VK_LEFT, 0, 1, true},  {'G', 0, 1, false}};
         for (const Step& step : steps) {
-            g_seen.clear();
+            g_seen_dialog_messages.clear();
             hooks::PressKey(dialog, step.key, step.modifiers);
             EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), step.selection) << step.key;
             const auto changes = Commands(CBN_SELCHANGE);
@@ -201,7 +201,7 @@ TEST_F(Dialogs, ArrowsChangeAFocusedListsSelectionAndNotifyIt)
 
         // Alt+Down drops the list; arrows move its highlight only, Enter
         // chooses, Escape closes it without a choice (and keeps the dialog).
-        g_seen.clear();
+        g_seen_dialog_messages.clear();
         hooks::PressKey(dialog, VK_DOWN, hooks::kAlt);
         EXPECT_TRUE(hooks::DescribeItem(dialog, 300).dropped);
         EXPECT_EQ(SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0), TRUE);
@@ -290,7 +290,7 @@ TEST_F(Dialogs, EnterPressesTheFocusedOrDefaultButtonAndSpacePressesTheFocusedOn
         {"a disabled default button: nothing", [](HWND d) { EnableWindow(GetDlgItem(d, IDOK), FALSE); }, kLeftOpen},
     };
     for (const Case& c : cases) {
-        g_seen.clear();
+        g_seen_dialog_messages.clear();
         EXPECT_EQ(Run(kAllKinds,
                       [&](HWND dialog) {
                           c.before(dialog);
@@ -302,7 +302,7 @@ TEST_F(Dialogs, EnterPressesTheFocusedOrDefaultButtonAndSpacePressesTheFocusedOn
 
     // Space on the check box turns it over and tells the dialog; on a push
     // button it presses it.
-    g_seen.clear();
+    g_seen_dialog_messages.clear();
     const INT_PTR result = Run(kAllKinds, [](HWND dialog) {
         SetFocus(GetDlgItem(dialog, 400));
         hooks::PressKey(dialog, VK_SPACE);
@@ -535,7 +535,7 @@ TEST_F(Dialogs, ControlsArePlacedInTheDialogsClientAreaAndWorkedByTheMouse)
 
         // A click drops the list below its field; the wheel and the keys
         // scroll it; a click on an entry chooses it.
-        g_seen.clear();
+        g_seen_dialog_messages.clear();
         hooks::ClickItem(dialog, 300);
         auto list = hooks::DescribeItem(dialog, 300);
         ASSERT_TRUE(list.dropped);

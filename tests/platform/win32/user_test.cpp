@@ -16,18 +16,18 @@ namespace {
 
 namespace hooks = platform::win32_test;
 
-struct Seen {
+struct SeenMessage {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
 };
 
-std::vector<Seen> g_seen;
+std::vector<SeenMessage> g_seen_messages;
 LRESULT g_answer = 0;
 
 LRESULT RecordProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    g_seen.push_back({message, wParam, lParam});
+    g_seen_messages.push_back({message, wParam, lParam});
     if (message == WM_USER + 1)
         return g_answer;
     return DefWindowProcA(window, message, wParam, lParam);
@@ -48,7 +48,7 @@ protected:
                                  nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(window, nullptr);
         hooks::FlushMessages();
-        g_seen.clear();
+        g_seen_messages.clear();
     }
 
     void TearDown() override
@@ -60,24 +60,24 @@ protected:
     }
 
     // Every message now waiting, translated and dispatched as the main loop does.
-    std::vector<Seen> Pump()
+    std::vector<SeenMessage> Pump()
     {
-        g_seen.clear();
+        g_seen_messages.clear();
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
-                g_seen.push_back({WM_QUIT, msg.wParam, msg.lParam});
+                g_seen_messages.push_back({WM_QUIT, msg.wParam, msg.lParam});
                 continue;
             }
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
-        return g_seen;
+        return g_seen_messages;
     }
 
-    static std::vector<Seen> Only(const std::vector<Seen>& all, std::vector<UINT> kinds)
+    static std::vector<SeenMessage> Only(const std::vector<SeenMessage>& all, std::vector<UINT> kinds)
     {
-        std::vector<Seen> out;
+        std::vector<SeenMessage> out;
         for (const auto& s : all)
             for (UINT k : kinds)
                 if (s.message == k)
@@ -118,10 +118,10 @@ TEST_F(UserLayer, WindowCarriesClassTitleSizeAndAnOpenGlCapableSdlWindow)
 TEST_F(UserLayer, MoveWindowSendsTheSizeBeforeReturningAndTheEchoIsDropped)
 {
     ASSERT_TRUE(MoveWindow(window, 10, 20, 640, 480, TRUE));
-    ASSERT_EQ(g_seen.size(), 1u);
-    EXPECT_EQ(g_seen[0].message, WM_SIZE);
-    EXPECT_EQ(LOWORD(g_seen[0].lParam), 640);
-    EXPECT_EQ(HIWORD(g_seen[0].lParam), 480);
+    ASSERT_EQ(g_seen_messages.size(), 1u);
+    EXPECT_EQ(g_seen_messages[0].message, WM_SIZE);
+    EXPECT_EQ(LOWORD(g_seen_messages[0].lParam), 640);
+    EXPECT_EQ(HIWORD(g_seen_messages[0].lParam), 480);
     RECT rect{};
     GetWindowRect(window, &rect);
     EXPECT_EQ(rect.left, 10);
@@ -130,9 +130,9 @@ TEST_F(UserLayer, MoveWindowSendsTheSizeBeforeReturningAndTheEchoIsDropped)
     EXPECT_EQ(rect.bottom, 500);
     // Moving without resizing reports the size again; the window system's
     // own report of our size change does not come back as another message.
-    g_seen.clear();
+    g_seen_messages.clear();
     MoveWindow(window, 30, 40, 640, 480, TRUE);
-    EXPECT_EQ(Only(g_seen, {WM_SIZE}).size(), 1u);
+    EXPECT_EQ(Only(g_seen_messages, {WM_SIZE}).size(), 1u);
     EXPECT_TRUE(Only(Pump(), {WM_SIZE}).empty());
 
     // A resize by the user arrives as a size message.
@@ -302,7 +302,7 @@ TEST_F(UserLayer, TerminationAndHangUpSignalsAskEveryWindowToClose)
                                      nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(window, nullptr);
         ASSERT_EQ(raise(signal), 0);
-        const std::vector<Seen> seen = Pump();
+        const std::vector<SeenMessage> seen = Pump();
         EXPECT_EQ(Only(seen, {WM_CLOSE}).size(), 1u);
         EXPECT_EQ(Only(seen, {WM_QUIT}).size(), 0u);
     }

@@ -64,7 +64,7 @@ std::string ProfilePath()
     return DataHome() + "/TibboLumo/tibbolumo/profile.dat";
 }
 
-std::unique_ptr<vexo::resource::ResourceProvider> Package()
+std::unique_ptr<vexo::resource::ResourceProvider> GamePackage()
 {
     return test_support::GameResources();
 }
@@ -100,7 +100,7 @@ std::string Join(const std::vector<std::string>& parts)
 // the most derived class it chooses the services' arguments itself.
 class Game : public TibboLumoApplication {
 public:
-    explicit Game(vexo::resource::Manager::Factory resources = &Package)
+    explicit Game(vexo::resource::Manager::Factory resources = &GamePackage)
         : vexo::logs::Creator("TibboLumo"),
           vexo::resource::Manager::Creator(std::move(resources)),
           TibboLumoApplication(GameParameters())
@@ -460,7 +460,7 @@ TEST_F(Application, AGameFileThatDoesNotReadStopsTheStartWithABadResource)
     for (const char* text : {"<Flow Start=\"Title\"/>", "<Game><Window"}) {
         std::ofstream(folder.path() / "data/tibbolumo.game", std::ios::trunc) << text;
         Game game([overlay] {
-            return vexo::resource::PriorityProvider::Create(scene_app::FolderThenFiles(overlay), Package());
+            return vexo::resource::PriorityProvider::Create(scene_app::FolderThenFiles(overlay), GamePackage());
         });
         try {
             game.Initialize();

@@ -22,10 +22,10 @@ using web_test::Pump;
 // Answers each request on a thread of its own: a URL starting with "ok:"
 // succeeds with the rest as body, any other fails. `get` waits for the
 // thread, so results arrive in call order.
-class ThreadedNetApi : public NetApi {
+class ThreadJoiningNetApi : public NetApi {
 public:
-    explicit ThreadedNetApi(bool* destroyed = nullptr) : m_destroyed(destroyed) {}
-    ~ThreadedNetApi() override
+    explicit ThreadJoiningNetApi(bool* destroyed = nullptr) : m_destroyed(destroyed) {}
+    ~ThreadJoiningNetApi() override
     {
         if (m_destroyed)
             *m_destroyed = true;
@@ -54,12 +54,12 @@ protected:
     void SetUp() override
     {
         web_test::DrainScheduler();
-        api = std::make_shared<ThreadedNetApi>();
+        api = std::make_shared<ThreadJoiningNetApi>();
         NetworkAccessManager::Instance().setNetApi(api);
     }
     void TearDown() override { NetworkAccessManager::Instance().setNetApi(nullptr); }
 
-    std::shared_ptr<ThreadedNetApi> api;
+    std::shared_ptr<ThreadJoiningNetApi> api;
 };
 
 TEST(NetworkAccessManagerAssertions, NoBackEndAndNoOwnerFailTheirAssertions)
@@ -123,11 +123,11 @@ TEST_F(NetworkAccessManagerTest, TheBackEndIsReleasedThroughItsInterface)
 {
     bool destroyed = false;
     // Owned only as the interface: the back end's own destructor must run.
-    NetApi* asInterface = new ThreadedNetApi(&destroyed);
+    NetApi* asInterface = new ThreadJoiningNetApi(&destroyed);
     NetworkAccessManager::Instance().setNetApi(std::shared_ptr<NetApi>(asInterface));
     api.reset();
     EXPECT_FALSE(destroyed);
-    NetworkAccessManager::Instance().setNetApi(std::make_shared<ThreadedNetApi>());
+    NetworkAccessManager::Instance().setNetApi(std::make_shared<ThreadJoiningNetApi>());
     EXPECT_TRUE(destroyed);
 }
 

@@ -18,10 +18,10 @@ using vexo::animate::Soul;
 std::vector<std::string> g_log;
 int g_destroyed = 0;
 
-class Probe : public Soul {
+class SoulProbe : public Soul {
 public:
-    Probe(std::string name, bool registerNow = true) : Soul(registerNow), m_name(std::move(name)) {}
-    ~Probe() override
+    SoulProbe(std::string name, bool registerNow = true) : Soul(registerNow), m_name(std::move(name)) {}
+    ~SoulProbe() override
     {
         ++g_destroyed;
         g_log.push_back("~" + m_name);
@@ -71,14 +71,14 @@ TEST_F(Pump, SecondCreatorIsRefused)
         EXPECT_EQ(gluck.place, "vexo::animate::Soul::Creator::Creator");
         EXPECT_EQ(gluck.description, "Souls already created");
     }
-    Probe a("A");
+    SoulProbe a("A");
     EXPECT_EQ(Frame(), Log({"A"})); // the existing lists are untouched
 }
 
 TEST_F(Pump, ScheduledWorkFirstThenSoulsInRegistrationOrder)
 {
-    Probe a("A"), b("B"), c("C");
-    Probe dormant("D", false);
+    SoulProbe a("A"), b("B"), c("C");
+    SoulProbe dormant("D", false);
     Scheduler::Instance().Post([] { g_log.push_back("task"); }, 0.0f);
     EXPECT_EQ(Frame(), Log({"task", "A", "B", "C"}));
 
@@ -94,17 +94,17 @@ TEST_F(Pump, ScheduledWorkFirstThenSoulsInRegistrationOrder)
 
 TEST_F(Pump, LeavingAndJoiningDuringThePump)
 {
-    Probe a("A"), b("B"), c("C");
-    Probe* late = nullptr;
-    Probe* last = nullptr;
+    SoulProbe a("A"), b("B"), c("C");
+    SoulProbe* late = nullptr;
+    SoulProbe* last = nullptr;
     b.onUpdate = [&] { b.SetActive(false); };
     a.onUpdate = [&] {
         if (late)
             return;
-        late = new Probe("late");
+        late = new SoulProbe("late");
         late->onUpdate = [&] {
             if (!last)
-                last = new Probe("last");
+                last = new SoulProbe("last");
         };
     };
     // B leaves during its own update: C still runs. A soul made while the
@@ -118,9 +118,9 @@ TEST_F(Pump, LeavingAndJoiningDuringThePump)
 
 TEST_F(Pump, DestroyingTheNextSoulDuringThePumpSkipsIt)
 {
-    Probe a("A");
-    auto* b = new Probe("B");
-    Probe c("C");
+    SoulProbe a("A");
+    auto* b = new SoulProbe("B");
+    SoulProbe c("C");
     b->DeleteLater(); // queued and then destroyed by someone else: never freed twice
     a.onUpdate = [&] {
         delete b;
@@ -133,10 +133,10 @@ TEST_F(Pump, DestroyingTheNextSoulDuringThePumpSkipsIt)
 
 TEST_F(Pump, DeleteLaterDeletesOnceAtTheEndOfThePump)
 {
-    Probe a("A");
-    auto* b = new Probe("B");
-    auto* chained = new Probe("chained", false);
-    Probe c("C");
+    SoulProbe a("A");
+    auto* b = new SoulProbe("B");
+    auto* chained = new SoulProbe("chained", false);
+    SoulProbe c("C");
     b->onUpdate = [&] {
         b->DeleteLater();
         b->DeleteLater();
@@ -148,15 +148,15 @@ TEST_F(Pump, DeleteLaterDeletesOnceAtTheEndOfThePump)
     EXPECT_EQ(Frame(), Log({"A", "C"}));
 
     // Queued outside a pump: deleted at the end of the next one, after being updated once more.
-    auto* d = new Probe("D");
+    auto* d = new SoulProbe("D");
     d->DeleteLater();
     EXPECT_EQ(Frame(), Log({"A", "C", "D", "~D"}));
 }
 
 TEST_F(Pump, AnErrorLeavesThePumpAndKeepsTheQueuedDeletions)
 {
-    Probe a("A"), c("C");
-    auto* b = new Probe("B", false);
+    SoulProbe a("A"), c("C");
+    auto* b = new SoulProbe("B", false);
     b->DeleteLater();
     a.onUpdate = [] { throw vexo::Gluck("test", "update failed"); };
     EXPECT_THROW(Frame(), vexo::Gluck);

@@ -10,7 +10,20 @@
 
 namespace {
 
-using namespace vexo::animation;
+using vexo::animation::Curve;
+using vexo::animation::EaseInElastic;
+using vexo::animation::EaseInOutQuad;
+using vexo::animation::EaseInOutQuart;
+using vexo::animation::EaseInOutSine;
+using vexo::animation::EaseInQuad;
+using vexo::animation::EaseInQuart;
+using vexo::animation::EaseInSine;
+using vexo::animation::EaseLinear;
+using vexo::animation::EaseOutElastic;
+using vexo::animation::EaseOutInQuart;
+using vexo::animation::EaseOutQuad;
+using vexo::animation::EaseOutQuart;
+using vexo::animation::EaseOutSine;
 using vexo::animation::xml::FindCurve;
 
 std::string Printed(float value)

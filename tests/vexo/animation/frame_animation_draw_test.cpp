@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/colors.h"
 #include "tests/support/scene_painter.h"
 #include "vexo/animate/soul.h"
 #include "vexo/filesystem/string.h"
@@ -20,7 +21,9 @@ namespace {
 using render_support::Pixels;
 using render_support::Rgb;
 
-constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
+using vexo_test::kBlue;
+using vexo_test::kGreen;
+using vexo_test::kRed;
 
 TEST(FrameAnimationDraw, FramesStepRedGreenBlueAndSwitchesChangeTheTexture)
 {

@@ -12,7 +12,7 @@
 #include "vexo/filesystem/binary_stream.h"
 #include "vexo/filesystem/file.h"
 
-namespace fs = vexo::filesystem;
+namespace vfs = vexo::filesystem;
 namespace ser = vexo::serialization;
 using vexo_test::TempFolder;
 
@@ -27,23 +27,23 @@ std::string ReadBytes(const std::string& path)
 TEST(StdioFile, ModesSkipSizeAndPosition)
 {
     TempFolder dir;
-    const fs::String path(dir / "f.bin");
+    const vfs::String path(dir / "f.bin");
     {
-        fs::StdioFile out(path, fs::StdioFile::ModeWrite);
+        vfs::StdioFile out(path, vfs::StdioFile::ModeWrite);
         ASSERT_TRUE(out.IsOpen());
         EXPECT_EQ(out.Write("abcd", 4), 4);
     }
     {
-        fs::StdioFile append(path, fs::StdioFile::ModeAppend);
+        vfs::StdioFile append(path, vfs::StdioFile::ModeAppend);
         EXPECT_EQ(append.Write("ef", 2), 2);
     }
     {
-        fs::StdioFile other(path, 7); // any other non-zero mode appends too
+        vfs::StdioFile other(path, 7); // any other non-zero mode appends too
         EXPECT_EQ(other.Write("g", 1), 1);
     }
     EXPECT_EQ(ReadBytes(path.str()), "abcdefg");
 
-    fs::StdioFile in(path, fs::StdioFile::ModeRead);
+    vfs::StdioFile in(path, vfs::StdioFile::ModeRead);
     ASSERT_TRUE(in.IsOpen());
     char buffer[4] = {};
     EXPECT_EQ(in.Read(buffer, 2), 2);
@@ -64,9 +64,9 @@ TEST(StdioFile, ModesSkipSizeAndPosition)
 TEST(StdioFile, MissingFilesAndFoldersDoNotOpenForReading)
 {
     TempFolder dir;
-    fs::StdioFile missing(fs::String(dir / "none.bin"), fs::StdioFile::ModeRead);
+    vfs::StdioFile missing(vfs::String(dir / "none.bin"), vfs::StdioFile::ModeRead);
     EXPECT_FALSE(missing.IsOpen());
-    fs::StdioFile folder(fs::String(dir.path().string()), fs::StdioFile::ModeRead);
+    vfs::StdioFile folder(vfs::String(dir.path().string()), vfs::StdioFile::ModeRead);
     EXPECT_FALSE(folder.IsOpen());
 }
 
@@ -75,7 +75,7 @@ TEST(Folders, WritingCreatesRelativeParentFolders)
     TempFolder dir;
     vexo_test::WorkingFolder here(dir.path());
     {
-        fs::StdioFile out(fs::String("x/y/z.dat"), fs::StdioFile::ModeWrite);
+        vfs::StdioFile out(vfs::String("x/y/z.dat"), vfs::StdioFile::ModeWrite);
         ASSERT_TRUE(out.IsOpen());
     }
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "x"));
@@ -91,24 +91,24 @@ TEST(Folders, AbsolutePathKeepsItsRoot)
     // folders under the working folder instead.
     TempFolder elsewhere;
     vexo_test::WorkingFolder here(elsewhere.path());
-    const fs::String path(dir / "tibbolumo/save/profile.dat");
-    EXPECT_TRUE(fs::CreateParentFolders(path));
+    const vfs::String path(dir / "tibbolumo/save/profile.dat");
+    EXPECT_TRUE(vfs::CreateParentFolders(path));
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "tibbolumo/save"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "tibbolumo/save/profile.dat"));
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
-    EXPECT_TRUE(fs::CreateParentFolders(fs::String("")));
-    EXPECT_TRUE(fs::CreateParentFolders(fs::String("/")));
+    EXPECT_TRUE(vfs::CreateParentFolders(vfs::String("")));
+    EXPECT_TRUE(vfs::CreateParentFolders(vfs::String("/")));
 }
 
 TEST(Folders, DeleteFile)
 {
     TempFolder dir;
     dir.Write("gone.txt", "x");
-    EXPECT_TRUE(fs::DeleteFile(fs::String(dir / "gone.txt")));
+    EXPECT_TRUE(vfs::DeleteFile(vfs::String(dir / "gone.txt")));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "gone.txt"));
-    EXPECT_FALSE(fs::DeleteFile(fs::String(dir / "gone.txt")));
+    EXPECT_FALSE(vfs::DeleteFile(vfs::String(dir / "gone.txt")));
     std::filesystem::create_directory(dir.path() / "folder");
-    EXPECT_FALSE(fs::DeleteFile(fs::String(dir / "folder")));
+    EXPECT_FALSE(vfs::DeleteFile(vfs::String(dir / "folder")));
 }
 
 // The permission bits of a file (0777 part).
@@ -133,7 +133,7 @@ TEST(ReplaceFileContents, NewFilesArePrivateAndExistingOnesKeepTheirPermissions)
             std::filesystem::permissions(path, static_cast<std::filesystem::perms>(c.before));
         }
         std::string reason;
-        ASSERT_TRUE(fs::ReplaceFileContents(fs::String(path), "new", 3, &reason)) << reason;
+        ASSERT_TRUE(vfs::ReplaceFileContents(vfs::String(path), "new", 3, &reason)) << reason;
         EXPECT_EQ(ReadBytes(path), "new");
         EXPECT_EQ(FileTestMode(path), c.after);
         EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
@@ -149,7 +149,7 @@ TEST(ReplaceFileContents, ReadOnlyFilesAreNotReplaced)
         dir.Write("profile.dat", "old");
         std::filesystem::permissions(path, static_cast<std::filesystem::perms>(mode));
         std::string reason;
-        EXPECT_FALSE(fs::ReplaceFileContents(fs::String(path), "new", 3, &reason));
+        EXPECT_FALSE(vfs::ReplaceFileContents(vfs::String(path), "new", 3, &reason));
         EXPECT_EQ(reason, "the file is read-only");
         std::filesystem::permissions(path, std::filesystem::perms::owner_read, std::filesystem::perm_options::add);
         EXPECT_EQ(ReadBytes(path), "old");
@@ -185,9 +185,9 @@ TEST(BinaryStream, ValuesAreLittleEndianAndByteExact)
 TEST(BinaryStream, FileRoundTrip)
 {
     TempFolder dir;
-    const fs::String path(dir / "save/profile.dat");
+    const vfs::String path(dir / "save/profile.dat");
     {
-        ser::BinaryFile file(path, fs::StdioFile::ModeWrite);
+        ser::BinaryFile file(path, vfs::StdioFile::ModeWrite);
         ASSERT_TRUE(file.IsOpen());
         ser::Write(file, std::int32_t(3));
         ser::WriteString(file, std::string("Player\0x", 8));
@@ -197,7 +197,7 @@ TEST(BinaryStream, FileRoundTrip)
         ser::Write(file, std::int64_t(-5));
         ser::Write(file, std::numeric_limits<std::uint32_t>::max());
     }
-    ser::BinaryFile file(path, fs::StdioFile::ModeRead);
+    ser::BinaryFile file(path, vfs::StdioFile::ModeRead);
     std::int32_t version = 0, minusOne = 0;
     std::string name;
     bool flag = true;
@@ -222,7 +222,7 @@ TEST(BinaryStream, FileRoundTrip)
     EXPECT_FALSE(ser::Read(file, beyond)); // the end: the value stays
     EXPECT_EQ(beyond, 42);
 
-    ser::BinaryFile missing(fs::String(dir / "none.dat"), fs::StdioFile::ModeRead);
+    ser::BinaryFile missing(vfs::String(dir / "none.dat"), vfs::StdioFile::ModeRead);
     EXPECT_FALSE(missing.IsOpen());
     EXPECT_FALSE(ser::Read(missing, beyond));
 }

@@ -13,7 +13,7 @@
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
 
-namespace fs = vexo::filesystem;
+namespace vfs = vexo::filesystem;
 
 namespace {
 
@@ -23,13 +23,13 @@ class PathMacros : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto& table = fs::GetMacroTable();
+        auto& table = vfs::GetMacroTable();
         table.Clear();
         table.Set("%app_path%", "/opt/game/");
         table.Set("%temp_path%", "/tmp/");
         table.Set("%local_appdata%", "/home/u/.local/share");
     }
-    void TearDown() override { fs::Creator restore; }
+    void TearDown() override { vfs::Creator restore; }
 };
 
 TEST_F(PathMacros, NormalisationCases)
@@ -53,43 +53,43 @@ TEST_F(PathMacros, NormalisationCases)
         {"Data/A.png", "Data/A.png"}, // case is kept
     };
     for (const Case& c : cases)
-        EXPECT_EQ(fs::String(c.in).str(), c.out) << "input: " << c.in;
+        EXPECT_EQ(vfs::String(c.in).str(), c.out) << "input: " << c.in;
 }
 
 TEST_F(PathMacros, MacroValueIsSearchedByLaterMacrosInNameOrder)
 {
-    auto& table = fs::GetMacroTable();
+    auto& table = vfs::GetMacroTable();
     table.Set("%a%", "%b%/x");
     table.Set("%b%", "/root");
     // "%a%" sorts before "%b%", so the value it inserts is expanded by "%b%".
-    EXPECT_EQ(fs::String("%a%/y").str(), "/root/x/y");
+    EXPECT_EQ(vfs::String("%a%/y").str(), "/root/x/y");
     // A macro that sorts earlier does not see what a later one inserts.
     table.Set("%z%", "%e%"); // stored before "%e%" exists, so it stays as written
     table.Set("%e%", "/e");
-    EXPECT_EQ(fs::String("%z%").str(), "%e%");
+    EXPECT_EQ(vfs::String("%z%").str(), "%e%");
 }
 
 TEST_F(PathMacros, SetLocalAppDataPointsAtTheApplicationFolder)
 {
-    fs::SetLocalAppData("tibbolumo");
-    EXPECT_EQ(fs::String("%local_appdata%/profile.dat").str(), "/home/u/.local/share/tibbolumo/profile.dat");
-    EXPECT_EQ(fs::GetMacroTable().Get("%local_appdata%"), "/home/u/.local/share/tibbolumo");
+    vfs::SetLocalAppData("tibbolumo");
+    EXPECT_EQ(vfs::String("%local_appdata%/profile.dat").str(), "/home/u/.local/share/tibbolumo/profile.dat");
+    EXPECT_EQ(vfs::GetMacroTable().Get("%local_appdata%"), "/home/u/.local/share/tibbolumo");
 }
 
 TEST_F(PathMacros, SetLocalAppDataKeepsAnUnknownFolderUnknown)
 {
     // The machine names no folder for the user's data: the application's
     // name alone would be a folder at the root (or below the working folder).
-    fs::GetMacroTable().Set("%local_appdata%", "");
-    fs::SetLocalAppData("tibbolumo");
-    EXPECT_EQ(fs::GetMacroTable().Get("%local_appdata%"), "");
+    vfs::GetMacroTable().Set("%local_appdata%", "");
+    vfs::SetLocalAppData("tibbolumo");
+    EXPECT_EQ(vfs::GetMacroTable().Get("%local_appdata%"), "");
 }
 
 TEST_F(PathMacros, RawTextIsNotNormalisedButExpandMacrosIs)
 {
-    fs::String raw = fs::String::FromRaw("%app_path%\\x");
+    vfs::String raw = vfs::String::FromRaw("%app_path%\\x");
     EXPECT_EQ(raw.str(), "%app_path%\\x");
-    fs::String assigned;
+    vfs::String assigned;
     assigned = std::string("a//b");
     EXPECT_EQ(assigned.str(), "a//b");
     raw.ExpandMacros();
@@ -99,19 +99,19 @@ TEST_F(PathMacros, RawTextIsNotNormalisedButExpandMacrosIs)
 TEST(Path, EqualTextsShareOneEntryThatLeavesThePoolWithItsLastUser)
 {
     const std::string text = "Data/pool_probe_4711.png";
-    ASSERT_EQ(fs::String::PoolUseCount(text), -1);
+    ASSERT_EQ(vfs::String::PoolUseCount(text), -1);
     {
-        fs::String a("Data/pool_probe_4711.png");
-        fs::String b("Data\\pool_probe_4711.png");
+        vfs::String a("Data/pool_probe_4711.png");
+        vfs::String b("Data\\pool_probe_4711.png");
         EXPECT_EQ(a, b);
         EXPECT_EQ(&a.str(), &b.str());
-        EXPECT_EQ(fs::String::PoolUseCount(text), 2);
-        fs::String c = a;
-        fs::String d;
+        EXPECT_EQ(vfs::String::PoolUseCount(text), 2);
+        vfs::String c = a;
+        vfs::String d;
         d = c;
-        EXPECT_EQ(fs::String::PoolUseCount(text), 4);
+        EXPECT_EQ(vfs::String::PoolUseCount(text), 4);
     }
-    EXPECT_EQ(fs::String::PoolUseCount(text), -1);
+    EXPECT_EQ(vfs::String::PoolUseCount(text), -1);
 }
 
 TEST(Path, ConcurrentInternsAndReleasesNeverLoseOrLeakTheEntry)
@@ -121,57 +121,57 @@ TEST(Path, ConcurrentInternsAndReleasesNeverLoseOrLeakTheEntry)
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&] {
             for (int i = 0; i < 20000; ++i) {
-                fs::String a(text);
-                fs::String b = a;
+                vfs::String a(text);
+                vfs::String b = a;
                 if (&a.str() != &b.str() || a.str() != text)
                     std::abort();
             }
         });
     }
-    fs::String held(text);
+    vfs::String held(text);
     for (auto& thread : threads)
         thread.join();
-    EXPECT_EQ(fs::String::PoolUseCount(text), 1);
+    EXPECT_EQ(vfs::String::PoolUseCount(text), 1);
 }
 
 TEST(Path, JoinAppendsTextWithoutSeparator)
 {
-    const fs::String data("data");
+    const vfs::String data("data");
     EXPECT_EQ((data / "/x").str(), "data/x");
     EXPECT_EQ((data / "x").str(), "datax");
-    EXPECT_EQ((fs::String("data/") / "/x").str(), "data/x");
-    fs::String p("a");
+    EXPECT_EQ((vfs::String("data/") / "/x").str(), "data/x");
+    vfs::String p("a");
     p /= "\\b";
     EXPECT_EQ(p.str(), "a/b");
 }
 
 TEST(Path, WithoutExtensionAndTextHelpers)
 {
-    EXPECT_EQ(fs::String("fx.ptc").WithoutExtension().str(), "fx");
-    EXPECT_EQ(fs::String("old.dir/fx").WithoutExtension().str(), "old");
-    EXPECT_TRUE(fs::String("fx").WithoutExtension().empty());
+    EXPECT_EQ(vfs::String("fx.ptc").WithoutExtension().str(), "fx");
+    EXPECT_EQ(vfs::String("old.dir/fx").WithoutExtension().str(), "old");
+    EXPECT_TRUE(vfs::String("fx").WithoutExtension().empty());
 
-    EXPECT_EQ(fs::GetFileName("a/b/c.png"), "c.png");
-    EXPECT_EQ(fs::GetFileName("c.png"), "c.png");
-    EXPECT_EQ(fs::GetFileName("a/b/"), "");
-    EXPECT_EQ(fs::GetDirectory("a/b/c.png"), "a/b/");
-    EXPECT_EQ(fs::GetDirectory("c.png"), "");
-    EXPECT_EQ(fs::StripExtension("a.b/c"), "a");
-    EXPECT_EQ(fs::StripExtension("abc"), "");
+    EXPECT_EQ(vfs::GetFileName("a/b/c.png"), "c.png");
+    EXPECT_EQ(vfs::GetFileName("c.png"), "c.png");
+    EXPECT_EQ(vfs::GetFileName("a/b/"), "");
+    EXPECT_EQ(vfs::GetDirectory("a/b/c.png"), "a/b/");
+    EXPECT_EQ(vfs::GetDirectory("c.png"), "");
+    EXPECT_EQ(vfs::StripExtension("a.b/c"), "a");
+    EXPECT_EQ(vfs::StripExtension("abc"), "");
 }
 
 TEST(Path, OrderIsByteWise)
 {
-    EXPECT_TRUE(fs::String("B") < fs::String("a"));
-    EXPECT_TRUE(fs::String("a") < fs::String("a/"));
-    EXPECT_FALSE(fs::String("a") < fs::String("a"));
-    EXPECT_TRUE(fs::String("a") < fs::String("\xC3\xA4")); // bytes above 0x7F sort last
+    EXPECT_TRUE(vfs::String("B") < vfs::String("a"));
+    EXPECT_TRUE(vfs::String("a") < vfs::String("a/"));
+    EXPECT_FALSE(vfs::String("a") < vfs::String("a"));
+    EXPECT_TRUE(vfs::String("a") < vfs::String("\xC3\xA4")); // bytes above 0x7F sort last
 }
 
 std::vector<std::string> Segments(const std::string& text)
 {
     std::vector<std::string> out;
-    fs::SegmentIterator it(text);
+    vfs::SegmentIterator it(text);
     while (it.Next())
         out.push_back(it.Segment());
     return out;
@@ -190,7 +190,7 @@ TEST(Path, SegmentIteration)
 
 TEST(Path, ConvertersAcceptEveryText)
 {
-    fs::String p("old");
+    vfs::String p("old");
     const std::string text = "a\\\\b";
     EXPECT_TRUE(vexo::converter::ParsePath(text.data(), text.data() + text.size(), p));
     EXPECT_EQ(p.str(), "a/b");
@@ -200,17 +200,17 @@ TEST(Path, ConvertersAcceptEveryText)
 
 TEST(Path, MachineMacrosFollowTheLinuxFolders)
 {
-    fs::Creator service;
+    vfs::Creator service;
     const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
     const std::string folder = exe.substr(0, exe.rfind('/') + 1);
-    EXPECT_EQ(fs::String("%app_path%/data.pak").str(), folder + "data.pak");
-    EXPECT_EQ(fs::GetMacroTable().Get("%app_name%"), exe.substr(exe.rfind('/') + 1));
+    EXPECT_EQ(vfs::String("%app_path%/data.pak").str(), folder + "data.pak");
+    EXPECT_EQ(vfs::GetMacroTable().Get("%app_name%"), exe.substr(exe.rfind('/') + 1));
 
     const char* tmp = std::getenv("TMPDIR");
     std::string temp = (tmp && *tmp) ? tmp : "/tmp/";
     if (temp.back() != '/')
         temp += '/';
-    EXPECT_EQ(fs::String("%temp_path%/x").str(), fs::Normalize(temp + "x"));
+    EXPECT_EQ(vfs::String("%temp_path%/x").str(), vfs::Normalize(temp + "x"));
 
     // The home: $HOME when absolute, else the password database's.
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -218,18 +218,18 @@ TEST(Path, MachineMacrosFollowTheLinuxFolders)
     const passwd* user = getpwuid(getuid());
     const std::string homeFolder = (home && *home == '/') ? home : (user && user->pw_dir) ? user->pw_dir : "";
     std::string data = (xdg && *xdg == '/') ? xdg : homeFolder.empty() ? "" : homeFolder + "/.local/share";
-    EXPECT_EQ(fs::GetMacroTable().Get("%local_appdata%"), fs::Normalize(data));
-    EXPECT_TRUE(fs::GetMacroTable().Has("%common_desktop_path%"));
-    EXPECT_EQ(fs::GetMacroTable().Get("%common_desktop_path%"), ""); // not reported on Linux
+    EXPECT_EQ(vfs::GetMacroTable().Get("%local_appdata%"), vfs::Normalize(data));
+    EXPECT_TRUE(vfs::GetMacroTable().Has("%common_desktop_path%"));
+    EXPECT_EQ(vfs::GetMacroTable().Get("%common_desktop_path%"), ""); // not reported on Linux
 }
 
 TEST(Path, BadResourceErrorCarriesTheInternedName)
 {
     try {
-        throw vexo::GluckBadResource("vexo::xml::Load", "error parsing resource", fs::String("data\\a.xml"));
+        throw vexo::GluckBadResource("vexo::xml::Load", "error parsing resource", vfs::String("data\\a.xml"));
     } catch (const vexo::GluckBadResource& bad) {
         EXPECT_EQ(bad.resource, "data/a.xml");
-        EXPECT_GE(fs::String::PoolUseCount("data/a.xml"), 1);
+        EXPECT_GE(vfs::String::PoolUseCount("data/a.xml"), 1);
     }
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string Read(const std::string& path)
+std::string ReadFontFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -25,9 +25,9 @@ TEST_F(ContentFonts, TitleAndCounterFontsLoadAndDraw)
 {
     const std::string content = std::string(QUILLET_FONTS) + "/../";
     for (const char* face : {"DejaVuSans.ttf", "DejaVuSansMono.ttf"})
-        files.Add(std::string("data/fonts/") + face, Read(content + "fonts/" + face));
+        files.Add(std::string("data/fonts/") + face, ReadFontFile(content + "fonts/" + face));
     for (const char* file : {"title.font", "counter.font", "counter.symdict"})
-        files.Add(std::string("data/fonts/") + file, Read(content + "text/" + file));
+        files.Add(std::string("data/fonts/") + file, ReadFontFile(content + "text/" + file));
     vexo::lib3d::node::Text title(vexo::Atom("title"), nullptr);
     title.set_font(vexo::filesystem::String("data/fonts/title.font"));
     title.set_text(L"TibboLumo", false);

@@ -11,19 +11,22 @@
 
 namespace {
 
-using namespace vexo::input;
+using vexo::input::EventBus;
+using vexo::input::GenericEvent;
+using vexo::input::TouchEvent;
+namespace input_hard = vexo::input::hard;
 namespace devices = vexo::input::hard::windows;
 
 // Listens to both buses from an empty start, and stops listening when it goes.
-struct Listener {
-    Listener()
+struct InputListener {
+    InputListener()
     {
         EventBus<TouchEvent>::Instance().Clear();
         EventBus<GenericEvent>::Instance().Clear();
-        EventBus<TouchEvent>::Instance().Connect(this, &Listener::OnTouch);
-        EventBus<GenericEvent>::Instance().Connect(this, &Listener::OnKey);
+        EventBus<TouchEvent>::Instance().Connect(this, &InputListener::OnTouch);
+        EventBus<GenericEvent>::Instance().Connect(this, &InputListener::OnKey);
     }
-    ~Listener()
+    ~InputListener()
     {
         EventBus<TouchEvent>::Instance().DisconnectObject(this);
         EventBus<GenericEvent>::Instance().DisconnectObject(this);
@@ -64,7 +67,7 @@ TEST(Keyboard, KeyTableNamesEveryCodeOnce)
 TEST(InputDevices, MessagesBecomeEventsDeliveredInOrder)
 {
     devices::Creator creator;
-    Listener listener;
+    InputListener listener;
 
     // Before any size is known positions stay valid (the near edge).
     devices::OnButtonDown(0);
@@ -84,7 +87,7 @@ TEST(InputDevices, MessagesBecomeEventsDeliveredInOrder)
     devices::OnKeyUp('A');
     devices::OnChar(0x1F36C);
     EXPECT_TRUE(listener.touches.empty()); // nothing until dispatch
-    Manager::Dispatch();
+    vexo::input::Manager::Dispatch();
 
     ASSERT_EQ(listener.touches.size(), 7u);
     EXPECT_EQ(listener.touches[0].phase, TouchEvent::Began);
@@ -114,7 +117,7 @@ TEST(InputDevices, MessagesBecomeEventsDeliveredInOrder)
     // Zero size (minimised) never divides by zero.
     devices::Mouse::SetWindowSize(0, 0);
     devices::OnMouseMove(5, 5);
-    Manager::Dispatch();
+    vexo::input::Manager::Dispatch();
     EXPECT_EQ(listener.touches.back().x, -1.0f);
 }
 
@@ -125,7 +128,7 @@ TEST(InputDevices, CreatorRefusesASecondAndDevicesGoAway)
         EXPECT_NE(devices::Keyboard::Get(), nullptr);
         EXPECT_NE(devices::Mouse::Get(), nullptr);
         // The keyboard is an input hardware; the mouse is not.
-        const auto& hardwares = vexo::HardwareManager<hard::Hardware>::get_hardwares();
+        const auto& hardwares = vexo::HardwareManager<input_hard::Hardware>::get_hardwares();
         ASSERT_EQ(hardwares.size(), 1u);
         EXPECT_EQ(hardwares[0], devices::Keyboard::Get());
         // The first service of the chain that exists already refuses.
@@ -138,7 +141,7 @@ TEST(InputDevices, CreatorRefusesASecondAndDevicesGoAway)
         }
         EXPECT_NE(devices::Keyboard::Get(), nullptr);
     }
-    EXPECT_FALSE(vexo::HardwareManager<hard::Hardware>::exists());
+    EXPECT_FALSE(vexo::HardwareManager<input_hard::Hardware>::exists());
     EXPECT_EQ(devices::Keyboard::Get(), nullptr);
     EXPECT_EQ(devices::Mouse::Get(), nullptr);
     // Without devices the messages are ignored.
@@ -183,7 +186,7 @@ TEST(EventBus, ListenersInConnectionOrderAndEventsQueuedMeanwhileInTheSameDelive
     bus.Connect(&chain, &Chain::Second);
     bus.Connect(&chain, &Chain::Third); // beyond the two inline slots
 
-    Manager::Dispatch(); // nothing queued: no listener called
+    vexo::input::Manager::Dispatch(); // nothing queued: no listener called
     EXPECT_TRUE(chain.seen.empty());
 
     for (const char* key : {"requeue", "B"}) {
@@ -191,7 +194,7 @@ TEST(EventBus, ListenersInConnectionOrderAndEventsQueuedMeanwhileInTheSameDelive
         e.key = key;
         bus.Push(e);
     }
-    Manager::Dispatch();
+    vexo::input::Manager::Dispatch();
     const std::vector<std::string> expected = {"1:requeue", "2:requeue", "3:requeue", "1:B", "2:B", "3:B",
                                                "1:queued by a listener", "2:queued by a listener",
                                                "3:queued by a listener"};
@@ -204,7 +207,7 @@ TEST(EventBus, ListenersInConnectionOrderAndEventsQueuedMeanwhileInTheSameDelive
         e.key = key;
         bus.Push(e);
     }
-    Manager::Dispatch();
+    vexo::input::Manager::Dispatch();
     EXPECT_EQ(chain.seen, (std::vector<std::string>{"1:clear", "2:clear", "3:clear"}));
     EXPECT_EQ(bus.GetQueuedCount(), 0u);
 }

@@ -10,7 +10,9 @@
 
 namespace {
 
-using namespace vexo::input;
+using vexo::input::EventBus;
+using vexo::input::Listener;
+using vexo::input::TouchEvent;
 
 class TouchLog : public Listener<TouchEvent> {
 public:

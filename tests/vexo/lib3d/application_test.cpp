@@ -33,7 +33,7 @@ const char* const kCursorScene = R"(<Scene>
   <Node Name="Pointer"><Node Name="Cursor"><Node Name="Tip"/></Node></Node>
 </Scene>)";
 
-struct Counter {
+struct MoveCounter {
     void Hit() { ++hits; }
     int hits = 0;
 };
@@ -69,8 +69,8 @@ TEST_F(CursorTest, CursorNodeFollowsTheMouseOverTheCameraSizeOnlyWhenItMoves)
     vexo::lib3d::node::Node* cursor = app.get_cursor_node();
     ASSERT_NE(cursor, nullptr);
     ASSERT_NE(app.get_cursor_camera(), nullptr);
-    Counter moves;
-    cursor->Position.ConnectPlain(&moves, &Counter::Hit);
+    MoveCounter moves;
+    cursor->Position.ConnectPlain(&moves, &MoveCounter::Hit);
 
     struct Case {
         int x, y;
@@ -102,8 +102,8 @@ TEST_F(CursorTest, ZeroClientSizeLeavesTheCursorWhereItWas)
             << client.right << " x " << client.bottom;
         app.change_cursor(vexo::filesystem::String("cursor"));
         vexo::lib3d::node::Node* cursor = app.get_cursor_node();
-        Counter moves;
-        cursor->Position.ConnectPlain(&moves, &Counter::Hit);
+        MoveCounter moves;
+        cursor->Position.ConnectPlain(&moves, &MoveCounter::Hit);
         hooks::InjectMouseMove(app.Handle(), 10, 10);
         app.Update(0.01f);
         app.Update(0.01f);

@@ -23,7 +23,7 @@ namespace {
 namespace hooks = platform::win32_test;
 using scene_app::SceneApp;
 using vexo::lib3d::hard::Hardware;
-using Manager = vexo::HardwareManager<Hardware>;
+using VideoHardwares = vexo::HardwareManager<Hardware>;
 
 const char* const kWindow = "No (Window mode)";
 
@@ -82,18 +82,18 @@ protected:
               second("2: DirectX8 on Second", secondStarts),
               app(test.resources.path().string(), commandLine)
         {
-            real = Manager::get_hardwares();
+            real = VideoHardwares::get_hardwares();
             for (Hardware* hardware : real)
-                Manager::remove_hardware(hardware);
-            Manager::add_hardware(&first);
-            Manager::add_hardware(&second);
+                VideoHardwares::remove_hardware(hardware);
+            VideoHardwares::add_hardware(&first);
+            VideoHardwares::add_hardware(&second);
         }
         ~Run()
         {
-            Manager::remove_hardware(&second);
-            Manager::remove_hardware(&first);
+            VideoHardwares::remove_hardware(&second);
+            VideoHardwares::remove_hardware(&first);
             for (Hardware* hardware : real)
-                Manager::add_hardware(hardware);
+                VideoHardwares::add_hardware(hardware);
         }
         // The fakes outlive the application, which stops its hardware.
         FakeHardware first;
@@ -218,7 +218,7 @@ const char* const kStarter = R"x(<?xml version="1.0" encoding="utf-8"?>
   <hide Antialiasing="None"/>
 </Starter>)x";
 
-std::vector<std::string> Names(const std::vector<vexo::lib3d::hard::AttributeRow>& rows, int column)
+std::vector<std::string> ColumnNames(const std::vector<vexo::lib3d::hard::AttributeRow>& rows, int column)
 {
     std::vector<std::string> out;
     for (const auto& row : rows)
@@ -272,9 +272,9 @@ TEST_F(VideoSettings, DialogShowsTheStarterTextsAndRowsAndCancelKeepsTheFile)
     run.app.Initialize();
     EXPECT_TRUE(ran);
     // Only the first hardware was filtered.
-    for (const std::string& value : Names(run.first.get_attribute_rows(), 0))
+    for (const std::string& value : ColumnNames(run.first.get_attribute_rows(), 0))
         EXPECT_EQ(value, kWindow);
-    for (const std::string& value : Names(run.first.get_attribute_rows(), 3))
+    for (const std::string& value : ColumnNames(run.first.get_attribute_rows(), 3))
         EXPECT_EQ(value, "None");
     EXPECT_EQ(run.first.get_attribute_rows().size(), 2u);
     EXPECT_EQ(run.second.get_attribute_rows().size(), 12u);

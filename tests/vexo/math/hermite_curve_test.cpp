@@ -18,7 +18,7 @@ float Distance(const Vec2& a, const Vec2& b)
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
-HermiteCurve Curve(const std::vector<Vec2>& points)
+HermiteCurve CurveThrough(const std::vector<Vec2>& points)
 {
     HermiteCurve curve;
     for (const Vec2& p : points)
@@ -28,7 +28,7 @@ HermiteCurve Curve(const std::vector<Vec2>& points)
 
 TEST(HermiteCurve, TwoPointsAreAStraightLine)
 {
-    const HermiteCurve curve = Curve({{0, 0}, {10, 0}});
+    const HermiteCurve curve = CurveThrough({{0, 0}, {10, 0}});
     EXPECT_EQ(curve.get_controls()[0].outgoing, Vec2(10, 0));
     EXPECT_EQ(curve.get_controls()[1].incoming, Vec2(10, 0));
     EXPECT_EQ(curve.evaluate(0.25f), Vec2(2.5f, 0));
@@ -41,7 +41,7 @@ TEST(HermiteCurve, TwoPointsAreAStraightLine)
 
 TEST(HermiteCurve, InteriorTangentsFollowTheNeighboursScaledToTheirChords)
 {
-    const HermiteCurve curve = Curve({{0, 0}, {10, 10}, {20, 0}, {20, 30}});
+    const HermiteCurve curve = CurveThrough({{0, 0}, {10, 10}, {20, 0}, {20, 30}});
     const auto& c = curve.get_controls();
     EXPECT_EQ(c[0].outgoing, Vec2(10, 10));
     EXPECT_EQ(c[3].incoming, Vec2(0, 30));
@@ -63,7 +63,7 @@ TEST(HermiteCurve, InteriorTangentsFollowTheNeighboursScaledToTheirChords)
 
 TEST(HermiteCurve, EvaluatesThroughItsControlPointsAndStaysInRange)
 {
-    const HermiteCurve curve = Curve({{0, 0}, {10, 10}, {20, 0}});
+    const HermiteCurve curve = CurveThrough({{0, 0}, {10, 10}, {20, 0}});
     EXPECT_EQ(curve.evaluate(0), Vec2(0, 0));
     EXPECT_EQ(curve.evaluate(1), Vec2(10, 10));
     EXPECT_EQ(curve.evaluate(2), Vec2(20, 0));
@@ -77,7 +77,7 @@ TEST(HermiteCurve, EvaluatesThroughItsControlPointsAndStaysInRange)
 
 TEST(HermiteCurve, LengthsAndTheEvenSpreadAlongThem)
 {
-    HermiteCurve curve = Curve({{0, 0}, {10, 10}, {20, 0}, {60, 0}});
+    HermiteCurve curve = CurveThrough({{0, 0}, {10, 10}, {20, 0}, {60, 0}});
     float sum = 0;
     for (const auto& s : curve.get_segments())
         sum += s.length;
@@ -129,7 +129,7 @@ TEST(HermiteCurve, LengthsAndTheEvenSpreadAlongThem)
 
 TEST(HermiteCurve, RepeatedPointsGiveNoNaN)
 {
-    const HermiteCurve curve = Curve({{1, 1}, {1, 1}, {5, 5}, {5, 5}, {5, 5}, {9, 1}});
+    const HermiteCurve curve = CurveThrough({{1, 1}, {1, 1}, {5, 5}, {5, 5}, {5, 5}, {9, 1}});
     for (const auto& s : curve.get_segments()) {
         EXPECT_TRUE(std::isfinite(s.length));
         EXPECT_TRUE(std::isfinite(s.start_slope));
@@ -141,7 +141,7 @@ TEST(HermiteCurve, RepeatedPointsGiveNoNaN)
         const Vec2 p = curve.evaluate(u);
         ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << i;
     }
-    const HermiteCurve point = Curve({{3, 3}, {3, 3}});
+    const HermiteCurve point = CurveThrough({{3, 3}, {3, 3}});
     EXPECT_EQ(point.parameter_at_length(0), 0.0f);
     EXPECT_EQ(point.evaluate(point.parameter_at_length(0)), Vec2(3, 3));
 }

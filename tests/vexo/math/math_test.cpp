@@ -10,8 +10,7 @@ namespace {
 using vexo::math::Affine2D;
 using vexo::math::Frustum;
 using vexo::math::Matrix;
-using vexo::math::Plane;
-using vexo::math::Rect;
+using Rect = vexo::math::Rect<float>;
 using vexo::math::Sphere;
 
 void ExpectNear(const Matrix& a, const Matrix& b, float tolerance = 1e-5f)
@@ -20,7 +19,7 @@ void ExpectNear(const Matrix& a, const Matrix& b, float tolerance = 1e-5f)
         EXPECT_NEAR(a.m[i], b.m[i], tolerance) << "element " << i;
 }
 
-void ExpectRect(const Rect<float>& r, float x, float y, float w, float h)
+void ExpectRect(const Rect& r, float x, float y, float w, float h)
 {
     EXPECT_NEAR(r.x, x, 1e-4f);
     EXPECT_NEAR(r.y, y, 1e-4f);
@@ -90,7 +89,7 @@ TEST(Matrix, FromAffine2DPutsTranslationInLastColumn)
 
 TEST(Geometry, TransformRect2D)
 {
-    const Rect<float> r(10, 20, 30, 40);
+    const Rect r(10, 20, 30, 40);
     // The identity flag is trusted: the elements are not applied.
     Affine2D flagged(0, 1, 100, 1, 0, 100);
     flagged.identity = true;
@@ -101,8 +100,7 @@ TEST(Geometry, TransformRect2D)
 
     // Rotating a 10 x 10 square by 45 degrees: its bounding box is 10 sqrt(2) wide.
     const float c = std::cos(0.785398163f), s = std::sin(0.785398163f);
-    const Rect<float> rotated =
-        vexo::math::TransformRect2D(Rect<float>(0, 0, 10, 10), Affine2D(c, -s, 0, s, c, 0));
+    const Rect rotated = vexo::math::TransformRect2D(Rect(0, 0, 10, 10), Affine2D(c, -s, 0, s, c, 0));
     ExpectRect(rotated, -10 * s, 0, 10 * std::sqrt(2.0f), 10 * std::sqrt(2.0f));
     EXPECT_GT(rotated.width, 10.0f);
 }
@@ -111,31 +109,31 @@ TEST(Geometry, TransformRectTakesPointsAsRowVectors)
 {
     // Translation read from m12, m13; m3 and m7 are ignored.
     const Matrix m({2, 0, 0, 99, 0, -1, 0, 99, 0, 0, 1, 0, 5, 6, 0, 1});
-    ExpectRect(vexo::math::TransformRect(Rect<float>(1, 2, 3, 4), m), 7, 0, 6, 4);
+    ExpectRect(vexo::math::TransformRect(Rect(1, 2, 3, 4), m), 7, 0, 6, 4);
 }
 
 TEST(Geometry, RectIntersect)
 {
-    Rect<float> a(0, 0, 10, 10);
-    EXPECT_TRUE(a.intersect(Rect<float>(5, -5, 10, 10)));
+    Rect a(0, 0, 10, 10);
+    EXPECT_TRUE(a.intersect(Rect(5, -5, 10, 10)));
     ExpectRect(a, 5, 0, 5, 5);
 
-    Rect<float> b(0, 0, 10, 10);
-    EXPECT_FALSE(b.intersect(Rect<float>(20, 2, 5, 5)));
+    Rect b(0, 0, 10, 10);
+    EXPECT_FALSE(b.intersect(Rect(20, 2, 5, 5)));
     ExpectRect(b, 0, 2, 0, 5); // no overlap in x: smaller start, size 0
 
-    Rect<float> c(0, 0, 10, 10);
-    EXPECT_FALSE(c.intersect(Rect<float>(10, 0, 5, 10))); // touching only
+    Rect c(0, 0, 10, 10);
+    EXPECT_FALSE(c.intersect(Rect(10, 0, 5, 10))); // touching only
     EXPECT_EQ(c.width, 0.0f);
 }
 
 TEST(Geometry, PlaneNormalisesButKeepsPointFromGivenNormal)
 {
-    const Plane p({0, 0, 2}, 3);
+    const vexo::math::Plane p({0, 0, 2}, 3);
     EXPECT_FLOAT_EQ(p.normal.z, 1.0f);
     EXPECT_FLOAT_EQ(p.point.z, 6.0f);
     EXPECT_FLOAT_EQ(p.distance, 3.0f);
-    const Plane zero({0, 0, 0}, 1);
+    const vexo::math::Plane zero({0, 0, 0}, 1);
     EXPECT_EQ(zero.normal, vexo::math::Vector3<float>(0, 0, 0));
 }
 

@@ -26,9 +26,10 @@
 
 namespace {
 
-using namespace platform::magic;
 using mp::node::Emitter;
 using particle_support::StillEmitter;
+using platform::magic::PtcEmitter;
+using platform::magic::PtcFile;
 using vexo::Atom;
 using vexo::lib3d::node::Node;
 using Vec2 = vexo::math::Vector2<float>;

@@ -23,10 +23,11 @@
 
 namespace {
 
-using namespace platform::magic;
 using particle_support::Bytes;
 using particle_support::StillEmitter;
 using particle_support::TargetDraw;
+using platform::magic::PtcEmitter;
+using platform::magic::PtcFile;
 
 class Lines : public vexo::logs::Sink {
 public:

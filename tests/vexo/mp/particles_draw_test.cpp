@@ -25,8 +25,10 @@
 
 namespace {
 
-using namespace platform::magic;
 using particle_support::StillEmitter;
+using platform::magic::PtcColourKey;
+using platform::magic::PtcEmitter;
+using platform::magic::PtcFile;
 using render_support::Pixels;
 using vexo::Atom;
 using vexo::lib3d::node::Node;

@@ -10,7 +10,11 @@
 
 namespace {
 
-using namespace vexo::noise;
+using vexo::noise::create_data_source;
+using vexo::noise::data_source_kinds;
+using vexo::noise::DataSource;
+using vexo::noise::DataSourceKind;
+using vexo::noise::DataSourceWaveFile;
 
 TEST(DataSource, ProbesWaveThenMpegThenModule)
 {

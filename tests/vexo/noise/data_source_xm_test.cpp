@@ -7,10 +7,14 @@
 
 namespace {
 
-using namespace xm_test;
 using vexo::noise::DataSourceXM;
+using xm_test::Cell;
+using xm_test::Module;
+using xm_test::Pattern;
+using xm_test::Sample;
+using xm_test::Write;
 
-std::unique_ptr<vexo::resource::Resource> Bytes(const std::string& bytes)
+std::unique_ptr<vexo::resource::Resource> ModuleResource(const std::string& bytes)
 {
     return std::make_unique<vexo::resource::Memory>(bytes.data(), bytes.size());
 }
@@ -36,7 +40,7 @@ Module TwoEntries()
 
 TEST(DataSourceXM, TheSongEndsOnceThenGoesOnFromItsRestartEntry)
 {
-    DataSourceXM source(Bytes(Write(TwoEntries())));
+    DataSourceXM source(ModuleResource(Write(TwoEntries())));
     ASSERT_TRUE(source.is_loaded());
     EXPECT_EQ(source.read(1000), 1000);
     EXPECT_EQ(source.read(1000), 764) << "the rest of the song";
@@ -59,7 +63,7 @@ TEST(DataSourceXM, TheSongEndsOnceThenGoesOnFromItsRestartEntry)
 
 TEST(DataSourceXM, GetHandsOutEachSideAtAnyWidth)
 {
-    DataSourceXM source(Bytes(Write(TwoEntries())));
+    DataSourceXM source(ModuleResource(Write(TwoEntries())));
     ASSERT_EQ(source.read(4), 4);
     std::int16_t left[4] = {}, right[4] = {}, back_right[4] = {};
     EXPECT_EQ(source.get(vexo::noise::OUTPUT_LEFT, reinterpret_cast<std::uint8_t*>(left), 2, 16), 4);
@@ -78,7 +82,7 @@ TEST(DataSourceXM, GetHandsOutEachSideAtAnyWidth)
 
 TEST(DataSourceXM, RewindGoesToTheRestartEntry)
 {
-    DataSourceXM source(Bytes(Write(TwoEntries())));
+    DataSourceXM source(ModuleResource(Write(TwoEntries())));
     source.read(100);
     EXPECT_EQ(source.player().order_position(), 0);
     source.rewind();
@@ -90,7 +94,7 @@ TEST(DataSourceXM, RewindGoesToTheRestartEntry)
 
 TEST(DataSourceXM, AModuleThatDidNotLoadReadsNothing)
 {
-    DataSourceXM bad(Bytes("Extended Module: x"));
+    DataSourceXM bad(ModuleResource("Extended Module: x"));
     EXPECT_FALSE(bad.is_loaded());
     EXPECT_EQ(bad.read(100), 0);
     DataSourceXM none(std::unique_ptr<vexo::resource::Resource>{});

@@ -13,9 +13,14 @@
 
 namespace {
 
-using namespace vexo::noise;
 using vexo::Atom;
 using vexo::filesystem::String;
+using vexo::noise::create_data_source;
+using vexo::noise::DataSource;
+using vexo::noise::DataSourceXM;
+using vexo::noise::OUTPUT_LEFT;
+using vexo::noise::OUTPUT_MONO;
+using vexo::noise::Sounds;
 
 // The content folder, whose names start at "data/".
 const std::string& Content()

@@ -11,7 +11,8 @@
 
 namespace {
 
-using namespace vexo::noise;
+using vexo::noise::MusicPlayer;
+namespace sound_hard = vexo::noise::hard;
 using vexo::Atom;
 using vexo::filesystem::String;
 
@@ -138,7 +139,7 @@ TEST_F(Music, ATrackThatDoesNotOpenPlaysNothing)
 
 TEST(MusicSilent, OnTheSilentHardwareTheStatesMoveOn)
 {
-    hard::null::Creator silent;
+    sound_hard::null::Creator silent;
     MusicPlayer music(3.0);
     music.play(String("data/music/main_theme"));
     music.update(0.02);

@@ -12,9 +12,11 @@
 
 namespace {
 
-using namespace vexo::noise;
+using vexo::noise::Sounds;
+namespace sound_hard = vexo::noise::hard;
 using vexo::Atom;
 using vexo::filesystem::String;
+using vexo::noise::play_sound;
 
 // Sound files "s/<name>.wav": a constant level of `value` for `seconds`.
 class SoundList : public sound_test::DirectSoundFilesTest {
@@ -122,7 +124,7 @@ TEST_F(SoundList, PlayStartsTheSoundAtTheListVolume)
     Add("tone", 0.5);
     m_sounds.add_sound(Atom("Tone"), String("s/tone"), false, true);
     m_sounds.set_volume(0.25);
-    hard::Channel* channel = m_sounds.play(Atom("Tone"), false);
+    sound_hard::Channel* channel = m_sounds.play(Atom("Tone"), false);
     ASSERT_NE(channel, nullptr);
     EXPECT_EQ(channel->FindPropertyAs<double>(Atom("Volume"))->Get(), 0.25);
     EXPECT_FALSE(channel->FindPropertyAs<bool>(Atom("Loop"))->Get());
@@ -138,7 +140,7 @@ TEST_F(SoundList, WithoutOverlapASecondPlayWaitsUntilAnUpdateSawTheFirstEnd)
 {
     Add("pop", 0.1);
     m_sounds.add_sound(Atom("Pop"), String("s/pop"), false, false);
-    hard::Channel* first = m_sounds.play(Atom("Pop"), false);
+    sound_hard::Channel* first = m_sounds.play(Atom("Pop"), false);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(m_sounds.play(Atom("Pop"), false), nullptr);
     int frames = 0;
@@ -157,9 +159,9 @@ TEST_F(SoundList, OverlappingPlaysUseFreshChannelsAndTheCacheKeepsOne)
 {
     Add("pop", 0.5, 6000);
     m_sounds.add_sound(Atom("Pop"), String("s/pop"), false, true);
-    hard::Channel* a = m_sounds.play(Atom("Pop"), false);
-    hard::Channel* b = m_sounds.play(Atom("Pop"), false);
-    hard::Channel* c = m_sounds.play(Atom("Pop"), false);
+    sound_hard::Channel* a = m_sounds.play(Atom("Pop"), false);
+    sound_hard::Channel* b = m_sounds.play(Atom("Pop"), false);
+    sound_hard::Channel* c = m_sounds.play(Atom("Pop"), false);
     ASSERT_TRUE(a && b && c);
     EXPECT_NE(a, b);
     EXPECT_NE(b, c);
@@ -207,7 +209,7 @@ TEST_F(SoundList, AVolumeChangeReachesPlayingSoundsAtTheNextUpdate)
 {
     Add("long", 3.0);
     m_sounds.add_sound(Atom("Long"), String("s/long"), false, true);
-    hard::Channel* channel = m_sounds.play(Atom("Long"), true);
+    sound_hard::Channel* channel = m_sounds.play(Atom("Long"), true);
     ASSERT_NE(channel, nullptr);
     EXPECT_TRUE(channel->FindPropertyAs<bool>(Atom("Loop"))->Get());
     EXPECT_NEAR(Peak(Step()), 8000, 20);
@@ -232,10 +234,10 @@ TEST_F(SoundList, SwitchedOffItPlaysNothingAndSoundsPlayingGoOn)
 
 TEST(SoundListSilent, OnTheSilentHardwarePlaysOpenNothingAndEndAtTheNextUpdate)
 {
-    hard::null::Creator silent;
+    sound_hard::null::Creator silent;
     Sounds sounds;
     sounds.add_sound(Atom("Pop"), String("no/such/file"), true, false);
-    hard::Channel* channel = sounds.play(Atom("Pop"), false);
+    sound_hard::Channel* channel = sounds.play(Atom("Pop"), false);
     ASSERT_NE(channel, nullptr);
     EXPECT_TRUE(channel->is_finished());
     EXPECT_EQ(sounds.play(Atom("Pop"), false), nullptr) << "not yet seen finished";
@@ -246,7 +248,7 @@ TEST(SoundListSilent, OnTheSilentHardwarePlaysOpenNothingAndEndAtTheNextUpdate)
 
 TEST(SoundListSilent, PlaySoundGoesThroughTheProcessWideList)
 {
-    hard::null::Creator silent;
+    sound_hard::null::Creator silent;
     Sounds::Instance().add_sound(Atom("Process"), String("anything"), false, true);
     EXPECT_NE(play_sound(Atom("Process"), false), nullptr);
     EXPECT_EQ(Sounds::Instance().playing_count(Atom("Process")), 1u);

@@ -13,8 +13,16 @@
 
 namespace {
 
-using namespace vexo::noise;
 using sound_test::Fixture;
+using vexo::noise::DataSourceWaveFile;
+using vexo::noise::load_wave;
+using vexo::noise::OUTPUT_BACK_RIGHT;
+using vexo::noise::OUTPUT_CENTER;
+using vexo::noise::OUTPUT_FRONT_LEFT;
+using vexo::noise::OUTPUT_LEFT;
+using vexo::noise::OUTPUT_MONO;
+using vexo::noise::OUTPUT_RIGHT;
+using vexo::noise::WaveFileRep;
 
 struct Resources : vexo::resource::Manager::Creator {
     Resources() : vexo::resource::Manager::Creator([] { return vexo::resource::ProviderFile::Create(); }) {}

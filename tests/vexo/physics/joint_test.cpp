@@ -15,13 +15,18 @@
 
 namespace {
 
-using namespace physics;
+using physics::Circle;
+using physics::DistanceJoint;
+using physics::MouseJoint;
+using physics::RevoluteJoint;
+using physics::Vector2;
+using physics::World;
 using physicstest::WorldFiles;
 using vexo::Atom;
 
-constexpr double kFrame = 1.0 / 60;
+constexpr double kJointFrame = 1.0 / 60;
 
-float Distance(const Node& a, const Node& b)
+float Distance(const physics::Node& a, const physics::Node& b)
 {
     const Vector2 d = b.GetPosition() - a.GetPosition();
     return std::hypot(d.x, d.y);
@@ -83,7 +88,7 @@ TEST(PhysicsJointTest, CreateJointRefusals)
     World world;
     Circle* a = Ball(world, Vector2(0, 0));
     a->SetName(Atom("a"));
-    Node bodiless(world);
+    physics::Node bodiless(world);
     bodiless.SetName(Atom("bodiless"));
     World other;
     Circle* stranger = Ball(other, Vector2(0, 0));
@@ -115,11 +120,11 @@ TEST(PhysicsJointTest, RodKeepsItsLengthWhileSwinging)
     ASSERT_NE(rod, nullptr);
     EXPECT_FLOAT_EQ(rod->GetMinLength(), 3.0f); // a rod: both limits at the length
     EXPECT_FLOAT_EQ(rod->GetMaxLength(), 3.0f);
-    const Node& pivot = *world->FindNode(Atom("pivot"));
-    const Node& bob = *world->FindNode(Atom("bob"));
+    const physics::Node& pivot = *world->FindNode(Atom("pivot"));
+    const physics::Node& bob = *world->FindNode(Atom("bob"));
     float lowest = 0.0f, worst = 0.0f;
     for (int i = 0; i < 180; ++i) {
-        world->Update(kFrame);
+        world->Update(kJointFrame);
         lowest = std::min(lowest, bob.GetPosition().y);
         worst = std::max(worst, std::fabs(Distance(pivot, bob) - 90.0f));
     }
@@ -134,8 +139,8 @@ TEST(PhysicsJointTest, OneHertzJointStretchesUnderLoadAndSettles)
                                      R"(<Length Value="90"/><FrequencyHz Value="1"/><DampingRatio Value="0.5"/>)"));
     auto* spring = static_cast<b2DistanceJoint*>(world->GetJoints()[0]->GetBox2DJoint());
     ASSERT_NE(spring, nullptr);
-    const Node& pivot = *world->FindNode(Atom("pivot"));
-    const Node& bob = *world->FindNode(Atom("bob"));
+    const physics::Node& pivot = *world->FindNode(Atom("pivot"));
+    const physics::Node& bob = *world->FindNode(Atom("bob"));
     // The pivot has no mass, so the spring works on the bob's: k = m (2 pi)^2.
     const float omega = 2.0f * b2_pi;
     EXPECT_FLOAT_EQ(spring->GetStiffness(), bob.GetMass() * omega * omega);
@@ -143,7 +148,7 @@ TEST(PhysicsJointTest, OneHertzJointStretchesUnderLoadAndSettles)
     EXPECT_GE(spring->GetMaxLength(), 1e30f); // no limit in practice
     float longest = 0.0f;
     for (int i = 0; i < 600; ++i) {
-        world->Update(kFrame);
+        world->Update(kJointFrame);
         longest = std::max(longest, Distance(pivot, bob));
     }
     // At rest the spring carries the weight: it stretches by g / omega^2.
@@ -173,7 +178,7 @@ TEST(PhysicsJointTest, GameLinkIsASpringNotARod)
     b->SetLinearVelocity(Vector2(600, 0));
     float longest = 0.0f;
     for (int i = 0; i < 120; ++i) {
-        world.Update(kFrame);
+        world.Update(kJointFrame);
         longest = std::max(longest, Distance(*a, *b));
     }
     EXPECT_GT(longest, 63.0f);
@@ -191,14 +196,14 @@ TEST(PhysicsJointTest, MouseJointPullsABodyToItsTarget)
     ASSERT_NE(mouse, nullptr);
     auto* joint = static_cast<b2MouseJoint*>(mouse->GetBox2DJoint());
     ASSERT_NE(joint, nullptr);
-    const Node& ball = *world->FindNode(Atom("ball"));
+    const physics::Node& ball = *world->FindNode(Atom("ball"));
     const float omega = 2.0f * b2_pi * 5.0f;
     EXPECT_FLOAT_EQ(joint->GetStiffness(), ball.GetMass() * omega * omega);
     EXPECT_FLOAT_EQ(joint->GetDamping(), 2.0f * ball.GetMass() * 0.7f * omega);
     mouse->SetTarget(Vector2(90, 60));
     EXPECT_FLOAT_EQ(joint->GetTarget().x, 3.0f);
     for (int i = 0; i < 180; ++i)
-        world->Update(kFrame);
+        world->Update(kJointFrame);
     // The spring holds the ball a little below its target against gravity.
     EXPECT_NEAR(ball.GetPosition().x, 90.0f, 0.5f);
     EXPECT_NEAR(ball.GetPosition().y, 60.0f - 10.0f / (omega * omega) * 30.0f, 0.5f);
@@ -216,9 +221,9 @@ TEST(PhysicsJointTest, JointsBetweenBodiesWithoutMassStayStill)
         <DistanceJoint><BodyA Value="lift"/><BodyB Value="wall"/><FrequencyHz Value="2"/></DistanceJoint>
         <DistanceJoint><BodyA Value="lift"/><BodyB Value="wall"/><Length Value="60"/></DistanceJoint></World>)");
     for (int i = 0; i < 60; ++i)
-        world->Update(kFrame);
-    const Node& wall = *world->FindNode(Atom("wall"));
-    const Node& lift = *world->FindNode(Atom("lift"));
+        world->Update(kJointFrame);
+    const physics::Node& wall = *world->FindNode(Atom("wall"));
+    const physics::Node& lift = *world->FindNode(Atom("lift"));
     EXPECT_EQ(wall.GetPosition(), Vector2());
     EXPECT_EQ(wall.GetAngle(), 0.0f);
     EXPECT_NEAR(lift.GetPosition().y, 90.0f, 1e-3f); // it keeps its own way

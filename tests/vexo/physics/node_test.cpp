@@ -15,7 +15,10 @@
 
 namespace {
 
-using namespace physics;
+using physics::Circle;
+using physics::Contact;
+using physics::Vector2;
+using physics::World;
 using Scene = vexo::lib3d::node::Node;
 using vexo::Atom;
 
@@ -40,7 +43,7 @@ TEST(PhysicsNodeTest, CircleBuiltInCode)
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->GetType(), b2_staticBody);
     EXPECT_EQ(body->GetGravityScale(), 1.0f);
-    EXPECT_EQ(body->GetUserData().pointer, reinterpret_cast<uintptr_t>(static_cast<Node*>(c)));
+    EXPECT_EQ(body->GetUserData().pointer, reinterpret_cast<uintptr_t>(static_cast<physics::Node*>(c)));
     const b2Fixture* f = body->GetFixtureList();
     ASSERT_NE(f, nullptr);
     const auto* shape = static_cast<const b2CircleShape*>(f->GetShape());
@@ -96,14 +99,14 @@ TEST(PhysicsNodeTest, DynamicBodiesWithoutMassWeighOne)
     World world;
     world.SetGravity(10.0f);
     // No fixture at all.
-    Node bare(world);
+    physics::Node bare(world);
     bare.CreateBody();
     bare.SetDynamic();
     // A fixture without density.
     Circle light(world, 10.0f, Vector2(), 0.2f);
     light.GetBody()->GetFixtureList()->SetDensity(0.0f);
     light.SetDynamic();
-    for (Node* n : {&bare, static_cast<Node*>(&light)}) {
+    for (physics::Node* n : {&bare, static_cast<physics::Node*>(&light)}) {
         EXPECT_EQ(n->GetMass(), 1.0f);
         EXPECT_EQ(n->GetBody()->GetInertia(), 0.0f);
         // Recomputed again, still one.
@@ -147,7 +150,7 @@ TEST(PhysicsNodeTest, ShapesBox2DCannotWeighGetMassOne)
     EXPECT_EQ(far.GetMass(), 1.0f);
     EXPECT_EQ(far.GetBody()->GetInertia(), 0.0f);
     EXPECT_EQ(far.GetBody()->GetFixtureList()->GetDensity(), 1.0f);
-    Box flat(world);
+    physics::Box flat(world);
     flat.CreateBody();
     b2PolygonShape shape;
     shape.SetAsBox(1.0f, 1.0f);
@@ -220,10 +223,10 @@ TEST(PhysicsNodeTest, BindingToSceneNodes)
     Scene* sprite = new Scene(Atom("sprite"), group);
     Scene* second = new Scene(Atom("sprite"), &root); // found after the first, depth first
 
-    Node unnamed(world);
-    Node named(world);
+    physics::Node unnamed(world);
+    physics::Node named(world);
     named.SetSceneNodeName(Atom("sprite"));
-    Node self(world);
+    physics::Node self(world);
     self.SetSceneNodeName(Atom("root"));
     world.SetRootNode(&root);
     EXPECT_EQ(world.GetRootNode(), &root);
@@ -234,9 +237,9 @@ TEST(PhysicsNodeTest, BindingToSceneNodes)
     EXPECT_EQ(named.GetRootNode(), &root);
 
     // A name the scene lacks throws and leaves the nodes after it unbound.
-    Node missing(world);
+    physics::Node missing(world);
     missing.SetSceneNodeName(Atom("nowhere"));
-    Node after(world);
+    physics::Node after(world);
     after.SetSceneNodeName(Atom("group"));
     try {
         world.SetRootNode(&root);
@@ -314,7 +317,7 @@ TEST(PhysicsNodeTest, Contacts)
 {
     World world;
     world.SetGravity(10.0f);
-    auto* ground = new Box(world);
+    auto* ground = new physics::Box(world);
     ground->SetWidth(600);
     ground->SetHeight(20);
     ground->CreateBody();
@@ -322,7 +325,7 @@ TEST(PhysicsNodeTest, Contacts)
     shape.SetAsBox(10.0f, 1.0f / 3.0f);
     ground->GetBody()->CreateFixture(&shape, 1.0f);
     // A box resting flat: a two-point manifold.
-    auto* crate = new Box(world);
+    auto* crate = new physics::Box(world);
     crate->CreateBody();
     shape.SetAsBox(0.5f, 0.5f);
     crate->GetBody()->CreateFixture(&shape, 1.0f);
@@ -363,9 +366,9 @@ TEST(PhysicsNodeTest, Contacts)
     // A destroyed node leaves no entry behind in the others' lists.
     world.Update(1.0 / 60);
     ASSERT_FALSE(ground->GetContacts().empty());
-    const Node* gone = crate;
+    const physics::Node* gone = crate;
     delete crate;
-    for (Node* n : {static_cast<Node*>(ground), static_cast<Node*>(sensor)})
+    for (physics::Node* n : {static_cast<physics::Node*>(ground), static_cast<physics::Node*>(sensor)})
         for (const Contact& c : n->GetContacts())
             EXPECT_NE(c.other, gone);
     EXPECT_TRUE(ground->GetContacts().empty());
@@ -374,7 +377,7 @@ TEST(PhysicsNodeTest, Contacts)
 TEST(PhysicsNodeTest, BoxShapeOperations)
 {
     World world;
-    Box box(world);
+    physics::Box box(world);
     box.SetWidth(60);
     box.SetHeight(30);
     box.CreateBody();
@@ -398,7 +401,7 @@ TEST(PhysicsNodeTest, BoxShapeOperations)
     EXPECT_NEAR(polygon->m_vertices[0].y, -std::sqrt(2.0f), 1e-5f); // rotated by 45 degrees
     EXPECT_EQ(box.GetMass(), mass);
     // Without a fixture the operations only keep the size.
-    Box empty(world);
+    physics::Box empty(world);
     empty.SetSize(Vector2(10, 20));
     EXPECT_EQ(empty.GetSize(), Vector2(10, 20));
     EXPECT_EQ(empty.GetCenter(), Vector2());

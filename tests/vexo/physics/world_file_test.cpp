@@ -15,9 +15,17 @@
 
 namespace {
 
+using physics::CategoryBit;
+using physics::Circle;
+using physics::DistanceJoint;
+using physics::kMaxFileBodies;
+using physics::kMaxFileJoints;
+using physics::MouseJoint;
+using physics::RevoluteJoint;
+using physics::Vector2;
+using physics::World;
 using physicstest::BodyOf;
 using physicstest::WorldFiles;
-using namespace physics;
 
 constexpr const char* kRefused = "Failed to load physics world from resource";
 
@@ -100,14 +108,14 @@ TEST_F(WorldFileTest, BoxShapes)
     EXPECT_FLOAT_EQ(maxY - minY, 1.0f);
     EXPECT_FLOAT_EQ(polygon->m_centroid.x, 1.0f / 3.0f);
     EXPECT_FLOAT_EQ(polygon->m_centroid.y, 0.0f);
-    auto* box = dynamic_cast<Box*>(world->FindNode(vexo::Atom("b")));
+    auto* box = dynamic_cast<physics::Box*>(world->FindNode(vexo::Atom("b")));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->GetSize(), Vector2(60, 30));
     EXPECT_NEAR(box->GetCenter().x, 10.0f, 1e-5f);
 
     // Width and Height one by one; a later attribute wins over Size.
     world = files.LoadBody(R"(<Box Name="b" Size="10 10" Width="90" Height="15"/>)");
-    box = dynamic_cast<Box*>(world->FindNode(vexo::Atom("b")));
+    box = dynamic_cast<physics::Box*>(world->FindNode(vexo::Atom("b")));
     EXPECT_EQ(box->GetSize(), Vector2(90, 15));
 }
 
@@ -130,7 +138,7 @@ TEST_F(WorldFileTest, BodyValues)
           <GravityScale Value="3"/>
           <GravityScale Value="-2"/>
         </Circle>)");
-    Node* node = world->FindNode(vexo::Atom("c"));
+    physics::Node* node = world->FindNode(vexo::Atom("c"));
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->GetSceneNodeName(), vexo::Atom("sprite"));
     const b2Body& body = *node->GetBody();

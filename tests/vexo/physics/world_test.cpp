@@ -15,7 +15,10 @@
 
 namespace {
 
-using namespace physics;
+using physics::Circle;
+using physics::DistanceJoint;
+using physics::Vector2;
+using physics::World;
 using vexo::Atom;
 
 // A circle that writes its hooks and its destruction into a log.
@@ -43,7 +46,7 @@ private:
 
 class LoggedJoint : public DistanceJoint {
 public:
-    LoggedJoint(World& world, Node* a, Node* b, std::vector<std::string>& log)
+    LoggedJoint(World& world, physics::Node* a, physics::Node* b, std::vector<std::string>& log)
         : DistanceJoint(world, a, b, a->GetPosition(), b->GetPosition(), 0.0f, 1000.0f), m_log(log)
     {}
     ~LoggedJoint() override { m_log.push_back("~joint"); }
@@ -148,9 +151,9 @@ TEST(PhysicsWorldTest, PointAttraction)
 TEST(PhysicsWorldTest, Lists)
 {
     World world;
-    Node* first = new Node(world);
-    Node* second = new Node(world);
-    Node* third = new Node(world);
+    physics::Node* first = new physics::Node(world);
+    physics::Node* second = new physics::Node(world);
+    physics::Node* third = new physics::Node(world);
     first->SetName(Atom("twin"));
     second->SetName(Atom("twin"));
     EXPECT_EQ(world.FindNode(Atom("twin")), first);
@@ -166,7 +169,7 @@ TEST(PhysicsWorldTest, Lists)
     ASSERT_EQ(world.GetNodes().size(), 1u);
     EXPECT_EQ(world.GetNodes()[0], third);
 
-    Node* a = new Node(world);
+    physics::Node* a = new physics::Node(world);
     a->CreateBody();
     third->CreateBody();
     auto* joint = new DistanceJoint(world, a, third, Vector2(), Vector2(30, 0), 0.0f, 100.0f);
@@ -221,9 +224,9 @@ TEST(PhysicsWorldTest, RayCasts)
     aside->SetPosition(Vector2(60, 90));
     // Without a callback the first report raises the callable's error.
     EXPECT_THROW(world.RayCast(Vector2(0, 0), Vector2(200, 0)), std::bad_function_call);
-    std::vector<Node*> hits;
+    std::vector<physics::Node*> hits;
     world.SetRayCastCallback(
-        [&](b2Fixture* f) { hits.push_back(reinterpret_cast<Node*>(f->GetBody()->GetUserData().pointer)); });
+        [&](b2Fixture* f) { hits.push_back(reinterpret_cast<physics::Node*>(f->GetBody()->GetUserData().pointer)); });
     world.RayCast(Vector2(0, 0), Vector2(200, 0));
     ASSERT_EQ(hits.size(), 2u); // the ray keeps its full length
     EXPECT_TRUE((hits[0] == near && hits[1] == far) || (hits[0] == far && hits[1] == near));

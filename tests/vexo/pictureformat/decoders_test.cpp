@@ -14,8 +14,20 @@
 
 namespace {
 
-using namespace vexo::pictureformat;
-using namespace picture_test;
+using picture_test::Bytes;
+using picture_test::ReadFixture;
+using picture_test::TopDownRGBA;
+using picture_test::Unpack;
+using vexo::pictureformat::BGRA;
+using vexo::pictureformat::Decompressor;
+using vexo::pictureformat::DecompressorBmp;
+using vexo::pictureformat::DecompressorGif;
+using vexo::pictureformat::DecompressorJpeg;
+using vexo::pictureformat::DecompressorPng;
+using vexo::pictureformat::DecompressorPPM;
+using vexo::pictureformat::Format;
+using vexo::pictureformat::RGB;
+using vexo::pictureformat::RGBA;
 
 std::unique_ptr<Decompressor> Decode(const Bytes& bytes, const std::string& kind)
 {

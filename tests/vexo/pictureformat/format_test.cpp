@@ -6,7 +6,21 @@
 
 namespace {
 
-using namespace vexo::pictureformat;
+using vexo::pictureformat::A4R4G4B4;
+using vexo::pictureformat::A8;
+using vexo::pictureformat::AlphaBits;
+using vexo::pictureformat::BGR;
+using vexo::pictureformat::BGRA;
+using vexo::pictureformat::BGRKeyed;
+using vexo::pictureformat::BytesPerPixel;
+using vexo::pictureformat::Format;
+using vexo::pictureformat::kFormatCount;
+using vexo::pictureformat::Other32;
+using vexo::pictureformat::R5G6B5;
+using vexo::pictureformat::R5G6B5Keyed;
+using vexo::pictureformat::RGB;
+using vexo::pictureformat::RGBA;
+using vexo::pictureformat::X1R5G5B5;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes Convert(Format source, Format target, const Bytes& src, int width)

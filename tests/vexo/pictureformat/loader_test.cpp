@@ -1,3 +1,4 @@
+#include "tests/support/peak_memory.h"
 #include "tests/support/temp_folder.h"
 #include <gtest/gtest.h>
 
@@ -7,8 +8,6 @@
 #include <fstream>
 #include <string>
 #include <thread>
-
-#include <sys/resource.h>
 
 #include "tests/support/picture_test_util.h"
 #include "tests/support/render_support.h"
@@ -23,8 +22,17 @@
 
 namespace {
 
-using namespace vexo::pictureformat;
-using namespace picture_test;
+using picture_test::Bytes;
+using picture_test::FixturePath;
+using picture_test::FlipRows;
+using picture_test::ReadFixture;
+using vexo::pictureformat::A8;
+using vexo::pictureformat::BGRA;
+using vexo::pictureformat::MemoryLoader;
+using vexo::pictureformat::ResourceLoader;
+using vexo::pictureformat::RGB;
+using vexo::pictureformat::RGBA;
+using vexo_test::PeakMemory;
 namespace fs = std::filesystem;
 
 TEST(MemoryLoader, ChoosesTheDecoderBySignature)
@@ -79,7 +87,7 @@ protected:
     vexo::filesystem::String Name(const std::string& stem) const { return vexo::filesystem::String((dir_ / stem).string()); }
 
     // Polls like the texture code does, with a bound.
-    static void PollUntilReady(Loader& loader)
+    static void PollUntilReady(vexo::pictureformat::Loader& loader)
     {
         ASSERT_TRUE(vexo_test::WaitFor("the loader to be ready", [&loader] { return loader.is_ready(); }));
     }
@@ -158,14 +166,6 @@ TEST_F(ResourceLoaderTest, EachFormatByItsSuffix)
             loader.unpack_row(rgba.data() + y * 17 * 4);
         EXPECT_EQ(FlipRows(rgba, 17, 9, 4), ReadFixture(fixture.substr(0, fixture.rfind('.')) + ".rgba")) << ext;
     }
-}
-
-// Peak memory of the process so far, in bytes.
-long PeakMemory()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss * 1024L;
 }
 
 TEST_F(ResourceLoaderTest, OversizedCandidatesAreRefusedUnread)

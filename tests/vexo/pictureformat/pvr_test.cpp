@@ -17,8 +17,26 @@
 
 namespace {
 
-using namespace vexo::pictureformat;
 using picture_test::Bytes;
+using vexo::pictureformat::A4R4G4B4;
+using vexo::pictureformat::A8;
+using vexo::pictureformat::BGR;
+using vexo::pictureformat::BGRA;
+using vexo::pictureformat::BGRKeyed;
+using vexo::pictureformat::BytesPerPixel;
+using vexo::pictureformat::DecompressorPVR;
+using vexo::pictureformat::Format;
+using vexo::pictureformat::Other32;
+using vexo::pictureformat::PvrHeader;
+using vexo::pictureformat::PvrHeaderV2;
+using vexo::pictureformat::PvrHeaderV3;
+using vexo::pictureformat::pvrtc_data_size;
+using vexo::pictureformat::R5G6B5;
+using vexo::pictureformat::R5G6B5Keyed;
+using vexo::pictureformat::ResourceLoader;
+using vexo::pictureformat::RGB;
+using vexo::pictureformat::RGBA;
+using vexo::pictureformat::X1R5G5B5;
 using Rgba = std::array<int, 4>;
 
 // ---- Fixture bytes ---------------------------------------------------------

@@ -7,8 +7,16 @@
 #include "vexo/properties/dependency_property.h"
 #include "vexo/properties/vector_property.h"
 
-using namespace vexo;
-using namespace vexo::properties;
+using vexo::Atom;
+using vexo::Color;
+using vexo::properties::DependencyProperty;
+using vexo::properties::VectorDependencyProperty;
+using vexo::properties::VirtualDependencyProperty;
+using vexo::properties::VirtualDependencyPropertyByValue;
+using vexo::properties::VirtualVectorDependencyProperty;
+namespace filesystem = vexo::filesystem;
+namespace math = vexo::math;
+namespace text = vexo::text;
 
 namespace {
 

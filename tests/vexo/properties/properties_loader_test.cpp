@@ -4,8 +4,11 @@
 #include "vexo/xml/stream.h"
 #include "tests/support/xml_test_support.h"
 
-using namespace vexo;
-using namespace vexo::properties;
+using vexo::Atom;
+using vexo::properties::AbstractDependencyProperty;
+using vexo::properties::PropertiesLoader;
+using vexo::properties::PropertyContainer;
+namespace xml = vexo::xml;
 
 namespace {
 

@@ -4,8 +4,11 @@
 
 #include "vexo/properties/property_container.h"
 
-using namespace vexo;
-using namespace vexo::properties;
+using vexo::Atom;
+using vexo::properties::AbstractDependencyProperty;
+using vexo::properties::DependencyProperty;
+using vexo::properties::PropertyContainer;
+namespace math = vexo::math;
 
 namespace {
 

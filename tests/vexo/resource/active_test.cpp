@@ -15,7 +15,7 @@
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"
 
-namespace fs = vexo::filesystem;
+namespace vfs = vexo::filesystem;
 namespace res = vexo::resource;
 
 namespace {
@@ -74,7 +74,7 @@ public:
         return std::thread::id();
     }
 
-    std::unique_ptr<res::Resource> Open(const fs::String& name) override
+    std::unique_ptr<res::Resource> Open(const vfs::String& name) override
     {
         std::unique_lock<std::mutex> guard(m_lock);
         m_opens.emplace_back(name.str(), std::this_thread::get_id());
@@ -87,7 +87,7 @@ public:
             return nullptr;
         return std::make_unique<res::Memory>(it->second.data(), it->second.size());
     }
-    fs::String Resolve(const fs::String&) override { return fs::String(); }
+    vfs::String Resolve(const vfs::String&) override { return vfs::String(); }
 
 private:
     std::map<std::string, std::string> m_contents;
@@ -133,7 +133,7 @@ protected:
     std::unique_ptr<res::ActiveMultithreaded> Busy()
     {
         scripted.Hold("slow.png");
-        auto slow = std::make_unique<res::ActiveMultithreaded>(fs::String("slow.png"));
+        auto slow = std::make_unique<res::ActiveMultithreaded>(vfs::String("slow.png"));
         EXPECT_TRUE(Eventually([&] { return scripted.HoldReached(); }));
         return slow;
     }
@@ -144,7 +144,7 @@ protected:
 
 TEST_F(Loader, QueuedResourcesAreReadWholeOnTheLoaderThread)
 {
-    res::ActiveMultithreaded a(fs::String("a.png")), b(fs::String("b.png")), missing(fs::String("none.png"));
+    res::ActiveMultithreaded a(vfs::String("a.png")), b(vfs::String("b.png")), missing(vfs::String("none.png"));
     EXPECT_TRUE(Eventually([&] { return a.IsDone() && b.IsDone() && missing.IsDone(); }));
     EXPECT_TRUE(a.IsOk());
     EXPECT_EQ(Data(a), "alpha");
@@ -173,9 +173,9 @@ TEST_F(Loader, QueuedResourcesAreReadWholeOnTheLoaderThread)
 TEST_F(Loader, ResourceDestroyedWhileQueuedIsNeverOpened)
 {
     auto slow = Busy();
-    auto doomed = std::make_unique<res::ActiveMultithreaded>(fs::String("b.png"));
+    auto doomed = std::make_unique<res::ActiveMultithreaded>(vfs::String("b.png"));
     doomed.reset();
-    res::ActiveMultithreaded after(fs::String("c.png"));
+    res::ActiveMultithreaded after(vfs::String("c.png"));
     scripted.ReleaseHold();
     // The queue is first in, first out: once "c.png" is loaded, "b.png" would have been too.
     EXPECT_TRUE(Eventually([&] { return after.IsDone(); }));
@@ -205,13 +205,13 @@ TEST_F(Loader, WaitOnTheResourceBeingLoadedBlocksAndDoesNotLoadAgain)
 TEST_F(Loader, WaitOnAQueuedResourceLoadsItOnTheCallingThread)
 {
     auto slow = Busy();
-    res::ActiveMultithreaded queued(fs::String("b.png"));
+    res::ActiveMultithreaded queued(vfs::String("b.png"));
     queued.Wait();
     EXPECT_TRUE(queued.IsDone());
     EXPECT_EQ(Data(queued), "bravo");
     EXPECT_EQ(scripted.OpenedBy("b.png"), std::this_thread::get_id());
     scripted.ReleaseHold();
-    res::ActiveMultithreaded after(fs::String("c.png"));
+    res::ActiveMultithreaded after(vfs::String("c.png"));
     EXPECT_TRUE(Eventually([&] { return after.IsDone(); }));
     EXPECT_EQ(scripted.Opens("b.png"), 1); // the thread never saw it
     queued.Wait(); // done already: nothing more
@@ -221,8 +221,8 @@ TEST_F(Loader, WaitOnAQueuedResourceLoadsItOnTheCallingThread)
 TEST_F(Loader, TeardownStopsAfterTheLoadInProgressAndLeavesTheQueueUnloaded)
 {
     auto slow = Busy();
-    auto b = std::make_unique<res::ActiveMultithreaded>(fs::String("b.png"));
-    auto c = std::make_unique<res::ActiveMultithreaded>(fs::String("c.png"));
+    auto b = std::make_unique<res::ActiveMultithreaded>(vfs::String("b.png"));
+    auto c = std::make_unique<res::ActiveMultithreaded>(vfs::String("c.png"));
     std::thread teardown([&] { services.reset(); });
     // The service is gone from view only after its thread was told to stop.
     EXPECT_TRUE(Eventually([] { return !res::ActiveMultithreaded::HasLoader(); }));
@@ -247,7 +247,7 @@ TEST_F(Loader, ASecondServiceIsRefusedAndTheFirstKeepsWorking)
         EXPECT_EQ(g.place, "vexo::resource::ActiveMultithreaded::Creator::Creator");
         EXPECT_EQ(g.description, "ActiveMultithreadedLoader::loader already exist");
     }
-    res::ActiveMultithreaded a(fs::String("a.png"));
+    res::ActiveMultithreaded a(vfs::String("a.png"));
     EXPECT_TRUE(Eventually([&] { return a.IsDone(); }));
     EXPECT_EQ(Data(a), "alpha");
 }
@@ -261,7 +261,7 @@ TEST(LoaderWithoutService, WaitLoadsOnTheCallingThread)
         root->AddUnowned(scripted);
         return root;
     });
-    res::ActiveMultithreaded a(fs::String("a.png"));
+    res::ActiveMultithreaded a(vfs::String("a.png"));
     EXPECT_FALSE(a.IsDone());
     a.Wait();
     EXPECT_TRUE(a.IsDone());

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-
+#include "tests/support/peak_memory.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/zip_builder.h"
 #include "vexo/filesystem/creator.h"
@@ -19,8 +18,9 @@
 #include "vexo/resource/provider.h"
 #include "vexo/resource/provider_zip.h"
 
-namespace fs = vexo::filesystem;
+namespace vfs = vexo::filesystem;
 namespace res = vexo::resource;
+using vexo_test::PeakMemory;
 using vexo_test::TempFolder;
 
 namespace {
@@ -70,7 +70,7 @@ TEST(MemoryResource, ReadsSkipsAndSeeksStayInside)
 
 TEST(FileResource, MissingFileDoesNothing)
 {
-    res::File missing(fs::String("/nonexistent/vexo/file.bin"));
+    res::File missing(vfs::String("/nonexistent/vexo/file.bin"));
     char buffer[4];
     EXPECT_FALSE(missing.IsOk());
     EXPECT_EQ(missing.Read(buffer, 4), 0);
@@ -79,15 +79,15 @@ TEST(FileResource, MissingFileDoesNothing)
     EXPECT_EQ(missing.Tell(), 0);
 }
 
-struct Recorder : res::ListVisitor {
+struct ListRecorder : res::ListVisitor {
     std::set<std::string> files, folders;
     int stopAfter = -1;
-    bool OnFile(const fs::String& path) override
+    bool OnFile(const vfs::String& path) override
     {
         files.insert(path.str());
         return --stopAfter != 0;
     }
-    bool OnFolder(const fs::String& path) override
+    bool OnFolder(const vfs::String& path) override
     {
         folders.insert(path.str());
         return --stopAfter != 0;
@@ -105,14 +105,14 @@ TEST(ProviderFile, GameNamesDropOneLeadingSlashLikeThePackage)
     std::filesystem::current_path(dir.path());
     res::ProviderFile game(true);
     res::ProviderFile plain;
-    EXPECT_EQ(Content(game.Open(fs::String("/data/decorations/water.scene"))), "water");
-    EXPECT_EQ(Content(game.Open(fs::String("data/decorations/water.scene"))), "water");
-    EXPECT_EQ(game.Resolve(fs::String("/data/decorations/water.scene")).str(), "data/decorations/water.scene");
-    EXPECT_EQ(plain.Open(fs::String("/data/decorations/water.scene")), nullptr);
+    EXPECT_EQ(Content(game.Open(vfs::String("/data/decorations/water.scene"))), "water");
+    EXPECT_EQ(Content(game.Open(vfs::String("data/decorations/water.scene"))), "water");
+    EXPECT_EQ(game.Resolve(vfs::String("/data/decorations/water.scene")).str(), "data/decorations/water.scene");
+    EXPECT_EQ(plain.Open(vfs::String("/data/decorations/water.scene")), nullptr);
     std::filesystem::current_path(previous);
     // Tools still open files by their absolute path.
-    EXPECT_EQ(Content(plain.Open(fs::String(dir / "data/decorations/water.scene"))), "water");
-    EXPECT_EQ(game.Open(fs::String(dir / "data/decorations/water.scene")), nullptr);
+    EXPECT_EQ(Content(plain.Open(vfs::String(dir / "data/decorations/water.scene"))), "water");
+    EXPECT_EQ(game.Open(vfs::String(dir / "data/decorations/water.scene")), nullptr);
 }
 
 TEST(ProviderFile, ListsOneLevel)
@@ -124,22 +124,22 @@ TEST(ProviderFile, ListsOneLevel)
     res::ProviderFile files;
     const std::string base = dir.path().string();
 
-    Recorder all;
-    EXPECT_TRUE(files.List(all, fs::String(base + "/data")));
+    ListRecorder all;
+    EXPECT_TRUE(files.List(all, vfs::String(base + "/data")));
     EXPECT_EQ(all.files, (std::set<std::string>{base + "/data/a.xml", base + "/data/b.png"}));
     EXPECT_EQ(all.folders, (std::set<std::string>{base + "/data/sub"}));
 
-    Recorder first;
+    ListRecorder first;
     first.stopAfter = 1;
-    EXPECT_TRUE(files.List(first, fs::String(base + "/data")));
+    EXPECT_TRUE(files.List(first, vfs::String(base + "/data")));
     EXPECT_EQ(first.files.size() + first.folders.size(), 1u);
 
-    Recorder none;
-    EXPECT_FALSE(files.List(none, fs::String(base + "/missing")));
+    ListRecorder none;
+    EXPECT_FALSE(files.List(none, vfs::String(base + "/missing")));
 
     vexo_test::WorkingFolder here(dir.path() / "data");
-    Recorder relative;
-    EXPECT_TRUE(files.List(relative, fs::String()));
+    ListRecorder relative;
+    EXPECT_TRUE(files.List(relative, vfs::String()));
     EXPECT_EQ(relative.files, (std::set<std::string>{"a.xml", "b.png"}));
 }
 
@@ -163,7 +163,7 @@ protected:
                                                      {"common/Case.png", "case zip"},
                                                      {"common/empty.bin", ""},
                                                  }));
-        zip = res::ProviderZip::Create(fs::String(package));
+        zip = res::ProviderZip::Create(vfs::String(package));
         ASSERT_TRUE(zip->IsOpen());
         dir.Write("files/c.png", "file c");
         dir.Write("files/d.png", "file d");
@@ -177,11 +177,11 @@ protected:
     {
         auto list = res::PriorityProvider::Create();
         for (const char* prefix : {"win32/4x3/", "win32/", "common/"}) {
-            auto strict = res::StrictPrefixAdapter::Create(fs::String(prefix));
+            auto strict = res::StrictPrefixAdapter::Create(vfs::String(prefix));
             strict->AdaptUnowned(*zip);
             list->Add(std::move(strict));
         }
-        list->Add(res::StrictPrefixAdapter::Create(fs::String(dir / "files/"), res::ProviderFile::Create()));
+        list->Add(res::StrictPrefixAdapter::Create(vfs::String(dir / "files/"), res::ProviderFile::Create()));
         return res::AliasAdapter::Create(std::move(list));
     }
 
@@ -192,21 +192,21 @@ protected:
 
 TEST_F(ZipPackage, MembersMatchExactlyWithOneLeadingSlashDropped)
 {
-    EXPECT_EQ(Content(zip->Open(fs::String("Data/A.png"))), "upper");
-    EXPECT_EQ(Content(zip->Open(fs::String("data/a.png"))), "<none>");
-    EXPECT_EQ(Content(zip->Open(fs::String("/data/b.png"))), "lower b");
-    EXPECT_EQ(Content(zip->Open(fs::String::FromRaw("//data/b.png"))), "<none>");
-    EXPECT_EQ(Content(zip->Open(fs::String("data"))), "<none>");
-    EXPECT_EQ(Content(zip->Open(fs::String("common/empty.bin"))), "");
-    EXPECT_TRUE(zip->Resolve(fs::String("x.png")).empty());
-    Recorder lister;
-    EXPECT_FALSE(zip->List(lister, fs::String()));
+    EXPECT_EQ(Content(zip->Open(vfs::String("Data/A.png"))), "upper");
+    EXPECT_EQ(Content(zip->Open(vfs::String("data/a.png"))), "<none>");
+    EXPECT_EQ(Content(zip->Open(vfs::String("/data/b.png"))), "lower b");
+    EXPECT_EQ(Content(zip->Open(vfs::String::FromRaw("//data/b.png"))), "<none>");
+    EXPECT_EQ(Content(zip->Open(vfs::String("data"))), "<none>");
+    EXPECT_EQ(Content(zip->Open(vfs::String("common/empty.bin"))), "");
+    EXPECT_TRUE(zip->Resolve(vfs::String("x.png")).empty());
+    ListRecorder lister;
+    EXPECT_FALSE(zip->List(lister, vfs::String()));
 }
 
 TEST_F(ZipPackage, MemoryPackageAndUnreadablePackages)
 {
     auto fromMemory = res::ProviderZip::CreateFromMemory(FileBytes(package));
-    EXPECT_EQ(Content(fromMemory->Open(fs::String("x.png"))), "root x");
+    EXPECT_EQ(Content(fromMemory->Open(vfs::String("x.png"))), "root x");
     EXPECT_EQ(fromMemory->GetMemberCount(), 13);
     EXPECT_EQ(zip->GetMemberCount(), 13);
     EXPECT_EQ(zip->GetOpenError(), "");
@@ -220,20 +220,20 @@ TEST_F(ZipPackage, MemoryPackageAndUnreadablePackages)
     dir.Write("cut.pak", std::string(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2)));
     for (const std::string& bad : {dir / "broken.pak", dir / "empty.pak", dir / "cut.pak", dir / "missing.pak",
                                    dir.path().string()}) {
-        auto broken = res::ProviderZip::Create(fs::String(bad));
+        auto broken = res::ProviderZip::Create(vfs::String(bad));
         EXPECT_FALSE(broken->IsOpen()) << bad;
         EXPECT_NE(broken->GetOpenError(), "") << bad;
         EXPECT_EQ(broken->IsMissing(), bad == dir / "missing.pak") << bad;
         EXPECT_EQ(broken->GetMemberCount(), 0) << bad;
-        EXPECT_EQ(Content(broken->Open(fs::String("x.png"))), "<none>");
+        EXPECT_EQ(Content(broken->Open(vfs::String("x.png"))), "<none>");
     }
     auto junkInMemory = res::ProviderZip::CreateFromMemory(std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'z', 'i', 'p'});
     EXPECT_FALSE(junkInMemory->IsOpen());
     EXPECT_NE(junkInMemory->GetOpenError(), "");
     // A broken package in a priority list does not stop the providers after it.
-    auto list = res::PriorityProvider::Create(res::ProviderZip::Create(fs::String(dir / "broken.pak")),
+    auto list = res::PriorityProvider::Create(res::ProviderZip::Create(vfs::String(dir / "broken.pak")),
                                               res::ProviderFile::Create());
-    EXPECT_EQ(Content(list->Open(fs::String(dir / "files/c.png"))), "file c");
+    EXPECT_EQ(Content(list->Open(vfs::String(dir / "files/c.png"))), "file c");
 }
 
 // Patches a 32-bit field of every central-directory and local header of a package.
@@ -258,29 +258,21 @@ TEST(ZipDamage, DamagedMembersGiveNone)
         const std::string path = dir / (store ? "stored.pak" : "deflated.pak");
         ASSERT_TRUE(vexo_test::WriteZip(path, {{"big.bin", std::string(1000, 'x')}}, store));
         const auto good = FileBytes(path);
-        EXPECT_EQ(Content(res::ProviderZip::CreateFromMemory(good)->Open(fs::String("big.bin"))),
+        EXPECT_EQ(Content(res::ProviderZip::CreateFromMemory(good)->Open(vfs::String("big.bin"))),
                   std::string(1000, 'x'));
 
         auto lyingSize = good; // declared size far beyond what the data can give
         Patch(lyingSize, 24, 22, 0x3FFFFFFF);
-        EXPECT_EQ(Content(res::ProviderZip::CreateFromMemory(lyingSize)->Open(fs::String("big.bin"))), "<none>");
+        EXPECT_EQ(Content(res::ProviderZip::CreateFromMemory(lyingSize)->Open(vfs::String("big.bin"))), "<none>");
 
         auto shortSize = good; // declared size smaller than the data
         Patch(shortSize, 24, 22, 999);
-        EXPECT_EQ(Content(res::ProviderZip::CreateFromMemory(shortSize)->Open(fs::String("big.bin"))), "<none>");
+        EXPECT_EQ(Content(res::ProviderZip::CreateFromMemory(shortSize)->Open(vfs::String("big.bin"))), "<none>");
 
         auto badCrc = good;
         Patch(badCrc, 16, 14, 0xDEADBEEF);
-        EXPECT_EQ(Content(res::ProviderZip::CreateFromMemory(badCrc)->Open(fs::String("big.bin"))), "<none>");
+        EXPECT_EQ(Content(res::ProviderZip::CreateFromMemory(badCrc)->Open(vfs::String("big.bin"))), "<none>");
     }
-}
-
-// Peak memory of the process so far, in bytes.
-long PeakMemory()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss * 1024L;
 }
 
 TEST(ZipDamage, MembersBeyondTheSizeBoundAreRefusedBeforeAllocation)
@@ -298,11 +290,11 @@ TEST(ZipDamage, MembersBeyondTheSizeBoundAreRefusedBeforeAllocation)
     const std::string path = dir / "noise.pak";
     ASSERT_TRUE(vexo_test::WriteZip(path, {{"big.bin", noise}}));
     auto package = FileBytes(path);
-    EXPECT_EQ(Content(res::ProviderZip::CreateFromMemory(package)->Open(fs::String("big.bin"))), noise);
+    EXPECT_EQ(Content(res::ProviderZip::CreateFromMemory(package)->Open(vfs::String("big.bin"))), noise);
 
     Patch(package, 24, 22, static_cast<std::uint32_t>(res::ProviderZip::kMaxMemberSize + 1));
     const long peakBefore = PeakMemory();
-    EXPECT_EQ(Content(res::ProviderZip::CreateFromMemory(package)->Open(fs::String("big.bin"))), "<none>");
+    EXPECT_EQ(Content(res::ProviderZip::CreateFromMemory(package)->Open(vfs::String("big.bin"))), "<none>");
     EXPECT_LT(PeakMemory() - peakBefore, long(32) << 20);
 }
 
@@ -323,7 +315,7 @@ TEST(ZipDamage, DeclaredSizesWithinTheBoundCostOnlyTheBytesTheMemberHolds)
     auto package = FileBytes(path);
     Patch(package, 24, 22, static_cast<std::uint32_t>(res::ProviderZip::kMaxMemberSize));
     const long peakBefore = PeakMemory();
-    EXPECT_EQ(Content(res::ProviderZip::CreateFromMemory(package)->Open(fs::String("big.bin"))), "<none>");
+    EXPECT_EQ(Content(res::ProviderZip::CreateFromMemory(package)->Open(vfs::String("big.bin"))), "<none>");
     EXPECT_LT(PeakMemory() - peakBefore, long(32) << 20);
 }
 
@@ -347,10 +339,10 @@ TEST_F(ZipPackage, GameLayoutResolvesInPriorityOrder)
         {"missing.png", "<none>"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Content(root->Open(fs::String(c.name))), c.content) << c.name;
+        EXPECT_EQ(Content(root->Open(vfs::String(c.name))), c.content) << c.name;
 
-    EXPECT_EQ(root->Resolve(fs::String("c.png")).str(), fs::String(dir / "files/c.png").str());
-    EXPECT_TRUE(root->Resolve(fs::String("a.png")).empty()); // package members have no file path
+    EXPECT_EQ(root->Resolve(vfs::String("c.png")).str(), vfs::String(dir / "files/c.png").str());
+    EXPECT_TRUE(root->Resolve(vfs::String("a.png")).empty()); // package members have no file path
 }
 
 TEST(Adapters, PrefixStrictAndAlias)
@@ -362,36 +354,36 @@ TEST(Adapters, PrefixStrictAndAlias)
     dir.Write("c.png", "plain c");
     vexo_test::WorkingFolder here(dir.path());
 
-    auto strict = res::StrictPrefixAdapter::Create(fs::String("win32/"), res::ProviderFile::Create());
-    auto loose = res::PrefixAdapter::Create(fs::String("win32/"), res::ProviderFile::Create());
-    EXPECT_EQ(Content(strict->Open(fs::String("a.png"))), "win32 a");
-    EXPECT_EQ(Content(strict->Open(fs::String("b.png"))), "<none>");
-    EXPECT_EQ(Content(loose->Open(fs::String("b.png"))), "plain b");
-    EXPECT_EQ(loose->Resolve(fs::String("a.png")).str(), "win32/a.png");
-    EXPECT_EQ(loose->Resolve(fs::String("b.png")).str(), "b.png");
-    EXPECT_TRUE(strict->Resolve(fs::String("b.png")).empty());
+    auto strict = res::StrictPrefixAdapter::Create(vfs::String("win32/"), res::ProviderFile::Create());
+    auto loose = res::PrefixAdapter::Create(vfs::String("win32/"), res::ProviderFile::Create());
+    EXPECT_EQ(Content(strict->Open(vfs::String("a.png"))), "win32 a");
+    EXPECT_EQ(Content(strict->Open(vfs::String("b.png"))), "<none>");
+    EXPECT_EQ(Content(loose->Open(vfs::String("b.png"))), "plain b");
+    EXPECT_EQ(loose->Resolve(vfs::String("a.png")).str(), "win32/a.png");
+    EXPECT_EQ(loose->Resolve(vfs::String("b.png")).str(), "b.png");
+    EXPECT_TRUE(strict->Resolve(vfs::String("b.png")).empty());
 
     // The alias target is missing: none, although "c.png" itself exists.
     auto alias = res::AliasAdapter::Create(res::ProviderFile::Create());
-    EXPECT_EQ(Content(alias->Open(fs::String("c.png"))), "<none>");
-    EXPECT_TRUE(alias->Resolve(fs::String("c.png")).empty());
+    EXPECT_EQ(Content(alias->Open(vfs::String("c.png"))), "<none>");
+    EXPECT_TRUE(alias->Resolve(vfs::String("c.png")).empty());
     dir.Write("d.png", "plain d");
-    EXPECT_EQ(Content(alias->Open(fs::String("c.png"))), "plain d");
-    EXPECT_EQ(alias->Resolve(fs::String("c.png")).str(), "d.png");
-    EXPECT_EQ(Content(alias->Open(fs::String("b.png"))), "plain b");
+    EXPECT_EQ(Content(alias->Open(vfs::String("c.png"))), "plain d");
+    EXPECT_EQ(alias->Resolve(vfs::String("c.png")).str(), "d.png");
+    EXPECT_EQ(Content(alias->Open(vfs::String("b.png"))), "plain b");
 }
 
 TEST(Adapters, WithoutAdaptedProviderTheAssertionFails)
 {
-    res::PrefixAdapter prefix(fs::String("p/"));
+    res::PrefixAdapter prefix(vfs::String("p/"));
     res::AliasAdapter alias;
     const struct {
         std::function<void()> call;
         const char* place;
     } cases[] = {
-        {[&] { prefix.Open(fs::String("x")); }, "vexo\\resource\\PrefixAdapter"},
-        {[&] { alias.Open(fs::String("x")); }, "vexo\\resource\\AliasAdapter"},
-        {[&] { alias.Resolve(fs::String("x")); }, "vexo\\resource\\AliasAdapter"},
+        {[&] { prefix.Open(vfs::String("x")); }, "vexo\\resource\\PrefixAdapter"},
+        {[&] { alias.Open(vfs::String("x")); }, "vexo\\resource\\AliasAdapter"},
+        {[&] { alias.Resolve(vfs::String("x")); }, "vexo\\resource\\AliasAdapter"},
     };
     for (const auto& c : cases) {
         try {
@@ -402,7 +394,7 @@ TEST(Adapters, WithoutAdaptedProviderTheAssertionFails)
             EXPECT_EQ(g.place, c.place);
         }
     }
-    EXPECT_TRUE(prefix.Resolve(fs::String("x")).empty());
+    EXPECT_TRUE(prefix.Resolve(vfs::String("x")).empty());
 }
 
 // Answers a fixed text for one name and counts the questions.
@@ -413,15 +405,12 @@ struct Fixed : res::ResourceProvider {
         if (deleted)
             ++*deleted;
     }
-    std::unique_ptr<res::Resource> Open(const fs::String& asked) override
+    std::unique_ptr<res::Resource> Open(const vfs::String& asked) override
     {
         ++opens;
         return asked == name ? std::make_unique<res::Memory>(text.data(), text.size()) : nullptr;
     }
-    fs::String Resolve(const fs::String& asked) override
-    {
-        return asked == name ? fs::String(text) : fs::String();
-    }
+    vfs::String Resolve(const vfs::String& asked) override { return asked == name ? vfs::String(text) : vfs::String(); }
     std::string name, text;
     int* deleted;
     int opens = 0;
@@ -435,11 +424,11 @@ TEST(PriorityProvider, FirstAnswerWinsAndOwnedEntriesAreDeleted)
         auto list = res::PriorityProvider::Create(std::make_unique<Fixed>("b", "first b", &deleted),
                                                   std::make_unique<Fixed>("a", "owned a", &deleted));
         list->AddUnowned(unowned).Add(std::make_unique<Fixed>("b", "late b", &deleted));
-        EXPECT_EQ(Content(list->Open(fs::String("a"))), "owned a");
-        EXPECT_EQ(Content(list->Open(fs::String("b"))), "first b");
-        EXPECT_EQ(list->Resolve(fs::String("a")).str(), "owned a");
-        EXPECT_TRUE(list->Resolve(fs::String("zzz")).empty());
-        EXPECT_EQ(Content(list->Open(fs::String("zzz"))), "<none>");
+        EXPECT_EQ(Content(list->Open(vfs::String("a"))), "owned a");
+        EXPECT_EQ(Content(list->Open(vfs::String("b"))), "first b");
+        EXPECT_EQ(list->Resolve(vfs::String("a")).str(), "owned a");
+        EXPECT_TRUE(list->Resolve(vfs::String("zzz")).empty());
+        EXPECT_EQ(Content(list->Open(vfs::String("zzz"))), "<none>");
         EXPECT_EQ(unowned.opens, 1); // reached only by the name nobody else had
     }
     EXPECT_EQ(deleted, 3);
@@ -449,7 +438,7 @@ TEST(Manager, CreatorInstallsTheRootAndRestoresThePreviousOne)
 {
     EXPECT_EQ(res::Manager::GetRootProvider(), nullptr);
     try {
-        res::Manager::CreateResource(fs::String("a"));
+        res::Manager::CreateResource(vfs::String("a"));
         ADD_FAILURE() << "no assertion";
     } catch (const vexo::Gluck& g) {
         EXPECT_EQ(g.description, "rootResourceProvider && \"Creator not initialized\"");
@@ -457,13 +446,13 @@ TEST(Manager, CreatorInstallsTheRootAndRestoresThePreviousOne)
     }
     {
         res::Manager::Creator first([] { return std::make_unique<Fixed>("a", "first"); });
-        EXPECT_EQ(Content(res::Manager::CreateResource(fs::String("a"))), "first");
+        EXPECT_EQ(Content(res::Manager::CreateResource(vfs::String("a"))), "first");
         {
             res::Manager::Creator second([] { return std::make_unique<Fixed>("a", "second"); });
-            EXPECT_EQ(Content(res::Manager::CreateResource(fs::String("a"))), "second");
+            EXPECT_EQ(Content(res::Manager::CreateResource(vfs::String("a"))), "second");
         }
-        EXPECT_EQ(Content(res::Manager::CreateResource(fs::String("a"))), "first");
-        EXPECT_EQ(Content(res::Manager::CreateResource(fs::String("b"))), "<none>");
+        EXPECT_EQ(Content(res::Manager::CreateResource(vfs::String("a"))), "first");
+        EXPECT_EQ(Content(res::Manager::CreateResource(vfs::String("b"))), "<none>");
     }
     EXPECT_EQ(res::Manager::GetRootProvider(), nullptr);
 }
@@ -480,12 +469,12 @@ TEST(Manager, DefaultRootLooksInTheProgramFolderFirst)
     }
     dir.Write(probe, "in the working folder");
     vexo_test::WorkingFolder here(dir.path());
-    EXPECT_EQ(Content(res::Manager::CreateResource(fs::String(probe))), "next to the program");
+    EXPECT_EQ(Content(res::Manager::CreateResource(vfs::String(probe))), "next to the program");
     std::filesystem::remove(programFolder + probe);
-    EXPECT_EQ(Content(res::Manager::CreateResource(fs::String(probe))), "in the working folder");
+    EXPECT_EQ(Content(res::Manager::CreateResource(vfs::String(probe))), "in the working folder");
     // An absolute name opens that file when the program folder does not hold the joined name.
     dir.Write("abs.txt", "absolute");
-    EXPECT_EQ(Content(res::Manager::CreateResource(fs::String(dir / "abs.txt"))), "absolute");
+    EXPECT_EQ(Content(res::Manager::CreateResource(vfs::String(dir / "abs.txt"))), "absolute");
 }
 
 } // namespace

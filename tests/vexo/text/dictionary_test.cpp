@@ -6,7 +6,8 @@
 
 #include "vexo/text/dictionary.h"
 
-using namespace vexo;
+using vexo::Atom;
+namespace text = vexo::text;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "vexo/xml/stream.h"
 #include "tests/support/xml_test_support.h"
 
-using namespace vexo;
+namespace xml = vexo::xml;
 
 namespace {
 

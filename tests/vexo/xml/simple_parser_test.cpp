@@ -11,8 +11,9 @@
 #include "vexo/xml/parser/simple_parser.h"
 #include "tests/support/xml_test_support.h"
 
-using namespace vexo;
-using xml::parser::Node;
+using vexo::Gluck;
+namespace filesystem = vexo::filesystem;
+namespace xml = vexo::xml;
 using xml::parser::SimpleParser;
 
 namespace {
@@ -29,7 +30,7 @@ TEST(SimpleParser, ChildrenAttributesAndLookups)
     const std::string text = "<Level>\n  <Row a='1'/>\n  <Row a='2'/>\n  <Col/>\n</Level>";
     SimpleParser parser(text.data(), static_cast<int>(text.size()));
     EXPECT_TRUE(parser.IsOk());
-    Node root = parser.GetRoot();
+    xml::parser::Node root = parser.GetRoot();
     ASSERT_TRUE(root);
     EXPECT_EQ(root.GetName(), "Level");
 
@@ -61,7 +62,7 @@ TEST(SimpleParser, DocumentsBeyondTheGuardsBoundsParseToNoRoot)
 TEST(SimpleParser, ValuesAndTheNoDataError)
 {
     auto parser = FromText("<Shape><Name>Candy</Name><Empty/><Mixed><Inner/>tail</Mixed><T> </T></Shape>");
-    Node root = parser.GetRoot();
+    xml::parser::Node root = parser.GetRoot();
     EXPECT_EQ(root.FindChild("Name").GetValue(), "Candy");
     EXPECT_EQ(root.FindChild("Mixed").GetValue(), ""); // the first child is an element
     EXPECT_EQ(root.FindChild("T").GetValue(), " ");
@@ -80,7 +81,7 @@ TEST(SimpleParser, WideAttributesAndEncodings)
 {
     const std::string utf16 = xmltest::ReadTestData("xml/utf16_bom.xml");
     SimpleParser parser(utf16.data(), static_cast<int>(utf16.size()));
-    Node greeting = parser.GetRoot().FindChild("String");
+    xml::parser::Node greeting = parser.GetRoot().FindChild("String");
     EXPECT_EQ(greeting.GetAttributeW("Value"), L"Gr\u00fc\u00dfe \u2013 \u65e5\u672c");
     EXPECT_EQ(greeting.GetAttribute("Value"), "Gr\xc3\xbc\xc3\x9f" "e \xe2\x80\x93 \xe6\x97\xa5\xe6\x9c\xac");
 
@@ -97,9 +98,9 @@ TEST(SimpleParser, ExternalEntitiesAreNeitherExpandedNorFetched)
     const int refusedBefore = xml::GetRefusedExternalLoads();
     const std::string text = xmltest::ReadTestData("xml/external_entity.xml");
     SimpleParser parser(text.data(), static_cast<int>(text.size()));
-    Node root = parser.GetRoot();
+    xml::parser::Node root = parser.GetRoot();
     ASSERT_TRUE(root);
-    Node leak = root.FindChild("String");
+    xml::parser::Node leak = root.FindChild("String");
     EXPECT_EQ(leak.GetValue().find("SECRET"), std::string::npos);
     EXPECT_EQ(leak.GetAttribute("Value"), ""); // no default attribute from the external DTD
     EXPECT_EQ(xml::GetRefusedExternalLoads(), refusedBefore);

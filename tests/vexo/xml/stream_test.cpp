@@ -10,7 +10,10 @@
 #include "vexo/xml/stream.h"
 #include "tests/support/xml_test_support.h"
 
-using namespace vexo;
+using vexo::Gluck;
+namespace converter = vexo::converter;
+namespace resource = vexo::resource;
+namespace xml = vexo::xml;
 using xmltest::MemoryResource;
 
 namespace {
@@ -18,11 +21,13 @@ namespace {
 // Records every event it is offered, as "<handler>:<event>:<text>", and
 // answers from a policy; by default it accepts everything and reads child
 // elements into further recorders that share its log.
-class Recorder : public xml::ObjectANSI, public xml::ObjectUnicode {
+class XmlRecorder : public xml::ObjectANSI, public xml::ObjectUnicode {
 public:
     using Policy = std::function<bool(const std::string& event)>;
 
-    explicit Recorder(std::vector<std::string>& log, Policy policy = nullptr) : m_log(log), m_policy(std::move(policy)) {}
+    explicit XmlRecorder(std::vector<std::string>& log, Policy policy = nullptr)
+        : m_log(log), m_policy(std::move(policy))
+    {}
 
     using xml::ObjectANSI::OnAttribute;
     using xml::ObjectANSI::OnNode;
@@ -57,7 +62,7 @@ private:
     {
         if (!Answer(event))
             return false;
-        Recorder child(m_log, m_policy);
+        XmlRecorder child(m_log, m_policy);
         return p.ParseObject(child);
     }
 
@@ -88,7 +93,7 @@ TEST_F(XmlStream, ElementsAndAttributesGoWideFirstCDataNarrowFirst)
 {
     std::vector<std::string> log;
     // The wide handler refuses everything, so every event reaches both.
-    Recorder target(log, [](const std::string& e) { return !StartsWith(e, "W:"); });
+    XmlRecorder target(log, [](const std::string& e) { return !StartsWith(e, "W:"); });
     ASSERT_TRUE(Parse("<Root a=\"1\"><Child/><![CDATA[x]]></Root>", target));
     const std::vector<std::string> expected = {
         "W:attr:a=1", "N:attr:a=1",                   // attribute: wide, then narrow
@@ -100,7 +105,7 @@ TEST_F(XmlStream, ElementsAndAttributesGoWideFirstCDataNarrowFirst)
 
     // When the first handler accepts, the second is not asked.
     log.clear();
-    Recorder wideOnly(log, [](const std::string& e) { return !StartsWith(e, "N:"); });
+    XmlRecorder wideOnly(log, [](const std::string& e) { return !StartsWith(e, "N:"); });
     ASSERT_TRUE(Parse("<Root a=\"1\"><![CDATA[x]]></Root>", wideOnly));
     EXPECT_EQ(log, (std::vector<std::string>{"W:attr:a=1", "N:text:x", "W:text:x", "end"}));
 }
@@ -120,7 +125,7 @@ TEST_F(XmlStream, TheFirstRefusalEndsTheWholeParse)
         std::vector<std::string> log;
         const std::string refused = c.refused;
         // The wide handler refuses everything; the narrow one refuses one event.
-        Recorder target(log, [&](const std::string& e) { return !StartsWith(e, "W:") && e != refused; });
+        XmlRecorder target(log, [&](const std::string& e) { return !StartsWith(e, "W:") && e != refused; });
         EXPECT_FALSE(Parse(c.document, target)) << c.document;
         ASSERT_FALSE(log.empty());
         EXPECT_EQ(log.back(), c.lastSeen) << c.document; // nothing after the refusal
@@ -130,7 +135,7 @@ TEST_F(XmlStream, TheFirstRefusalEndsTheWholeParse)
 TEST_F(XmlStream, PlainTextCommentsAndProcessingInstructionsNeverReachALoader)
 {
     std::vector<std::string> log;
-    Recorder target(log);
+    XmlRecorder target(log);
     ASSERT_TRUE(Parse("<?xml version=\"1.0\"?><!-- before --><Root>plain text<!-- c --><?pi data?>\n  "
                       "<A>more</A></Root><!-- after -->",
                       target));
@@ -140,7 +145,7 @@ TEST_F(XmlStream, PlainTextCommentsAndProcessingInstructionsNeverReachALoader)
 TEST_F(XmlStream, AnEmptyChildGetsItsAttributesThenItsEndWithoutFurtherReads)
 {
     std::vector<std::string> log;
-    Recorder target(log);
+    XmlRecorder target(log);
     ASSERT_TRUE(Parse("<Root><Child x=\"1\" y=\"2\"/><Next/></Root>", target));
     EXPECT_EQ(log, (std::vector<std::string>{"W:node:Child", "W:attr:x=1", "W:attr:y=2", "end", "W:node:Next", "end",
                                              "end"}));
@@ -149,7 +154,7 @@ TEST_F(XmlStream, AnEmptyChildGetsItsAttributesThenItsEndWithoutFurtherReads)
 TEST_F(XmlStream, TheRootAcceptsOnlyItsExpectedName)
 {
     std::vector<std::string> log;
-    Recorder target(log);
+    XmlRecorder target(log);
     EXPECT_FALSE(Parse("<Other/>", target));
     EXPECT_TRUE(log.empty());
     EXPECT_FALSE(Parse("<root/>", target)); // case matters
@@ -167,7 +172,7 @@ TEST_F(XmlStream, TheRootAcceptsOnlyItsExpectedName)
 TEST_F(XmlStream, AnEndHookThatRefusesFailsTheParse)
 {
     std::vector<std::string> log;
-    Recorder target(log, [](const std::string& e) { return e != "end"; });
+    XmlRecorder target(log, [](const std::string& e) { return e != "end"; });
     EXPECT_FALSE(Parse("<Root><A/></Root>", target));
     // The child's failure is the wide handler's answer, so the narrow handler
     // is asked next; its read of the child fails the same way.
@@ -177,7 +182,7 @@ TEST_F(XmlStream, AnEndHookThatRefusesFailsTheParse)
 TEST_F(XmlStream, AMissingResourceIsAFailedParse)
 {
     std::vector<std::string> log;
-    Recorder target(log);
+    XmlRecorder target(log);
     xml::Root root(target, "Root");
     xml::StreamResource stream(nullptr);
     EXPECT_FALSE(stream.Parse(root));
@@ -187,7 +192,7 @@ TEST_F(XmlStream, MalformedDocumentsRaiseTheReadersError)
 {
     for (const char* document : {"<Root><A></Root>", "", "<Root>", "<Root/><Second/>", "<Root>\xff</Root>"}) {
         std::vector<std::string> log;
-        Recorder target(log);
+        XmlRecorder target(log);
         try {
             Parse(document, target);
             ADD_FAILURE() << "no error for " << document;
@@ -202,7 +207,7 @@ TEST_F(XmlStream, MalformedDocumentsRaiseTheReadersError)
 TEST_F(XmlStream, MalformedUtf8FileFailsWithTheLibrarysMessage)
 {
     std::vector<std::string> log;
-    Recorder target(log);
+    XmlRecorder target(log);
     xml::Root root(target, "Settings");
     xml::StreamResource stream(MemoryResource(xmltest::ReadTestData("xml/malformed_utf8.xml")));
     try {
@@ -221,7 +226,7 @@ TEST_F(XmlStream, TextThatIsNotUtf8CannotReachAWideHandler)
     // The reader hands only valid UTF-8 on; an object that receives anything
     // else refuses instead of letting a conversion error escape.
     std::vector<std::string> log;
-    Recorder target(log);
+    XmlRecorder target(log);
     struct NoProvider : xml::Provider {
         bool ParseObject(xml::Object&) override { return true; }
     } provider;
@@ -236,7 +241,7 @@ TEST_F(XmlStream, TextThatIsNotUtf8CannotReachAWideHandler)
 TEST_F(XmlStream, Utf16FileWithByteOrderMark)
 {
     std::vector<std::string> log;
-    Recorder target(log);
+    XmlRecorder target(log);
     xml::Root root(target, "Settings");
     xml::StreamResource stream(MemoryResource(xmltest::ReadTestData("xml/utf16_bom.xml")));
     ASSERT_TRUE(stream.Parse(root));
@@ -248,7 +253,7 @@ TEST_F(XmlStream, ExternalEntitiesAndDtdsAreNeitherExpandedNorFetched)
 {
     const int refusedBefore = xml::GetRefusedExternalLoads();
     std::vector<std::string> log;
-    Recorder target(log);
+    XmlRecorder target(log);
     xml::Root root(target, "Settings");
     xml::StreamResource stream(MemoryResource(xmltest::ReadTestData("xml/external_entity.xml")));
     ASSERT_TRUE(stream.Parse(root));
@@ -264,7 +269,7 @@ TEST_F(XmlStream, ExternalEntitiesAndDtdsAreNeitherExpandedNorFetched)
 TEST_F(XmlStream, APartlyReadObjectKeepsWhatItReceived)
 {
     std::vector<std::string> log;
-    Recorder target(log, [](const std::string& e) { return e.find("b=2") == std::string::npos; });
+    XmlRecorder target(log, [](const std::string& e) { return e.find("b=2") == std::string::npos; });
     EXPECT_FALSE(Parse("<Root a=\"1\" b=\"2\" c=\"3\"/>", target));
     EXPECT_EQ(log, (std::vector<std::string>{"W:attr:a=1", "W:attr:b=2", "N:attr:b=2"}));
 }
@@ -275,7 +280,7 @@ TEST(XmlStreamFactory, WithoutTheServiceNoStreamCanBeMade)
     {
         xml::Creator service;
         std::vector<std::string> log;
-        Recorder target(log);
+        XmlRecorder target(log);
         EXPECT_TRUE(Parse("<Root/>", target));
     }
     EXPECT_THROW(xml::StreamResource stream(MemoryResource("<Root/>")), std::bad_function_call);
@@ -288,7 +293,7 @@ TEST(XmlStreamFactory, AnInnerServiceGoingAwayLeavesTheOuterOneWorking)
         xml::Creator inner;
     }
     std::vector<std::string> log;
-    Recorder target(log);
+    XmlRecorder target(log);
     EXPECT_TRUE(Parse("<Root/>", target));
 }
 
@@ -304,7 +309,7 @@ TEST(XmlStreamFactory, AnInstalledFactoryMakesTheStreams)
         return std::make_unique<FixedStream>();
     });
     std::vector<std::string> log;
-    Recorder target(log);
+    XmlRecorder target(log);
     EXPECT_TRUE(Parse("not even XML", target));
     EXPECT_EQ(made, 1);
 }
@@ -352,7 +357,7 @@ TEST_F(XmlStream, DocumentsBeyondTheGuardsBoundsFailLikeMalformedOnes)
     };
     for (const auto& c : cases) {
         std::vector<std::string> log;
-        Recorder target(log);
+        XmlRecorder target(log);
         xml::Root root(target, "Root");
         try {
             xml::StreamResource stream(c.resource());
@@ -368,7 +373,7 @@ TEST_F(XmlStream, DocumentsBeyondTheGuardsBoundsFailLikeMalformedOnes)
     // A resource larger than any document is refused before it is read.
     int reads = 0;
     std::vector<std::string> log;
-    Recorder target(log);
+    XmlRecorder target(log);
     xml::Root root(target, "Root");
     xml::StreamResource huge(std::make_unique<HugeResource>(reads));
     EXPECT_THROW(huge.Parse(root), Gluck);

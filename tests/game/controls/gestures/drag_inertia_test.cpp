@@ -11,10 +11,10 @@
 
 namespace {
 
-using namespace gestures_test;
 using game::controls::gestures::DragInertia;
 using game::controls::gestures::DragInfo;
 using game::controls::gestures::VelocityDragInfo;
+using gestures_test::VirtualFrames;
 using Vec2 = vexo::math::Vector2<float>;
 using vexo::lib3d::node::Node;
 

@@ -43,11 +43,12 @@ void operator delete(void* p, std::size_t) noexcept
 
 namespace {
 
-using namespace gestures_test;
 using game::controls::gestures::DragInfo;
 using game::controls::gestures::DragRecognizer;
 using game::controls::gestures::VelocityDragInfo;
 using game::controls::gestures::VelocityDragRecognizer;
+using gestures_test::At;
+using gestures_test::VirtualFrames;
 
 TEST(DragRecognizer, StartsOnlyBeyondTheThresholdAndReportsTheCrossingMoveAsStart)
 {

@@ -96,8 +96,8 @@ TEST(MonstersBar, APressAfterTheBarIsGoneCallsNothing)
 }
 
 // A level with monsters and a goal on the game screen's scenes.
-struct Stage {
-    explicit Stage(int monsters)
+struct BarStage {
+    explicit BarStage(int monsters)
     {
         std::string items;
         for (int i = 0; i < monsters; ++i)
@@ -115,7 +115,7 @@ struct Stage {
 
 TEST(MonstersBar, CountsByARaisedCopyAndRewritesItDuringAChange)
 {
-    Stage s(3);
+    BarStage s(3);
     MonstersBar& bar = HudOf(*s.level)->GetMonstersBar();
     vexo::lib3d::node::Text* first = bar.GetCounterLabel();
     const Vector2 start = first->Position.Get();
@@ -149,7 +149,7 @@ TEST(MonstersBar, CountsByARaisedCopyAndRewritesItDuringAChange)
 
 TEST(MonstersBar, ThePressConnectionEndsWithTheLevel)
 {
-    Stage s(0);
+    BarStage s(0);
     auto& button = *s.stage.site.monsterButton;
     std::vector<std::string> events;
     vexo::lib3d::node::Node* icon = HudOf(*s.level)->GetMonstersBar().GetMonsterIcon();

@@ -24,10 +24,17 @@
 
 namespace {
 
-using namespace leveltest;
+using leveltest::Boundaries;
+using leveltest::Candy;
+using leveltest::Item;
+using leveltest::Layer;
+using leveltest::LevelFile;
+using leveltest::Prop;
+using leveltest::Props;
+using leveltest::Stage;
 using Text = vexo::lib3d::node::Text;
 
-std::string Monster(const std::string& name, float x, float y, int colour)
+std::string MonsterElement(const std::string& name, float x, float y, int colour)
 {
     return Item(name, x, y,
                 "<asset_name>level/items/candy/Starred/" + std::to_string(colour) + "</asset_name>" + Props(""));
@@ -71,7 +78,7 @@ struct EndStage : Stage {
 TEST(EndAnimation, PaysMonstersThenClearsAndFinishesAfterAboutFourPointEightFourSeconds)
 {
     EndStage stage;
-    std::string shapes = Monster("m1", 150, 250, 0) + Monster("m2", 450, 250, 2);
+    std::string shapes = MonsterElement("m1", 150, 250, 0) + MonsterElement("m2", 450, 250, 2);
     for (int i = 0; i < 10; ++i)
         shapes += Candy("c" + std::to_string(i), 130 + 40 * i, 150, i % 4);
     auto level = stage.Make(shapes);
@@ -114,7 +121,7 @@ TEST(EndAnimation, OnAnEmptyFieldTakesThreeSeconds)
 TEST(EndAnimation, BonusLabelShowsTheTemplatePlusTwoHundredOverTheMonster)
 {
     EndStage stage;
-    auto level = stage.Make(Monster("m", 300, 250, 1));
+    auto level = stage.Make(MonsterElement("m", 300, 250, 1));
     const vexo::math::Vector2<float> at = level->GetField()->FieldToScreen(level->GetShapes()[0]->GetPosition());
     level->Win();
     stage.RunToFinish(1.05f); // past the opening pause and the bonus
@@ -135,7 +142,7 @@ TEST(EndAnimation, BonusLabelShowsTheTemplatePlusTwoHundredOverTheMonster)
 TEST(EndAnimation, AMonsterGoneBeforeItsBonusPaysNothing)
 {
     EndStage stage;
-    auto level = stage.Make(Monster("m", 300, 250, 1));
+    auto level = stage.Make(MonsterElement("m", 300, 250, 1));
     level->Start();
     stage.site.Layer("Default")->get_broadcast().broadcast(vexo::Atom("OnStart"), false);
     level->Win();
@@ -248,7 +255,7 @@ TEST(EndAnimation, TheGameScreensBonusLabelRisesAndGoes)
     EXPECT_FALSE(win.Visibility.Get());
     vexo::lib3d::node::Node* labels = stage.labels;
     const std::size_t count = stage.count;
-    auto level = stage.Make(Monster("m", 300, 250, 1));
+    auto level = stage.Make(MonsterElement("m", 300, 250, 1));
     level->Win();
     // The frame's order: the animations, then the node animations.
     auto step = [](int frames) {
@@ -276,7 +283,7 @@ TEST(EndAnimation, TheGameScreensBonusLabelRisesAndGoes)
 TEST(EndAnimation, StopsWithItsLevel)
 {
     EndStage stage;
-    auto level = stage.Make(Monster("m", 300, 250, 1));
+    auto level = stage.Make(MonsterElement("m", 300, 250, 1));
     level->Win();
     level.reset();
     stage.RunToFinish(6.0f);

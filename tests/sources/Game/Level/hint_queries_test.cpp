@@ -16,7 +16,11 @@
 
 namespace {
 
-using namespace leveltest;
+using leveltest::Candy;
+using leveltest::Item;
+using leveltest::Layer;
+using leveltest::Prop;
+using leveltest::Props;
 using tutorialtest::AttachedLevel;
 using Rect = vexo::math::Rect<float>;
 

@@ -24,21 +24,26 @@
 
 namespace {
 
-using namespace leveltest;
+using leveltest::Boundaries;
+using leveltest::Candy;
+using leveltest::Layer;
+using leveltest::LevelFile;
+using leveltest::Prop;
+using leveltest::Stage;
 using Rect = vexo::math::Rect<float>;
 using Vector2 = vexo::math::Vector2<float>;
 
 // Stage's design field is 960 pixels wide.
 constexpr float kSpeed = 0.83f * 960.0f;
 
-std::unique_ptr<Level> Make(const std::string& layers, const std::string& properties = "")
+std::unique_ptr<Level> LoadLevel(const std::string& layers, const std::string& properties = "")
 {
     const std::string text = LevelFile(Boundaries() + layers, properties);
     LevelLoader loader(text.data(), static_cast<int>(text.size()));
     return loader.CreateLevel();
 }
 
-void Attach(Stage& stage, Level& level)
+void AttachToStage(Stage& stage, Level& level)
 {
     level.SetScreen(&stage.screen, &stage.site);
     level.Attach(stage.site.Layer("Default"), stage.site.Layer("Tutorial"));
@@ -121,7 +126,7 @@ float Length(const Vector2& v)
 TEST(CannonController, ChoosesByWeightWithOneDraw)
 {
     Stage stage;
-    auto level = Make("");
+    auto level = LoadLevel("");
     const Rect left{100, 600, 50, 20};
     const Rect right{700, 600, 50, 20};
     const Rect target{400, 300, 100, 50};
@@ -163,7 +168,7 @@ TEST(CannonController, ChoosesByWeightWithOneDraw)
 TEST(Cannon, DrawsSixValuesAndThrowsTowardItsDestination)
 {
     Stage stage;
-    auto level = Make("");
+    auto level = LoadLevel("");
     vexo::lib3d::node::Node* parent = stage.site.Layer("GameField");
     const Cannon cannon(Def("Cannon", 1, {200, 600, 80, 40}, {400, 200, 160, 60}), level->GetWorld());
 
@@ -198,10 +203,10 @@ TEST(Cannon, DrawsSixValuesAndThrowsTowardItsDestination)
 TEST(LevelSpawning, SpendsSevenDrawsPerCandyInOrder)
 {
     Stage stage;
-    auto level = Make("", Prop("maxShapeCount", "5"));
+    auto level = LoadLevel("", Prop("maxShapeCount", "5"));
     level->AddCannon(Def("A", 1, {100, 600, 60, 30}, {400, 200, 100, 100}));
     level->AddCannon(Def("B", 2, {700, 600, 60, 30}, {450, 250, 100, 100}));
-    Attach(stage, *level);
+    AttachToStage(stage, *level);
     const std::vector<Cannon>& cannons = level->GetCannonController()->GetCannons();
 
     vexo::SeedRand(4242);
@@ -230,9 +235,9 @@ TEST(LevelSpawning, SpendsSevenDrawsPerCandyInOrder)
 TEST(LevelSpawning, WaitsOutTheCoolDownAndCountsDeadShapes)
 {
     Stage stage;
-    auto level = Make("", Prop("maxShapeCount", "10"));
+    auto level = LoadLevel("", Prop("maxShapeCount", "10"));
     level->AddCannon(Def("Cannon", 1, {400, 600, 20, 20}, {400, 300, 20, 20}));
-    Attach(stage, *level);
+    AttachToStage(stage, *level);
     // Frames of 0.05 s: a candy in the first, then every third frame (the
     // cool-down is counted down before the spawn test).
     std::vector<std::size_t> counts;
@@ -245,9 +250,9 @@ TEST(LevelSpawning, WaitsOutTheCoolDownAndCountsDeadShapes)
     EXPECT_EQ(level->GetIdleTime(), 0.05f);
 
     // Dead shapes not yet removed (the level has not started) still count.
-    auto full = Make(Layer("Shapes", Candy("a", 200, 300) + Candy("b", 300, 300)), Prop("maxShapeCount", "2"));
+    auto full = LoadLevel(Layer("Shapes", Candy("a", 200, 300) + Candy("b", 300, 300)), Prop("maxShapeCount", "2"));
     full->AddCannon(Def("Cannon", 1, {400, 600, 20, 20}, {400, 300, 20, 20}));
-    Attach(stage, *full);
+    AttachToStage(stage, *full);
     full->GetShapes()[0]->Kill();
     full->GetShapes()[1]->Kill();
     for (int frame = 0; frame < 5; ++frame)
@@ -258,10 +263,10 @@ TEST(LevelSpawning, WaitsOutTheCoolDownAndCountsDeadShapes)
 TEST(LevelSpawning, UnderwaterCandiesGoUnderTheDisplayAtAQuarterSpeed)
 {
     Stage stage;
-    auto level = Make("", Prop("maxShapeCount", "1") + Prop("levelType", "Underwater"));
+    auto level = LoadLevel("", Prop("maxShapeCount", "1") + Prop("levelType", "Underwater"));
     ASSERT_NE(dynamic_cast<UnderwaterLevel*>(level.get()), nullptr);
     level->AddCannon(Def("Cannon", 1, {400, 600, 20, 20}, {400, 100, 20, 20}));
-    Attach(stage, *level);
+    AttachToStage(stage, *level);
     level->Update(0.1f);
     ASSERT_EQ(level->GetShapes().size(), 1u);
     const Shape& candy = *level->GetShapes()[0];
@@ -285,8 +290,8 @@ TEST(LevelSpawning, WithoutACannonSpawnsNothingAndSaysSoOnce)
     vexo::logs::Creator logging;
     std::vector<std::string> lines;
     vexo::logs::InstallSink(0, std::make_unique<Lines>(lines));
-    auto level = Make("", Prop("maxShapeCount", "3"));
-    Attach(stage, *level);
+    auto level = LoadLevel("", Prop("maxShapeCount", "3"));
+    AttachToStage(stage, *level);
     for (int frame = 0; frame < 10; ++frame)
         level->Update(0.25f);
     EXPECT_TRUE(level->GetShapes().empty());
@@ -307,8 +312,8 @@ TEST(IdleTimer, LosesALevelWithoutCannonsWhateverItsShapeCount)
         lone += Candy("c" + std::to_string(colour), 120 + 80 * static_cast<float>(colour), 300, colour);
     for (const char* count : {"0", "5", "30"}) {
         Stage stage;
-        auto level = Make(Layer("Shapes", lone), Prop("gravity", "0") + Prop("maxShapeCount", count));
-        Attach(stage, *level);
+        auto level = LoadLevel(Layer("Shapes", lone), Prop("gravity", "0") + Prop("maxShapeCount", count));
+        AttachToStage(stage, *level);
         for (int frame = 0; frame < 7; ++frame)
             level->Update(0.5f);
         EXPECT_FALSE(level->IsFinished()) << count; // 3.5 s exactly: not yet
@@ -322,10 +327,10 @@ TEST(IdleTimer, LosesALevelWithoutCannonsWhateverItsShapeCount)
 TEST(IdleTimer, LosesAnUnderwaterLevelWithoutCannons)
 {
     Stage stage;
-    auto level = Make(Layer("Shapes", Candy("a", 200, 300, 0) + Candy("b", 400, 300, 1)),
+    auto level = LoadLevel(Layer("Shapes", Candy("a", 200, 300, 0) + Candy("b", 400, 300, 1)),
                       Prop("gravity", "0") + Prop("maxShapeCount", "30") + Prop("levelType", "Underwater"));
     ASSERT_NE(dynamic_cast<UnderwaterLevel*>(level.get()), nullptr);
-    Attach(stage, *level);
+    AttachToStage(stage, *level);
     for (int frame = 0; frame < 8; ++frame)
         level->Update(0.5f);
     EXPECT_TRUE(level->IsLost());
@@ -341,8 +346,8 @@ std::string Pair(int colour)
 TEST(IdleTimer, LosesWhenNoGroupIsLeftAfterThreeAndAHalfSeconds)
 {
     Stage stage;
-    auto level = Make(Layer("Shapes", Candy("a", 200, 300, 0) + Candy("b", 400, 300, 1)), Prop("gravity", "0"));
-    Attach(stage, *level);
+    auto level = LoadLevel(Layer("Shapes", Candy("a", 200, 300, 0) + Candy("b", 400, 300, 1)), Prop("gravity", "0"));
+    AttachToStage(stage, *level);
     for (int frame = 0; frame < 7; ++frame)
         level->Update(0.5f);
     EXPECT_FALSE(level->IsFinished()); // 3.5 s exactly: not yet
@@ -355,8 +360,8 @@ TEST(IdleTimer, LosesWhenNoGroupIsLeftAfterThreeAndAHalfSeconds)
 TEST(IdleTimer, WishesEveryEightSecondsWhileAGroupExists)
 {
     Stage stage;
-    auto level = Make(Layer("Shapes", Pair(2)), Prop("gravity", "0"));
-    Attach(stage, *level);
+    auto level = LoadLevel(Layer("Shapes", Pair(2)), Prop("gravity", "0"));
+    AttachToStage(stage, *level);
     level->Start();
     stage.site.Layer("Default")->get_broadcast().broadcast(vexo::Atom("OnStart"), false);
     std::vector<float> wishes;

@@ -13,8 +13,14 @@
 
 namespace {
 
-using namespace taptest;
 using leveltest::Prop;
+using taptest::BombAsset;
+using taptest::CandyAsset;
+using taptest::Field;
+using taptest::FrozenAsset;
+using taptest::kStoneAsset;
+using taptest::MonsterAsset;
+using taptest::Vector2;
 using Strings = std::vector<std::string>;
 
 bool Has(const Strings& list, const std::string& item)

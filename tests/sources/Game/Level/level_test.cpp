@@ -26,7 +26,14 @@
 
 namespace {
 
-using namespace leveltest;
+using leveltest::Boundaries;
+using leveltest::Candy;
+using leveltest::Item;
+using leveltest::Layer;
+using leveltest::LevelFile;
+using leveltest::Prop;
+using leveltest::Props;
+using leveltest::Stage;
 using Rect = vexo::math::Rect<float>;
 using Vector2 = vexo::math::Vector2<float>;
 

@@ -13,7 +13,13 @@
 
 namespace {
 
-using namespace taptest;
+using taptest::BombAsset;
+using taptest::CandyAsset;
+using taptest::Field;
+using taptest::kIndestructibleAsset;
+using taptest::kRockAsset;
+using taptest::kStoneAsset;
+using taptest::Vector2;
 using Shapes = std::vector<Shape*>;
 
 // Frames of 0.01 s.

@@ -28,7 +28,13 @@
 
 namespace {
 
-using namespace leveltest;
+using leveltest::Boundaries;
+using leveltest::Candy;
+using leveltest::Item;
+using leveltest::Layer;
+using leveltest::LevelFile;
+using leveltest::Props;
+using leveltest::Stage;
 using Vector2 = vexo::math::Vector2<float>;
 
 // A started level without gravity over the stage's site (file units are

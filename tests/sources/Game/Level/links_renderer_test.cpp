@@ -49,7 +49,13 @@ std::atomic<long long> g_allocations{0};
 
 namespace {
 
-using namespace memory_hardware;
+using memory_hardware::Hardware;
+using memory_hardware::IndexBuffer;
+using memory_hardware::Manager;
+using memory_hardware::MemoryHardware;
+using memory_hardware::MemoryIndexBuffer;
+using memory_hardware::MemoryTexture;
+using memory_hardware::MemoryVertexBuffer;
 using vexo::lib3d::hard::RenderList;
 using vexo::lib3d::hard::RenderModel2D;
 using vexo::lib3d::hard::SpriteModel;

@@ -17,7 +17,6 @@
 
 namespace {
 
-using shapetest::Stage;
 using Sprite = vexo::lib3d::node::Sprite;
 
 const vexo::Atom kDefault("Default");
@@ -46,7 +45,7 @@ std::string KindOf(const Shape& shape)
 
 TEST(CreateShape, TurnsAssetNamesIntoShapes)
 {
-    Stage stage;
+    shapetest::Stage stage;
     const FactoryCase cases[] = {
         {"level/items/candy/Normal/3", "Character", 3},
         {"level-items-candy-Starred-1", "Monster", 1},
@@ -99,7 +98,7 @@ TEST(CreateShape, TurnsAssetNamesIntoShapes)
 
 TEST(ShapeSprites, FollowTheTableOfClasses)
 {
-    Stage stage;
+    shapetest::Stage stage;
     const float radius = stage.Radius();
     EXPECT_FLOAT_EQ(radius, 35.0f);
 
@@ -181,7 +180,7 @@ TEST(ShapeSprites, FollowTheTableOfClasses)
 
 TEST(ShapeSprites, BubblesLiftTheirCandyAndFollowIt)
 {
-    Stage stage;
+    shapetest::Stage stage;
     stage.world.SetGravity(10.0f);
     BubbledCharacter& one = stage.Add<BubbledCharacter>(200, 300, 0, vexo::Atom("a"), 1.0f);
     BubbledCharacter& two = stage.Add<BubbledCharacter>(600, 300, 0, vexo::Atom("b"), 2.0f);
@@ -200,7 +199,7 @@ TEST(ShapeSprites, BubblesLiftTheirCandyAndFollowIt)
 
 TEST(ShapeGroups, SpreadDepthFirstWithinOneColour)
 {
-    Stage stage;
+    shapetest::Stage stage;
     stage.level.settings.minGroup = 3;
     // red - blue - red: two groups of one.
     Character& r1 = stage.Add<Character>(0, 0, 0, vexo::Atom());
@@ -232,7 +231,7 @@ TEST(ShapeGroups, SpreadDepthFirstWithinOneColour)
 
 TEST(ShapeGroups, RefreshUpdatesEveryMember)
 {
-    Stage stage;
+    shapetest::Stage stage;
     stage.level.settings.minGroup = 3;
     Character& a = stage.Add<Character>(0, 0, 1, vexo::Atom());
     Character& b = stage.Add<Character>(0, 0, 1, vexo::Atom());
@@ -260,7 +259,7 @@ TEST(ShapeGroups, RefreshingManyAtOnceLeavesWhatRefreshingEachInTurnWould)
     // One field, refreshed shape by shape or at once: each shape's group
     // size and whether it plays "Default".
     const auto refreshed = [](int minGroup, bool atOnce) {
-        Stage stage;
+        shapetest::Stage stage;
         stage.level.settings.minGroup = minGroup;
         // Red a - b - c, blue d - e, red f linked only to blue d, a rock
         // linked to a and to red g, and red h in none of the groups listed,
@@ -303,7 +302,7 @@ TEST(ShapeGroups, RefreshingManyAtOnceLeavesWhatRefreshingEachInTurnWould)
 
 TEST(ShapeLinks, FrozenCandiesAndStonesNeverLinkEachOther)
 {
-    Stage stage;
+    shapetest::Stage stage;
     FreezeCharacter& f1 = stage.Add<FreezeCharacter>(0, 0, 0, vexo::Atom());
     FreezeCharacter& f2 = stage.Add<FreezeCharacter>(0, 0, 0, vexo::Atom());
     Character& plain = stage.Add<Character>(0, 0, 3, vexo::Atom());
@@ -340,7 +339,7 @@ TEST(ShapeColours, NamesAndLinkColours)
     EXPECT_FLOAT_EQ(GetCandyLinkColor(3).b, 137 / 255.0f);
     EXPECT_EQ(GetCandyLinkColor(9).r, 1.0f);
 
-    Stage stage;
+    shapetest::Stage stage;
     EXPECT_EQ(stage.Add<Stone>(0, 0, 10, vexo::Atom()).GetLinkColor().r, 0.99609375f);
     EXPECT_EQ(stage.Add<Stone>(0, 0, 11, vexo::Atom()).GetLinkColor().r, 0.23046875f);
     EXPECT_EQ(stage.Add<RockShape>(0, 0, vexo::Atom()).GetLinkColor().g, 0.44921875f);
@@ -350,7 +349,7 @@ TEST(ShapeColours, NamesAndLinkColours)
 // ---- Danger ----
 
 // A candy past its youth, inside the field, with the timer at rest.
-Character& Grown(Stage& stage, float x, float y)
+Character& Grown(shapetest::Stage& stage, float x, float y)
 {
     Character& candy = stage.Add<Character>(480, 320, 0, vexo::Atom());
     candy.PreStep(3.0f);
@@ -361,7 +360,7 @@ Character& Grown(Stage& stage, float x, float y)
 
 TEST(ShapeDanger, CentreOnOrOutsideTheVisibleRectangle)
 {
-    Stage stage; // visible: 0, 0, 960 x 640
+    shapetest::Stage stage; // visible: 0, 0, 960 x 640
     struct Case {
         float x, y;
         bool danger;
@@ -381,7 +380,7 @@ TEST(ShapeDanger, CentreOnOrOutsideTheVisibleRectangle)
 
 TEST(ShapeDanger, YoungShapesNeverDieOutside)
 {
-    Stage stage;
+    shapetest::Stage stage;
     Character& candy = stage.Add<Character>(-100, -100, 0, vexo::Atom());
     candy.PreStep(2.9f);
     EXPECT_FALSE(candy.IsInDanger());
@@ -398,7 +397,7 @@ TEST(ShapeDanger, YoungShapesNeverDieOutside)
 
 TEST(ShapeDanger, DiesOnlyStrictlyAfterTheLethalTime)
 {
-    Stage stage;
+    shapetest::Stage stage;
     Character& candy = Grown(stage, 2000, 320);
     candy.PreStep(1.2f);
     EXPECT_EQ(candy.GetDangerTime(), 1.2f);
@@ -412,7 +411,7 @@ TEST(ShapeDanger, DiesOnlyStrictlyAfterTheLethalTime)
 
 TEST(ShapeDanger, ComingBackRestartsTheCount)
 {
-    Stage stage;
+    shapetest::Stage stage;
     Character& candy = Grown(stage, 2000, 320);
     candy.PreStep(1.0f);
     candy.SetPosition({480, 320});
@@ -430,7 +429,7 @@ TEST(ShapeDanger, ComingBackRestartsTheCount)
 
 TEST(ShapeDanger, FrozenCandiesStonesAndObstaclesNeverDieOutside)
 {
-    Stage stage;
+    shapetest::Stage stage;
     FreezeCharacter& frozen = stage.Add<FreezeCharacter>(-500, -500, 0, vexo::Atom());
     Stone& stone = stage.Add<Stone>(-500, -500, 0, vexo::Atom());
     IndestructibleShape& steel = stage.Add<IndestructibleShape>(-500, -500, vexo::Atom());
@@ -448,7 +447,7 @@ TEST(ShapeDanger, FrozenCandiesStonesAndObstaclesNeverDieOutside)
 
 TEST(ShapeKill, TwiceIsOnce)
 {
-    Stage stage;
+    shapetest::Stage stage;
     stage.level.settings.levelType = LevelType::Night;
     Monster& monster = stage.Add<Monster>(100, 100, 0, vexo::Atom());
     Character& candy = stage.Add<Character>(100, 100, 0, vexo::Atom());
@@ -475,7 +474,7 @@ TEST(ShapeKill, TwiceIsOnce)
 
 TEST(ShapeKill, RebirthFliesIntoTheTarget)
 {
-    Stage stage;
+    shapetest::Stage stage;
     Monster& born = stage.Add<Monster>(300, 100, 1, vexo::Atom());
     Character& candy = stage.Add<Character>(100, 100, 1, vexo::Atom());
     candy.SetRebirthTarget(born.GetSprite());
@@ -487,7 +486,7 @@ TEST(ShapeKill, RebirthFliesIntoTheTarget)
 
 TEST(ShapeKill, OverlaysBurstAndMelt)
 {
-    Stage stage;
+    shapetest::Stage stage;
     BubbledCharacter& bubbled = stage.Add<BubbledCharacter>(100, 100, 1, vexo::Atom(), 1.0f);
     vexo::lib3d::node::Node* bubble = bubbled.GetBubbleSprite();
     bubbled.Kill();
@@ -522,7 +521,7 @@ TEST(ShapeCollect, MonstersFlyOnlyWhileTheGoalIsOpen)
     };
     for (const CollectCase& c : cases) {
         SCOPED_TRACE(c.what);
-        Stage stage;
+        shapetest::Stage stage;
         stage.level.settings.levelType = LevelType::Night; // a lost monster would lose the level
         stage.level.won = c.won;
         stage.level.barEnabled = c.barEnabled;
@@ -542,7 +541,7 @@ TEST(ShapeCollect, MonstersFlyOnlyWhileTheGoalIsOpen)
 
 TEST(ShapeCollect, CandiesAreRecordedAndKilled)
 {
-    Stage stage;
+    shapetest::Stage stage;
     shapetest::FakeStatistics statistics;
     Character& candy = stage.Add<Character>(100, 100, 2, vexo::Atom());
     candy.Collect(statistics);
@@ -554,7 +553,7 @@ TEST(ShapeCollect, CandiesAreRecordedAndKilled)
 
 TEST(ShapeBomb, TakesOverTheCandysPlaceAndLinks)
 {
-    Stage stage;
+    shapetest::Stage stage;
     Character& candy = stage.Add<Character>(150, 250, 3, vexo::Atom("c"));
     Character& a = stage.Add<Character>(0, 0, 3, vexo::Atom());
     Character& b = stage.Add<Character>(0, 0, 1, vexo::Atom());
@@ -579,7 +578,7 @@ TEST(ShapeBomb, TakesOverTheCandysPlaceAndLinks)
 TEST(ShapeLinks, GoToTheRegistryTheShapeWasHanded)
 {
     LinkRegistry other; // an older registry: the stage's is the newest
-    Stage stage;
+    shapetest::Stage stage;
     Character& a = stage.Add<Character>(0, 0, 1, vexo::Atom());
     Character& b = stage.Add<Character>(0, 0, 1, vexo::Atom());
     Character& c = stage.Add<Character>(0, 0, 1, vexo::Atom());
@@ -615,7 +614,7 @@ TEST(ShapeLinks, GoToTheRegistryTheShapeWasHanded)
 
 TEST(ShapeSprites, NeverDeletedTwice)
 {
-    Stage stage;
+    shapetest::Stage stage;
     auto candy = std::make_unique<Character>(stage.world, 0, vexo::Atom());
     candy->SetRootNode(&stage.root);
     auto frozen = std::make_unique<FreezeCharacter>(stage.world, 1, vexo::Atom());
@@ -637,7 +636,7 @@ TEST(ShapeSprites, NeverDeletedTwice)
 
 TEST(ShapeSignals, DestroyedClearsWeakHolders)
 {
-    Stage stage;
+    shapetest::Stage stage;
     auto candy = std::make_unique<Character>(stage.world, 0, vexo::Atom());
     Shape* held = candy.get();
     candy->destroyed.Connect([&held] { held = nullptr; });
@@ -653,7 +652,7 @@ namespace {
 
 TEST(FieldWorld, FloorAndWallsHoldTheShapes)
 {
-    Stage stage;
+    shapetest::Stage stage;
     std::unique_ptr<physics::World> world =
         physics::World::CreateFromResource(vexo::filesystem::String("data/main.world"));
     ASSERT_NE(world, nullptr);

@@ -23,8 +23,8 @@ using vexo::lib3d::node::Node;
 using vexo::lib3d::node::Text;
 
 constexpr float kH = 768.0f;
-constexpr float kStep = kH / 14.0f;
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kScrollStep = kH / 14.0f;
+constexpr float kCreditsFrame = 1.0f / 60.0f;
 
 // A text whose bounds are always 40 pixels high (copies too), so that the
 // column's numbers do not depend on the font.
@@ -80,7 +80,7 @@ protected:
 TEST_F(CreditsTest, ColumnRollsThroughOnceThenLeavesForTheMenu)
 {
     Open();
-    const float content = kH + kStep + 7 * (40.0f + kStep);
+    const float content = kH + kScrollStep + 7 * (40.0f + kScrollStep);
     EXPECT_NEAR(content, 1486.86f, 0.01f);
     EXPECT_NEAR(credits->GetContentHeight(), content, 0.01f);
     // Seven texts "credits1" .. "credits7", stacked downwards from -(H + step).
@@ -88,7 +88,7 @@ TEST_F(CreditsTest, ColumnRollsThroughOnceThenLeavesForTheMenu)
     for (int k = 0; k < 7; ++k) {
         auto* text = static_cast<Text*>(Column()->get_children()[k]);
         EXPECT_EQ(text->TextId.Get(), "credits" + std::to_string(k + 1));
-        EXPECT_NEAR(text->Position.Get().y, -kH - kStep - k * (40.0f + kStep), 0.01f);
+        EXPECT_NEAR(text->Position.Get().y, -kH - kScrollStep - k * (40.0f + kScrollStep), 0.01f);
         EXPECT_TRUE(text->Visibility.Get());
     }
     EXPECT_EQ(static_cast<Text*>(Column()->get_children()[0])->get_text(), L"TibboLumo");
@@ -103,24 +103,24 @@ TEST_F(CreditsTest, ColumnRollsThroughOnceThenLeavesForTheMenu)
     const float duration = 6.0f * content / kH;
     EXPECT_NEAR(distance, 718.86f, 0.01f);
     EXPECT_NEAR(duration, 11.62f, 0.01f);
-    stage.Run(duration / 2, kFrame);
+    stage.Run(duration / 2, kCreditsFrame);
     EXPECT_NEAR(Offset(), distance / 2, 2.0f);
     EXPECT_FALSE(credits->IsLocked());
     // The target shrinks from above as the column rises: its top stays at H.
     EXPECT_NEAR(target->get_height(), content - Offset(), 0.01f);
-    stage.Run(duration / 2 + 0.1f, kFrame);
+    stage.Run(duration / 2 + 0.1f, kCreditsFrame);
     EXPECT_NEAR(Offset(), distance, 0.01f);
     EXPECT_NEAR(credits->GetLargestOffset(), distance, 0.01f);
 
     // Then 2.0 s of rest, then the slide-out (0.2 s + 0.4 s), then "Menu".
-    stage.Run(1.8f, kFrame);
+    stage.Run(1.8f, kCreditsFrame);
     EXPECT_FALSE(credits->IsLocked());
-    stage.Run(0.2f, kFrame);
+    stage.Run(0.2f, kCreditsFrame);
     EXPECT_TRUE(credits->IsLocked());
     EXPECT_EQ(stage.Entry(), "Credits");
-    stage.Run(0.5f, kFrame);
+    stage.Run(0.5f, kCreditsFrame);
     EXPECT_EQ(stage.Entry(), "Credits") << "the slide-out still runs";
-    stage.Run(0.2f, kFrame);
+    stage.Run(0.2f, kCreditsFrame);
     EXPECT_EQ(stage.Entry(), "MainMenu");
 }
 
@@ -130,22 +130,22 @@ TEST_F(CreditsTest, TouchStopsTheRollOnlyOnceTheBackButtonIsIn)
     // The back button enters from beyond the left edge over 0.7 s.
     Node* button = stage.Find("ButtonBack");
     EXPECT_LT(button->Position.Get().x, 0.0f);
-    stage.Run(0.3f, kFrame);
+    stage.Run(0.3f, kCreditsFrame);
     stage.Touch(TouchEvent::Began);
     stage.Touch(TouchEvent::Ended);
-    stage.Frame(kFrame);
+    stage.Frame(kCreditsFrame);
     EXPECT_TRUE(credits->IsLocked());
     EXPECT_TRUE(credits->IsAutoScrolling()) << "a touch during the entrance";
 
-    stage.Run(0.5f, kFrame);
+    stage.Run(0.5f, kCreditsFrame);
     EXPECT_FALSE(credits->IsLocked());
     EXPECT_NEAR(button->Position.Get().x, 72.0f, 0.01f);
     stage.Touch(TouchEvent::Moved);
-    stage.Frame(kFrame);
+    stage.Frame(kCreditsFrame);
     EXPECT_TRUE(credits->IsAutoScrolling()) << "only a touch that begins stops it";
     stage.Touch(TouchEvent::Began);
     stage.Touch(TouchEvent::Ended);
-    stage.Frame(kFrame);
+    stage.Frame(kCreditsFrame);
     EXPECT_FALSE(credits->IsAutoScrolling());
     EXPECT_EQ(credits->GetAutoScrollToken(), nullptr);
     const float stopped = Offset();
@@ -157,9 +157,9 @@ TEST_F(CreditsTest, TouchStopsTheRollOnlyOnceTheBackButtonIsIn)
 TEST_F(CreditsTest, BackKeyIsIgnoredDuringTheEntranceThenSlidesOut)
 {
     Open();
-    stage.Run(0.3f, kFrame);
+    stage.Run(0.3f, kCreditsFrame);
     EXPECT_TRUE(HotkeyManager::Instance().EmitBack()) << "the screen takes the key even while locked";
-    stage.Run(0.5f, kFrame);
+    stage.Run(0.5f, kCreditsFrame);
     EXPECT_FALSE(credits->IsLocked());
     EXPECT_TRUE(credits->IsAutoScrolling());
 
@@ -169,7 +169,7 @@ TEST_F(CreditsTest, BackKeyIsIgnoredDuringTheEntranceThenSlidesOut)
     EXPECT_TRUE(credits->IsLocked());
     const float from = target->Position.Get().y;
     const float content = credits->GetContentHeight();
-    stage.Run(0.58f, kFrame);
+    stage.Run(0.58f, kCreditsFrame);
     // The button has left to the left (0.2 s + 0.3 s) and the column drops
     // towards content height (0.2 s + 0.4 s, eased in) over the roll, which
     // the back action leaves running.
@@ -177,7 +177,7 @@ TEST_F(CreditsTest, BackKeyIsIgnoredDuringTheEntranceThenSlidesOut)
     EXPECT_GT(target->Position.Get().y, from + 0.9f * (content - from));
     EXPECT_TRUE(credits->IsAutoScrolling());
     EXPECT_EQ(stage.Entry(), "Credits");
-    stage.Run(0.05f, kFrame);
+    stage.Run(0.05f, kCreditsFrame);
     EXPECT_EQ(stage.Entry(), "MainMenu");
 }
 
@@ -188,20 +188,20 @@ TEST_F(CreditsTest, CopyrightNoticeIsAnEighthTextAtHalfSize)
     auto* notice = static_cast<Text*>(Column()->get_children()[7]);
     EXPECT_EQ(notice->get_text(), L"(c) 2026 Test Makers");
     EXPECT_EQ(notice->Scale.Get(), (vexo::math::Vector2<float>(0.5f, 0.5f)));
-    EXPECT_NEAR(notice->Position.Get().y, -kH - kStep - 7 * (40.0f + kStep), 0.01f);
-    EXPECT_NEAR(credits->GetContentHeight(), kH + kStep + 8 * (40.0f + kStep), 0.01f);
+    EXPECT_NEAR(notice->Position.Get().y, -kH - kScrollStep - 7 * (40.0f + kScrollStep), 0.01f);
+    EXPECT_NEAR(credits->GetContentHeight(), kH + kScrollStep + 8 * (40.0f + kScrollStep), 0.01f);
 }
 
 TEST_F(CreditsTest, ScreenDestroyedWhileRollingLeavesNoAnimation)
 {
     Open();
-    stage.Run(3.0f, kFrame);
+    stage.Run(3.0f, kCreditsFrame);
     std::shared_ptr<vexo::animation::AnimationToken> token = credits->GetAutoScrollToken();
     ASSERT_TRUE(token && token->IsLive());
     stage.root->GetSwitcher().Shutdown();
     EXPECT_FALSE(token->IsLive());
     EXPECT_EQ(vexo::animation::AnimationManager::Instance().GetCount(), 0u);
-    stage.Run(1.0f, kFrame); // nothing runs through a deleted screen
+    stage.Run(1.0f, kCreditsFrame); // nothing runs through a deleted screen
 }
 
 TEST_F(CreditsTest, GoldenPictureMidScroll)

@@ -24,11 +24,7 @@
 
 namespace {
 
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using vexo_test::FileBytes;
 
 class ProfileSaveTest : public testing::Test {
 protected:

@@ -3,8 +3,6 @@
 // catalogue, damaged files, volumes and play time.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <climits>
 #include <cmath>
 #include <fstream>
@@ -14,27 +12,16 @@
 #include <vector>
 
 #include "sources/Game/Services/Profile.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/profile_support.h"
 #include "tests/support/temp_folder.h"
 #include "vexo/filesystem/binary_stream.h"
 
 namespace {
 
+using vexo_test::FileBytes;
+using vexo_test::PeakMemory;
 using vexo_test::ProfileBytes;
-
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Peak memory of the process so far, in bytes.
-long PeakMemory()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss * 1024L;
-}
 
 // Four levels whose files give the four level types.
 class ProfileTest : public testing::Test {

@@ -103,7 +103,7 @@ private:
     std::thread m_thread;
 };
 
-int Pump()
+int PumpScheduler()
 {
     vexo::animate::Scheduler::Instance().Run(0.0f);
     return 0;
@@ -120,7 +120,7 @@ protected:
     {
         m_profile.SetSaveOnDestroy(false);
         m_analytics.AddBackend(std::make_unique<RecordingBackend>(m_events));
-        Pump(); // nothing left over from other tests
+        PumpScheduler(); // nothing left over from other tests
     }
 
     std::unique_ptr<SocialManager> Manager(std::unique_ptr<SocialApi> api)
@@ -168,9 +168,9 @@ TEST_F(SocialManagerTest, TheBaseBackEndConfirmsAndTheCallbackRunsAtTheNextPump)
     EXPECT_EQ(m_calls, Events{"email Subject\\n|a\nb\nc"});
     EXPECT_EQ(m_events, (Events{"Email_initiated Level_ID=3 TimePlay=2", "Email_confirmed Level_ID=3 TimePlay=2"}));
     EXPECT_EQ(confirmed, 0);
-    Pump();
+    PumpScheduler();
     EXPECT_EQ(confirmed, 1);
-    Pump();
+    PumpScheduler();
     EXPECT_EQ(confirmed, 1);
     EXPECT_EQ(cancelled, 0);
 
@@ -183,7 +183,7 @@ TEST_F(SocialManagerTest, TheBaseBackEndConfirmsAndTheCallbackRunsAtTheNextPump)
     EXPECT_EQ(m_events, (Events{"Facebook_initiated Level_ID=3 TimePlay=2", "Facebook_confirmed Level_ID=3 TimePlay=2",
                                 "Twitter_initiated Level_ID=3 TimePlay=2", "Twitter_confirmed Level_ID=3 TimePlay=2"}));
     EXPECT_EQ(confirmed, 1);
-    Pump();
+    PumpScheduler();
     EXPECT_EQ(confirmed, 3);
 }
 
@@ -220,7 +220,7 @@ TEST_F(SocialManagerTest, EachSideSendsItsEventOnlyWithACallback)
                 manager->PostFacebook("t", "l", onConfirmed, onCancelled);
             else
                 manager->PostTwitter("t", "l", onConfirmed, onCancelled);
-            Pump();
+            PumpScheduler();
 
             Events expected;
             for (const std::string& kind : c.events) {
@@ -251,10 +251,10 @@ TEST_F(SocialManagerTest, AnAnswerFromAnotherThreadReachesTheMainThreadEventFirs
     // The event was posted from the back end's thread: it is sent at the
     // next pump, which posts the callback for the pump after.
     EXPECT_EQ(m_events, Events{"Twitter_initiated Level_ID=1 TimePlay=0"});
-    Pump();
+    PumpScheduler();
     EXPECT_EQ(m_events, (Events{"Twitter_initiated Level_ID=1 TimePlay=0", "Twitter_confirmed Level_ID=1 TimePlay=0"}));
     EXPECT_EQ(confirmed, 0);
-    Pump();
+    PumpScheduler();
     EXPECT_EQ(confirmed, 1);
 }
 

@@ -128,7 +128,7 @@ protected:
     std::unique_ptr<SoundManager> m_manager;
 };
 
-RemovedShapeRecord Shape(bool frozen, bool bubbled)
+RemovedShapeRecord RemovedShape(bool frozen, bool bubbled)
 {
     RemovedShapeRecord shape;
     shape.frozen = frozen;
@@ -163,23 +163,23 @@ TEST_F(SoundManagerTest, AnActionPlaysItsEffectsInOrder)
          1,
          0,
          0,
-         {Shape(false, false), Shape(true, false), Shape(false, true)},
+         {RemovedShape(false, false), RemovedShape(true, false), RemovedShape(false, true)},
          {"MonsterCollected", "BubblePop", "IceMeltdown"}},
-        {"plain shapes only", 0, 0, 0, {Shape(false, false), Shape(false, false)}, {"GroupRemoved"}},
+        {"plain shapes only", 0, 0, 0, {RemovedShape(false, false), RemovedShape(false, false)}, {"GroupRemoved"}},
         {"nothing removed", 0, 0, 0, {}, {"GroupRemoved"}},
         {"a birth, a power-up and a frozen shape",
          0,
          1,
          2,
-         {Shape(true, false)},
+         {RemovedShape(true, false)},
          {"MonsterEvolved", "PowerUp", "IceMeltdown"}},
         {"all counters and a shape both frozen and bubbled",
          3,
          1,
          1,
-         {Shape(true, true), Shape(false, false)},
+         {RemovedShape(true, true), RemovedShape(false, false)},
          {"MonsterCollected", "MonsterEvolved", "PowerUp", "BubblePop", "IceMeltdown"}},
-        {"bubbled shapes only", 0, 0, 0, {Shape(false, true), Shape(false, true)}, {"BubblePop"}},
+        {"bubbled shapes only", 0, 0, 0, {RemovedShape(false, true), RemovedShape(false, true)}, {"BubblePop"}},
     };
     for (const Case& c : cases) {
         Fresh();

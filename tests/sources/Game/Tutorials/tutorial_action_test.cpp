@@ -11,7 +11,7 @@
 
 namespace {
 
-std::unique_ptr<TutorialAction> Make(const std::string& element)
+std::unique_ptr<TutorialAction> MakeAction(const std::string& element)
 {
     vexo::xml::parser::SimpleParser parser(element.data(), static_cast<int>(element.size()));
     return CreateTutorialAction(parser.GetRoot());
@@ -70,7 +70,7 @@ TEST(TutorialAction, EachWordMatchesItsCondition)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.element);
-        auto action = Make(row.element);
+        auto action = MakeAction(row.element);
         EXPECT_EQ(action->Matches({nullptr, false, false}), row.start);
         EXPECT_EQ(action->Matches({&r.empty, true, false}), row.empty);
         EXPECT_EQ(action->Matches({&r.collected, true, false}), row.collected);
@@ -82,14 +82,15 @@ TEST(TutorialAction, EachWordMatchesItsCondition)
 
 TEST(TutorialAction, FactoryGivesTheClassOfTheWordWithItsParameters)
 {
-    EXPECT_NE(dynamic_cast<TutorialUnknownAction*>(Make(R"(<A Value="ANY"/>)").get()), nullptr);
-    EXPECT_NE(dynamic_cast<TutorialShapesCollectedAction*>(Make(R"(<A Value="CollectShapes"/>)").get()), nullptr);
-    auto colour = Make(R"(<A Value="CollectMonster" Color="3"/>)");
+    EXPECT_NE(dynamic_cast<TutorialUnknownAction*>(MakeAction(R"(<A Value="ANY"/>)").get()), nullptr);
+    EXPECT_NE(dynamic_cast<TutorialShapesCollectedAction*>(MakeAction(R"(<A Value="CollectShapes"/>)").get()), nullptr);
+    auto colour = MakeAction(R"(<A Value="CollectMonster" Color="3"/>)");
     ASSERT_NE(dynamic_cast<TutorialCollectMonsterAction*>(colour.get()), nullptr);
     EXPECT_EQ(static_cast<TutorialCollectMonsterAction&>(*colour).colour, 3);
     // A colour that is not a number means any colour.
-    EXPECT_EQ(static_cast<TutorialCollectMonsterAction&>(*Make(R"(<A Value="CollectMonster" Color="x"/>)")).colour, -1);
-    auto steps = Make(R"(<A Value="AfterStepsCount" StepsCount="3"/>)");
+    EXPECT_EQ(
+        static_cast<TutorialCollectMonsterAction&>(*MakeAction(R"(<A Value="CollectMonster" Color="x"/>)")).colour, -1);
+    auto steps = MakeAction(R"(<A Value="AfterStepsCount" StepsCount="3"/>)");
     ASSERT_NE(dynamic_cast<TutorialAfterStepsCountAction*>(steps.get()), nullptr);
     EXPECT_EQ(static_cast<TutorialAfterStepsCountAction&>(*steps).steps, 3);
     EXPECT_EQ(static_cast<TutorialAfterStepsCountAction&>(*steps).count, 0);
@@ -97,19 +98,19 @@ TEST(TutorialAction, FactoryGivesTheClassOfTheWordWithItsParameters)
 
 TEST(TutorialAction, AfterStepsCountCountsEveryEvaluation)
 {
-    auto three = Make(R"(<A Value="AfterStepsCount" StepsCount="3"/>)");
+    auto three = MakeAction(R"(<A Value="AfterStepsCount" StepsCount="3"/>)");
     std::vector<bool> seen;
     for (int i = 0; i < 5; ++i)
         seen.push_back(three->Matches({}));
     EXPECT_EQ(seen, (std::vector<bool>{false, false, true, true, true}));
     // No number: 0 steps, a match at once.
-    EXPECT_TRUE(Make(R"(<A Value="AfterStepsCount" StepsCount="many"/>)")->Matches({}));
-    EXPECT_TRUE(Make(R"(<A Value="AfterStepsCount"/>)")->Matches({}));
+    EXPECT_TRUE(MakeAction(R"(<A Value="AfterStepsCount" StepsCount="many"/>)")->Matches({}));
+    EXPECT_TRUE(MakeAction(R"(<A Value="AfterStepsCount"/>)")->Matches({}));
 }
 
 TEST(TutorialAction, ShapesCollectedForMonsterIsAFixedFive)
 {
-    auto action = Make(R"(<A Value="ShapesCollectedForMonster"/>)");
+    auto action = MakeAction(R"(<A Value="ShapesCollectedForMonster"/>)");
     ActionRecord four;
     four.removed.assign(4, Removed(0));
     ActionRecord six;

@@ -23,7 +23,7 @@ namespace {
 using render_support::Pixels;
 using render_support::Rgb;
 
-const char* const kCamera = R"(<CameraParallel Name="camera" Width="320" Height="240" Position="160 120"/>)";
+const char* const kTutorialCamera = R"(<CameraParallel Name="camera" Width="320" Height="240" Position="160 120"/>)";
 
 // The scenes in memory in front of the data package, with a phrase book.
 class Painting {
@@ -45,7 +45,7 @@ public:
 
     Pixels Draw(const std::string& scene)
     {
-        m_memory->files["test.scene"] = "<Scene>" + std::string(kCamera) + scene + "</Scene>";
+        m_memory->files["test.scene"] = "<Scene>" + std::string(kTutorialCamera) + scene + "</Scene>";
         try {
             std::unique_ptr<vexo::lib3d::node::Root> root = painter.read("test.scene");
             return painter.draw(*root);

@@ -18,7 +18,7 @@ namespace {
 using tutorialtest::AttachedLevel;
 using Point = vexo::math::Vector2<float>;
 
-constexpr float kFrame = 1.0f / 64.0f;
+constexpr float kTutorialFrame = 1.0f / 64.0f;
 
 // A hint scene with a bubble "Frame" at (100, 100) (400 x 300 until it is
 // built) and a touch area "Touch" (10, 20, 100, 50).
@@ -58,7 +58,7 @@ protected:
     void Frames(int count)
     {
         for (int i = 0; i < count; ++i)
-            stage.Pump(kFrame, level.get());
+            stage.Pump(kTutorialFrame, level.get());
     }
 
     vexo::lib3d::node::Node& Scene(Tutorial& tutorial, std::size_t index)

@@ -205,7 +205,7 @@ TEST_F(HardwareManagerTest, RendererFactoryMakesOneRendererPerCreatorInOrder)
 namespace {
 
 const std::vector<std::string> kColumns{"Fullscreen", "ResolutionX", "ResolutionY", "Antialiasing"};
-const hard::AttributeRow kWindow{"No (Window mode)", "0", "0", "None"};
+const hard::AttributeRow kWindowRow{"No (Window mode)", "0", "0", "None"};
 const hard::AttributeRow kFull{"Yes", "1024", "768", "None"};
 const hard::AttributeRow kFull4{"Yes", "1024", "768", "4xSamples (High)"};
 
@@ -218,7 +218,7 @@ TEST(VideoModeTable, SelectionFollowsTheDistanceToTheDefaultRow)
     EXPECT_EQ(hardware.get_attribute("Fullscreen"), "");
     EXPECT_FALSE(hardware.start(nullptr));
 
-    hardware.add_attribute_table_row(kWindow);
+    hardware.add_attribute_table_row(kWindowRow);
     EXPECT_EQ(hardware.get_selected_row(), 0u);
     hardware.add_attribute_table_row(kFull);
     hardware.add_attribute_table_row(kFull4);
@@ -255,14 +255,14 @@ TEST(VideoModeTable, TiesKeepTheEarlierRowAndFiltersReselect)
     hardware.add_attribute_table_row(b); // same distance as a
     EXPECT_EQ(hardware.get_selected_row(), 0u);
 
-    hardware.add_attribute_table_row(kWindow);
+    hardware.add_attribute_table_row(kWindowRow);
     hardware.add_attribute_table_row(kFull4);
     EXPECT_EQ(hardware.get_selected_row(), 3u);
 
     EXPECT_FALSE(hardware.filter_attribute_rows("Depth", {"32"}));
     EXPECT_EQ(hardware.get_attribute_rows().size(), 4u);
     EXPECT_TRUE(hardware.filter_attribute_rows("ResolutionX", {"640", "0"}));
-    EXPECT_EQ(hardware.get_attribute_rows(), (std::vector<hard::AttributeRow>{b, kWindow}));
+    EXPECT_EQ(hardware.get_attribute_rows(), (std::vector<hard::AttributeRow>{b, kWindowRow}));
     EXPECT_EQ(hardware.get_selected_row(), 0u);
 
     EXPECT_FALSE(hardware.filter_attribute_rows("Antialiasing", {}));

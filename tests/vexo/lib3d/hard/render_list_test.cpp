@@ -10,7 +10,13 @@
 
 namespace {
 
-using namespace vexo::lib3d::hard;
+using vexo::lib3d::hard::Hardware;
+using vexo::lib3d::hard::Renderer;
+using vexo::lib3d::hard::RenderList;
+using vexo::lib3d::hard::RenderModel2D;
+using vexo::lib3d::hard::SpriteBatchRenderer;
+using vexo::lib3d::hard::TransformSphere;
+using vexo::lib3d::hard::VertexBuffer;
 using vexo::math::Frustum;
 using vexo::math::Matrix;
 using vexo::math::Sphere;

@@ -10,14 +10,21 @@
 
 namespace {
 
-using namespace vexo::lib3d::hard;
 using memory_hardware::MemoryTexture;
 using memory_hardware::MemoryVertexBuffer;
 using vexo::Color;
+using vexo::lib3d::hard::AreAlike;
+using vexo::lib3d::hard::RenderList;
+using vexo::lib3d::hard::RenderModel;
+using vexo::lib3d::hard::RenderModel2D;
+using vexo::lib3d::hard::SpriteBatchRenderer;
+using vexo::lib3d::hard::SpriteModel;
+using vexo::lib3d::hard::TextureBase;
+using vexo::lib3d::hard::TextureSlot;
 using vexo::math::Affine2D;
 
 // A w x h quad at (x, y) showing the whole texture.
-SpriteModel Sprite(TextureBase* texture, float x, float y, float w, float h, float depth = 0)
+SpriteModel SpriteQuad(TextureBase* texture, float x, float y, float w, float h, float depth = 0)
 {
     SpriteModel s;
     s.corners[0] = {x, y};
@@ -49,7 +56,7 @@ TEST_F(SpriteBatchTest, AlikeSpritesBecomeOneDraw)
 {
     std::vector<SpriteModel> sprites;
     for (int i = 0; i < 3; ++i)
-        sprites.push_back(Sprite(&texture, 10.0f * i, 0, 8, 8));
+        sprites.push_back(SpriteQuad(&texture, 10.0f * i, 0, 8, 8));
     for (const SpriteModel& s : sprites)
         renderer().add_sprite(s);
     flush();
@@ -78,10 +85,10 @@ TEST_F(SpriteBatchTest, AlikeSpritesBecomeOneDraw)
 
 TEST_F(SpriteBatchTest, DifferentDepthsOrMaterialsSplitIntoRunsOnOneBuffer)
 {
-    SpriteModel near = Sprite(&texture, 0, 0, 8, 8, 1);
-    SpriteModel far = Sprite(&texture, 0, 0, 8, 8, 2);
-    SpriteModel nearAgain = Sprite(&texture, 20, 0, 8, 8, 1);
-    SpriteModel red = Sprite(&texture, 40, 0, 8, 8, 1);
+    SpriteModel near = SpriteQuad(&texture, 0, 0, 8, 8, 1);
+    SpriteModel far = SpriteQuad(&texture, 0, 0, 8, 8, 2);
+    SpriteModel nearAgain = SpriteQuad(&texture, 20, 0, 8, 8, 1);
+    SpriteModel red = SpriteQuad(&texture, 40, 0, 8, 8, 1);
     red.material->set_color(Color(1, 0, 0, 1));
     for (const SpriteModel* s : {&near, &far, &nearAgain, &red})
         renderer().add_sprite(*s);
@@ -108,9 +115,9 @@ TEST_F(SpriteBatchTest, DifferentDepthsOrMaterialsSplitIntoRunsOnOneBuffer)
 
 TEST_F(SpriteBatchTest, FirstTexturesPickTheBatch)
 {
-    SpriteModel a = Sprite(&texture, 0, 0, 8, 8);
-    SpriteModel b = Sprite(&other, 0, 0, 8, 8);
-    SpriteModel c = Sprite(&texture, 0, 0, 8, 8);
+    SpriteModel a = SpriteQuad(&texture, 0, 0, 8, 8);
+    SpriteModel b = SpriteQuad(&other, 0, 0, 8, 8);
+    SpriteModel c = SpriteQuad(&texture, 0, 0, 8, 8);
     c.textures[0].wrap = true; // same batch, but not alike
     for (const SpriteModel* s : {&a, &b, &c})
         renderer().add_sprite(*s);
@@ -133,8 +140,8 @@ TEST_F(SpriteBatchTest, FirstTexturesPickTheBatch)
 
 TEST_F(SpriteBatchTest, CornersGoToWorldSpaceWithTheHalfPixelOffset)
 {
-    SpriteModel plain = Sprite(&texture, 10, 20, 30, 40);
-    SpriteModel moved = Sprite(&texture, 10, 20, 30, 40);
+    SpriteModel plain = SpriteQuad(&texture, 10, 20, 30, 40);
+    SpriteModel moved = SpriteQuad(&texture, 10, 20, 30, 40);
     moved.transform = Affine2D(0, -1, 100, 1, 0, 200); // a quarter turn, then a move
     // A second layer is carried but never written: the layout holds one set.
     moved.uvs.count = 8;
@@ -170,7 +177,7 @@ TEST_F(SpriteBatchTest, ManyRunsGrowThePoolWhichLaterFramesReuse)
 {
     std::vector<SpriteModel> sprites;
     for (int i = 0; i < 130; ++i)
-        sprites.push_back(Sprite(&texture, 0, 0, 1, 1, static_cast<float>(i)));
+        sprites.push_back(SpriteQuad(&texture, 0, 0, 1, 1, static_cast<float>(i)));
     for (int frame = 0; frame < 2; ++frame) {
         list->clear();
         for (const SpriteModel& s : sprites)
@@ -189,7 +196,7 @@ TEST_F(SpriteBatchTest, ManyRunsGrowThePoolWhichLaterFramesReuse)
 
 TEST_F(SpriteBatchTest, AFrameWithoutSpritesAddsNothing)
 {
-    SpriteModel s = Sprite(&texture, 0, 0, 1, 1);
+    SpriteModel s = SpriteQuad(&texture, 0, 0, 1, 1);
     renderer().add_sprite(s);
     flush();
     EXPECT_EQ(list->entries.size(), 1u);
@@ -202,7 +209,7 @@ TEST_F(SpriteBatchTest, AFrameWithoutSpritesAddsNothing)
 
 TEST_F(SpriteBatchTest, AHardwareWithoutABufferDrawsNothing)
 {
-    SpriteModel s = Sprite(&texture, 0, 0, 1, 1);
+    SpriteModel s = SpriteQuad(&texture, 0, 0, 1, 1);
     renderer().add_sprite(s);
     memory_hardware::MemoryHardware stranger;
     list->flush_renderers(&stranger);
@@ -211,8 +218,8 @@ TEST_F(SpriteBatchTest, AHardwareWithoutABufferDrawsNothing)
 
 TEST_F(SpriteBatchTest, AlikeComparesMaterialsByValue)
 {
-    SpriteModel a = Sprite(&texture, 0, 0, 1, 1);
-    SpriteModel b = Sprite(&texture, 5, 5, 1, 1);
+    SpriteModel a = SpriteQuad(&texture, 0, 0, 1, 1);
+    SpriteModel b = SpriteQuad(&texture, 5, 5, 1, 1);
     EXPECT_NE(a.material, b.material);
     EXPECT_TRUE(AreAlike(a, b));
     b.filtering = false;

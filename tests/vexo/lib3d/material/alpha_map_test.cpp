@@ -8,7 +8,18 @@
 namespace {
 
 using vexo::lib3d::material::SimpleAlphaMap;
-using namespace vexo::pictureformat;
+using vexo::pictureformat::A4R4G4B4;
+using vexo::pictureformat::A8;
+using vexo::pictureformat::BGR;
+using vexo::pictureformat::BGRA;
+using vexo::pictureformat::BGRKeyed;
+using vexo::pictureformat::Format;
+using vexo::pictureformat::Other32;
+using vexo::pictureformat::R5G6B5;
+using vexo::pictureformat::R5G6B5Keyed;
+using vexo::pictureformat::RGB;
+using vexo::pictureformat::RGBA;
+using vexo::pictureformat::X1R5G5B5;
 
 // A BGRA picture of w x h with the given alpha per pixel (rows in stored order).
 std::vector<std::uint8_t> Bgra(int w, int h, std::uint8_t (*alpha)(int x, int y))

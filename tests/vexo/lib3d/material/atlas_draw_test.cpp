@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "tests/support/colors.h"
 #include "tests/support/render_support.h"
 #include "tests/support/wait.h"
 #include "vexo/filesystem/string.h"
@@ -23,18 +24,31 @@
 
 namespace {
 
-using namespace vexo::lib3d::hard;
-using namespace vexo::lib3d::material;
 using render_support::Pixels;
 using render_support::Rgb;
+using vexo::lib3d::hard::RenderList;
+using vexo::lib3d::hard::SpriteBatchRenderer;
+using vexo::lib3d::hard::SpriteModel;
+using vexo::lib3d::hard::TextureBase;
+using vexo::lib3d::hard::TextureSlot;
+using vexo::lib3d::material::count_pending_atlases;
+using vexo::lib3d::material::has_pending_precache;
+using vexo::lib3d::material::precache_step;
+using vexo::lib3d::material::QuadUV;
+using vexo::lib3d::material::TextureAtlas;
+using vexo::lib3d::material::TextureAtlasRep;
+using vexo::lib3d::material::TextureFrame;
 
-constexpr int kSize = 32;
-constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kBlack = 0x000000;
+constexpr int kAtlasTargetSize = 32;
+using vexo_test::kBlack;
+using vexo_test::kBlue;
+using vexo_test::kGreen;
+using vexo_test::kRed;
 
 struct AtlasDrawTest : ::testing::Test {
     vexo::resource::ActiveMultithreaded::Creator resources;
     vexo::xml::Creator xml;
-    render_support::Device device{kSize, kSize};
+    render_support::Device device{kAtlasTargetSize, kAtlasTargetSize};
 
     void SetUp() override
     {
@@ -87,7 +101,7 @@ TEST_F(AtlasDrawTest, FramesOfAnAtlasFileDrawTheirPartOfThePicture)
     };
     RenderList list;
     list.clear();
-    list.projection = render_support::PixelProjection(kSize, kSize);
+    list.projection = render_support::PixelProjection(kAtlasTargetSize, kAtlasTargetSize);
     list.viewport_left = -1;
     list.viewport_right = 1;
     list.viewport_top = 1;

@@ -11,10 +11,30 @@
 
 namespace {
 
-using namespace texture_test;
-using namespace vexo::lib3d::material;
+using texture_test::AtlasData;
+using texture_test::Bytes;
+using texture_test::MemTexture;
+using texture_test::TextureTest;
+using texture_test::WaitFilesReady;
 using vexo::Atom;
 using vexo::filesystem::String;
+using vexo::lib3d::material::AtlasFrame;
+using vexo::lib3d::material::count_pending_atlases;
+using vexo::lib3d::material::count_pending_textures;
+using vexo::lib3d::material::has_pending_precache;
+using vexo::lib3d::material::precache_step;
+using vexo::lib3d::material::PrecacheClock;
+using vexo::lib3d::material::TextureAtlas;
+using vexo::lib3d::material::TextureAtlasException;
+using vexo::lib3d::material::TextureAtlasFrameException;
+using vexo::lib3d::material::TextureAtlasRep;
+using vexo::lib3d::material::TextureFrame;
+using vexo::lib3d::material::TextureFrameAlphaMap;
+using vexo::lib3d::material::TextureSimple;
+using vexo::lib3d::material::TextureSimpleException;
+using vexo::lib3d::material::TextureSimpleName;
+using vexo::lib3d::material::TransformFlipX;
+using vexo::lib3d::material::TransformRotateCW;
 
 using AtlasTest = TextureTest;
 

@@ -9,9 +9,13 @@
 
 namespace {
 
-using namespace vexo::lib3d::material;
 using vexo::Atom;
 using vexo::Color;
+using vexo::lib3d::material::DiffuseMaterial;
+using vexo::lib3d::material::Material;
+using vexo::lib3d::material::ShaderVector;
+using vexo::lib3d::material::SolidMaterial;
+using vexo::lib3d::material::SpecularMaterial;
 
 void ExpectVector(const ShaderVector& v, float x, float y, float z, float w)
 {

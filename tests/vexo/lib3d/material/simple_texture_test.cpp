@@ -14,13 +14,31 @@
 
 namespace {
 
-using namespace texture_test;
-using namespace vexo::lib3d::material;
+using texture_test::AtlasData;
+using texture_test::Bytes;
+using texture_test::FakeLoader;
+using texture_test::MemTexture;
+using texture_test::TextureHardware;
+using vexo::lib3d::material::SimpleAlphaMap;
+using vexo::lib3d::material::Texture;
+namespace TextureLoader = vexo::lib3d::material::TextureLoader;
+using texture_test::TextureTest;
+using texture_test::WaitFilesReady;
+using vexo::lib3d::material::count_pending_textures;
+using vexo::lib3d::material::fill_texture;
+using vexo::lib3d::material::mip_level_count;
+using vexo::lib3d::material::TextureRenderTarget;
+using vexo::lib3d::material::TextureRenderTargetName;
+using vexo::lib3d::material::TextureSimple;
+using vexo::lib3d::material::TextureSimpleException;
+using vexo::lib3d::material::TextureSimpleName;
+using vexo::lib3d::material::TextureSimpleRep;
+namespace pf = texture_test::pf;
 using vexo::lib3d::hard::TextureSlot;
 
-const Bytes kBlue = {0xFF, 0x00, 0x00, 0xFF};   // BGRA
-const Bytes kRed = {0x00, 0x00, 0xFF, 0xFF};
-const Bytes kGreen = {0x00, 0xFF, 0x00, 0xFF};
+const Bytes kBlueTexel = {0xFF, 0x00, 0x00, 0xFF}; // BGRA
+const Bytes kRedTexel = {0x00, 0x00, 0xFF, 0xFF};
+const Bytes kGreenTexel = {0x00, 0xFF, 0x00, 0xFF};
 const Bytes kClear = {0x00, 0x00, 0x00, 0x00};
 
 std::string QuadsPng() { return AtlasData() + "/quads.png"; }
@@ -36,11 +54,11 @@ Bytes ReadFile(const std::string& path)
 void ExpectQuads(const MemTexture& texture, int level, int size)
 {
     const int h = size / 2;
-    EXPECT_EQ(texture.Pixel(level, 0, 0), kBlue);
+    EXPECT_EQ(texture.Pixel(level, 0, 0), kBlueTexel);
     EXPECT_EQ(texture.Pixel(level, h, 0), kClear);
-    EXPECT_EQ(texture.Pixel(level, 0, size - 1), kRed);
-    EXPECT_EQ(texture.Pixel(level, size - 1, size - 1), kGreen);
-    EXPECT_EQ(texture.Pixel(level, h - 1, h), kRed);
+    EXPECT_EQ(texture.Pixel(level, 0, size - 1), kRedTexel);
+    EXPECT_EQ(texture.Pixel(level, size - 1, size - 1), kGreenTexel);
+    EXPECT_EQ(texture.Pixel(level, h - 1, h), kRedTexel);
 }
 
 TEST(MipLevelCount, CountsFramesThatHalveOneAfterAnother)

@@ -8,9 +8,17 @@
 
 namespace {
 
-using namespace vexo::lib3d::material;
-using vexo::math::Rect;
-using vexo::math::Vector2;
+using vexo::lib3d::material::apply_transform_flags;
+using vexo::lib3d::material::AtlasFrame;
+using vexo::lib3d::material::parse_transform_flags;
+using vexo::lib3d::material::QuadUV;
+using vexo::lib3d::material::TextureFrame;
+using vexo::lib3d::material::TransformFlipX;
+using vexo::lib3d::material::TransformFlipY;
+using vexo::lib3d::material::TransformRotateCCW;
+using vexo::lib3d::material::TransformRotateCW;
+using Rect = vexo::math::Rect<float>;
+using Vec2 = vexo::math::Vector2<float>;
 
 TEST(TransformFlags, ParsesNamesJoinedByBlanksAndBars)
 {
@@ -43,7 +51,7 @@ TEST(TransformFlags, AppliesFlipsAndRotationsToCorners)
 {
     struct Case {
         int flags;
-        Vector2<float> expected; // the corner (0.25, 0.75) afterwards
+        Vec2 expected; // the corner (0.25, 0.75) afterwards
     };
     const Case cases[] = {
         {0, {0.25f, 0.75f}},
@@ -56,7 +64,7 @@ TEST(TransformFlags, AppliesFlipsAndRotationsToCorners)
         {TransformFlipY | TransformRotateCCW, {0.25f, 0.75f}}, // (0.25, 0.25) -> (0.25, 0.75)
     };
     for (const Case& c : cases) {
-        Vector2<float> corners[4] = {{0.25f, 0.75f}, {0, 0}, {1, 1}, {0, 1}};
+        Vec2 corners[4] = {{0.25f, 0.75f}, {0, 0}, {1, 1}, {0, 1}};
         apply_transform_flags(corners, c.flags);
         EXPECT_FLOAT_EQ(corners[0].x, c.expected.x) << c.flags;
         EXPECT_FLOAT_EQ(corners[0].y, c.expected.y) << c.flags;
@@ -85,15 +93,15 @@ void ExpectUV(const QuadUV& q, const float (&expected)[4][2], const char* what)
 TEST(TextureFrameTransformUV, UntrimmedFrameMapsIntoThePicture)
 {
     const AtlasFrame f = Frame(10, 20, 100, 50);
-    const QuadUV q = TextureFrame::TransformUV(f, Rect<float>(0, 0, 1, 1), 256, 128);
+    const QuadUV q = TextureFrame::TransformUV(f, Rect(0, 0, 1, 1), 256, 128);
     EXPECT_TRUE(q.valid);
-    EXPECT_EQ(q.rect, Rect<float>(0, 0, 100, 50));
+    EXPECT_EQ(q.rect, Rect(0, 0, 100, 50));
     const float u0 = 10.0f / 256, u1 = 110.0f / 256, v0 = 1 - 70.0f / 128, v1 = 1 - 20.0f / 128;
     ExpectUV(q, {{u0, v0}, {u0, v1}, {u1, v1}, {u1, v0}}, "whole frame");
 
     // The left half of the frame's lower half.
-    const QuadUV part = TextureFrame::TransformUV(f, Rect<float>(0, 0, 0.5f, 0.5f), 256, 128);
-    EXPECT_EQ(part.rect, Rect<float>(0, 0, 50, 25));
+    const QuadUV part = TextureFrame::TransformUV(f, Rect(0, 0, 0.5f, 0.5f), 256, 128);
+    EXPECT_EQ(part.rect, Rect(0, 0, 50, 25));
     const float um = 60.0f / 256, vm = 1 - 45.0f / 128;
     ExpectUV(part, {{u0, v0}, {u0, vm}, {um, vm}, {um, v0}}, "quarter");
 }
@@ -102,7 +110,7 @@ TEST(TextureFrameTransformUV, ScaleMultipliesFramePositions)
 {
     AtlasFrame f = Frame(10, 20, 100, 50);
     f.scale = 0.5f;
-    const QuadUV q = TextureFrame::TransformUV(f, Rect<float>(0, 0, 1, 1), 256, 128);
+    const QuadUV q = TextureFrame::TransformUV(f, Rect(0, 0, 1, 1), 256, 128);
     // Picture pixels: x 5 .. 55, rows 10 .. 35 from the top.
     ExpectUV(q, {{5.0f / 256, 1 - 35.0f / 128}, {5.0f / 256, 1 - 10.0f / 128},
                  {55.0f / 256, 1 - 10.0f / 128}, {55.0f / 256, 1 - 35.0f / 128}}, "scaled");
@@ -116,19 +124,19 @@ TEST(TextureFrameTransformUV, FlagsOfTheFrameOrOfTheCaller)
     EXPECT_FLOAT_EQ(TextureFrame::GetFrameHeight(rotated), 100);
     EXPECT_FLOAT_EQ(TextureFrame::GetFrameWidth(rotated, 0), 100);
 
-    const QuadUV q = TextureFrame::TransformUV(rotated, Rect<float>(0, 0, 1, 1), 256, 128);
-    EXPECT_EQ(q.rect, Rect<float>(0, 0, 50, 100));
+    const QuadUV q = TextureFrame::TransformUV(rotated, Rect(0, 0, 1, 1), 256, 128);
+    EXPECT_EQ(q.rect, Rect(0, 0, 50, 100));
     // RotateCW: c0 (0, 0) -> (1, 0), c1 (0, 1) -> (0, 0), c2 (1, 1) -> (0, 1), c3 (1, 0) -> (1, 1).
     ExpectUV(q, {{u1, v0}, {u0, v0}, {u0, v1}, {u1, v1}}, "rotated");
 
     // The caller's flags replace the frame's own.
-    const QuadUV flipped = TextureFrame::TransformUV(rotated, Rect<float>(0, 0, 1, 1), 256, 128, TransformFlipX);
-    EXPECT_EQ(flipped.rect, Rect<float>(0, 0, 100, 50));
+    const QuadUV flipped = TextureFrame::TransformUV(rotated, Rect(0, 0, 1, 1), 256, 128, TransformFlipX);
+    EXPECT_EQ(flipped.rect, Rect(0, 0, 100, 50));
     ExpectUV(flipped, {{u1, v0}, {u1, v1}, {u0, v1}, {u0, v0}}, "flipped");
 
-    const QuadUV both = TextureFrame::TransformUV(
-        Frame(10, 20, 100, 50, TransformRotateCW | TransformRotateCCW), Rect<float>(0, 0, 1, 1), 256, 128);
-    EXPECT_EQ(both.rect, Rect<float>(0, 0, 50, 100)); // stored rotated, corners unchanged
+    const QuadUV both = TextureFrame::TransformUV(Frame(10, 20, 100, 50, TransformRotateCW | TransformRotateCCW),
+                                                  Rect(0, 0, 1, 1), 256, 128);
+    EXPECT_EQ(both.rect, Rect(0, 0, 50, 100)); // stored rotated, corners unchanged
     ExpectUV(both, {{u0, v0}, {u0, v1}, {u1, v1}, {u1, v0}}, "both rotations");
 }
 
@@ -145,22 +153,22 @@ TEST(TextureFrameTransformUV, TrimmedFrameClipsToItsContent)
     EXPECT_FLOAT_EQ(TextureFrame::GetFrameHeight(f), 80);
 
     // Content rows from the bottom: 80 - 40 - 10 = 30 .. 70; columns 30 .. 90.
-    const QuadUV whole = TextureFrame::TransformUV(f, Rect<float>(0, 0, 1, 1), 64, 64);
+    const QuadUV whole = TextureFrame::TransformUV(f, Rect(0, 0, 1, 1), 64, 64);
     EXPECT_TRUE(whole.valid);
-    EXPECT_EQ(whole.rect, Rect<float>(30, 30, 60, 40));
+    EXPECT_EQ(whole.rect, Rect(30, 30, 60, 40));
     const float u1 = 60.0f / 64, v0 = 1 - 40.0f / 64;
     ExpectUV(whole, {{0, v0}, {0, 1}, {u1, 1}, {u1, v0}}, "whole");
 
     // The left half of the original picture holds content columns 30 .. 50.
-    const QuadUV left = TextureFrame::TransformUV(f, Rect<float>(0, 0, 0.5f, 1), 64, 64);
-    EXPECT_EQ(left.rect, Rect<float>(30, 30, 20, 40));
+    const QuadUV left = TextureFrame::TransformUV(f, Rect(0, 0, 0.5f, 1), 64, 64);
+    EXPECT_EQ(left.rect, Rect(30, 30, 20, 40));
     ExpectUV(left, {{0, v0}, {0, 1}, {20.0f / 64, 1}, {20.0f / 64, v0}}, "left half");
 
     // The bottom quarter lies wholly in the trimmed-away border.
-    const QuadUV empty = TextureFrame::TransformUV(f, Rect<float>(0, 0, 1, 0.25f), 64, 64);
+    const QuadUV empty = TextureFrame::TransformUV(f, Rect(0, 0, 1, 0.25f), 64, 64);
     EXPECT_FALSE(empty.valid);
-    EXPECT_EQ(empty.rect, Rect<float>());
-    EXPECT_EQ(empty.uv[2], Vector2<float>());
+    EXPECT_EQ(empty.rect, Rect());
+    EXPECT_EQ(empty.uv[2], Vec2());
 }
 
 TEST(TextureFrameTransformUV, TrimmedFrameRefusesTransformsAndEmptyPictures)
@@ -169,7 +177,7 @@ TEST(TextureFrameTransformUV, TrimmedFrameRefusesTransformsAndEmptyPictures)
     f.original_width = 100;
     f.original_height = 80;
     try {
-        TextureFrame::TransformUV(f, Rect<float>(0, 0, 1, 1), 64, 64, 0);
+        TextureFrame::TransformUV(f, Rect(0, 0, 1, 1), 64, 64, 0);
         FAIL() << "no exception";
     } catch (const std::overflow_error& e) {
         EXPECT_STREQ(e.what(), "TextureFrame::TransformUV: trim and transform not supported");
@@ -177,13 +185,13 @@ TEST(TextureFrameTransformUV, TrimmedFrameRefusesTransformsAndEmptyPictures)
 
     const AtlasFrame plain = Frame(0, 0, 10, 10);
     try {
-        TextureFrame::TransformUV(plain, Rect<float>(0, 0, 1, 1), 0, 0);
+        TextureFrame::TransformUV(plain, Rect(0, 0, 1, 1), 0, 0);
         FAIL() << "no exception";
     } catch (const std::overflow_error& e) {
         EXPECT_STREQ(e.what(), "TextureFrame::TransformU: height == 0"); // height first
     }
     try {
-        TextureFrame::TransformUV(plain, Rect<float>(0, 0, 1, 1), 0, 16);
+        TextureFrame::TransformUV(plain, Rect(0, 0, 1, 1), 0, 16);
         FAIL() << "no exception";
     } catch (const std::overflow_error& e) {
         EXPECT_STREQ(e.what(), "TextureFrame::TransformU: width == 0");
@@ -192,9 +200,9 @@ TEST(TextureFrameTransformUV, TrimmedFrameRefusesTransformsAndEmptyPictures)
 
 TEST(TextureFrameImageUV, UsesTheRectangleItself)
 {
-    const QuadUV q = TextureFrame::ImageUV(Rect<float>(0.25f, 0, 0.5f, 2), 64, 32);
+    const QuadUV q = TextureFrame::ImageUV(Rect(0.25f, 0, 0.5f, 2), 64, 32);
     EXPECT_TRUE(q.valid);
-    EXPECT_EQ(q.rect, Rect<float>(16, 0, 32, 64));
+    EXPECT_EQ(q.rect, Rect(16, 0, 32, 64));
     ExpectUV(q, {{0.25f, 0}, {0.25f, 2}, {0.75f, 2}, {0.75f, 0}}, "image");
 }
 
@@ -215,7 +223,7 @@ TEST(SpriteTexture, WithoutATextureFrame)
     EXPECT_TRUE(layer.get_atlas().empty());
     EXPECT_EQ(layer.get_frame(), "");
     EXPECT_FALSE(layer.is_loaded());
-    EXPECT_EQ(layer.get_rect(), Rect<float>(0, 0, 1, 1));
+    EXPECT_EQ(layer.get_rect(), Rect(0, 0, 1, 1));
     // Commands that need a frame do nothing.
     layer.set_frame(vexo::Atom("any"));
     layer.set_frame_index(3);
@@ -227,12 +235,12 @@ TEST(SpriteTexture, WithoutATextureFrame)
     // Tile and TileOffset are named properties; copies and assignments keep them.
     EXPECT_TRUE(layer.SetPropertyFromString("Tile", "2 3"));
     EXPECT_TRUE(layer.SetPropertyFromString("TileOffset", "0.5 0.25"));
-    EXPECT_EQ(layer.get_rect(), Rect<float>(0.5f, 0.25f, 2, 3));
+    EXPECT_EQ(layer.get_rect(), Rect(0.5f, 0.25f, 2, 3));
     const SpriteTexture copy(layer);
     EXPECT_EQ(copy.get_rect(), layer.get_rect());
     SpriteTexture assigned;
     assigned = layer;
-    EXPECT_EQ(assigned.get_tile(), Vector2<float>(2, 3));
+    EXPECT_EQ(assigned.get_tile(), Vec2(2, 3));
     EXPECT_EQ(assigned.FindProperty(vexo::Atom("FrameIndex"))->GetAsString(), "-1");
 }
 
@@ -316,7 +324,7 @@ TEST_F(AtlasFile, FramesAreChosenOnlyOnceTheAtlasIsLoaded)
     TextureFrame copy(frame);
     EXPECT_EQ(copy.get_frame_name(), "wide");
     EXPECT_EQ(copy.get_atlas_path(), frame.get_atlas_path());
-    EXPECT_THROW(copy.get_uv(Rect<float>(0, 0, 1, 1)), std::overflow_error);
+    EXPECT_THROW(copy.get_uv(Rect(0, 0, 1, 1)), std::overflow_error);
 
     SpriteTexture layer;
     layer.set_atlas_frame(vexo::filesystem::String(path), vexo::Atom("turned"), false);

@@ -25,13 +25,12 @@
 namespace {
 
 using memory_hardware::MemoryVertexBuffer;
-using particle_support::MemoryIndexBuffer;
 using vexo::Atom;
 using vexo::lib3d::node::Mesh;
 using vexo::lib3d::node::Node;
 using Rect = vexo::math::Rect<float>;
 
-void ExpectRect(const Rect& got, const Rect& want)
+void ExpectMeshRect(const Rect& got, const Rect& want)
 {
     EXPECT_FLOAT_EQ(got.x, want.x);
     EXPECT_FLOAT_EQ(got.y, want.y);
@@ -43,7 +42,7 @@ void ExpectRect(const Rect& got, const Rect& want)
 const std::vector<float> kQuad = {-10, 5, 0, 0, 0, -10, 25, 0, 0, 1, 30, 25, 0, 1, 1, 30, 5, 0, 1, 0};
 const std::vector<std::uint16_t> kTriangles = {0, 1, 2, 0, 2, 3};
 
-struct Counter {
+struct TransformCounter {
     int count = 0;
     void hit() { ++count; }
 };
@@ -84,10 +83,10 @@ struct MeshTest : ::testing::Test {
         auto* object = mesh.find_device_data(&hardware);
         return object ? dynamic_cast<MemoryVertexBuffer*>(object->vertices.get()) : nullptr;
     }
-    MemoryIndexBuffer* indices(Mesh& mesh)
+    particle_support::MemoryIndexBuffer* indices(Mesh& mesh)
     {
         auto* object = mesh.find_device_data(&hardware);
-        return object ? dynamic_cast<MemoryIndexBuffer*>(object->indices.get()) : nullptr;
+        return object ? dynamic_cast<particle_support::MemoryIndexBuffer*>(object->indices.get()) : nullptr;
     }
 };
 
@@ -103,7 +102,7 @@ TEST_F(MeshTest, AMeshWithoutPictureOrWithoutVerticesDrawsNothingAndLocksNothing
     Mesh* empty = mesh_with_picture();
     walk();
     EXPECT_TRUE(list.entries.empty());
-    ExpectRect(empty->GetBounds(), Rect(0, 0, 0, 0));
+    ExpectMeshRect(empty->GetBounds(), Rect(0, 0, 0, 0));
     ASSERT_NE(vertices(*empty), nullptr);
     EXPECT_EQ(vertices(*empty)->locks, 0);
     EXPECT_EQ(indices(*empty)->locks, 0);
@@ -113,11 +112,11 @@ TEST_F(MeshTest, WritingTheGeometryFillsBothBuffersSetsTheBoundsAndRefreshesTheT
 {
     Mesh* mesh = mesh_with_picture();
     ASSERT_TRUE(mesh->set_geometry(kQuad, kTriangles, 4, 2));
-    ExpectRect(mesh->GetBounds(), Rect(0, 0, 0, 0)); // not written yet
-    Counter moved;
-    mesh->transform_changed.ConnectPlain(&moved, &Counter::hit);
+    ExpectMeshRect(mesh->GetBounds(), Rect(0, 0, 0, 0)); // not written yet
+    TransformCounter moved;
+    mesh->transform_changed.ConnectPlain(&moved, &TransformCounter::hit);
     walk();
-    ExpectRect(mesh->GetBounds(), Rect(-10, 5, 40, 20));
+    ExpectMeshRect(mesh->GetBounds(), Rect(-10, 5, 40, 20));
     EXPECT_GE(moved.count, 1);
     MemoryVertexBuffer& v = *vertices(*mesh);
     EXPECT_EQ(v.declaration, "PosTexDec");

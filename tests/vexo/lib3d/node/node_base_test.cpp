@@ -23,14 +23,14 @@ using Vec3 = vexo::math::Vector3<float>;
 
 constexpr float kPi = 3.14159265f;
 
-class Probe : public NodeBase {
+class NodeBaseProbe : public NodeBase {
 public:
-    explicit Probe(const Atom& name = Atom()) : NodeBase(name) {}
+    explicit NodeBaseProbe(const Atom& name = Atom()) : NodeBase(name) {}
     void invalidate_transform() override { ++invalidations; }
     int invalidations = 0;
 };
 
-struct Counter {
+struct NodeBaseCounter {
     void Hit() { ++calls; }
     int calls = 0;
 };
@@ -52,7 +52,7 @@ TEST(NodeBase, FullTurnIsTheFloatBelowTwoPi)
 
 TEST(NodeBase, NewNodeReportsTheFlaggedIdentityAndAnyWriteRebuildsUnflagged)
 {
-    Probe node;
+    NodeBaseProbe node;
     EXPECT_TRUE(node.get_local_transform().identity);
     node.Position.Set(Vec2(0, 0)); // changes nothing, still marks out of date
     EXPECT_EQ(node.invalidations, 1);
@@ -80,7 +80,7 @@ TEST(NodeBase, LocalTransformIsTranslationRotationScale)
         {{0, 0}, kPi / 6, {1, 2}, {0.8660254f, -1, 0, 0.5f, 1.7320508f, 0}},
     };
     for (const Case& c : cases) {
-        Probe node;
+        NodeBaseProbe node;
         node.Position.Set(c.position);
         node.Rotation.Set(c.rotation);
         node.Scale.Set(c.scale);
@@ -91,13 +91,13 @@ TEST(NodeBase, LocalTransformIsTranslationRotationScale)
 
 TEST(NodeBase, StoredSetsAlwaysNotifyComputedSettersOnlyOnChange)
 {
-    Probe node;
+    NodeBaseProbe node;
     node.Position.Set(Vec2(4, 5));
     node.Scale.Set(Vec2(2, 3));
-    Counter position, scale, z;
-    node.Position.ConnectPlain(&position, &Counter::Hit);
-    node.Scale.ConnectPlain(&scale, &Counter::Hit);
-    node.Z.ConnectPlain(&z, &Counter::Hit);
+    NodeBaseCounter position, scale, z;
+    node.Position.ConnectPlain(&position, &NodeBaseCounter::Hit);
+    node.Scale.ConnectPlain(&scale, &NodeBaseCounter::Hit);
+    node.Z.ConnectPlain(&z, &NodeBaseCounter::Hit);
 
     node.Position.Set(Vec2(4, 5));
     EXPECT_EQ(position.calls, 1);
@@ -124,7 +124,7 @@ TEST(NodeBase, StoredSetsAlwaysNotifyComputedSettersOnlyOnChange)
 
 TEST(NodeBase, PropertiesAreFoundByNameAndComputedOnesFollowTheStoredOnes)
 {
-    Probe node(Atom("hero"));
+    NodeBaseProbe node(Atom("hero"));
     const char* names[] = {"Name", "Position", "Position3D", "Rotation", "Scale", "X", "Y", "Z", "ScaleX", "ScaleY"};
     for (const char* name : names)
         EXPECT_NE(node.FindProperty(Atom(name)), nullptr) << name;
@@ -180,7 +180,7 @@ TEST(NodeBase, AttributeForms)
     };
     scenetest::NoProvider provider;
     for (const Case& c : cases) {
-        Probe node;
+        NodeBaseProbe node;
         node.Position.Set(Vec2(9, 9));
         node.Z.Set(9);
         node.Rotation.Set(9);
@@ -192,7 +192,7 @@ TEST(NodeBase, AttributeForms)
         EXPECT_EQ(node.Rotation.Get(), c.rotation);
         EXPECT_EQ(node.Scale.Get(), c.scale);
     }
-    Probe named;
+    NodeBaseProbe named;
     EXPECT_TRUE(named.OnAttribute(provider, "Name", "door"));
     EXPECT_EQ(named.Name.Get(), Atom("door"));
     EXPECT_FALSE(named.OnText(provider, "text"));
@@ -218,11 +218,11 @@ TEST(NodeBase, DecompositionGivesPositionRotationAndRowLengths)
         {{7, 8}, 0, {1, 1}, full, {1, 1}},          // unrotated: the full turn, not 0
     };
     for (const Case& c : cases) {
-        Probe source;
+        NodeBaseProbe source;
         source.Position.Set(c.position);
         source.Rotation.Set(c.rotation);
         source.Scale.Set(c.scale);
-        Probe node;
+        NodeBaseProbe node;
         node.set_local_transform(source.get_local_transform());
         EXPECT_EQ(node.invalidations, 3);
         EXPECT_EQ(node.Position.Get(), c.position);
@@ -234,7 +234,7 @@ TEST(NodeBase, DecompositionGivesPositionRotationAndRowLengths)
 
 TEST(NodeBase, IdentityDecomposesToDefaultsWhenFlaggedAndToTheFullTurnWhenNot)
 {
-    Probe flagged;
+    NodeBaseProbe flagged;
     flagged.Position.Set(Vec2(1, 2));
     flagged.Rotation.Set(1);
     flagged.set_local_transform(Transform2D());
@@ -243,7 +243,7 @@ TEST(NodeBase, IdentityDecomposesToDefaultsWhenFlaggedAndToTheFullTurnWhenNot)
     EXPECT_EQ(flagged.Scale.Get(), Vec2(1, 1));
     EXPECT_TRUE(flagged.get_local_transform().identity);
 
-    Probe plain;
+    NodeBaseProbe plain;
     plain.set_local_transform(Transform2D(1, 0, 0, 0, 1, 0));
     EXPECT_EQ(plain.Rotation.Get(), 6.2831778f);
     EXPECT_EQ(plain.Scale.Get(), Vec2(1, 1));
@@ -255,7 +255,7 @@ TEST(NodeBase, IdentityDecomposesToDefaultsWhenFlaggedAndToTheFullTurnWhenNot)
 TEST(NodeBase, ZeroLengthRowDecomposesToAngleZeroNotNaN)
 {
     for (const Transform2D& m : {Transform2D(0, 0, 5, 0, 0, 6), Transform2D(0, 0, 5, 0, 2, 6)}) {
-        Probe node;
+        NodeBaseProbe node;
         node.set_local_transform(m);
         EXPECT_EQ(node.Rotation.Get(), 0.0f);
         EXPECT_EQ(node.Scale.Get().x, 0.0f);
@@ -266,17 +266,17 @@ TEST(NodeBase, ZeroLengthRowDecomposesToAngleZeroNotNaN)
 
 TEST(NodeBase, CopyTakesNamePlacementCacheAndUserPropertiesButNoListeners)
 {
-    Probe source(Atom("original"));
+    NodeBaseProbe source(Atom("original"));
     source.Position.Set(Vec2(1, 2));
     source.Z.Set(3);
     source.Rotation.Set(0.5f);
     source.Scale.Set(Vec2(2, 2));
     source.AddUserProperty(Atom("Score"), 42);
     const Transform2D cached = source.get_local_transform();
-    Counter listener;
-    source.Position.ConnectPlain(&listener, &Counter::Hit);
+    NodeBaseCounter listener;
+    source.Position.ConnectPlain(&listener, &NodeBaseCounter::Hit);
 
-    Probe copy(source);
+    NodeBaseProbe copy(source);
     EXPECT_EQ(copy.Name.Get(), Atom("original"));
     EXPECT_EQ(copy.Position.Get(), Vec2(1, 2));
     EXPECT_EQ(copy.Z.Get(), 3.0f);
@@ -315,7 +315,7 @@ TEST(NodeBase, SaveRemovesDefaultsAndWritesTheRestWithPercentG)
         {{1e-7f, 0}, 0, {1, 1}, 0, "", "<Node Position=\"1e-07 0\"/>"},
     };
     for (const Case& c : cases) {
-        Probe node{Atom(c.name)};
+        NodeBaseProbe node{Atom(c.name)};
         node.Position.Set(c.position);
         node.Z.Set(c.z);
         node.Scale.Set(c.scale);

@@ -17,8 +17,8 @@ using vexo::Atom;
 using vexo::lib3d::node::Node;
 
 // A(B(D), C), with a log that every handler writes its node's name into.
-struct Tree {
-    Tree() : a(new Node(Atom("A"), nullptr))
+struct BroadcastTree {
+    BroadcastTree() : a(new Node(Atom("A"), nullptr))
     {
         b = new Node(Atom("B"), a.get());
         d = new Node(Atom("D"), b);
@@ -57,7 +57,7 @@ TEST(NodeBroadcast, HandlersRunInSubscriptionOrderAndOnlyForTheirEvent)
 
 TEST(NodeBroadcast, RecursiveBroadcastIsPreOrderAndMakesTheTables)
 {
-    Tree t;
+    BroadcastTree t;
     for (Node* node : {t.c, t.d, t.a.get(), t.b})
         t.Log(node);
     t.a->get_broadcast().broadcast(kShow, false);
@@ -66,7 +66,7 @@ TEST(NodeBroadcast, RecursiveBroadcastIsPreOrderAndMakesTheTables)
     t.a->get_broadcast().broadcast(kShow, true);
     EXPECT_EQ(t.log, (std::vector<std::string>{"A", "B", "D", "C"}));
 
-    Tree bare;
+    BroadcastTree bare;
     EXPECT_FALSE(bare.d->has_broadcast());
     bare.a->get_broadcast().broadcast(kShow, true);
     for (Node* node : {bare.b, bare.c, bare.d}) {
@@ -94,14 +94,14 @@ TEST(NodeBroadcast, HandlerAddedDuringTheBroadcastRunsInIt)
 
 TEST(NodeBroadcast, EmptyHandlerOrThrowingHandlerStopsTheBroadcast)
 {
-    Tree t;
+    BroadcastTree t;
     t.Log(t.a.get());
     t.a->get_broadcast().subscribe(kShow, std::function<void()>());
     t.Log(t.b);
     EXPECT_THROW(t.a->get_broadcast().broadcast(kShow, true), std::bad_function_call);
     EXPECT_EQ(t.log, (std::vector<std::string>{"A"}));
 
-    Tree u;
+    BroadcastTree u;
     u.b->get_broadcast().subscribe(kShow, [] { throw std::runtime_error("handler"); });
     u.Log(u.c);
     EXPECT_THROW(u.a->get_broadcast().broadcast(kShow, true), std::runtime_error);
@@ -112,7 +112,7 @@ TEST(NodeBroadcast, HandlersMayDestroyNodesOfTheWalk)
 {
     {
         // B's handler destroys C, which the walk has not reached yet.
-        Tree t;
+        BroadcastTree t;
         t.Log(t.a.get());
         t.b->get_broadcast().subscribe(kShow, [&t] { delete t.c; });
         t.Log(t.c);
@@ -124,7 +124,7 @@ TEST(NodeBroadcast, HandlersMayDestroyNodesOfTheWalk)
     {
         // D's handler destroys B, whose table the walk is using: the walk
         // goes on with C.
-        Tree t;
+        BroadcastTree t;
         t.d->get_broadcast().subscribe(kShow, [&t] { delete t.b; });
         t.Log(t.d);
         t.Log(t.c);
@@ -134,7 +134,7 @@ TEST(NodeBroadcast, HandlersMayDestroyNodesOfTheWalk)
     }
     {
         // A handler destroys its own node: its later handlers do not run.
-        Tree t;
+        BroadcastTree t;
         t.Log(t.b);
         t.b->get_broadcast().subscribe(kShow, [&t] { delete t.b; });
         t.Log(t.b);
@@ -144,7 +144,7 @@ TEST(NodeBroadcast, HandlersMayDestroyNodesOfTheWalk)
     }
     {
         // A handler moves a child elsewhere: it is not visited as A's child.
-        Tree t;
+        BroadcastTree t;
         Node elsewhere(Atom(), nullptr);
         t.Log(t.c);
         t.b->get_broadcast().subscribe(kShow, [&] { elsewhere.add_child(t.c, true); });

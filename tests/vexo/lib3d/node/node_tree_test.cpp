@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -24,23 +25,21 @@ using vexo::math::Transform2D;
 using Vec2 = vexo::math::Vector2<float>;
 using Rect = vexo::math::Rect<float>;
 
-constexpr float kPi = 3.14159265f;
-
 // A node whose local bounds are a fixed rectangle, and that records what
 // happens to it.
-class Box : public Node {
+class TreeBox : public Node {
 public:
-    Box(const Atom& name, Node* parent, Rect bounds = Rect(0, 0, 0, 0), std::vector<std::string>* log = nullptr)
+    TreeBox(const Atom& name, Node* parent, Rect bounds = Rect(0, 0, 0, 0), std::vector<std::string>* log = nullptr)
         : Node(name, parent), m_bounds(bounds), m_log(log)
     {
     }
-    ~Box() override
+    ~TreeBox() override
     {
         if (m_log)
             m_log->push_back("~" + Name.Get().GetName());
     }
     Rect GetBounds() override { return m_bounds; }
-    Node* clone() const override { return new Box(*this); }
+    Node* clone() const override { return new TreeBox(*this); }
 
 private:
     Rect m_bounds;
@@ -48,8 +47,8 @@ private:
 };
 
 // A(B(D), C), parentless and a visibility root.
-struct Tree {
-    Tree() : a(new Node(Atom("A"), nullptr))
+struct NodeTree {
+    NodeTree() : a(new Node(Atom("A"), nullptr))
     {
         b = new Node(Atom("B"), a.get());
         d = new Node(Atom("D"), b);
@@ -76,7 +75,7 @@ void ExpectNear(const Vec2& v, float x, float y, float tolerance = 1e-4f)
 
 TEST(NodeTree, ConstructionAppendsAndInsertsPlaceByIndex)
 {
-    Tree t;
+    NodeTree t;
     EXPECT_EQ(t.a->get_children(), (std::vector<Node*>{t.b, t.c}));
     EXPECT_EQ(t.d->get_parent(), t.b);
     EXPECT_EQ(t.d->get_top(), t.a.get());
@@ -103,9 +102,9 @@ TEST(NodeTree, ConstructionAppendsAndInsertsPlaceByIndex)
 
 TEST(NodeTree, WorldTransformIsParentTimesLocalAndCachedUntilAWrite)
 {
-    Tree t;
+    NodeTree t;
     t.a->Position.Set(Vec2(100, 0));
-    t.a->Rotation.Set(kPi / 2);
+    t.a->Rotation.Set(std::numbers::pi_v<float> / 2);
     t.b->Position.Set(Vec2(10, 0));
     t.d->Scale.Set(Vec2(2, 2));
     ExpectTransform(t.d->get_world_transform(), {0, -2, 100, 2, 0, 10});
@@ -132,7 +131,7 @@ TEST(NodeTree, InsertWithoutKeepingLocalKeepsThePlaceOnScreen)
 {
     Node parent(Atom("parent"), nullptr);
     parent.Position.Set(Vec2(50, 60));
-    parent.Rotation.Set(kPi / 2);
+    parent.Rotation.Set(std::numbers::pi_v<float> / 2);
     parent.Scale.Set(Vec2(2, 2));
     auto* child = new Node(Atom("child"), nullptr);
     child->Position.Set(Vec2(10, 20));
@@ -180,7 +179,7 @@ TEST(NodeTree, GlobalGettersAndSetters)
     Node parent(Atom(), nullptr);
     parent.Position.Set(Vec2(10, 20));
     parent.Z.Set(5);
-    parent.Rotation.Set(kPi / 2);
+    parent.Rotation.Set(std::numbers::pi_v<float> / 2);
     parent.Scale.Set(Vec2(2, 4));
     Node* child = new Node(Atom(), &parent);
 
@@ -238,7 +237,7 @@ TEST(NodeTree, IgnoringParentScaleReplacesOnlyTheDiagonal)
     ExpectTransform(child->get_world_transform(), {1, 0, 13, 0, 1, 17});
     EXPECT_FALSE(child->get_world_transform().identity);
     // With a rotation above, the off-diagonal entries keep the product's values.
-    parent.Rotation.Set(kPi / 2);
+    parent.Rotation.Set(std::numbers::pi_v<float> / 2);
     ExpectTransform(child->get_world_transform(), {1, -2, -1, 2, 1, 15});
     EXPECT_FALSE(child->OnAttribute(provider, "IgnoresParentScale", "yes"));
     EXPECT_TRUE(child->get_ignores_parent_scale());
@@ -287,7 +286,7 @@ TEST(NodeTree, VisibilityFollowsOwnFlagsParentsAndVisibilityRoots)
     free.set_visibility_root(true);
     EXPECT_TRUE(free.is_visible());
 
-    Tree t;
+    NodeTree t;
     EXPECT_TRUE(t.d->is_visible());
     t.b->Visibility.Set(false);
     EXPECT_FALSE(t.b->is_visible());
@@ -364,7 +363,7 @@ TEST(NodeTree, OpacityMultipliesDownTheTreeAndCachesAreClearedOnEveryInputChange
 
 TEST(NodeTree, FindChildIsPreOrderSelfFirst)
 {
-    Tree t;
+    NodeTree t;
     EXPECT_EQ(t.a->find_child(Atom("A"), false), t.a.get());
     EXPECT_EQ(t.a->find_child(Atom("C"), false), t.c);
     EXPECT_EQ(t.a->find_child(Atom("D"), false), nullptr);
@@ -381,7 +380,7 @@ TEST(NodeTree, FindChildIsPreOrderSelfFirst)
 
 TEST(NodeTree, LinksAreWeak)
 {
-    Tree t;
+    NodeTree t;
     t.a->set_link("target", t.d);
     t.a->set_link("other", t.c);
     EXPECT_EQ(t.a->get_link("target"), t.d);
@@ -395,12 +394,12 @@ TEST(NodeTree, LinksAreWeak)
 TEST(NodeTree, DestructionGoesLastChildFirstAndSignalsAfterLeavingTheParent)
 {
     std::vector<std::string> log;
-    auto root = std::make_unique<Box>(Atom("root"), nullptr, Rect(), &log);
-    auto* x = new Box(Atom("x"), root.get(), Rect(), &log);
-    auto* y = new Box(Atom("y"), root.get(), Rect(), &log);
-    new Box(Atom("y1"), y, Rect(), &log);
-    new Box(Atom("y2"), y, Rect(), &log);
-    auto* z = new Box(Atom("z"), root.get(), Rect(), &log);
+    auto root = std::make_unique<TreeBox>(Atom("root"), nullptr, Rect(), &log);
+    auto* x = new TreeBox(Atom("x"), root.get(), Rect(), &log);
+    auto* y = new TreeBox(Atom("y"), root.get(), Rect(), &log);
+    new TreeBox(Atom("y1"), y, Rect(), &log);
+    new TreeBox(Atom("y2"), y, Rect(), &log);
+    auto* z = new TreeBox(Atom("z"), root.get(), Rect(), &log);
     bool leftParent = false;
     vexo::WowPtr<Node> weak(y);
     bool weakValid = false;
@@ -420,7 +419,7 @@ TEST(NodeTree, DestructionGoesLastChildFirstAndSignalsAfterLeavingTheParent)
 
 TEST(NodeTree, CloneCopiesTheSubtreeWithChildAnimationsButNotTheTopsParts)
 {
-    Tree t;
+    NodeTree t;
     t.a->Name.Set(Atom("A"));
     t.a->Visibility.Set(false);
     t.a->Opacity.Set(0.5f);
@@ -459,7 +458,7 @@ TEST(NodeTree, CloneCopiesTheSubtreeWithChildAnimationsButNotTheTopsParts)
     EXPECT_NE(twin->get_layout_properties(), nullptr);
 
     // Node classes keep their class.
-    Box box(Atom(), nullptr, Rect(1, 2, 3, 4));
+    TreeBox box(Atom(), nullptr, Rect(1, 2, 3, 4));
     std::unique_ptr<Node> boxCopy(box.clone());
     EXPECT_EQ(boxCopy->GetBounds(), Rect(1, 2, 3, 4));
 }
@@ -469,15 +468,15 @@ TEST(NodeTree, BoundsAreTheUnionOfChildrenWhoseOwnFlagIsSet)
     Bounds bounds(Atom(), nullptr);
     EXPECT_EQ(bounds.GetBounds(), Rect(0, 0, 0, 0));
     EXPECT_EQ(bounds.get_type(), Atom("Node"));
-    auto* a = new Box(Atom(), &bounds, Rect(0, 0, 10, 10));
+    auto* a = new TreeBox(Atom(), &bounds, Rect(0, 0, 10, 10));
     a->Position.Set(Vec2(5, 5));
-    auto* b = new Box(Atom(), &bounds, Rect(-1, -1, 2, 2));
+    auto* b = new TreeBox(Atom(), &bounds, Rect(-1, -1, 2, 2));
     b->Scale.Set(Vec2(3, 3));
     EXPECT_EQ(bounds.GetBounds(), Rect(-3, -3, 18, 18));
     // The child's own flag counts, not its effective visibility (the Bounds is free).
     a->Visibility.Set(false);
     EXPECT_EQ(bounds.GetBounds(), Rect(-3, -3, 6, 6));
-    b->Rotation.Set(kPi / 4);
+    b->Rotation.Set(std::numbers::pi_v<float> / 4);
     const Rect turned = bounds.GetBounds();
     EXPECT_NEAR(turned.width, 6 * std::sqrt(2.0f), 1e-4f);
 
@@ -500,7 +499,7 @@ TEST(NodeTree, BoundsAreTheUnionOfChildrenWhoseOwnFlagIsSet)
 
 TEST(NodeTree, NodePropertiesByName)
 {
-    Tree t;
+    NodeTree t;
     for (const char* name : {"Visibility", "Transparency", "Opacity", "GlobalPosition3D", "GlobalPosition",
                              "ClipChildren", "Name", "ScaleY"})
         EXPECT_NE(t.d->FindProperty(Atom(name)), nullptr) << name;

@@ -25,7 +25,7 @@ using vexo::lib3d::node::Plane;
 using Rect = vexo::math::Rect<float>;
 using Vec2 = vexo::math::Vector2<float>;
 
-void ExpectRect(const Rect& got, const Rect& want)
+void ExpectPlaneRect(const Rect& got, const Rect& want)
 {
     EXPECT_FLOAT_EQ(got.x, want.x);
     EXPECT_FLOAT_EQ(got.y, want.y);
@@ -70,10 +70,10 @@ TEST_F(PlaneTest, SizeAndAnchorGiveBoundsAndASolidQuadOfTwoTriangles)
 {
     auto* plane = new Plane(Atom("p"), &root);
     EXPECT_EQ(plane->get_type(), Atom("Plane"));
-    ExpectRect(plane->GetBounds(), Rect(0, 0, 1, 1));
+    ExpectPlaneRect(plane->GetBounds(), Rect(0, 0, 1, 1));
     ASSERT_TRUE(plane->FindProperty(Atom("Size"))->SetFromString("200 100"));
     ASSERT_TRUE(plane->FindProperty(Atom("Anchor"))->SetFromString("0.5 1"));
-    ExpectRect(plane->GetBounds(), Rect(-100, -100, 200, 100));
+    ExpectPlaneRect(plane->GetBounds(), Rect(-100, -100, 200, 100));
     plane->Position.Set(Vec2(400, 300));
     root.set_visibility_root(true);
     walk();

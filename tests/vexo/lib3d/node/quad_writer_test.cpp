@@ -15,7 +15,7 @@ using vexo::lib3d::material::MultiUV;
 using vexo::lib3d::node::QuadWriter;
 using UV = QuadWriter::UV;
 
-class MemoryIndexBuffer : public vexo::lib3d::hard::IndexBuffer {
+class QuadIndexBuffer : public vexo::lib3d::hard::IndexBuffer {
 public:
     bool is_valid() override { return true; }
     bool Update(const unsigned*, int) override { return true; }
@@ -95,7 +95,7 @@ TEST(QuadWriter, VertexAndIndexOrdersOfBothModes)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.declaration) + (c.indexed ? " indexed" : " listed"));
         GuardedVertexBuffer vertices;
-        MemoryIndexBuffer indices;
+        QuadIndexBuffer indices;
         const int perQuad = c.indexed ? 4 : 6;
         int answered = 0;
         {
@@ -187,7 +187,7 @@ TEST(QuadWriter, TexturedQuadsAreFlippedAndMultiUvTablesGiveTheirLayers)
 TEST(QuadWriter, NoRoomMeansNotOkAndFinishAnswersZero)
 {
     MemoryVertexBuffer vertices;
-    MemoryIndexBuffer indices;
+    QuadIndexBuffer indices;
     {
         QuadWriter writer(vertices, 0, "PosDecl");
         EXPECT_FALSE(writer.is_ok());
@@ -206,7 +206,7 @@ TEST(QuadWriter, NoRoomMeansNotOkAndFinishAnswersZero)
     }
     // A writer left without finish unlocks what it locked.
     GuardedVertexBuffer guarded;
-    MemoryIndexBuffer more;
+    QuadIndexBuffer more;
     {
         QuadWriter writer(guarded, more, 1, "PosDecl");
         EXPECT_TRUE(more.locked);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/colors.h"
 #include "tests/support/render_support.h"
 #include "tests/support/solid_quad.h"
 #include "vexo/lib3d/hard/render_list.h"
@@ -28,12 +29,16 @@ using vexo::lib3d::node::Root;
 using Rect = vexo::math::Rect<float>;
 using Vec2 = vexo::math::Vector2<float>;
 
-constexpr int kSize = 64;
-constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kBlack = 0x000000, kWhite = 0xFFFFFF,
-                        kGrey = 0x404040;
+constexpr int kWalkSize = 64;
+using vexo_test::kBlack;
+using vexo_test::kBlue;
+using vexo_test::kGreen;
+using vexo_test::kRed;
+using vexo_test::kWhite;
+constexpr std::uint32_t kDarkGrey = 0x404040;
 
 // Channels of a pixel within 2 of the expected ones.
-::testing::AssertionResult Near(std::uint32_t got, std::uint32_t want)
+::testing::AssertionResult NearRgb(std::uint32_t got, std::uint32_t want)
 {
     for (int shift : {16, 8, 0}) {
         const int g = static_cast<int>((got >> shift) & 0xFF), w = static_cast<int>((want >> shift) & 0xFF);
@@ -44,7 +49,7 @@ constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kB
 }
 
 struct RenderWalkDrawTest : ::testing::Test {
-    render_support::Device device{kSize, kSize};
+    render_support::Device device{kWalkSize, kWalkSize};
     // After the device: the nodes' buffers go before it.
     std::unique_ptr<Root> root;
     CameraParallel* camera = nullptr;
@@ -56,9 +61,9 @@ struct RenderWalkDrawTest : ::testing::Test {
         root = std::make_unique<Root>(Atom("scene"));
         // A 64 x 64 view of world pixels 0..64, y up; both planes at 0.
         camera = new CameraParallel(Atom("camera"), root.get());
-        camera->Width.Set(kSize);
-        camera->Height.Set(kSize);
-        camera->Position.Set(Vec2(kSize / 2, kSize / 2));
+        camera->Width.Set(kWalkSize);
+        camera->Height.Set(kWalkSize);
+        camera->Position.Set(Vec2(kWalkSize / 2, kWalkSize / 2));
     }
     void TearDown() override { root.reset(); }
 
@@ -99,10 +104,10 @@ TEST_F(RenderWalkDrawTest, DepthNotTreeOrderDecidesWhatLiesOnTop)
     quad(root.get(), Rect(24, 24, 32, 32), kGreen);          // Z 0: nearest, drawn last
     quad(root.get(), Rect(16, 4, 16, 56), kBlue)->Z.Set(-2); // farthest, drawn first
     const Pixels p = draw();
-    EXPECT_TRUE(Near(p.AtUp(20, 10), kRed));   // red over blue
-    EXPECT_TRUE(Near(p.AtUp(28, 28), kGreen)); // green over both
-    EXPECT_TRUE(Near(p.AtUp(20, 50), kBlue));
-    EXPECT_TRUE(Near(p.AtUp(50, 10), kBlack));
+    EXPECT_TRUE(NearRgb(p.AtUp(20, 10), kRed));   // red over blue
+    EXPECT_TRUE(NearRgb(p.AtUp(28, 28), kGreen)); // green over both
+    EXPECT_TRUE(NearRgb(p.AtUp(20, 50), kBlue));
+    EXPECT_TRUE(NearRgb(p.AtUp(50, 10), kBlack));
     EXPECT_EQ(render_support::CompareGolden(p, "walk_z_order"), "");
 }
 
@@ -115,10 +120,10 @@ TEST_F(RenderWalkDrawTest, OpacityIsInheritedDownTheTree)
     SolidQuad* free = quad(parent, Rect(20, 52, 8, 8), kRed);
     free->set_ignores_parent_opacity(true);
     const Pixels p = draw();
-    EXPECT_TRUE(Near(p.AtUp(8, 8), 0x7F7F7F));   // white at 0.5 over black
-    EXPECT_TRUE(Near(p.AtUp(30, 30), 0x9F5F5F)); // red at 0.25 over that
-    EXPECT_TRUE(Near(p.AtUp(24, 56), kRed));
-    EXPECT_TRUE(Near(p.AtUp(2, 2), kBlack));
+    EXPECT_TRUE(NearRgb(p.AtUp(8, 8), 0x7F7F7F));   // white at 0.5 over black
+    EXPECT_TRUE(NearRgb(p.AtUp(30, 30), 0x9F5F5F)); // red at 0.25 over that
+    EXPECT_TRUE(NearRgb(p.AtUp(24, 56), kRed));
+    EXPECT_TRUE(NearRgb(p.AtUp(2, 2), kBlack));
     EXPECT_EQ(render_support::CompareGolden(p, "walk_opacity"), "");
 }
 
@@ -134,12 +139,12 @@ TEST_F(RenderWalkDrawTest, HiddenSubtreesAndCulledChildrenAreNotDrawn)
     quad(group, Rect(36, 4, 24, 24), kBlue); // the culled node's sibling
     quad(root.get(), Rect(4, 4, 24, 24), kWhite);
     const Pixels p = draw();
-    EXPECT_TRUE(Near(p.AtUp(10, 42), kBlack));
-    EXPECT_TRUE(Near(p.AtUp(20, 50), kBlack));
-    EXPECT_TRUE(Near(p.AtUp(42, 42), kBlack));
-    EXPECT_TRUE(Near(p.AtUp(50, 50), kBlack));
-    EXPECT_TRUE(Near(p.AtUp(48, 16), kBlue));
-    EXPECT_TRUE(Near(p.AtUp(16, 16), kWhite));
+    EXPECT_TRUE(NearRgb(p.AtUp(10, 42), kBlack));
+    EXPECT_TRUE(NearRgb(p.AtUp(20, 50), kBlack));
+    EXPECT_TRUE(NearRgb(p.AtUp(42, 42), kBlack));
+    EXPECT_TRUE(NearRgb(p.AtUp(50, 50), kBlack));
+    EXPECT_TRUE(NearRgb(p.AtUp(48, 16), kBlue));
+    EXPECT_TRUE(NearRgb(p.AtUp(16, 16), kWhite));
     EXPECT_EQ(render_support::CompareGolden(p, "walk_hidden_culled"), "");
 }
 
@@ -152,17 +157,17 @@ TEST_F(RenderWalkDrawTest, NestedClippingNodesCutToTheOuterRectangle)
     inner->ClipChildren.Set(true);
     outer->ClipChildren.Set(true);
     const Pixels p = draw();
-    EXPECT_TRUE(Near(p.AtUp(10, 10), kBlue));
-    EXPECT_TRUE(Near(p.AtUp(20, 20), kGreen));
-    EXPECT_TRUE(Near(p.AtUp(35, 32), kRed));
-    EXPECT_TRUE(Near(p.AtUp(20, 37), kWhite));
-    EXPECT_TRUE(Near(p.AtUp(4, 37), kBlack));
-    EXPECT_TRUE(Near(p.AtUp(50, 37), kBlack));
+    EXPECT_TRUE(NearRgb(p.AtUp(10, 10), kBlue));
+    EXPECT_TRUE(NearRgb(p.AtUp(20, 20), kGreen));
+    EXPECT_TRUE(NearRgb(p.AtUp(35, 32), kRed));
+    EXPECT_TRUE(NearRgb(p.AtUp(20, 37), kWhite));
+    EXPECT_TRUE(NearRgb(p.AtUp(4, 37), kBlack));
+    EXPECT_TRUE(NearRgb(p.AtUp(50, 37), kBlack));
     // Outside the outer rectangle nothing of its children shows, although
     // the inner one's would let the red quad through.
-    EXPECT_TRUE(Near(p.AtUp(45, 45), kBlack));
-    EXPECT_TRUE(Near(p.AtUp(50, 20), kBlack));
-    EXPECT_TRUE(Near(p.AtUp(20, 48), kBlack));
+    EXPECT_TRUE(NearRgb(p.AtUp(45, 45), kBlack));
+    EXPECT_TRUE(NearRgb(p.AtUp(50, 20), kBlack));
+    EXPECT_TRUE(NearRgb(p.AtUp(20, 48), kBlack));
     EXPECT_EQ(render_support::CompareGolden(p, "walk_nested_clip"), "");
 }
 
@@ -176,11 +181,11 @@ TEST_F(RenderWalkDrawTest, ChildrenFollowARotatedAndScaledParent)
     SolidQuad* marker = quad(parent, Rect(-4, -4, 8, 8), kRed);
     marker->Position.Set(Vec2(12, 0)); // along the parent's turned x axis
     const Pixels p = draw();
-    EXPECT_TRUE(Near(p.AtUp(32, 32), kGreen));
+    EXPECT_TRUE(NearRgb(p.AtUp(32, 32), kGreen));
     // (12, 0) scaled by 1.5 and turned 45 degrees: (12.7, 12.7) from the centre.
-    EXPECT_TRUE(Near(p.AtUp(44, 44), kRed));
-    EXPECT_TRUE(Near(p.AtUp(32, 8), kBlack)); // the squashed axis is short
-    EXPECT_TRUE(Near(p.AtUp(5, 5), kBlack));
+    EXPECT_TRUE(NearRgb(p.AtUp(44, 44), kRed));
+    EXPECT_TRUE(NearRgb(p.AtUp(32, 8), kBlack)); // the squashed axis is short
+    EXPECT_TRUE(NearRgb(p.AtUp(5, 5), kBlack));
     EXPECT_EQ(render_support::CompareGolden(p, "walk_transform"), "");
 }
 
@@ -193,10 +198,10 @@ TEST_F(RenderWalkDrawTest, AMovedCameraDrawsIntoItsViewportOnly)
     // The left half of the target: the whole view squeezed into 32 columns.
     camera->set_viewport(-1, 0, 1, -1);
     const Pixels p = draw();
-    EXPECT_TRUE(Near(p.AtUp(8, 40), kRed));
-    EXPECT_TRUE(Near(p.AtUp(24, 8), kGreen));
-    EXPECT_TRUE(Near(p.AtUp(24, 40), kBlack)); // the top right quarter of the view
-    EXPECT_TRUE(Near(p.AtUp(48, 32), kGrey));  // outside the viewport: the background
+    EXPECT_TRUE(NearRgb(p.AtUp(8, 40), kRed));
+    EXPECT_TRUE(NearRgb(p.AtUp(24, 8), kGreen));
+    EXPECT_TRUE(NearRgb(p.AtUp(24, 40), kBlack));    // the top right quarter of the view
+    EXPECT_TRUE(NearRgb(p.AtUp(48, 32), kDarkGrey)); // outside the viewport: the background
     EXPECT_EQ(render_support::CompareGolden(p, "walk_camera_viewport"), "");
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/colors.h"
 #include "tests/support/scene_painter.h"
 #include "vexo/lib3d/node/root.h"
 
@@ -16,8 +17,12 @@ namespace {
 using render_support::Pixels;
 using render_support::Rgb;
 
-constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kYellow = 0xFFFF00;
-constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
+using vexo_test::kBlack;
+using vexo_test::kBlue;
+using vexo_test::kGreen;
+using vexo_test::kRed;
+using vexo_test::kWhite;
+using vexo_test::kYellow;
 
 struct Point {
     int x, y;

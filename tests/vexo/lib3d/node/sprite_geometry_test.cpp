@@ -28,7 +28,17 @@ using memory_hardware::MemoryIndexBuffer;
 using memory_hardware::MemoryVertexBuffer;
 using vexo::Atom;
 using vexo::filesystem::String;
-using namespace vexo::lib3d::node;
+using vexo::lib3d::node::Bounds;
+using vexo::lib3d::node::FragmentSprite;
+using vexo::lib3d::node::NinePatchSprite;
+using vexo::lib3d::node::NinePatchSpriteAtlasImpl;
+using vexo::lib3d::node::Node;
+using vexo::lib3d::node::Pie;
+using vexo::lib3d::node::render_subtree;
+using vexo::lib3d::node::SimpleSprite;
+using vexo::lib3d::node::Sprite;
+using vexo::lib3d::node::TiledDependentStruct;
+using vexo::lib3d::node::TiledSprite;
 using Vec2 = vexo::math::Vector2<float>;
 using Rect = vexo::math::Rect<float>;
 
@@ -71,15 +81,15 @@ std::vector<Vertex> Dump(const MemoryVertexBuffer& buffer)
 
 // The four indexed vertices of each quad as the rectangle (x, y, w, h) they
 // span, with their corner pairs bottom-left and top-right.
-struct Cell {
+struct GridCell {
     Rect rect;
     Vec2 uv_low;
     Vec2 uv_high;
 };
 
-std::vector<Cell> Cells(const std::vector<Vertex>& vertices)
+std::vector<GridCell> GridCells(const std::vector<Vertex>& vertices)
 {
-    std::vector<Cell> cells;
+    std::vector<GridCell> cells;
     for (std::size_t q = 0; q + 3 < vertices.size(); q += 4) {
         // Indexed order: corners 0, 3, 1, 2.
         const Vertex& low = vertices[q];
@@ -89,7 +99,7 @@ std::vector<Cell> Cells(const std::vector<Vertex>& vertices)
     return cells;
 }
 
-void ExpectCells(const std::vector<Cell>& got, const std::vector<Cell>& want)
+void ExpectCells(const std::vector<GridCell>& got, const std::vector<GridCell>& want)
 {
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
@@ -306,7 +316,7 @@ TEST_F(SpriteGeometry, TiledSpriteRunsRightAndUpFromItsCornerCuttingTheLastColum
     struct Case {
         const char* what;
         vexo::math::Vector2<int> size;
-        std::vector<Cell> cells;
+        std::vector<GridCell> cells;
     };
     // marks100.png: 100 x 100 tiles; the anchor offset is half the size.
     // clang-format off
@@ -340,7 +350,7 @@ TEST_F(SpriteGeometry, TiledSpriteRunsRightAndUpFromItsCornerCuttingTheLastColum
         ASSERT_NE(buffers, nullptr);
         auto& vb = dynamic_cast<MemoryVertexBuffer&>(*buffers->vertices);
         auto& ib = dynamic_cast<MemoryIndexBuffer&>(*buffers->indices);
-        ExpectCells(Cells(Dump(vb)), c.cells);
+        ExpectCells(GridCells(Dump(vb)), c.cells);
         const int n = static_cast<int>(c.cells.size());
         EXPECT_EQ(vb.in_use, 4 * n);
         ASSERT_EQ(ib.in_use, 6 * n);
@@ -425,12 +435,12 @@ TEST_F(SpriteGeometry, NinePatchMarginsCutRectangleAndPictureAlike)
     // 180, 200 with v 0, 0.4, 0.8, 1. Rows outside, columns inside.
     const float x[4] = {0, 10, 270, 300}, u[4] = {0, 0.1f, 0.7f, 1};
     const float y[4] = {0, 40, 180, 200}, v[4] = {0, 0.4f, 0.8f, 1};
-    std::vector<Cell> want;
+    std::vector<GridCell> want;
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             want.push_back(
                 {Rect(x[c], y[r], x[c + 1] - x[c], y[r + 1] - y[r]), Vec2(u[c], v[r]), Vec2(u[c + 1], v[r + 1])});
-    ExpectCells(Cells(Dump(vertices(sprite))), want);
+    ExpectCells(GridCells(Dump(vertices(sprite))), want);
     EXPECT_EQ(sprite.get_quad_count(), 9);
     EXPECT_EQ(model.index_buffer, sprite.index_buffer(&hardware));
     EXPECT_EQ(model.primitive_count, 18);
@@ -465,9 +475,9 @@ TEST_F(SpriteGeometry, NinePatchDefinitionTilesItsBottomAndStretchesTheRest)
     sprite.Anchor.Set(Vec2(0, 0));
     const vexo::lib3d::hard::RenderModel& model = drawn(sprite);
     const auto frame = [](float x, float y, float w, float h, Rect r) {
-        return Cell{r, Vec2(PatchU(x), PatchV(y + h)), Vec2(PatchU(x + w), PatchV(y))};
+        return GridCell{r, Vec2(PatchU(x), PatchV(y + h)), Vec2(PatchU(x + w), PatchV(y))};
     };
-    const std::vector<Cell> want = {
+    const std::vector<GridCell> want = {
         frame(16, 16, 32, 32, Rect(16, 16, 100, 16)), // Fill
         frame(0, 16, 16, 32, Rect(0, 16, 16, 16)),    // Left
         frame(48, 16, 16, 32, Rect(116, 16, 16, 16)), // Right
@@ -481,14 +491,14 @@ TEST_F(SpriteGeometry, NinePatchDefinitionTilesItsBottomAndStretchesTheRest)
         frame(0, 0, 16, 16, Rect(0, 32, 16, 16)),    // LeftTop
         frame(48, 0, 16, 16, Rect(116, 32, 16, 16)), // RightTop
     };
-    ExpectCells(Cells(Dump(vertices(sprite))), want);
+    ExpectCells(GridCells(Dump(vertices(sprite))), want);
     EXPECT_EQ(model.primitive_count, 24);
     EXPECT_EQ(model.vertex_count, 48);
 
     // A span under one tile: one cell with the whole frame squeezed.
     sprite.Size.Set(vexo::math::Vector2<int>(52, 48));
     walk(sprite);
-    const std::vector<Cell> narrow = Cells(Dump(vertices(sprite)));
+    const std::vector<GridCell> narrow = GridCells(Dump(vertices(sprite)));
     ASSERT_EQ(narrow.size(), 9u);
     ExpectCells({narrow[4]}, {frame(16, 48, 32, 16, Rect(16, 0, 20, 16))});
 }
@@ -509,7 +519,7 @@ TEST_F(SpriteGeometry, NinePatchDefinitionEdgeCases)
     sprite.Size.Set(vexo::math::Vector2<int>(132, 48));
     sprite.Anchor.Set(Vec2(0, 0));
     walk(sprite);
-    const std::vector<Cell> cells = Cells(Dump(vertices(sprite)));
+    const std::vector<GridCell> cells = GridCells(Dump(vertices(sprite)));
     // Left, Right, Top (a frame under a pixel wide: one stretched quad),
     // four Bottom tiles, four corners; no Fill, no Extra.
     ASSERT_EQ(cells.size(), 11u);
@@ -523,7 +533,7 @@ TEST_F(SpriteGeometry, NinePatchDefinitionEdgeCases)
     ASSERT_TRUE(sprite.OnAttribute(provider, "Info", "sprites/patch_fill.xml"));
     sprite.Size.Set(vexo::math::Vector2<int>(144, 112)); // fill 64 x 32: 2 x 1 tiles
     walk(sprite);
-    ExpectCells(Cells(Dump(vertices(sprite))),
+    ExpectCells(GridCells(Dump(vertices(sprite))),
                 {{Rect(40, 40, 32, 32), Vec2(PatchU(16), PatchV(48)), Vec2(PatchU(48), PatchV(16))},
                  {Rect(72, 40, 32, 32), Vec2(PatchU(16), PatchV(48)), Vec2(PatchU(48), PatchV(16))}});
     // Both spans negative (1 - 80): the letter's ceil(-79 / 32)^2 = 4 tiles

@@ -19,9 +19,10 @@ namespace {
 
 using vexo::Atom;
 using vexo::filesystem::String;
-using namespace vexo::lib3d::node;
 using vexo::lib3d::hard::SpriteBatchRenderer;
 using vexo::lib3d::hard::TextureBase;
+using vexo::lib3d::node::Bounds;
+using vexo::lib3d::node::Sprite;
 using Vec2 = vexo::math::Vector2<float>;
 
 class SpriteKeptSlots : public sprite_test::SpriteTest {

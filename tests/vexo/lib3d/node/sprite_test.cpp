@@ -29,7 +29,17 @@ namespace {
 
 using vexo::Atom;
 using vexo::filesystem::String;
-using namespace vexo::lib3d::node;
+using vexo::lib3d::node::Bounds;
+using vexo::lib3d::node::CreateByName;
+using vexo::lib3d::node::FragmentSprite;
+using vexo::lib3d::node::NinePatchSprite;
+using vexo::lib3d::node::Node;
+using vexo::lib3d::node::NodeVisitor;
+using vexo::lib3d::node::Pie;
+using vexo::lib3d::node::SimpleSprite;
+using vexo::lib3d::node::Sprite;
+using vexo::lib3d::node::TiledSprite;
+namespace layout = vexo::lib3d::node::layout;
 using vexo::lib3d::hard::SpriteBatchRenderer;
 using Vec2 = vexo::math::Vector2<float>;
 using Vec2i = vexo::math::Vector2<int>;

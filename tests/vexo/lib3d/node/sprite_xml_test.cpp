@@ -23,7 +23,10 @@ namespace {
 
 using vexo::Atom;
 using vexo::filesystem::String;
-using namespace vexo::lib3d::node;
+using vexo::lib3d::node::Bounds;
+using vexo::lib3d::node::CreateFromResource;
+using vexo::lib3d::node::Node;
+using vexo::lib3d::node::Sprite;
 using Vec2 = vexo::math::Vector2<float>;
 using Vec2i = vexo::math::Vector2<int>;
 using Attributes = std::vector<std::pair<std::string, std::string>>;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/d3d9/test_hooks.h"
+#include "tests/support/colors.h"
 #include "tests/support/scene_painter.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/mesh.h"
@@ -22,10 +23,14 @@ using render_support::Pixels;
 using render_support::Rgb;
 using vexo::Atom;
 
-constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kYellow = 0xFFFF00;
-constexpr std::uint32_t kBlack = 0x000000, kGrey = 0x808080;
+using vexo_test::kBlack;
+using vexo_test::kBlue;
+using vexo_test::kGreen;
+using vexo_test::kRed;
+using vexo_test::kYellow;
+constexpr std::uint32_t kMidGrey = 0x808080;
 
-struct Point {
+struct SubScenePoint {
     int x, y;
     std::uint32_t rgb;
 };
@@ -37,16 +42,16 @@ protected:
 
     void SetUp() override { ASSERT_EQ(painter.error(), ""); }
 
-    static void Expect(const Pixels& p, const std::vector<Point>& points, const char* what)
+    static void Expect(const Pixels& p, const std::vector<SubScenePoint>& points, const char* what)
     {
         ASSERT_EQ(p.width, 256) << what;
-        for (const Point& point : points)
+        for (const SubScenePoint& point : points)
             EXPECT_EQ(Rgb(p.AtUp(point.x, point.y)), point.rgb) << what << " at " << point.x << ", " << point.y;
     }
 };
 
 // The SubScene of subscene.scene with its quad's lower left corner at (x, y).
-std::vector<Point> SubScenePoints(int x, int y)
+std::vector<SubScenePoint> SubScenePoints(int x, int y)
 {
     return {{x + 8, y + 56, kRed},     {x + 28, y + 36, kRed},   {x + 40, y + 56, kBlack}, {x + 120, y + 4, kGreen},
             {x + 100, y + 12, kGreen}, {x + 90, y + 12, kBlack}, {x + 8, y + 4, kBlack},   {x + 120, y + 56, kBlack}};
@@ -86,10 +91,10 @@ TEST_F(SubSceneDraw, ASubSceneInsideASubScene)
             {108, 148, kRed},
             {156, 130, kGreen},
             {148, 134, kGreen},
-            {128, 150, kGrey},
-            {100, 132, kGrey},
-            {70, 70, kGrey},
-            {188, 188, kGrey},
+            {128, 150, kMidGrey},
+            {100, 132, kMidGrey},
+            {70, 70, kMidGrey},
+            {188, 188, kMidGrey},
             {60, 128, kBlack},
             {196, 128, kBlack}},
            "nested");
@@ -105,7 +110,7 @@ TEST_F(SubSceneDraw, ACloneDrawsItsOwnCopyAndBothComeBackAfterADeviceReset)
     root->add_child(copy, true);
     copy->Position.Set(vexo::math::Vector2<float>(128, 200));
     const Pixels before = painter.draw(*root);
-    std::vector<Point> points = SubScenePoints(64, 168);
+    std::vector<SubScenePoint> points = SubScenePoints(64, 168);
     points.push_back({100, 70, kBlue});
     points.push_back({72, 120, kRed});
     Expect(before, points, "clone");

@@ -22,7 +22,12 @@ using vexo::Atom;
 using vexo::filesystem::String;
 using vexo::lib3d::node::Node;
 using vexo::lib3d::node::Text;
-using namespace vexo::lib3d::node::text;
+using vexo::lib3d::node::text::Alignment;
+using vexo::lib3d::node::text::CENTER;
+using vexo::lib3d::node::text::LEFT;
+using vexo::lib3d::node::text::RIGHT;
+using vexo::lib3d::node::text::SymbolAtlasTextImpl;
+using vexo::lib3d::node::text::TrueTypeTextImpl;
 
 class Phrases : public vexo::text::Dictionary {
 public:

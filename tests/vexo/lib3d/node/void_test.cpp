@@ -17,7 +17,7 @@ using vexo::lib3d::node::Void;
 using Rect = vexo::math::Rect<float>;
 using Vec2 = vexo::math::Vector2<float>;
 
-void ExpectRect(const Rect& got, const Rect& want)
+void ExpectVoidRect(const Rect& got, const Rect& want)
 {
     EXPECT_FLOAT_EQ(got.x, want.x);
     EXPECT_FLOAT_EQ(got.y, want.y);
@@ -25,7 +25,7 @@ void ExpectRect(const Rect& got, const Rect& want)
     EXPECT_FLOAT_EQ(got.height, want.height);
 }
 
-struct Counter {
+struct WriteCounter {
     int count = 0;
     void hit() { ++count; }
 };
@@ -48,12 +48,12 @@ TEST_F(VoidTest, AttributesGiveTheBoundsAroundTheAnchor)
     Void* v = load_one(R"(Dimensions="100 50" Anchor="0.5 0.5")", scene);
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->get_type(), Atom("Void"));
-    ExpectRect(v->GetBounds(), Rect(-50, -25, 100, 50));
+    ExpectVoidRect(v->GetBounds(), Rect(-50, -25, 100, 50));
     EXPECT_EQ(v->GetDesiredSize(), Vec2(100, 50));
     // Width and Height alone; the anchor defaults to the corner.
     Void* w = load_one(R"(Width="30" Height="20")", scene);
     ASSERT_NE(w, nullptr);
-    ExpectRect(w->GetBounds(), Rect(0, 0, 30, 20));
+    ExpectVoidRect(w->GetBounds(), Rect(0, 0, 30, 20));
     // Plain members: animations cannot reach them by name.
     EXPECT_EQ(w->FindProperty(Atom("Width")), nullptr);
     EXPECT_EQ(w->FindProperty(Atom("Anchor")), nullptr);
@@ -70,13 +70,13 @@ TEST_F(VoidTest, ALayouterSizesItAndPlacesItsAnchorEveryTime)
 {
     Void centred(Atom("centred"), nullptr);
     centred.set_anchor(Vec2(0.5f, 0.5f));
-    Counter writes;
-    centred.Position.ConnectPlain(&writes, &Counter::hit);
+    WriteCounter writes;
+    centred.Position.ConnectPlain(&writes, &WriteCounter::hit);
     vexo::lib3d::node::layout::PlaceChild(centred, Rect(10, 20, 100, 50));
     EXPECT_FLOAT_EQ(centred.get_width(), 100);
     EXPECT_FLOAT_EQ(centred.get_height(), 50);
     EXPECT_EQ(centred.Position.Get(), Vec2(60, 45));
-    ExpectRect(centred.GetBounds(), Rect(-50, -25, 100, 50));
+    ExpectVoidRect(centred.GetBounds(), Rect(-50, -25, 100, 50));
     // The same rectangle again: Position is written again.
     vexo::lib3d::node::layout::PlaceChild(centred, Rect(10, 20, 100, 50));
     EXPECT_EQ(writes.count, 2);
@@ -95,7 +95,7 @@ TEST_F(VoidTest, ACopyKeepsSizeAndAnchor)
     std::unique_ptr<Node> copy(v.clone());
     auto* c = dynamic_cast<Void*>(copy.get());
     ASSERT_NE(c, nullptr);
-    ExpectRect(c->GetBounds(), Rect(-8, -3, 8, 6));
+    ExpectVoidRect(c->GetBounds(), Rect(-8, -3, 8, 6));
     EXPECT_EQ(c->get_type(), Atom("Void"));
 }
 

@@ -61,14 +61,15 @@ TEST(PlaySoundLoader, TheActionPlaysTheNamedSoundOnceWithoutLoop)
     EXPECT_NO_THROW(nameless.create_action()(nullptr)) << "an empty name plays nothing";
 }
 
-std::vector<std::string>* g_trace = nullptr;
+std::vector<std::string>* g_sound_trace = nullptr;
 
 TEST(PlaySoundCreator, RegistersTheKindOnceAndReportsToTheServiceTrace)
 {
     std::vector<std::string> trace;
-    g_trace = &trace;
-    const vexo::ServiceTraceHook previous = vexo::SetServiceTraceHook(
-        [](const char* service, bool started) { g_trace->push_back((started ? "+" : "-") + std::string(service)); });
+    g_sound_trace = &trace;
+    const vexo::ServiceTraceHook previous = vexo::SetServiceTraceHook([](const char* service, bool started) {
+        g_sound_trace->push_back((started ? "+" : "-") + std::string(service));
+    });
     {
         vexo::noise::animation::Creator first;
         EXPECT_NE(dynamic_cast<PlaySoundLoader*>(
@@ -79,7 +80,7 @@ TEST(PlaySoundCreator, RegistersTheKindOnceAndReportsToTheServiceTrace)
         vexo::noise::animation::Creator again;
     }
     vexo::SetServiceTraceHook(previous);
-    g_trace = nullptr;
+    g_sound_trace = nullptr;
     EXPECT_EQ(trace,
               (std::vector<std::string>{"+vexo::noise::animation::Creator", "-vexo::noise::animation::Creator",
                                         "+vexo::noise::animation::Creator", "-vexo::noise::animation::Creator"}));

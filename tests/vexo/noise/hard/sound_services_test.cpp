@@ -13,11 +13,13 @@
 
 namespace {
 
-using namespace vexo::noise;
+using vexo::noise::DataSource;
+using vexo::noise::Manager;
+namespace sound_hard = vexo::noise::hard;
 
 TEST(SoundServices, WithoutHardwareThereIsNothingCurrent)
 {
-    hard::Manager::Creator list;
+    sound_hard::Manager::Creator list;
     try {
         Manager::get_hardware();
         FAIL() << "no hardware lives";
@@ -31,12 +33,12 @@ TEST(SoundServices, SilentHardwareIsCurrentUntilDirectSoundStartsAndAfterItEnds)
 {
     platform::dsound_test::SetVirtualClock(true);
     {
-        hard::directx8::Creator sound;
-        ASSERT_NE(hard::null::Creator::get(), nullptr);
+        sound_hard::directx8::Creator sound;
+        ASSERT_NE(sound_hard::null::Creator::get(), nullptr);
         EXPECT_EQ(Manager::get_hardware().name(), "null");
         sound.Initialize(sound_test::FakeWindow());
         EXPECT_EQ(Manager::get_hardware().name(), "directx8");
-        EXPECT_EQ(hard::Manager::get_hardwares().size(), 2u);
+        EXPECT_EQ(sound_hard::Manager::get_hardwares().size(), 2u);
         try {
             sound.Initialize(sound_test::FakeWindow());
             FAIL() << "a second DirectSound hardware";
@@ -45,8 +47,8 @@ TEST(SoundServices, SilentHardwareIsCurrentUntilDirectSoundStartsAndAfterItEnds)
             EXPECT_EQ(g.description, "Hardware already exists");
         }
     }
-    EXPECT_FALSE(hard::Manager::exists());
-    EXPECT_EQ(hard::null::Creator::get(), nullptr);
+    EXPECT_FALSE(sound_hard::Manager::exists());
+    EXPECT_EQ(sound_hard::null::Creator::get(), nullptr);
     platform::dsound_test::SetVirtualClock(false);
 }
 
@@ -59,7 +61,7 @@ TEST(SoundServices, WithoutAnAudioDeviceTheSilentHardwareStaysCurrent)
     const std::string saved = old ? old : "";
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     {
-        hard::directx8::Creator sound;
+        sound_hard::directx8::Creator sound;
         EXPECT_NO_THROW(sound.Initialize(sound_test::FakeWindow()));
         EXPECT_EQ(Manager::get_hardware().name(), "null");
         sound.update(0.02);
@@ -72,12 +74,12 @@ TEST(SoundServices, WithoutAnAudioDeviceTheSilentHardwareStaysCurrent)
 
 TEST(SoundServices, ASecondServiceIsRefusedByItsFirstBaseAndTheFirstStays)
 {
-    hard::null::Creator first;
-    hard::Hardware* silent = &Manager::get_hardware();
+    sound_hard::null::Creator first;
+    sound_hard::Hardware* silent = &Manager::get_hardware();
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             if (attempt == 0)
-                hard::null::Creator second;
+                sound_hard::null::Creator second;
             else
                 Manager::Creator second;
             FAIL() << "a second sound service";
@@ -92,18 +94,19 @@ TEST(SoundServices, ASecondServiceIsRefusedByItsFirstBaseAndTheFirstStays)
 
 TEST(SoundServices, SilentChannelsDestroyTheirSourcesAndHaveNoProperties)
 {
-    hard::null::Creator services;
-    hard::Hardware& hardware = Manager::get_hardware();
+    sound_hard::null::Creator services;
+    sound_hard::Hardware& hardware = Manager::get_hardware();
     EXPECT_EQ(hardware.name(), "null");
     EXPECT_TRUE(hardware.GetProperties().empty());
-    for (const vexo::Atom& kind : {hard::kind_2d(), hard::kind_3d(), hard::kind_surround(), vexo::Atom("Odd")}) {
-        std::unique_ptr<hard::Channel> channel = hardware.create_static_channel(kind, "no/such/sound");
+    for (const vexo::Atom& kind :
+         {sound_hard::kind_2d(), sound_hard::kind_3d(), sound_hard::kind_surround(), vexo::Atom("Odd")}) {
+        std::unique_ptr<sound_hard::Channel> channel = hardware.create_static_channel(kind, "no/such/sound");
         bool destroyed = false;
         channel->play(std::make_unique<sound_test::ToneSource>(1, 22050, 10, [](int) { return 0; }, &destroyed));
         EXPECT_TRUE(destroyed) << "the source goes during play";
         EXPECT_TRUE(channel->is_finished());
         EXPECT_TRUE(channel->GetProperties().empty());
-        EXPECT_FALSE(hard::set_channel_property(*channel, vexo::Atom("Volume"), 0.5));
+        EXPECT_FALSE(sound_hard::set_channel_property(*channel, vexo::Atom("Volume"), 0.5));
         channel->update(0.02);
         channel->stop();
         EXPECT_TRUE(hardware.create_streaming_channel(kind)->is_finished());
@@ -114,9 +117,9 @@ TEST(SoundServices, ImmortalChannelsGoWithTheService)
 {
     bool destroyed = false;
     {
-        hard::null::Creator services;
+        sound_hard::null::Creator services;
         // A channel that notices its own end through a source it keeps.
-        struct Keeper : hard::Channel {
+        struct Keeper : sound_hard::Channel {
             void play(std::unique_ptr<DataSource>) override {}
             void stop() override {}
             bool is_finished() override { return true; }

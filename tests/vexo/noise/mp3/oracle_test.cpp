@@ -10,17 +10,17 @@
 
 namespace {
 
-struct Case {
+struct OracleCase {
     const char* file;
     int rate;
     int channels;
 };
 
-class ReferenceTest : public testing::TestWithParam<Case> {};
+class ReferenceTest : public testing::TestWithParam<OracleCase> {};
 
 TEST_P(ReferenceTest, MatchesTheReferenceDecoder)
 {
-    const Case& c = GetParam();
+    const OracleCase& c = GetParam();
     const auto bytes = mp3test::Fixture(c.file);
     const mp3test::Pcm ours = mp3test::DecodeOurs(bytes);
     const mp3test::Pcm reference = mp3test::DecodeReference(bytes);
@@ -47,16 +47,17 @@ TEST_P(ReferenceTest, MatchesTheReferenceDecoder)
     EXPECT_EQ(ours.statistics.frames_without_output, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, ReferenceTest,
-                         testing::Values(Case{"m1_44100_joint.mp3", 44100, 2}, Case{"m1_44100_stereo.mp3", 44100, 2},
-                                         Case{"m1_44100_dual.mp3", 44100, 2}, Case{"m1_44100_crc.mp3", 44100, 2},
-                                         Case{"m1_44100_vbr.mp3", 44100, 2}, Case{"m1_44100_transients.mp3", 44100, 2},
-                                         Case{"m1_48000_mono.mp3", 48000, 1}, Case{"m1_32000_joint.mp3", 32000, 2},
-                                         Case{"m2_22050_mono.mp3", 22050, 1}, Case{"m2_22050_transients.mp3", 22050, 1},
-                                         Case{"m2_24000_joint.mp3", 24000, 2}, Case{"m2_16000_stereo.mp3", 16000, 2}),
-                         [](const testing::TestParamInfo<Case>& info) {
-                             std::string name = info.param.file;
-                             return name.substr(0, name.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ReferenceTest,
+    testing::Values(OracleCase{"m1_44100_joint.mp3", 44100, 2}, OracleCase{"m1_44100_stereo.mp3", 44100, 2},
+                    OracleCase{"m1_44100_dual.mp3", 44100, 2}, OracleCase{"m1_44100_crc.mp3", 44100, 2},
+                    OracleCase{"m1_44100_vbr.mp3", 44100, 2}, OracleCase{"m1_44100_transients.mp3", 44100, 2},
+                    OracleCase{"m1_48000_mono.mp3", 48000, 1}, OracleCase{"m1_32000_joint.mp3", 32000, 2},
+                    OracleCase{"m2_22050_mono.mp3", 22050, 1}, OracleCase{"m2_22050_transients.mp3", 22050, 1},
+                    OracleCase{"m2_24000_joint.mp3", 24000, 2}, OracleCase{"m2_16000_stereo.mp3", 16000, 2}),
+    [](const testing::TestParamInfo<OracleCase>& info) {
+        std::string name = info.param.file;
+        return name.substr(0, name.find('.'));
+    });
 
 } // namespace

@@ -16,7 +16,17 @@
 
 namespace {
 
-using namespace xm_test;
+using xm_test::Cell;
+using xm_test::Envelope;
+using xm_test::Instrument;
+using xm_test::LoopedWave;
+using xm_test::Module;
+using xm_test::OneSampleInstrument;
+using xm_test::Pattern;
+using xm_test::Sample;
+using xm_test::Sine;
+using xm_test::WaveBytes;
+using xm_test::Write;
 
 Cell At(int row, int channel, Cell cell)
 {
@@ -34,7 +44,7 @@ Sample LoopedSine(int cycle, int cycles, int amplitude)
     return s;
 }
 
-Module Effects()
+Module EffectsModule()
 {
     Module m;
     m.channels = 4;
@@ -135,7 +145,7 @@ std::string Path(const std::string& name)
     return std::string(VEXO_TEST_DATA) + "/xm/" + name;
 }
 
-std::string ReadFile(const std::string& path)
+std::string ReadGoldenFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -165,8 +175,8 @@ void Golden(const std::string& name, const Module& module)
         std::ofstream(Path(name + ".xm"), std::ios::binary) << bytes;
         std::ofstream(Path(name + ".wav"), std::ios::binary) << wave;
     }
-    EXPECT_EQ(ReadFile(Path(name + ".xm")), bytes) << name << ".xm is not what this test writes";
-    const std::string golden = ReadFile(Path(name + ".wav"));
+    EXPECT_EQ(ReadGoldenFile(Path(name + ".xm")), bytes) << name << ".xm is not what this test writes";
+    const std::string golden = ReadGoldenFile(Path(name + ".wav"));
     ASSERT_EQ(golden.size(), wave.size()) << name;
     if (golden != wave) {
         std::ofstream(name + "_actual.wav", std::ios::binary) << wave;
@@ -180,7 +190,7 @@ void Golden(const std::string& name, const Module& module)
 
 TEST(XmGolden, Effects)
 {
-    Golden("effects", Effects());
+    Golden("effects", EffectsModule());
 }
 
 TEST(XmGolden, EnvelopesAndAmigaPeriods)

@@ -13,7 +13,15 @@
 
 namespace {
 
-using namespace xm_test;
+using xm_test::Cell;
+using xm_test::Module;
+using xm_test::OneSampleInstrument;
+using xm_test::Pattern;
+using xm_test::Read;
+using xm_test::Render;
+using xm_test::Sample;
+using xm_test::Sine;
+using xm_test::Write;
 namespace xm = vexo::noise::xm;
 
 // Interleaved stereo from our player until the song ends (at most `limit`).

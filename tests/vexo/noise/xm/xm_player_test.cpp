@@ -9,7 +9,16 @@
 
 namespace {
 
-using namespace xm_test;
+using xm_test::Cell;
+using xm_test::Envelope;
+using xm_test::LoopedWave;
+using xm_test::Module;
+using xm_test::Pattern;
+using xm_test::Read;
+using xm_test::Render;
+using xm_test::RunToTick;
+using xm_test::Sample;
+using xm_test::Sine;
 namespace xm = vexo::noise::xm;
 
 constexpr int kC4 = 49;

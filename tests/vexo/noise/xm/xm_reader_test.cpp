@@ -7,7 +7,19 @@
 
 namespace {
 
-using namespace xm_test;
+using xm_test::Cell;
+using xm_test::Envelope;
+using xm_test::Instrument;
+using xm_test::LoopedWave;
+using xm_test::MemoryFiles;
+using xm_test::Module;
+using xm_test::OneSampleInstrument;
+using xm_test::Pattern;
+using xm_test::Read;
+using xm_test::Sample;
+using xm_test::Sine;
+using xm_test::WaveBytes;
+using xm_test::Write;
 namespace xm = vexo::noise::xm;
 
 // One channel, one pattern with a note, one instrument of one 8-bit sample.

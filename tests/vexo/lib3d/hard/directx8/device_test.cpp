@@ -28,9 +28,9 @@ using vexo::Atom;
 
 namespace {
 
-constexpr std::uint32_t kRed = 0xFFFF0000u;
+constexpr std::uint32_t kDeviceRed = 0xFFFF0000u;
 
-struct Pixels {
+struct TargetPixels {
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> values;
@@ -38,9 +38,9 @@ struct Pixels {
 };
 
 // Level 0 of a render-target texture, top row first.
-Pixels Read(IDirect3DTexture9* texture)
+TargetPixels ReadTarget(IDirect3DTexture9* texture)
 {
-    Pixels pixels;
+    TargetPixels pixels;
     IDirect3DSurface9* surface = nullptr;
     if (!texture || FAILED(texture->GetSurfaceLevel(0, &surface)))
         return pixels;
@@ -61,20 +61,21 @@ Pixels Read(IDirect3DTexture9* texture)
 }
 
 // Device data with a serial number, so that fresh data can be told from old.
-struct Data {
+struct DeviceData {
     int serial;
     std::unique_ptr<hard::VertexBuffer> buffer;
 };
-int g_serial = 0;
+int g_device_serial = 0;
 
-class BufferOwner : public vexo::HardwareDependentObject<hard::Manager, Data> {
+class BufferOwner : public vexo::HardwareDependentObject<hard::Manager, DeviceData> {
 public:
     BufferOwner() { RegisterDependent(); }
     ~BufferOwner() { UnregisterDependent(); }
     void on_add_hardware(hard::Hardware* hardware) override
     {
         if (hardware->is_operational())
-            add_device_data(hardware, std::make_unique<Data>(Data{++g_serial, hardware->create_vertex_buffer(1)}));
+            add_device_data(hardware, std::make_unique<DeviceData>(
+                                          DeviceData{++g_device_serial, hardware->create_vertex_buffer(1)}));
     }
 };
 
@@ -218,7 +219,7 @@ TEST_F(DeviceTest, LostThenNotResetDeviceRebuildsEveryDependent)
     ASSERT_EQ(hard::Manager::get_hardwares(), (std::vector<hard::Hardware*>{hardware, &idle}));
 
     BufferOwner owners[3];
-    const int before = g_serial;
+    const int before = g_device_serial;
     for (BufferOwner& owner : owners) {
         ASSERT_EQ(owner.get_device_data().size(), 1u);
         ASSERT_EQ(owner.get_device_data()[0].first, hardware);
@@ -362,13 +363,13 @@ TEST_F(DeviceTest, RenderTargetDrawsIntoItsCornerThenAfterALostDeviceIntoTheWhol
     ASSERT_TRUE(target->start_scene(-1, 1, 1, -1));
     ASSERT_TRUE(DrawQuad(*buffer, col));
     device->EndScene();
-    Pixels pixels = Read(ours->get_inner()->get_d3d_texture());
+    TargetPixels pixels = ReadTarget(ours->get_inner()->get_d3d_texture());
     ASSERT_EQ(pixels.width, 512);
-    EXPECT_EQ(pixels.At(0, 0), kRed);
-    EXPECT_EQ(pixels.At(299, 199), kRed);
-    EXPECT_NE(pixels.At(300, 0), kRed);
-    EXPECT_NE(pixels.At(0, 200), kRed);
-    EXPECT_NE(pixels.At(511, 255), kRed);
+    EXPECT_EQ(pixels.At(0, 0), kDeviceRed);
+    EXPECT_EQ(pixels.At(299, 199), kDeviceRed);
+    EXPECT_NE(pixels.At(300, 0), kDeviceRed);
+    EXPECT_NE(pixels.At(0, 200), kDeviceRed);
+    EXPECT_NE(pixels.At(511, 255), kDeviceRed);
     ASSERT_TRUE(ours->bind(texcol, 0, true, true));
     D3DXMATRIX matrix{};
     texcol->get_effect()->GetMatrix("TexMatr", &matrix);
@@ -382,10 +383,10 @@ TEST_F(DeviceTest, RenderTargetDrawsIntoItsCornerThenAfterALostDeviceIntoTheWhol
     EXPECT_TRUE(ours->is_valid());
     ASSERT_TRUE(DrawQuad(*buffer, col));
     device->EndScene();
-    pixels = Read(ours->get_inner()->get_d3d_texture());
+    pixels = ReadTarget(ours->get_inner()->get_d3d_texture());
     ASSERT_EQ(pixels.width, 512);
-    EXPECT_EQ(pixels.At(511, 255), kRed);
-    EXPECT_EQ(pixels.At(300, 200), kRed);
+    EXPECT_EQ(pixels.At(511, 255), kDeviceRed);
+    EXPECT_EQ(pixels.At(300, 200), kDeviceRed);
     EXPECT_FALSE(ours->is_loaded());
     ours->bind(texcol, 0, true, true);
     texcol->get_effect()->GetMatrix("TexMatr", &matrix);

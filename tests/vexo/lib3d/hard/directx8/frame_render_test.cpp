@@ -9,6 +9,7 @@
 
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/test_hooks.h"
+#include "tests/support/colors.h"
 #include "tests/support/render_support.h"
 #include "vexo/lib3d/hard/buffers.h"
 #include "vexo/lib3d/hard/directx8/frame_render.h"
@@ -18,7 +19,17 @@
 
 namespace {
 
-using namespace vexo::lib3d::hard;
+using vexo::lib3d::hard::BlendAdditive;
+using vexo::lib3d::hard::BlendAlpha;
+using vexo::lib3d::hard::BlendAlphaAdditive;
+using vexo::lib3d::hard::BlendInverseAlpha;
+using vexo::lib3d::hard::RenderList;
+using vexo::lib3d::hard::RenderModel2D;
+using vexo::lib3d::hard::SpriteBatchRenderer;
+using vexo::lib3d::hard::SpriteModel;
+using vexo::lib3d::hard::TextureSlot;
+using vexo::lib3d::hard::VertexBuffer;
+namespace directx8 = vexo::lib3d::hard::directx8;
 using DxHardware = vexo::lib3d::hard::directx8::Hardware;
 using render_support::Pixels;
 using render_support::Rgb;
@@ -26,9 +37,14 @@ using vexo::Color;
 using vexo::lib3d::material::DiffuseMaterial;
 using vexo::lib3d::material::Material;
 
-constexpr int kSize = 64;
-constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF,
-                        kBlack = 0x000000, kYellow = 0xFFFF00, kMagenta = 0xFF00FF;
+constexpr int kFrameSize = 64;
+using vexo_test::kBlack;
+using vexo_test::kBlue;
+using vexo_test::kGreen;
+using vexo_test::kMagenta;
+using vexo_test::kRed;
+using vexo_test::kWhite;
+using vexo_test::kYellow;
 
 // Quads of one vertex buffer ("PosTexDec", six vertices each), refilled on demand.
 struct Geometry {
@@ -56,9 +72,9 @@ struct Geometry {
 };
 
 struct FrameRenderTest : ::testing::Test {
-    render_support::Device device{kSize, kSize};
+    render_support::Device device{kFrameSize, kFrameSize};
     DxHardware& hardware() { return *device.hardware; }
-    std::unique_ptr<Texture> white;
+    std::unique_ptr<vexo::lib3d::hard::Texture> white;
     std::unique_ptr<RenderList> list;
 
     void SetUp() override
@@ -73,7 +89,7 @@ struct FrameRenderTest : ::testing::Test {
     void begin_list()
     {
         list->clear();
-        list->projection = render_support::PixelProjection(kSize, kSize);
+        list->projection = render_support::PixelProjection(kFrameSize, kFrameSize);
         list->viewport_left = -1;
         list->viewport_right = 1;
         list->viewport_top = 1;
@@ -130,7 +146,7 @@ TEST_F(FrameRenderTest, FarModelsFirstAndEqualDepthsGroupedByBuffer)
     list->add(quad(a, white_, kWhite, -20));
 
     const Pixels p = draw();
-    ASSERT_EQ(p.width, kSize);
+    ASSERT_EQ(p.width, kFrameSize);
     // Depth 10 first, then 5, then 2: the nearest lies on top.
     EXPECT_EQ(Rgb(p.AtUp(30, 30)), kRed);
     EXPECT_EQ(Rgb(p.AtUp(44, 44)), kBlue);
@@ -414,7 +430,7 @@ TEST_F(FrameRenderTest, ATargetThatRefusesToBeginDrawsNothing)
         int get_width() override { return 1; }
         int get_height() override { return 1; }
         bool start_scene(double, double, double, double) override { return false; }
-        Texture* get_texture() override { return nullptr; }
+        vexo::lib3d::hard::Texture* get_texture() override { return nullptr; }
     } refusing;
     list->clear_color = Color(0, 0, 1, 1);
     draw();

@@ -15,7 +15,8 @@ namespace {
 using render_support::Pixels;
 using render_support::Rgb;
 using vexo::Atom;
-using namespace vexo::lib3d::node::shape;
+using vexo::lib3d::node::shape::Polyline;
+using vexo::lib3d::node::shape::Spline;
 
 TEST(ShapeDraw, EveryShapeKind)
 {

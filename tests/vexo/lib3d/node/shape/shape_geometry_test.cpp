@@ -22,7 +22,12 @@ namespace {
 using memory_hardware::MemoryIndexBuffer;
 using memory_hardware::MemoryVertexBuffer;
 using vexo::Atom;
-using namespace vexo::lib3d::node::shape;
+using vexo::lib3d::node::shape::Ellipse;
+using vexo::lib3d::node::shape::Line;
+using vexo::lib3d::node::shape::Polyline;
+using vexo::lib3d::node::shape::Rectangle;
+using vexo::lib3d::node::shape::Shape;
+using vexo::lib3d::node::shape::Spline;
 using Vec2 = vexo::math::Vector2<float>;
 using Rect = vexo::math::Rect<float>;
 

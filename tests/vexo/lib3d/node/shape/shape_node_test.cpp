@@ -20,7 +20,11 @@ namespace {
 
 using vexo::Atom;
 using vexo::lib3d::node::Node;
-using namespace vexo::lib3d::node::shape;
+using vexo::lib3d::node::shape::Ellipse;
+using vexo::lib3d::node::shape::Line;
+using vexo::lib3d::node::shape::Polyline;
+using vexo::lib3d::node::shape::Rectangle;
+using vexo::lib3d::node::shape::Spline;
 using Vec2 = vexo::math::Vector2<float>;
 using Rect = vexo::math::Rect<float>;
 

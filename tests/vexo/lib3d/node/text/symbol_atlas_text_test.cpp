@@ -18,7 +18,18 @@ namespace {
 
 using vexo::Atom;
 using vexo::lib3d::node::Text;
-using namespace vexo::lib3d::node::text;
+using vexo::lib3d::node::text::Alignment;
+using vexo::lib3d::node::text::BOTTOM_BLOCK;
+using vexo::lib3d::node::text::CENTER;
+using vexo::lib3d::node::text::LEFT;
+using vexo::lib3d::node::text::LINE_MIDDLE;
+using vexo::lib3d::node::text::LR_JAPANESE;
+using vexo::lib3d::node::text::MIDDLE;
+using vexo::lib3d::node::text::RIGHT;
+using vexo::lib3d::node::text::SymbolAtlas;
+using vexo::lib3d::node::text::SymbolAtlasTextImpl;
+using vexo::lib3d::node::text::TOP;
+using vexo::lib3d::node::text::VAlignment;
 
 class SymbolAtlasText : public text_test::TextTest {
 protected:

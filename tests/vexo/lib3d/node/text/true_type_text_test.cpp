@@ -18,7 +18,16 @@ namespace {
 
 using vexo::Atom;
 using vexo::lib3d::node::Text;
-using namespace vexo::lib3d::node::text;
+using vexo::lib3d::node::text::BOTTOM_BASELINE;
+using vexo::lib3d::node::text::BOTTOM_BLOCK;
+using vexo::lib3d::node::text::CENTER;
+using vexo::lib3d::node::text::LINE_MIDDLE;
+using vexo::lib3d::node::text::MIDDLE;
+using vexo::lib3d::node::text::RIGHT;
+using vexo::lib3d::node::text::TextureSide;
+using vexo::lib3d::node::text::TOP;
+using vexo::lib3d::node::text::TrueTypeTextImpl;
+using vexo::lib3d::node::text::VAlignment;
 
 class TrueTypeText : public text_test::TextTest {
 protected:

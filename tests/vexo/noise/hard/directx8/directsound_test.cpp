@@ -18,16 +18,23 @@
 
 namespace {
 
-using namespace vexo::noise;
-using namespace vexo::noise::hard::directx8;
+using vexo::noise::create_data_source;
+using vexo::noise::Manager;
+using vexo::noise::hard::directx8::ChannelStatic;
+using vexo::noise::hard::directx8::Creator;
+namespace sound_hard = vexo::noise::hard;
 using sound_test::DirectSoundTest;
 using sound_test::Fixture;
-namespace hooks = platform::dsound_test;
+using vexo::noise::hard::directx8::kind_format;
+using vexo::noise::hard::directx8::kind_layout;
+using vexo::noise::hard::directx8::pan_to_directsound;
+using vexo::noise::hard::directx8::volume_to_directsound;
+namespace dsound_hooks = platform::dsound_test;
 using Vector3 = vexo::math::Vector3<float>;
 
 TEST(DirectSoundStart, EveryFailingStepLeavesTheSilentHardwareCurrent)
 {
-    hooks::SetVirtualClock(true);
+    dsound_hooks::SetVirtualClock(true);
     struct Case {
         const char* step;
         std::function<void()> fail;
@@ -37,14 +44,17 @@ TEST(DirectSoundStart, EveryFailingStepLeavesTheSilentHardwareCurrent)
     const Case cases[] = {
         {"library", [] { platform::kernel_test::SetBuiltinModuleAvailable("DSOUND.DLL", false); },
          [] { platform::kernel_test::SetBuiltinModuleAvailable("DSOUND.DLL", true); }},
-        {"device", [] { hooks::SetFailingCall("DirectSoundCreate8"); }, [] { hooks::SetFailingCall(nullptr); }},
-        {"primary buffer", [] { hooks::SetFailingCall("CreateSoundBuffer"); }, [] { hooks::SetFailingCall(nullptr); }},
-        {"cooperative level", [] { hooks::SetFailingCall("SetCooperativeLevel"); },
-         [] { hooks::SetFailingCall(nullptr); }},
+        {"device", [] { dsound_hooks::SetFailingCall("DirectSoundCreate8"); },
+         [] { dsound_hooks::SetFailingCall(nullptr); }},
+        {"primary buffer", [] { dsound_hooks::SetFailingCall("CreateSoundBuffer"); },
+         [] { dsound_hooks::SetFailingCall(nullptr); }},
+        {"cooperative level", [] { dsound_hooks::SetFailingCall("SetCooperativeLevel"); },
+         [] { dsound_hooks::SetFailingCall(nullptr); }},
         {"no window", [] {}, [] {}, nullptr},
-        {"primary format", [] { hooks::SetFailingCall("SetFormat"); }, [] { hooks::SetFailingCall(nullptr); }},
+        {"primary format", [] { dsound_hooks::SetFailingCall("SetFormat"); },
+         [] { dsound_hooks::SetFailingCall(nullptr); }},
     };
-    const long alive = hooks::GetCounters().buffersAlive;
+    const long alive = dsound_hooks::GetCounters().buffersAlive;
     for (const Case& c : cases) {
         Creator sound;
         c.fail();
@@ -52,13 +62,13 @@ TEST(DirectSoundStart, EveryFailingStepLeavesTheSilentHardwareCurrent)
         c.repair();
         EXPECT_EQ(Manager::get_hardware().name(), "null") << c.step;
         EXPECT_EQ(Creator::get_hardware(), nullptr) << c.step;
-        EXPECT_TRUE(hooks::Advance(1).empty()) << c.step << ": no device is left open";
-        EXPECT_EQ(hooks::GetCounters().buffersAlive, alive) << c.step;
+        EXPECT_TRUE(dsound_hooks::Advance(1).empty()) << c.step << ": no device is left open";
+        EXPECT_EQ(dsound_hooks::GetCounters().buffersAlive, alive) << c.step;
         // A later attempt may still succeed.
         sound.Initialize(sound_test::FakeWindow());
         EXPECT_EQ(Manager::get_hardware().name(), "directx8") << c.step;
     }
-    hooks::SetVirtualClock(false);
+    dsound_hooks::SetVirtualClock(false);
 }
 
 TEST(DirectSoundRules, VolumeAndPanTruncate)
@@ -84,7 +94,9 @@ TEST(DirectSoundRules, KindsHaveTheirFormatsAndFlags)
         int channels;
         DWORD flags;
     };
-    const Case cases[] = {{hard::kind_2d(), 2, 0x180E0}, {hard::kind_3d(), 1, 0x18090}, {hard::kind_surround(), 6, 0x18080}};
+    const Case cases[] = {{sound_hard::kind_2d(), 2, 0x180E0},
+                          {sound_hard::kind_3d(), 1, 0x18090},
+                          {sound_hard::kind_surround(), 6, 0x18080}};
     for (const Case& c : cases) {
         const auto layout = kind_layout(c.kind);
         ASSERT_TRUE(layout);
@@ -113,14 +125,14 @@ DWORD Flags(IDirectSoundBuffer* buffer)
 TEST_F(DirectSoundTest, StaticChannelsPlayTheirSoundAsDecoded)
 {
     const std::vector<std::int16_t> stored = sound_test::ReadSamples16(Fixture("tone_s16_stereo").str() + ".wav");
-    auto channel = m_hardware->create_static_channel(hard::kind_2d(), Fixture("tone_s16_stereo"));
+    auto channel = m_hardware->create_static_channel(sound_hard::kind_2d(), Fixture("tone_s16_stereo"));
     EXPECT_TRUE(channel->is_finished()) << "finished until played";
     channel->play(nullptr);
     EXPECT_FALSE(channel->is_finished());
     auto* statics = static_cast<ChannelStatic*>(channel.get());
     ASSERT_TRUE(statics->has_voice());
     EXPECT_EQ(Flags(statics->get_buffer()), 0x180E0u | DSBCAPS_LOCDEFER);
-    std::vector<std::int16_t> mix = hooks::Advance(2300);
+    std::vector<std::int16_t> mix = dsound_hooks::Advance(2300);
     for (std::size_t i = 0; i < stored.size(); ++i)
         ASSERT_EQ(mix[i], stored[i]) << i;
     EXPECT_EQ(mix[stored.size()], 0);
@@ -129,13 +141,13 @@ TEST_F(DirectSoundTest, StaticChannelsPlayTheirSoundAsDecoded)
 
     // A mono file as "2D": the same sample on both sides; a stereo file as
     // "3D": its left channel.
-    auto mono = m_hardware->create_static_channel(hard::kind_2d(), Fixture("tone_u8_mono"));
+    auto mono = m_hardware->create_static_channel(sound_hard::kind_2d(), Fixture("tone_u8_mono"));
     mono->play(nullptr);
-    mix = hooks::Advance(100);
+    mix = dsound_hooks::Advance(100);
     for (int i = 0; i < 100; ++i)
         ASSERT_EQ(mix[2 * i], mix[2 * i + 1]);
     mono->stop();
-    auto positioned = m_hardware->create_static_channel(hard::kind_3d(), Fixture("tone_s16_stereo"));
+    auto positioned = m_hardware->create_static_channel(sound_hard::kind_3d(), Fixture("tone_s16_stereo"));
     positioned->play(nullptr);
     // The voice is given at the next update, from the sound's beginning
     // (the frame time before it is not skipped).
@@ -149,33 +161,33 @@ TEST_F(DirectSoundTest, StaticChannelsPlayTheirSoundAsDecoded)
 
 TEST_F(DirectSoundTest, ChannelPropertiesActOnThePlayingBuffer)
 {
-    auto channel = m_hardware->create_static_channel(hard::kind_2d(), Fixture("tone_s16_mono"));
+    auto channel = m_hardware->create_static_channel(sound_hard::kind_2d(), Fixture("tone_s16_mono"));
     for (const char* name : {"Loop", "Volume", "Pitch", "MinDistance", "MaxDistance", "Pan", "Position", "Speed"})
         EXPECT_NE(channel->FindProperty(vexo::Atom(name)), nullptr) << name;
     EXPECT_EQ(channel->FindPropertyAs<double>(vexo::Atom("MaxDistance"))->Get(), 1000000.0);
-    ASSERT_TRUE(hard::set_channel_property(*channel, vexo::Atom("Volume"), 0.1));
+    ASSERT_TRUE(sound_hard::set_channel_property(*channel, vexo::Atom("Volume"), 0.1));
     channel->play(nullptr);
     IDirectSoundBuffer* buffer = static_cast<ChannelStatic*>(channel.get())->get_buffer();
     LONG value = 0;
     buffer->GetVolume(&value);
     EXPECT_EQ(value, -1000) << "applied when the voice starts";
-    hard::set_channel_property(*channel, vexo::Atom("Volume"), 0.0);
+    sound_hard::set_channel_property(*channel, vexo::Atom("Volume"), 0.0);
     buffer->GetVolume(&value);
     EXPECT_EQ(value, -10000);
-    hard::set_channel_property(*channel, vexo::Atom("Volume"), -1.0);
+    sound_hard::set_channel_property(*channel, vexo::Atom("Volume"), -1.0);
     buffer->GetVolume(&value);
     EXPECT_EQ(value, -10000) << "a negative volume changes nothing";
-    hard::set_channel_property(*channel, vexo::Atom("Pan"), 0.5);
+    sound_hard::set_channel_property(*channel, vexo::Atom("Pan"), 0.5);
     buffer->GetPan(&value);
     EXPECT_EQ(value, 5000);
     // Pitch is relative to the sound's own rate: repeating a value never compounds.
     DWORD frequency = 0;
     for (double pitch : {1.0, 2.0, 2.0, 0.5, 1.0, 1.0}) {
-        hard::set_channel_property(*channel, vexo::Atom("Pitch"), pitch);
+        sound_hard::set_channel_property(*channel, vexo::Atom("Pitch"), pitch);
         buffer->GetFrequency(&frequency);
         EXPECT_EQ(frequency, static_cast<DWORD>(11025 * pitch)) << pitch;
     }
-    EXPECT_FALSE(hard::set_channel_property(*channel, vexo::Atom("Volume"), 1)) << "an int is not the double";
+    EXPECT_FALSE(sound_hard::set_channel_property(*channel, vexo::Atom("Volume"), 1)) << "an int is not the double";
 }
 
 TEST_F(DirectSoundTest, ListenerPropertiesAndGlobalVolume)
@@ -189,11 +201,11 @@ TEST_F(DirectSoundTest, ListenerPropertiesAndGlobalVolume)
     global->Set(-3.0);
     EXPECT_EQ(global->Get(), 0.0);
     // A tenth of the global volume is -20 dB on everything mixed.
-    auto channel = m_hardware->create_static_channel(hard::kind_2d(), Fixture("tone_s16_stereo"));
+    auto channel = m_hardware->create_static_channel(sound_hard::kind_2d(), Fixture("tone_s16_stereo"));
     const std::vector<std::int16_t> stored = sound_test::ReadSamples16(Fixture("tone_s16_stereo").str() + ".wav");
     global->Set(0.1);
     channel->play(nullptr);
-    const std::vector<std::int16_t> mix = hooks::Advance(200);
+    const std::vector<std::int16_t> mix = dsound_hooks::Advance(200);
     for (int i = 0; i < 400; ++i)
         ASSERT_NEAR(mix[i], stored[i] * 0.31623, 1.0) << i;
 }
@@ -217,28 +229,28 @@ TEST_F(DirectSoundTest, OneDecodeForFiftyPlays)
     });
     m_services->Initialize(sound_test::FakeWindow());
     m_hardware = Creator::get_hardware();
-    hooks::ResetCounters();
-    std::vector<std::unique_ptr<hard::Channel>> channels;
+    dsound_hooks::ResetCounters();
+    std::vector<std::unique_ptr<sound_hard::Channel>> channels;
     for (int i = 0; i < 50; ++i) {
-        channels.push_back(m_hardware->create_static_channel(hard::kind_2d(), Fixture("tone_u8_mono")));
+        channels.push_back(m_hardware->create_static_channel(sound_hard::kind_2d(), Fixture("tone_u8_mono")));
         channels.back()->play(nullptr);
     }
     channels[0]->play(nullptr);
     channels[0]->play(nullptr);
     EXPECT_EQ(opens, 1);
-    EXPECT_EQ(hooks::GetCounters().buffersCreated, 1);
-    EXPECT_EQ(hooks::GetCounters().duplicates, 52);
-    EXPECT_EQ(ChannelStatic::UseCount({hard::kind_2d(), Fixture("tone_u8_mono"), m_hardware}), 50);
+    EXPECT_EQ(dsound_hooks::GetCounters().buffersCreated, 1);
+    EXPECT_EQ(dsound_hooks::GetCounters().duplicates, 52);
+    EXPECT_EQ(ChannelStatic::UseCount({sound_hard::kind_2d(), Fixture("tone_u8_mono"), m_hardware}), 50);
     // Another kind of the same sound is another buffer.
-    auto other = m_hardware->create_static_channel(hard::kind_3d(), Fixture("tone_u8_mono"));
-    EXPECT_EQ(hooks::GetCounters().buffersCreated, 2);
+    auto other = m_hardware->create_static_channel(sound_hard::kind_3d(), Fixture("tone_u8_mono"));
+    EXPECT_EQ(dsound_hooks::GetCounters().buffersCreated, 2);
     EXPECT_EQ(opens, 1) << "the decoded file is still shared";
 }
 
 TEST_F(DirectSoundTest, MissingSoundsAreRefusedAndSoundsWithoutBufferStaySilent)
 {
     try {
-        m_hardware->create_static_channel(hard::kind_2d(), Fixture("no_such_sound"));
+        m_hardware->create_static_channel(sound_hard::kind_2d(), Fixture("no_such_sound"));
         FAIL() << "no source opens the path";
     } catch (const vexo::GluckBadResource& g) {
         EXPECT_EQ(g.place, "vexo::noise::hard::directx8::ChannelStaticRep::ChannelStaticRep");
@@ -250,7 +262,7 @@ TEST_F(DirectSoundTest, MissingSoundsAreRefusedAndSoundsWithoutBufferStaySilent)
     vexo_test::TempFolder folder;
     const std::string head("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x22\x56\0\0\x44\xAC\0\0\x02\0\x10\0data\0\0\0\0", 44);
     folder.Write("empty.wav", head);
-    for (const vexo::Atom& kind : {hard::kind_2d(), hard::kind_3d(), vexo::Atom("Quad")}) {
+    for (const vexo::Atom& kind : {sound_hard::kind_2d(), sound_hard::kind_3d(), vexo::Atom("Quad")}) {
         auto channel = m_hardware->create_static_channel(kind, vexo::filesystem::String(folder / "empty"));
         auto again = m_hardware->create_static_channel(kind, vexo::filesystem::String(folder / "empty"));
         testing::internal::CaptureStderr();
@@ -273,15 +285,15 @@ protected:
     {
         DirectSoundTest::SetUp();
         for (int i = 0; i < 13; ++i) {
-            channels.push_back(m_hardware->create_static_channel(hard::kind_3d(), Fixture("three_seconds")));
-            hard::set_channel_property(*channels.back(), vexo::Atom("Loop"), true);
+            channels.push_back(m_hardware->create_static_channel(sound_hard::kind_3d(), Fixture("three_seconds")));
+            sound_hard::set_channel_property(*channels.back(), vexo::Atom("Loop"), true);
             Place(i, static_cast<float>(i + 1));
             channels.back()->play(nullptr);
         }
     }
     void Place(int i, float distance)
     {
-        hard::set_channel_property(*channels[i], vexo::Atom("Position"), Vector3(0, 0, distance));
+        sound_hard::set_channel_property(*channels[i], vexo::Atom("Position"), Vector3(0, 0, distance));
     }
     ChannelStatic& At(int i) { return static_cast<ChannelStatic&>(*channels[i]); }
     int Voices()
@@ -292,7 +304,7 @@ protected:
         return n;
     }
 
-    std::vector<std::unique_ptr<hard::Channel>> channels;
+    std::vector<std::unique_ptr<sound_hard::Channel>> channels;
 };
 
 TEST_F(ThreeDimensionalVoices, TheFarthestWaitsAndResumesAtItsAdvancedCursor)
@@ -334,10 +346,10 @@ TEST_F(ThreeDimensionalVoices, TiesKeepTheFirstTwelveStarted)
 
 TEST_F(DirectSoundTest, AWaitingVoiceThatIsNotLoopedEndsWithItsVirtualCursor)
 {
-    std::vector<std::unique_ptr<hard::Channel>> channels;
+    std::vector<std::unique_ptr<sound_hard::Channel>> channels;
     for (int i = 0; i < 13; ++i) {
-        channels.push_back(m_hardware->create_static_channel(hard::kind_3d(), Fixture("tone_u8_mono")));
-        hard::set_channel_property(*channels.back(), vexo::Atom("Position"), Vector3(float(i), 0, 0));
+        channels.push_back(m_hardware->create_static_channel(sound_hard::kind_3d(), Fixture("tone_u8_mono")));
+        sound_hard::set_channel_property(*channels.back(), vexo::Atom("Position"), Vector3(float(i), 0, 0));
         channels.back()->play(nullptr);
     }
     Frame(0.02);
@@ -351,16 +363,16 @@ TEST_F(DirectSoundTest, AWaitingVoiceThatIsNotLoopedEndsWithItsVirtualCursor)
 
 TEST_F(DirectSoundTest, TheHardwareMayGoBeforeItsChannels)
 {
-    auto fixed = m_hardware->create_static_channel(hard::kind_2d(), Fixture("tone_s16_stereo"));
-    auto positioned = m_hardware->create_static_channel(hard::kind_3d(), Fixture("tone_s16_mono"));
-    auto stream = m_hardware->create_streaming_channel(hard::kind_2d());
+    auto fixed = m_hardware->create_static_channel(sound_hard::kind_2d(), Fixture("tone_s16_stereo"));
+    auto positioned = m_hardware->create_static_channel(sound_hard::kind_3d(), Fixture("tone_s16_mono"));
+    auto stream = m_hardware->create_streaming_channel(sound_hard::kind_2d());
     fixed->play(nullptr);
     positioned->play(nullptr);
     stream->play(create_data_source(Fixture("three_seconds")));
     Frame();
     m_services.reset(); // the whole sound service, DirectSound first
-    EXPECT_EQ(hooks::GetCounters().buffersAlive, 0) << "every buffer was released";
-    for (hard::Channel* channel : {fixed.get(), positioned.get(), stream.get()}) {
+    EXPECT_EQ(dsound_hooks::GetCounters().buffersAlive, 0) << "every buffer was released";
+    for (sound_hard::Channel* channel : {fixed.get(), positioned.get(), stream.get()}) {
         EXPECT_TRUE(channel->is_finished());
         channel->play(nullptr);
         channel->update(0.02);

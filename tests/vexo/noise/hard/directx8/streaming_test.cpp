@@ -11,11 +11,13 @@
 
 namespace {
 
-using namespace vexo::noise;
-using namespace vexo::noise::hard::directx8;
+using vexo::noise::create_data_source;
+using vexo::noise::DataSource;
+using vexo::noise::hard::directx8::ChannelStreaming;
+namespace sound_hard = vexo::noise::hard;
 using sound_test::DirectSoundTest;
 using sound_test::ToneSource;
-namespace hooks = platform::dsound_test;
+namespace dsound_hooks = platform::dsound_test;
 
 // A sample that tells its frame: 1, 2, ... 30000, 1, ...
 std::int16_t Ramp(int i)
@@ -26,7 +28,7 @@ std::int16_t Ramp(int i)
 TEST_F(DirectSoundTest, RingsHoldFiveSecondsOfTheirKind)
 {
     const std::pair<vexo::Atom, std::uint32_t> kinds[] = {
-        {hard::kind_2d(), 441000}, {hard::kind_3d(), 220500}, {hard::kind_surround(), 1323000}};
+        {sound_hard::kind_2d(), 441000}, {sound_hard::kind_3d(), 220500}, {sound_hard::kind_surround(), 1323000}};
     for (const auto& [kind, size] : kinds) {
         auto channel = m_hardware->create_streaming_channel(kind);
         auto& stream = static_cast<ChannelStreaming&>(*channel);
@@ -47,17 +49,17 @@ TEST_F(DirectSoundTest, RingsHoldFiveSecondsOfTheirKind)
 
 TEST_F(DirectSoundTest, RefillsAQuarterAtATimeWithOneLockPerSpan)
 {
-    auto channel = m_hardware->create_streaming_channel(hard::kind_2d());
-    const long before = hooks::GetCounters().locks;
+    auto channel = m_hardware->create_streaming_channel(sound_hard::kind_2d());
+    const long before = dsound_hooks::GetCounters().locks;
     // 30 s of stereo ramp at the output rate: the mix must be the ramp, whole.
     channel->play(std::make_unique<ToneSource>(2, 22050, 22050 * 30, Ramp));
-    EXPECT_EQ(hooks::GetCounters().locks - before, 1) << "the first fill is the whole ring";
+    EXPECT_EQ(dsound_hooks::GetCounters().locks - before, 1) << "the first fill is the whole ring";
     std::vector<std::int16_t> heard;
     int refills = 0, spans = 0;
     for (int frame = 0; frame < 50 * 20; ++frame) {
-        const long locks = hooks::GetCounters().locks;
+        const long locks = dsound_hooks::GetCounters().locks;
         const std::vector<std::int16_t> mix = Frame(0.02);
-        const long now = hooks::GetCounters().locks - locks;
+        const long now = dsound_hooks::GetCounters().locks - locks;
         ASSERT_LE(now, 2) << "a wrap is two fills, each one lock";
         refills += now > 0;
         spans += static_cast<int>(now);
@@ -76,12 +78,12 @@ TEST_F(DirectSoundTest, RefillsAQuarterAtATimeWithOneLockPerSpan)
 
 // Plays the source on a fresh "2D" streaming channel until it finishes;
 // answers the time of the last sound heard and the time it finished.
-std::pair<double, double> PlayToTheEnd(DirectSoundTest& test, hard::Hardware& hardware,
+std::pair<double, double> PlayToTheEnd(DirectSoundTest& test, sound_hard::Hardware& hardware,
                                        std::unique_ptr<DataSource> source,
                                        const std::function<std::vector<std::int16_t>(double)>& frame)
 {
     (void)test;
-    auto channel = hardware.create_streaming_channel(hard::kind_2d());
+    auto channel = hardware.create_streaming_channel(sound_hard::kind_2d());
     channel->play(std::move(source));
     double time = 0.0, last_sound = 0.0;
     while (!channel->is_finished() && time < 20.0) {
@@ -115,8 +117,8 @@ TEST_F(DirectSoundTest, AThreeSecondWaveEndsOnlyAfterABufferOfSilence)
 
 TEST_F(DirectSoundTest, LoopsNeverEndAndLeaveTheRestOfTheSpanSilent)
 {
-    auto channel = m_hardware->create_streaming_channel(hard::kind_2d());
-    hard::set_channel_property(*channel, vexo::Atom("Loop"), true);
+    auto channel = m_hardware->create_streaming_channel(sound_hard::kind_2d());
+    sound_hard::set_channel_property(*channel, vexo::Atom("Loop"), true);
     bool destroyed = false;
     channel->play(std::make_unique<ToneSource>(1, 22050, 22050, Ramp, &destroyed)); // 1 s
     int starts = 0;
@@ -141,7 +143,7 @@ TEST_F(DirectSoundTest, LoopsNeverEndAndLeaveTheRestOfTheSpanSilent)
 
 TEST_F(DirectSoundTest, QueuedSourcesPlayBackToBackAtTheFirstRate)
 {
-    auto channel = m_hardware->create_streaming_channel(hard::kind_2d());
+    auto channel = m_hardware->create_streaming_channel(sound_hard::kind_2d());
     auto& stream = static_cast<ChannelStreaming&>(*channel);
     bool first_gone = false, second_gone = false;
     // Longer than the ring, so it is still queued when the second one comes.
@@ -170,7 +172,7 @@ TEST_F(DirectSoundTest, QueuedSourcesPlayBackToBackAtTheFirstRate)
 
 TEST_F(DirectSoundTest, StopThenPlayStartsTheNewSourceAtOnce)
 {
-    auto channel = m_hardware->create_streaming_channel(hard::kind_2d());
+    auto channel = m_hardware->create_streaming_channel(sound_hard::kind_2d());
     channel->play(std::make_unique<ToneSource>(1, 22050, 22050 * 10, Ramp));
     for (int frame = 0; frame < 100; ++frame)
         Frame(0.02);
@@ -178,14 +180,14 @@ TEST_F(DirectSoundTest, StopThenPlayStartsTheNewSourceAtOnce)
     EXPECT_TRUE(channel->is_finished());
     EXPECT_EQ(Frame(0.02)[0], 0);
     channel->play(std::make_unique<ToneSource>(1, 22050, 22050, [](int) { return std::int16_t(777); }));
-    const std::vector<std::int16_t> mix = hooks::Advance(10);
+    const std::vector<std::int16_t> mix = dsound_hooks::Advance(10);
     EXPECT_EQ(mix[0], 777);
     EXPECT_EQ(mix[18], 777);
 }
 
 TEST_F(DirectSoundTest, AnEmptySourceEndsAtTheFirstRefill)
 {
-    auto channel = m_hardware->create_streaming_channel(hard::kind_2d());
+    auto channel = m_hardware->create_streaming_channel(sound_hard::kind_2d());
     channel->play(std::make_unique<ToneSource>(1, 22050, 0, Ramp));
     EXPECT_FALSE(channel->is_finished());
     double time = 0.0;
@@ -198,17 +200,17 @@ TEST_F(DirectSoundTest, AnEmptySourceEndsAtTheFirstRefill)
 
 TEST_F(DirectSoundTest, StreamingPitchAndVolumeFollowTheFirstSource)
 {
-    auto channel = m_hardware->create_streaming_channel(hard::kind_2d());
+    auto channel = m_hardware->create_streaming_channel(sound_hard::kind_2d());
     channel->play(std::make_unique<ToneSource>(1, 11025, 22050, Ramp));
     IDirectSoundBuffer* buffer = static_cast<ChannelStreaming&>(*channel).get_buffer();
     DWORD frequency = 0;
     buffer->GetFrequency(&frequency);
     EXPECT_EQ(frequency, 11025u);
     for (int i = 0; i < 3; ++i)
-        hard::set_channel_property(*channel, vexo::Atom("Pitch"), 1.0);
+        sound_hard::set_channel_property(*channel, vexo::Atom("Pitch"), 1.0);
     buffer->GetFrequency(&frequency);
     EXPECT_EQ(frequency, 11025u) << "the same pitch again never compounds";
-    hard::set_channel_property(*channel, vexo::Atom("Volume"), 0.01);
+    sound_hard::set_channel_property(*channel, vexo::Atom("Volume"), 0.01);
     LONG volume = 0;
     buffer->GetVolume(&volume);
     EXPECT_EQ(volume, -2000);
