@@ -136,6 +136,16 @@ function(vexo_add_test_folder name dir)
     # when a test class derives from a fixture in the file's unnamed
     # namespace; a file compiled on its own is exempt.
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    # A batch names its files by a way up from the batch's folder, so their
+    # __FILE__ starts with that folder and the way up: mapped away (in the
+    # absolute form and in the build-relative one ccache hands over), so that
+    # a file's place reads from the repository root as when it compiles alone.
+    set(_batches ${CMAKE_CURRENT_BINARY_DIR}/${name}.unity)
+    file(RELATIVE_PATH _up ${_batches} ${PROJECT_SOURCE_DIR})
+    file(RELATIVE_PATH _from_build ${CMAKE_BINARY_DIR} ${_batches})
+    string(REGEX REPLACE "/+$" "" _up "${_up}")
+    target_compile_options(${name} PRIVATE -fmacro-prefix-map=${_batches}/${_up}/=
+                                           -fmacro-prefix-map=${_from_build}/${_up}/=)
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
