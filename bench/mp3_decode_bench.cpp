@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tree_paths.h"
 #include "vexo/noise/mp3/decoder.h"
 #include "vexo/resource/resource.h"
 
@@ -35,7 +36,7 @@ const Bytes& Input(int index)
     static std::map<int, Bytes> cache;
     Bytes& bytes = cache[index];
     if (bytes.empty()) {
-        std::ifstream in(std::string(VEXO_TEST_DATA) + "/mp3/" + kFiles[index], std::ios::binary);
+        std::ifstream in(std::string(test_support::TestDataFolder()) + "/mp3/" + kFiles[index], std::ios::binary);
         const Bytes one((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         // Every fixture starts with a frame that needs no earlier main data,
         // so copies can follow each other.

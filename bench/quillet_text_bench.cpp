@@ -30,6 +30,7 @@
 #include "Quillet/src/Layout.h"
 #include "Quillet/src/Quillet.h"
 #include "Quillet/src/Text.h"
+#include "tests/support/tree_paths.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ std::wstring Paragraph()
 
 std::shared_ptr<const std::vector<char>> FontBytes()
 {
-    std::ifstream in(std::string(QUILLET_FONTS) + "/DejaVuSans.ttf", std::ios::binary);
+    std::ifstream in(std::string(test_support::FontsFolder()) + "/DejaVuSans.ttf", std::ios::binary);
     return std::make_shared<const std::vector<char>>(std::istreambuf_iterator<char>(in),
                                                      std::istreambuf_iterator<char>());
 }

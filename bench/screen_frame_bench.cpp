@@ -23,6 +23,7 @@
 #include "game/src/screen.h"
 #include "game/src/windows/window_base.h"
 #include "tests/support/scene_painter.h"
+#include "tests/support/tree_paths.h"
 #include "tests/support/xml_test_support.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
 #include "vexo/lib3d/hard/render_list.h"
@@ -171,7 +172,7 @@ struct Frames {
         kWidth, kHeight, [this] {
             return vexo::resource::PriorityProvider::Create(
                 std::unique_ptr<vexo::resource::ResourceProvider>(files),
-                scene_painter::FolderResources(std::string(VEXO_TEST_DATA) + "/scenes/draw"));
+                scene_painter::FolderResources(std::string(test_support::TestDataFolder()) + "/scenes/draw"));
         }};
     render_support::Hardware* hardware = nullptr;
     std::unique_ptr<game::Root> root;

@@ -30,6 +30,7 @@
 #include "allocation_counter.h"
 #include "tests/support/scene_painter.h"
 #include "tests/support/texture_test_support.h"
+#include "tests/support/tree_paths.h"
 #include "vexo/lib3d/creator.h"
 #include "vexo/lib3d/hard/render_list.h"
 #include "vexo/lib3d/hard/sprite_batch.h"
@@ -57,7 +58,7 @@ using Vec2 = vexo::math::Vector2<float>;
 struct Services : public virtual vexo::lib3d::Creator {
     Services()
         : vexo::resource::Manager::Creator(
-              [] { return scene_painter::FolderResources(std::string(VEXO_TEST_DATA) + "/scenes/draw"); })
+              [] { return scene_painter::FolderResources(std::string(test_support::TestDataFolder()) + "/scenes/draw"); })
     {
         vexo::lib3d::hard::Manager::add_hardware(&hardware);
     }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "tests/support/scene_painter.h"
+#include "tests/support/tree_paths.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
 #include "vexo/lib3d/hard/render_list.h"
 #include "vexo/lib3d/material/precache.h"
@@ -102,7 +103,7 @@ struct Scenes {
     }
 
     scene_painter::ScenePainter painter{
-        kSize, kSize, [] { return scene_painter::FolderResources(std::string(VEXO_TEST_DATA) + "/scenes/draw"); }};
+        kSize, kSize, [] { return scene_painter::FolderResources(std::string(test_support::TestDataFolder()) + "/scenes/draw"); }};
     std::unique_ptr<vexo::lib3d::node::Root> direct;
     std::unique_ptr<vexo::lib3d::node::Root> through;
     vexo::lib3d::hard::RenderList list;

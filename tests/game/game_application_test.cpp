@@ -18,6 +18,7 @@
 #include "platform/d3d9/test_hooks.h"
 #include "tests/support/render_support.h"
 #include "tests/support/scene_app.h"
+#include "tests/support/tree_paths.h"
 #include "tests/support/wait.h"
 #include "vexo/animation/animation_manager.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
@@ -74,7 +75,7 @@ public:
     // The log outlives the application: the screens go with the framework's part.
     explicit TestGame(Log& log, std::string gameFile = "probe.game")
         : vexo::resource::Manager::Creator(
-              [] { return scene_app::FolderThenFiles(std::string(VEXO_TEST_DATA) + "/game/flow"); }),
+              [] { return scene_app::FolderThenFiles(std::string(test_support::TestDataFolder()) + "/game/flow"); }),
           GameApplication(scene_app::Parameters("-nofullscreen", 320, 240)),
           log(log),
           m_gameFile(std::move(gameFile))

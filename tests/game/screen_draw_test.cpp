@@ -13,6 +13,7 @@
 #include "screen_support.h"
 #include "tests/support/render_support.h"
 #include "tests/support/scene_app.h"
+#include "tests/support/tree_paths.h"
 #include "vexo/input/event_bus.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
 #include "vexo/lib3d/hard/render_list.h"
@@ -56,7 +57,7 @@ private:
 
 class ScreenDraw : public ::testing::Test {
 protected:
-    ScreenDraw() : app(std::string(VEXO_TEST_DATA) + "/game/screens", "-nofullscreen", kWidth, kHeight)
+    ScreenDraw() : app(std::string(test_support::TestDataFolder()) + "/game/screens", "-nofullscreen", kWidth, kHeight)
     {
         hooks::FlushMessages();
         vexo::input::EventBus<vexo::input::TouchEvent>::Instance().Clear();

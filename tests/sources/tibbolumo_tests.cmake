@@ -1,6 +1,5 @@
 # The program's application on the data package the build made.
 vexo_add_test_folder(tibbolumo_tests ${CMAKE_CURRENT_LIST_DIR} tibbolumo_game_internal)
-target_compile_definitions(tibbolumo_tests PRIVATE VEXO_DATA_PACKAGE="${VEXO_DATA_PACKAGE}")
 add_dependencies(tibbolumo_tests content_package)
 # The network tests run a TLS server of their own.
 target_link_libraries(tibbolumo_tests PRIVATE OpenSSL::SSL)

@@ -3,12 +3,12 @@
 // game reads it: its files under "common/" named without that prefix, e.g.
 // "data/screens/game_default.scene"; or behind the game's whole resource
 // layout (sources/Game/ResourceLayout.h), as the running game finds its
-// files. Programs that use it are built with VEXO_DATA_PACKAGE, the
-// package's path.
+// files.
 #include <memory>
 #include <string>
 
 #include "sources/Game/ResourceLayout.h"
+#include "tests/support/tree_paths.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/resource/provider.h"
 #include "vexo/resource/provider_zip.h"
@@ -22,18 +22,15 @@ inline std::unique_ptr<vexo::resource::ResourceProvider> DataPackageAt(const std
                                                        vexo::resource::ProviderZip::Create(vexo::filesystem::String(path)));
 }
 
-#ifdef VEXO_DATA_PACKAGE
 // The build's own package.
 inline std::unique_ptr<vexo::resource::ResourceProvider> DataPackage()
 {
-    return DataPackageAt(VEXO_DATA_PACKAGE);
+    return DataPackageAt(test_support::DataPackagePath());
 }
 
 // The build's package behind the game's resource layout.
 inline std::unique_ptr<vexo::resource::ResourceProvider> GameResources()
 {
-    return ResourceLayout::Build(vexo::resource::ProviderZip::Create(vexo::filesystem::String(VEXO_DATA_PACKAGE)));
+    return ResourceLayout::Build(vexo::resource::ProviderZip::Create(vexo::filesystem::String(test_support::DataPackagePath())));
 }
-#endif
-
 } // namespace test_support

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tree_paths.h"
 #include "vexo/pictureformat/decompressor.h"
 
 namespace picture_test {
@@ -14,7 +15,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 inline std::string FixturePath(const std::string& name)
 {
-    return std::string(VEXO_TEST_DATA) + "/pictures/" + name;
+    return std::string(test_support::TestDataFolder()) + "/pictures/" + name;
 }
 
 inline Bytes ReadFixture(const std::string& name)

@@ -8,12 +8,13 @@
 #include <iterator>
 
 #include "Quillet/src/Text.h"
+#include "tests/support/tree_paths.h"
 
 namespace quillet_test {
 
 std::string FontPath(const std::string& name)
 {
-    return std::string(QUILLET_FONTS) + "/" + name;
+    return std::string(test_support::FontsFolder()) + "/" + name;
 }
 
 std::shared_ptr<const std::vector<char>> FontBytes(const std::string& name)
@@ -60,7 +61,7 @@ Canvas DrawText(Quillet::Text& text)
 
 void ExpectGolden(const std::string& name, const Picture& picture)
 {
-    const std::string path = std::string(VEXO_TEST_DATA) + "/quillet/" + name + ".pam";
+    const std::string path = std::string(test_support::TestDataFolder()) + "/quillet/" + name + ".pam";
     if (test_support::UpdatingGoldens()) {
         ASSERT_TRUE(WritePam(path, picture)) << path;
         return;

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/d3d9/d3d9.h"
+#include "tests/support/tree_paths.h"
 #include "vexo/lib3d/hard/hardware.h"
 #include "vexo/lib3d/node/projection.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 std::string GoldenPath(const std::string& name)
 {
-    return std::string(VEXO_TEST_DATA) + "/render/" + name + ".ppm";
+    return std::string(test_support::TestDataFolder()) + "/render/" + name + ".ppm";
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include "platform/dsound/dsound.h"
 #include "platform/dsound/test_hooks.h"
+#include "tests/support/tree_paths.h"
 #include "vexo/noise/data_source.h"
 #include "vexo/noise/hard/directx8/creator.h"
 #include "vexo/noise/hard/directx8/hardware.h"
@@ -27,7 +28,7 @@ namespace sound_test {
 // The sound name (no extension) of a fixture in tests/data/sound.
 inline vexo::filesystem::String Fixture(const std::string& stem)
 {
-    return vexo::filesystem::String(std::string(VEXO_TEST_DATA) + "/sound/" + stem);
+    return vexo::filesystem::String(std::string(test_support::TestDataFolder()) + "/sound/" + stem);
 }
 
 // DirectSound never looks at the window: any non-null handle stands for one.

@@ -13,8 +13,9 @@
 
 #include "tests/support/scene_painter.h"
 #include "tests/support/texture_test_support.h"
-#include "tests/support/xml_test_support.h"
+#include "tests/support/tree_paths.h"
 #include "tests/support/wait.h"
+#include "tests/support/xml_test_support.h"
 #include "vexo/lib3d/creator.h"
 #include "vexo/lib3d/hard/render_list.h"
 #include "vexo/lib3d/material/precache.h"
@@ -25,7 +26,7 @@ namespace sprite_test {
 
 inline std::string SpriteData()
 {
-    return std::string(VEXO_TEST_DATA) + "/scenes/draw";
+    return std::string(test_support::TestDataFolder()) + "/scenes/draw";
 }
 
 class SpriteTest : public testing::Test {

@@ -16,11 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/memory_hardware.h"
+#include "tests/support/tree_paths.h"
+#include "tests/support/wait.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/lib3d/hard/texture.h"
 #include "vexo/lib3d/material/simple_texture.h"
-#include "tests/support/memory_hardware.h"
-#include "tests/support/wait.h"
 #include "vexo/pictureformat/loader.h"
 #include "vexo/resource/active.h"
 #include "vexo/xml/stream.h"
@@ -186,7 +187,7 @@ inline void WaitFilesReady(vexo::lib3d::material::TextureSimpleRep& rep)
     ASSERT_TRUE(vexo_test::WaitFor("the picture's files to be read", [&rep] { return rep.files_ready(); }));
 }
 
-inline std::string AtlasData() { return std::string(VEXO_TEST_DATA) + "/atlas"; }
+inline std::string AtlasData() { return std::string(test_support::TestDataFolder()) + "/atlas"; }
 
 // Resources with the background loader, XML, the rendering manager with one
 // operational memory hardware, and a fresh folder for files made by a test.

@@ -1,3 +1,4 @@
+#include "tests/support/tree_paths.h"
 #include "tests/support/xml_test_support.h"
 
 #include <fstream>
@@ -13,7 +14,7 @@ std::unique_ptr<vexo::resource::Resource> MemoryResource(const std::string& byte
 
 std::string ReadTestData(const std::string& relative)
 {
-    std::ifstream in(std::string(VEXO_TEST_DATA) + "/" + relative, std::ios::binary);
+    std::ifstream in(std::string(test_support::TestDataFolder()) + "/" + relative, std::ios::binary);
     if (!in)
         throw std::runtime_error("missing test data " + relative);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -6,7 +6,6 @@ add_executable(gameprobe ${CMAKE_CURRENT_LIST_DIR}/gameprobe.cpp
                ${CMAKE_CURRENT_LIST_DIR}/gameprobe_play.cpp
                ${CMAKE_CURRENT_LIST_DIR}/gameprobe_state.cpp)
 target_link_libraries(gameprobe PRIVATE tibbolumo_game vexo_test_support)
-target_compile_definitions(gameprobe PRIVATE VEXO_DATA_PACKAGE="${VEXO_DATA_PACKAGE}")
 add_dependencies(gameprobe content_package)
 # The checks' picture comparison (tools/gameprobe/gameprobe_ppmdiff.cpp).
 add_executable(gameprobe_ppmdiff ${CMAKE_CURRENT_LIST_DIR}/gameprobe_ppmdiff.cpp)

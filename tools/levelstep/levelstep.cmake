@@ -6,7 +6,6 @@
 add_executable(levelstep ${CMAKE_CURRENT_LIST_DIR}/levelstep.cpp ${CMAKE_CURRENT_LIST_DIR}/levelstep_shot.cpp
                          ${CMAKE_CURRENT_LIST_DIR}/levelstep_play.cpp)
 target_link_libraries(levelstep PRIVATE tibbolumo_game vexo_test_support)
-target_compile_definitions(levelstep PRIVATE VEXO_DATA_PACKAGE="${VEXO_DATA_PACKAGE}")
 add_dependencies(levelstep content_package)
 
 set(_levels ${PROJECT_SOURCE_DIR}/content/data/levels)

@@ -43,34 +43,35 @@
 #include <string>
 #include <vector>
 
-#include "levelstep_shot.h"
 #include "levelstep_play.h"
+#include "levelstep_shot.h"
 #include "levelstep_taps.h"
+#include "sources/Game/Hud/GUIController.h"
+#include "sources/Game/Hud/MonstersBar.h"
+#include "sources/Game/Hud/TimeLabel.h"
 #include "sources/Game/Level/CannonController.h"
 #include "sources/Game/Level/Character.h"
 #include "sources/Game/Level/CreateShape.h"
-#include "sources/Game/Hud/GUIController.h"
 #include "sources/Game/Level/GameField.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelDecorations.h"
 #include "sources/Game/Level/LevelLoader.h"
-#include "sources/Game/Services/LevelProfile.h"
 #include "sources/Game/Level/LevelScreen.h"
 #include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Level/Link.h"
 #include "sources/Game/Level/LinkNode.h"
 #include "sources/Game/Level/LinkRegistry.h"
 #include "sources/Game/Level/LinksRenderer.h"
-#include "sources/Game/Hud/MonstersBar.h"
 #include "sources/Game/Level/Obstacles.h"
+#include "sources/Game/Services/LevelProfile.h"
 #include "sources/Game/Services/SizeManager.h"
-#include "sources/Game/Hud/TimeLabel.h"
 #include "sources/Game/Tutorials/TutorialCircle.h"
 #include "sources/Game/Tutorials/TutorialLinkNode.h"
 #include "sources/Game/Tutorials/TutorialNode.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
 #include "tests/support/data_package.h"
 #include "tests/support/level_site.h"
+#include "tests/support/tree_paths.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"
 #include "vexo/gluck.h"
@@ -280,7 +281,7 @@ int main(int argc, char** argv)
     long number = 1;
     bool numbered = false;
     double dt = 1.0 / 60.0;
-    std::string pak = VEXO_DATA_PACKAGE;
+    std::string pak = test_support::DataPackagePath();
     const char* levelFile = nullptr;
     const char* framesText = nullptr;
     std::vector<Step> steps;

@@ -3,7 +3,6 @@
 # (tools/tutorialprobe/tutorialprobe.cpp).
 add_executable(tutorialprobe ${CMAKE_CURRENT_LIST_DIR}/tutorialprobe.cpp)
 target_link_libraries(tutorialprobe PRIVATE tibbolumo_game vexo_test_support)
-target_compile_definitions(tutorialprobe PRIVATE VEXO_DATA_PACKAGE="${VEXO_DATA_PACKAGE}")
 add_dependencies(tutorialprobe content_package)
 
 set(_probe_root ${PROJECT_SOURCE_DIR}/tests/data/tutorials/root)

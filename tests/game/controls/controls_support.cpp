@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "tests/support/tree_paths.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/node_broadcast.h"
 
@@ -60,7 +61,7 @@ std::unique_ptr<game::controls::DefaultControlCollection> ControlsFixture::Load(
 std::unique_ptr<game::controls::DefaultControlCollection> ControlsFixture::LoadFile(const std::string& file)
 {
     // Every file of the folder, for the includes.
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(VEXO_TEST_DATA) + "/game/controls")) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(test_support::TestDataFolder()) + "/game/controls")) {
         const std::string name = entry.path().filename().string();
         files.Add(name, xmltest::ReadTestData("game/controls/" + name));
     }

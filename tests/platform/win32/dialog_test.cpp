@@ -15,6 +15,7 @@
 #include "platform/win32/user.h"
 #include "platform/win32/user_test_hooks.h"
 #include "tests/support/render_support.h"
+#include "tests/support/tree_paths.h"
 #include "vexo/win32/dialog.h"
 
 namespace {
@@ -66,7 +67,7 @@ protected:
     void SetUp() override
     {
         hooks::SetRealInputEnabled(false);
-        platform::win32::SetDialogFontPath(std::string(QUILLET_FONTS) + "/DejaVuSans.ttf");
+        platform::win32::SetDialogFontPath(std::string(test_support::FontsFolder()) + "/DejaVuSans.ttf");
         DialogResource all;
         all.title = "All kinds";
         all.width = 200;

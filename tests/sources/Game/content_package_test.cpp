@@ -20,11 +20,12 @@
 #include "Screens/screen_stage_support.h"
 #include "sources/Game/Level/DecorationConfig.h"
 #include "sources/Game/Level/Level.h"
-#include "sources/Game/Screens/LevelButton.h"
 #include "sources/Game/Level/LevelDecorations.h"
 #include "sources/Game/Level/LevelLoader.h"
+#include "sources/Game/Screens/LevelButton.h"
 #include "sources/Game/Tutorials/Tutorial.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
+#include "tests/support/tree_paths.h"
 #include "vexo/animation/cached_animations.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/node_animations.h"
@@ -90,10 +91,10 @@ protected:
         ASSERT_EQ(stage.Error(), "");
         RegisterTutorialNodeTypes();
         // Resource names are the members' below the package's "common/".
-        for (const std::string& name : PackageNames(VEXO_DATA_PACKAGE))
+        for (const std::string& name : PackageNames(test_support::DataPackagePath()))
             if (!EndsWith(name, "/") && name.compare(0, 7, "common/") == 0)
                 members.insert(name.substr(7));
-        ASSERT_GT(members.size(), 100u) << "the package " << VEXO_DATA_PACKAGE << " lists too few members";
+        ASSERT_GT(members.size(), 100u) << "the package " << test_support::DataPackagePath() << " lists too few members";
     }
     void TearDown() override { UnregisterTutorialNodeTypes(); }
 
@@ -287,7 +288,7 @@ TEST_F(ContentPackage, EveryNamedFileFrameEmitterAndSoundExists)
     int literals = 0;
     {
         for (const auto& entry :
-             std::filesystem::recursive_directory_iterator(std::string(VEXO_TEST_DATA) + "/../../sources/Game")) {
+             std::filesystem::recursive_directory_iterator(std::string(test_support::TestDataFolder()) + "/../../sources/Game")) {
             if (entry.path().extension() != ".cpp")
                 continue;
             const std::string text = ReadFile(entry.path().string());

@@ -1,4 +1,5 @@
 #include "tls_server_support.h"
+#include "tests/support/tree_paths.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -15,13 +16,13 @@ namespace web_test {
 
 std::string TlsTestServer::CertificateFile()
 {
-    return std::string(VEXO_TEST_DATA) + "/web/localhost.pem";
+    return std::string(test_support::TestDataFolder()) + "/web/localhost.pem";
 }
 
 TlsTestServer::TlsTestServer()
 {
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-    const std::string key = std::string(VEXO_TEST_DATA) + "/web/localhost.key";
+    const std::string key = std::string(test_support::TestDataFolder()) + "/web/localhost.key";
     if (!context || SSL_CTX_use_certificate_file(context, CertificateFile().c_str(), SSL_FILETYPE_PEM) != 1 ||
         SSL_CTX_use_PrivateKey_file(context, key.c_str(), SSL_FILETYPE_PEM) != 1) {
         SSL_CTX_free(context);

@@ -11,6 +11,7 @@
 
 #include "tests/support/colors.h"
 #include "tests/support/scene_painter.h"
+#include "tests/support/tree_paths.h"
 #include "vexo/animate/soul.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/lib3d/node/root.h"
@@ -29,8 +30,8 @@ TEST(FrameAnimationDraw, FramesStepRedGreenBlueAndSwitchesChangeTheTexture)
 {
     scene_painter::ScenePainter painter(256, 256, [] {
         auto resources = std::make_unique<vexo::resource::PriorityProvider>();
-        resources->Add(scene_painter::FolderResources(std::string(VEXO_TEST_DATA) + "/scenes/draw"));
-        resources->Add(scene_painter::FolderResources(std::string(VEXO_TEST_DATA)));
+        resources->Add(scene_painter::FolderResources(std::string(test_support::TestDataFolder()) + "/scenes/draw"));
+        resources->Add(scene_painter::FolderResources(std::string(test_support::TestDataFolder())));
         return resources;
     });
     ASSERT_EQ(painter.error(), "");

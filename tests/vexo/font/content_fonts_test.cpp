@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "tests/support/text_test_support.h"
+#include "tests/support/tree_paths.h"
 #include "vexo/lib3d/node/text.h"
 #include "vexo/lib3d/node/text/symbol_atlas.h"
 #include "vexo/lib3d/node/text/symbol_atlas_text.h"
@@ -23,7 +24,7 @@ class ContentFonts : public text_test::TextTest {};
 
 TEST_F(ContentFonts, TitleAndCounterFontsLoadAndDraw)
 {
-    const std::string content = std::string(QUILLET_FONTS) + "/../";
+    const std::string content = std::string(test_support::FontsFolder()) + "/../";
     for (const char* face : {"DejaVuSans.ttf", "DejaVuSansMono.ttf"})
         files.Add(std::string("data/fonts/") + face, ReadFontFile(content + "fonts/" + face));
     for (const char* file : {"title.font", "counter.font", "counter.symdict"})

@@ -15,6 +15,7 @@
 #include "tests/support/render_support.h"
 #include "tests/support/scene_app.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tree_paths.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/video_settings.h"
 
@@ -60,7 +61,7 @@ protected:
     void SetUp() override
     {
         ::setenv("XDG_DATA_HOME", (data / "").c_str(), 1);
-        platform::win32::SetDialogFontPath(std::string(QUILLET_FONTS) + "/DejaVuSans.ttf");
+        platform::win32::SetDialogFontPath(std::string(test_support::FontsFolder()) + "/DejaVuSans.ttf");
         platform::win32::RegisterDialogResource(vexo::lib3d::kVideoSettingsDialogId,
                                                 vexo::lib3d::VideoSettingsDialog());
         hooks::FlushMessages();

@@ -4,8 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/temp_folder.h"
 #include "tests/support/sound_test_support.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/tree_paths.h"
 #include "vexo/noise/wave_file.h"
 
 namespace {
@@ -37,9 +38,9 @@ TEST(DataSource, OpensTheFirstFileThatLoadsAndReleasesFailures)
     EXPECT_EQ(DataSourceWaveFile::GetRegistry(), nullptr) << "a file that did not load is not kept";
 
     // A damaged file is refused; once repaired, the next request loads it.
-    std::filesystem::copy_file(std::string(VEXO_TEST_DATA) + "/sound/zero_channels.wav", folder / "sound.wav");
+    std::filesystem::copy_file(std::string(test_support::TestDataFolder()) + "/sound/zero_channels.wav", folder / "sound.wav");
     EXPECT_EQ(create_data_source(name), nullptr);
-    std::filesystem::copy_file(std::string(VEXO_TEST_DATA) + "/sound/tone_u8_mono.wav", folder / "sound.wav",
+    std::filesystem::copy_file(std::string(test_support::TestDataFolder()) + "/sound/tone_u8_mono.wav", folder / "sound.wav",
                                std::filesystem::copy_options::overwrite_existing);
     std::unique_ptr<DataSource> source = create_data_source(name);
     ASSERT_NE(source, nullptr);

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "tests/support/sound_test_support.h"
+#include "tests/support/tree_paths.h"
 #include "vexo/noise/data_source_xm.h"
 #include "vexo/noise/sounds.h"
 #include "vexo/noise/xm/module.h"
@@ -26,7 +27,7 @@ using vexo::noise::Sounds;
 const std::string& Content()
 {
     static const std::string root =
-        std::filesystem::canonical(std::string(VEXO_TEST_DATA) + "/../../content").string() + "/";
+        std::filesystem::canonical(std::string(test_support::TestDataFolder()) + "/../../content").string() + "/";
     return root;
 }
 

@@ -11,6 +11,7 @@
 
 #include "sources/Game/Level/DecorationConfig.h"
 #include "tests/support/data_package.h"
+#include "tests/support/tree_paths.h"
 #include "tests/support/xml_test_support.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
@@ -128,7 +129,7 @@ TEST(DecorationConfig, FilesThatDoNotLoadThrowAndLeaveNothing)
     // it is there. (The game's own file, since the table then stays for the
     // tests of levels that follow.)
     EXPECT_THROW(DecorationConfig::Instance(), vexo::GluckBadResource);
-    std::ifstream game(std::string(VEXO_TEST_DATA) + "/../../content/data/decorations/decorations.xml");
+    std::ifstream game(std::string(test_support::TestDataFolder()) + "/../../content/data/decorations/decorations.xml");
     resources.Add("data/decorations/decorations.xml",
                   std::string(std::istreambuf_iterator<char>(game), std::istreambuf_iterator<char>()));
     EXPECT_NO_THROW(DecorationConfig::Instance().GetDecorationDef(vexo::Atom("Underwater")));

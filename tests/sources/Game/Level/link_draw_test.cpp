@@ -15,6 +15,7 @@
 #include "sources/Game/Level/Shape.h"
 #include "tests/support/data_package.h"
 #include "tests/support/scene_painter.h"
+#include "tests/support/tree_paths.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/resource/provider.h"
 
@@ -27,7 +28,7 @@ using render_support::Rgb;
 std::unique_ptr<vexo::resource::ResourceProvider> Resources()
 {
     return vexo::resource::PriorityProvider::Create(
-        scene_painter::FolderResources(std::string(VEXO_TEST_DATA) + "/scenes/draw"),
+        scene_painter::FolderResources(std::string(test_support::TestDataFolder()) + "/scenes/draw"),
         test_support::DataPackage());
 }
 

@@ -12,9 +12,10 @@
 
 #include "menu_stage.h"
 #include "sources/Game/Screens/MainMenuIntro.h"
-#include "sources/Game/Services/Preloader.h"
 #include "sources/Game/Screens/SplashScreen.h"
+#include "sources/Game/Services/Preloader.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tree_paths.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/sprite.h"
@@ -38,7 +39,7 @@ protected:
     // A real picture under the name (the screen loads what it lists).
     void Picture(const std::string& name)
     {
-        std::ifstream in(std::string(VEXO_TEST_DATA) + "/pictures/jpeg_grey.jpg", std::ios::binary);
+        std::ifstream in(std::string(test_support::TestDataFolder()) + "/pictures/jpeg_grey.jpg", std::ios::binary);
         std::stringstream bytes;
         bytes << in.rdbuf();
         folder.Write(name, bytes.str());

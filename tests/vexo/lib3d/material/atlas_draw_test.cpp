@@ -9,6 +9,7 @@
 
 #include "tests/support/colors.h"
 #include "tests/support/render_support.h"
+#include "tests/support/tree_paths.h"
 #include "tests/support/wait.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/lib3d/hard/render_list.h"
@@ -53,7 +54,7 @@ struct AtlasDrawTest : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(device.ok);
-        vexo::filesystem::GetMacroTable().Set("%atlas_data%", std::string(VEXO_TEST_DATA) + "/atlas");
+        vexo::filesystem::GetMacroTable().Set("%atlas_data%", std::string(test_support::TestDataFolder()) + "/atlas");
     }
 
     // A sprite showing the whole frame as a w x h quad at (x, y), world pixels, y up.
@@ -80,7 +81,7 @@ struct AtlasDrawTest : ::testing::Test {
 TEST_F(AtlasDrawTest, FramesOfAnAtlasFileDrawTheirPartOfThePicture)
 {
     render_support::Hardware& hardware = *device.hardware;
-    TextureAtlas atlas(vexo::filesystem::String(std::string(VEXO_TEST_DATA) + "/atlas/quads.atlas"));
+    TextureAtlas atlas(vexo::filesystem::String(std::string(test_support::TestDataFolder()) + "/atlas/quads.atlas"));
     EXPECT_EQ(count_pending_atlases(), 1);
     // Precaching loads the atlas file and its picture, as the application does every frame.
     ASSERT_TRUE(vexo_test::WaitFor("the atlas to precache", [] { return !has_pending_precache(); }, [] {

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "tests/support/texture_test_support.h"
+#include "tests/support/tree_paths.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/material/alpha_map.h"
 #include "vexo/lib3d/material/precache.h"
@@ -219,7 +220,7 @@ TEST_F(SimpleTextureTest, SettingImageRebindsOnlyForAnotherPath)
 
 TEST_F(SimpleTextureTest, SeparateAlphaCompanionGetsAnA8Texture)
 {
-    const std::string pictures = std::string(VEXO_TEST_DATA) + "/pictures/";
+    const std::string pictures = std::string(test_support::TestDataFolder()) + "/pictures/";
     CopyPicture(pictures + "png_rgb8.png", "c.png");
     CopyPicture(pictures + "png_grey8.png", "c_a.png");
     TextureSimple texture(TextureSimpleName(Name("c")));

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/support/scene_test_support.h"
+#include "tests/support/tree_paths.h"
 #include "tests/support/wait.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/hard/render_list.h"
@@ -165,7 +166,7 @@ TEST_F(RootTest, ARootDestroysItsCamerasWhileItsRegistryLivesAndCopiesRegisterNo
 
 TEST_F(RootTest, LayoutRunsOnceAtTheFirstRenderWithoutPendingPrecache)
 {
-    std::ifstream picture(std::string(VEXO_TEST_DATA) + "/atlas/quads.png", std::ios::binary);
+    std::ifstream picture(std::string(test_support::TestDataFolder()) + "/atlas/quads.png", std::ios::binary);
     files.Add("gate.png", std::string(std::istreambuf_iterator<char>(picture), {}));
     files.Add("gate.atlas", "<Atlas TextureSrc=\"gate\"><Frame Name=\"red\" Rect=\"0 0 8 8\"/></Atlas>");
     Root root(Atom("root"));

@@ -10,6 +10,7 @@
 
 #include "tests/support/colors.h"
 #include "tests/support/scene_painter.h"
+#include "tests/support/tree_paths.h"
 #include "vexo/lib3d/node/root.h"
 
 namespace {
@@ -33,7 +34,7 @@ struct Point {
 Pixels Draw(const std::string& scene, int size, std::initializer_list<Point> points)
 {
     scene_painter::ScenePainter painter(
-        size, size, [] { return scene_painter::FolderResources(std::string(VEXO_TEST_DATA) + "/scenes/draw"); });
+        size, size, [] { return scene_painter::FolderResources(std::string(test_support::TestDataFolder()) + "/scenes/draw"); });
     EXPECT_EQ(painter.error(), "");
     if (!painter.error().empty())
         return Pixels();

@@ -12,6 +12,7 @@
 #include "platform/d3d9/test_hooks.h"
 #include "tests/support/colors.h"
 #include "tests/support/scene_painter.h"
+#include "tests/support/tree_paths.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/mesh.h"
 #include "vexo/lib3d/node/root.h"
@@ -38,7 +39,7 @@ struct SubScenePoint {
 class SubSceneDraw : public ::testing::Test {
 protected:
     scene_painter::ScenePainter painter{
-        256, 256, [] { return scene_painter::FolderResources(std::string(VEXO_TEST_DATA) + "/scenes/draw"); }};
+        256, 256, [] { return scene_painter::FolderResources(std::string(test_support::TestDataFolder()) + "/scenes/draw"); }};
 
     void SetUp() override { ASSERT_EQ(painter.error(), ""); }
 

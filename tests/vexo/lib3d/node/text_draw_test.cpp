@@ -10,6 +10,7 @@
 
 #include "platform/d3d9/test_hooks.h"
 #include "tests/support/scene_painter.h"
+#include "tests/support/tree_paths.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/resource/provider.h"
@@ -23,8 +24,8 @@ using render_support::Rgb;
 std::unique_ptr<vexo::resource::ResourceProvider> TextResources()
 {
     auto resources = std::make_unique<vexo::resource::PriorityProvider>();
-    resources->Add(scene_painter::FolderResources(std::string(VEXO_TEST_DATA) + "/scenes/text"));
-    resources->Add(scene_painter::FolderResources(QUILLET_FONTS));
+    resources->Add(scene_painter::FolderResources(std::string(test_support::TestDataFolder()) + "/scenes/text"));
+    resources->Add(scene_painter::FolderResources(test_support::FontsFolder()));
     return resources;
 }
 

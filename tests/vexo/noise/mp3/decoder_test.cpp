@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mp3_test_support.h"
+#include "tests/support/tree_paths.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"
@@ -278,7 +279,7 @@ TEST(Mp3Decoder, AnInvalidBitrateMidStreamEndsIt)
 
 TEST(Mp3Decoder, OpensByNameThroughTheResourceManager)
 {
-    const vexo::filesystem::String name(std::string(VEXO_TEST_DATA) + "/mp3/m1_48000_mono");
+    const vexo::filesystem::String name(std::string(test_support::TestDataFolder()) + "/mp3/m1_48000_mono");
     {
         // Without a resource service nothing opens, and nothing is thrown.
         Decoder d(name);
@@ -290,7 +291,7 @@ TEST(Mp3Decoder, OpensByNameThroughTheResourceManager)
     EXPECT_EQ(d.frequency(), 48000);
     EXPECT_EQ(d.channels(), 1);
     EXPECT_GT(d.length(), 0);
-    Decoder missing(vexo::filesystem::String(std::string(VEXO_TEST_DATA) + "/mp3/no_such_sound"));
+    Decoder missing(vexo::filesystem::String(std::string(test_support::TestDataFolder()) + "/mp3/no_such_sound"));
     EXPECT_FALSE(missing.is_opened());
     EXPECT_EQ(missing.read(10), 0);
 }

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "mp3_test_support.h"
+#include "tests/support/tree_paths.h"
 #include "vexo/noise/data_source.h"
 #include "vexo/noise/mp3_file.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"
-#include "mp3_test_support.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::vector<std::int16_t> Channel(vexo::noise::DataSource& source, int type, int
 TEST_P(MP3FileTest, ProbedByNameServesLeftAndRightAtTheStreamRate)
 {
     const Case& c = GetParam();
-    const std::string path = std::string(VEXO_TEST_DATA) + "/mp3/" + c.stem;
+    const std::string path = std::string(test_support::TestDataFolder()) + "/mp3/" + c.stem;
     std::unique_ptr<vexo::noise::DataSource> source = vexo::noise::create_data_source(vexo::filesystem::String(path));
     ASSERT_NE(source, nullptr);
     ASSERT_NE(dynamic_cast<vexo::noise::MP3File*>(source.get()), nullptr);
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, MP3FileTest,
 TEST(MP3File, ANameWithoutLayerThreeFramesIsNotASource)
 {
     vexo::resource::Manager::Creator resources([] { return vexo::resource::ProviderFile::Create(); });
-    const std::string path = std::string(VEXO_TEST_DATA) + "/sound/tone_u8_mono";  // a ".wav" only
+    const std::string path = std::string(test_support::TestDataFolder()) + "/sound/tone_u8_mono";  // a ".wav" only
     EXPECT_EQ(vexo::noise::MP3File::open(vexo::filesystem::String(path)), nullptr);
 }
 

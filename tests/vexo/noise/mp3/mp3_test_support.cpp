@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "tests/support/tree_paths.h"
 #include "vexo/noise/mp3/decoder.h"
 #include "vexo/resource/resource.h"
 
@@ -18,7 +19,7 @@ namespace mp3test {
 
 std::vector<std::uint8_t> Fixture(const std::string& name)
 {
-    std::ifstream in(std::string(VEXO_TEST_DATA) + "/mp3/" + name, std::ios::binary);
+    std::ifstream in(std::string(test_support::TestDataFolder()) + "/mp3/" + name, std::ios::binary);
     if (!in)
         throw std::runtime_error("missing fixture " + name);
     return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "tests/support/golden.h"
+#include "tests/support/tree_paths.h"
 #include "vexo/noise/data_source_xm.h"
 #include "xm_test_support.h"
 
@@ -142,7 +143,7 @@ Module Envelopes()
 
 std::string Path(const std::string& name)
 {
-    return std::string(VEXO_TEST_DATA) + "/xm/" + name;
+    return std::string(test_support::TestDataFolder()) + "/xm/" + name;
 }
 
 std::string ReadGoldenFile(const std::string& path)

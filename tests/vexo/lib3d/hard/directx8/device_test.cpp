@@ -4,6 +4,7 @@
 #include "platform/d3d9/d3dx9.h"
 #include "platform/d3d9/test_hooks.h"
 #include "tests/support/test_window.h"
+#include "tests/support/tree_paths.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/lib3d/hard/directx8/buffers.h"
 #include "vexo/lib3d/hard/directx8/creator.h"
@@ -553,7 +554,7 @@ TEST_F(DeviceTest, ShaderDefinitionFileIsRead)
 {
     vexo::resource::Manager::Creator resources([] {
         return std::unique_ptr<vexo::resource::ResourceProvider>(vexo::resource::PrefixAdapter::Create(
-            vexo::filesystem::String(std::string(VEXO_TEST_DATA) + "/hard/"), vexo::resource::ProviderFile::Create()));
+            vexo::filesystem::String(std::string(test_support::TestDataFolder()) + "/hard/"), vexo::resource::ProviderFile::Create()));
     });
     auto* custom = dynamic_cast<dx::Shader*>(hardware->get_shader(Atom("custom")));
     ASSERT_NE(custom, nullptr);

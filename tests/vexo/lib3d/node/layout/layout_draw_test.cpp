@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "tests/support/scene_painter.h"
+#include "tests/support/tree_paths.h"
 #include "vexo/lib3d/node/root.h"
 
 namespace {
@@ -16,7 +17,7 @@ using render_support::Rgb;
 TEST(LayoutDraw, GridWithMarginsCells)
 {
     scene_painter::ScenePainter painter(
-        256, 256, [] { return scene_painter::FolderResources(std::string(VEXO_TEST_DATA) + "/scenes/draw"); });
+        256, 256, [] { return scene_painter::FolderResources(std::string(test_support::TestDataFolder()) + "/scenes/draw"); });
     ASSERT_EQ(painter.error(), "");
     std::unique_ptr<vexo::lib3d::node::Root> root = painter.read("grid_margins.scene");
     EXPECT_FALSE(root->is_layout_done());

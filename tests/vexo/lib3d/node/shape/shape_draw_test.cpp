@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "tests/support/scene_painter.h"
+#include "tests/support/tree_paths.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/node/shape/polyline.h"
 #include "vexo/lib3d/node/shape/spline.h"
@@ -21,7 +22,7 @@ using vexo::lib3d::node::shape::Spline;
 TEST(ShapeDraw, EveryShapeKind)
 {
     scene_painter::ScenePainter painter(
-        256, 256, [] { return scene_painter::FolderResources(std::string(VEXO_TEST_DATA) + "/scenes/draw"); });
+        256, 256, [] { return scene_painter::FolderResources(std::string(test_support::TestDataFolder()) + "/scenes/draw"); });
     ASSERT_EQ(painter.error(), "");
     std::unique_ptr<vexo::lib3d::node::Root> root = painter.read("shapes.scene");
     auto* spline = dynamic_cast<Spline*>(root->find_child(Atom("spline"), true));
