@@ -10,7 +10,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache
+  build-essential cmake ninja-build pkg-config ccache lld
   clang libclang-rt-14-dev
   libxml2-dev libzip-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
   libfreetype-dev libbox2d-dev libcurl4-openssl-dev libcurlpp-dev ca-certificates
