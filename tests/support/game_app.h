@@ -13,9 +13,11 @@
 #include <utility>
 
 #include "game/src/game_definition.h"
+#include "platform/d3d9/test_hooks.h"
 #include "sources/Game/TibboLumoApplication.h"
 #include "tests/support/probe_support.h"
 #include "tests/support/scene_test_support.h"
+#include "vexo/lib3d/hard/directx8/hardware.h"
 #include "vexo/resource/manager.h"
 
 namespace test_support {
@@ -33,6 +35,27 @@ public:
     {}
 
     HWND Handle() { return GetWindowCreator().GetHandle(); }
+
+    // The frame walked as for drawing, with the device's drawing and
+    // presenting skipped: the scene does all of a drawn frame's work (the
+    // walk, the batches, the resources it touches) while the filling, most of
+    // a frame's time under a software renderer, is left out. For runs that
+    // read the scene rather than the picture.
+    void WalkFrame()
+    {
+        auto* hardware = dynamic_cast<vexo::lib3d::hard::directx8::Hardware*>(get_hardware());
+        IDirect3DDevice9* device = hardware ? hardware->get_device() : nullptr;
+        if (!device)
+            return;
+        platform::d3d9_test::SetDrawingSkipped(device, true);
+        try {
+            DrawFrame();
+        } catch (...) {
+            platform::d3d9_test::SetDrawingSkipped(device, false);
+            throw;
+        }
+        platform::d3d9_test::SetDrawingSkipped(device, false);
+    }
 
     // The picture of a frame to write once it is presented.
     FrameShot shot;

@@ -83,7 +83,6 @@
 #include "gameprobe_play.h"
 #include "gameprobe_state.h"
 #include "gameprobe_steps.h"
-#include "platform/d3d9/test_hooks.h"
 #include "platform/win32/user.h"
 #include "platform/win32/user_test_hooks.h"
 #include "sources/Game/GameEntry.h"
@@ -104,7 +103,6 @@
 #include "vexo/filesystem/binary_stream.h"
 #include "vexo/gluck.h"
 #include "vexo/input/hard/windows/devices.h"
-#include "vexo/lib3d/hard/directx8/hardware.h"
 #include "vexo/lib3d/material/precache.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/root.h"
@@ -291,24 +289,6 @@ FrameDrawing DrawingOf(const std::vector<gameprobe::Step>& steps, std::size_t cu
     if (current < steps.size() && steps[current].kind == "taps" && g_frame % 8 != 0)
         return FrameDrawing::Skipped;
     return FrameDrawing::Walked;
-}
-
-// The frame walked as for drawing, with the device's drawing and presenting
-// skipped.
-void WalkFrame(ProbeApp& app)
-{
-    auto* hardware = dynamic_cast<vexo::lib3d::hard::directx8::Hardware*>(app.get_hardware());
-    IDirect3DDevice9* device = hardware ? hardware->get_device() : nullptr;
-    if (!device)
-        return;
-    platform::d3d9_test::SetDrawingSkipped(device, true);
-    try {
-        app.DrawFrame();
-    } catch (...) {
-        platform::d3d9_test::SetDrawingSkipped(device, false);
-        throw;
-    }
-    platform::d3d9_test::SetDrawingSkipped(device, false);
 }
 
 // What the probe has seen of the game, compared frame by frame.
@@ -695,7 +675,7 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
             app.DrawFrame();
             break;
         case FrameDrawing::Walked:
-            WalkFrame(app);
+            app.WalkFrame();
             break;
         case FrameDrawing::Skipped:
             break;

@@ -92,12 +92,15 @@ protected:
                                        [this] { return Screen() && Screen()->IsStarted(); }, [this] { Frames(1); }));
     }
 
+    // Frames of 1/60 s, walked as for drawing with nothing filled or
+    // presented: these tests read the screens, windows and texts, not the
+    // picture, which would cost most of each frame under a software renderer.
     void Frames(int count)
     {
         for (int frame = 0; frame < count; ++frame) {
             test_support::DispatchMessages();
             game->Update(1.0f / 60.0f);
-            game->DrawFrame();
+            game->WalkFrame();
         }
     }
 
