@@ -83,6 +83,12 @@ endfunction()
 # way, so a header missing from a library file still fails its build.
 set(VEXO_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity translation unit (0: each file on its own)")
 
+# The test programs' own files compile with -Og: a test runs its code once and
+# spends its time in the libraries, which keep the release optimisation, while
+# the optimiser is a third of a test file's compile time. The precompiled
+# header is compiled the same way (tests/support/CMakeLists.txt).
+set(VEXO_TEST_OPTIMIZE -Og CACHE STRING "Optimisation of the test programs' own files")
+
 # Writes the unity batches of a test program into <build>/<name>.unity/ and
 # sets out_var to them. Each batch includes its files by paths relative to
 # itself, not absolute ones (as CMake's own unity build writes them), so a
@@ -130,6 +136,7 @@ function(vexo_add_test_folder name dir)
   endif()
   add_executable(${name} ${_sources})
   target_link_libraries(${name} PRIVATE ${ARGN} vexo_test_support GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_options(${name} PRIVATE ${VEXO_TEST_OPTIMIZE})
   vexo_use_test_pch(${name})
   if(VEXO_TEST_UNITY_BATCH GREATER 0)
     # In a batch every test file is an included file, for which g++ warns
