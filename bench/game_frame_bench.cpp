@@ -58,6 +58,23 @@
 //
 // GAME_FRAME_BREAKDOWN=1 prints, in the two-core run, which nodes the
 // frame's draws come from.
+//
+// GAME_FRAME_CALLGRIND=N profiles N game frames of the full level instead of
+// measuring, under valgrind's callgrind, whose instruction counts hold on a
+// busy machine:
+//
+//   GAME_FRAME_CALLGRIND=60 valgrind --tool=callgrind --instr-atstart=no
+//       --separate-threads=yes build/bench/game_frame_bench
+//
+// (one command line).
+//
+// It runs in the benchmark's own process (no pinned children). The level
+// fills with nothing drawn; 120 drawn frames then let the renderer compile
+// what the frame draws, and only the N frames after them are instrumented
+// (the main thread's profile is the file of thread 1). Sound plays on the
+// virtual clock, advanced by one frame's worth of music per frame: with the
+// real clock, a frame as slow as valgrind makes it would have to mix seconds
+// of music. The device's counters over the N frames are printed.
 
 #include <benchmark/benchmark.h>
 
@@ -66,6 +83,10 @@
 #include <box2d/box2d.h>
 #include <sched.h>
 #include <sys/wait.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define GAME_FRAME_HAS_CALLGRIND 1
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -90,6 +111,7 @@
 #include "game/src/screen.h"
 #include "game/src/services/screen_switcher.h"
 #include "platform/d3d9/test_hooks.h"
+#include "platform/dsound/test_hooks.h"
 #include "platform/win32/user.h"
 #include "sources/Game/Screens/GameScreen.h"
 #include "sources/Game/Level/Level.h"
@@ -123,6 +145,10 @@ constexpr std::size_t kFullShapes = 80;
 constexpr int kReferenceFrames = 240;
 // Frames timed for ms_per_frame.
 constexpr int kTimedFrames = 600;
+// Frames of sound (22050 Hz) in one step of the game.
+constexpr std::size_t kSoundFramesPerStep = 22050 / 60;
+// Drawn frames before a profile, while the renderer compiles its variants.
+constexpr int kProfileWarmFrames = 120;
 
 // The level without shapes the reference plays: the same field, no cannons.
 const char* const kEmptyLevel =
@@ -189,6 +215,8 @@ struct Game {
         test_support::DispatchMessages();
         app->Update(kStep);
         app->DrawFrame();
+        if (advanceSound)
+            platform::dsound_test::Advance(kSoundFramesPerStep);
     }
 
     GameScreen* Screen()
@@ -215,6 +243,8 @@ struct Game {
 
     LevelProfile empty;
     std::unique_ptr<test_support::GameApp> app;
+    // Sound on the virtual clock, one step's worth of it mixed per frame.
+    bool advanceSound = false;
 };
 
 // ---- The reference: raw Box2D and plain OpenGL ----
@@ -946,6 +976,63 @@ bool MeasureGameFrame(Counters& counters, std::string& error, bool breakdown)
     return true;
 }
 
+// GAME_FRAME_CALLGRIND: `frames` frames of the full level, instrumented
+// for callgrind (see the top of this file). Answers false with the reason in
+// `error` when something did not start.
+bool ProfileGameFrames(int frames, std::string& error)
+{
+#ifndef GAME_FRAME_HAS_CALLGRIND
+    (void)frames;
+    error = "built without valgrind's callgrind.h";
+    return false;
+#else
+    platform::dsound_test::SetVirtualClock(true);
+    Game game;
+    game.advanceSound = true;
+    IDirect3DDevice9* device = GameDevice();
+    if (!device) {
+        error = "no Direct3D device";
+        return false;
+    }
+    platform::d3d9_test::SetDrawingSkipped(device, true);
+    if (!game.WaitForLevel(7)) {
+        error = "the empty level did not start";
+        return false;
+    }
+    GameScreen::currentLevel = &LevelManager::Instance().GetLevelProfile(kFullLevel);
+    game.app->GetRoot()->GetSwitcher().Exit("Restart");
+    if (!game.WaitForLevel(kFullLevel)) {
+        error = "level 5 did not start";
+        return false;
+    }
+    const Level& filling = *game.Screen()->GetLevel();
+    const auto target = static_cast<std::size_t>(std::max(0, filling.GetSettings().maxShapeCount));
+    for (int i = 0; i < 7200 && filling.GetShapes().size() < target; ++i)
+        game.Frame();
+    if (filling.GetShapes().size() < std::max(target, kFullShapes)) {
+        error = "level 5 did not fill";
+        return false;
+    }
+    platform::d3d9_test::SetDrawingSkipped(device, false);
+    for (int i = 0; i < kProfileWarmFrames; ++i)
+        game.Frame();
+    Counters counters;
+    CountFrames(counters, device, "", frames, [&] {
+        CALLGRIND_START_INSTRUMENTATION;
+        game.Frame();
+        CALLGRIND_STOP_INSTRUMENTATION;
+    });
+    std::printf("profiled %d frames of level 5 (%zu shapes); per frame:", frames, filling.GetShapes().size());
+    for (const auto& [name, value] : counters)
+        std::printf(" %s=%g", name.c_str(), value);
+    std::printf("\n");
+    std::fflush(stdout);
+    game.app->RequestExit();
+    game.Frame();
+    return true;
+#endif
+}
+
 // The cores this process may run on, in ascending order.
 std::vector<int> AllowedCores()
 {
@@ -1056,6 +1143,16 @@ void BM_GameFrame(benchmark::State& state)
     }
     const bool twoCores = cores.size() >= 2;
     const bool breakdown = std::getenv("GAME_FRAME_BREAKDOWN") != nullptr;
+    if (const char* profile = std::getenv("GAME_FRAME_CALLGRIND"); profile && *profile) {
+        std::string error;
+        if (!ProfileGameFrames(std::max(1, std::atoi(profile)), error)) {
+            state.SkipWithError(("profile: " + error).c_str());
+            return;
+        }
+        for (auto _ : state) {
+        }
+        return;
+    }
     Counters one;
     Counters two;
     std::string error;

@@ -6,7 +6,8 @@
 #   bash scripts/deps.sh fixtures   also the tools that remake checked-in test
 #                                   fixtures and demo sounds (tests/data/**/make_fixtures.sh,
 #                                   content/tools/make_sounds.py) and that drive the game by
-#                                   hand under Xvfb (xdotool); nothing else needs them
+#                                   hand under Xvfb (xdotool) or profile it (valgrind);
+#                                   nothing else needs them
 set -euo pipefail
 
 PACKAGES=(
@@ -22,7 +23,7 @@ PACKAGES=(
   libmpg123-dev libxmp-dev libssl-dev
 )
 if [ "${1:-}" = fixtures ]; then
-  PACKAGES+=(imagemagick netpbm libjpeg-turbo-progs sox lame python3 xdotool)
+  PACKAGES+=(imagemagick netpbm libjpeg-turbo-progs sox lame python3 xdotool valgrind)
 fi
 
 missing=()
