@@ -858,6 +858,29 @@ float LinkThickness(Game& game)
     return 16.0f * 1.3f;
 }
 
+// The full level, by the game screen's own restart, once it is full: its
+// cannons throw candies until they reach its maxShapeCount; a field placed
+// whole by its file (maxShapeCount 0) is full from the start. Null, with the
+// reason in `error`, when it does not start or fill.
+const Level* StartFullLevel(Game& game, std::string& error)
+{
+    GameScreen::currentLevel = &LevelManager::Instance().GetLevelProfile(kFullLevel);
+    game.app->GetRoot()->GetSwitcher().Exit("Restart");
+    if (!game.WaitForLevel(kFullLevel)) {
+        error = "level 5 did not start";
+        return nullptr;
+    }
+    const Level& filling = *game.Screen()->GetLevel();
+    const auto target = static_cast<std::size_t>(std::max(0, filling.GetSettings().maxShapeCount));
+    for (int i = 0; i < 7200 && filling.GetShapes().size() < target; ++i)
+        game.Frame();
+    if (filling.GetShapes().size() < std::max(target, kFullShapes)) {
+        error = "level 5 did not fill";
+        return nullptr;
+    }
+    return &filling;
+}
+
 // The game's frame against the reference, in this process (pinned by the
 // caller); with breakdown, where the draws come from is printed. Answers false with the reason in `error` when something did not
 // start.
@@ -876,25 +899,10 @@ bool MeasureGameFrame(Counters& counters, std::string& error, bool breakdown)
         game.Frame();
     const double emptyMs = (ThreadSeconds() - emptyStart) * 1000.0 / kReferenceFrames;
 
-    // The full level, by the game screen's own restart.
-    GameScreen::currentLevel = &LevelManager::Instance().GetLevelProfile(kFullLevel);
-    game.app->GetRoot()->GetSwitcher().Exit("Restart");
-    if (!game.WaitForLevel(kFullLevel)) {
-        error = "level 5 did not start";
+    const Level* full = StartFullLevel(game, error);
+    if (!full)
         return false;
-    }
-    // Full: a level whose cannons throw candies once they reach its
-    // maxShapeCount; a field placed whole by its file (maxShapeCount 0) from
-    // the start.
-    const Level& filling = *game.Screen()->GetLevel();
-    const auto target = static_cast<std::size_t>(std::max(0, filling.GetSettings().maxShapeCount));
-    for (int i = 0; i < 7200 && filling.GetShapes().size() < target; ++i)
-        game.Frame();
-    const std::size_t shapes = filling.GetShapes().size();
-    if (shapes < std::max(target, kFullShapes)) {
-        error = "level 5 did not fill";
-        return false;
-    }
+    const std::size_t shapes = full->GetShapes().size();
 
     CountFrames(counters, GameDevice(), "", 120, [&] { game.Frame(); });
     if (breakdown && GameDevice())
@@ -999,20 +1007,9 @@ bool ProfileGameFrames(int frames, std::string& error)
         error = "the empty level did not start";
         return false;
     }
-    GameScreen::currentLevel = &LevelManager::Instance().GetLevelProfile(kFullLevel);
-    game.app->GetRoot()->GetSwitcher().Exit("Restart");
-    if (!game.WaitForLevel(kFullLevel)) {
-        error = "level 5 did not start";
+    const Level* full = StartFullLevel(game, error);
+    if (!full)
         return false;
-    }
-    const Level& filling = *game.Screen()->GetLevel();
-    const auto target = static_cast<std::size_t>(std::max(0, filling.GetSettings().maxShapeCount));
-    for (int i = 0; i < 7200 && filling.GetShapes().size() < target; ++i)
-        game.Frame();
-    if (filling.GetShapes().size() < std::max(target, kFullShapes)) {
-        error = "level 5 did not fill";
-        return false;
-    }
     platform::d3d9_test::SetDrawingSkipped(device, false);
     for (int i = 0; i < kProfileWarmFrames; ++i)
         game.Frame();
@@ -1022,7 +1019,7 @@ bool ProfileGameFrames(int frames, std::string& error)
         game.Frame();
         CALLGRIND_STOP_INSTRUMENTATION;
     });
-    std::printf("profiled %d frames of level 5 (%zu shapes); per frame:", frames, filling.GetShapes().size());
+    std::printf("profiled %d frames of level 5 (%zu shapes); per frame:", frames, full->GetShapes().size());
     for (const auto& [name, value] : counters)
         std::printf(" %s=%g", name.c_str(), value);
     std::printf("\n");
