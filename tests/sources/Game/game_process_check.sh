@@ -418,17 +418,27 @@ no_home)
   [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root to run as a user the password database does not know"; exit 77; }
   user=4242
   while getent passwd "$user" >/dev/null; do user=$((user + 1)); done
-  chown "$user" "$work/run" "$work/cwd"
+  # The tree may lie below a folder only its owner may enter (a clone in a
+  # `mktemp -d` folder), so that user runs a copy of the program and its
+  # package from a place of its own under the temporary folder.
+  place=$(mktemp -d "${TMPDIR:-/tmp}/tibbolumo-no-home.XXXXXX")
+  trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; rm -rf "$place"' EXIT
+  chmod 755 "$place"
+  mkdir "$place/app" "$place/run" "$place/cwd"
+  cp "$program" "$(dirname "$program")/data.pak" "$place/app/"
+  chmod 700 "$place/run"
+  chown "$user" "$place/run" "$place/cwd"
   at_root=$(ls -d /tibbolumo /TibboLumo 2>/dev/null || true)
   status=0
-  env -u HOME -u XDG_DATA_HOME -u VEXO_NO_DIALOGS VEXO_QUIT_AFTER_FRAMES=60 \
-    timeout 180 setpriv --reuid="$user" --regid="$user" --clear-groups "$program" 2>"$work/stderr" || status=$?
+  (cd "$place/cwd" && env -u HOME -u XDG_DATA_HOME -u VEXO_NO_DIALOGS VEXO_QUIT_AFTER_FRAMES=60 XDG_RUNTIME_DIR="$place/run" \
+    timeout 180 setpriv --reuid="$user" --regid="$user" --clear-groups "$place/app/$(basename "$program")") \
+    2>"$work/stderr" || status=$?
   [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
   [ "$(grep -c '^Profile not kept: no folder for the user.s data' "$work/stderr")" = 1 ] ||
     { cat "$work/stderr" >&2; fail "no single line saying that the profile is not kept"; }
   ! grep -q '^Profile not saved' "$work/stderr" || { cat "$work/stderr" >&2; fail "a save was tried"; }
   [ "$(ls -d /tibbolumo /TibboLumo 2>/dev/null || true)" = "$at_root" ] || fail "a folder was made at the root"
-  [ -z "$(ls -A "$work/cwd")" ] || fail "something was written below the working folder: $(ls -A "$work/cwd")"
+  [ -z "$(ls -A "$place/cwd")" ] || fail "something was written below the working folder: $(ls -A "$place/cwd")"
   ;;
 *)
   fail "unknown case $case_name"
