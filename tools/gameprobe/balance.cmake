@@ -51,5 +51,4 @@ endforeach()
 # Levels whose fields do not yet hold these bounds at a person's pace: their
 # checks stay registered, and ctest lists them as disabled until the
 # content is balanced and the name is taken off this list.
-set_tests_properties(gameprobe.balance.3.person gameprobe.balance.7.late_start
-                     PROPERTIES DISABLED TRUE)
+set_tests_properties(gameprobe.balance.3.person PROPERTIES DISABLED TRUE)
