@@ -47,8 +47,3 @@ foreach(_level 2 3 4 5 6 7)
   vexo_balance_test(${_level} person -DPLAYER=person -DMIN_WINS=${_wins} -DMIN_STARS=1.5 -DMAX_STARS=2.6
                     -DMIN_TIME_STARS=2 -DMAX_TIME_STARS=8 -DMIN_SCORE_STARS=2 -DMAX_SCORE_STARS=8)
 endforeach()
-
-# Levels whose fields do not yet hold these bounds at a person's pace: their
-# checks stay registered, and ctest lists them as disabled until the
-# content is balanced and the name is taken off this list.
-set_tests_properties(gameprobe.balance.3.person PROPERTIES DISABLED TRUE)
