@@ -411,9 +411,16 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
         // first pixel may run past the level's last row by less than a row.
         if (hasMemory_)
             level.pixels.assign(static_cast<std::size_t>(level.pitch) * (level.height + 1), 0);
+        // A level with a memory copy starts as zeros on both sides. Clearing
+        // the device's level costs far less than converting and uploading a
+        // copy of zeros, which a software renderer does byte by byte.
+        const bool clear = hasMemory_ && gl.ClearTexImage;
         gl.TexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), format_->internalFormat,
                       static_cast<GLsizei>(level.width), static_cast<GLsizei>(level.height), 0,
-                      format_->uploadFormat, GL_UNSIGNED_BYTE, hasMemory_ ? level.pixels.data() : nullptr);
+                      format_->uploadFormat, GL_UNSIGNED_BYTE,
+                      hasMemory_ && !clear ? level.pixels.data() : nullptr);
+        if (clear)
+            gl.ClearTexImage(texture_, static_cast<GLint>(i), format_->uploadFormat, GL_UNSIGNED_BYTE, nullptr);
     }
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(count - 1));

@@ -99,6 +99,8 @@ struct GlApi {
 #undef VEXO_GL_MEMBER
     // Optional: GL 4.5 or ARB_clip_control (null when missing).
     PFNGLCLIPCONTROLPROC ClipControl = nullptr;
+    // Optional: GL 4.4 or ARB_clear_texture (null when missing).
+    PFNGLCLEARTEXIMAGEPROC ClearTexImage = nullptr;
 };
 
 // The table, filled by LoadGl. Entry points do not depend on the context on
