@@ -59,9 +59,12 @@ work=$3
 tests_program=${4:-}
 
 rm -rf "$work"
-mkdir -p "$work/data" "$work/run" "$work/cwd"
-chmod 700 "$work/run"
-export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" SDL_AUDIODRIVER=dummy VEXO_NO_DIALOGS=1
+mkdir -p "$work/data" "$work/cwd"
+# The runtime folder lies in the temporary folder, not in the build tree: the
+# game's socket name in it must fit a socket address (108 bytes), which a
+# tree checked out deep enough would overflow.
+run=$(mktemp -d "${TMPDIR:-/tmp}/vexo-run.XXXXXX")
+export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$run" SDL_AUDIODRIVER=dummy VEXO_NO_DIALOGS=1
 unset VEXO_QUIT_AFTER_FRAMES
 profile="$work/data/TibboLumo/tibbolumo/profile.dat"
 cd "$work/cwd"
@@ -88,7 +91,7 @@ windows() {
 }
 
 # A failed case leaves no game running (CTest would wait for its output).
-trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true' EXIT
+trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; rm -rf "$run"' EXIT
 
 # Runs the command until it succeeds, for at most 120 s of wall time (a
 # process's start on a busy machine is slow), else fails naming what it
@@ -385,9 +388,9 @@ no_display)
   ;;
 offscreen_ends)
   for way in frames TERM HUP; do
-    rm -rf "$work/data" "$work/run"
-    mkdir -p "$work/data" "$work/run"
-    chmod 700 "$work/run"
+    rm -rf "$work/data" "$run"
+    mkdir -p "$work/data" "$run"
+    chmod 700 "$run"
     status=0
     if [ "$way" = frames ]; then
       env -u DISPLAY -u VEXO_NO_DIALOGS SDL_VIDEODRIVER=offscreen VEXO_QUIT_AFTER_FRAMES=60 timeout 180 "$program" \
@@ -422,7 +425,7 @@ no_home)
   # `mktemp -d` folder), so that user runs a copy of the program and its
   # package from a place of its own under the temporary folder.
   place=$(mktemp -d "${TMPDIR:-/tmp}/tibbolumo-no-home.XXXXXX")
-  trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; rm -rf "$place"' EXIT
+  trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; rm -rf "$place" "$run"' EXIT
   chmod 755 "$place"
   mkdir "$place/app" "$place/run" "$place/cwd"
   cp "$program" "$(dirname "$program")/data.pak" "$place/app/"
