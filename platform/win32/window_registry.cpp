@@ -35,6 +35,9 @@ struct Registry {
     std::mutex lock;
     bool folderTried = false;
     std::string folder; // with a trailing "/", empty when not usable
+    // The folder as "/proc/self/fd/N/", through a descriptor held open: a
+    // socket's name within a folder deep enough would not fit an address.
+    std::string shortFolder;
     std::string self;   // "<pid>-<nonce>", set when the socket is bound
     int socket = -1;
     pid_t socketPid = 0; // the process that bound it (a forked child has none)
@@ -72,18 +75,30 @@ const std::string& FolderLocked(Registry& r)
         path = std::string(runtime) + "/vexo-windows";
     else
         path = "/tmp/vexo-windows-" + std::to_string(getuid());
-    if (PrivateFolder(path))
+    if (PrivateFolder(path)) {
         r.folder = path + "/";
+        const int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0)
+            r.shortFolder = "/proc/self/fd/" + std::to_string(fd) + "/";
+    }
     return r.folder;
 }
 
+// The address of a socket by its path; a path in the folder too long for an
+// address goes through the folder's descriptor. Both strings are set once,
+// under the lock, before any path in the folder is known.
 bool FillAddress(const std::string& path, sockaddr_un& address)
 {
-    if (path.size() >= sizeof(address.sun_path))
+    const Registry& r = R();
+    std::string name = path;
+    if (name.size() >= sizeof(address.sun_path) && !r.shortFolder.empty() &&
+        name.compare(0, r.folder.size(), r.folder) == 0)
+        name = r.shortFolder + name.substr(r.folder.size());
+    if (name.size() >= sizeof(address.sun_path))
         return false;
     std::memset(&address, 0, sizeof(address));
     address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
     return true;
 }
 

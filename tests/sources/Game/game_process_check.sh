@@ -10,6 +10,8 @@
 #                     1024 x 768 window, and SIGTERM keeps fullscreen 0
 #   second_start      a second start while one runs exits 0 at once: no
 #                     window, no profile written
+#   deep_runtime      second_start with a runtime folder so deep that the
+#                     path of a socket in it does not fit a socket address
 #   after_crash       a start after the running game was killed runs
 #   bad_game_file     a game file that does not read: exit 1, the error's
 #                     lines on stderr, the box left out only for "Starter"
@@ -60,9 +62,9 @@ tests_program=${4:-}
 
 rm -rf "$work"
 mkdir -p "$work/data" "$work/cwd"
-# The runtime folder lies in the temporary folder, not in the build tree: the
-# game's socket name in it must fit a socket address (108 bytes), which a
-# tree checked out deep enough would overflow.
+# The runtime folder lies in the temporary folder, not in the build tree, so
+# that its depth does not hang on where the tree was checked out
+# (deep_runtime makes a deep one on purpose).
 run=$(mktemp -d "${TMPDIR:-/tmp}/vexo-run.XXXXXX")
 export XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$run" SDL_AUDIODRIVER=dummy VEXO_NO_DIALOGS=1
 unset VEXO_QUIT_AFTER_FRAMES
@@ -169,7 +171,11 @@ fullscreen_round)
   terminate "$pid"
   [ "$(fullscreen_byte)" = 0 ] || fail "fullscreen $(fullscreen_byte) after a windowed run"
   ;;
-second_start)
+second_start | deep_runtime)
+  if [ "$case_name" = deep_runtime ]; then
+    XDG_RUNTIME_DIR="$run/$(printf 'r%.0s' $(seq 1 90))"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+  fi
   "$program" &
   pid=$!
   wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
