@@ -112,6 +112,38 @@ TEST(Thread, BoundedJoinAnswersWhetherTheThreadEnded)
     EXPECT_EQ(c.runs.load(), 2);
 }
 
+// Idles an hour at a time until asked to stop, as the picture loader idles.
+class IdlingThread : public vexo::threads::Thread {
+public:
+    std::atomic<int> sleeps{0};
+
+protected:
+    void Run() override
+    {
+        while (!IsStopRequested()) {
+            ++sleeps;
+            SleepUnlessStopped(3600 * 1000);
+        }
+    }
+};
+
+TEST(Thread, StopRequestCutsAnIdleSleepShort)
+{
+    IdlingThread idle;
+    ASSERT_TRUE(idle.Start());
+    while (idle.sleeps.load() == 0)
+        vexo::threads::Sleep(1);
+    EXPECT_FALSE(idle.Join(0));
+    idle.RequestStop();
+    // Far below the hour the body asked for: the request woke it.
+    EXPECT_TRUE(idle.Join(60 * 1000));
+    EXPECT_EQ(idle.sleeps.load(), 1);
+    // Stop stays requested: a new run of the body ends at once.
+    ASSERT_TRUE(idle.Start());
+    EXPECT_TRUE(idle.Join(60 * 1000));
+    EXPECT_EQ(idle.sleeps.load(), 1);
+}
+
 TEST(Mutex, IsRecursiveAndExcludesOtherThreads)
 {
     vexo::threads::Mutex m;

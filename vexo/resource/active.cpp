@@ -12,7 +12,9 @@
 namespace vexo::resource {
 
 // The loader thread: takes queued resources one at a time, oldest first, and
-// reads each whole; sleeps 100 ms when the queue is empty. The queue lock
+// reads each whole; sleeps 100 ms when the queue is empty (a stop request
+// cuts the sleep short, so shutting down waits for a load in progress at
+// most, never for the idle sleep). The queue lock
 // guards the queue and the hand-over of the current resource; the work lock
 // is held while a load runs (and during the idle sleep), so a cancel either
 // removes a queued entry or waits for the one load in progress.
@@ -66,7 +68,7 @@ protected:
                 resource->Load();
                 m_current.store(nullptr, std::memory_order_release);
             } else {
-                threads::Sleep(100);
+                SleepUnlessStopped(100);
             }
         }
     }
@@ -192,7 +194,7 @@ ActiveMultithreaded::Creator::~Creator()
     if (loader) {
         loader->RequestStop();
         g_loader.store(nullptr, std::memory_order_release);
-        delete loader; // joins the thread after the load in progress or the current sleep
+        delete loader; // joins the thread after the load in progress, if any
     }
     TraceService("vexo::resource::ActiveMultithreaded::Creator", false);
 }

@@ -1,5 +1,7 @@
 #include "vexo/threads/thread.h"
 
+#include <chrono>
+
 #include "platform/win32/kernel.h"
 
 namespace vexo::threads {
@@ -51,6 +53,21 @@ bool Thread::Join(unsigned milliseconds)
     CloseHandle(*m_handle);
     m_handle.reset();
     return true;
+}
+
+void Thread::RequestStop()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_stopLock);
+        m_stopRequested.store(true);
+    }
+    m_stopSignal.notify_all();
+}
+
+void Thread::SleepUnlessStopped(unsigned milliseconds)
+{
+    std::unique_lock<std::mutex> lock(m_stopLock);
+    m_stopSignal.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_stopRequested.load(); });
 }
 
 std::int32_t AtomicIncrement(volatile std::int32_t* counter)
