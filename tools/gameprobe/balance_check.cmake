@@ -7,7 +7,8 @@
 # between them) there is one game for each count instead, seeds from
 # FIRST_SEED on, whose play step follows a "frames:N" step of that count: the
 # player's first tap comes that much later. The runs play in a 1024 x 768 window (the players' frames
-# are walked, not drawn, so the size costs nothing).
+# are walked, not drawn, so the size costs nothing), without a sound device
+# (the results come from the scene, and each game would open and close one).
 #
 # Prints the games and the totals; fails when the probe does not end with
 # status 0 and a finished line for every game, or when a count is out of its
@@ -59,7 +60,7 @@ endif()
 set(star_score ${CMAKE_MATCH_1})
 
 set(args --size 1024x768 --seed ${FIRST_SEED} --level ${LEVEL} ${steps})
-gameprobe_checked_run(${WORK} ARGS ${args})
+gameprobe_checked_run(${WORK} SILENT ARGS ${args})
 # One block of lines per game, each starting with its "0 seed N" line.
 string(REPLACE ";" "," output "${probe_output}")
 string(REGEX REPLACE "(^|\n)0 seed " "\\1;" blocks "${output}")

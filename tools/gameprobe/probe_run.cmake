@@ -1,19 +1,27 @@
 include(${CMAKE_CURRENT_LIST_DIR}/../../tests/support/check_run.cmake)
 
 # How the gameprobe checks run the probe: gameprobe_run(RUN ARGS ... [OUTPUT_FILE
-# FILE]) runs TOOL with the list ARGS in the folder RUN, with user folders of
-# its own there (XDG_DATA_HOME for the profile, XDG_RUNTIME_DIR), no sound
-# device, no dialogs and software OpenGL. It sets probe_status, probe_output
-# (unless OUTPUT_FILE takes the standard output) and probe_errors, the last
-# without the sound library's complaints about a machine without sound, which
-# are not ours.
+# FILE] [SILENT]) runs TOOL with the list ARGS in the folder RUN, with user
+# folders of its own there (XDG_DATA_HOME for the profile, XDG_RUNTIME_DIR),
+# SDL's dummy sound device, no dialogs and software OpenGL. SILENT leaves the
+# game without a sound device (SDL is asked for a driver it does not have),
+# so it plays on its silent back end: for checks that read nothing of the
+# sound and start many games, since closing SDL's dummy device waits for two
+# of its buffers, a fifth of a second a game. It sets probe_status,
+# probe_output (unless OUTPUT_FILE takes the standard output) and
+# probe_errors, the last without the sound library's complaints about a
+# machine without sound, which are not ours.
 function(gameprobe_run run)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "OUTPUT_FILE" "ARGS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "SILENT" "OUTPUT_FILE" "ARGS")
   file(MAKE_DIRECTORY ${run}/data ${run}/run)
   file(CHMOD ${run}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   set(ENV{XDG_DATA_HOME} ${run}/data)
   set(ENV{XDG_RUNTIME_DIR} ${run}/run)
-  set(ENV{SDL_AUDIODRIVER} dummy)
+  if(arg_SILENT)
+    set(ENV{SDL_AUDIODRIVER} none)
+  else()
+    set(ENV{SDL_AUDIODRIVER} dummy)
+  endif()
   set(ENV{VEXO_NO_DIALOGS} 1)
   set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
   if(arg_OUTPUT_FILE)
@@ -30,12 +38,16 @@ function(gameprobe_run run)
   set(probe_errors "${errors}" PARENT_SCOPE)
 endfunction()
 
-# gameprobe_checked_run(RUN ARGS ...): gameprobe_run, then the run's status
-# and error text checked against STATUS and ERROR (tests/support/
+# gameprobe_checked_run(RUN ARGS ... [SILENT]): gameprobe_run, then the run's
+# status and error text checked against STATUS and ERROR (tests/support/
 # check_run.cmake), its standard output left in probe_output.
 function(gameprobe_checked_run run)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "ARGS")
-  gameprobe_run(${run} ARGS ${arg_ARGS})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "SILENT" "" "ARGS")
+  if(arg_SILENT)
+    gameprobe_run(${run} SILENT ARGS ${arg_ARGS})
+  else()
+    gameprobe_run(${run} ARGS ${arg_ARGS})
+  endif()
   vexo_check_run("gameprobe ${arg_ARGS}" "${probe_status}" "${probe_output}" "${probe_errors}")
   set(probe_output "${probe_output}" PARENT_SCOPE)
 endfunction()
