@@ -113,6 +113,11 @@ vexo_gameprobe_test(credits_screens 0
 # seeded by --seed) plays it to an end. A play step names no other player.
 vexo_gameprobe_test(play_greedy 0 "\n[0-9]+ finished won [0-9]+ [1-3] [0-9]+[.][0-9]\n" "^$" ""
   --level 2 wait:level play:greedy)
+# Two monsters of a colour side by side are a group a tap takes: where they
+# are the only move left (the test level monster_pair.xml as level 7), the
+# greedy player takes them and wins rather than waiting for ever.
+vexo_gameprobe_test(play_greedy_monster_pair 0 "\n[0-9]+ finished won [0-9]+ [1-3] [0-9]+[.][0-9]\n" "^$" ""
+  --level 7 --level-file ${PROJECT_SOURCE_DIR}/tests/data/levels/monster_pair.xml wait:level play:greedy)
 vexo_gameprobe_test(play_random 0 "\n[0-9]+ finished (won [0-9]+ [1-3]|lost [0-9]+ 0) [0-9]+[.][0-9]\n" "^$" ""
   --seed 3 --level 2 wait:level play:random)
 # The finished line's score is the one the finish window shows

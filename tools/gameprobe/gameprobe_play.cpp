@@ -180,13 +180,22 @@ Player::Result Player::Frame(game::BaseScreen* screen, float dt, int& x, int& y)
     if (m_mode == Random)
         return RandomTap(*game, *level, x, y);
 
-    // Every same-colour group once, from its first shape in list order.
+    // Every same-colour group once, from its first shape in list order:
+    // first the groups with a candy or power-up, then those of monsters alone
+    // (two monsters of a colour side by side are a group a tap takes, and
+    // may be the last one left).
     std::set<Shape*> seen;
     std::vector<Candidate> candidates;
     const std::size_t minimum = static_cast<std::size_t>(std::max(1, level->GetSettings().minGroup));
-    for (const auto& owned : level->GetShapes()) {
-        Shape* shape = owned.get();
-        if (seen.count(shape) || !shape->IsCandyOrBomb() || shape->IsDead() || !shape->GetSprite())
+    std::vector<Shape*> starts;
+    for (const auto& owned : level->GetShapes())
+        if (owned->IsCandyOrBomb())
+            starts.push_back(owned.get());
+    for (const auto& owned : level->GetShapes())
+        if (owned->IsType(kShapeCandy) && !owned->IsCandyOrBomb())
+            starts.push_back(owned.get());
+    for (Shape* shape : starts) {
+        if (seen.count(shape) || shape->IsDead() || !shape->GetSprite())
             continue;
         std::vector<Shape*> group = shape->GetGroup();
         bool monster = false;

@@ -3,7 +3,8 @@
 // ends (never where the tutorial blocks a tap):
 //   play         every 30 frames, a removable group, groups with a monster
 //                first, then larger ones;
-//   play:greedy  every 30 frames, the largest removable group;
+//   play:greedy  every 30 frames, the largest removable group (monsters
+//                alone side by side make one too);
 //   play:random  every 30 frames, a live candy (or monster or power-up: what
 //                a tap takes) picked at random, removable or not, by the
 //                player's own generator, seeded with the probe's seed;
