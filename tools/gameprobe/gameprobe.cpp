@@ -46,7 +46,8 @@
 //                             the level ended (its end sequence has run and
 //                             the result window opens): its score, the stars this
 //                             play earned (0 for a loss) and the level's
-//                             time in seconds with one decimal
+//                             time in seconds with one decimal, as the
+//                             clock and the finish window show it
 //   F text NODE TEXT          a visible text node (the "texts" step)
 //   F field|ground|shape|link|highlight|hint|collected ...
 //                             the running level as drawn (the "state"
@@ -86,6 +87,7 @@
 #include "platform/win32/user.h"
 #include "platform/win32/user_test_hooks.h"
 #include "sources/Game/GameEntry.h"
+#include "sources/Game/Hud/TimeLabel.h"
 #include "sources/Game/Windows/FinishWindow.h"
 #include "sources/Game/Screens/GameScreen.h"
 #include "sources/Game/Services/HotkeyManager.h"
@@ -245,7 +247,8 @@ using ProbeApp = test_support::GameApp;
 
 // "finished won|lost SCORE STARS TIME": the stars a win earns are the
 // completion's, the score goal's and the time goal's, as the finish window
-// records them.
+// records them; the time as the finish window and the clock show it (whole
+// tenths, the rest dropped).
 void PrintFinished(const Level& level)
 {
     const float time = level.GetElapsedTime();
@@ -254,9 +257,9 @@ void PrintFinished(const Level& level)
         const LevelSettings& settings = level.GetSettings();
         stars = 1 + int(level.GetScore() >= settings.starScore) + int(FinishWindow::EarnsTimeStar(settings.starTime, time));
     }
-    char tail[64];
-    std::snprintf(tail, sizeof tail, " %d %.1f", stars, static_cast<double>(time));
-    Print(std::string("finished ") + (level.IsLost() ? "lost " : "won ") + std::to_string(level.GetScore()) + tail);
+    const std::wstring shown = FormatOneDecimal(time);
+    Print(std::string("finished ") + (level.IsLost() ? "lost " : "won ") + std::to_string(level.GetScore()) + " " +
+          std::to_string(stars) + " " + std::string(shown.begin(), shown.end()));
 }
 
 // The player of a play step: "play", "play:greedy", "play:random" or

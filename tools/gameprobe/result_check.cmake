@@ -2,7 +2,8 @@
 # player is shown it. gameprobe (TOOL) plays level 5 to its win with the
 # greedy player, lets the finish window count its score up, and lists the
 # texts: the line's score must be the one the window's "Score" ends on (the
-# end sequence's clearing scores after the win, before the window opens).
+# end sequence's clearing scores after the win, before the window opens), and
+# its time the one the window's "Time" shows.
 include(${CMAKE_CURRENT_LIST_DIR}/probe_run.cmake)
 file(REMOVE_RECURSE ${WORK})
 set(STATUS 0)
@@ -11,14 +12,21 @@ set(ERROR "")
 set(args --level 5 wait:level play:greedy settle frames:600 texts)
 gameprobe_checked_run(${WORK} ARGS ${args})
 set(output "${probe_output}")
-if(NOT output MATCHES "[0-9]+ finished won ([0-9]+) [1-3] [0-9.]+\n[0-9]+ window FinishWindow open\n")
+if(NOT output MATCHES "[0-9]+ finished won ([0-9]+) [1-3] ([0-9.]+)\n[0-9]+ window FinishWindow open\n")
   message(FATAL_ERROR "gameprobe ${args}: no win, or the finished line is not the window's:\n${output}")
 endif()
 set(finished ${CMAKE_MATCH_1})
+set(finished_time ${CMAKE_MATCH_2})
 if(NOT output MATCHES "[0-9]+ text Score ([0-9]+)\n")
   message(FATAL_ERROR "gameprobe ${args}: the finish window shows no score:\n${output}")
 endif()
 if(NOT finished STREQUAL CMAKE_MATCH_1)
   message(FATAL_ERROR "gameprobe ${args}: finished with ${finished} points, the finish window shows ${CMAKE_MATCH_1}")
 endif()
-message("level 5 greedy: finished with ${finished} points, as the finish window shows")
+if(NOT output MATCHES "[0-9]+ text Time ([0-9.]+)\n")
+  message(FATAL_ERROR "gameprobe ${args}: the finish window shows no time:\n${output}")
+endif()
+if(NOT finished_time STREQUAL CMAKE_MATCH_1)
+  message(FATAL_ERROR "gameprobe ${args}: finished in ${finished_time} s, the finish window shows ${CMAKE_MATCH_1}")
+endif()
+message("level 5 greedy: finished with ${finished} points in ${finished_time} s, as the finish window shows")
