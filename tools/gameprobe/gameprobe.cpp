@@ -257,9 +257,8 @@ void PrintFinished(const Level& level)
         const LevelSettings& settings = level.GetSettings();
         stars = 1 + int(level.GetScore() >= settings.starScore) + int(FinishWindow::EarnsTimeStar(settings.starTime, time));
     }
-    const std::wstring shown = FormatOneDecimal(time);
     Print(std::string("finished ") + (level.IsLost() ? "lost " : "won ") + std::to_string(level.GetScore()) + " " +
-          std::to_string(stars) + " " + std::string(shown.begin(), shown.end()));
+          std::to_string(stars) + " " + vexo::converter::WideToUtf8(FormatOneDecimal(time)));
 }
 
 // The player of a play step: "play", "play:greedy", "play:random" or
