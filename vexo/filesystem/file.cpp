@@ -26,18 +26,30 @@ std::int32_t ClampToInt32(long value)
 bool StdioFile::Open(const String& path, int mode)
 {
     Close();
-    const char* how = "ab";
+    m_openError = 0;
     if (mode == ModeRead) {
-        // As on the platform the game was made for, a folder is not a readable file.
-        std::error_code error;
-        if (std::filesystem::is_directory(path.str(), error))
+        // Files only, as on the platform the game was made for: the layer's
+        // open never waits on a FIFO, and refuses folders and devices.
+        const int descriptor = _open(path.c_str(), _O_RDONLY | _O_BINARY);
+        if (descriptor < 0) {
+            m_openError = errno;
             return false;
-        how = "rb";
-    } else if (mode == ModeWrite) {
+        }
+        m_file = _fdopen(descriptor, "rb");
+        if (!m_file) {
+            m_openError = errno;
+            _close(descriptor);
+        }
+        return m_file != nullptr;
+    }
+    const char* how = "ab";
+    if (mode == ModeWrite) {
         CreateParentFolders(path);
         how = "wb";
     }
     m_file = std::fopen(path.c_str(), how);
+    if (!m_file)
+        m_openError = errno;
     return m_file != nullptr;
 }
 

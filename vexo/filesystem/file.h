@@ -18,12 +18,18 @@ public:
     StdioFile(const String& path, int mode) { Open(path, mode); }
     ~StdioFile() { Close(); }
 
-    // Mode 0 opens "rb" (a folder never opens for reading); mode 1 creates the
-    // missing parent folders and opens "wb"; any other mode opens "ab". A file
-    // held before is closed first. The path's text is used as it is.
+    // Mode 0 opens "rb": only a file opens for reading, at once (as on the
+    // platform the game was made for, a folder, a FIFO or a device is no
+    // file; a FIFO is never waited for). Mode 1 creates the missing parent
+    // folders and opens "wb"; any other mode opens "ab". A file held before
+    // is closed first. The path's text is used as it is.
     bool Open(const String& path, int mode);
     bool IsOpen() const { return m_file != nullptr; }
     void Close();
+    // Why the last Open failed: its errno value (ENOENT for nothing there,
+    // EISDIR for a folder and ENODEV for anything else that is no file, in
+    // mode 0), or 0 after an Open that succeeded.
+    int GetOpenError() const { return m_openError; }
 
     // Every operation on a wrapper without a file returns 0 or does nothing.
     std::int32_t Read(void* buffer, std::int32_t count);
@@ -38,6 +44,7 @@ public:
 
 private:
     std::FILE* m_file = nullptr;
+    int m_openError = 0;
 };
 
 // Creates every folder of the path except the last segment (the file name),
