@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #include "platform/win32/kernel.h"
@@ -134,20 +135,50 @@ bool DeleteFile(const String& path)
 
 namespace {
 
-// Writes through `write` into the temporary file path + ".tmp", flushes it
-// to disk and renames it over the file; the temporary goes on failure.
+constexpr const char* kTemporaryInfix = ".tmp";
+constexpr std::size_t kTemporaryDigits = 8;
+
+// path + ".tmp." + eight hexadecimal digits.
+std::string TemporaryName(const std::string& path)
+{
+    std::random_device random;
+    char digits[kTemporaryDigits + 1];
+    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(random()));
+    return path + kTemporaryInfix + "." + digits;
+}
+
+// A name ReplaceFileContents gives its temporaries for the file of that name.
+bool IsTemporaryName(const std::string& name, const std::string& fileName)
+{
+    const std::string stem = fileName + kTemporaryInfix;
+    if (name == stem)
+        return true;
+    if (name.size() != stem.size() + 1 + kTemporaryDigits || name.compare(0, stem.size(), stem) != 0 ||
+        name[stem.size()] != '.')
+        return false;
+    return name.find_first_not_of("0123456789abcdef", stem.size() + 1) == std::string::npos;
+}
+
+// Writes through `write` into a temporary file of a name of its own beside
+// the file, flushes it to disk and renames it over the file; the temporary
+// goes on failure.
 template <class Writer>
 bool WriteReplacing(const String& path, std::string* reason, const Writer& write)
 {
-    const std::string temporary = path.str() + ".tmp";
+    std::string temporary;
     const auto fail = [&](const std::string& step, int error) {
         if (reason)
             *reason = step + ": " + std::strerror(error);
-        DeleteFileA(temporary.c_str());
+        if (!temporary.empty())
+            DeleteFileA(temporary.c_str());
         return false;
     };
+    // A link is replaced, not followed: what it leads to lends the new file
+    // nothing.
+    std::error_code linkError;
+    const bool link = std::filesystem::is_symlink(std::filesystem::symlink_status(path.str(), linkError));
     // A read-only file is the user's word that it stays as it is.
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = link ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) {
         if (reason)
@@ -155,12 +186,19 @@ bool WriteReplacing(const String& path, std::string* reason, const Writer& write
         return false;
     }
     CreateParentFolders(path);
-    // A stale temporary (a save killed before its rename) goes first: the
-    // new bytes never follow a link left in its place. It is made anew,
-    // private to its owner, as the file stays when it is new; an existing
-    // file passes its own permissions on when it is replaced.
-    DeleteFileA(temporary.c_str());
-    const int descriptor = _open(temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    // Made anew under a name no other save uses (another process may be
+    // replacing the same file now), private to its owner, as the file stays
+    // when it is new; an existing file passes its own permissions on when
+    // it is replaced.
+    int descriptor = -1;
+    for (int attempt = 0; attempt < 16 && descriptor < 0; ++attempt) {
+        const std::string name = TemporaryName(path.str());
+        descriptor = _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+        if (descriptor >= 0)
+            temporary = name;
+        else if (errno != EEXIST)
+            break;
+    }
     if (descriptor < 0)
         return fail("cannot create the temporary file", errno);
     std::FILE* file = _fdopen(descriptor, "wb");
@@ -208,6 +246,22 @@ bool ReplaceFileContents(const String& path, const void* data, std::size_t size,
         step = "cannot write the temporary file";
         return size == 0 || std::fwrite(data, 1, size, file) == size;
     });
+}
+
+void RemoveStaleTemporaries(const String& path)
+{
+    const std::filesystem::path file(path.str());
+    const std::string fileName = file.filename().string();
+    if (fileName.empty())
+        return;
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::string name = entries->path().filename().string();
+        if (IsTemporaryName(name, fileName))
+            DeleteFileA(entries->path().c_str()); // never a folder
+    }
 }
 
 bool CopyFileReplacing(const String& from, const String& to, std::string* reason)

@@ -6,11 +6,15 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/win32/file_sharing.h"
 #include "vexo/filesystem/binary_stream.h"
 #include "vexo/filesystem/file.h"
 #include "vexo/filesystem/string.h"
 
 namespace {
+
+// How long a save waits for another process's save of the same profile.
+constexpr unsigned kSaveLockWaitMilliseconds = 10000;
 
 // 0..1 to the stored byte: clamped first (not a number counts as 0), then truncated.
 std::uint8_t VolumeByte(float value)
@@ -171,11 +175,18 @@ bool Profile::Save()
 {
     if (m_filePath.empty())
         return false; // no place (said when the profile was made)
+    const vexo::filesystem::String path(m_filePath);
+    // One save at a time, among all the processes that save this profile:
+    // the kept file and the stale temporaries are this save's alone.
+    vexo::filesystem::CreateParentFolders(path);
+    const platform::win32::FolderLock lock(std::filesystem::path(path.str()).parent_path().string(),
+                                           kSaveLockWaitMilliseconds);
     if (!KeepLoadedFile())
         return false;
+    if (lock.IsHeld())
+        vexo::filesystem::RemoveStaleTemporaries(path);
     vexo::serialization::MemoryBinaryStream bytes;
     Write(bytes);
-    const vexo::filesystem::String path(m_filePath);
     std::string reason;
     if (vexo::filesystem::ReplaceFileContents(path, bytes.GetBytes().data(), bytes.GetBytes().size(), &reason))
         return true;

@@ -3,7 +3,9 @@
 // music settings, fullscreen, play time, a few counters and flags) and the
 // level catalogue with the player's progress. Loaded from "profile.dat" when
 // it is made; every save writes the whole file again, through a temporary
-// file renamed over the old one, so a crash never leaves half a profile.
+// file renamed over the old one, so a crash never leaves half a profile, and
+// two processes saving at the same moment never meet: one save at a time
+// (a lock on the file's folder), each through a temporary of its own.
 //
 // The stored fields are plain members, read and written by their users; the
 // one-byte flags keep the byte the file held (any non-zero byte is set).
