@@ -264,30 +264,4 @@ void RemoveStaleTemporaries(const String& path)
     }
 }
 
-bool CopyFileReplacing(const String& from, const String& to, std::string* reason)
-{
-    std::FILE* source = std::fopen(from.c_str(), "rb");
-    if (!source) {
-        if (reason)
-            *reason = std::string("cannot open the file to copy: ") + std::strerror(errno);
-        return false;
-    }
-    const bool copied = WriteReplacing(to, reason, [&](std::FILE* file, std::string& step) {
-        char block[64 * 1024];
-        for (;;) {
-            const std::size_t got = std::fread(block, 1, sizeof block, source);
-            if (got > 0 && std::fwrite(block, 1, got, file) != got) {
-                step = "cannot write the temporary file";
-                return false;
-            }
-            if (got < sizeof block) {
-                step = "cannot read the file to copy";
-                return std::ferror(source) == 0;
-            }
-        }
-    });
-    std::fclose(source);
-    return copied;
-}
-
 } // namespace vexo::filesystem

@@ -77,10 +77,4 @@ bool ReplaceFileContents(const String& path, const void* data, std::size_t size,
 // a lock that every writer of the file takes).
 void RemoveStaleTemporaries(const String& path);
 
-// Replaces the file `to` with a copy of the file `from`, as ReplaceFileContents
-// does (a whole old file or a whole copy at any moment), reading `from` in
-// blocks. False (with `reason` when given) when `from` cannot be read or `to`
-// cannot be written; `to` is then as it was.
-bool CopyFileReplacing(const String& from, const String& to, std::string* reason);
-
 } // namespace vexo::filesystem

@@ -61,6 +61,14 @@
 #                     launchers start programs) and a sound library that
 #                     writes to stderr: the game shows its window, and
 #                     SIGTERM ends it with 0, its profile saved
+#   unreadable_profile  a profile of root's, 0600, in the data folder of the
+#                     user who runs the game (only root can make one: else
+#                     skipped, status 77): one stderr line says so, the game
+#                     runs and ends with 0, and the file stays as it was
+#   fifo_files        a FIFO as the profile, then as the video settings:
+#                     the game shows its window and ends with 0 on SIGTERM;
+#                     the FIFO profile is kept as profile.dat.bad beside the
+#                     saved one, the video settings' FIFO stays
 set -euo pipefail
 case_name=$1
 program=$2
@@ -523,6 +531,58 @@ closed_streams)
   wait_window "${desktop_width}x${desktop_height}\\+0\\+0"
   terminate "$pid"
   [ -f "$profile" ] || fail "no profile saved"
+  ;;
+unreadable_profile)
+  [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root to leave a profile of root's in another user's folder"; exit 77; }
+  user=4242
+  while getent passwd "$user" >/dev/null; do user=$((user + 1)); done
+  # The user runs a copy of the program and its package from a place that
+  # user may enter (see no_home).
+  place=$(mktemp -d "${TMPDIR:-/tmp}/tibbolumo-unreadable.XXXXXX")
+  trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; rm -rf "$place" "$run"' EXIT
+  chmod 755 "$place"
+  mkdir -p "$place/app" "$place/run" "$place/cwd" "$place/data/TibboLumo/tibbolumo"
+  cp "$program" "$(dirname "$program")/data.pak" "$place/app/"
+  chmod 700 "$place/run"
+  chown -R "$user:$user" "$place/run" "$place/cwd" "$place/data"
+  # What a run under sudo leaves: root's, readable by root only.
+  kept="$place/data/TibboLumo/tibbolumo/profile.dat"
+  printf 'a profile of a run under sudo' >"$kept"
+  chown root:root "$kept"
+  chmod 600 "$kept"
+  status=0
+  (cd "$place/cwd" && env -u VEXO_NO_DIALOGS VEXO_QUIT_AFTER_FRAMES=60 XDG_RUNTIME_DIR="$place/run" \
+    XDG_DATA_HOME="$place/data" timeout 180 setpriv --reuid="$user" --regid="$user" --clear-groups \
+    "$place/app/$(basename "$program")") 2>"$work/stderr" || status=$?
+  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+  [ "$(grep -c "^Profile $kept cannot be read (Permission denied): the game plays on a fresh profile" "$work/stderr")" = 1 ] ||
+    { cat "$work/stderr" >&2; fail "no single line saying that the profile cannot be read"; }
+  ! grep -q '^Profile not saved' "$work/stderr" || { cat "$work/stderr" >&2; fail "a save was tried"; }
+  [ "$(cat "$kept")" = 'a profile of a run under sudo' ] || fail "the profile was written"
+  [ "$(stat -c '%u %a' "$kept")" = "0 600" ] || fail "the profile is now $(stat -c '%U %a' "$kept")"
+  [ "$(ls -A "$(dirname "$kept")")" = profile.dat ] || fail "beside the profile: $(ls -A "$(dirname "$kept")")"
+  ;;
+fifo_files)
+  # Where the game looks for its video settings: %local_appdata% (the
+  # application's folder in the data folder) and the window's caption.
+  settings="$work/data/TibboLumo/TibboLumo/videosettings.ini"
+  for fifo in "$profile" "$settings"; do
+    rm -rf "$work/data"
+    mkdir -p "$(dirname "$fifo")"
+    mkfifo "$fifo"
+    "$program" 2>"$work/stderr" &
+    pid=$!
+    wait_window "${desktop_width}x${desktop_height}\\+0\\+0"
+    terminate "$pid"
+    [ -f "$profile" ] || { cat "$work/stderr" >&2; fail "$(basename "$fifo"): no profile saved"; }
+    if [ "$fifo" = "$profile" ]; then
+      [ -p "$profile.bad" ] || fail "the FIFO profile is not kept as profile.dat.bad"
+      grep -qxF "Profile $profile is not a file: kept as $profile.bad" "$work/stderr" ||
+        { cat "$work/stderr" >&2; fail "no line says that the profile is not a file"; }
+    else
+      [ -p "$settings" ] || fail "the video settings' FIFO was touched"
+    fi
+  done
   ;;
 *)
   fail "unknown case $case_name"
