@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the test suite, or the tests a pattern picks, many times over, to find
 # the tests that fail only now and then. Each run gets an X display of its own
-# (scripts/xvfb.sh), its ctest output and each failed test's output are kept
-# in a folder of its own, and at the end a table gives every test that failed:
-# in how many runs, and the first line its output says went wrong.
+# (scripts/xvfb.sh); its ctest output, every test's output (junit.xml, which
+# also shows what passing tests printed) and each failed test's output are
+# kept in a folder of its own, and at the end a table gives every test that
+# failed: in how many runs, and the first line its output says went wrong.
 # Exits non-zero when any run failed. Does not build: run scripts/build.sh first.
 #
 #   bash scripts/soak.sh --runs 10                                  # the whole suite 10 times
@@ -207,7 +208,7 @@ for run in $(seq 1 "$runs"); do
     continue
   fi
   started=$(date +%s)
-  ctest "${ctest_args[@]}" >"$run_dir/ctest.log" 2>&1
+  ctest "${ctest_args[@]}" --output-junit "$run_dir/junit.xml" >"$run_dir/ctest.log" 2>&1
   status=$?
   took=$(( $(date +%s) - started ))
   display_used="$DISPLAY"
