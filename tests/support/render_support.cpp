@@ -31,7 +31,7 @@ Device::Device(int width, int height)
 {
     window = test_support::MakeTestWindow(width, height, "render test");
     if (!window) {
-        ADD_FAILURE() << "no window";
+        ADD_FAILURE() << test_support::NoWindowText();
         return;
     }
     creator = std::make_unique<vexo::lib3d::hard::directx8::Creator>();

@@ -98,7 +98,7 @@ ScreenStage::ScreenStage(int width, int height)
     m_window = test_support::MakeTestWindow(width, height, "screens");
     const auto& hardwares = vexo::lib3d::hard::directx8::Creator::get_hardwares();
     if (!m_window) {
-        m_error = "no window";
+        m_error = test_support::NoWindowText();
     } else if (hardwares.empty()) {
         m_error = "no rendering hardware";
     } else {
