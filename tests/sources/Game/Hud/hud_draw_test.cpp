@@ -6,8 +6,10 @@
 // collect. Compared with golden pictures (tests/data/sources/hud_*.ppm).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sources/Game/Level/Character.h"
@@ -20,6 +22,7 @@
 #include "tests/support/data_package.h"
 #include "tests/support/level_site.h"
 #include "tests/support/scene_painter.h"
+#include "tests/support/wait.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
@@ -118,26 +121,30 @@ public:
             const char* camera;
         } passes[] = {{"Background", "Default"}, {"GameField", "GameFieldCamera"}, {"Default", "Default"}};
         render_support::Pixels pixels;
-        for (int frame = 0; frame < 1000; ++frame) {
-            vexo::lib3d::material::precache_step(vexo::GetTicks(), 0.05);
-            const bool pending = vexo::lib3d::material::has_pending_precache();
-            if (!hardware.start_frame())
-                break;
-            vexo::lib3d::hard::RenderList lists[3];
-            for (std::size_t i = 0; i < 3; ++i) {
-                lists[i].clear();
-                lists[i].clear_flag = i == 0;
-                lists[i].clear_color = vexo::Color(0, 0, 0, 1);
-                site.GetCamera(passes[i].camera)->render(&hardware, lists[i], site.Layer(passes[i].layer));
-            }
-            for (auto& list : lists)
-                hardware.render(list, &hardware);
-            pixels = render_support::ReadBackBuffer(hardware);
-            hardware.end_frame();
-            if (!pending && loaded)
-                break;
-            loaded = !pending;
-        }
+        bool done = false;
+        const ::testing::AssertionResult drawn = vexo_test::WaitFor(
+            "a frame drawn with every picture loaded", [&done] { return done; }, [&] {
+                vexo::lib3d::material::precache_step(vexo::GetTicks(), 0.05);
+                const bool pending = vexo::lib3d::material::has_pending_precache();
+                if (pending) // the background loader's turn
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (!hardware.start_frame())
+                    return;
+                vexo::lib3d::hard::RenderList lists[3];
+                for (std::size_t i = 0; i < 3; ++i) {
+                    lists[i].clear();
+                    lists[i].clear_flag = i == 0;
+                    lists[i].clear_color = vexo::Color(0, 0, 0, 1);
+                    site.GetCamera(passes[i].camera)->render(&hardware, lists[i], site.Layer(passes[i].layer));
+                }
+                for (auto& list : lists)
+                    hardware.render(list, &hardware);
+                pixels = render_support::ReadBackBuffer(hardware);
+                hardware.end_frame();
+                done = !pending && loaded;
+                loaded = !pending;
+            });
+        EXPECT_TRUE(drawn);
         return pixels;
     }
 
