@@ -197,6 +197,13 @@ add_test(NAME gameprobe.play_undrawn
          COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/play_undrawn
                  -P ${CMAKE_CURRENT_LIST_DIR}/undrawn_check.cmake)
 set_tests_properties(gameprobe.play_undrawn PROPERTIES TIMEOUT 600)
+# The menus' frames mean the same drawn and undrawn: the logos, the main
+# menu, the credits and the level selection print the same lines at the same
+# frames either way (tools/gameprobe/menus_undrawn_check.cmake).
+add_test(NAME gameprobe.menus_undrawn
+         COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/menus_undrawn
+                 -P ${CMAKE_CURRENT_LIST_DIR}/menus_undrawn_check.cmake)
+set_tests_properties(gameprobe.menus_undrawn PROPERTIES TIMEOUT 600)
 # A game after "next" plays as a new process would (tools/gameprobe/next_check.cmake).
 add_test(NAME gameprobe.next_game
          COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/next_game
