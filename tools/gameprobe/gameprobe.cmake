@@ -35,11 +35,11 @@ endfunction()
 # six seconds after its start, when the candies dropped in have come to rest (each shot once the pictures have loaded), the back key's pause window, a second back key
 # resumes; then the level is played to its win and the finish window shows.
 # The sea behind the pause window keeps moving while the window waits for its
-# pictures, for as many frames as their loading takes: that shot may differ
-# in up to 12000 pixels.
+# pictures, which the probe loads in one frame, drawn or not: the shot is the
+# same in every run.
 vexo_gameprobe_test(level1 0
   "^0 activate GameScreen\n[0-9]+ level 1 start\n[0-9]+ window PauseWindow open\n[0-9]+ window PauseWindow close\n[0-9]+ finished won [0-9]+ [1-3] [0-9]+[.][0-9]\n[0-9]+ window FinishWindow open\n[0-9]+ window FinishWindow close\n[0-9]+ deleted GameScreen\n$"
-  "^$" "running.ppm=running.ppm;pause.ppm=pause.ppm=12000;finish.ppm=finish.ppm"
+  "^$" "running.ppm=running.ppm;pause.ppm=pause.ppm;finish.ppm=finish.ppm"
   wait:level settle frames:360 shot:running.ppm back "wait:window PauseWindow open" settle frames:40 shot:pause.ppm back
   "wait:window PauseWindow close" play "wait:window FinishWindow open" settle frames:150 shot:finish.ppm)
 # A level without a move (the test level idle_loss.xml played as level 7) is
@@ -197,6 +197,13 @@ add_test(NAME gameprobe.play_undrawn
          COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/play_undrawn
                  -P ${CMAKE_CURRENT_LIST_DIR}/undrawn_check.cmake)
 set_tests_properties(gameprobe.play_undrawn PROPERTIES TIMEOUT 600)
+# The menus' frames mean the same drawn and undrawn: the logos, the main
+# menu, the credits and the level selection print the same lines at the same
+# frames either way (tools/gameprobe/menus_undrawn_check.cmake).
+add_test(NAME gameprobe.menus_undrawn
+         COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/menus_undrawn
+                 -P ${CMAKE_CURRENT_LIST_DIR}/menus_undrawn_check.cmake)
+set_tests_properties(gameprobe.menus_undrawn PROPERTIES TIMEOUT 600)
 # A game after "next" plays as a new process would (tools/gameprobe/next_check.cmake).
 add_test(NAME gameprobe.next_game
          COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/next_game

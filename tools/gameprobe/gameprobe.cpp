@@ -30,6 +30,13 @@
 // nothing is drawn: what the probe prints comes from the scene, not the
 // picture. --drawn draws every frame.
 //
+// Loading: a frame starts with every picture that was asked for before it
+// loaded (unless --realtime), its files read on the probe's thread where the
+// background loader has not read them yet. A screen that waits for its
+// pictures waits one frame, so a frame count means the same drawn or
+// undrawn and on any machine, however long the loader would take. With
+// --realtime the pictures load in the background as in the game.
+//
 // "next" ends a game as the last step does and starts another in the same
 // process, for the steps after it: a new application on the same user
 // folders, its profile as the first game's was when it seeded its generator,
@@ -118,8 +125,9 @@ namespace hooks = platform::win32_test;
 
 constexpr float kFrameTime = 1.0f / 60.0f;
 // A step not done within this many frames fails the run, once it has also
-// run for this long: frames pass quickly while a screen waits for pictures
-// that background threads load, and a busy machine loads slowly.
+// run for this long: with --realtime, frames pass quickly while a screen
+// waits for pictures that background threads load, and a busy machine loads
+// slowly.
 constexpr int kStepFrameLimit = 36000;
 constexpr std::chrono::seconds kStepTimeLimit{180};
 
@@ -570,6 +578,8 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
     float ranFor = 0.0f;
     for (g_frame = 1; running; ++g_frame) {
         // ---- Before the frame's messages ----
+        if (!g_realtime)
+            vexo::lib3d::material::precache_all();
         if (pressed) {
             hooks::InjectMouseButton(app.Handle(), 0, false);
             pressed = false;
