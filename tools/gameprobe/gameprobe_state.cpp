@@ -264,6 +264,27 @@ void PrintHint(game::BaseScreen* screen, Level& level, const PrintLine& print)
     print("hint " + Number(centre.x) + " " + Number(centre.y) + " " + Number(tip.x) + " " + Number(tip.y));
 }
 
+// The heads-up display's pieces over the top of the field, as drawn: the
+// bars, the restart and pause buttons and the monster icon, each that is
+// shown: "bar NAME X Y W H".
+void PrintBars(game::BaseScreen* screen, Level& level, const PrintLine& print)
+{
+    Node* display = level.GetDisplayNode();
+    if (!display)
+        return;
+    static const char* const kBars[] = {"ScoreBack", "RestartButton", "PauseButton", "TimeBack", "MonstersBar",
+                                        "Monster"};
+    for (const char* name : kBars) {
+        Node* node = display->find_child(vexo::Atom(name), true);
+        Camera* camera = node ? CameraFor(screen, *node) : nullptr;
+        if (!camera || !node->is_visible() || node->get_global_opacity() <= 0.0f)
+            continue;
+        const vexo::math::Rect<float> client = RectToClient(*camera, node->get_global_bounds());
+        print(std::string("bar ") + name + " " + Number(client.x) + " " + Number(client.y) + " " +
+              Number(client.width) + " " + Number(client.height));
+    }
+}
+
 } // namespace
 
 void ForgetShapes()
@@ -322,6 +343,8 @@ void PrintState(game::BaseScreen* screen, const PrintLine& print)
               Number(drawn.centre.x) + " " + Number(drawn.centre.y) + " " + Number(drawn.radius) + " " +
               (drawn.visible ? "1" : "0"));
     }
+
+    PrintBars(screen, *level, print);
 
     // Monsters no longer alive whose sprites are still drawn.
     for (const auto& [id, monster] : MonsterSprites()) {

@@ -19,7 +19,15 @@
 //                                 the body's radius as drawn there, VISIBLE 1
 //                                 when its sprite is drawn; a monster that
 //                                 died or was collected stays listed (as
-//                                 drawn) while its sprite is drawn
+//                                 drawn) while its sprite is drawn, after
+//                                 the "bar" lines
+//   bar NAME X Y W H              each piece of the heads-up display over
+//                                 the top of the field that is shown (the
+//                                 bars "ScoreBack", "TimeBack" and
+//                                 "MonstersBar", the buttons "RestartButton"
+//                                 and "PauseButton", the monster icon
+//                                 "Monster"): top-left corner and size;
+//                                 printed after the live shapes
 //   link ID_A ID_B X1 Y1 X2 Y2    each link sprite drawn this frame: the
 //                                 shapes of its link ("-" for one no longer
 //                                 alive; both "-" for the sprite a broken
