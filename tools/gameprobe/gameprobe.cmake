@@ -67,6 +67,12 @@ vexo_gameprobe_test(bad_key 2 "" "^gameprobe: bad step key:\nusage: gameprobe " 
 vexo_gameprobe_test(no_key 1 "" "^gameprobe: no key Escape\n$" "" wait:level key:Escape)
 # Usage errors: status 2.
 vexo_gameprobe_test(usage 2 "" "^gameprobe: unknown step nothing\nusage: gameprobe " "" nothing)
+# Without a step: the usage, status 2, no game and no profile
+# (tools/gameprobe/usage_check.cmake).
+add_test(NAME gameprobe.no_steps
+         COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/no_steps
+                 -P ${CMAKE_CURRENT_LIST_DIR}/usage_check.cmake)
+set_tests_properties(gameprobe.no_steps PROPERTIES TIMEOUT 120)
 vexo_gameprobe_test(bad_tap 2 "" "^gameprobe: bad step tap:1\nusage: gameprobe " "" tap:1)
 # A node that is nowhere on screen: status 1.
 vexo_gameprobe_test(no_node 1 "" "^gameprobe: no node Nowhere on screen\n$" "" wait:level press:Nowhere)

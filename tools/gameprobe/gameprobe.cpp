@@ -62,7 +62,8 @@
 //
 // Errors: an engine error ("place: description"), a step that cannot act or
 // is not done within 36,000 frames (and three minutes): the message on
-// stderr, status 1; bad arguments: usage, status 2.
+// stderr, status 1; bad arguments, or no step at all: usage, status 2 (no
+// game is started).
 #include <cxxabi.h>
 
 #include <chrono>
@@ -803,6 +804,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "gameprobe: %s\n", error.c_str());
         return Usage();
     }
+    // Without a step there is nothing to run: no game starts and no profile
+    // is written.
+    if (steps.empty())
+        return Usage();
     if (level > 0)
         g_levelFileNumber = level;
     // The games, split at "next".
