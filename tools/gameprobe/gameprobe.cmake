@@ -169,7 +169,8 @@ endforeach()
 # size: a "state" once its first hint has shown, then ten rounds of a random
 # tap (seed 1) and two "state"s; gameprobe_hintcheck fails when an arrow's
 # tip lies more than a candy radius off the objects its hint highlights, when
-# an arrow belongs to a hint that highlights nothing, or when fewer than
+# an arrow belongs to a hint that highlights nothing, when a highlight is more
+# than a candy larger than the group it stands for, or when fewer than
 # MIN_HINTS states show a hint with its arrow. The levels with tutorials.
 add_executable(gameprobe_hintcheck ${CMAKE_CURRENT_LIST_DIR}/gameprobe_hintcheck.cpp)
 function(vexo_gameprobe_hint_test level width height min_hints)
