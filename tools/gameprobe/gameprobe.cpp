@@ -49,7 +49,7 @@
 //                             time in seconds with one decimal, as the
 //                             clock and the finish window show it
 //   F text NODE TEXT          a visible text node (the "texts" step)
-//   F field|ground|shape|link|highlight|hint|collected ...
+//   F field|ground|shape|bar|link|highlight|hint|bubble|collected ...
 //                             the running level as drawn (the "state"
 //                             step, gameprobe_state.h); among them
 //   F hint X Y TX TY          the shown tutorial hint's bubble when its
@@ -57,6 +57,8 @@
 //                             and the arrow's tip (TX, TY), client pixels,
 //                             after "F highlight X Y W H", the rectangle of
 //                             the objects the hint highlights
+//   F bubble X Y W H          the shown hint's bubble as drawn, client
+//                             pixels (its top-left corner and size)
 // With --clock every line ends with " @MS", the wall milliseconds since the
 // probe started.
 //

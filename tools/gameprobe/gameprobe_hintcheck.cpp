@@ -16,6 +16,9 @@
 //     linked group of one colour (live shapes of a colour joined by "link"
 //     lines) with the most candies whose centres lie in the rectangle; a
 //     rectangle with no candy in it stands for no group and is not checked;
+//   - with a "bubble" line: the bubble lies on the client area, and when
+//     its arrow is drawn it does not cover the highlighted objects (the two
+//     rectangles overlap by at most a pixel).
 // At least MIN_HINTS states must show a hint with its arrow, so that a run
 // whose hints never showed does not pass. Each fault is printed as
 // "F fault: ..."; status 1 when there is one (or too few hints), 0
@@ -50,6 +53,7 @@ struct HintState {
     float radius = 0;
     bool hasHighlight = false;
     Rect highlight;
+    bool hasArrow = false;
     // The live shapes ("shape" lines before the first "bar" line) by id.
     std::map<std::string, Shape> shapes;
     bool pastBars = false;
@@ -200,6 +204,7 @@ int main(int argc, char** argv)
                 continue;
             }
             ++hints;
+            state.hasArrow = true;
             if (!state.hasHighlight) {
                 fault(frame, "the arrow at " + Point(tx, ty) + " belongs to a hint that highlights nothing");
                 continue;
@@ -211,6 +216,22 @@ int main(int argc, char** argv)
                                  ", more than a candy radius (" + Number(state.radius) + ")");
             if (x < -kSlack || y < -kSlack || x > width + kSlack || y > height + kSlack)
                 fault(frame, "the bubble's centre " + Point(x, y) + " is off the window");
+        } else if (kind == "bubble") {
+            Rect b;
+            if (!(words >> b.x >> b.y >> b.w >> b.h)) {
+                fault(frame, "unreadable bubble line: " + line);
+                continue;
+            }
+            if (b.x < -kSlack || b.y < -kSlack || b.x + b.w > width + kSlack || b.y + b.h > height + kSlack)
+                fault(frame, "the bubble " + RectText(b) + " leaves the client area (" + Number(width) + " x " +
+                                 Number(height) + ")");
+            if (state.hasArrow && state.hasHighlight) {
+                const Rect& h = state.highlight;
+                const float ox = std::min(b.x + b.w, h.x + h.w) - std::max(b.x, h.x);
+                const float oy = std::min(b.y + b.h, h.y + h.h) - std::max(b.y, h.y);
+                if (ox > kSlack && oy > kSlack)
+                    fault(frame, "the bubble " + RectText(b) + " covers the highlighted objects " + RectText(h));
+            }
         }
     }
     std::printf("%d hints checked, %d faults\n", hints, faults);

@@ -255,13 +255,21 @@ void PrintHint(game::BaseScreen* screen, Level& level, const PrintLine& print)
               Number(client.height));
     }
     TutorialNode* frame = tutorial->GetFrame();
-    vexo::lib3d::node::Sprite* arrow = frame ? frame->GetPiece("Arrow") : nullptr;
-    if (!arrow || !camera || !arrow->is_visible())
+    if (!frame || !camera || !frame->is_visible())
         return;
     const vexo::math::Rect<float> bubble = frame->get_global_bounds();
-    const Vector2 centre = ToClient(*camera, {bubble.x + bubble.width / 2, bubble.y + bubble.height / 2});
-    const Vector2 tip = ToClient(*camera, arrow->get_global_position());
-    print("hint " + Number(centre.x) + " " + Number(centre.y) + " " + Number(tip.x) + " " + Number(tip.y));
+    vexo::lib3d::node::Sprite* arrow = frame->GetPiece("Arrow");
+    if (arrow && arrow->is_visible()) {
+        const Vector2 centre = ToClient(*camera, {bubble.x + bubble.width / 2, bubble.y + bubble.height / 2});
+        const Vector2 tip = ToClient(*camera, arrow->get_global_position());
+        print("hint " + Number(centre.x) + " " + Number(centre.y) + " " + Number(tip.x) + " " + Number(tip.y));
+    }
+    // The bubble as drawn, once it has been built.
+    if (frame->GetPiece("CornerLB")) {
+        const vexo::math::Rect<float> client = RectToClient(*camera, bubble);
+        print("bubble " + Number(client.x) + " " + Number(client.y) + " " + Number(client.width) + " " +
+              Number(client.height));
+    }
 }
 
 // The heads-up display's pieces over the top of the field, as drawn: the

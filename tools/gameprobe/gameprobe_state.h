@@ -40,6 +40,9 @@
 //   hint X Y TX TY                the shown tutorial hint's bubble, when
 //                                 its arrow is drawn: the bubble's centre
 //                                 and the arrow's tip
+//   bubble X Y W H                the shown tutorial hint's bubble as
+//                                 drawn (with or without an arrow, once
+//                                 built): top-left corner and size
 //   collected N                   monsters collected so far
 // "taps:K" taps K live candies picked by the probe's own generator (seeded
 // by --seed, apart from the game's), one every 20 frames, while the level
