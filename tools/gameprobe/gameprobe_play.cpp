@@ -286,10 +286,11 @@ Player::Result Player::PersonFrame(GameScreen& game, Level& level, float dt, int
     } else {
         m_clock += dt;
     }
-    // A hint that appears is read before the next tap.
+    // A hint that appears is read before the next tap; one without a
+    // bubble shows nothing to read.
     Tutorial* tutorial = TutorialOf(level);
     const TutorialHint* shown = tutorial && tutorial->IsHintShown() ? tutorial->GetShownHint() : nullptr;
-    if (shown && shown != m_readHint)
+    if (shown && shown != m_readHint && tutorial->GetFrame())
         m_nextTap = std::max(m_nextTap, m_clock + Between(m_pace.readMin, m_pace.readMax));
     m_readHint = shown;
     if (m_clock < m_nextTap || !level.IsRunning())

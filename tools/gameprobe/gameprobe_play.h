@@ -16,7 +16,7 @@
 //                play:greedy (any group a tap takes, monsters' too), but in
 //                one tap of five another removable group, and aims at a
 //                random point within half the radius of a candy of the
-//                group. When a tutorial hint appears it
+//                group. When a tutorial hint with a bubble appears it
 //                reads it for 1 to 2 s before its next tap; while the hint
 //                highlights something, it taps what the hint's own query
 //                (Level::FindObjectBounds with the highlight's query)
