@@ -13,6 +13,7 @@
 #include "sources/Game/Hud/MonstersBar.h"
 #include "sources/Game/Level/SpawnParticleEffect.h"
 #include "sources/Game/Hud/TimeLabel.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "vexo/animation/composite.h"
 #include "vexo/animation/curves.h"
 #include "vexo/animation/lerp_value.h"
@@ -50,6 +51,24 @@ Node* FindNode(Node* root, const char* name, const char* place)
     if (!node)
         throw vexo::Gluck(place, std::string("Node \"") + name + "\" not found");
     return node;
+}
+
+// The node's bounds box at that scale about a position.
+vexo::math::Rect<float> Scaled(const vexo::math::Rect<float>& bounds, const Vector2& at, float scale)
+{
+    return {at.x + bounds.x * scale, at.y + bounds.y * scale, bounds.width * scale, bounds.height * scale};
+}
+
+vexo::math::Rect<float> Union(const vexo::math::Rect<float>& a, const vexo::math::Rect<float>& b)
+{
+    const float left = std::min(a.x, b.x), bottom = std::min(a.y, b.y);
+    const float right = std::max(a.x + a.width, b.x + b.width), top = std::max(a.y + a.height, b.y + b.height);
+    return {left, bottom, right - left, top - bottom};
+}
+
+bool Overlap(const vexo::math::Rect<float>& a, const vexo::math::Rect<float>& b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 // A field point (the shapes' physics space) on the display layer: through
@@ -172,6 +191,11 @@ void GUIController::ShowScorePop(const std::vector<Shape*>& group, std::int32_t 
 
     const Vector2 start = pop->Position.Get();
     const float grown = 1.0f + static_cast<float>(points) / kPopGrowPointsPerScale;
+    // Its room: at its start, and grown at the end of its drift (it grows
+    // about its position, so the smaller boxes lie inside these).
+    m_lastPop = pop;
+    m_lastPopRoom = Union(Scaled(pop->GetBounds(), start, s),
+                          Scaled(pop->GetBounds(), {start.x, start.y + kPopRise}, std::max(s, grown)));
     auto drift = std::make_unique<vexo::animation::LerpValue<Vector2>>([pop](const Vector2& v) { pop->Position = v; });
     drift->from = start;
     drift->to = Vector2{start.x, start.y + kPopRise};
@@ -196,8 +220,44 @@ void GUIController::ShowCombo(const Vector2& point, std::int32_t combo)
     copy->set_text(vexo::text::GetText("combo") + L" x" + std::to_wstring(combo), false);
     copy->set_alignment(vexo::lib3d::node::text::CENTER);
     copy->Visibility = true;
-    copy->set_global_position3d({point.x, point.y, 1.0f});
+    // Like the pop, over the tapped shape as the field camera shows it.
+    const Vector2 at = FieldToDisplay(point);
+    copy->set_global_position3d({at.x, at.y, 1.0f});
+    KeepClearOfPop(*copy);
     copy->get_broadcast().broadcast(vexo::Atom("Combo"), true);
+}
+
+void GUIController::KeepClearOfPop(Text& label)
+{
+    Node* pop = m_lastPop.get();
+    if (!pop || pop->get_parent() != label.get_parent() || !pop->Visibility.Get())
+        return;
+    const vexo::math::Rect<float> bounds = label.GetBounds();
+    const Vector2 at = label.Position.Get();
+    // The label's room with its position at y.
+    const auto room = [&](float y) {
+        return Union(Scaled(bounds, {at.x, y}, kComboPeakScale),
+                     Scaled(bounds, {at.x, y + kComboRise}, kComboPeakScale));
+    };
+    const vexo::math::Rect<float>& popRoom = m_lastPopRoom;
+    const vexo::math::Rect<float> here = room(at.y);
+    if (!Overlap(here, popRoom))
+        return;
+    // Above: the label's lowest edge a gap above the pop's top; below: its
+    // highest edge a gap below the pop's bottom.
+    const float above = at.y + (popRoom.y + popRoom.height + kCaptionGap - here.y);
+    const float below = at.y - (here.y + here.height - (popRoom.y - kCaptionGap));
+    const float top = SizeManager::Instance().fieldHeight;
+    const vexo::math::Rect<float> up = room(above);
+    const vexo::math::Rect<float> down = room(below);
+    float y = above;
+    if (up.y + up.height > top) {
+        if (down.y >= 0.0f)
+            y = below;
+        else if (top - (up.y + up.height) < down.y)
+            y = below;
+    }
+    label.Position = Vector2{at.x, y};
 }
 
 void GUIController::ShowBonusLightning(const Vector2& point)

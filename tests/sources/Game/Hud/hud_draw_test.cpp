@@ -32,8 +32,13 @@
 #include "vexo/resource/provider.h"
 #include "vexo/text/dictionary.h"
 #include "vexo/time.h"
+#include "vexo/wow_ptr.h"
 
 namespace {
+
+using Rect = vexo::math::Rect<float>;
+using Vector2 = vexo::math::Vector2<float>;
+using vexo::lib3d::node::Node;
 
 constexpr float kStep = 1.0f / 30;
 
@@ -43,10 +48,17 @@ std::unique_ptr<vexo::resource::ResourceProvider> Package()
 }
 
 // Twelve candies and a monster on the floor of a level of that environment,
-// star time 10 s, three monsters to collect.
-std::string LevelText(const std::string& environment)
+// star time 10 s, three monsters to collect; with `top`, a second row of
+// twelve candies under the field's top, so that the field camera shows the
+// whole field.
+std::string LevelText(const std::string& environment, bool top = false)
 {
     std::string items;
+    if (top)
+        for (int i = 0; i < 12; ++i)
+            items += "<Item Name=\"t" + std::to_string(i) + "\"><Position><X>" + std::to_string(120 + 60 * i) +
+                     "</X><Y>40</Y></Position><asset_name>level/items/candy/Normal/" + std::to_string(i % 5) +
+                     "</asset_name><CustomProperties/></Item>";
     for (int i = 0; i < 12; ++i)
         items += "<Item Name=\"c" + std::to_string(i) + "\"><Position><X>" + std::to_string(120 + 60 * i) +
                  "</X><Y>680</Y></Position><asset_name>level/items/candy/Normal/" + std::to_string(i % 5) +
@@ -83,13 +95,13 @@ private:
 
 class Play {
 public:
-    explicit Play(const std::string& environment) : site(1024, 768)
+    explicit Play(const std::string& environment, bool top = false) : site(1024, 768)
     {
         vexo::text::SetDictionary(&phrases);
         LevelServices::Install(&quiet);
         vexo::SeedRand(3);
         site.LoadGameScreen();
-        const std::string text = LevelText(environment);
+        const std::string text = LevelText(environment, top);
         level = leveltest::PlaceLevel(text, site);
         level->Start();
     }
@@ -170,12 +182,78 @@ TEST(HudDraw, ALevelInEachEnvironmentWithTheDisplayAtWork)
         }
         ASSERT_NE(monster, nullptr);
         hud.ShowScorePop(group, 150);
-        hud.ShowCombo({600, 420}, 3);
+        // The action was a tap on the group's middle candy (a physics position).
+        hud.ShowCombo(group[1]->GetPosition(), 3);
         level.FlyCollectedMonster(*monster);
         play.Frames(6);
         const render_support::Pixels pixels = play.Draw(*painter.hardware());
         ASSERT_EQ(pixels.width, 256);
         EXPECT_EQ(render_support::CompareGolden(pixels, std::string("../sources/hud_") + environment, 8), "");
+    }
+}
+
+// The pop and the combo label of one action as a player sees them: every
+// frame of their lives, their boxes on the display layer, while both show.
+TEST(HudDraw, AComboLabelAndTheScorePopOfItsActionNeverCoverEachOther)
+{
+    struct Case {
+        const char* what;
+        bool top;          // the group under the field's top, else on its floor
+        Vector2 touch;     // the touch point, from the group's centre (field pixels)
+        std::int32_t points;
+        std::int32_t combo;
+    };
+    const Case cases[] = {
+        {"tapped at the group's centre", false, {0, 0}, 450, 4},
+        {"tapped below it", false, {10, -30}, 450, 4},
+        {"tapped above it", false, {-10, 30}, 150, 2},
+        {"a large score", false, {0, 0}, 2200, 4},
+        {"a group under the field's top", true, {0, 0}, 450, 4},
+        {"a large score under the field's top", true, {20, -10}, 2200, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene_painter::ScenePainter painter(256, 192, Package);
+        ASSERT_EQ(painter.error(), "");
+        Play play("Day", true);
+        Level& level = *play.level;
+        GUIController& hud = *HudOf(level);
+        play.Frames(30);
+        // Three candies of the row under the field's top (the level's first
+        // shapes) or of the floor's.
+        std::vector<Shape*> group;
+        for (const auto& shape : level.GetShapes())
+            if (group.size() < 3 && !dynamic_cast<Monster*>(shape.get()) &&
+                (shape->GetPosition().y > 360) == c.top)
+                group.push_back(shape.get());
+        ASSERT_EQ(group.size(), 3u);
+        const Vector2 centre = GroupCentroid(group);
+        hud.ShowScorePop(group, c.points);
+        Node* hudNode = level.GetDisplayNode()->find_child(vexo::Atom("HUD"), true);
+        ASSERT_NE(hudNode, nullptr);
+        vexo::WowPtr<Node> pop(hudNode->get_children().back());
+        hud.ShowCombo({centre.x + c.touch.x, centre.y + c.touch.y}, c.combo);
+        vexo::WowPtr<Node> combo(hudNode->get_children().back());
+        ASSERT_NE(pop.get(), combo.get());
+        int together = 0;
+        for (int frame = 0; frame < 60 && pop.get() && combo.get(); ++frame) {
+            // The copies' own showing (the display's own fade-in is the
+            // game screen's).
+            const bool shown = pop->Visibility.Get() && combo->Visibility.Get() && pop->Opacity.Get() > 0 &&
+                               combo->Opacity.Get() > 0;
+            if (shown) {
+                ++together;
+                const Rect a = pop->get_global_bounds();
+                const Rect b = combo->get_global_bounds();
+                const float x = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+                const float y = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+                EXPECT_FALSE(x > 0 && y > 0) << "frame " << frame << ": the pop (" << a.x << ", " << a.y << ", "
+                                             << a.width << " x " << a.height << ") and the combo label (" << b.x
+                                             << ", " << b.y << ", " << b.width << " x " << b.height << ") overlap";
+            }
+            play.Frames(1);
+        }
+        EXPECT_GT(together, 20);
     }
 }
 
