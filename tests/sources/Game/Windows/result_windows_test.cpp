@@ -324,6 +324,16 @@ TEST_F(ResultWindowsTest, ThePauseWindowShowsTheHeldStarsAndTheGoals)
     EXPECT_TRUE(lit("Star2"));
     EXPECT_FALSE(lit("Star3"));
     EXPECT_TRUE(Screen()->IsPaused());
+    // They are the level's best, and say so: "Best" shows beside them, on
+    // their row, left of the first.
+    EXPECT_EQ(TextOf(*window, "BestLabel"), "Best");
+    vexo::lib3d::node::Node& best = window->GetNode("BestLabel");
+    EXPECT_TRUE(best.is_visible());
+    const vexo::math::Rect<float> label = best.get_global_bounds();
+    const vexo::math::Rect<float> star = window->GetNode("Star2").get_global_bounds();
+    EXPECT_LE(label.x + label.width, star.x);
+    EXPECT_GT(label.y + label.height, star.y);
+    EXPECT_LT(label.y, star.y + star.height);
 }
 
 TEST_F(ResultWindowsTest, APausedWindowsSecondChoiceIsIgnored)
