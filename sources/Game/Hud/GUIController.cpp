@@ -3,6 +3,7 @@
 #include "sources/Game/Hud/GUIController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "game/src/screen_backend.h"
@@ -192,10 +193,16 @@ void GUIController::ShowScorePop(const std::vector<Shape*>& group, std::int32_t 
     const Vector2 start = pop->Position.Get();
     const float grown = 1.0f + static_cast<float>(points) / kPopGrowPointsPerScale;
     // Its room: at its start, and grown at the end of its drift (it grows
-    // about its position, so the smaller boxes lie inside these).
-    m_lastPop = pop;
-    m_lastPopRoom = Union(Scaled(pop->GetBounds(), start, s),
-                          Scaled(pop->GetBounds(), {start.x, start.y + kPopRise}, std::max(s, grown)));
+    // about its position, so the smaller boxes lie inside these). A combo
+    // label still showing there makes way.
+    const vexo::math::Rect<float> room = Union(Scaled(pop->GetBounds(), start, s),
+                                               Scaled(pop->GetBounds(), {start.x, start.y + kPopRise}, std::max(s, grown)));
+    Prune(m_combos);
+    for (Caption& combo : m_combos)
+        if (combo.node->get_parent() == pop->get_parent() && Overlap(combo.room, room))
+            combo.node->Visibility = false;
+    Prune(m_pops);
+    m_pops.push_back({vexo::WowPtr<Node>(pop), room});
     auto drift = std::make_unique<vexo::animation::LerpValue<Vector2>>([pop](const Vector2& v) { pop->Position = v; });
     drift->from = start;
     drift->to = Vector2{start.x, start.y + kPopRise};
@@ -223,15 +230,23 @@ void GUIController::ShowCombo(const Vector2& point, std::int32_t combo)
     // Like the pop, over the tapped shape as the field camera shows it.
     const Vector2 at = FieldToDisplay(point);
     copy->set_global_position3d({at.x, at.y, 1.0f});
-    KeepClearOfPop(*copy);
+    KeepClearOfPops(*copy);
     copy->get_broadcast().broadcast(vexo::Atom("Combo"), true);
 }
 
-void GUIController::KeepClearOfPop(Text& label)
+void GUIController::Prune(std::vector<Caption>& captions)
 {
-    Node* pop = m_lastPop.get();
-    if (!pop || pop->get_parent() != label.get_parent() || !pop->Visibility.Get())
-        return;
+    captions.erase(std::remove_if(captions.begin(), captions.end(),
+                                  [](const Caption& caption) {
+                                      Node* node = caption.node.get();
+                                      return !node || !node->Visibility.Get();
+                                  }),
+                   captions.end());
+}
+
+void GUIController::KeepClearOfPops(Text& label)
+{
+    Prune(m_pops);
     const vexo::math::Rect<float> bounds = label.GetBounds();
     const Vector2 at = label.Position.Get();
     // The label's room with its position at y.
@@ -239,25 +254,39 @@ void GUIController::KeepClearOfPop(Text& label)
         return Union(Scaled(bounds, {at.x, y}, kComboPeakScale),
                      Scaled(bounds, {at.x, y + kComboRise}, kComboPeakScale));
     };
-    const vexo::math::Rect<float>& popRoom = m_lastPopRoom;
-    const vexo::math::Rect<float> here = room(at.y);
-    if (!Overlap(here, popRoom))
-        return;
-    // Above: the label's lowest edge a gap above the pop's top; below: its
-    // highest edge a gap below the pop's bottom.
-    const float above = at.y + (popRoom.y + popRoom.height + kCaptionGap - here.y);
-    const float below = at.y - (here.y + here.height - (popRoom.y - kCaptionGap));
+    const auto clear = [&](float y) {
+        const vexo::math::Rect<float> mine = room(y);
+        for (const Caption& pop : m_pops)
+            if (pop.node->get_parent() == label.get_parent() && Overlap(mine, pop.room))
+                return false;
+        return true;
+    };
     const float top = SizeManager::Instance().fieldHeight;
-    const vexo::math::Rect<float> up = room(above);
-    const vexo::math::Rect<float> down = room(below);
-    float y = above;
-    if (up.y + up.height > top) {
-        if (down.y >= 0.0f)
-            y = below;
-        else if (top - (up.y + up.height) < down.y)
-            y = below;
+    const auto inField = [&](float y) {
+        const vexo::math::Rect<float> mine = room(y);
+        return mine.y >= 0.0f && mine.y + mine.height <= top;
+    };
+    // Where it stands, or just above or below a pop: the nearest place
+    // clear of every pop, in the field where one is.
+    const vexo::math::Rect<float> here = room(at.y);
+    std::vector<float> places{at.y};
+    for (const Caption& pop : m_pops) {
+        places.push_back(at.y + (pop.room.y + pop.room.height + kCaptionGap - here.y));
+        places.push_back(at.y - (here.y + here.height - (pop.room.y - kCaptionGap)));
     }
-    label.Position = Vector2{at.x, y};
+    float best = at.y;
+    int bestRank = 3;
+    for (const float y : places) {
+        const int rank = clear(y) ? (inField(y) ? 0 : 1) : 2;
+        if (rank < bestRank || (rank == bestRank && std::fabs(y - at.y) < std::fabs(best - at.y))) {
+            best = y;
+            bestRank = rank;
+        }
+    }
+    if (best != at.y)
+        label.Position = Vector2{at.x, best};
+    Prune(m_combos);
+    m_combos.push_back({vexo::WowPtr<Node>(&label), room(best)});
 }
 
 void GUIController::ShowBonusLightning(const Vector2& point)

@@ -23,14 +23,15 @@
 // copies "BonusLightning". Copies get "Start", "Combo" or "Bonus"; the
 // scene's animations remove them.
 //
-// The combo label and the score pop of the same action never cover each
-// other: the label goes to the touch point, and when the room it takes over
-// its life (from there kComboRise up, at up to kComboPeakScale, as the
-// scene's "Combo" animation moves and springs it) meets the room the pop
-// takes over its own (its start, its drift and its growth), the label moves
-// just clear of it, above the pop when it stays below the field's top
-// there, else below it (while it stays above the field's bottom), else to
-// whichever side leaves more room.
+// A combo label and a score pop never cover each other. The label goes to
+// the touch point; when the room it takes over its life (from there
+// kComboRise up, at up to kComboPeakScale, as the scene's "Combo" animation
+// moves and springs it) meets the room a live pop takes over its own (its
+// start, its drift and its growth; a lightning strike leaves several), the
+// label moves up or down to the nearest place clear of every pop, between
+// the field's bottom and its top where there is one. A pop that comes
+// later and meets a label still showing hides the label: the newer score
+// takes its place.
 //
 // Main thread only.
 #include <cstdint>
@@ -141,18 +142,24 @@ public:
     void SetDisplayedScore(std::int32_t value);
 
 private:
-    // Moves the combo label clear of the latest score pop (see above).
-    void KeepClearOfPop(vexo::lib3d::node::Text& label);
+    // A caption's room over its life, in its parent's space, while it lives.
+    struct Caption {
+        vexo::WowPtr<vexo::lib3d::node::Node> node;
+        vexo::math::Rect<float> room;
+    };
+    // Moves the combo label clear of the live pops (see above).
+    void KeepClearOfPops(vexo::lib3d::node::Text& label);
+    // The captions whose nodes still show.
+    static void Prune(std::vector<Caption>& captions);
 
     vexo::lib3d::node::Node* m_root;
     std::unique_ptr<MonstersBar> m_bar;
     std::unique_ptr<TimeLabel> m_timeLabel;
     vexo::lib3d::node::Text* m_scoreLabel;
     vexo::lib3d::node::Text* m_popTemplate;
-    // The latest score pop while it lives, and the room it takes over its
-    // life (its parent's space).
-    vexo::WowPtr<vexo::lib3d::node::Node> m_lastPop;
-    vexo::math::Rect<float> m_lastPopRoom;
+    // The score pops and the combo labels that show.
+    std::vector<Caption> m_pops;
+    std::vector<Caption> m_combos;
     std::int32_t m_displayedScore = 0;
     // The named count-up outlives the display unless stopped with it.
     std::shared_ptr<vexo::animation::AnimationToken> m_countUp;

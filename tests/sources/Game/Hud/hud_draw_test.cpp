@@ -192,24 +192,37 @@ TEST(HudDraw, ALevelInEachEnvironmentWithTheDisplayAtWork)
     }
 }
 
-// The pop and the combo label of one action as a player sees them: every
-// frame of their lives, their boxes on the display layer, while both show.
-TEST(HudDraw, AComboLabelAndTheScorePopOfItsActionNeverCoverEachOther)
+// Score pops and combo labels as a player sees them: every frame of their
+// lives, their boxes on the display layer never meet while both show; the
+// pop of an action, the several pops of a lightning strike, and the pop of
+// the next action coming where a combo label still shows.
+TEST(HudDraw, ComboLabelsAndScorePopsNeverCoverEachOther)
 {
+    // One step of a case: a pop over three candies of a row (from its
+    // candy `first` on) or a combo label over a candy (plus an offset),
+    // `frames` frames after the step before.
+    struct Step {
+        int frames;
+        bool combo;
+        int first;         // the row's candy the group or the touch starts at
+        Vector2 offset;    // the touch point's, from that candy (field pixels)
+        std::int32_t value; // points, or the combo count
+    };
     struct Case {
         const char* what;
-        bool top;          // the group under the field's top, else on its floor
-        Vector2 touch;     // the touch point, from the group's centre (field pixels)
-        std::int32_t points;
-        std::int32_t combo;
+        bool top; // the row under the field's top, else on its floor
+        std::vector<Step> steps;
     };
     const Case cases[] = {
-        {"tapped at the group's centre", false, {0, 0}, 450, 4},
-        {"tapped below it", false, {10, -30}, 450, 4},
-        {"tapped above it", false, {-10, 30}, 150, 2},
-        {"a large score", false, {0, 0}, 2200, 4},
-        {"a group under the field's top", true, {0, 0}, 450, 4},
-        {"a large score under the field's top", true, {20, -10}, 2200, 3},
+        {"tapped at the group's middle", false, {{0, false, 0, {}, 450}, {0, true, 1, {}, 4}}},
+        {"tapped below it", false, {{0, false, 0, {}, 450}, {0, true, 1, {10, -30}, 4}}},
+        {"tapped above it", false, {{0, false, 0, {}, 150}, {0, true, 1, {-10, 30}, 2}}},
+        {"a large score", false, {{0, false, 0, {}, 2200}, {0, true, 1, {}, 4}}},
+        {"under the field's top", true, {{0, false, 0, {}, 450}, {0, true, 1, {}, 4}}},
+        {"a large score under the field's top", true, {{0, false, 0, {}, 2200}, {0, true, 1, {20, -10}, 3}}},
+        {"a lightning strike's pops", false,
+         {{0, false, 0, {}, 25}, {0, false, 2, {}, 25}, {0, false, 4, {}, 450}, {0, true, 3, {}, 2}}},
+        {"the next action's pop", false, {{0, false, 0, {}, 450}, {0, true, 1, {}, 4}, {15, false, 1, {}, 250}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -219,38 +232,55 @@ TEST(HudDraw, AComboLabelAndTheScorePopOfItsActionNeverCoverEachOther)
         Level& level = *play.level;
         GUIController& hud = *HudOf(level);
         play.Frames(30);
-        // Three candies of the row under the field's top (the level's first
-        // shapes) or of the floor's.
-        std::vector<Shape*> group;
+        // The candies of the row under the field's top (the level's first
+        // shapes) or of the floor's, in order.
+        std::vector<Shape*> row;
         for (const auto& shape : level.GetShapes())
-            if (group.size() < 3 && !dynamic_cast<Monster*>(shape.get()) &&
-                (shape->GetPosition().y > 360) == c.top)
-                group.push_back(shape.get());
-        ASSERT_EQ(group.size(), 3u);
-        const Vector2 centre = GroupCentroid(group);
-        hud.ShowScorePop(group, c.points);
+            if (!dynamic_cast<Monster*>(shape.get()) && (shape->GetPosition().y > 360) == c.top)
+                row.push_back(shape.get());
+        ASSERT_GE(row.size(), 7u);
         Node* hudNode = level.GetDisplayNode()->find_child(vexo::Atom("HUD"), true);
         ASSERT_NE(hudNode, nullptr);
-        vexo::WowPtr<Node> pop(hudNode->get_children().back());
-        hud.ShowCombo({centre.x + c.touch.x, centre.y + c.touch.y}, c.combo);
-        vexo::WowPtr<Node> combo(hudNode->get_children().back());
-        ASSERT_NE(pop.get(), combo.get());
+        std::vector<vexo::WowPtr<Node>> pops;
+        std::vector<vexo::WowPtr<Node>> combos;
         int together = 0;
-        for (int frame = 0; frame < 60 && pop.get() && combo.get(); ++frame) {
-            // The copies' own showing (the display's own fade-in is the
-            // game screen's).
-            const bool shown = pop->Visibility.Get() && combo->Visibility.Get() && pop->Opacity.Get() > 0 &&
-                               combo->Opacity.Get() > 0;
-            if (shown) {
-                ++together;
-                const Rect a = pop->get_global_bounds();
-                const Rect b = combo->get_global_bounds();
-                const float x = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
-                const float y = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
-                EXPECT_FALSE(x > 0 && y > 0) << "frame " << frame << ": the pop (" << a.x << ", " << a.y << ", "
-                                             << a.width << " x " << a.height << ") and the combo label (" << b.x
-                                             << ", " << b.y << ", " << b.width << " x " << b.height << ") overlap";
+        const auto check = [&](int frame) {
+            for (auto& pop : pops)
+                for (auto& combo : combos) {
+                    // The copies' own showing (the display's own fade-in is
+                    // the game screen's).
+                    if (!pop.get() || !combo.get() || !pop->Visibility.Get() || !combo->Visibility.Get() ||
+                        pop->Opacity.Get() <= 0 || combo->Opacity.Get() <= 0)
+                        continue;
+                    ++together;
+                    const Rect a = pop->get_global_bounds();
+                    const Rect b = combo->get_global_bounds();
+                    const float x = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+                    const float y = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+                    EXPECT_FALSE(x > 0 && y > 0) << "frame " << frame << ": a pop (" << a.x << ", " << a.y << ", "
+                                                 << a.width << " x " << a.height << ") and a combo label (" << b.x
+                                                 << ", " << b.y << ", " << b.width << " x " << b.height
+                                                 << ") overlap";
+                }
+        };
+        int frame = 0;
+        for (const Step& step : c.steps) {
+            for (int i = 0; i < step.frames; ++i, ++frame) {
+                check(frame);
+                play.Frames(1);
             }
+            if (step.combo) {
+                const Vector2 at = row[static_cast<std::size_t>(step.first)]->GetPosition();
+                hud.ShowCombo({at.x + step.offset.x, at.y + step.offset.y}, step.value);
+                combos.emplace_back(hudNode->get_children().back());
+            } else {
+                const std::vector<Shape*> group(row.begin() + step.first, row.begin() + step.first + 3);
+                hud.ShowScorePop(group, step.value);
+                pops.emplace_back(hudNode->get_children().back());
+            }
+        }
+        for (int i = 0; i < 60; ++i, ++frame) {
+            check(frame);
             play.Frames(1);
         }
         EXPECT_GT(together, 20);
