@@ -67,6 +67,12 @@ vexo_gameprobe_test(bad_key 2 "" "^gameprobe: bad step key:\nusage: gameprobe " 
 vexo_gameprobe_test(no_key 1 "" "^gameprobe: no key Escape\n$" "" wait:level key:Escape)
 # Usage errors: status 2.
 vexo_gameprobe_test(usage 2 "" "^gameprobe: unknown step nothing\nusage: gameprobe " "" nothing)
+# Without a step: the usage, status 2, no game and no profile
+# (tools/gameprobe/usage_check.cmake).
+add_test(NAME gameprobe.no_steps
+         COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/no_steps
+                 -P ${CMAKE_CURRENT_LIST_DIR}/usage_check.cmake)
+set_tests_properties(gameprobe.no_steps PROPERTIES TIMEOUT 120)
 vexo_gameprobe_test(bad_tap 2 "" "^gameprobe: bad step tap:1\nusage: gameprobe " "" tap:1)
 # A node that is nowhere on screen: status 1.
 vexo_gameprobe_test(no_node 1 "" "^gameprobe: no node Nowhere on screen\n$" "" wait:level press:Nowhere)
@@ -160,16 +166,20 @@ foreach(_level RANGE 1 7)
 endforeach()
 
 # gameprobe.hint_arrows.LEVEL.WxH: the level's tutorial played at that client
-# size: a "state" once its first hint has shown, then ten rounds of a random
-# tap (seed 1) and two "state"s; gameprobe_hintcheck fails when an arrow's
-# tip lies more than a candy radius off the objects its hint highlights, when
-# an arrow belongs to a hint that highlights nothing, or when fewer than
-# MIN_HINTS states show a hint with its arrow. The levels with tutorials.
+# size: a "state" while its first hint springs open and once it has shown,
+# then ten rounds of a random tap (seed 1) and three "state"s (the last when
+# a hint that follows the tap springs open); gameprobe_hintcheck fails when an
+# arrow's tip lies more than a candy radius off the objects its hint
+# highlights, when an arrow belongs to a hint that highlights nothing, when a
+# highlight is more than a candy larger than the group it stands for, when a
+# bubble leaves the client area or covers the objects its arrow points at, or
+# when fewer than MIN_HINTS states show a hint with its arrow. The levels with
+# tutorials.
 add_executable(gameprobe_hintcheck ${CMAKE_CURRENT_LIST_DIR}/gameprobe_hintcheck.cpp)
 function(vexo_gameprobe_hint_test level width height min_hints)
-  set(_steps wait:level frames:90 state)
+  set(_steps wait:level frames:18 state frames:72 state)
   foreach(_round RANGE 1 10)
-    list(APPEND _steps taps:1 frames:2 state frames:30 state)
+    list(APPEND _steps taps:1 frames:2 state frames:30 state frames:12 state)
   endforeach()
   set(_name gameprobe.hint_arrows.${level}.${width}x${height})
   add_test(NAME ${_name}

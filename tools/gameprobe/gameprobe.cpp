@@ -49,7 +49,7 @@
 //                             time in seconds with one decimal, as the
 //                             clock and the finish window show it
 //   F text NODE TEXT          a visible text node (the "texts" step)
-//   F field|ground|shape|link|highlight|hint|collected ...
+//   F field|ground|shape|bar|link|highlight|hint|bubble|collected ...
 //                             the running level as drawn (the "state"
 //                             step, gameprobe_state.h); among them
 //   F hint X Y TX TY          the shown tutorial hint's bubble when its
@@ -57,12 +57,15 @@
 //                             and the arrow's tip (TX, TY), client pixels,
 //                             after "F highlight X Y W H", the rectangle of
 //                             the objects the hint highlights
+//   F bubble X Y W H          the shown hint's bubble as drawn, client
+//                             pixels (its top-left corner and size)
 // With --clock every line ends with " @MS", the wall milliseconds since the
 // probe started.
 //
 // Errors: an engine error ("place: description"), a step that cannot act or
 // is not done within 36,000 frames (and three minutes): the message on
-// stderr, status 1; bad arguments: usage, status 2.
+// stderr, status 1; bad arguments, or no step at all: usage, status 2 (no
+// game is started).
 #include <cxxabi.h>
 
 #include <chrono>
@@ -803,6 +806,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "gameprobe: %s\n", error.c_str());
         return Usage();
     }
+    // Without a step there is nothing to run: no game starts and no profile
+    // is written.
+    if (steps.empty())
+        return Usage();
     if (level > 0)
         g_levelFileNumber = level;
     // The games, split at "next".

@@ -1,6 +1,8 @@
 #pragma once
 // The gameprobe tool's players. A player taps the running level until it
-// ends (never where the tutorial blocks a tap):
+// ends (never where the tutorial blocks a tap, unless the tutorial's hint
+// holds the whole field waiting for a tap to show or to close: a person taps
+// then, and the tutorial takes the tap):
 //   play         every 30 frames, a removable group, groups with a monster
 //                first, then larger ones;
 //   play:greedy  every 30 frames, the largest removable group (monsters
