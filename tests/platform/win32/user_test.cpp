@@ -327,6 +327,25 @@ TEST_F(UserLayer, PeekWithoutRemovingThenGetTakesTheSameMessageAndSendAnswers)
     EXPECT_EQ(SendMessageA(nullptr, WM_USER + 1, 0, 0), 0);
 }
 
+// A loop with nothing to draw waits on the queue: at once when a message is
+// waiting (and the message stays queued), else for the time given.
+TEST_F(UserLayer, MessageWaitReturnsForAWaitingMessageElseAfterItsTime)
+{
+    PostMessageA(window, WM_USER, 5, 0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 60000, QS_ALLINPUT), WAIT_OBJECT_0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 5u);
+
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT), WAIT_TIMEOUT);
+    EXPECT_GE(GetTickCount() - start, 50u);
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT), WAIT_TIMEOUT);
+    // Objects to wait for are not carried out.
+    HANDLE none = nullptr;
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &none, FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
+}
+
 TEST_F(UserLayer, CursorIsHiddenBySettingNoneAndShownByTheClassCursor)
 {
     EXPECT_TRUE(hooks::IsCursorShown());
