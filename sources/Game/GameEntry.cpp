@@ -2,6 +2,8 @@
 // the launches after it, and the error box.
 #include "sources/Game/GameEntry.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -54,15 +56,6 @@ bool IsScriptedRun()
     return (noDialogs && *noDialogs && std::string(noDialogs) != "0") || (frames && *frames);
 }
 
-long FrameLimitFromEnvironment()
-{
-    const char* text = std::getenv("VEXO_QUIT_AFTER_FRAMES");
-    if (!text)
-        return 0;
-    const long frames = std::strtol(text, nullptr, 10);
-    return frames > 0 ? frames : 0;
-}
-
 TibboLumoApplication::Parameters StartParameters(const std::string& commandLine)
 {
     TibboLumoApplication::Parameters parameters;
@@ -77,6 +70,33 @@ TibboLumoApplication::Parameters StartParameters(const std::string& commandLine)
 }
 
 } // namespace
+
+bool ParseFrameLimit(const char* text, long& frames, std::string& error)
+{
+    frames = 0;
+    error.clear();
+    if (!text)
+        return true;
+    const std::string value = text;
+    const std::string quoted = std::string(kFrameLimitVariable) + "=\"" + value + "\"";
+    if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) {
+        error = quoted + " is not a whole positive number of frames";
+        return false;
+    }
+    // Whole digits only: no sign, no spaces, no exponent, nothing after them.
+    errno = 0;
+    const unsigned long long parsed = std::strtoull(value.c_str(), nullptr, 10);
+    if (errno == ERANGE || parsed > static_cast<unsigned long long>(LONG_MAX)) {
+        error = quoted + " is more frames than a run can count";
+        return false;
+    }
+    if (parsed == 0) {
+        error = quoted + " is not a whole positive number of frames";
+        return false;
+    }
+    frames = static_cast<long>(parsed);
+    return true;
+}
 
 void PrepareWindow(TibboLumoApplication& application)
 {
@@ -173,6 +193,12 @@ int ReportEngineError(const vexo::Gluck& error, const std::string& commandLine)
 
 int RunGame(const std::string& commandLine)
 {
+    long frameLimit = 0;
+    std::string frameLimitError;
+    if (!ParseFrameLimit(std::getenv(kFrameLimitVariable), frameLimit, frameLimitError)) {
+        std::fprintf(stderr, "%s\n", frameLimitError.c_str());
+        return kFrameLimitExitCode;
+    }
     if (HWND running = FindWindowA(kWindowClass, kWindowTitle)) {
         SetForegroundWindow(running);
         return 0;
@@ -189,8 +215,8 @@ int RunGame(const std::string& commandLine)
         PrepareWindow(*application);
         {
             std::unique_ptr<FrameLimit> limit;
-            if (const long frames = FrameLimitFromEnvironment())
-                limit = std::make_unique<FrameLimit>(*application, frames);
+            if (frameLimit > 0)
+                limit = std::make_unique<FrameLimit>(*application, frameLimit);
             application->Run();
         }
         for (const char* file : kLaunchedAfterExit)
