@@ -334,6 +334,10 @@ BOOL EnableWindow(HWND window, BOOL enable)
         rec->style &= ~WS_DISABLED;
     else
         rec->style |= WS_DISABLED;
+    if (enable && rec->closePending) {
+        rec->closePending = false;
+        Post(window, WM_CLOSE, 0, 0);
+    }
     return wasDisabled;
 }
 
