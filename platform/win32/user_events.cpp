@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/win32/private/user_sdl.h"
+#include "platform/win32/private/user_x11.h"
 
 namespace platform::win32::detail {
 
@@ -296,6 +297,9 @@ void Translate(const SDL_Event& e, bool injected, int rawVirtualKey)
     }
     case SDL_WINDOWEVENT:
         TranslateWindowEvent(e.window, injected);
+        break;
+    case SDL_SYSWMEVENT:
+        HandleSystemEvent(e.syswm.msg);
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:

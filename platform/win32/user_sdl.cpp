@@ -3,6 +3,7 @@
 #include "platform/win32/private/user_sdl.h"
 
 #include "platform/win32/private/user_state.h"
+#include "platform/win32/private/user_x11.h"
 
 #include <cstring>
 
@@ -47,6 +48,7 @@ bool EnsureVideo()
     }
     if (s.videoReady) {
         CatchHangUp();
+        InstallX11Handlers();
         s.videoThread = std::this_thread::get_id();
         s.injectEvent = SDL_RegisterEvents(1);
         if (s.injectEvent == static_cast<std::uint32_t>(-1))
