@@ -18,7 +18,7 @@ PACKAGES=(
   libutfcpp-dev libboost-dev nlohmann-json3-dev
   libsdl2-dev libx11-dev libgl-dev libegl-dev libgl1-mesa-dri mesa-utils
   fonts-dejavu-core xdg-utils
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils xdotool
   libgtest-dev libgmock-dev libbenchmark-dev
   libmpg123-dev libxmp-dev libssl-dev
 )
