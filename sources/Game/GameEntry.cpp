@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game/src/game_definition.h"
+#include "platform/win32/display.h"
 #include "platform/win32/shell.h"
 #include "platform/win32/termination.h"
 #include "platform/win32/user.h"
@@ -204,8 +205,10 @@ int RunGame(const std::string& commandLine)
         return 0;
     }
     if (GetSystemMetrics(SM_CMONITORS) == 0) {
-        std::fputs(kNoDisplayText, stderr);
-        std::fputc('\n', stderr);
+        // Named but not reached (a driver that does not start, an X server
+        // that refuses): what failed; else the start without a desktop.
+        const std::string failure = platform::win32::DisplayFailureText();
+        std::fprintf(stderr, "%s\n", failure.empty() ? kNoDisplayText : ("no display: " + failure).c_str());
         return kNoDisplayExitCode;
     }
     try {

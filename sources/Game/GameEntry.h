@@ -8,7 +8,9 @@
 // SIGHUP, the close button) or when another instance runs (it is raised
 // instead); 1 after an engine resource error, or at once, before anything is
 // made, when there is no display to show the window on (kNoDisplayText on
-// stderr); 2 after any other engine error.
+// stderr when none was named, else "no display: " and what failed: the
+// video driver SDL_VIDEODRIVER names, the X server of DISPLAY); 2 after any
+// other engine error.
 //
 // VEXO_QUIT_AFTER_FRAMES=N in the environment makes the game request its own
 // exit after N frames (scripted runs; N a whole positive number, anything
