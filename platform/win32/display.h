@@ -12,9 +12,10 @@ namespace platform::win32 {
 //   the video driver "NAME" named by SDL_VIDEODRIVER did not start: REASON
 //   the X server of the display "NAME" (DISPLAY) did not accept the connection: REASON
 //   the Wayland display "NAME" (WAYLAND_DISPLAY) did not accept the connection: REASON
-//   the video driver "NAME" shows nothing (... a driver without a display is taken only when SDL_VIDEODRIVER names it)
-// REASON is SDL's own account (for X, the server's refusal or the missing
-// server). Starts the video subsystem when it was not tried yet.
+// (also where SDL fell back to a driver that shows nothing, which is taken
+// only when SDL_VIDEODRIVER names it). REASON is SDL's own account, for X
+// whether any server answers there. Starts the video subsystem when it was
+// not tried yet.
 std::string DisplayFailureText();
 
 } // namespace platform::win32

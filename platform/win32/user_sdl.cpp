@@ -70,12 +70,10 @@ std::string DescribeFailure(const std::string& sdlError, const char* nothingDriv
         return std::string("the video driver \"") + hint + "\" named by SDL_VIDEODRIVER did not start: " + reason;
     const std::string display = EnvironmentValue("DISPLAY");
     const std::string wayland = EnvironmentValue("WAYLAND_DISPLAY");
-    if (nothingDriver) {
-        if (display.empty() && wayland.empty())
-            return "";
-        return std::string("the video driver \"") + nothingDriver +
-               "\" shows nothing (a driver without a display is taken only when SDL_VIDEODRIVER names it)";
-    }
+    // SDL fell back to a driver that shows nothing because the display
+    // named did not answer: that display is what failed.
+    if (nothingDriver && display.empty() && wayland.empty())
+        return "";
     if (!display.empty())
         return "the X server of the display \"" + display + "\" (DISPLAY) did not accept the connection: " +
                ProbeX11Connection();

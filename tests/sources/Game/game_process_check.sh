@@ -481,7 +481,7 @@ display_lost)
       "$program" 2>"$work/stderr" &
       pid=$!
       wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
-      id=$(xdotool search --pid "$pid" --name '^TibboLumo$' | head -n 1)
+      id=$(xdotool search --all --pid "$pid" --name '^TibboLumo$' | head -n 1)
       [ -n "$id" ] || fail "$way: the game's window is not found"
       xdotool "window$way" "$id"
     fi
@@ -500,9 +500,10 @@ display_lost)
   done
   ;;
 settings_dialog)
-  "$program" settings 2>"$work/stderr" &
+  # The dialog is shown only where someone may answer it: not scripted.
+  env -u VEXO_NO_DIALOGS "$program" settings 2>"$work/stderr" &
   pid=$!
-  dialog_up() { xdotool search --pid "$pid" --name '^TibboLumo video settings$' >/dev/null 2>&1; }
+  dialog_up() { xdotool search --all --pid "$pid" --name '^TibboLumo video settings$' >/dev/null 2>&1; }
   wait_until "the video-settings dialog with the package's title" dialog_up
   terminate "$pid"
   ! grep -q 'No rendering hardware' "$work/stderr" || { cat "$work/stderr" >&2; fail "an error after SIGTERM"; }
@@ -518,7 +519,7 @@ error_box_goes)
   env -u VEXO_NO_DIALOGS PATH="$work/bin:$PATH" "$work/app/tibbolumo" 2>"$work/stderr" &
   pid=$!
   box_up() {
-    [ -s "$work/box.pid" ] || xdotool search --pid "$pid" --name 'catch\(const' >/dev/null 2>&1 ||
+    [ -s "$work/box.pid" ] || xdotool search --all --pid "$pid" --name 'catch\(const' >/dev/null 2>&1 ||
       [ -n "$(pgrep -P "$pid")" ]
   }
   wait_until "the error box" box_up
