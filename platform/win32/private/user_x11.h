@@ -20,6 +20,24 @@ constexpr int kConnectionLostExitCode = 1;
 // the X errors of the requests on it from then on are not fatal. Called
 // once, when the video subsystem has started.
 void InstallX11Handlers();
+// Called for every window the program makes (its SDL window), on the thread
+// that drives SDL: readies what ends SDL's waits on a window destroyed from
+// outside (user_x11.cpp) once SDL's connection is known.
+void WatchWindow(SDL_Window* window);
+// Another client of the display destroys the window's X window and waits
+// until the server has done it (the test hook DestroyWindowFromOutside).
+// False where the display is not X.
+bool DestroyFromOutside(SDL_Window* window);
+// The error of GLX's SwapBuffers on the window that the server found gone,
+// as Xlib hands it to the program (the test hook
+// ReportPresentFailureFromServer). False where the display is not X or has
+// no GLX.
+bool ReportPresentFailure(SDL_Window* window);
+// The window's size as XGetGeometry answers it to the libraries the program
+// loads (the test hook GetWindowGeometryAsLibrariesSeeIt): false where the
+// display is not X or the request failed; width and height are written
+// either way (0xDEAD where the request wrote nothing).
+bool GeometryAsLibrariesSeeIt(SDL_Window* window, unsigned& width, unsigned& height);
 // An SDL_SYSWMEVENT's message: a DestroyNotify of one of the program's live
 // windows is a window destroyed from outside.
 void HandleSystemEvent(const SDL_SysWMmsg* message);
