@@ -481,8 +481,10 @@ display_lost)
       "$program" 2>"$work/stderr" &
       pid=$!
       wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
-      id=$(xdotool search --all --pid "$pid" --name '^TibboLumo$' | head -n 1)
-      [ -n "$id" ] || fail "$way: the game's window is not found"
+      # xdotool ends with Xlib's error where a window of another test goes
+      # while it reads the windows' properties: it is asked again.
+      game_window() { id=$(xdotool search --all --pid "$pid" --name '^TibboLumo$' 2>/dev/null | head -n 1) && [ -n "$id" ]; }
+      wait_until "$way: the game's window to be found" game_window
       xdotool "window$way" "$id"
     fi
     status=0
