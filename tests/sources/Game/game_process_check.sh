@@ -64,8 +64,10 @@
 #                     ends the game with status 1 and the box with it
 #   named_failures    a start that cannot show the game says what failed:
 #                     the video driver SDL_VIDEODRIVER names, the X server of
-#                     a DISPLAY where none runs, the missing data.pak and
-#                     where it was looked for (exit 1 each time)
+#                     a DISPLAY where none runs (exit 1), the OpenGL version
+#                     found against the one needed (exit 2, the caption of a
+#                     failed start), the missing data.pak and where it was
+#                     looked for (exit 1)
 #   no_home           HOME and XDG_DATA_HOME unset, run by a user the password
 #                     database does not know (only root can take one: else
 #                     skipped, status 77): one stderr line says that the
@@ -443,20 +445,24 @@ signals)
 named_failures)
   mkdir -p "$work/app"
   cp "$program" "$work/app/"
-  while IFS='|' read -r how line; do
+  while IFS='|' read -r how expected line; do
     status=0
     case "$how" in
     driver) env SDL_VIDEODRIVER=bogus timeout 120 "$program" 2>"$work/stderr" || status=$? ;;
     server) env -u SDL_VIDEODRIVER DISPLAY=:987 timeout 120 "$program" 2>"$work/stderr" || status=$? ;;
     package) VEXO_NO_DIALOGS=1 timeout 120 "$work/app/tibbolumo" 2>"$work/stderr" || status=$? ;;
+    # Mesa's drivers offer no more than the version this names: a driver too
+    # old for the game, on any machine with Mesa.
+    opengl) MESA_GL_VERSION_OVERRIDE=2.1 timeout 120 "$program" 2>"$work/stderr" || status=$? ;;
     esac
-    [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "$how: exit status $status"; }
+    [ "$status" -eq "$expected" ] || { cat "$work/stderr" >&2; fail "$how: exit status $status"; }
     grep -qE "$line" "$work/stderr" || { cat "$work/stderr" >&2; fail "$how: no \"$line\""; }
     ! grep -qF 'set DISPLAY' "$work/stderr" || { cat "$work/stderr" >&2; fail "$how: told to set DISPLAY"; }
   done <<CASES
-driver|^no display: the video driver "bogus" named by SDL_VIDEODRIVER did not start: 
-server|^no display: the X server of the display ":987" \\(DISPLAY\\) did not accept the connection: 
-package|^Description: The game's data package is missing: no data\\.pak in the program's folder\$
+driver|1|^no display: the video driver "bogus" named by SDL_VIDEODRIVER did not start: 
+server|1|^no display: the X server of the display ":987" \\(DISPLAY\\) did not accept the connection: 
+opengl|2|^Description: No rendering hardware could be started: OpenGL 2\\.1 .+ found, OpenGL 3\\.3 core needed\$
+package|1|^Description: The game's data package is missing: no data\\.pak in the program's folder\$
 CASES
   grep -qxF "Resource: $work/app/data.pak" "$work/stderr" || { cat "$work/stderr" >&2; fail "package: not named with its path"; }
   ;;
