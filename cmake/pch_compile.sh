@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# pch_compile.sh ROOT [--ccache=CCACHE] COMPILER ARGS...
+#
 # Compiles a precompiled header (the compiler's command line follows ROOT),
 # then writes OUTPUT.sum beside it: a checksum of the compiler, its command
 # line and every file the header reads, with ROOT taken out of names and
@@ -7,10 +9,23 @@
 # the files built with the header on what the header holds: the same sources
 # give the same key in every clone and every run, and a changed byte in any
 # header gives a new one.
+#
+# With --ccache the header itself is compiled through that ccache in its
+# depend mode, which keys the result on the bytes of every file the header
+# read (never on the preprocessor's output, which drops the comments that the
+# compiler checks when it uses the header): another clone, or the same
+# sources again, take the header from the cache.
 set -euo pipefail
 root="$1"
 shift
-"$@"
+cache=()
+case "${1:-}" in
+  --ccache=*)
+    cache=(env CCACHE_DEPEND=1 "${1#--ccache=}")
+    shift
+    ;;
+esac
+"${cache[@]}" "$@"
 out=""
 depfile=""
 prev=""

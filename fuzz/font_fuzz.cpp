@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tree_paths.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/creator.h"
 #include "vexo/lib3d/hard/buffers.h"
@@ -47,7 +48,7 @@ std::string ReadFile(const std::string& path)
 
 class Files : public vexo::resource::ResourceProvider {
 public:
-    Files() : m_face(ReadFile(std::string(VEXO_FUZZ_DIR) + "/corpus/quillet_face/tiny.ttf")) {}
+    Files() : m_face(ReadFile(std::string(test_support::FuzzFolder()) + "/corpus/quillet_face/tiny.ttf")) {}
     std::unique_ptr<vexo::resource::Resource> Open(const vexo::filesystem::String& name) override
     {
         const std::string& n = name.str();

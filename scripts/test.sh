@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite.
-# Starts a virtual display for the tests that draw. Exits non-zero on any failure.
+# Starts a virtual display of its own for the tests that draw. Exits non-zero on any failure.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -10,14 +10,21 @@ t0=$(date +%s)
 bash "$root/scripts/build.sh"
 t1=$(date +%s)
 
-# The tests that draw need a display: the caller's, or a virtual one.
+# The tests that draw get a virtual display of their own, never the caller's:
+# on a display that other programs use (a desktop, another run's server) the
+# windows meet a window manager and other clients, and the server may refuse
+# clients or go away while the tests run. VEXO_TEST_DISPLAY=:N asks for that
+# display instead (to watch the tests, say).
 . "$root/scripts/xvfb.sh"
 trap stop_xvfb EXIT
-if [ -z "${DISPLAY:-}" ]; then
+if [ -n "${VEXO_TEST_DISPLAY:-}" ]; then
+  export DISPLAY="$VEXO_TEST_DISPLAY"
+  if ! xdpyinfo >/dev/null 2>&1; then
+    echo "test.sh: the display $DISPLAY does not answer (leave VEXO_TEST_DISPLAY unset to get a virtual one)" >&2
+    exit 1
+  fi
+else
   start_xvfb
-elif ! xdpyinfo >/dev/null 2>&1; then
-  echo "test.sh: the display $DISPLAY does not answer (unset DISPLAY to get a virtual one)" >&2
-  exit 1
 fi
 export LIBGL_ALWAYS_SOFTWARE=1
 

@@ -273,7 +273,23 @@ int _open(const char* path, int flags, int pmode)
     if (flags & _O_EXCL)
         posix |= O_EXCL;
     const mode_t mode = ((pmode & _S_IREAD) ? S_IRUSR : 0) | ((pmode & _S_IWRITE) ? S_IWUSR : 0);
-    return open(path, posix, mode);
+    // Opened without waiting (a FIFO would wait for its other end), its
+    // type checked, then made blocking again.
+    const int descriptor = open(path, posix | O_NONBLOCK, mode);
+    if (descriptor < 0) {
+        if (errno == ENXIO)
+            errno = ENODEV; // a FIFO no one reads, a socket, a device without one
+        return -1;
+    }
+    struct stat info {};
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
+        close(descriptor);
+        errno = error;
+        return -1;
+    }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return descriptor;
 }
 
 std::FILE* _fdopen(int descriptor, const char* mode)

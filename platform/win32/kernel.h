@@ -182,6 +182,9 @@ int _commit(int descriptor);
 // errno set); with _O_CREAT a new file gets the permission `pmode` gives,
 // where _S_IREAD and _S_IWRITE are the owner's reading and writing only (no
 // one else's: _S_IREAD | _S_IWRITE makes a file private to its owner).
+// As on Windows, only files open: a folder fails with EISDIR, and whatever
+// else a path may name here (a FIFO, a device, a socket) with ENODEV, at
+// once: _open never waits for a FIFO's other end.
 // _fdopen makes a stdio stream of a descriptor (closed with the stream);
 // _close closes a descriptor that has none.
 constexpr int _O_RDONLY = 0x0000;

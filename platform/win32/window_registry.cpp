@@ -233,6 +233,13 @@ bool Matches(const char* wanted, const std::string& value)
 
 } // namespace
 
+std::string Folder()
+{
+    Registry& r = R();
+    std::lock_guard<std::mutex> guard(r.lock);
+    return FolderLocked(r);
+}
+
 void Publish(std::uintptr_t id, const std::string& className, const std::string& title)
 {
     Registry& r = R();

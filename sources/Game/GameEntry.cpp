@@ -3,6 +3,7 @@
 #include "sources/Game/GameEntry.h"
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "game/src/game_definition.h"
 #include "platform/win32/display.h"
+#include "platform/win32/process_start.h"
 #include "platform/win32/shell.h"
 #include "platform/win32/termination.h"
 #include "platform/win32/user.h"
@@ -55,6 +57,30 @@ bool IsScriptedRun()
     const char* noDialogs = std::getenv("VEXO_NO_DIALOGS");
     const char* frames = std::getenv("VEXO_QUIT_AFTER_FRAMES");
     return (noDialogs && *noDialogs && std::string(noDialogs) != "0") || (frames && *frames);
+}
+
+// While another start holds the instance lock: true once this start holds
+// it (the other ended without a window), false when the other's window was
+// raised or did not come in time (said on stderr).
+bool WaitForInstanceLock(platform::win32::InstanceLock& instance)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kInstanceWaitSeconds);
+    for (;;) {
+        if (HWND running = FindWindowA(kWindowClass, kWindowTitle)) {
+            SetForegroundWindow(running);
+            return false;
+        }
+        if (instance.TryAgain() || instance.GetState() != platform::win32::InstanceLock::State::Taken)
+            return true;
+        if (std::chrono::steady_clock::now() >= end) {
+            std::fprintf(stderr,
+                         "%s is starting already, and its window has not come in %d s: this start ends\n",
+                         kWindowTitle, kInstanceWaitSeconds);
+            return false;
+        }
+        // The other start publishes its window a moment after it has made it.
+        Sleep(20);
+    }
 }
 
 TibboLumoApplication::Parameters StartParameters(const std::string& commandLine)
@@ -194,12 +220,19 @@ int ReportEngineError(const vexo::Gluck& error, const std::string& commandLine)
 
 int RunGame(const std::string& commandLine)
 {
+    // A start refused for its frame limit has taken nothing, not even the
+    // instance lock.
     long frameLimit = 0;
     std::string frameLimitError;
     if (!ParseFrameLimit(std::getenv(kFrameLimitVariable), frameLimit, frameLimitError)) {
         std::fprintf(stderr, "%s\n", frameLimitError.c_str());
         return kFrameLimitExitCode;
     }
+    // Before anything else, in one step: of two starts at the same moment,
+    // one goes on, the other raises its window.
+    platform::win32::InstanceLock instance(kInstanceLockName);
+    if (instance.GetState() == platform::win32::InstanceLock::State::Taken && !WaitForInstanceLock(instance))
+        return 0;
     if (HWND running = FindWindowA(kWindowClass, kWindowTitle)) {
         SetForegroundWindow(running);
         return 0;
@@ -226,6 +259,9 @@ int RunGame(const std::string& commandLine)
             ShellExecuteA(nullptr, "open", vexo::filesystem::String(file).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
         application.reset();
     } catch (const vexo::Gluck& error) {
+        // The game is over (its window went with the application): a start
+        // while the box is up runs.
+        instance.Release();
         return ReportEngineError(error, commandLine);
     }
     return 0;

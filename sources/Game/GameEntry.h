@@ -4,6 +4,16 @@
 // sized, its fullscreen choice from the profile, the main loop, the files
 // opened after it, and the error box.
 //
+// One instance per user, however close together two starts come: the first
+// thing a start does is take the user's instance lock (kInstanceLockName,
+// platform/win32/process_start.h). A start that finds it held by another
+// makes nothing and waits, at most kInstanceWaitSeconds, until that start's
+// window is published (then raises it and exits with 0) or the lock is let
+// go (the other start ended without a window: this one runs). The holder
+// lets go when it ends, and before its error box, which it shows with its
+// window gone. Where the lock cannot be had (no folder private to the
+// user), a running game is still found by its window.
+//
 // Exit codes: 0 after a normal run, a quit from outside (SIGTERM, SIGINT,
 // SIGHUP, the close button) or when another instance runs (it is raised
 // instead); 1 after an engine resource error, or at once, before anything is
@@ -38,6 +48,11 @@ constexpr const char* kWindowTitle = "TibboLumo";
 constexpr const char* kApplicationName = "TibboLumo";
 // The command line of a launcher's check: no error box then.
 constexpr const char* kStarterCommandLine = "Starter";
+// The user's instance lock, and how long a second start waits for the
+// window of the start that holds it; then it says so on stderr and exits
+// with 0.
+constexpr const char* kInstanceLockName = "TibboLumo";
+constexpr int kInstanceWaitSeconds = 60;
 // The line a start without a display writes, and its exit code.
 constexpr const char* kNoDisplayText = "no display: set DISPLAY or start a desktop session";
 constexpr int kNoDisplayExitCode = 1;

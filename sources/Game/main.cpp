@@ -3,11 +3,16 @@
 #include <string>
 
 #include "platform/win32/dialog_resources.h"
+#include "platform/win32/process_start.h"
 #include "sources/Game/GameEntry.h"
 #include "vexo/lib3d/video_settings.h"
 
 int main(int argc, char** argv)
 {
+    // Before anything opens a file: closed standard streams would hand their
+    // numbers to the first files, and stderr's messages to the display's
+    // connection.
+    platform::win32::OpenClosedStandardStreams();
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)

@@ -1,9 +1,11 @@
 # The platform layer's tests.
 vexo_add_test_folder(platform_tests ${CMAKE_CURRENT_LIST_DIR} platform_internal)
-# A process owning one window, for the tests of windows across processes.
+# A process owning one window, for the tests of windows across processes,
+# which find it beside their own program (no path of the tree on their
+# compile lines, so that a compiler cache serves them in any clone).
 add_executable(window_owner ${CMAKE_CURRENT_LIST_DIR}/win32/window_owner.cpp)
 target_link_libraries(window_owner PRIVATE platform)
-target_compile_definitions(platform_tests PRIVATE WINDOW_OWNER="$<TARGET_FILE:window_owner>")
+set_target_properties(window_owner PROPERTIES RUNTIME_OUTPUT_DIRECTORY $<TARGET_FILE_DIR:platform_tests>)
 add_dependencies(platform_tests window_owner)
 # The dialogs once more where there is no X server: on SDL's offscreen video
 # driver, which draws into memory (the golden picture must come out the same).

@@ -15,7 +15,7 @@ DeviceWindow::DeviceWindow(int width, int height)
 {
     window = test_support::MakeTestWindow(width, height, "d3d9 test");
     if (!window) {
-        ADD_FAILURE() << "no window";
+        ADD_FAILURE() << test_support::NoWindowText();
         return;
     }
     direct3d = Direct3DCreate9(D3D_SDK_VERSION);

@@ -31,7 +31,7 @@ Device::Device(int width, int height)
 {
     window = test_support::MakeTestWindow(width, height, "render test");
     if (!window) {
-        ADD_FAILURE() << "no window";
+        ADD_FAILURE() << test_support::NoWindowText();
         return;
     }
     creator = std::make_unique<vexo::lib3d::hard::directx8::Creator>();
@@ -42,10 +42,7 @@ Device::Device(int width, int height)
     }
     hardware = hardwares.front();
     hardware->set_attribute("Fullscreen", "No (Window mode)");
-    // On a crowded machine the display server may refuse a context for a
-    // moment (the reason goes to stderr); a second attempt tells that apart
-    // from a hardware that cannot start at all.
-    if (!hardware->start(window) && !hardware->start(window)) {
+    if (!hardware->start(window)) {
         ADD_FAILURE() << "the hardware did not start";
         return;
     }

@@ -36,7 +36,7 @@ ScenePainter::ScenePainter(int width, int height, vexo::resource::Manager::Facto
     m_window = test_support::MakeTestWindow(width, height, "scene");
     const auto& hardwares = vexo::lib3d::hard::directx8::Creator::get_hardwares();
     if (!m_window) {
-        m_error = "no window";
+        m_error = test_support::NoWindowText();
     } else if (hardwares.empty()) {
         m_error = "no rendering hardware";
     } else {

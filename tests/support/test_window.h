@@ -1,5 +1,8 @@
 #pragma once
 // A plain shown window for the tests that draw.
+#include <cstdlib>
+#include <string>
+
 #include "platform/win32/user.h"
 
 namespace test_support {
@@ -24,6 +27,15 @@ inline HWND MakeTestWindow(int width, int height, const char* title)
     if (window)
         ShowWindow(window, SW_SHOW);
     return window;
+}
+
+// What a test reports when MakeTestWindow made none: the display it was
+// made on ("no window on :5"). The X library's own reason, when the server
+// refused the connection, went to stderr before.
+inline std::string NoWindowText()
+{
+    const char* display = std::getenv("DISPLAY");
+    return std::string("no window on ") + (display && *display ? display : "no display (DISPLAY is unset)");
 }
 
 } // namespace test_support

@@ -12,6 +12,11 @@ const char* FontsFolder()
     return VEXO_TREE_FONTS;
 }
 
+const char* FuzzFolder()
+{
+    return VEXO_TREE_FUZZ;
+}
+
 const char* DataPackagePath()
 {
     return VEXO_TREE_DATA_PACKAGE;

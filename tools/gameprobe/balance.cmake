@@ -15,6 +15,13 @@
 #       whether its play starts 0, 30, 60, 120, 180 or 300 frames after the
 #       level's start (its first tap 30 frames later still): no level depends
 #       on the frame of the first tap.
+# The checks keep fixed seeds and delays, so that CI plays the same games on
+# every run. Ten games tell little: the balance report (scripts/balance.sh,
+# docs/game.md) draws hundreds of fresh seeds per level and player and gives
+# each share a 90 % interval. The levels are tuned on the report, never on
+# these seeds, and each bound here lies inside what the report's interval
+# allows for ten games; a check that passes only on a hand-picked seed or
+# delay shows a level that is not balanced yet.
 # The same check runs by hand over other seeds, or with other steps before
 # the play step, e.g. -DFIRST_SEED=101 or -DPRE=settle (ctest -V -N -R NAME
 # prints the command line).

@@ -35,11 +35,11 @@ endfunction()
 # six seconds after its start, when the candies dropped in have come to rest (each shot once the pictures have loaded), the back key's pause window, a second back key
 # resumes; then the level is played to its win and the finish window shows.
 # The sea behind the pause window keeps moving while the window waits for its
-# pictures, for as many frames as their loading takes: that shot may differ
-# in up to 12000 pixels.
+# pictures, which the probe loads in one frame, drawn or not: the shot is the
+# same in every run.
 vexo_gameprobe_test(level1 0
   "^0 activate GameScreen\n[0-9]+ level 1 start\n[0-9]+ window PauseWindow open\n[0-9]+ window PauseWindow close\n[0-9]+ finished won [0-9]+ [1-3] [0-9]+[.][0-9]\n[0-9]+ window FinishWindow open\n[0-9]+ window FinishWindow close\n[0-9]+ deleted GameScreen\n$"
-  "^$" "running.ppm=running.ppm;pause.ppm=pause.ppm=12000;finish.ppm=finish.ppm"
+  "^$" "running.ppm=running.ppm;pause.ppm=pause.ppm;finish.ppm=finish.ppm"
   wait:level settle frames:360 shot:running.ppm back "wait:window PauseWindow open" settle frames:40 shot:pause.ppm back
   "wait:window PauseWindow close" play "wait:window FinishWindow open" settle frames:150 shot:finish.ppm)
 # A level without a move (the test level idle_loss.xml played as level 7) is
@@ -67,6 +67,12 @@ vexo_gameprobe_test(bad_key 2 "" "^gameprobe: bad step key:\nusage: gameprobe " 
 vexo_gameprobe_test(no_key 1 "" "^gameprobe: no key Escape\n$" "" wait:level key:Escape)
 # Usage errors: status 2.
 vexo_gameprobe_test(usage 2 "" "^gameprobe: unknown step nothing\nusage: gameprobe " "" nothing)
+# Without a step: the usage, status 2, no game and no profile
+# (tools/gameprobe/usage_check.cmake).
+add_test(NAME gameprobe.no_steps
+         COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/no_steps
+                 -P ${CMAKE_CURRENT_LIST_DIR}/usage_check.cmake)
+set_tests_properties(gameprobe.no_steps PROPERTIES TIMEOUT 120)
 vexo_gameprobe_test(bad_tap 2 "" "^gameprobe: bad step tap:1\nusage: gameprobe " "" tap:1)
 # A node that is nowhere on screen: status 1.
 vexo_gameprobe_test(no_node 1 "" "^gameprobe: no node Nowhere on screen\n$" "" wait:level press:Nowhere)
@@ -160,16 +166,20 @@ foreach(_level RANGE 1 7)
 endforeach()
 
 # gameprobe.hint_arrows.LEVEL.WxH: the level's tutorial played at that client
-# size: a "state" once its first hint has shown, then ten rounds of a random
-# tap (seed 1) and two "state"s; gameprobe_hintcheck fails when an arrow's
-# tip lies more than a candy radius off the objects its hint highlights, when
-# an arrow belongs to a hint that highlights nothing, or when fewer than
-# MIN_HINTS states show a hint with its arrow. The levels with tutorials.
+# size: a "state" while its first hint springs open and once it has shown,
+# then ten rounds of a random tap (seed 1) and three "state"s (the last when
+# a hint that follows the tap springs open); gameprobe_hintcheck fails when an
+# arrow's tip lies more than a candy radius off the objects its hint
+# highlights, when an arrow belongs to a hint that highlights nothing, when a
+# highlight is more than a candy larger than the group it stands for, when a
+# bubble leaves the client area or covers the objects its arrow points at, or
+# when fewer than MIN_HINTS states show a hint with its arrow. The levels with
+# tutorials.
 add_executable(gameprobe_hintcheck ${CMAKE_CURRENT_LIST_DIR}/gameprobe_hintcheck.cpp)
 function(vexo_gameprobe_hint_test level width height min_hints)
-  set(_steps wait:level frames:90 state)
+  set(_steps wait:level frames:18 state frames:72 state)
   foreach(_round RANGE 1 10)
-    list(APPEND _steps taps:1 frames:2 state frames:30 state)
+    list(APPEND _steps taps:1 frames:2 state frames:30 state frames:12 state)
   endforeach()
   set(_name gameprobe.hint_arrows.${level}.${width}x${height})
   add_test(NAME ${_name}
@@ -197,6 +207,13 @@ add_test(NAME gameprobe.play_undrawn
          COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/play_undrawn
                  -P ${CMAKE_CURRENT_LIST_DIR}/undrawn_check.cmake)
 set_tests_properties(gameprobe.play_undrawn PROPERTIES TIMEOUT 600)
+# The menus' frames mean the same drawn and undrawn: the logos, the main
+# menu, the credits and the level selection print the same lines at the same
+# frames either way (tools/gameprobe/menus_undrawn_check.cmake).
+add_test(NAME gameprobe.menus_undrawn
+         COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/menus_undrawn
+                 -P ${CMAKE_CURRENT_LIST_DIR}/menus_undrawn_check.cmake)
+set_tests_properties(gameprobe.menus_undrawn PROPERTIES TIMEOUT 600)
 # A game after "next" plays as a new process would (tools/gameprobe/next_check.cmake).
 add_test(NAME gameprobe.next_game
          COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/next_game

@@ -30,6 +30,13 @@
 // nothing is drawn: what the probe prints comes from the scene, not the
 // picture. --drawn draws every frame.
 //
+// Loading: a frame starts with every picture that was asked for before it
+// loaded (unless --realtime), its files read on the probe's thread where the
+// background loader has not read them yet. A screen that waits for its
+// pictures waits one frame, so a frame count means the same drawn or
+// undrawn and on any machine, however long the loader would take. With
+// --realtime the pictures load in the background as in the game.
+//
 // "next" ends a game as the last step does and starts another in the same
 // process, for the steps after it: a new application on the same user
 // folders, its profile as the first game's was when it seeded its generator,
@@ -49,7 +56,7 @@
 //                             time in seconds with one decimal, as the
 //                             clock and the finish window show it
 //   F text NODE TEXT          a visible text node (the "texts" step)
-//   F field|ground|shape|link|highlight|hint|collected ...
+//   F field|ground|shape|bar|link|highlight|hint|bubble|collected ...
 //                             the running level as drawn (the "state"
 //                             step, gameprobe_state.h); among them
 //   F hint X Y TX TY          the shown tutorial hint's bubble when its
@@ -57,12 +64,15 @@
 //                             and the arrow's tip (TX, TY), client pixels,
 //                             after "F highlight X Y W H", the rectangle of
 //                             the objects the hint highlights
+//   F bubble X Y W H          the shown hint's bubble as drawn, client
+//                             pixels (its top-left corner and size)
 // With --clock every line ends with " @MS", the wall milliseconds since the
 // probe started.
 //
 // Errors: an engine error ("place: description"), a step that cannot act or
 // is not done within 36,000 frames (and three minutes): the message on
-// stderr, status 1; bad arguments: usage, status 2.
+// stderr, status 1; bad arguments, or no step at all: usage, status 2 (no
+// game is started).
 #include <cxxabi.h>
 
 #include <chrono>
@@ -118,8 +128,9 @@ namespace hooks = platform::win32_test;
 
 constexpr float kFrameTime = 1.0f / 60.0f;
 // A step not done within this many frames fails the run, once it has also
-// run for this long: frames pass quickly while a screen waits for pictures
-// that background threads load, and a busy machine loads slowly.
+// run for this long: with --realtime, frames pass quickly while a screen
+// waits for pictures that background threads load, and a busy machine loads
+// slowly.
 constexpr int kStepFrameLimit = 36000;
 constexpr std::chrono::seconds kStepTimeLimit{180};
 
@@ -570,6 +581,8 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
     float ranFor = 0.0f;
     for (g_frame = 1; running; ++g_frame) {
         // ---- Before the frame's messages ----
+        if (!g_realtime)
+            vexo::lib3d::material::precache_all();
         if (pressed) {
             hooks::InjectMouseButton(app.Handle(), 0, false);
             pressed = false;
@@ -803,6 +816,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "gameprobe: %s\n", error.c_str());
         return Usage();
     }
+    // Without a step there is nothing to run: no game starts and no profile
+    // is written.
+    if (steps.empty())
+        return Usage();
     if (level > 0)
         g_levelFileNumber = level;
     // The games, split at "next".

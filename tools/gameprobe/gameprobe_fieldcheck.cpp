@@ -11,9 +11,14 @@
 //     the same place in the next state;
 //   - a shape is not invisible for more than 2 s (120 frames);
 //   - a monster collected (the count rose) has left the field 3 s (180
-//     frames) later: some monster of the state before the rise is gone.
+//     frames) later: some monster of the state before the rise is gone;
+//   - no live shape is drawn under the heads-up display: its circle does
+//     not overlap the rectangle of a "bar" line (the live shapes are the
+//     "shape" lines before the first "bar" line; those after it are
+//     monsters flying to the bar or dying, drawn over it).
 // Each fault is printed as "F fault: ..."; status 1 when there is one, 0
 // otherwise, 2 for bad arguments or an unreadable file.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +43,11 @@ struct ShapeLine {
     bool visible = true;
 };
 
+struct BarLine {
+    std::string name;
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
 struct LinkLine {
     std::string a, b;
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -49,6 +59,9 @@ struct State {
     bool hasGround = false;
     float ground = 0;
     std::map<std::string, ShapeLine> shapes;
+    // The live shapes: those before the first bar line.
+    std::set<std::string> live;
+    std::vector<BarLine> bars;
     std::vector<LinkLine> links;
     int collected = 0;
 };
@@ -76,6 +89,21 @@ public:
                 auto since = m_invisibleSince.emplace(id, state.frame).first->second;
                 if (state.frame - since > kInvisibleFrames)
                     Fault("shape " + id + " is alive but not drawn since frame " + std::to_string(since));
+            }
+        }
+        for (const std::string& id : state.live) {
+            const ShapeLine& shape = state.shapes.at(id);
+            if (!shape.visible)
+                continue;
+            for (const BarLine& bar : state.bars) {
+                // The circle's distance from the rectangle, less a pixel of
+                // rounding.
+                const float dx = std::max({bar.x - shape.x, 0.0f, shape.x - (bar.x + bar.w)});
+                const float dy = std::max({bar.y - shape.y, 0.0f, shape.y - (bar.y + bar.h)});
+                if (std::hypot(dx, dy) < shape.r - kSlack)
+                    Fault("shape " + id + " at " + Point(shape.x, shape.y) + " (radius " + Number(shape.r) +
+                          ") is drawn under the heads-up display's " + bar.name + " (" + Number(bar.x) + ", " +
+                          Number(bar.y) + ", " + Number(bar.w) + " x " + Number(bar.h) + ")");
             }
         }
         for (auto it = m_invisibleSince.begin(); it != m_invisibleSince.end();)
@@ -215,6 +243,12 @@ int main(int argc, char** argv)
             words >> id >> shape.kind >> colour >> shape.x >> shape.y >> shape.r >> visible;
             shape.visible = visible != 0;
             state.shapes[id] = shape;
+            if (state.bars.empty())
+                state.live.insert(id);
+        } else if (inState && kind == "bar") {
+            BarLine bar;
+            words >> bar.name >> bar.x >> bar.y >> bar.w >> bar.h;
+            state.bars.push_back(bar);
         } else if (inState && kind == "link") {
             LinkLine link;
             words >> link.a >> link.b >> link.x1 >> link.y1 >> link.x2 >> link.y2;

@@ -1,14 +1,24 @@
 // gameprobe_hintcheck OUTPUT WIDTH HEIGHT MIN_HINTS
 //
 // Reads a gameprobe run's output (its "state" lines, gameprobe_state.h) and
-// checks the tutorial hints' arrows as the player sees them, up to the
-// level's end ("F finished ..."), in every state with a "hint" line:
-//   - the hint highlights something: a "highlight" line comes before it in
-//     the same state (an arrow points at what its hint talks about);
-//   - the arrow's tip lies on the highlighted objects' rectangle or outside
-//     it by at most one candy radius (the largest "shape" radius of the
-//     state);
-//   - the bubble's centre lies on the client area (W x H).
+// checks the tutorial hints as the player sees them, up to the level's end
+// ("F finished ..."), in every state:
+//   - with a "hint" line (an arrow is drawn):
+//     - the hint highlights something: a "highlight" line comes before it in
+//       the same state (an arrow points at what its hint talks about);
+//     - the arrow's tip lies on the highlighted objects' rectangle or outside
+//       it by at most one candy radius (the largest "shape" radius of the
+//       state);
+//     - the bubble's centre lies on the client area (W x H);
+//   - with a "highlight" line: the rectangle is no larger than the group it
+//     stands for: at most one candy diameter (plus a pixel) wider and higher
+//     than the circles of that group's candies inside it. The group is the
+//     linked group of one colour (live shapes of a colour joined by "link"
+//     lines) with the most candies whose centres lie in the rectangle; a
+//     rectangle with no candy in it stands for no group and is not checked;
+//   - with a "bubble" line: the bubble lies on the client area, and when
+//     its arrow is drawn it does not cover the highlighted objects (the two
+//     rectangles overlap by at most a pixel).
 // At least MIN_HINTS states must show a hint with its arrow, so that a run
 // whose hints never showed does not pass. Each fault is printed as
 // "F fault: ..."; status 1 when there is one (or too few hints), 0
@@ -18,19 +28,38 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 // Pixels the numbers (one decimal) may be off.
 constexpr float kSlack = 1.0f;
 
+struct Rect {
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
+struct Shape {
+    std::string colour;
+    float x = 0, y = 0, r = 0;
+};
+
 struct HintState {
     int frame = 0;
     float radius = 0;
     bool hasHighlight = false;
-    float hx = 0, hy = 0, hw = 0, hh = 0;
+    Rect highlight;
+    bool hasArrow = false;
+    // The live shapes ("shape" lines before the first "bar" line) by id.
+    std::map<std::string, Shape> shapes;
+    bool pastBars = false;
+    // Links between live shapes of one colour.
+    std::vector<std::pair<std::string, std::string>> links;
+    bool checkedGroup = false;
 };
 
 std::string Number(float value)
@@ -45,12 +74,59 @@ std::string Point(float x, float y)
     return "(" + Number(x) + ", " + Number(y) + ")";
 }
 
-// How far the point lies outside the rectangle (0 on or inside it).
-float DistanceOutside(const HintState& s, float x, float y)
+std::string RectText(const Rect& r)
 {
-    const float dx = std::max({s.hx - x, 0.0f, x - (s.hx + s.hw)});
-    const float dy = std::max({s.hy - y, 0.0f, y - (s.hy + s.hh)});
+    return "(" + Number(r.x) + ", " + Number(r.y) + ", " + Number(r.w) + " x " + Number(r.h) + ")";
+}
+
+// How far the point lies outside the rectangle (0 on or inside it).
+float DistanceOutside(const Rect& r, float x, float y)
+{
+    const float dx = std::max({r.x - x, 0.0f, x - (r.x + r.w)});
+    const float dy = std::max({r.y - y, 0.0f, y - (r.y + r.h)});
     return std::hypot(dx, dy);
+}
+
+bool Inside(const Rect& r, float x, float y)
+{
+    return x >= r.x && x <= r.x + r.w && y >= r.y && y <= r.y + r.h;
+}
+
+// The group the highlight stands for: of the linked groups of one colour, the
+// one with the most candies whose centres lie in the rectangle; those
+// candies' circles bound `extent`. False when no candy lies in it.
+bool HighlightedGroup(const HintState& s, Rect& extent, int& count)
+{
+    std::map<std::string, std::string> parent;
+    for (const auto& [id, shape] : s.shapes)
+        parent[id] = id;
+    auto find = [&](std::string id) {
+        while (parent[id] != id)
+            id = parent[id] = parent[parent[id]];
+        return id;
+    };
+    for (const auto& [a, b] : s.links)
+        parent[find(a)] = find(b);
+    std::map<std::string, std::vector<const Shape*>> groups;
+    for (const auto& [id, shape] : s.shapes)
+        if (shape.colour != "-" && Inside(s.highlight, shape.x, shape.y))
+            groups[find(id)].push_back(&shape);
+    const std::vector<const Shape*>* best = nullptr;
+    for (const auto& [root, members] : groups)
+        if (!best || members.size() > best->size())
+            best = &members;
+    if (!best)
+        return false;
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    for (const Shape* shape : *best) {
+        left = std::min(left, shape->x - shape->r);
+        right = std::max(right, shape->x + shape->r);
+        top = std::min(top, shape->y - shape->r);
+        bottom = std::max(bottom, shape->y + shape->r);
+    }
+    extent = {left, top, right - left, bottom - top};
+    count = static_cast<int>(best->size());
+    return true;
 }
 
 } // namespace
@@ -76,6 +152,20 @@ int main(int argc, char** argv)
         ++faults;
         std::printf("%d fault: %s\n", frame, text.c_str());
     };
+    auto checkGroup = [&](int frame) {
+        if (!state.hasHighlight || state.checkedGroup)
+            return;
+        state.checkedGroup = true;
+        Rect extent;
+        int count = 0;
+        if (!HighlightedGroup(state, extent, count))
+            return;
+        const float diameter = 2 * state.radius;
+        if (state.highlight.w > extent.w + diameter + kSlack || state.highlight.h > extent.h + diameter + kSlack)
+            fault(frame, "the highlight " + RectText(state.highlight) + " is larger than its group of " +
+                             std::to_string(count) + " candies " + RectText(extent) + " by more than a candy (" +
+                             Number(diameter) + ")");
+    };
     std::string line;
     while (std::getline(file, line)) {
         std::istringstream words(line);
@@ -88,13 +178,25 @@ int main(int argc, char** argv)
         if (kind == "field") {
             state = HintState();
             state.frame = frame;
+        } else if (kind == "bar") {
+            state.pastBars = true;
         } else if (kind == "shape") {
-            std::string id, shapeKind, colour;
-            float x = 0, y = 0, r = 0;
-            if (words >> id >> shapeKind >> colour >> x >> y >> r)
-                state.radius = std::max(state.radius, r);
+            std::string id, shapeKind;
+            Shape shape;
+            if (words >> id >> shapeKind >> shape.colour >> shape.x >> shape.y >> shape.r) {
+                state.radius = std::max(state.radius, shape.r);
+                if (!state.pastBars)
+                    state.shapes[id] = shape;
+            }
+        } else if (kind == "link") {
+            std::string a, b;
+            if (words >> a >> b && state.shapes.count(a) && state.shapes.count(b) &&
+                state.shapes[a].colour == state.shapes[b].colour)
+                state.links.emplace_back(a, b);
         } else if (kind == "highlight") {
-            state.hasHighlight = static_cast<bool>(words >> state.hx >> state.hy >> state.hw >> state.hh);
+            Rect& r = state.highlight;
+            state.hasHighlight = static_cast<bool>(words >> r.x >> r.y >> r.w >> r.h);
+            checkGroup(frame);
         } else if (kind == "hint") {
             float x = 0, y = 0, tx = 0, ty = 0;
             if (!(words >> x >> y >> tx >> ty)) {
@@ -102,18 +204,34 @@ int main(int argc, char** argv)
                 continue;
             }
             ++hints;
+            state.hasArrow = true;
             if (!state.hasHighlight) {
                 fault(frame, "the arrow at " + Point(tx, ty) + " belongs to a hint that highlights nothing");
                 continue;
             }
-            const float off = DistanceOutside(state, tx, ty);
+            const float off = DistanceOutside(state.highlight, tx, ty);
             if (off > state.radius + kSlack)
                 fault(frame, "the arrow's tip " + Point(tx, ty) + " is " + Number(off) +
-                                 " px from the highlighted objects (" + Number(state.hx) + ", " + Number(state.hy) +
-                                 ", " + Number(state.hw) + " x " + Number(state.hh) + "), more than a candy radius (" +
-                                 Number(state.radius) + ")");
+                                 " px from the highlighted objects " + RectText(state.highlight) +
+                                 ", more than a candy radius (" + Number(state.radius) + ")");
             if (x < -kSlack || y < -kSlack || x > width + kSlack || y > height + kSlack)
                 fault(frame, "the bubble's centre " + Point(x, y) + " is off the window");
+        } else if (kind == "bubble") {
+            Rect b;
+            if (!(words >> b.x >> b.y >> b.w >> b.h)) {
+                fault(frame, "unreadable bubble line: " + line);
+                continue;
+            }
+            if (b.x < -kSlack || b.y < -kSlack || b.x + b.w > width + kSlack || b.y + b.h > height + kSlack)
+                fault(frame, "the bubble " + RectText(b) + " leaves the client area (" + Number(width) + " x " +
+                                 Number(height) + ")");
+            if (state.hasArrow && state.hasHighlight) {
+                const Rect& h = state.highlight;
+                const float ox = std::min(b.x + b.w, h.x + h.w) - std::max(b.x, h.x);
+                const float oy = std::min(b.y + b.h, h.y + h.h) - std::max(b.y, h.y);
+                if (ox > kSlack && oy > kSlack)
+                    fault(frame, "the bubble " + RectText(b) + " covers the highlighted objects " + RectText(h));
+            }
         }
     }
     std::printf("%d hints checked, %d faults\n", hints, faults);

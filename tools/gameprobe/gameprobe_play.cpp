@@ -87,6 +87,21 @@ bool OnHudButton(Level& level, const vexo::math::Vector2<float>& point)
     return false;
 }
 
+// Whether the tutorial withholds a tap at the display point from the game,
+// as the players see it: a hint that holds the whole field and waits for a
+// tap to go on (one still waiting to show, or one a tap closes) takes the
+// tap a person would make, so the players tap then as if nothing withheld
+// it; the tutorial hears the tap and moves on.
+bool Withheld(Level& level, const vexo::math::Vector2<float>& point)
+{
+    Tutorial* tutorial = TutorialOf(level);
+    if (!tutorial || !tutorial->BlocksTap(point))
+        return false;
+    const TutorialHint* hint = tutorial->GetCurrentHint();
+    const bool waitsForATap = hint && hint->DisablesGameActions() && (hint->IsPending() || hint->GetHideAction());
+    return !waitsForATap;
+}
+
 // The highlight of a tutorial hint's scene (depth first), or null.
 TutorialCircle* FindHighlight(vexo::lib3d::node::Node& node)
 {
@@ -204,8 +219,7 @@ Player::Result Player::Frame(game::BaseScreen* screen, float dt, int& x, int& y)
             monster = monster || dynamic_cast<Monster*>(member) != nullptr;
         }
         const vexo::math::Vector2<float> point = DisplayPoint(*level, *shape);
-        Tutorial* tutorial = TutorialOf(*level);
-        if (group.size() >= minimum && !(tutorial && tutorial->BlocksTap(point)) && !(m_mode == Greedy && InHudBand(*game, point)))
+        if (group.size() >= minimum && !Withheld(*level, point) && !(m_mode == Greedy && InHudBand(*game, point)))
             candidates.push_back({shape, group.size(), monster, point});
     }
     if (candidates.empty())
@@ -229,7 +243,6 @@ Player::Result Player::RandomTap(GameScreen& game, Level& level, int& x, int& y)
     if (!camera)
         return Wait;
     std::vector<std::pair<int, int>> points;
-    Tutorial* tutorial = TutorialOf(level);
     for (const auto& owned : level.GetShapes()) {
         Shape* shape = owned.get();
         // What a tap takes: candies, monsters and power-ups.
@@ -238,7 +251,7 @@ Player::Result Player::RandomTap(GameScreen& game, Level& level, int& x, int& y)
         const vexo::math::Vector2<float> point = DisplayPoint(level, *shape);
         int cx = 0;
         int cy = 0;
-        if (!(tutorial && tutorial->BlocksTap(point)) && LayerPointToClient(*camera, point.x, point.y, cx, cy) &&
+        if (!Withheld(level, point) && LayerPointToClient(*camera, point.x, point.y, cx, cy) &&
             cy >= kHudBand)
             points.emplace_back(cx, cy);
     }
@@ -273,10 +286,11 @@ Player::Result Player::PersonFrame(GameScreen& game, Level& level, float dt, int
     } else {
         m_clock += dt;
     }
-    // A hint that appears is read before the next tap.
+    // A hint that appears is read before the next tap; one without a
+    // bubble shows nothing to read.
     Tutorial* tutorial = TutorialOf(level);
     const TutorialHint* shown = tutorial && tutorial->IsHintShown() ? tutorial->GetShownHint() : nullptr;
-    if (shown && shown != m_readHint)
+    if (shown && shown != m_readHint && tutorial->GetFrame())
         m_nextTap = std::max(m_nextTap, m_clock + Between(m_pace.readMin, m_pace.readMax));
     m_readHint = shown;
     if (m_clock < m_nextTap || !level.IsRunning())
@@ -345,13 +359,12 @@ Player::Result Player::PersonFrame(GameScreen& game, Level& level, float dt, int
 std::vector<Shape*> Player::Reachable(Level& level, const Group& group,
                                       const vexo::math::Rect<float>* area)
 {
-    Tutorial* tutorial = TutorialOf(level);
     std::vector<Shape*> candies;
     for (Shape* member : group.members) {
         if (!member->GetSprite() || member->IsDead())
             continue;
         const vexo::math::Vector2<float> point = DisplayPoint(level, *member);
-        if ((area && !Inside(*area, point)) || (tutorial && tutorial->BlocksTap(point)) || OnHudButton(level, point))
+        if ((area && !Inside(*area, point)) || Withheld(level, point) || OnHudButton(level, point))
             continue;
         candies.push_back(member);
     }
@@ -371,8 +384,7 @@ bool Player::Aim(GameScreen& game, Level& level, const std::vector<Shape*>& cand
     vexo::math::Vector2<float> point(centre.x + reach * std::cos(angle), centre.y + reach * std::sin(angle));
     // A point the tutorial would withhold, or on a button, is aimed at the
     // candy's centre instead.
-    Tutorial* tutorial = TutorialOf(level);
-    if ((tutorial && tutorial->BlocksTap(point)) || OnHudButton(level, point))
+    if (Withheld(level, point) || OnHudButton(level, point))
         point = centre;
     return LayerPointToClient(*camera, point.x, point.y, x, y);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The gameprobe tool's players. A player taps the running level until it
-// ends (never where the tutorial blocks a tap):
+// ends (never where the tutorial blocks a tap, unless the tutorial's hint
+// holds the whole field waiting for a tap to show or to close: a person taps
+// then, and the tutorial takes the tap):
 //   play         every 30 frames, a removable group, groups with a monster
 //                first, then larger ones;
 //   play:greedy  every 30 frames, the largest removable group (monsters
@@ -14,7 +16,7 @@
 //                play:greedy (any group a tap takes, monsters' too), but in
 //                one tap of five another removable group, and aims at a
 //                random point within half the radius of a candy of the
-//                group. When a tutorial hint appears it
+//                group. When a tutorial hint with a bubble appears it
 //                reads it for 1 to 2 s before its next tap; while the hint
 //                highlights something, it taps what the hint's own query
 //                (Level::FindObjectBounds with the highlight's query)

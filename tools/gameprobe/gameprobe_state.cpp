@@ -255,13 +255,42 @@ void PrintHint(game::BaseScreen* screen, Level& level, const PrintLine& print)
               Number(client.height));
     }
     TutorialNode* frame = tutorial->GetFrame();
-    vexo::lib3d::node::Sprite* arrow = frame ? frame->GetPiece("Arrow") : nullptr;
-    if (!arrow || !camera || !arrow->is_visible())
+    if (!frame || !camera || !frame->is_visible())
         return;
     const vexo::math::Rect<float> bubble = frame->get_global_bounds();
-    const Vector2 centre = ToClient(*camera, {bubble.x + bubble.width / 2, bubble.y + bubble.height / 2});
-    const Vector2 tip = ToClient(*camera, arrow->get_global_position());
-    print("hint " + Number(centre.x) + " " + Number(centre.y) + " " + Number(tip.x) + " " + Number(tip.y));
+    vexo::lib3d::node::Sprite* arrow = frame->GetPiece("Arrow");
+    if (arrow && arrow->is_visible()) {
+        const Vector2 centre = ToClient(*camera, {bubble.x + bubble.width / 2, bubble.y + bubble.height / 2});
+        const Vector2 tip = ToClient(*camera, arrow->get_global_position());
+        print("hint " + Number(centre.x) + " " + Number(centre.y) + " " + Number(tip.x) + " " + Number(tip.y));
+    }
+    // The bubble as drawn, once it has been built.
+    if (frame->GetPiece("CornerLB")) {
+        const vexo::math::Rect<float> client = RectToClient(*camera, bubble);
+        print("bubble " + Number(client.x) + " " + Number(client.y) + " " + Number(client.width) + " " +
+              Number(client.height));
+    }
+}
+
+// The heads-up display's pieces over the top of the field, as drawn: the
+// bars, the restart and pause buttons and the monster icon, each that is
+// shown: "bar NAME X Y W H".
+void PrintBars(game::BaseScreen* screen, Level& level, const PrintLine& print)
+{
+    Node* display = level.GetDisplayNode();
+    if (!display)
+        return;
+    static const char* const kBars[] = {"ScoreBack", "RestartButton", "PauseButton", "TimeBack", "MonstersBar",
+                                        "Monster"};
+    for (const char* name : kBars) {
+        Node* node = display->find_child(vexo::Atom(name), true);
+        Camera* camera = node ? CameraFor(screen, *node) : nullptr;
+        if (!camera || !node->is_visible() || node->get_global_opacity() <= 0.0f)
+            continue;
+        const vexo::math::Rect<float> client = RectToClient(*camera, node->get_global_bounds());
+        print(std::string("bar ") + name + " " + Number(client.x) + " " + Number(client.y) + " " +
+              Number(client.width) + " " + Number(client.height));
+    }
 }
 
 } // namespace
@@ -322,6 +351,8 @@ void PrintState(game::BaseScreen* screen, const PrintLine& print)
               Number(drawn.centre.x) + " " + Number(drawn.centre.y) + " " + Number(drawn.radius) + " " +
               (drawn.visible ? "1" : "0"));
     }
+
+    PrintBars(screen, *level, print);
 
     // Monsters no longer alive whose sprites are still drawn.
     for (const auto& [id, monster] : MonsterSprites()) {

@@ -19,7 +19,15 @@
 //                                 the body's radius as drawn there, VISIBLE 1
 //                                 when its sprite is drawn; a monster that
 //                                 died or was collected stays listed (as
-//                                 drawn) while its sprite is drawn
+//                                 drawn) while its sprite is drawn, after
+//                                 the "bar" lines
+//   bar NAME X Y W H              each piece of the heads-up display over
+//                                 the top of the field that is shown (the
+//                                 bars "ScoreBack", "TimeBack" and
+//                                 "MonstersBar", the buttons "RestartButton"
+//                                 and "PauseButton", the monster icon
+//                                 "Monster"): top-left corner and size;
+//                                 printed after the live shapes
 //   link ID_A ID_B X1 Y1 X2 Y2    each link sprite drawn this frame: the
 //                                 shapes of its link ("-" for one no longer
 //                                 alive; both "-" for the sprite a broken
@@ -32,6 +40,9 @@
 //   hint X Y TX TY                the shown tutorial hint's bubble, when
 //                                 its arrow is drawn: the bubble's centre
 //                                 and the arrow's tip
+//   bubble X Y W H                the shown tutorial hint's bubble as
+//                                 drawn (with or without an arrow, once
+//                                 built): top-left corner and size
 //   collected N                   monsters collected so far
 // "taps:K" taps K live candies picked by the probe's own generator (seeded
 // by --seed, apart from the game's), one every 20 frames, while the level

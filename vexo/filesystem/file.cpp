@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #include "platform/win32/kernel.h"
@@ -26,18 +27,30 @@ std::int32_t ClampToInt32(long value)
 bool StdioFile::Open(const String& path, int mode)
 {
     Close();
-    const char* how = "ab";
+    m_openError = 0;
     if (mode == ModeRead) {
-        // As on the platform the game was made for, a folder is not a readable file.
-        std::error_code error;
-        if (std::filesystem::is_directory(path.str(), error))
+        // Files only, as on the platform the game was made for: the layer's
+        // open never waits on a FIFO, and refuses folders and devices.
+        const int descriptor = _open(path.c_str(), _O_RDONLY | _O_BINARY);
+        if (descriptor < 0) {
+            m_openError = errno;
             return false;
-        how = "rb";
-    } else if (mode == ModeWrite) {
+        }
+        m_file = _fdopen(descriptor, "rb");
+        if (!m_file) {
+            m_openError = errno;
+            _close(descriptor);
+        }
+        return m_file != nullptr;
+    }
+    const char* how = "ab";
+    if (mode == ModeWrite) {
         CreateParentFolders(path);
         how = "wb";
     }
     m_file = std::fopen(path.c_str(), how);
+    if (!m_file)
+        m_openError = errno;
     return m_file != nullptr;
 }
 
@@ -122,20 +135,50 @@ bool DeleteFile(const String& path)
 
 namespace {
 
-// Writes through `write` into the temporary file path + ".tmp", flushes it
-// to disk and renames it over the file; the temporary goes on failure.
+constexpr const char* kTemporaryInfix = ".tmp";
+constexpr std::size_t kTemporaryDigits = 8;
+
+// path + ".tmp." + eight hexadecimal digits.
+std::string TemporaryName(const std::string& path)
+{
+    std::random_device random;
+    char digits[kTemporaryDigits + 1];
+    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(random()));
+    return path + kTemporaryInfix + "." + digits;
+}
+
+// A name ReplaceFileContents gives its temporaries for the file of that name.
+bool IsTemporaryName(const std::string& name, const std::string& fileName)
+{
+    const std::string stem = fileName + kTemporaryInfix;
+    if (name == stem)
+        return true;
+    if (name.size() != stem.size() + 1 + kTemporaryDigits || name.compare(0, stem.size(), stem) != 0 ||
+        name[stem.size()] != '.')
+        return false;
+    return name.find_first_not_of("0123456789abcdef", stem.size() + 1) == std::string::npos;
+}
+
+// Writes through `write` into a temporary file of a name of its own beside
+// the file, flushes it to disk and renames it over the file; the temporary
+// goes on failure.
 template <class Writer>
 bool WriteReplacing(const String& path, std::string* reason, const Writer& write)
 {
-    const std::string temporary = path.str() + ".tmp";
+    std::string temporary;
     const auto fail = [&](const std::string& step, int error) {
         if (reason)
             *reason = step + ": " + std::strerror(error);
-        DeleteFileA(temporary.c_str());
+        if (!temporary.empty())
+            DeleteFileA(temporary.c_str());
         return false;
     };
+    // A link is replaced, not followed: what it leads to lends the new file
+    // nothing.
+    std::error_code linkError;
+    const bool link = std::filesystem::is_symlink(std::filesystem::symlink_status(path.str(), linkError));
     // A read-only file is the user's word that it stays as it is.
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = link ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) {
         if (reason)
@@ -143,12 +186,19 @@ bool WriteReplacing(const String& path, std::string* reason, const Writer& write
         return false;
     }
     CreateParentFolders(path);
-    // A stale temporary (a save killed before its rename) goes first: the
-    // new bytes never follow a link left in its place. It is made anew,
-    // private to its owner, as the file stays when it is new; an existing
-    // file passes its own permissions on when it is replaced.
-    DeleteFileA(temporary.c_str());
-    const int descriptor = _open(temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    // Made anew under a name no other save uses (another process may be
+    // replacing the same file now), private to its owner, as the file stays
+    // when it is new; an existing file passes its own permissions on when
+    // it is replaced.
+    int descriptor = -1;
+    for (int attempt = 0; attempt < 16 && descriptor < 0; ++attempt) {
+        const std::string name = TemporaryName(path.str());
+        descriptor = _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+        if (descriptor >= 0)
+            temporary = name;
+        else if (errno != EEXIST)
+            break;
+    }
     if (descriptor < 0)
         return fail("cannot create the temporary file", errno);
     std::FILE* file = _fdopen(descriptor, "wb");
@@ -198,30 +248,20 @@ bool ReplaceFileContents(const String& path, const void* data, std::size_t size,
     });
 }
 
-bool CopyFileReplacing(const String& from, const String& to, std::string* reason)
+void RemoveStaleTemporaries(const String& path)
 {
-    std::FILE* source = std::fopen(from.c_str(), "rb");
-    if (!source) {
-        if (reason)
-            *reason = std::string("cannot open the file to copy: ") + std::strerror(errno);
-        return false;
+    const std::filesystem::path file(path.str());
+    const std::string fileName = file.filename().string();
+    if (fileName.empty())
+        return;
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::string name = entries->path().filename().string();
+        if (IsTemporaryName(name, fileName))
+            DeleteFileA(entries->path().c_str()); // never a folder
     }
-    const bool copied = WriteReplacing(to, reason, [&](std::FILE* file, std::string& step) {
-        char block[64 * 1024];
-        for (;;) {
-            const std::size_t got = std::fread(block, 1, sizeof block, source);
-            if (got > 0 && std::fwrite(block, 1, got, file) != got) {
-                step = "cannot write the temporary file";
-                return false;
-            }
-            if (got < sizeof block) {
-                step = "cannot read the file to copy";
-                return std::ferror(source) == 0;
-            }
-        }
-    });
-    std::fclose(source);
-    return copied;
 }
 
 } // namespace vexo::filesystem

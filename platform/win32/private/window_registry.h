@@ -24,6 +24,11 @@ void Publish(std::uintptr_t id, const std::string& className, const std::string&
 // Takes the window's entry away.
 void Withdraw(std::uintptr_t id);
 
+// The folder private to the user, with a trailing "/" ("" when it is not
+// usable); made on first use. Other files of the user's processes may lie
+// there beside the entries and sockets (the instance locks).
+std::string Folder();
+
 // A window of another process: the handle's id (at or above kRemoteBase).
 constexpr std::uintptr_t kRemoteBase = std::uintptr_t(1) << 30;
 // The first live window of another process whose class and title match

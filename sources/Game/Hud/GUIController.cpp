@@ -3,6 +3,7 @@
 #include "sources/Game/Hud/GUIController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "game/src/screen_backend.h"
@@ -13,6 +14,7 @@
 #include "sources/Game/Hud/MonstersBar.h"
 #include "sources/Game/Level/SpawnParticleEffect.h"
 #include "sources/Game/Hud/TimeLabel.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "vexo/animation/composite.h"
 #include "vexo/animation/curves.h"
 #include "vexo/animation/lerp_value.h"
@@ -50,6 +52,24 @@ Node* FindNode(Node* root, const char* name, const char* place)
     if (!node)
         throw vexo::Gluck(place, std::string("Node \"") + name + "\" not found");
     return node;
+}
+
+// The node's bounds box at that scale about a position.
+vexo::math::Rect<float> Scaled(const vexo::math::Rect<float>& bounds, const Vector2& at, float scale)
+{
+    return {at.x + bounds.x * scale, at.y + bounds.y * scale, bounds.width * scale, bounds.height * scale};
+}
+
+vexo::math::Rect<float> Union(const vexo::math::Rect<float>& a, const vexo::math::Rect<float>& b)
+{
+    const float left = std::min(a.x, b.x), bottom = std::min(a.y, b.y);
+    const float right = std::max(a.x + a.width, b.x + b.width), top = std::max(a.y + a.height, b.y + b.height);
+    return {left, bottom, right - left, top - bottom};
+}
+
+bool Overlap(const vexo::math::Rect<float>& a, const vexo::math::Rect<float>& b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 // A field point (the shapes' physics space) on the display layer: through
@@ -172,6 +192,17 @@ void GUIController::ShowScorePop(const std::vector<Shape*>& group, std::int32_t 
 
     const Vector2 start = pop->Position.Get();
     const float grown = 1.0f + static_cast<float>(points) / kPopGrowPointsPerScale;
+    // Its room: at its start, and grown at the end of its drift (it grows
+    // about its position, so the smaller boxes lie inside these). A combo
+    // label still showing there makes way.
+    const vexo::math::Rect<float> room = Union(Scaled(pop->GetBounds(), start, s),
+                                               Scaled(pop->GetBounds(), {start.x, start.y + kPopRise}, std::max(s, grown)));
+    Prune(m_combos);
+    for (Caption& combo : m_combos)
+        if (combo.node->get_parent() == pop->get_parent() && Overlap(combo.room, room))
+            combo.node->Visibility = false;
+    Prune(m_pops);
+    m_pops.push_back({vexo::WowPtr<Node>(pop), room});
     auto drift = std::make_unique<vexo::animation::LerpValue<Vector2>>([pop](const Vector2& v) { pop->Position = v; });
     drift->from = start;
     drift->to = Vector2{start.x, start.y + kPopRise};
@@ -196,8 +227,66 @@ void GUIController::ShowCombo(const Vector2& point, std::int32_t combo)
     copy->set_text(vexo::text::GetText("combo") + L" x" + std::to_wstring(combo), false);
     copy->set_alignment(vexo::lib3d::node::text::CENTER);
     copy->Visibility = true;
-    copy->set_global_position3d({point.x, point.y, 1.0f});
+    // Like the pop, over the tapped shape as the field camera shows it.
+    const Vector2 at = FieldToDisplay(point);
+    copy->set_global_position3d({at.x, at.y, 1.0f});
+    KeepClearOfPops(*copy);
     copy->get_broadcast().broadcast(vexo::Atom("Combo"), true);
+}
+
+void GUIController::Prune(std::vector<Caption>& captions)
+{
+    captions.erase(std::remove_if(captions.begin(), captions.end(),
+                                  [](const Caption& caption) {
+                                      Node* node = caption.node.get();
+                                      return !node || !node->Visibility.Get();
+                                  }),
+                   captions.end());
+}
+
+void GUIController::KeepClearOfPops(Text& label)
+{
+    Prune(m_pops);
+    const vexo::math::Rect<float> bounds = label.GetBounds();
+    const Vector2 at = label.Position.Get();
+    // The label's room with its position at y.
+    const auto room = [&](float y) {
+        return Union(Scaled(bounds, {at.x, y}, kComboPeakScale),
+                     Scaled(bounds, {at.x, y + kComboRise}, kComboPeakScale));
+    };
+    const auto clear = [&](float y) {
+        const vexo::math::Rect<float> mine = room(y);
+        for (const Caption& pop : m_pops)
+            if (pop.node->get_parent() == label.get_parent() && Overlap(mine, pop.room))
+                return false;
+        return true;
+    };
+    const float top = SizeManager::Instance().fieldHeight;
+    const auto inField = [&](float y) {
+        const vexo::math::Rect<float> mine = room(y);
+        return mine.y >= 0.0f && mine.y + mine.height <= top;
+    };
+    // Where it stands, or just above or below a pop: the nearest place
+    // clear of every pop, in the field where one is.
+    const vexo::math::Rect<float> here = room(at.y);
+    std::vector<float> places{at.y};
+    for (const Caption& pop : m_pops) {
+        places.push_back(at.y + (pop.room.y + pop.room.height + kCaptionGap - here.y));
+        places.push_back(at.y - (here.y + here.height - (pop.room.y - kCaptionGap)));
+    }
+    float best = at.y;
+    int bestRank = 3;
+    for (const float y : places) {
+        const int rank = clear(y) ? (inField(y) ? 0 : 1) : 2;
+        if (rank < bestRank || (rank == bestRank && std::fabs(y - at.y) < std::fabs(best - at.y))) {
+            best = y;
+            bestRank = rank;
+        }
+    }
+    if (best != at.y)
+        label.Position = Vector2{at.x, best};
+    Prune(m_combos);
+    m_combos.push_back({vexo::WowPtr<Node>(&label), room(best)});
 }
 
 void GUIController::ShowBonusLightning(const Vector2& point)

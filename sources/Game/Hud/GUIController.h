@@ -23,6 +23,16 @@
 // copies "BonusLightning". Copies get "Start", "Combo" or "Bonus"; the
 // scene's animations remove them.
 //
+// A combo label and a score pop never cover each other. The label goes to
+// the touch point; when the room it takes over its life (from there
+// kComboRise up, at up to kComboPeakScale, as the scene's "Combo" animation
+// moves and springs it) meets the room a live pop takes over its own (its
+// start, its drift and its growth; a lightning strike leaves several), the
+// label moves up or down to the nearest place clear of every pop, between
+// the field's bottom and its top where there is one. A pop that comes
+// later and meets a label still showing hides the label: the newer score
+// takes its place.
+//
 // Main thread only.
 #include <cstdint>
 #include <memory>
@@ -33,7 +43,9 @@
 #include "sources/Game/Level/ControllerProvider.h"
 #include "sources/Game/Level/LevelDisplay.h"
 #include "vexo/animation/animation_manager.h"
+#include "vexo/math/rect.h"
 #include "vexo/math/vector.h"
+#include "vexo/wow_ptr.h"
 
 namespace vexo::lib3d::node {
 class Node;
@@ -72,6 +84,13 @@ public:
     // kPopGrowSeconds.
     static constexpr float kPopGrowPointsPerScale = 250.0f;
     static constexpr float kPopGrowSeconds = 0.2f;
+    // The combo label's rise and its largest scale in the scene's "Combo"
+    // animation (content/data/screens/game_default.scene: up 40 px, from
+    // 0.3 to 1.2 along the elastic curve, whose peak of about 1.088 gives
+    // 0.3 + 0.9 x 1.088), and the gap it keeps from a pop.
+    static constexpr float kComboRise = 40.0f;
+    static constexpr float kComboPeakScale = 1.28f;
+    static constexpr float kCaptionGap = 4.0f;
 
     // display: the game screen's "Default" layer root; site: the game
     // screen's site, whose controls hold "MonsterButton" (null: none).
@@ -88,7 +107,9 @@ public:
     void OnScoreChanged(const std::int32_t* score) override;
     // "+points" over the group's centre.
     void ShowScorePop(const std::vector<Shape*>& group, std::int32_t points) override;
-    // "combo xN" at the touch point (display pixels).
+    // "combo xN" at the touch point (the tapped shape's physics position),
+    // on the display layer through the field camera as the pop, and clear
+    // of the action's pop.
     void ShowCombo(const vexo::math::Vector2<float>& point, std::int32_t combo) override;
     // The lightning bonus at the new bomb's position.
     void ShowBonusLightning(const vexo::math::Vector2<float>& point) override;
@@ -121,11 +142,24 @@ public:
     void SetDisplayedScore(std::int32_t value);
 
 private:
+    // A caption's room over its life, in its parent's space, while it lives.
+    struct Caption {
+        vexo::WowPtr<vexo::lib3d::node::Node> node;
+        vexo::math::Rect<float> room;
+    };
+    // Moves the combo label clear of the live pops (see above).
+    void KeepClearOfPops(vexo::lib3d::node::Text& label);
+    // The captions whose nodes still show.
+    static void Prune(std::vector<Caption>& captions);
+
     vexo::lib3d::node::Node* m_root;
     std::unique_ptr<MonstersBar> m_bar;
     std::unique_ptr<TimeLabel> m_timeLabel;
     vexo::lib3d::node::Text* m_scoreLabel;
     vexo::lib3d::node::Text* m_popTemplate;
+    // The score pops and the combo labels that show.
+    std::vector<Caption> m_pops;
+    std::vector<Caption> m_combos;
     std::int32_t m_displayedScore = 0;
     // The named count-up outlives the display unless stopped with it.
     std::shared_ptr<vexo::animation::AnimationToken> m_countUp;

@@ -32,8 +32,8 @@ AdditionalScrollGUI::AdditionalScrollGUI(game::ScreenBackendSite* site, game::co
                                          std::int32_t pageCount)
     : m_site(site), m_scroll(scroll), m_pageCount(pageCount)
 {
-    BindButton("ButtonLeft", &AdditionalScrollGUI::OnLeftButton);
-    BindButton("ButtonRight", &AdditionalScrollGUI::OnRightButton);
+    m_left = BindButton("ButtonLeft", &AdditionalScrollGUI::OnLeftButton);
+    m_right = BindButton("ButtonRight", &AdditionalScrollGUI::OnRightButton);
 
     if (!m_scroll)
         throw vexo::GluckBadResource(kPlace, "Unable to find control scroll", vexo::filesystem::String());
@@ -61,6 +61,7 @@ AdditionalScrollGUI::AdditionalScrollGUI(game::ScreenBackendSite* site, game::co
         }
     }
     m_connections.push_back(m_scroll->GetPageChangedSignal().ConnectPlain(this, &AdditionalScrollGUI::SetActivePage));
+    ShowArrows(m_scroll->GetCurrentPage());
 }
 
 AdditionalScrollGUI::~AdditionalScrollGUI()
@@ -69,12 +70,24 @@ AdditionalScrollGUI::~AdditionalScrollGUI()
         connection.Disconnect();
 }
 
-void AdditionalScrollGUI::BindButton(const std::string& name, void (AdditionalScrollGUI::*handler)())
+Node* AdditionalScrollGUI::BindButton(const std::string& name, void (AdditionalScrollGUI::*handler)())
 {
     game::controls::ControlCollection* controls = m_site->GetControls();
     std::shared_ptr<game::controls::Button> button = controls ? controls->FindButton(vexo::Atom(name)) : nullptr;
-    if (button)
-        m_connections.push_back(button->clickSignal.ConnectPlain(this, handler));
+    if (!button)
+        return nullptr;
+    m_connections.push_back(button->clickSignal.ConnectPlain(this, handler));
+    return button->GetNode();
+}
+
+void AdditionalScrollGUI::ShowArrows(int page)
+{
+    const auto show = [](Node* arrow, bool shown) {
+        if (arrow && arrow->Visibility.Get() != shown)
+            arrow->Visibility = shown;
+    };
+    show(m_left, page >= 1 && m_pageCount > 1);
+    show(m_right, page < m_pageCount - 1);
 }
 
 void AdditionalScrollGUI::OnLeftButton()
@@ -93,6 +106,7 @@ void AdditionalScrollGUI::OnRightButton()
 
 void AdditionalScrollGUI::SetActivePage(int page)
 {
+    ShowArrows(page);
     // The scroll may report a page without a dot (a single page, or content
     // wider than the pages counted): the active dot then stays where it is.
     if (page < 0 || static_cast<std::size_t>(page) >= m_dots.size())

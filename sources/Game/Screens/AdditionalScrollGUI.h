@@ -7,8 +7,10 @@
 // the current page: on every page change it is linked to the new page's dot
 // under the link name "Place" and receives the event "Move", which the
 // scene's animation answers. The buttons "ButtonLeft" and "ButtonRight" go
-// one page back or forward and do nothing at the first and last page. With
-// one page or none, "Dot" and "DotActive" are hidden and no dot is made.
+// one page back or forward and do nothing at the first and last page; an
+// arrow shows only where it goes somewhere (hidden at its end, both hidden
+// with one page or none), so that what shows is what works. With one page
+// or none, "Dot" and "DotActive" are hidden and no dot is made.
 //
 // Nodes are searched depth first under the root of the screen's "Default"
 // layer; a missing "Dot", "DotActive", "DotPlaces" or "scroll" control is a
@@ -43,8 +45,9 @@ public:
     // Puts "DotActive" under "DotPlaces" on the first dot, just in front of
     // it; nothing without dots.
     void PlaceActiveDot();
-    // Links "DotActive" to the page's dot and sends it "Move". An index with
-    // no dot leaves the active dot as it is.
+    // Links "DotActive" to the page's dot and sends it "Move" (an index with
+    // no dot leaves the active dot as it is); shows the arrows that lead
+    // somewhere from the page.
     void SetActivePage(int page);
     void OnLeftButton();
     void OnRightButton();
@@ -56,9 +59,15 @@ public:
 private:
     // Connects the handler to the click signal of the site's button of that
     // name; a name without a button is skipped.
-    void BindButton(const std::string& name, void (AdditionalScrollGUI::*handler)());
+    // Returns the button's node (null without one).
+    vexo::lib3d::node::Node* BindButton(const std::string& name, void (AdditionalScrollGUI::*handler)());
+    // "ButtonLeft" shows from the second page on, "ButtonRight" up to the
+    // last but one.
+    void ShowArrows(int page);
 
     vexo::lib3d::node::Sprite* m_activeDot = nullptr;
+    vexo::lib3d::node::Node* m_left = nullptr;
+    vexo::lib3d::node::Node* m_right = nullptr;
     std::vector<vexo::lib3d::node::Node*> m_dots;
     game::ScreenBackendSite* m_site = nullptr;
     game::controls::PageScroll* m_scroll = nullptr;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "game/src/root.h"
+#include "game/src/services/delayed_actions.h"
 #include "sources/Game/Screens/MainMenuIntro.h"
 #include "sources/Game/Services/Preloader.h"
 #include "sources/Game/Screens/ScreenExits.h"
@@ -64,7 +66,18 @@ SplashScreen::SplashScreen() = default;
 
 SplashScreen::~SplashScreen() = default;
 
-void SplashScreen::Update(float) {}
+void SplashScreen::Update(float)
+{
+    // This frame's pump plays the Default root's animations; the next frame
+    // holds them again first, and only an update of the screen lets them go on.
+    Node* root = GetSite()->FindNode("Default");
+    root->get_animations().pause(false, false);
+    vexo::WowPtr<Node> held(root);
+    GetSite()->GetRoot().GetService<game::services::DelayedActions>()->Post([held] {
+        if (Node* node = held.get())
+            node->get_animations().pause(true, false);
+    });
+}
 
 void SplashScreen::OnActivate()
 {
@@ -109,6 +122,8 @@ void SplashScreen::OnActivate()
     }
     sequence->Add(std::make_unique<vexo::animation::ExecuteAction>([this] { GoNext(); }));
     root->get_animations().run(std::move(sequence));
+    // Held until the screen's first update.
+    root->get_animations().pause(true, false);
 }
 
 void SplashScreen::OnStart()

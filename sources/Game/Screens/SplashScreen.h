@@ -12,6 +12,12 @@
 // pending and the exit "Next" is raised. The scene's "LoadResources" event
 // creates the preloaded resources (once; later events find them made).
 //
+// The sequence and the scene's own animations on the Default root run only
+// in the frames in which the screen is updated: while the switcher holds the
+// screen back for pictures still loading (its own at the start, after the
+// display was reset, or others'), they wait with it, so that no picture or
+// fade passes unseen while the window shows nothing.
+//
 // The scene: a layer "Default" with a group panel "RootLayouter" below its
 // root, which sizes the pictures. Its "Start" event is broadcast on the
 // screen's first update.

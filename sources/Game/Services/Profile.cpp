@@ -1,16 +1,25 @@
 #include "sources/Game/Services/Profile.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
+#include "platform/win32/file_sharing.h"
 #include "vexo/filesystem/binary_stream.h"
 #include "vexo/filesystem/file.h"
 #include "vexo/filesystem/string.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// How long a save waits for another process's save of the same profile.
+constexpr unsigned kSaveLockWaitMilliseconds = 10000;
 
 // 0..1 to the stored byte: clamped first (not a number counts as 0), then truncated.
 std::uint8_t VolumeByte(float value)
@@ -28,6 +37,95 @@ bool HasNoPlace(const std::string& filePath)
 {
     const std::string macro = "%local_appdata%";
     return filePath.compare(0, macro.size(), macro) == 0 && vexo::filesystem::GetMacroTable().Get(macro).empty();
+}
+
+// Where the profile's bytes are, as far as the profile follows a link.
+struct ProfilePlace {
+    // The file read and replaced: the path itself, or the file a link at it
+    // leads to.
+    std::string file;
+    // Why nothing is saved there ("" when saves go ahead): what the path is.
+    std::string refusal;
+    // Whether the file is read at all (else the profile starts new).
+    bool readable = true;
+};
+
+// The path the links from `path` lead to, followed one by one as the system
+// does; "" when they go round in circles or one cannot be read. `own` tells
+// whether every one of them is the user's own.
+std::string LinkTarget(const std::string& path, bool& own)
+{
+    fs::path current(path);
+    own = true;
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(current, error)))
+            return current.string();
+        own = own && platform::win32::IsOwnedByProcessUser(current.string(), false);
+        const fs::path next = fs::read_symlink(current, error);
+        if (error)
+            return std::string();
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return std::string();
+}
+
+ProfilePlace FindPlace(const std::string& path)
+{
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(path, error)))
+        return {path, "", true};
+    bool ownLinks = true;
+    const std::string target = LinkTarget(path, ownLinks);
+    if (target.empty())
+        return {path, "is a link that leads round in circles", false};
+    // Never through another user's link (one that user made in a folder a
+    // process of root's saves in, to make it write over a file of root's).
+    if (!ownLinks)
+        return {path, "is a link of another user, to " + target, false};
+    const fs::file_status status = fs::status(target, error);
+    if (status.type() == fs::file_type::not_found) {
+        // A name still free: the file is made there, in a folder of the user's own.
+        const std::string folder = fs::path(target).parent_path().string();
+        if (fs::is_directory(folder, error) && platform::win32::IsOwnedByProcessUser(folder))
+            return {target, "", false};
+        return {path, "is a link to " + target + ", which does not exist, in a folder not of the user's own", false};
+    }
+    if (status.type() != fs::file_type::regular)
+        return {path, "is a link to " + target + ", which is not a file", false};
+    if (!platform::win32::IsOwnedByProcessUser(target))
+        return {target, "is a link to " + target + ", a file of another user", true};
+    return {target, "", true};
+}
+
+// The file's modification time as the file system's clock counts it, or 0.
+std::int64_t Stamp(const std::string& file)
+{
+    std::error_code error;
+    const fs::file_time_type time = fs::last_write_time(file, error);
+    return error ? 0 : static_cast<std::int64_t>(time.time_since_epoch().count());
+}
+
+// Gives the file the second name `copy` (an older file of that name goes),
+// leaving it in place; a file system without second names, or what is no
+// file, moves there instead. Not a byte is copied.
+bool KeepAside(const std::string& file, const std::string& copy, std::error_code& error)
+{
+    std::error_code ignored;
+    if (fs::is_regular_file(fs::symlink_status(file, ignored))) {
+        const std::string second = copy + ".tmp";
+        fs::remove(second, ignored);
+        fs::create_hard_link(file, second, error);
+        if (!error) {
+            fs::rename(second, copy, error);
+            if (error)
+                fs::remove(second, ignored);
+            return !error;
+        }
+    }
+    error.clear();
+    fs::rename(file, copy, error);
+    return !error;
 }
 
 } // namespace
@@ -79,37 +177,85 @@ void Profile::Load()
         levels.FillLevelTypes();
         return;
     }
-    vexo::serialization::BinaryFile file(vexo::filesystem::String(m_filePath), vexo::filesystem::StdioFile::ModeRead);
-    if (!file.IsOpen()) {
+    const std::string path = vexo::filesystem::String(m_filePath).str();
+    const ProfilePlace place = FindPlace(path);
+    m_refusal = place.refusal;
+    bool read = false;
+    if (place.readable)
+        read = LoadFile(place.file);
+    else
         levels.FillLevelTypes();
-        return;
-    }
-    if (!Read(file))
-        m_keepSuffix = ".bad";
-    else if (m_readVersion > kVersion)
-        m_keepSuffix = ".v" + std::to_string(m_readVersion);
+    if (!m_refusal.empty())
+        std::fprintf(stderr, "Profile %s %s: the game plays on %s, leaves the file as it is and saves no progress\n",
+                     path.c_str(), m_refusal.c_str(), read ? "what it read of it" : "a fresh profile");
 }
 
-bool Profile::KeepLoadedFile()
+bool Profile::LoadFile(const std::string& file)
+{
+    vexo::filesystem::StdioFile stream;
+    if (!stream.Open(vexo::filesystem::String(file), vexo::filesystem::StdioFile::ModeRead)) {
+        levels.FillLevelTypes();
+        const int error = stream.GetOpenError();
+        if (error == ENOENT || error == ENOTDIR || error == EISDIR)
+            return false; // nothing there yet (a folder in the way fails the save, which says so)
+        if (error == ENODEV) {
+            // A FIFO, a device: nothing to read, kept aside like a damaged file.
+            m_keepSuffix = ".bad";
+            m_keepWhat = "is not a file";
+            m_loadedStamp = Stamp(file);
+            return false;
+        }
+        // It is there and cannot be read (another user's, left by a run as
+        // root): never replaced by a fresh profile.
+        if (m_refusal.empty())
+            m_refusal = std::string("cannot be read (") + std::strerror(error) + ")";
+        return false;
+    }
+    // Never more than a profile may hold: of a larger file (a device that
+    // never ends, a file of gigabytes) the fields in its first bytes are
+    // taken, and it counts as damaged.
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t block[4096];
+    while (bytes.size() <= kMaxFileBytes) {
+        const std::int32_t got = stream.Read(block, sizeof block);
+        if (got <= 0)
+            break;
+        bytes.insert(bytes.end(), block, block + got);
+    }
+    stream.Close();
+    m_loadedStamp = Stamp(file);
+    const bool tooLarge = bytes.size() > kMaxFileBytes;
+    if (tooLarge)
+        bytes.resize(kMaxFileBytes);
+    vexo::serialization::MemoryBinaryStream memory(std::move(bytes));
+    if (!Read(memory) || tooLarge) {
+        m_keepSuffix = ".bad";
+        m_keepWhat = "was damaged";
+    } else if (m_readVersion > kVersion) {
+        m_keepSuffix = ".v" + std::to_string(m_readVersion);
+        m_keepWhat = "is of a newer version";
+    }
+    return true;
+}
+
+bool Profile::KeepLoadedFile(const std::string& file)
 {
     if (m_keepSuffix.empty())
         return true;
-    const vexo::filesystem::String path(m_filePath);
-    const vexo::filesystem::String copy(path.str() + m_keepSuffix);
-    std::string reason;
-    if (!vexo::filesystem::CopyFileReplacing(path, copy, &reason)) {
-        // A file gone since the load has nothing left to lose.
-        std::error_code error;
-        if (!std::filesystem::exists(std::filesystem::path(path.str()), error) && !error) {
-            m_keepSuffix.clear();
-            return true;
-        }
+    const std::string copy = file + m_keepSuffix;
+    // Gone since the load, or saved over by another process (which kept it
+    // then): nothing of this load is left to keep.
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(file, error)) || Stamp(file) != m_loadedStamp) {
+        m_keepSuffix.clear();
+        return true;
+    }
+    if (!KeepAside(file, copy, error)) {
         std::fprintf(stderr, "Profile not saved to %s: it was not read whole and cannot be kept as %s: %s\n",
-                     path.c_str(), copy.c_str(), reason.c_str());
+                     file.c_str(), copy.c_str(), error.message().c_str());
         return false;
     }
-    std::fprintf(stderr, "Profile %s %s: kept as %s\n", path.c_str(),
-                 m_keepSuffix == ".bad" ? "was damaged" : "is of a newer version", copy.c_str());
+    std::fprintf(stderr, "Profile %s %s: kept as %s\n", file.c_str(), m_keepWhat.c_str(), copy.c_str());
     m_keepSuffix.clear();
     return true;
 }
@@ -169,17 +315,30 @@ bool Profile::Write(vexo::serialization::BinaryStream& stream)
 
 bool Profile::Save()
 {
-    if (m_filePath.empty())
-        return false; // no place (said when the profile was made)
-    if (!KeepLoadedFile())
+    if (m_filePath.empty() || !m_refusal.empty())
+        return false; // no place, or none to write (said when the profile was made)
+    const std::string path = vexo::filesystem::String(m_filePath).str();
+    // Found again: the path may have changed since the load.
+    const ProfilePlace place = FindPlace(path);
+    if (!place.refusal.empty()) {
+        std::fprintf(stderr, "Profile not saved to %s: it %s\n", path.c_str(), place.refusal.c_str());
         return false;
+    }
+    const vexo::filesystem::String file(place.file);
+    // One save at a time, among all the processes that save this profile:
+    // the kept file and the stale temporaries are this save's alone.
+    vexo::filesystem::CreateParentFolders(file);
+    const platform::win32::FolderLock lock(fs::path(file.str()).parent_path().string(), kSaveLockWaitMilliseconds);
+    if (!KeepLoadedFile(file.str()))
+        return false;
+    if (lock.IsHeld())
+        vexo::filesystem::RemoveStaleTemporaries(file);
     vexo::serialization::MemoryBinaryStream bytes;
     Write(bytes);
-    const vexo::filesystem::String path(m_filePath);
     std::string reason;
-    if (vexo::filesystem::ReplaceFileContents(path, bytes.GetBytes().data(), bytes.GetBytes().size(), &reason))
+    if (vexo::filesystem::ReplaceFileContents(file, bytes.GetBytes().data(), bytes.GetBytes().size(), &reason))
         return true;
-    std::fprintf(stderr, "Profile not saved to %s: %s\n", path.c_str(), reason.c_str());
+    std::fprintf(stderr, "Profile not saved to %s: %s\n", file.c_str(), reason.c_str());
     return false;
 }
 

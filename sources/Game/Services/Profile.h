@@ -3,10 +3,24 @@
 // music settings, fullscreen, play time, a few counters and flags) and the
 // level catalogue with the player's progress. Loaded from "profile.dat" when
 // it is made; every save writes the whole file again, through a temporary
-// file renamed over the old one, so a crash never leaves half a profile.
+// file renamed over the old one, so a crash never leaves half a profile, and
+// two processes saving at the same moment never meet: one save at a time
+// (a lock on the file's folder), each through a temporary of its own.
+//
+// Where the file is: a link of the user's own at the path is followed to a
+// file of the user's own (a regular file, or a name still free in a folder
+// of the user's own), which is read and saved in its own folder, so that
+// the link stays a link. Another user's link, and a link to anything else
+// (a file of another user, a device, a FIFO, a folder of another user), is
+// never written, nor replaced: the profile plays on what it could read of
+// it (a file of another user) or fresh, and saves nothing. A profile file
+// that exists but cannot be read (one of root's, 0600, left by a run under
+// sudo) is never written either: the profile starts new and saves nothing.
+// Each says so in one line on stderr when the profile is made.
 //
 // The stored fields are plain members, read and written by their users; the
 // one-byte flags keep the byte the file held (any non-zero byte is set).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -22,6 +36,11 @@ class Profile : public vexo::Singleton<Profile> {
 public:
     // The version every save writes.
     static constexpr std::int32_t kVersion = 3;
+    // No more of a file is read than this (a version-3 profile of a
+    // thousand levels and a long name is some 10 KB): a larger file is a
+    // damaged one, of which the fields in its first bytes are taken, kept
+    // aside at the first save without a byte of it copied.
+    static constexpr std::size_t kMaxFileBytes = 64 * 1024;
 
     // A profile stored at `filePath` (path macros expanded at each open) over
     // the given catalogue, made exactly as the process-wide one is: new-profile
@@ -49,15 +68,21 @@ public:
     // then renamed over it. On failure the old file stays, the temporary is
     // removed, one line naming the path and the reason goes to stderr, and
     // the result is false; the profile in memory is unchanged either way
-    // (but for the play time folded into `playTime`).
+    // (but for the play time folded into `playTime`). False without a word
+    // where the profile saves nothing (said when it was made).
     //
     // The first save over a file that the load could not take whole keeps
     // that file first, so that a save never costs progress the game could
     // not read: a damaged file (one that ends inside a field, holds a name
-    // length or level count beyond its size, or has bytes after the last
-    // field) as path + ".bad", a file of a newer version N as path + ".vN",
-    // each replacing an older copy of that name, with one line on stderr.
-    // When the copy cannot be made, nothing is saved (false, one line).
+    // length or level count beyond its size, has bytes after the last
+    // field, or is larger than kMaxFileBytes) as path + ".bad", a file of a
+    // newer version N as path + ".vN", and whatever else the path names (a
+    // FIFO, a device) as path + ".bad", each replacing an older one of that
+    // name, with one line on stderr. The file is kept under that second name
+    // as it is (not a byte copied; a file system without second names moves
+    // it there). When it cannot be kept, nothing is saved (false, one line).
+    // A file that another process saved since the load is not this load's
+    // to keep: it is saved over.
     bool Save();
     void SetSaveOnDestroy(bool save) { m_saveOnDestroy = save; }
 
@@ -117,13 +142,22 @@ private:
     Profile();
     void Load();
 
+    // Reads the file into the profile (true), or notes why it did not.
+    bool LoadFile(const std::string& file);
     // Keeps the file as loaded beside it, when it must be (Save).
-    bool KeepLoadedFile();
+    bool KeepLoadedFile(const std::string& file);
 
     std::string m_filePath;
+    // Why nothing is saved ("" when saves go ahead): said once, when the
+    // profile was made.
+    std::string m_refusal;
     // The name suffix under which the loaded file is kept before the first
-    // save ("" once kept, or when the file read whole).
+    // save ("" once kept, or when the file read whole), and what it is.
     std::string m_keepSuffix;
+    std::string m_keepWhat;
+    // The loaded file's modification time, as the clock of the file system
+    // counts it (it tells a file saved since by another process).
+    std::int64_t m_loadedStamp = 0;
     std::int32_t m_readVersion = 0;
     ::Achievements m_achievements;
     bool m_saveOnDestroy = true;

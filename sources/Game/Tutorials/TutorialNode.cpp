@@ -31,6 +31,12 @@ const char* const kDefaultFont = "data/tutorials/tutorial.font";
 // game's layers) later, so the bubble's layers go from its frame pieces,
 // deepest, over its text, content and arrow (0.1 nearer) to the content's
 // overlay (0.5 nearer than the content).
+// A followed bubble keeps this far (layer pixels) inside the layer's edges.
+constexpr float kLayerMargin = 8.0f;
+// The largest scale the hint's fade gives the bubble while it springs open
+// (HintFade's elastic curve peaks at about 1.088): a followed bubble is
+// kept on the layer at that size.
+constexpr float kSpringScale = 1.1f;
 constexpr float kPieceZ = 0.6f;
 constexpr float kFrontZ = 0.5f;
 constexpr float kOverlayZ = -0.5f;
@@ -656,13 +662,16 @@ void TutorialNode::FollowTarget()
         return;
     m_following = true;
 
-    // The layer in the parent's coordinates.
+    // The layer in the parent's coordinates, less a margin all round.
     Node* parent = get_parent();
     const Rect layerGlobal = get_top()->GetBounds();
     const Vector2 l0 = parent->world_to_local({layerGlobal.x, layerGlobal.y});
     const Vector2 l1 = parent->world_to_local({layerGlobal.x + layerGlobal.width, layerGlobal.y + layerGlobal.height});
-    const float left = std::min(l0.x, l1.x), right = std::max(l0.x, l1.x);
-    const float bottom = std::min(l0.y, l1.y), top = std::max(l0.y, l1.y);
+    const float left = std::min(l0.x, l1.x) + kLayerMargin, right = std::max(l0.x, l1.x) - kLayerMargin;
+    const float bottom = std::min(l0.y, l1.y) + kLayerMargin, top = std::max(l0.y, l1.y) - kLayerMargin;
+    // The bubble at the largest size it takes: the hint's fade springs it
+    // open about its tip past its own scale (HintFade).
+    const float scale = m_scale * kSpringScale;
 
     // A side: the alignment and the arrow's place along the bubble, both
     // mirrored across when the bubble changes sides across.
@@ -673,22 +682,28 @@ void TutorialNode::FollowTarget()
     // The tip for a side: on the object's top edge with the bubble above
     // (y < 0.5), on its bottom edge with the bubble below; across, the
     // middle of the edge, or the nearest point of the edge that keeps the
-    // bubble on the layer.
+    // bubble on the layer (the end of the edge nearest to that place when
+    // no point of it does).
     auto tipFor = [&](const Side& side) {
         const Rect around = BubbleAround(side.alignment, side.arrowX);
-        const float lowest = std::max(object.x, left - around.x * m_scale);
-        const float highest = std::min(object.x + object.width, right - (around.x + around.width) * m_scale);
+        // Where along x the tip keeps the bubble on the layer.
+        const float lowest = left - around.x * scale;
+        const float highest = right - (around.x + around.width) * scale;
         float x = object.x + object.width / 2;
-        if (lowest <= highest)
-            x = std::clamp(x, lowest, highest);
+        if (highest < object.x)
+            x = object.x;
+        else if (lowest > object.x + object.width)
+            x = object.x + object.width;
+        else if (lowest <= highest)
+            x = std::clamp(x, std::max(lowest, object.x), std::min(highest, object.x + object.width));
         return Vector2(x, side.alignment.y < 0.5f ? object.y + object.height : object.y);
     };
     // How much of the bubble lies off the layer (area) on a side.
     auto offLayer = [&](const Side& side) {
         const Rect around = BubbleAround(side.alignment, side.arrowX);
         const Vector2 tip = tipFor(side);
-        const float x0 = tip.x + around.x * m_scale, x1 = x0 + around.width * m_scale;
-        const float y0 = tip.y + around.y * m_scale, y1 = y0 + around.height * m_scale;
+        const float x0 = tip.x + around.x * scale, x1 = x0 + around.width * scale;
+        const float y0 = tip.y + around.y * scale, y1 = y0 + around.height * scale;
         const float inside = std::max(0.0f, std::min(x1, right) - std::max(x0, left)) *
                              std::max(0.0f, std::min(y1, top) - std::max(y0, bottom));
         return (x1 - x0) * (y1 - y0) - inside;

@@ -38,7 +38,8 @@
 // moves to another side only when it would leave the layer there: across
 // (Alignment x and the arrow's X mirrored), above or below, or both; the
 // first of them that keeps it whole on the layer, else the one that leaves
-// the least of it off. A
+// the least of it off. "On the layer" keeps a margin from its edges and
+// takes the bubble at the largest size the hint's fade springs it to. A
 // TutorialCircle target gives the rectangle of the object it follows, once
 // it has found one; another node its global bounds. While the target has
 // no object (none found yet, or no node of that name) the bubble stays at

@@ -2,10 +2,12 @@
 // rate prompt and the three ways on.
 #include "sources/Game/Windows/FinishWindow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "game/src/controls/button.h"
 #include "sources/Game/Services/Analytics.h"
@@ -79,8 +81,10 @@ void FinishWindow::OnOpen()
             window.Hide([&window] { window.Continue(); }, picture);
         });
     } else if (game::controls::Button* button = FindControl("ContinueButton")) {
-        if (vexo::lib3d::node::Node* node = button->GetNode(); node && node->Visibility.Get())
+        if (vexo::lib3d::node::Node* node = button->GetNode(); node && node->Visibility.Get()) {
             node->Visibility.Set(false);
+            CentreRemainingButtons(*node);
+        }
     }
     bind(FindControl("RestartButton"),
          [](FinishWindow& window) { window.Hide([&window] { window.ExitToRestart(); }, std::string()); });
@@ -96,6 +100,39 @@ void FinishWindow::OnOpen()
         m_timeText->set_text(FormatOneDecimal(0.0f), false);
     if (m_scoreText)
         m_scoreText->set_text_narrow("0", false);
+}
+
+void FinishWindow::CentreRemainingButtons(vexo::lib3d::node::Node& hidden)
+{
+    // The row of buttons as the scene lays it out, the hidden one in it; the
+    // others move across by the same amount, so that their row is centred
+    // where the whole row was. Before OnAppear, whose layout properties
+    // take their places from here.
+    std::vector<vexo::lib3d::node::Node*> shown;
+    float left = hidden.Position.Get().x;
+    float right = left;
+    for (const char* name : {"BackButton", "RestartButton"}) {
+        game::controls::Button* button = FindControl(name);
+        vexo::lib3d::node::Node* node = button ? button->GetNode() : nullptr;
+        if (!node || !node->Visibility.Get())
+            continue;
+        shown.push_back(node);
+        left = std::min(left, node->Position.Get().x);
+        right = std::max(right, node->Position.Get().x);
+    }
+    if (shown.empty())
+        return;
+    float shownLeft = shown.front()->Position.Get().x;
+    float shownRight = shownLeft;
+    for (vexo::lib3d::node::Node* node : shown) {
+        shownLeft = std::min(shownLeft, node->Position.Get().x);
+        shownRight = std::max(shownRight, node->Position.Get().x);
+    }
+    const float shift = (left + right) / 2 - (shownLeft + shownRight) / 2;
+    for (vexo::lib3d::node::Node* node : shown) {
+        const vexo::math::Vector2<float> at = node->Position.Get();
+        node->Position.Set({at.x + shift, at.y});
+    }
 }
 
 void FinishWindow::OnAppear()

@@ -6,8 +6,9 @@
 // time and the score count up (kCountUpSeconds, "NumberAnim0",
 // "NumberAnim1"), and the rate
 // page when it is due. Its buttons lead to the next level ("ContinueButton",
-// hidden on the last level), the menu ("BackButton", also the back key) and
-// the same level ("RestartButton"); the first choice stands.
+// hidden on the last level, the other two then moved across so that their
+// row is centred where the three stood), the menu ("BackButton", also the
+// back key) and the same level ("RestartButton"); the first choice stands.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -78,6 +79,10 @@ public:
     bool OwnedStar(int index) const { return m_ownedStars[index] != 0; }
 
 private:
+    // The last level: the buttons shown besides the hidden one move across,
+    // their row centred where the whole row was.
+    void CentreRemainingButtons(vexo::lib3d::node::Node& hidden);
+
     std::uint8_t m_ownedStars[3] = {0, 0, 0};
     vexo::lib3d::node::Text* m_scoreText = nullptr;
     vexo::lib3d::node::Text* m_timeText = nullptr;

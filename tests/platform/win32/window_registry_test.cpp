@@ -19,6 +19,18 @@ extern char** environ;
 
 namespace {
 
+// window_owner, which the build puts beside this test program
+// (tests/platform/platform_tests.cmake).
+std::string OwnerProgram()
+{
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return "window_owner";
+    const std::string path(self, static_cast<std::size_t>(length));
+    return path.substr(0, path.rfind('/') + 1) + "window_owner";
+}
+
 // One window_owner process, its output read line by line.
 class Owner {
 public:
@@ -31,7 +43,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
         posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-        std::string program = WINDOW_OWNER;
+        std::string program = OwnerProgram();
         std::string c = className, t = title;
         char* argv[] = {program.data(), c.data(), t.data(), nullptr};
         if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, environ) != 0)

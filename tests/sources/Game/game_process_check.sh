@@ -73,6 +73,21 @@
 #                     skipped, status 77): one stderr line says that the
 #                     profile is not kept, the game runs and ends with 0, and
 #                     nothing is written below / or the working folder
+#   racing_starts     four starts at the same moment: one game window, the
+#                     three other starts end with 0 once it is published;
+#                     a later start raises it above a window that covers it
+#   closed_streams    started with standard output and error closed (as some
+#                     launchers start programs) and a sound library that
+#                     writes to stderr: the game shows its window, and
+#                     SIGTERM ends it with 0, its profile saved
+#   unreadable_profile  a profile of root's, 0600, in the data folder of the
+#                     user who runs the game (only root can make one: else
+#                     skipped, status 77): one stderr line says so, the game
+#                     runs and ends with 0, and the file stays as it was
+#   fifo_files        a FIFO as the profile, then as the video settings:
+#                     the game shows its window and ends with 0 on SIGTERM;
+#                     the FIFO profile is kept as profile.dat.bad beside the
+#                     saved one, the video settings' FIFO stays
 set -euo pipefail
 case_name=$1
 program=$2
@@ -156,7 +171,7 @@ terminate() {
 # True once this case's game has published a window (also where no X
 # server shows it): an entry beside the sockets of the published windows.
 published() {
-  ls "$XDG_RUNTIME_DIR/vexo-windows" 2>/dev/null | grep -qv '\.sock$'
+  ls "$XDG_RUNTIME_DIR/vexo-windows" 2>/dev/null | grep -q '\.win$'
 }
 
 # The display the suite runs on must answer before anything counts on it.
@@ -573,6 +588,126 @@ no_home)
   ! grep -q '^Profile not saved' "$work/stderr" || { cat "$work/stderr" >&2; fail "a save was tried"; }
   [ "$(ls -d /tibbolumo /TibboLumo 2>/dev/null || true)" = "$at_root" ] || fail "a folder was made at the root"
   [ -z "$(ls -A "$place/cwd")" ] || fail "something was written below the working folder: $(ls -A "$place/cwd")"
+  ;;
+racing_starts)
+  # As a double click on a desktop icon starts it, four times.
+  pids=()
+  for i in 1 2 3 4; do
+    "$program" 2>"$work/stderr$i" &
+    pids+=($!)
+  done
+  running_starts() {
+    local p n=0
+    for p in "${pids[@]}"; do
+      if kill -0 "$p" 2>/dev/null; then n=$((n + 1)); fi
+    done
+    echo "$n"
+  }
+  one_runs() { [ "$(running_starts)" -le 1 ]; }
+  wait_until "three of the four starts to end" one_runs
+  game=""
+  for i in 0 1 2 3; do
+    if kill -0 "${pids[$i]}" 2>/dev/null; then
+      game=${pids[$i]}
+      continue
+    fi
+    status=0
+    wait "${pids[$i]}" || status=$?
+    [ "$status" -eq 0 ] || { cat "$work/stderr$((i + 1))" >&2; fail "start $((i + 1)) ended with $status"; }
+    [ ! -s "$work/stderr$((i + 1))" ] || { cat "$work/stderr$((i + 1))" >&2; fail "start $((i + 1)) wrote to stderr"; }
+  done
+  [ -n "$game" ] || fail "no start went on to run the game"
+  # A start that ended did so once the window of the one that runs was there.
+  published || fail "starts ended before any window was published"
+  wait_window "${desktop_width}x${desktop_height}\\+0\\+0"
+  [ "$(windows | wc -l)" -eq 1 ] || fail "$(windows | wc -l) windows: $(windows | tr '\n' ' ')"
+  # A window over the game's, then one more start: the game's comes to the
+  # top. xwininfo lists the root's children from the top down.
+  cover_name="tibbolumo-cover-$$"
+  xev -name "$cover_name" -geometry "${desktop_width}x${desktop_height}+0+0" >/dev/null 2>&1 &
+  cover=$!
+  game_window=$(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) "TibboLumo":.*/\1/p' |
+    while read -r id; do
+      if [ "$(xprop -id "$id" _NET_WM_PID 2>/dev/null | sed -n 's/.* = \([0-9]*\)$/\1/p')" = "$game" ]; then
+        echo "$id"
+      fi
+    done | head -n 1)
+  [ -n "$game_window" ] || fail "the game's window is not found"
+  top_window() {
+    xwininfo -root -children | sed -n "s/^ *\\($game_window\\) .*/game/p; s/^ *0x[0-9a-f]* \"$cover_name\".*/cover/p" | head -n 1
+  }
+  covered() { [ "$(top_window)" = cover ]; }
+  wait_until "the covering window to show over the game's" covered
+  status=0
+  timeout 120 "$program" 2>"$work/stderr5" || status=$?
+  [ "$status" -eq 0 ] || { cat "$work/stderr5" >&2; fail "the later start ended with $status"; }
+  on_top() { [ "$(top_window)" = game ]; }
+  wait_until "the game's window to be raised over the covering one" on_top
+  kill "$cover"
+  [ "$(windows | wc -l)" -eq 1 ] || fail "$(windows | wc -l) windows after the later start"
+  terminate "$game"
+  [ -f "$profile" ] || fail "no profile saved"
+  ;;
+closed_streams)
+  # ALSA, asked for a device it does not know, writes its complaint to
+  # stderr after the display's connection is open.
+  env SDL_AUDIODRIVER=alsa AUDIODEV=tibbolumo_no_such_device "$program" >&- 2>&- &
+  pid=$!
+  wait_window "${desktop_width}x${desktop_height}\\+0\\+0"
+  terminate "$pid"
+  [ -f "$profile" ] || fail "no profile saved"
+  ;;
+unreadable_profile)
+  [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root to leave a profile of root's in another user's folder"; exit 77; }
+  user=4242
+  while getent passwd "$user" >/dev/null; do user=$((user + 1)); done
+  # The user runs a copy of the program and its package from a place that
+  # user may enter (see no_home).
+  place=$(mktemp -d "${TMPDIR:-/tmp}/tibbolumo-unreadable.XXXXXX")
+  trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; rm -rf "$place" "$run"' EXIT
+  chmod 755 "$place"
+  mkdir -p "$place/app" "$place/run" "$place/cwd" "$place/data/TibboLumo/tibbolumo"
+  cp "$program" "$(dirname "$program")/data.pak" "$place/app/"
+  chmod 700 "$place/run"
+  chown -R "$user:$user" "$place/run" "$place/cwd" "$place/data"
+  # What a run under sudo leaves: root's, readable by root only.
+  kept="$place/data/TibboLumo/tibbolumo/profile.dat"
+  printf 'a profile of a run under sudo' >"$kept"
+  chown root:root "$kept"
+  chmod 600 "$kept"
+  status=0
+  (cd "$place/cwd" && env -u VEXO_NO_DIALOGS VEXO_QUIT_AFTER_FRAMES=60 XDG_RUNTIME_DIR="$place/run" \
+    XDG_DATA_HOME="$place/data" timeout 180 setpriv --reuid="$user" --regid="$user" --clear-groups \
+    "$place/app/$(basename "$program")") 2>"$work/stderr" || status=$?
+  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+  [ "$(grep -c "^Profile $kept cannot be read (Permission denied): the game plays on a fresh profile" "$work/stderr")" = 1 ] ||
+    { cat "$work/stderr" >&2; fail "no single line saying that the profile cannot be read"; }
+  ! grep -q '^Profile not saved' "$work/stderr" || { cat "$work/stderr" >&2; fail "a save was tried"; }
+  [ "$(cat "$kept")" = 'a profile of a run under sudo' ] || fail "the profile was written"
+  [ "$(stat -c '%u %a' "$kept")" = "0 600" ] || fail "the profile is now $(stat -c '%U %a' "$kept")"
+  [ "$(ls -A "$(dirname "$kept")")" = profile.dat ] || fail "beside the profile: $(ls -A "$(dirname "$kept")")"
+  ;;
+fifo_files)
+  # Where the game looks for its video settings: %local_appdata% (the
+  # application's folder in the data folder) and the window's caption.
+  settings="$work/data/TibboLumo/TibboLumo/videosettings.ini"
+  for fifo in "$profile" "$settings"; do
+    rm -rf "$work/data"
+    mkdir -p "$(dirname "$fifo")"
+    mkfifo "$fifo"
+    "$program" 2>"$work/stderr" &
+    pid=$!
+    wait_window "${desktop_width}x${desktop_height}\\+0\\+0"
+    terminate "$pid"
+    [ -f "$profile" ] || { cat "$work/stderr" >&2; fail "$(basename "$fifo"): no profile saved"; }
+    if [ "$fifo" = "$profile" ]; then
+      [ -p "$profile.bad" ] || fail "the FIFO profile is not kept as profile.dat.bad"
+      grep -qxF "Profile $profile is not a file: kept as $profile.bad" "$work/stderr" ||
+        { cat "$work/stderr" >&2; fail "no line says that the profile is not a file"; }
+    else
+      [ -p "$settings" ] || fail "the video settings' FIFO was touched"
+    fi
+  done
   ;;
 *)
   fail "unknown case $case_name"

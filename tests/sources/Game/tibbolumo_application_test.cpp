@@ -118,6 +118,9 @@ public:
         log.push_back("R");
     }
 
+    // Frames shown in the window so far.
+    int presented = 0;
+
     HWND Handle() { return GetWindowCreator().GetHandle(); }
     vexo::Window& Window() { return GetWindowCreator().GetWindow(); }
     void Pump()
@@ -130,6 +133,13 @@ public:
     }
 
     std::vector<std::string> log;
+
+protected:
+    void PresentFrame(vexo::lib3d::hard::Hardware& hardware) override
+    {
+        ++presented;
+        TibboLumoApplication::PresentFrame(hardware);
+    }
 
 private:
     int m_updates = 0;
@@ -361,18 +371,19 @@ TEST_F(Application, AFreshProfileStartsFullscreenOnTheSplashScreenAndAltEnterGiv
 
     auto* hardware = dynamic_cast<vexo::lib3d::hard::directx8::Hardware*>(game.get_hardware());
     ASSERT_NE(hardware, nullptr);
-    // The first frame is drawn once the splash screen's pictures are loaded.
-    bool drawn = false;
-    ASSERT_TRUE(vexo_test::WaitFor("the first frame drawn", [&] { return drawn; }, [&] {
+    // The splash screen fades in over a second once its pictures have
+    // loaded (the game shows nothing while they load, and the splash waits
+    // with it); then its first logo stands for four seconds. The golden is
+    // the first frame shown with the fade-in done.
+    vexo::lib3d::node::Node& scene = *game.GetRoot()->GetSwitcher().GetCurrentScreen()->FindNode("Default");
+    bool shown = false;
+    ASSERT_TRUE(vexo_test::WaitFor("a frame shown with the splash screen faded in", [&] { return shown; }, [&] {
         game.Pump();
         game.Update(1.0f / 60.0f);
-        drawn = game.DrawFrame();
-    }));
-    // The splash screen fades in over a second; then its first logo stands.
-    for (int frame = 0; frame < 90; ++frame) {
-        game.Update(1.0f / 60.0f);
+        const int before = game.presented;
         game.DrawFrame();
-    }
+        shown = game.presented > before && scene.Opacity.Get() >= 1.0f;
+    }));
     const render_support::Pixels pixels = render_support::ReadBackBuffer(*hardware);
     ASSERT_EQ(pixels.width, 1280);
     EXPECT_EQ(render_support::CompareGolden(Sample(pixels), "../sources/splash_screen", 8), "");

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -66,8 +69,38 @@ TEST(StdioFile, MissingFilesAndFoldersDoNotOpenForReading)
     TempFolder dir;
     vfs::StdioFile missing(vfs::String(dir / "none.bin"), vfs::StdioFile::ModeRead);
     EXPECT_FALSE(missing.IsOpen());
+    EXPECT_EQ(missing.GetOpenError(), ENOENT);
     vfs::StdioFile folder(vfs::String(dir.path().string()), vfs::StdioFile::ModeRead);
     EXPECT_FALSE(folder.IsOpen());
+    EXPECT_EQ(folder.GetOpenError(), EISDIR);
+}
+
+TEST(StdioFile, OnlyFilesOpenForReadingAndAFifoIsNeverWaitedFor)
+{
+    TempFolder dir;
+    // No one writes to the FIFO: opening it as a file would wait for ever.
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink(fifo, dir / "link_to_fifo");
+    for (const std::string& path : {fifo, dir / "link_to_fifo", std::string("/dev/zero"), std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        vfs::StdioFile file(vfs::String(path), vfs::StdioFile::ModeRead);
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(file.GetOpenError(), ENODEV);
+        char byte = 0;
+        EXPECT_EQ(file.Read(&byte, 1), 0);
+    }
+    // A file through a link opens, and reads as blocking as ever.
+    {
+        std::ofstream(dir / "real.bin", std::ios::binary) << "abc";
+    }
+    std::filesystem::create_symlink(dir / "real.bin", dir / "link_to_real");
+    vfs::StdioFile linked(vfs::String(dir / "link_to_real"), vfs::StdioFile::ModeRead);
+    ASSERT_TRUE(linked.IsOpen());
+    EXPECT_EQ(linked.GetOpenError(), 0);
+    char bytes[4] = {};
+    EXPECT_EQ(linked.Read(bytes, 4), 3);
+    EXPECT_EQ(std::string(bytes, 3), "abc");
 }
 
 TEST(Folders, WritingCreatesRelativeParentFolders)

@@ -58,4 +58,23 @@ int precache_step(std::uint64_t start, double budget, const PrecacheClock& clock
     return pending;
 }
 
+int precache_all()
+{
+    int loaded = 0;
+    // Loading an atlas makes its picture pending: another round loads it.
+    while (has_pending_precache()) {
+        TextureSimple::SharedBase::ForEachPending([&](const TextureSimpleName&, TextureSimpleRep& rep) {
+            rep.ensure_loaded();
+            ++loaded;
+            return true;
+        });
+        TextureAtlas::SharedBase::ForEachPending([&](const filesystem::String& path, TextureAtlasRep& rep) {
+            rep.load(path);
+            ++loaded;
+            return true;
+        });
+    }
+    return loaded;
+}
+
 } // namespace vexo::lib3d::material

@@ -25,5 +25,13 @@ struct PrecacheClock {
 int precache_step(std::uint64_t start, double budget);
 // The same measured with the given clock (start is one of its readings).
 int precache_step(std::uint64_t start, double budget, const PrecacheClock& clock);
+// Loads every pending image texture and atlas now, with no time budget,
+// until none is pending (an atlas's picture, pending once the atlas has
+// loaded, included): the files the background loader has not read yet are
+// read on the calling thread. Answers the number of entries loaded. Load
+// errors reach the caller. For runs that count frames rather than time: a
+// frame that follows it finds every picture asked for before it loaded,
+// however fast the machine reads and however long the frames before took.
+int precache_all();
 
 } // namespace vexo::lib3d::material

@@ -6,8 +6,10 @@
 // collect. Compared with golden pictures (tests/data/sources/hud_*.ppm).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sources/Game/Level/Character.h"
@@ -20,6 +22,7 @@
 #include "tests/support/data_package.h"
 #include "tests/support/level_site.h"
 #include "tests/support/scene_painter.h"
+#include "tests/support/wait.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
@@ -32,8 +35,13 @@
 #include "vexo/resource/provider.h"
 #include "vexo/text/dictionary.h"
 #include "vexo/time.h"
+#include "vexo/wow_ptr.h"
 
 namespace {
+
+using Rect = vexo::math::Rect<float>;
+using Vector2 = vexo::math::Vector2<float>;
+using vexo::lib3d::node::Node;
 
 constexpr float kStep = 1.0f / 30;
 
@@ -43,10 +51,17 @@ std::unique_ptr<vexo::resource::ResourceProvider> Package()
 }
 
 // Twelve candies and a monster on the floor of a level of that environment,
-// star time 10 s, three monsters to collect.
-std::string LevelText(const std::string& environment)
+// star time 10 s, three monsters to collect; with `top`, a second row of
+// twelve candies under the field's top, so that the field camera shows the
+// whole field.
+std::string LevelText(const std::string& environment, bool top = false)
 {
     std::string items;
+    if (top)
+        for (int i = 0; i < 12; ++i)
+            items += "<Item Name=\"t" + std::to_string(i) + "\"><Position><X>" + std::to_string(120 + 60 * i) +
+                     "</X><Y>40</Y></Position><asset_name>level/items/candy/Normal/" + std::to_string(i % 5) +
+                     "</asset_name><CustomProperties/></Item>";
     for (int i = 0; i < 12; ++i)
         items += "<Item Name=\"c" + std::to_string(i) + "\"><Position><X>" + std::to_string(120 + 60 * i) +
                  "</X><Y>680</Y></Position><asset_name>level/items/candy/Normal/" + std::to_string(i % 5) +
@@ -83,13 +98,13 @@ private:
 
 class Play {
 public:
-    explicit Play(const std::string& environment) : site(1024, 768)
+    explicit Play(const std::string& environment, bool top = false) : site(1024, 768)
     {
         vexo::text::SetDictionary(&phrases);
         LevelServices::Install(&quiet);
         vexo::SeedRand(3);
         site.LoadGameScreen();
-        const std::string text = LevelText(environment);
+        const std::string text = LevelText(environment, top);
         level = leveltest::PlaceLevel(text, site);
         level->Start();
     }
@@ -118,26 +133,30 @@ public:
             const char* camera;
         } passes[] = {{"Background", "Default"}, {"GameField", "GameFieldCamera"}, {"Default", "Default"}};
         render_support::Pixels pixels;
-        for (int frame = 0; frame < 1000; ++frame) {
-            vexo::lib3d::material::precache_step(vexo::GetTicks(), 0.05);
-            const bool pending = vexo::lib3d::material::has_pending_precache();
-            if (!hardware.start_frame())
-                break;
-            vexo::lib3d::hard::RenderList lists[3];
-            for (std::size_t i = 0; i < 3; ++i) {
-                lists[i].clear();
-                lists[i].clear_flag = i == 0;
-                lists[i].clear_color = vexo::Color(0, 0, 0, 1);
-                site.GetCamera(passes[i].camera)->render(&hardware, lists[i], site.Layer(passes[i].layer));
-            }
-            for (auto& list : lists)
-                hardware.render(list, &hardware);
-            pixels = render_support::ReadBackBuffer(hardware);
-            hardware.end_frame();
-            if (!pending && loaded)
-                break;
-            loaded = !pending;
-        }
+        bool done = false;
+        const ::testing::AssertionResult drawn = vexo_test::WaitFor(
+            "a frame drawn with every picture loaded", [&done] { return done; }, [&] {
+                vexo::lib3d::material::precache_step(vexo::GetTicks(), 0.05);
+                const bool pending = vexo::lib3d::material::has_pending_precache();
+                if (pending) // the background loader's turn
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (!hardware.start_frame())
+                    return;
+                vexo::lib3d::hard::RenderList lists[3];
+                for (std::size_t i = 0; i < 3; ++i) {
+                    lists[i].clear();
+                    lists[i].clear_flag = i == 0;
+                    lists[i].clear_color = vexo::Color(0, 0, 0, 1);
+                    site.GetCamera(passes[i].camera)->render(&hardware, lists[i], site.Layer(passes[i].layer));
+                }
+                for (auto& list : lists)
+                    hardware.render(list, &hardware);
+                pixels = render_support::ReadBackBuffer(hardware);
+                hardware.end_frame();
+                done = !pending && loaded;
+                loaded = !pending;
+            });
+        EXPECT_TRUE(drawn);
         return pixels;
     }
 
@@ -170,12 +189,108 @@ TEST(HudDraw, ALevelInEachEnvironmentWithTheDisplayAtWork)
         }
         ASSERT_NE(monster, nullptr);
         hud.ShowScorePop(group, 150);
-        hud.ShowCombo({600, 420}, 3);
+        // The action was a tap on the group's middle candy (a physics position).
+        hud.ShowCombo(group[1]->GetPosition(), 3);
         level.FlyCollectedMonster(*monster);
         play.Frames(6);
         const render_support::Pixels pixels = play.Draw(*painter.hardware());
         ASSERT_EQ(pixels.width, 256);
         EXPECT_EQ(render_support::CompareGolden(pixels, std::string("../sources/hud_") + environment, 8), "");
+    }
+}
+
+// Score pops and combo labels as a player sees them: every frame of their
+// lives, their boxes on the display layer never meet while both show; the
+// pop of an action, the several pops of a lightning strike, and the pop of
+// the next action coming where a combo label still shows.
+TEST(HudDraw, ComboLabelsAndScorePopsNeverCoverEachOther)
+{
+    // One step of a case: a pop over three candies of a row (from its
+    // candy `first` on) or a combo label over a candy (plus an offset),
+    // `frames` frames after the step before.
+    struct Step {
+        int frames;
+        bool combo;
+        int first;         // the row's candy the group or the touch starts at
+        Vector2 offset;    // the touch point's, from that candy (field pixels)
+        std::int32_t value; // points, or the combo count
+    };
+    struct Case {
+        const char* what;
+        bool top; // the row under the field's top, else on its floor
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"tapped at the group's middle", false, {{0, false, 0, {}, 450}, {0, true, 1, {}, 4}}},
+        {"tapped below it", false, {{0, false, 0, {}, 450}, {0, true, 1, {10, -30}, 4}}},
+        {"tapped above it", false, {{0, false, 0, {}, 150}, {0, true, 1, {-10, 30}, 2}}},
+        {"a large score", false, {{0, false, 0, {}, 2200}, {0, true, 1, {}, 4}}},
+        {"under the field's top", true, {{0, false, 0, {}, 450}, {0, true, 1, {}, 4}}},
+        {"a large score under the field's top", true, {{0, false, 0, {}, 2200}, {0, true, 1, {20, -10}, 3}}},
+        {"a lightning strike's pops", false,
+         {{0, false, 0, {}, 25}, {0, false, 2, {}, 25}, {0, false, 4, {}, 450}, {0, true, 3, {}, 2}}},
+        {"the next action's pop", false, {{0, false, 0, {}, 450}, {0, true, 1, {}, 4}, {15, false, 1, {}, 250}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene_painter::ScenePainter painter(256, 192, Package);
+        ASSERT_EQ(painter.error(), "");
+        Play play("Day", true);
+        Level& level = *play.level;
+        GUIController& hud = *HudOf(level);
+        play.Frames(30);
+        // The candies of the row under the field's top (the level's first
+        // shapes) or of the floor's, in order.
+        std::vector<Shape*> row;
+        for (const auto& shape : level.GetShapes())
+            if (!dynamic_cast<Monster*>(shape.get()) && (shape->GetPosition().y > 360) == c.top)
+                row.push_back(shape.get());
+        ASSERT_GE(row.size(), 7u);
+        Node* hudNode = level.GetDisplayNode()->find_child(vexo::Atom("HUD"), true);
+        ASSERT_NE(hudNode, nullptr);
+        std::vector<vexo::WowPtr<Node>> pops;
+        std::vector<vexo::WowPtr<Node>> combos;
+        int together = 0;
+        const auto check = [&](int frame) {
+            for (auto& pop : pops)
+                for (auto& combo : combos) {
+                    // The copies' own showing (the display's own fade-in is
+                    // the game screen's).
+                    if (!pop.get() || !combo.get() || !pop->Visibility.Get() || !combo->Visibility.Get() ||
+                        pop->Opacity.Get() <= 0 || combo->Opacity.Get() <= 0)
+                        continue;
+                    ++together;
+                    const Rect a = pop->get_global_bounds();
+                    const Rect b = combo->get_global_bounds();
+                    const float x = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+                    const float y = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+                    EXPECT_FALSE(x > 0 && y > 0) << "frame " << frame << ": a pop (" << a.x << ", " << a.y << ", "
+                                                 << a.width << " x " << a.height << ") and a combo label (" << b.x
+                                                 << ", " << b.y << ", " << b.width << " x " << b.height
+                                                 << ") overlap";
+                }
+        };
+        int frame = 0;
+        for (const Step& step : c.steps) {
+            for (int i = 0; i < step.frames; ++i, ++frame) {
+                check(frame);
+                play.Frames(1);
+            }
+            if (step.combo) {
+                const Vector2 at = row[static_cast<std::size_t>(step.first)]->GetPosition();
+                hud.ShowCombo({at.x + step.offset.x, at.y + step.offset.y}, step.value);
+                combos.emplace_back(hudNode->get_children().back());
+            } else {
+                const std::vector<Shape*> group(row.begin() + step.first, row.begin() + step.first + 3);
+                hud.ShowScorePop(group, step.value);
+                pops.emplace_back(hudNode->get_children().back());
+            }
+        }
+        for (int i = 0; i < 60; ++i, ++frame) {
+            check(frame);
+            play.Frames(1);
+        }
+        EXPECT_GT(together, 20);
     }
 }
 

@@ -173,6 +173,9 @@ TEST_F(LevelSelect, OnePageHidesTheDotsAndArrowsDoNothing)
     EXPECT_TRUE(screen.GetScrollGui()->GetDots().empty());
     EXPECT_FALSE(stage.Get("Dot").Visibility.Get());
     EXPECT_FALSE(stage.Get("DotActive").Visibility.Get());
+    // Arrows that lead nowhere do not show.
+    EXPECT_FALSE(stage.Get("ButtonLeft").Visibility.Get());
+    EXPECT_FALSE(stage.Get("ButtonRight").Visibility.Get());
     stage.Click("ButtonRight");
     stage.Click("ButtonLeft");
     EXPECT_EQ(Scroll().GetCurrentPage(), 0);
@@ -185,6 +188,10 @@ TEST_F(LevelSelect, TheLastPlayedLevelsPageComesFirst)
     EXPECT_EQ(Scroll().GetCurrentPage(), 1);
     EXPECT_EQ(screen.GetCurrentPage(), 1);
     EXPECT_EQ(stage.Get("DotActive").get_link("Place"), screen.GetScrollGui()->GetDots()[1]);
+    // A page between others: both arrows lead somewhere.
+    ASSERT_GT(screen.GetPageCount(), 2);
+    EXPECT_TRUE(stage.Get("ButtonLeft").Visibility.Get());
+    EXPECT_TRUE(stage.Get("ButtonRight").Visibility.Get());
 }
 
 TEST_F(LevelSelect, DotsAndArrowsMoveBetweenPages)
@@ -197,7 +204,10 @@ TEST_F(LevelSelect, DotsAndArrowsMoveBetweenPages)
     EXPECT_EQ(active.get_parent()->get_children().back(), &active);
     EXPECT_FLOAT_EQ(active.Z.Get(), dots.GetDots()[0]->Z.Get() - 0.1f);
 
-    stage.Click("ButtonLeft"); // first page: nothing
+    // The first page: the left arrow does nothing, and does not show.
+    EXPECT_FALSE(stage.Get("ButtonLeft").Visibility.Get());
+    EXPECT_TRUE(stage.Get("ButtonRight").Visibility.Get());
+    stage.Click("ButtonLeft");
     EXPECT_EQ(Scroll().GetCurrentPage(), 0);
 
     // A click on the second dot scrolls there with animation and moves the
@@ -214,11 +224,16 @@ TEST_F(LevelSelect, DotsAndArrowsMoveBetweenPages)
     stage.Run(1.0f);
     EXPECT_EQ(Scroll().GetCurrentPage(), 1);
 
-    stage.Click("ButtonRight"); // last page: nothing
+    // The last page: the right arrow does nothing, and does not show.
+    EXPECT_TRUE(stage.Get("ButtonLeft").Visibility.Get());
+    EXPECT_FALSE(stage.Get("ButtonRight").Visibility.Get());
+    stage.Click("ButtonRight");
     EXPECT_FALSE(Scroll().IsAnimating());
     EXPECT_EQ(Scroll().GetCurrentPage(), 1);
     stage.Click("ButtonLeft");
     EXPECT_EQ(active.get_link("Place"), dots.GetDots()[0]);
+    EXPECT_FALSE(stage.Get("ButtonLeft").Visibility.Get());
+    EXPECT_TRUE(stage.Get("ButtonRight").Visibility.Get());
 
     // A page index without a dot leaves the active dot alone.
     dots.SetActivePage(5);

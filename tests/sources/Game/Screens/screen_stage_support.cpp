@@ -98,7 +98,7 @@ ScreenStage::ScreenStage(int width, int height)
     m_window = test_support::MakeTestWindow(width, height, "screens");
     const auto& hardwares = vexo::lib3d::hard::directx8::Creator::get_hardwares();
     if (!m_window) {
-        m_error = "no window";
+        m_error = test_support::NoWindowText();
     } else if (hardwares.empty()) {
         m_error = "no rendering hardware";
     } else {
@@ -208,25 +208,31 @@ render_support::Pixels ScreenStage::Draw(game::BaseScreen* screen)
     if (!m_hardware)
         throw vexo::Gluck("screentest::ScreenStage::Draw", m_error);
     render_support::Pixels pixels;
-    // The screen is drawn once its pictures have loaded.
-    for (int frame = 0; frame < 200; ++frame) {
-        const int pending = vexo::lib3d::material::precache_step(vexo::GetTicks(), kPrecacheBudget);
-        if (!m_hardware->start_frame())
-            continue;
-        vexo::lib3d::hard::RenderList clear;
-        clear.clear_color = vexo::Color(0.0f, 0.0f, 0.0f, 1.0f);
-        m_hardware->render(clear, m_hardware);
-        bool drawn = true;
-        if (screen)
-            screen->Render(*m_hardware);
-        else
-            drawn = root->Render(*m_hardware);
-        pixels = render_support::ReadBackBuffer(*m_hardware);
-        m_hardware->end_frame();
-        if (drawn && pending == 0)
-            return pixels;
-    }
-    throw vexo::Gluck("screentest::ScreenStage::Draw", "the screen was never drawn");
+    // The screen is drawn until a frame drew it with its pictures loaded
+    // (they load on the background loader, at its own pace).
+    bool done = false;
+    const ::testing::AssertionResult drawn = vexo_test::WaitFor(
+        "the screen drawn with its pictures loaded", [&done] { return done; }, [&] {
+            const int pending = vexo::lib3d::material::precache_step(vexo::GetTicks(), kPrecacheBudget);
+            if (pending != 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!m_hardware->start_frame())
+                return;
+            vexo::lib3d::hard::RenderList clear;
+            clear.clear_color = vexo::Color(0.0f, 0.0f, 0.0f, 1.0f);
+            m_hardware->render(clear, m_hardware);
+            bool rendered = true;
+            if (screen)
+                screen->Render(*m_hardware);
+            else
+                rendered = root->Render(*m_hardware);
+            pixels = render_support::ReadBackBuffer(*m_hardware);
+            m_hardware->end_frame();
+            done = rendered && pending == 0;
+        });
+    if (!drawn)
+        throw vexo::Gluck("screentest::ScreenStage::Draw", drawn.message());
+    return pixels;
 }
 
 } // namespace screentest

@@ -153,6 +153,40 @@ TEST_F(SplashRun, NextScreenDuringTheFadeInLeavesAtTheNextFrame)
     EXPECT_EQ(stage.Screen().GetBackend(), nullptr);
 }
 
+TEST_F(SplashRun, TheSequenceWaitsWhileTheScreenWaitsForPictures)
+{
+    // The pictures load late: the game holds the screen back (neither
+    // updated nor drawn) while they do, and the window shows nothing.
+    bool loading = true;
+    game::SetPendingPrecacheSource([&loading] { return loading ? 1 : 0; });
+    stage.Start(menutest::FlowStartingAt("data/screens/splash.screen"));
+    vexo::lib3d::node::Node& scene = *stage.Get("RootLayouter").get_top();
+    const float dt = 0.05f;
+    stage.Run(5.0f, dt);
+    EXPECT_EQ(stage.Entry(), "Here");
+    EXPECT_FLOAT_EQ(scene.Opacity.Get(), 0.0f); // the fade-in has not begun
+    EXPECT_EQ(Preloader::Get(), nullptr);       // nor the half second before "LoadResources"
+
+    // Once they are there, the whole fade-in plays.
+    loading = false;
+    stage.Run(0.4f, dt);
+    EXPECT_NEAR(scene.Opacity.Get(), 0.4f, 1e-3f);
+    // Pictures loading again (the display was reset) hold it where it is.
+    loading = true;
+    stage.Run(3.0f, dt);
+    EXPECT_NEAR(scene.Opacity.Get(), 0.4f, 1e-3f);
+    EXPECT_EQ(Preloader::Get(), nullptr);
+
+    // The rest of the ten seconds plays in the frames the screen is shown.
+    loading = false;
+    const float time = stage.Run(30.0f, dt, true);
+    game::SetPendingPrecacheSource([] { return 0; });
+    EXPECT_EQ(stage.Entry(), "Exit:Next");
+    EXPECT_NE(Preloader::Get(), nullptr);
+    EXPECT_GE(time, 9.6f);
+    EXPECT_LE(time, 9.6f + 2 * dt + 1e-3f);
+}
+
 TEST_F(SplashRun, LoadResourcesCreatesThePreloaderOnce)
 {
     stage.Start(menutest::FlowStartingAt("data/screens/splash.screen"));

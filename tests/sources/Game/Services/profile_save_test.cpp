@@ -3,7 +3,9 @@
 // old file and says why.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sources/Game/Services/Profile.h"
 #include "tests/support/profile_support.h"
@@ -25,6 +28,16 @@
 namespace {
 
 using vexo_test::FileBytes;
+
+// The names in a folder, sorted.
+std::vector<std::string> ProfileSaveFolderNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 class ProfileSaveTest : public testing::Test {
 protected:
@@ -117,19 +130,30 @@ TEST_F(ProfileSaveTest, AFolderBlockedByAPlainFileKeepsTheOldFileAndSaysWhy)
     EXPECT_NE(log.find(blockedPath), std::string::npos) << log;
     EXPECT_NE(log.find("Not a directory"), std::string::npos) << log;
 
-    // The temporary's name is taken by a folder: the old profile stays.
+    // No temporary can be made beside the file (its name would pass the
+    // system's limit on the length of a file name): the old profile stays.
+    const std::string longPath = m_dir / ("long/" + std::string(250, 'p'));
+    auto longProfile = Make(longPath);
+    m_dir.Write("long/" + std::string(250, 'p'), Bytes(*longProfile));
+    const std::string longOld = FileBytes(longPath);
+    longProfile->bombHintCount = 5;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(longProfile->Save());
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(FileBytes(longPath), longOld);
+    EXPECT_EQ(log, "Profile not saved to " + longPath + ": cannot create the temporary file: File name too long\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir / "long"), {}), 1);
+
+    // A folder where an older build put its temporary stands in no save's
+    // way, and stays.
     const std::string path = m_dir / "save/profile.dat";
     auto profile = Make(path);
     ASSERT_TRUE(profile->Save());
-    const std::string old = FileBytes(path);
     std::filesystem::create_directories(path + ".tmp/inside");
     profile->bombHintCount = 5;
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(profile->Save());
-    log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(FileBytes(path), old);
-    EXPECT_NE(log.find(path), std::string::npos) << log;
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    ASSERT_TRUE(profile->Save());
+    EXPECT_EQ(Make(path)->bombHintCount, 5);
+    EXPECT_TRUE(std::filesystem::is_directory(path + ".tmp/inside"));
 
     // The file's own name is taken by a folder: the rename fails and the
     // temporary goes.
@@ -139,7 +163,7 @@ TEST_F(ProfileSaveTest, AFolderBlockedByAPlainFileKeepsTheOldFileAndSaysWhy)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(profile->Save());
     log = testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_EQ(ProfileSaveFolderNames(m_dir / "save"), std::vector<std::string>{"profile.dat"});
     EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
     EXPECT_NE(log.find("rename"), std::string::npos) << log;
 
@@ -147,7 +171,7 @@ TEST_F(ProfileSaveTest, AFolderBlockedByAPlainFileKeepsTheOldFileAndSaysWhy)
     std::filesystem::remove_all(path);
     EXPECT_TRUE(profile->Save());
     EXPECT_EQ(Make(path)->bombHintCount, 5);
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_EQ(ProfileSaveFolderNames(m_dir / "save"), std::vector<std::string>{"profile.dat"});
 }
 
 // A version-3 file named "Ann" with the three catalogue levels played.
@@ -229,16 +253,70 @@ TEST_F(ProfileSaveTest, AStaleTemporaryFromAKilledSaveIsRemovedAtTheNextSave)
     const std::string path = m_dir / "stale/profile.dat";
     auto profile = Make(path);
     ASSERT_TRUE(profile->Save());
-    // A killed save left its temporary: here a link to a file of someone
-    // else's, which a save must neither write through nor leave behind.
+    // Killed saves left their temporaries: here a link to a file of someone
+    // else's, which a save must neither write through nor leave behind, and
+    // a temporary of the name a save gives it now. A folder of such a name
+    // is no save's, nor a file whose name only looks like one.
     m_dir.Write("elsewhere", "not the profile's");
     std::filesystem::create_symlink(m_dir / "elsewhere", path + ".tmp");
+    m_dir.Write("stale/profile.dat.tmp.0123abcd", "half a profile");
+    std::filesystem::create_directories(path + ".tmp.89abcdef");
+    m_dir.Write("stale/profile.dat.tmp.notours", "someone's");
     profile->bombHintCount = 3;
     ASSERT_TRUE(profile->Save());
     EXPECT_EQ(FileBytes(m_dir / "elsewhere"), "not the profile's");
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path + ".tmp")));
+    EXPECT_EQ(ProfileSaveFolderNames(m_dir / "stale"),
+              (std::vector<std::string>{"profile.dat", "profile.dat.tmp.89abcdef", "profile.dat.tmp.notours"}));
     EXPECT_FALSE(std::filesystem::is_symlink(path));
     EXPECT_EQ(Make(path)->bombHintCount, 3);
+}
+
+TEST_F(ProfileSaveTest, ProcessesSavingAtTheSameMomentNeverMeetAndLeaveAWholeProfile)
+{
+    const std::string path = m_dir / "shared/profile.dat";
+    ASSERT_TRUE(Make(path)->Save());
+    // Three processes save 100 times each, all starting when the parent
+    // closes the pipe; each one's stderr goes to a file of its own.
+    constexpr int kSavers = 3;
+    constexpr int kSaves = 100;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    pid_t savers[kSavers];
+    for (int saver = 0; saver < kSavers; ++saver) {
+        const std::string log = m_dir / ("saver" + std::to_string(saver) + ".log");
+        savers[saver] = fork();
+        ASSERT_GE(savers[saver], 0);
+        if (savers[saver] == 0) {
+            close(go[1]);
+            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0 || dup2(out, 2) != 2)
+                _exit(2);
+            auto profile = Make(path);
+            char word = 0;
+            if (read(go[0], &word, 1) != 0)
+                _exit(3);
+            for (int save = 1; save <= kSaves; ++save) {
+                profile->bombHintCount = saver * 1000 + save;
+                if (!profile->Save())
+                    _exit(1);
+            }
+            _exit(0);
+        }
+    }
+    close(go[0]);
+    close(go[1]);
+    for (int saver = 0; saver < kSavers; ++saver) {
+        int status = 0;
+        ASSERT_EQ(waitpid(savers[saver], &status, 0), savers[saver]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "saver " << saver << ": " << status;
+        EXPECT_EQ(FileBytes(m_dir / ("saver" + std::to_string(saver) + ".log")), "") << "saver " << saver;
+    }
+    // Whole: the bytes a save of what it holds writes, and the last save
+    // of one of them; no temporary left.
+    auto profile = Make(path);
+    EXPECT_EQ(Bytes(*profile), FileBytes(path));
+    EXPECT_EQ(profile->bombHintCount % 1000, kSaves);
+    EXPECT_EQ(ProfileSaveFolderNames(m_dir / "shared"), std::vector<std::string>{"profile.dat"});
 }
 
 // The permission bits of a file (0777 part).

@@ -311,18 +311,23 @@ TEST(TutorialNode, ATargetsArrowPointsAtItsObjectFromASideWhereTheBubbleStaysOnT
         Vector2 tip;       // where the arrow's tip goes
         Vector2 alignment; // the side the bubble takes
         float arrowX;      // the arrow's place along it
+        bool room;         // the object leaves the bubble room 8 px inside the layer
     };
     // With the arrow mirrored across (X 0.8) the bubble reaches 64.8 px to
-    // the right of its tip: the tip slides along the object's edge, to
-    // 1024 - 64.8.
+    // the right of its tip, 71.3 px while it springs open (x 1.1): kept 8 px
+    // inside the layer's edge, the tip would lie at 1024 - 8 - 71.3, left of
+    // the object; it takes the object's left end, the bubble on the layer.
     const Row rows[] = {
         // The scene's side: above the object's top edge, to the right.
-        {"bottom left", Rect(100, 20, 80, 40), Vector2(140, 60), Vector2(0, 0), 0.2f},
+        {"bottom left", Rect(100, 20, 80, 40), Vector2(140, 60), Vector2(0, 0), 0.2f, true},
         // No room above: below the bottom edge.
-        {"top left", Rect(100, 700, 80, 40), Vector2(140, 700), Vector2(0, 1), 0.2f},
+        {"top left", Rect(100, 700, 80, 40), Vector2(140, 700), Vector2(0, 1), 0.2f, true},
         // No room on the right: to the left.
-        {"bottom right", Rect(950, 20, 60, 40), Vector2(959.2f, 60), Vector2(1, 0), 0.8f},
-        {"top right", Rect(950, 700, 60, 40), Vector2(959.2f, 700), Vector2(1, 1), 0.8f},
+        {"bottom right", Rect(950, 20, 60, 40), Vector2(950, 60), Vector2(1, 0), 0.8f, false},
+        // A wider object: the tip slides along its edge to where the sprung
+        // bubble ends 8 px inside the layer (1016 - 71.28).
+        {"right, wide", Rect(900, 20, 110, 40), Vector2(944.72f, 60), Vector2(1, 0), 0.8f, true},
+        {"top right", Rect(950, 700, 60, 40), Vector2(950, 700), Vector2(1, 1), 0.8f, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.where);
@@ -352,6 +357,16 @@ TEST(TutorialNode, ATargetsArrowPointsAtItsObjectFromASideWhereTheBubbleStaysOnT
             EXPECT_GE(on.y, row.object.y + row.object.height);
         else
             EXPECT_LE(on.y + on.height, row.object.y);
+        // Sprung open by the hint's fade (x 1.1 about the tip), the bubble
+        // still lies on the layer, 8 px inside its edges where the object
+        // leaves room for it.
+        const Vector2 tip = bubble->Position.Get();
+        const float x0 = tip.x + (on.x - tip.x) * 1.1f, x1 = tip.x + (on.x + on.width - tip.x) * 1.1f;
+        const float y0 = tip.y + (on.y - tip.y) * 1.1f, y1 = tip.y + (on.y + on.height - tip.y) * 1.1f;
+        EXPECT_GE(x0, row.room ? 8 - 1e-3 : 0);
+        EXPECT_LE(x1, row.room ? 1016 + 1e-3 : 1024);
+        EXPECT_GE(y0, 8 - 1e-3);
+        EXPECT_LE(y1, 760 + 1e-3);
         // The object moves: the tip follows, the side stays while it fits,
         // and a layout pass leaves the followed place.
         const float dy = row.alignment.y < 0.5f ? 10 : -10;

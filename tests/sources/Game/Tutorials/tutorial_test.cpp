@@ -6,9 +6,11 @@
 
 #include <string>
 
+#include "sources/Game/Level/LevelTutorial.h"
 #include "sources/Game/Services/ActionRecord.h"
 #include "sources/Game/Tutorials/Tutorial.h"
 #include "sources/Game/Tutorials/TutorialHint.h"
+#include "sources/Game/Tutorials/TutorialNode.h"
 #include "tutorial_test_support.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/root.h"
@@ -296,6 +298,41 @@ TEST_F(TutorialTest, TheBombHintReplacesTheTutorialOncePerProfile)
     level->OfferBombHint();
     EXPECT_EQ(level->GetTutorial(), nullptr);
     EXPECT_EQ(count, 1);
+}
+
+// The game's own bomb hint (data/tutorials/bomb.tutorial of the package),
+// loaded by the action that made the first bomb, whose report is its first:
+// its bubble shows before the bomb can go off, at the player's next tap,
+// which it withholds, and never when that action won the level.
+TEST_F(TutorialTest, TheGamesBombHintShowsBeforeTheBombCanGoOffAndNeverAtAWin)
+{
+    stage.services.bombHintCount = 0;
+    ActionRecord grant;
+    grant.removed.resize(6);
+    // The bubble the tutorial shows now, with its phrase, or "" for none.
+    auto bubble = [this]() -> std::string {
+        Tutorial* tutorial = TutorialOf(*level);
+        TutorialNode* frame = tutorial ? tutorial->GetFrame() : nullptr;
+        return frame && tutorial->IsHintShown() ? frame->GetTextId() : std::string();
+    };
+    for (bool won : {true, false}) {
+        SCOPED_TRACE(won ? "the action won the level" : "the level goes on");
+        stage.services.bombHintCount = 0;
+        Run(Hint("", R"(Value="Unknown")"));
+        level->OfferBombHint();
+        ASSERT_NE(TutorialOf(*level), nullptr);
+        TutorialOf(*level)->OnAction(TutorialReport{&grant, true, won});
+        Frames(128);
+        EXPECT_EQ(bubble(), "") << "shown after the action that made the bomb";
+        if (won)
+            continue;
+        // The next tap is withheld and brings the bubble; the one after
+        // passes, to the bomb if the player likes.
+        EXPECT_TRUE(level->TutorialTakesTap({500, 300}, {500, 300}));
+        Frames(64);
+        EXPECT_EQ(bubble(), "Tutorial/Bomb");
+        EXPECT_FALSE(level->TutorialTakesTap({500, 300}, {500, 300}));
+    }
 }
 
 TEST_F(TutorialTest, AttributesThatDoNotReadKeepTheirDefaults)

@@ -47,6 +47,38 @@ std::string TextOf(BaseWindow& window, const char* name)
     return narrow;
 }
 
+// The global y (up) of a label's baseline: where its letters stand,
+// whatever their descenders (its block's bottom plus the text's descent,
+// which the baseline alignment shows).
+float BaselineOf(vexo::lib3d::node::Text& label)
+{
+    const vexo::lib3d::node::text::VAlignment alignment = label.VAlignmentProperty.Get();
+    label.set_valignment(vexo::lib3d::node::text::BOTTOM_BASELINE);
+    const float descent = -label.get_impl()->get_vertical_offset();
+    label.set_valignment(alignment);
+    const float offset = label.get_impl()->get_vertical_offset();
+    return label.get_global_position().y + (offset + descent) * label.get_global_scale().y;
+}
+
+// Every label of the window's buttons stands at the same height in its
+// button: its baseline the same distance from the button's middle.
+void ExpectLabelsOnOneLine(BaseWindow& window, const std::vector<std::pair<const char*, const char*>>& buttons)
+{
+    float first = 0;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const auto& [buttonName, labelName] = buttons[i];
+        SCOPED_TRACE(labelName);
+        auto* label = dynamic_cast<vexo::lib3d::node::Text*>(&window.GetNode(labelName));
+        ASSERT_NE(label, nullptr);
+        const vexo::math::Rect<float> button = window.GetNode(buttonName).get_global_bounds();
+        const float fromMiddle = BaselineOf(*label) - (button.y + button.height / 2);
+        if (i == 0)
+            first = fromMiddle;
+        EXPECT_NEAR(fromMiddle, first, 0.5f) << "\"" << labelName << "\" stands " << fromMiddle - first
+                                             << " px above \"" << buttons[0].second << "\"";
+    }
+}
+
 // The level's record as the profile file holds it now.
 std::int32_t SavedFlags(int level)
 {
@@ -133,7 +165,7 @@ TEST_F(ResultWindowsTest, AllStarsHeldShowTheRunAtOnceWithoutASequence)
     EXPECT_EQ(Profile::Instance().GetLastRatePromptProgress(), prompted);
 }
 
-TEST_F(ResultWindowsTest, TheLastLevelHasNoContinue)
+TEST_F(ResultWindowsTest, TheLastLevelHasNoContinueAndItsTwoButtonsSitInTheMiddle)
 {
     // (The catalogue reads through the game's resources.)
     Start(0, [] {
@@ -145,6 +177,49 @@ TEST_F(ResultWindowsTest, TheLastLevelHasNoContinue)
     FinishWindow* window = WaitForWindow<FinishWindow>("FinishWindow");
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->GetNode("ContinueButton").Visibility.Get());
+    // Once they have risen to their places, "Menu" and "Again" stand side
+    // by side in the middle of the panel, with no gap where "Next" was.
+    vexo::lib3d::node::Node& back = window->GetNode("BackButton");
+    vexo::lib3d::node::Node& restart = window->GetNode("RestartButton");
+    const float middle = window->GetNode("Panel").get_global_bounds().x + window->GetNode("Panel").get_global_bounds().width / 2;
+    FramesUntil("the buttons risen", [&] { return back.get_global_position().y > 200 && restart.get_global_position().y > 200; });
+    Frames(60);
+    const vexo::math::Rect<float> a = back.get_global_bounds();
+    const vexo::math::Rect<float> b = restart.get_global_bounds();
+    EXPECT_NEAR((a.x + b.x + b.width) / 2, middle, 0.5f);
+    EXPECT_NEAR(a.y, b.y, 0.5f);
+    EXPECT_GT(b.x, a.x + a.width);
+}
+
+TEST_F(ResultWindowsTest, ThePauseWindowsLabelsStandOnOneLineWhateverTheirLetters)
+{
+    Start(1);
+    Screen()->OnPauseButton();
+    PauseWindow* window = WaitForWindow<PauseWindow>("PauseWindow");
+    ASSERT_NE(window, nullptr);
+    // "Menu", "Again" (a descender) and "Play" (one too).
+    ExpectLabelsOnOneLine(*window, {{"Exit", "ExitLabel"}, {"Restart", "RestartLabel"}, {"Back", "BackLabel"}});
+}
+
+TEST_F(ResultWindowsTest, TheFinishWindowsLabelsStandOnOneLine)
+{
+    Start(1);
+    Screen()->GetLevel()->Win();
+    FinishWindow* window = WaitForWindow<FinishWindow>("FinishWindow");
+    ASSERT_NE(window, nullptr);
+    // "Menu", "Again" and "Next".
+    ExpectLabelsOnOneLine(*window, {{"BackButton", "BackLabel"},
+                                    {"RestartButton", "RestartLabel"},
+                                    {"ContinueButton", "ContinueLabel"}});
+}
+
+TEST_F(ResultWindowsTest, TheLossWindowsLabelsStandOnOneLine)
+{
+    Start(1);
+    Screen()->GetLevel()->Lose(LossReason::NoMoveLeft);
+    LooseWindow* window = WaitForWindow<LooseWindow>("LooseWindow");
+    ASSERT_NE(window, nullptr);
+    ExpectLabelsOnOneLine(*window, {{"BackButton", "BackLabel"}, {"RestartButton", "RestartLabel"}});
 }
 
 TEST_F(ResultWindowsTest, RestartThenBackRaisesOnlyRestart)
@@ -249,6 +324,16 @@ TEST_F(ResultWindowsTest, ThePauseWindowShowsTheHeldStarsAndTheGoals)
     EXPECT_TRUE(lit("Star2"));
     EXPECT_FALSE(lit("Star3"));
     EXPECT_TRUE(Screen()->IsPaused());
+    // They are the level's best, and say so: "Best" shows beside them, on
+    // their row, left of the first.
+    EXPECT_EQ(TextOf(*window, "BestLabel"), "Best");
+    vexo::lib3d::node::Node& best = window->GetNode("BestLabel");
+    EXPECT_TRUE(best.is_visible());
+    const vexo::math::Rect<float> label = best.get_global_bounds();
+    const vexo::math::Rect<float> star = window->GetNode("Star2").get_global_bounds();
+    EXPECT_LE(label.x + label.width, star.x);
+    EXPECT_GT(label.y + label.height, star.y);
+    EXPECT_LT(label.y, star.y + star.height);
 }
 
 TEST_F(ResultWindowsTest, APausedWindowsSecondChoiceIsIgnored)

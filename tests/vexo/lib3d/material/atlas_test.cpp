@@ -22,6 +22,7 @@ using vexo::lib3d::material::AtlasFrame;
 using vexo::lib3d::material::count_pending_atlases;
 using vexo::lib3d::material::count_pending_textures;
 using vexo::lib3d::material::has_pending_precache;
+using vexo::lib3d::material::precache_all;
 using vexo::lib3d::material::precache_step;
 using vexo::lib3d::material::PrecacheClock;
 using vexo::lib3d::material::TextureAtlas;
@@ -389,6 +390,39 @@ TEST_F(PrecacheTest, DeviceResetMakesTexturesPendingAndTheyComeBack)
     EXPECT_EQ(static_cast<MemTexture*>(slot.texture)->Pixel(0, 0, 15), (Bytes{0, 0, 0xFF, 0xFF}));
     bool hasAlpha = false;
     EXPECT_NE(atlas.GetRep().get_color_texture(&hardware_, hasAlpha), nullptr);
+}
+
+// precache_all loads in one call what steps load over many frames: the
+// pictures whose files the background loader may not have read yet, the
+// atlases, and the pictures the atlases name (pending only once their atlas
+// has loaded).
+TEST_F(PrecacheTest, AllLoadsEveryPendingPictureAndTheAtlasesPictures)
+{
+    for (const char* name : {"a", "b", "c"})
+        CopyPicture(AtlasData() + "/quads.png", std::string(name) + ".png");
+    Write("c.atlas", "<Atlas TextureSrc=\"" + Path("c") + "\"><Frame Name=\"f\" Rect=\"0 0 8 8\"/></Atlas>");
+    TextureSimple a(TextureSimpleName(Name("a")));
+    TextureSimple b(TextureSimpleName(Name("b")));
+    TextureAtlas atlas(Name("c.atlas"));
+    EXPECT_EQ(count_pending_textures(), 2);
+    EXPECT_EQ(count_pending_atlases(), 1);
+
+    EXPECT_EQ(precache_all(), 4); // a, b, the atlas, then its picture c
+    EXPECT_FALSE(has_pending_precache());
+    EXPECT_TRUE(a.GetRep().loaded);
+    EXPECT_TRUE(b.GetRep().loaded);
+    ASSERT_TRUE(atlas.GetRep().loaded);
+    ASSERT_NE(atlas.GetRep().get_texture_rep(), nullptr);
+    EXPECT_TRUE(atlas.GetRep().get_texture_rep()->loaded);
+    vexo::lib3d::hard::TextureSlot slot;
+    b.get_color_texture(&hardware_, slot);
+    ASSERT_NE(slot.texture, nullptr);
+    EXPECT_EQ(static_cast<MemTexture*>(slot.texture)->Pixel(0, 0, 0), (Bytes{0xFF, 0, 0, 0xFF}));
+    EXPECT_EQ(precache_all(), 0);
+
+    // What a step would throw, it throws.
+    TextureSimple missing(TextureSimpleName(Name("missing")));
+    EXPECT_THROW(precache_all(), TextureSimpleException);
 }
 
 TEST_F(PrecacheTest, LoadErrorsReachTheCaller)

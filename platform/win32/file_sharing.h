@@ -1,0 +1,31 @@
+#pragma once
+// Ours, beside the Windows kernel's files: what writing a file of the user's
+// needs where Windows would give it through sharing modes and access rights.
+#include <string>
+
+namespace platform::win32 {
+
+// An exclusive lock on a folder, across the user's processes, held while it
+// lives: a second one on the same folder waits until the first goes, at most
+// `waitMilliseconds`. Only those that take it wait for it (it keeps no one
+// from the folder's files). Not held (IsHeld false) when the folder cannot
+// be opened, its file system has no locks, or the wait ran out.
+class FolderLock {
+public:
+    FolderLock(const std::string& folder, unsigned waitMilliseconds);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    bool IsHeld() const { return m_descriptor >= 0; }
+
+private:
+    int m_descriptor = -1;
+};
+
+// Whether what the path names (links followed, unless `followLinks` is
+// false: then a link itself) belongs to the user the process runs as; false
+// when it names nothing.
+bool IsOwnedByProcessUser(const std::string& path, bool followLinks = true);
+
+} // namespace platform::win32

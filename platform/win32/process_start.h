@@ -1,0 +1,52 @@
+#pragma once
+// Ours, beside the Windows kernel and user interfaces: what a program does
+// first, before it opens a file or makes a window.
+//
+// - The standard streams. A program started with descriptor 0, 1 or 2
+//   closed (`game >&- 2>&-`, as some launchers start programs) would hand
+//   the first files it opens those numbers: a library's message for the
+//   standard error stream would then go into a data file or the display's
+//   connection. OpenClosedStandardStreams opens each closed one on
+//   /dev/null; it runs by itself before the program's static constructors,
+//   and a program calls it first thing in main as well.
+// - One instance per user. InstanceLock is a lock that one process of the
+//   user holds at a time, taken in one step (two starts at the same moment
+//   never both get it) and let go by the kernel however the process ends. It
+//   is a file named after the lock in the folder private to the user where
+//   the published windows are (see FindWindowA): "$XDG_RUNTIME_DIR/vexo-windows/"
+//   (else "/tmp/vexo-windows-<uid>/"). A process started from the holder
+//   (an opened file's program) does not inherit it.
+#include <string>
+
+namespace platform::win32 {
+
+void OpenClosedStandardStreams();
+
+class InstanceLock {
+public:
+    enum class State {
+        Held,      // this process holds it
+        Taken,     // another process of the user holds it
+        Unusable,  // no folder private to the user: nothing can be locked
+    };
+
+    // Tries to take the lock of that name (a file name: letters, digits,
+    // '.', '-' and '_'), without waiting.
+    explicit InstanceLock(const std::string& name);
+    // Lets go of it.
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    State GetState() const { return m_state; }
+    // Tries again when another process held it (never waits): true once held.
+    bool TryAgain();
+    // Lets go of it now (state Unusable from then on).
+    void Release();
+
+private:
+    State m_state = State::Unusable;
+    int m_descriptor = -1;
+};
+
+} // namespace platform::win32
