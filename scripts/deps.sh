@@ -16,9 +16,9 @@ PACKAGES=(
   libxml2-dev libzip-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
   libfreetype-dev libbox2d-dev libcurl4-openssl-dev libcurlpp-dev ca-certificates
   libutfcpp-dev libboost-dev nlohmann-json3-dev
-  libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri mesa-utils
+  libsdl2-dev libx11-dev libgl-dev libegl-dev libgl1-mesa-dri mesa-utils
   fonts-dejavu-core xdg-utils
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils xdotool
   libgtest-dev libgmock-dev libbenchmark-dev
   libmpg123-dev libxmp-dev libssl-dev
 )

@@ -78,10 +78,13 @@ bool GameApplication::Update(float dt)
 void GameApplication::Render()
 {
     DrawFrame();
+    if (!m_presented)
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, kUndrawnFrameWaitMs, QS_ALLINPUT);
 }
 
 bool GameApplication::DrawFrame()
 {
+    m_presented = false;
     vexo::lib3d::hard::Hardware* hardware = get_hardware();
     if (!hardware || !hardware->start_frame())
         return true;
@@ -91,6 +94,7 @@ bool GameApplication::DrawFrame()
     if (!drawn)
         return false;
     PresentFrame(*hardware);
+    m_presented = true;
     return true;
 }
 

@@ -12,7 +12,11 @@
 // root and the music player, and last the scene application's own update.
 // Render: the frame started (nothing at all when that fails), the screens,
 // the cursor over them (always), and the frame presented only when a screen
-// drew.
+// drew. A frame that was not presented (the device not ready, the window
+// without area, the pictures still loading after a device reset) is followed
+// by a wait for the next message of at most kUndrawnFrameWaitMs: a presented
+// frame waits for the display, and without that wait the main loop would
+// turn as fast as the processor lets it, drawing nothing.
 //
 // Destruction: the root (its screens and services), the free-running
 // animation manager (made anew on next use), the music player, the
@@ -37,6 +41,9 @@ public:
     static constexpr float kMaxFrameTime = 0.1f;
     // Music fades over this many seconds.
     static constexpr double kMusicFadeTime = 3.0;
+    // How long the main loop waits for a message after a frame it could not
+    // present: one refresh of a 60 Hz display.
+    static constexpr unsigned kUndrawnFrameWaitMs = 16;
 
     // Tries DirectSound on the main window; the silent hardware stays when
     // that fails.
@@ -49,11 +56,14 @@ public:
     void Initialize() override;
     // False asks the main loop to close the window.
     bool Update(float dt) override;
-    // DrawFrame; the main loop has no use for its answer.
+    // DrawFrame, then the wait after a frame that was not presented; the
+    // main loop has no use for an answer.
     void Render() override;
     // True when the frame was presented or could not be started; false when
     // no screen drew (the frame is then not presented).
     bool DrawFrame();
+    // Whether the last DrawFrame presented its frame.
+    bool WasFramePresented() const { return m_presented; }
 
     // The frame time the animations, screens and music get.
     static float ClampFrameTime(float dt);
@@ -83,6 +93,7 @@ private:
     std::unique_ptr<GameDefinition> m_definition;
     std::unique_ptr<Root> m_root;
     std::unique_ptr<vexo::noise::MusicPlayer> m_music;
+    bool m_presented = false;
 };
 
 } // namespace game

@@ -716,3 +716,10 @@ constexpr DWORD D3DBACKBUFFER_TYPE_MONO = 0;
 // The entry point. Answers null when no OpenGL 3.3 core context can be made
 // (no display, or a driver below 3.3).
 IDirect3D9* Direct3DCreate9(UINT sdkVersion);
+// Ours: why the last Direct3DCreate9 answered null or the last CreateDevice
+// failed, as one line without a line break ("" when the last of them
+// succeeded): no display, no OpenGL context on it (with the window system's
+// reason: no visual of the screen's depth, no GLX), or the OpenGL version
+// found against the version needed ("OpenGL 2.1 Mesa 22.3.6 found, OpenGL
+// 3.3 core needed").
+const char* Direct3DFailureText();

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+
+#include "platform/win32/display.h"
 
 namespace platform::d3d9 {
 
@@ -19,6 +22,8 @@ void RequestCoreContext()
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
+constexpr const char* kNeeded = "OpenGL 3.3 core needed";
+
 bool VersionAtLeast33()
 {
     GLint major = 0;
@@ -28,6 +33,46 @@ bool VersionAtLeast33()
     return major > 3 || (major == 3 && minor >= 3);
 }
 
+std::string& Failure()
+{
+    static std::string failure;
+    return failure;
+}
+
+// The version string of the current context, through the one function that
+// every version has.
+std::string CurrentVersion()
+{
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const GLubyte* version = getString ? getString(GL_VERSION) : nullptr;
+    return version ? reinterpret_cast<const char*>(version) : "";
+}
+
+// What the display offers where a 3.3 core context was refused: the version
+// of a context of the driver's own choice, "OpenGL 2.1 Mesa ... found, OpenGL
+// 3.3 core needed"; or, when there is no OpenGL context at all, the window
+// system's reason.
+std::string RefusedContext(SDL_Window* window, const std::string& coreError)
+{
+    SDL_GL_ResetAttributes();
+    SDL_GLContext plain = SDL_GL_CreateContext(window);
+    std::string text;
+    if (plain && SDL_GL_MakeCurrent(window, plain) == 0) {
+        const std::string version = CurrentVersion();
+        text = "OpenGL " + (version.empty() ? std::string("of unknown version") : version) + " found, " + kNeeded;
+    } else {
+        text = std::string("no OpenGL context on the display (") + (coreError.empty() ? SDL_GetError() : coreError) +
+               "), " + kNeeded;
+    }
+    if (plain) {
+        SDL_GL_MakeCurrent(nullptr, nullptr);
+        SDL_GL_DeleteContext(plain);
+    }
+    RequestCoreContext();
+    return text;
+}
+
 AdapterInfo Probe()
 {
     AdapterInfo info;
@@ -35,12 +80,19 @@ AdapterInfo Probe()
     SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
     RequestCoreContext();
     SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window)
+    if (!window) {
+        // SDL loads OpenGL (GLX on X) for its first OpenGL window.
+        info.failure = std::string("no OpenGL window on the display (") + SDL_GetError() + "), " + kNeeded;
         return info;
+    }
     SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context)
+        info.failure = RefusedContext(window, SDL_GetError());
     if (context) {
         SDL_GL_MakeCurrent(window, context);
-        if (LoadGl() && VersionAtLeast33()) {
+        if (!LoadGl() || !VersionAtLeast33())
+            info.failure = "OpenGL " + CurrentVersion() + " found, " + kNeeded;
+        else {
             info.usable = true;
             const char* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
             const char* version = reinterpret_cast<const char*>(gl.GetString(GL_VERSION));
@@ -68,6 +120,11 @@ const AdapterInfo& GetAdapterInfo()
 {
     static const AdapterInfo info = Probe();
     return info;
+}
+
+void SetFailure(std::string text)
+{
+    Failure() = std::move(text);
 }
 
 void FillCaps(UINT adapter, D3DCAPS9* caps)
@@ -292,11 +349,13 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, 
         }
     }
     if (!context) {
-        std::fprintf(stderr, "d3d9: no OpenGL context: %s\n", SDL_GetError());
+        SetFailure(RefusedContext(window, SDL_GetError()));
+        std::fprintf(stderr, "d3d9: %s\n", Failure().c_str());
         return D3DERR_NOTAVAILABLE;
     }
     if (!LoadGl() || !VersionAtLeast33()) {
-        std::fprintf(stderr, "d3d9: OpenGL 3.3 core is not available\n");
+        SetFailure("OpenGL " + CurrentVersion() + " found, " + kNeeded);
+        std::fprintf(stderr, "d3d9: %s\n", Failure().c_str());
         SDL_GL_MakeCurrent(nullptr, nullptr);
         SDL_GL_DeleteContext(context);
         return D3DERR_NOTAVAILABLE;
@@ -304,6 +363,7 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, 
     *parameters = resolved;
     *device = new Device(this, window, context, resolved);
     held.release(); // the device's now
+    SetFailure("");
     return D3D_OK;
 }
 
@@ -311,12 +371,28 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, 
 
 IDirect3D9* Direct3DCreate9(UINT sdkVersion)
 {
-    if (sdkVersion != D3D_SDK_VERSION || !platform::d3d9::EnsureVideo())
+    using platform::d3d9::SetFailure;
+    if (sdkVersion != D3D_SDK_VERSION) {
+        SetFailure("not the SDK version of this Direct3D");
         return nullptr;
+    }
+    if (!platform::d3d9::EnsureVideo()) {
+        const std::string display = platform::win32::DisplayFailureText();
+        SetFailure(display.empty() ? std::string("no display") : display);
+        return nullptr;
+    }
     auto* direct3d = new platform::d3d9::Direct3D();
-    if (!platform::d3d9::GetAdapterInfo().usable || direct3d->GetAdapterCount() == 0) {
+    const platform::d3d9::AdapterInfo& info = platform::d3d9::GetAdapterInfo();
+    if (!info.usable || direct3d->GetAdapterCount() == 0) {
+        SetFailure(!info.usable ? info.failure : std::string("no display adapter"));
         direct3d->Release();
         return nullptr;
     }
+    SetFailure("");
     return direct3d;
+}
+
+const char* Direct3DFailureText()
+{
+    return platform::d3d9::Failure().c_str();
 }

@@ -162,6 +162,31 @@ BOOL SHGetPathFromIDListW(LPCITEMIDLIST list, wchar_t* path)
     return TRUE;
 }
 
+BOOL SHGetPathFromIDListEx(LPCITEMIDLIST list, wchar_t* path, DWORD size, int)
+{
+    if (!path || size == 0)
+        return FALSE;
+    path[0] = L'\0';
+    if (!list)
+        return FALSE;
+    const std::wstring wide = Widen(list->path);
+    if (wide.size() + 1 > size)
+        return FALSE;
+    std::memcpy(path, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+    return TRUE;
+}
+
+BOOL SHGetPathFromIDListExA(LPCITEMIDLIST list, char* path, DWORD size, int)
+{
+    if (!path || size == 0)
+        return FALSE;
+    path[0] = '\0';
+    if (!list || list->path.size() + 1 > size)
+        return FALSE;
+    std::memcpy(path, list->path.c_str(), list->path.size() + 1);
+    return TRUE;
+}
+
 void ILFree(LPITEMIDLIST list)
 {
     delete list;

@@ -36,6 +36,13 @@ HRESULT SHGetSpecialFolderLocation(void* ownerWindow, int folder, LPITEMIDLIST* 
 // empty text) when it does not fit or the list is null.
 BOOL SHGetPathFromIDListA(LPCITEMIDLIST list, char* path);
 BOOL SHGetPathFromIDListW(LPCITEMIDLIST list, wchar_t* path);
+// The same into a buffer of `size` characters: FALSE (and an empty text)
+// when the path and its terminating zero do not fit, or the list is null.
+// Folders deeper than MAX_PATH are ordinary on Linux; the buffer may grow.
+// The flags (GPFIDL_DEFAULT, 0) are not used.
+BOOL SHGetPathFromIDListEx(LPCITEMIDLIST list, wchar_t* path, DWORD size, int flags);
+// Ours, beside it: the narrow (UTF-8) form, which Windows lacks.
+BOOL SHGetPathFromIDListExA(LPCITEMIDLIST list, char* path, DWORD size, int flags);
 void ILFree(LPITEMIDLIST list);
 
 // Opening a file with the shell. Only the verb "open" (or none) of an

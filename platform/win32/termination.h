@@ -10,7 +10,10 @@ namespace platform::win32 {
 // While one lives, a request to end the program from outside (SIGINT,
 // SIGTERM, SIGHUP) ends the process at once with the exit code given, whatever the
 // program is waiting for: for the modal box of a fatal error, which no
-// message loop watches. The handlers before it come back when it goes.
+// message loop watches. The box goes with the process: SDL draws a box on X
+// in a child process of the showing thread, and the children that thread
+// made since the box went up are ended first. The handlers before it come
+// back when it goes.
 class ExitOnTermination {
 public:
     explicit ExitOnTermination(int exitCode);

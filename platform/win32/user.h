@@ -128,7 +128,13 @@ constexpr UINT WM_SETTEXT = 0x000C;
 constexpr UINT WM_GETTEXT = 0x000D;
 constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_QUERYENDSESSION = 0x0011;
 constexpr UINT WM_QUIT = 0x0012;
+// The session ends (here: the display went away): wParam TRUE, lParam
+// ENDSESSION_CRITICAL. The process ends when the window procedures have
+// answered; whatever must be kept is saved while handling it.
+constexpr UINT WM_ENDSESSION = 0x0016;
+constexpr LPARAM ENDSESSION_CRITICAL = 0x40000000;
 constexpr UINT WM_ACTIVATEAPP = 0x001C;
 constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_NCDESTROY = 0x0082;
@@ -166,6 +172,8 @@ constexpr WPARAM MK_MBUTTON = 0x0010;
 // PeekMessage.
 constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;
+// MsgWaitForMultipleObjects' wake mask: any message or input.
+constexpr DWORD QS_ALLINPUT = 0x04FF;
 
 // Window styles.
 constexpr DWORD WS_OVERLAPPED = 0x00000000;
@@ -415,6 +423,11 @@ BOOL SetForegroundWindow(HWND window);
 BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
 // Waits for a message; 0 for WM_QUIT, -1 on a bad argument, else non-zero.
 BOOL GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax);
+// Waits until a message is waiting in the queue (WAIT_OBJECT_0 + count) or
+// the time has passed (WAIT_TIMEOUT); at once when one is waiting already.
+// Only the form without objects to wait for (count 0) is carried out; the
+// wake mask is taken as QS_ALLINPUT. WAIT_FAILED for objects.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
 // Turns key presses of Enter, Backspace, Tab and Esc into character
 // messages (typed text arrives as character messages by itself).
 BOOL TranslateMessage(const MSG* msg);
@@ -445,7 +458,11 @@ BOOL SetCursorPos(int x, int y);
 // the focus. The call returns the value given to EndDialog once the dialog
 // procedure has called it; -1 when no dialog window can be made (no display,
 // no such template, no such owner). Other windows get no input meanwhile; a
-// WM_QUIT ends the dialog with 0 and is posted again.
+// WM_QUIT ends the dialog with 0 and is posted again. The owner is disabled
+// while its dialog runs (and enabled again before the dialog goes, when it
+// was enabled before); a request to end the program from outside (SIGINT,
+// SIGTERM, SIGHUP) closes the dialog as its Cancel does, and reaches the
+// owner as WM_CLOSE once the owner is enabled again.
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC procedure, LPARAM param);
 INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND owner, DLGPROC procedure,
                                 LPARAM param);

@@ -260,8 +260,20 @@ INT_PTR RunModal(const DialogLayout& layout, HWND owner, DLGPROC procedure, LPAR
     d.procedure = procedure;
     if (!Create(d, layout, owner))
         return -1;
+    // As on Windows, the owner is disabled while its modal dialog runs and
+    // enabled again before the dialog goes (when it was enabled before).
+    const bool ownerWasEnabled = owner && !EnableWindow(owner, FALSE);
     {
         Session session(d);
+        struct OwnerEnabler {
+            HWND owner;
+            bool enable;
+            ~OwnerEnabler()
+            {
+                if (enable && IsWindow(owner))
+                    EnableWindow(owner, TRUE);
+            }
+        } enabler{owner, ownerWasEnabled};
         RunLoop(d, TakeScript(), param); // the next dialog's script, even when this one never shows
     }
     if (d.quit)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/win32/private/user_sdl.h"
+#include "platform/win32/private/user_x11.h"
 
 namespace platform::win32::detail {
 
@@ -269,22 +270,36 @@ void Translate(const SDL_Event& e, bool injected, int rawVirtualKey)
         return;
     switch (e.type) {
     case SDL_QUIT: {
-        // A request to end the program: every window is asked to close.
+        // A request to end the program: every top-level window is asked to
+        // close. A disabled one (the owner of a modal dialog, which cannot be
+        // closed while its dialog runs) is asked once it is enabled again, so
+        // the dialog ends first (its close is its Cancel) and the program
+        // then ends through its own window as usual.
         std::vector<HWND> open;
+        bool any = false;
         {
             std::lock_guard<std::recursive_mutex> guard(s.lock);
-            for (auto& [id, rec] : s.windows)
-                if (!rec->destroying)
+            for (auto& [id, rec] : s.windows) {
+                if (rec->destroying || rec->parent)
+                    continue;
+                any = true;
+                if (rec->style & WS_DISABLED)
+                    rec->closePending = true;
+                else
                     open.push_back(ToHandle(id));
+            }
         }
         for (HWND w : open)
             Post(w, WM_CLOSE, 0, 0);
-        if (open.empty())
+        if (!any)
             PostQuitMessage(0);
         break;
     }
     case SDL_WINDOWEVENT:
         TranslateWindowEvent(e.window, injected);
+        break;
+    case SDL_SYSWMEVENT:
+        HandleSystemEvent(e.syswm.msg);
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:

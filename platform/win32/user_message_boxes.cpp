@@ -2,11 +2,14 @@
 // set, and written to the standard error stream where no box can be shown.
 #include "platform/win32/private/user_state.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/win32/private/user_sdl.h"
@@ -32,8 +35,84 @@ struct sigaction g_previousInterrupt;
 struct sigaction g_previousTerminate;
 struct sigaction g_previousHangUp;
 
+// SDL draws a box on X in a child process of the thread that shows it (and
+// waits for it). A box must not outlive the program: the children of that
+// thread that were not there before the box went up are ended with it.
+// Async-signal-safe throughout (read from /proc with plain system calls).
+constexpr int kMaxChildren = 64;
+volatile sig_atomic_t g_boxThread = 0; // the thread showing a box, 0 for none
+pid_t g_childrenBefore[kMaxChildren];
+volatile sig_atomic_t g_childrenBeforeCount = 0;
+
+// The children of the thread (/proc/self/task/TID/children), at most max.
+int ChildrenOf(pid_t thread, pid_t* out, int max)
+{
+    char path[64] = "/proc/self/task/";
+    char digits[16];
+    int n = 0;
+    for (pid_t t = thread; t > 0 && n < 15; t /= 10)
+        digits[n++] = static_cast<char>('0' + t % 10);
+    std::size_t at = std::strlen(path);
+    while (n > 0)
+        path[at++] = digits[--n];
+    std::memcpy(path + at, "/children", 10);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[1024];
+    const ssize_t got = read(fd, text, sizeof text - 1);
+    close(fd);
+    int count = 0;
+    pid_t value = 0;
+    bool inNumber = false;
+    for (ssize_t i = 0; i < (got > 0 ? got : 0) + 1; ++i) {
+        const char c = i < got ? text[i] : ' ';
+        if (c >= '0' && c <= '9') {
+            value = value * 10 + (c - '0');
+            inNumber = true;
+        } else if (inNumber) {
+            if (count < max)
+                out[count++] = value;
+            value = 0;
+            inNumber = false;
+        }
+    }
+    return count;
+}
+
+void EndBoxChildren()
+{
+    const pid_t thread = static_cast<pid_t>(g_boxThread);
+    if (thread == 0)
+        return;
+    pid_t now[kMaxChildren];
+    const int count = ChildrenOf(thread, now, kMaxChildren);
+    for (int i = 0; i < count; ++i) {
+        bool before = false;
+        for (int j = 0; j < g_childrenBeforeCount; ++j)
+            before = before || g_childrenBefore[j] == now[i];
+        if (!before)
+            kill(now[i], SIGKILL);
+    }
+}
+
+// While a box is shown: the box's children go when the program goes.
+class ShownBox {
+public:
+    ShownBox()
+    {
+        const auto thread = static_cast<pid_t>(syscall(SYS_gettid));
+        g_childrenBeforeCount = ChildrenOf(thread, g_childrenBefore, kMaxChildren);
+        g_boxThread = thread;
+    }
+    ~ShownBox() { g_boxThread = 0; }
+    ShownBox(const ShownBox&) = delete;
+    ShownBox& operator=(const ShownBox&) = delete;
+};
+
 void ExitAtOnce(int)
 {
+    EndBoxChildren();
     _exit(g_terminationExitCode);
 }
 
@@ -120,7 +199,12 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
                                 list.data(),
                                 nullptr};
         int pressed = -1;
-        if (SDL_ShowMessageBox(&data, &pressed) == 0)
+        int shown;
+        {
+            const ShownBox box;
+            shown = SDL_ShowMessageBox(&data, &pressed);
+        }
+        if (shown == 0)
             return pressed >= 0 ? pressed : fallback;
     }
     std::fprintf(stderr, "%s: %s\n", title.c_str(), body.c_str());

@@ -2,6 +2,8 @@
 // messages, and the default window procedure.
 #include "platform/win32/private/user_state.h"
 
+#include <algorithm>
+
 using namespace platform::win32::detail;
 
 namespace {
@@ -45,6 +47,23 @@ BOOL GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax)
         if (PeekMessageA(msg, window, filterMin, filterMax, PM_REMOVE))
             return msg->message == WM_QUIT ? FALSE : TRUE;
         WaitForMessages(10);
+    }
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD milliseconds, DWORD)
+{
+    if (count != 0)
+        return WAIT_FAILED;
+    const DWORD start = GetTickCount();
+    MSG msg;
+    for (;;) {
+        if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE))
+            return WAIT_OBJECT_0;
+        const DWORD waited = GetTickCount() - start;
+        if (waited >= milliseconds)
+            return WAIT_TIMEOUT;
+        // Short steps: messages posted by other threads do not wake SDL.
+        WaitForMessages(static_cast<int>(std::min<DWORD>(milliseconds - waited, 10)));
     }
 }
 

@@ -3,8 +3,16 @@
 #include "platform/win32/private/user_sdl.h"
 
 #include "platform/win32/private/user_state.h"
+#include "platform/win32/private/user_x11.h"
 
+#include <X11/Xlib.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "platform/win32/display.h"
 
 namespace platform::win32 {
 
@@ -26,7 +34,62 @@ bool ShowsNothing(const char* driver)
                       std::strcmp(driver, "evdev") == 0);
 }
 
+// Why no connection to the X server of DISPLAY opens (Xlib itself writes a
+// refusing server's own words to the standard error stream).
+std::string ProbeX11Connection()
+{
+    errno = 0;
+    if (Display* display = XOpenDisplay(nullptr)) {
+        XCloseDisplay(display);
+        return "it answers now, but SDL's X11 driver did not start";
+    }
+    const int error = errno;
+    if (error == ENOENT || error == ECONNREFUSED)
+        return std::string("no X server answers there (") + std::strerror(error) + ")";
+    return "the server refused the connection";
+}
+
+std::string& VideoFailure()
+{
+    static std::string failure;
+    return failure;
+}
+
+std::string EnvironmentValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// What failed, from the names the environment gave and SDL's error.
+std::string DescribeFailure(const std::string& sdlError, const char* nothingDriver)
+{
+    const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const std::string reason = sdlError.empty() ? "no reason given" : sdlError;
+    if (hint && *hint)
+        return std::string("the video driver \"") + hint + "\" named by SDL_VIDEODRIVER did not start: " + reason;
+    const std::string display = EnvironmentValue("DISPLAY");
+    const std::string wayland = EnvironmentValue("WAYLAND_DISPLAY");
+    // SDL fell back to a driver that shows nothing because the display
+    // named did not answer: that display is what failed.
+    if (nothingDriver && display.empty() && wayland.empty())
+        return "";
+    if (!display.empty())
+        return "the X server of the display \"" + display + "\" (DISPLAY) did not accept the connection: " +
+               ProbeX11Connection();
+    if (!wayland.empty())
+        return "the Wayland display \"" + wayland + "\" (WAYLAND_DISPLAY) did not accept the connection: " + reason;
+    return "";
+}
+
 } // namespace
+
+std::string DisplayFailureText()
+{
+    EnsureVideo();
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    return S().videoReady ? std::string() : VideoFailure();
+}
 
 bool EnsureVideo()
 {
@@ -38,15 +101,19 @@ bool EnsureVideo()
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     s.videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!s.videoReady)
+        VideoFailure() = DescribeFailure(SDL_GetError(), nullptr);
     // Without a display SDL falls back to a driver that shows nothing
     // (drawing into memory, or nowhere): taken only when SDL_VIDEODRIVER
     // names it, as tests and tools do to run without an X server.
     if (s.videoReady && !ExplicitVideoDriver() && ShowsNothing(SDL_GetCurrentVideoDriver())) {
+        VideoFailure() = DescribeFailure("", SDL_GetCurrentVideoDriver());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         s.videoReady = false;
     }
     if (s.videoReady) {
         CatchHangUp();
+        InstallX11Handlers();
         s.videoThread = std::this_thread::get_id();
         s.injectEvent = SDL_RegisterEvents(1);
         if (s.injectEvent == static_cast<std::uint32_t>(-1))

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "platform/win32/private/user_sdl.h"
 #include "platform/win32/private/user_state.h"
+#include "platform/win32/private/user_x11.h"
 
 namespace platform::win32_test {
 
@@ -109,6 +111,21 @@ void InjectResize(HWND window, int width, int height)
 void InjectFocus(HWND window, bool gained)
 {
     InjectWindowEvent(window, gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
+}
+
+bool DestroyWindowFromOutside(HWND window)
+{
+    return DestroyFromOutside(platform::win32::GetSdlWindow(window));
+}
+
+bool ReportPresentFailureFromServer(HWND window)
+{
+    return ReportPresentFailure(platform::win32::GetSdlWindow(window));
+}
+
+bool GetWindowGeometryAsLibrariesSeeIt(HWND window, unsigned& width, unsigned& height)
+{
+    return GeometryAsLibrariesSeeIt(platform::win32::GetSdlWindow(window), width, height);
 }
 
 void InjectQuit()

@@ -29,6 +29,20 @@ void InjectResize(HWND window, int width, int height);
 void InjectFocus(HWND window, bool gained);
 // A request to end the program from outside (as on SIGINT/SIGTERM).
 void InjectQuit();
+// Another client of the display destroys the window's X window, as a window
+// closer does (xdotool windowclose), and the server has done it on return.
+// False where the display is not X.
+bool DestroyWindowFromOutside(HWND window);
+// The error that presenting the window with GLX's SwapBuffers gets where
+// the server found the window gone, handed to the program as Xlib hands it
+// (a frame presented before the news of the window's end came). False where
+// the display is not X or has no GLX.
+bool ReportPresentFailureFromServer(HWND window);
+// The window's size as XGetGeometry answers it to the libraries the program
+// loads (Mesa's OpenGL asks it before every frame): false where the display
+// is not X or the request failed. Width and height are written either way:
+// 0xDEAD where the request wrote nothing.
+bool GetWindowGeometryAsLibrariesSeeIt(HWND window, unsigned& width, unsigned& height);
 
 // While false, mouse, keyboard and text events from the real devices are
 // dropped, so that tests see only injected input. True at start.

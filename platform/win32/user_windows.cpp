@@ -9,6 +9,7 @@
 
 #include "platform/win32/private/user_sdl.h"
 #include "platform/win32/private/user_text.h"
+#include "platform/win32/private/user_x11.h"
 #include "platform/win32/private/window_registry.h"
 
 using namespace platform::win32::detail;
@@ -108,6 +109,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
     if (!rec->sdl)
         return nullptr;
     rec->sdlId = SDL_GetWindowID(rec->sdl);
+    WatchWindow(rec->sdl);
 
     const std::uintptr_t id = s.nextId++;
     platform::win32::registry::Publish(id, rec->className, rec->title);
@@ -334,6 +336,10 @@ BOOL EnableWindow(HWND window, BOOL enable)
         rec->style &= ~WS_DISABLED;
     else
         rec->style |= WS_DISABLED;
+    if (enable && rec->closePending) {
+        rec->closePending = false;
+        Post(window, WM_CLOSE, 0, 0);
+    }
     return wasDisabled;
 }
 

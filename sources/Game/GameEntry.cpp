@@ -2,13 +2,16 @@
 // the launches after it, and the error box.
 #include "sources/Game/GameEntry.h"
 
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "game/src/game_definition.h"
+#include "platform/win32/display.h"
 #include "platform/win32/process_start.h"
 #include "platform/win32/shell.h"
 #include "platform/win32/termination.h"
@@ -56,15 +59,6 @@ bool IsScriptedRun()
     return (noDialogs && *noDialogs && std::string(noDialogs) != "0") || (frames && *frames);
 }
 
-long FrameLimitFromEnvironment()
-{
-    const char* text = std::getenv("VEXO_QUIT_AFTER_FRAMES");
-    if (!text)
-        return 0;
-    const long frames = std::strtol(text, nullptr, 10);
-    return frames > 0 ? frames : 0;
-}
-
 // While another start holds the instance lock: true once this start holds
 // it (the other ended without a window), false when the other's window was
 // raised or did not come in time (said on stderr).
@@ -103,6 +97,33 @@ TibboLumoApplication::Parameters StartParameters(const std::string& commandLine)
 }
 
 } // namespace
+
+bool ParseFrameLimit(const char* text, long& frames, std::string& error)
+{
+    frames = 0;
+    error.clear();
+    if (!text)
+        return true;
+    const std::string value = text;
+    const std::string quoted = std::string(kFrameLimitVariable) + "=\"" + value + "\"";
+    if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) {
+        error = quoted + " is not a whole positive number of frames";
+        return false;
+    }
+    // Whole digits only: no sign, no spaces, no exponent, nothing after them.
+    errno = 0;
+    const unsigned long long parsed = std::strtoull(value.c_str(), nullptr, 10);
+    if (errno == ERANGE || parsed > static_cast<unsigned long long>(LONG_MAX)) {
+        error = quoted + " is more frames than a run can count";
+        return false;
+    }
+    if (parsed == 0) {
+        error = quoted + " is not a whole positive number of frames";
+        return false;
+    }
+    frames = static_cast<long>(parsed);
+    return true;
+}
 
 void PrepareWindow(TibboLumoApplication& application)
 {
@@ -199,6 +220,14 @@ int ReportEngineError(const vexo::Gluck& error, const std::string& commandLine)
 
 int RunGame(const std::string& commandLine)
 {
+    // A start refused for its frame limit has taken nothing, not even the
+    // instance lock.
+    long frameLimit = 0;
+    std::string frameLimitError;
+    if (!ParseFrameLimit(std::getenv(kFrameLimitVariable), frameLimit, frameLimitError)) {
+        std::fprintf(stderr, "%s\n", frameLimitError.c_str());
+        return kFrameLimitExitCode;
+    }
     // Before anything else, in one step: of two starts at the same moment,
     // one goes on, the other raises its window.
     platform::win32::InstanceLock instance(kInstanceLockName);
@@ -209,8 +238,10 @@ int RunGame(const std::string& commandLine)
         return 0;
     }
     if (GetSystemMetrics(SM_CMONITORS) == 0) {
-        std::fputs(kNoDisplayText, stderr);
-        std::fputc('\n', stderr);
+        // Named but not reached (a driver that does not start, an X server
+        // that refuses): what failed; else the start without a desktop.
+        const std::string failure = platform::win32::DisplayFailureText();
+        std::fprintf(stderr, "%s\n", failure.empty() ? kNoDisplayText : ("no display: " + failure).c_str());
         return kNoDisplayExitCode;
     }
     try {
@@ -220,8 +251,8 @@ int RunGame(const std::string& commandLine)
         PrepareWindow(*application);
         {
             std::unique_ptr<FrameLimit> limit;
-            if (const long frames = FrameLimitFromEnvironment())
-                limit = std::make_unique<FrameLimit>(*application, frames);
+            if (frameLimit > 0)
+                limit = std::make_unique<FrameLimit>(*application, frameLimit);
             application->Run();
         }
         for (const char* file : kLaunchedAfterExit)

@@ -18,10 +18,14 @@
 // SIGHUP, the close button) or when another instance runs (it is raised
 // instead); 1 after an engine resource error, or at once, before anything is
 // made, when there is no display to show the window on (kNoDisplayText on
-// stderr); 2 after any other engine error.
+// stderr when none was named, else "no display: " and what failed: the
+// video driver SDL_VIDEODRIVER names, the X server of DISPLAY); 2 after any
+// other engine error.
 //
 // VEXO_QUIT_AFTER_FRAMES=N in the environment makes the game request its own
-// exit after N frames (scripted runs); such a run, like one with
+// exit after N frames (scripted runs; N a whole positive number, anything
+// else is refused before anything is made: a line on stderr and exit code
+// kFrameLimitExitCode); such a run, like one with
 // VEXO_NO_DIALOGS, writes the error box to the standard error stream instead
 // of showing it. SIGINT, SIGTERM and SIGHUP while the error box is up end
 // the process with the error's exit code.
@@ -52,6 +56,10 @@ constexpr int kInstanceWaitSeconds = 60;
 // The line a start without a display writes, and its exit code.
 constexpr const char* kNoDisplayText = "no display: set DISPLAY or start a desktop session";
 constexpr int kNoDisplayExitCode = 1;
+// The variable that ends a scripted run after so many frames, and the exit
+// code of a start that refuses its value.
+constexpr const char* kFrameLimitVariable = "VEXO_QUIT_AFTER_FRAMES";
+constexpr int kFrameLimitExitCode = 2;
 
 struct WindowSize {
     std::int32_t width = 0;
@@ -93,6 +101,13 @@ int ReportEngineError(const vexo::Gluck& error, const std::string& commandLine);
 // the game file's size and the desktop), then fullscreen when the profile
 // asks for it, else centred on the desktop.
 void PrepareWindow(TibboLumoApplication& application);
+
+// The frame limit of a scripted run from the text of VEXO_QUIT_AFTER_FRAMES:
+// null (unset) gives 0, no limit; otherwise the text must be a whole
+// positive number in decimal digits alone (no sign, space, exponent or
+// anything after the digits) that a long holds. False for any other text,
+// with the line that says why in error (frames then 0).
+bool ParseFrameLimit(const char* text, long& frames, std::string& error);
 
 // The whole run; answers the exit code.
 int RunGame(const std::string& commandLine);

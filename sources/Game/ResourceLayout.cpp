@@ -146,11 +146,19 @@ PackageFault& LastPackageFault()
 
 std::unique_ptr<vexo::resource::ResourceProvider> ResourceLayout::CreateRootProvider()
 {
-    const vexo::filesystem::String path("%app_path%/data.pak");
+    return CreateRootProvider(vexo::filesystem::String(std::string("%app_path%/") + kPackageName));
+}
+
+std::unique_ptr<vexo::resource::ResourceProvider> ResourceLayout::CreateRootProvider(
+    const vexo::filesystem::String& path)
+{
     std::unique_ptr<vexo::resource::ProviderZip> package = vexo::resource::ProviderZip::Create(path);
     PackageFault& fault = LastPackageFault();
     fault = {path.str(), ""};
-    if (!package->IsOpen() && !package->IsMissing())
+    if (package->IsMissing())
+        fault.reason = std::string("The game's data package is missing: no ") + kPackageName +
+                       " in the program's folder";
+    else if (!package->IsOpen())
         fault.reason = "Not a readable ZIP: " + package->GetOpenError();
     else if (package->IsOpen() && package->GetMemberCount() == 0)
         fault.reason = "Not a readable ZIP: no file in it";

@@ -16,16 +16,29 @@ namespace vexo::resource {
 class ResourceProvider;
 }
 
+namespace vexo::filesystem {
+class String;
+}
+
 class ResourceLayout {
 public:
+    // The data package's file name, in the program's folder.
+    static constexpr const char* kPackageName = "data.pak";
+
     // The package at "%app_path%/data.pak" (opened once) in the layout for the
     // current desktop and the installed environment's language.
     static std::unique_ptr<vexo::resource::ResourceProvider> CreateRootProvider();
+    // The same over the package at the path given.
+    static std::unique_ptr<vexo::resource::ResourceProvider> CreateRootProvider(
+        const vexo::filesystem::String& packagePath);
     // What was wrong with the package the last CreateRootProvider opened:
-    // false when it opened with members in it, or was not there at all.
-    // Otherwise its path (expanded) and the reason ("Not a readable ZIP: "
-    // and libzip's reason, or "Not a readable ZIP: no file in it"). A start
-    // that fails over such a package names it (game_entry::RunGame).
+    // false when it opened with members in it. Otherwise its path (expanded)
+    // and the reason ("The game's data package is missing: no data.pak in
+    // the program's folder", "Not a readable ZIP: " and libzip's reason, or
+    // "Not a readable ZIP: no file in it"). A missing package is no fault by
+    // itself (the names are then looked for as plain files), but a start
+    // that fails names the package and where it was looked for first
+    // (game_entry::RunGame).
     static bool GetPackageFault(std::string& path, std::string& reason);
     // The layout over the package, which the "common/" entry owns (null: plain
     // files only).

@@ -106,6 +106,19 @@ TibboLumoApplication::TibboLumoApplication(Parameters parameters, vexo::resource
     web::NetworkAccessManager::Instance().setNetApi(std::make_shared<web::CurlNetApi>());
     m_keyboardSlot = vexo::input::EventBus<vexo::input::GenericEvent>::Instance().Connect(
         this, &TibboLumoApplication::OnKeyboardEvent);
+    // The session ends under the game (the display gone): the process ends
+    // once the window has answered, so what the destructor would save is
+    // saved now.
+    GetWindowCreator().AddHook([](HWND, UINT message, WPARAM wParam, LPARAM) -> LRESULT {
+        if (message == WM_ENDSESSION && wParam) {
+            try {
+                Profile::Instance().Save();
+            } catch (const vexo::Gluck&) {
+                // As in the destructor: nothing to save before the profile exists.
+            }
+        }
+        return 0;
+    });
 }
 
 TibboLumoApplication::~TibboLumoApplication()

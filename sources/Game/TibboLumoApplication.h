@@ -8,7 +8,9 @@
 // name through the game's resource layout, the text library keeps at most
 // 10000 faces, 10000 sizes and 100000000 bytes of glyphs): the framework
 // application, the global settings from "data/settings.xml", the network
-// back end, and the keyboard handler on the generic input bus.
+// back end, the keyboard handler on the generic input bus, and a window hook
+// that saves the profile when the session ends (WM_ENDSESSION: the display
+// went away under the game, which ends without its destruction).
 //
 // DoInitialize, in this order: the tutorial node types, the main menu's
 // first-show flag (these two arrive with their classes), the links

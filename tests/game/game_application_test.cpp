@@ -180,6 +180,39 @@ TEST(GameApplication, DrawsAndPresentsOnlyWhatAScreenDrew)
 
 namespace {
 
+// A frame that is not presented (here: pictures still to precache, as after
+// the device reset of a resized window) is followed by a wait for a message
+// of up to one refresh, so that the main loop does not turn as fast as the
+// processor lets it while nothing is drawn; a presented frame has no wait.
+TEST(GameApplication, AFrameNotPresentedWaitsForAMessageUpToOneRefresh)
+{
+    Log log;
+    TestGame app(log, "cursor.game");
+    app.Initialize();
+    ShowWindow(app.Handle(), SW_SHOWNORMAL);
+    app.Pump();
+    app.Update(0.1f);
+    app.Render();
+    EXPECT_TRUE(app.WasFramePresented());
+
+    game::SetPendingPrecacheSource([] { return 1; });
+    constexpr int kFrames = 10;
+    const DWORD start = GetTickCount();
+    for (int i = 0; i < kFrames; ++i) {
+        app.Update(0.1f);
+        app.Render();
+        EXPECT_FALSE(app.WasFramePresented());
+    }
+    EXPECT_GE(GetTickCount() - start, kFrames * game::GameApplication::kUndrawnFrameWaitMs)
+        << "the frames that drew nothing did not wait";
+    // A message waiting ends the wait: it is still there to be handled.
+    PostMessageA(app.Handle(), WM_USER, 9, 0);
+    app.Render();
+    MSG msg;
+    EXPECT_TRUE(PeekMessageA(&msg, app.Handle(), WM_USER, WM_USER, PM_REMOVE));
+    game::SetPendingPrecacheSource(nullptr);
+}
+
 TEST(GameApplication, PicturesLeftToPrecacheHoldTheStartScreenBack)
 {
     Log log;

@@ -35,9 +35,11 @@ vexo_levelstep_test(level1_spawn 0
 vexo_levelstep_test(stuck 0 "\n211 sound LevelLost\n211 lose 2\n33[0-9] finished 0 0 0\n" "^$" TRUE
   ${_level_data}/stuck.xml 400)
 # A tap collects the one monster the goal asks for: the level is won, and
-# the end sequence on the emptied field tells the screen 3 s later.
+# the end sequence on the emptied field tells the screen 3 s later. Played
+# as level 3, which has no tutorial: as level 1 (a plain run's number) the
+# tutorial's first hint would hold the field while it is read.
 vexo_levelstep_test(win 0 "\n60 win\n@@\n60 action 1 0 0 2 1\n@@\n240 finished 250 0 1\n" "^$" TRUE
-  ${_level_data}/win.xml 300 60:tap:246,360)
+  --number 3 ${_level_data}/win.xml 300 60:tap:246,360)
 # Every other level of the catalogue loads and runs.
 foreach(_n 2 3 4 5 6 7)
   vexo_levelstep_test(level${_n} 0 "^settings " "^$" FALSE ${_levels}/level${_n}.xml 5)
@@ -141,10 +143,11 @@ set_tests_properties(levelstep.play PROPERTIES TIMEOUT 120)
 vexo_levelstep_test(play_usage 2 "" "^usage: levelstep " FALSE --play ${_levels}/level1.xml 10)
 # The former level 2 (a test field now): a tap on its power-up's purple group once the rows have settled
 # sets off a lightning strike that runs along the links through the rows
-# (and the candies the cannons threw meanwhile).
+# (and the candies the cannons threw meanwhile). Played as level 3, which
+# has no tutorial, so that no hint holds the field or the tap.
 vexo_levelstep_test(level2_lightning 0
-  "\n130 sound LightningStrike\n@@\n1[4-9][0-9] action 1 2 1 1[0-9] 1\n" "^$" TRUE ${_level_data}/level2_lightning.xml 200
-  130:tap:513,94)
+  "\n130 sound LightningStrike\n@@\n1[4-9][0-9] action 1 2 1 1[0-9] 1\n" "^$" TRUE
+  --number 3 ${_level_data}/level2_lightning.xml 200 130:tap:513,94)
 # A level played in a window prints each event line as it happens: the idle
 # timer's loss reaches a file while the game still runs.
 add_test(NAME levelstep.play_flush

@@ -401,15 +401,22 @@ std::string WindowsFolder()
     return n < needed ? std::string(buffer.data(), n) : std::string();
 }
 
+// The folder's path in a buffer that grows until it fits: the machine's
+// folders may lie deeper than MAX_PATH (a user's data folder of 262
+// characters was lost otherwise, as if the machine named none).
 std::string ShellFolder(int folder)
 {
     LPITEMIDLIST list = nullptr;
     if (SHGetSpecialFolderLocation(nullptr, folder, &list) != S_OK || !list)
         return std::string();
-    char path[MAX_PATH] = {};
-    const BOOL ok = SHGetPathFromIDListA(list, path);
+    std::vector<char> path(MAX_PATH);
+    BOOL ok = FALSE;
+    // Linux paths stop at 4096 bytes; a few doublings past MAX_PATH reach it.
+    while (!(ok = SHGetPathFromIDListExA(list, path.data(), static_cast<DWORD>(path.size()), 0)) &&
+           path.size() < 65536)
+        path.resize(path.size() * 2);
     ILFree(list);
-    return ok ? std::string(path) : std::string();
+    return ok ? std::string(path.data()) : std::string();
 }
 
 std::string TempFolder()

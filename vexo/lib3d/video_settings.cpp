@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 
+#include "platform/d3d9/d3d9.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/application.h"
@@ -240,10 +241,13 @@ void Application::select_video_settings()
         m_hardware = chosen;
     else
         m_hardware = selector::start_first_hardware(window);
-    // Nothing could be drawn: better to say so at once than to run a loop
-    // that draws through no hardware.
-    if (!m_hardware)
-        throw Gluck("vexo::lib3d::Application::select_video_settings", "No rendering hardware could be started");
+    // Nothing could be drawn: better to say so at once (and why) than to run
+    // a loop that draws through no hardware.
+    if (!m_hardware) {
+        const std::string reason = Direct3DFailureText();
+        throw Gluck("vexo::lib3d::Application::select_video_settings",
+                    "No rendering hardware could be started" + (reason.empty() ? std::string() : ": " + reason));
+    }
 }
 
 INT_PTR Application::starter_dialog_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

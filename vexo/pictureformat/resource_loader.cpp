@@ -84,14 +84,22 @@ bool ResourceLoader::is_ready()
             return nullptr;
         return MakeDecompressor(kCandidates[index].kind, file.GetData(), std::size_t(size));
     };
-    for (int index : kColourOrder)
-        if ((m_colour = make(index)))
-            break;
+    // The candidates the package holds first, in every format, then the
+    // plain files (a picture's name in the working folder): a loose file
+    // never stands in for a picture the package has in another format.
+    // Where all come from one place, this is the plain format order.
+    auto first = [&](const auto& order) -> std::unique_ptr<Decompressor> {
+        for (const bool loose : {false, true})
+            for (int index : order)
+                if (m_candidates[index]->IsLooseFile() == loose)
+                    if (auto decoder = make(index))
+                        return decoder;
+        return nullptr;
+    };
+    m_colour = first(kColourOrder);
     if (!m_colour)
         m_colour = std::make_unique<DecompressorEmpty>();
-    for (int index : kAlphaOrder)
-        if ((m_alpha = make(index)))
-            break;
+    m_alpha = first(kAlphaOrder);
     if (m_alpha && !SameShape(*m_colour, *m_alpha))
         m_alpha.reset();
     return true;

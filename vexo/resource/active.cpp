@@ -137,6 +137,8 @@ void ActiveMultithreaded::Load()
         ok = false;
         m_data.clear();
     }
+    // Before m_done is published, as everything the owner reads.
+    m_looseFile = dynamic_cast<File*>(m_opened.get()) != nullptr;
     m_opened.reset();
     m_ok.store(ok, std::memory_order_relaxed);
     m_done.store(true, std::memory_order_release);

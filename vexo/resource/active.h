@@ -51,6 +51,10 @@ public:
     bool IsDone() override;
     // True once a load has found the resource larger than its bound.
     bool IsOversized() const { return m_oversized.load(std::memory_order_acquire); }
+    // Once done: true when the name opened as a file on disk (a plain file,
+    // such as one in the working folder), false when it came from a package
+    // or did not open.
+    bool IsLooseFile() const { return IsDoneConst() && m_looseFile; }
 
     const filesystem::String& GetName() const { return m_name; }
 
@@ -80,6 +84,8 @@ private:
     std::atomic<bool> m_ok{true};
     std::atomic<bool> m_done{false};
     std::atomic<bool> m_oversized{false};
+    bool m_looseFile = false; // written before m_done, read after it
+    bool IsDoneConst() const { return m_done.load(std::memory_order_acquire); }
 };
 
 } // namespace vexo::resource

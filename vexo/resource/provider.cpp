@@ -1,7 +1,9 @@
 #include "vexo/resource/provider.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "platform/win32/kernel.h"
 #include "vexo/gluck.h"
@@ -57,8 +59,25 @@ bool ProviderFile::List(ListVisitor& lister, const filesystem::String& folder)
     return true;
 }
 
+namespace {
+
+// Only a regular file (or a link to one) is a resource on disk: a FIFO would
+// hold the open until some writer came (a FIFO named like a picture in the
+// working folder held the start), and a device or a socket is no file of
+// the game's either. Anything else counts as a name that does not open.
+bool IsPlainFileOrAbsent(const filesystem::String& path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path.str(), error);
+    return error || status.type() == std::filesystem::file_type::regular;
+}
+
+} // namespace
+
 std::unique_ptr<Resource> ProviderFile::Open(const filesystem::String& name)
 {
+    if (!IsPlainFileOrAbsent(PathOf(name)))
+        return nullptr;
     auto file = std::make_unique<File>(PathOf(name));
     if (!file->IsOk())
         return nullptr;
@@ -68,6 +87,8 @@ std::unique_ptr<Resource> ProviderFile::Open(const filesystem::String& name)
 filesystem::String ProviderFile::Resolve(const filesystem::String& name)
 {
     const filesystem::String path = PathOf(name);
+    if (!IsPlainFileOrAbsent(path))
+        return filesystem::String();
     filesystem::StdioFile file(path, filesystem::StdioFile::ModeRead);
     return file.IsOpen() ? path : filesystem::String();
 }

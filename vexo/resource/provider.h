@@ -33,7 +33,8 @@ protected:
     ResourceProvider() = default;
 };
 
-// Plain files: the name's text is the file path. With game names one
+// Plain files: the name's text is the file path; only a regular file (or a
+// link to one) opens, never a FIFO, a device or a socket. With game names one
 // leading "/" is dropped first, as the ZIP provider does, so that a rooted
 // resource name ("/data/x.scene") is found inside the game's folder, never
 // taken as an absolute path; tools that open files by their absolute path

@@ -52,12 +52,16 @@ const FormatInfo* FindFormat(D3DFORMAT format);
 // What the OpenGL driver offers; found once per process with a hidden window.
 struct AdapterInfo {
     bool usable = false;
+    // Why not usable: one line (Direct3DFailureText).
+    std::string failure;
     std::string renderer;
     std::string version;
     int maxTextureSize = 0;
     float maxPointSize = 1.0f;
 };
 const AdapterInfo& GetAdapterInfo();
+// Keeps why the last Direct3DCreate9 or CreateDevice failed (empty: it did not).
+void SetFailure(std::string text);
 void FillCaps(UINT adapter, D3DCAPS9* caps);
 
 // SDL's video subsystem, started once by the window layer.

@@ -40,6 +40,10 @@ struct WindowRecord {
     bool minimized = false;
     bool opengl = false;
     bool destroying = false;
+    // A request to end the program (SDL's quit) came while the window was
+    // disabled (the owner of a modal dialog): it is asked to close once it
+    // is enabled again.
+    bool closePending = false;
     int injectedMouseX = 0, injectedMouseY = 0; // where injected buttons happen
     HWND parent = nullptr;                      // a control's dialog
     HWND owner = nullptr;                       // a dialog's owner

@@ -11,6 +11,7 @@
 #include "platform/win32/user.h"
 #include "platform/win32/private/user_sdl.h"
 #include "platform/win32/user_test_hooks.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -308,6 +309,69 @@ TEST_F(UserLayer, TerminationAndHangUpSignalsAskEveryWindowToClose)
     }
 }
 
+// Another client destroys the window (a window closer, xdotool windowclose),
+// also before the program has shown it, as a closer that finds the window as
+// soon as it is made does: showing and hiding it return, and the window is
+// asked to close once and closes through its default procedure.
+TEST_F(UserLayer, AWindowDestroyedFromOutsideIsShownHiddenAndClosedWithoutWaitingForIt)
+{
+    for (const bool shownFirst : {false, true}) {
+        SCOPED_TRACE(shownFirst ? "shown first" : "never shown");
+        if (!IsWindow(window))
+            window = CreateWindowExA(0, "UserLayerTest", "Loading...", WS_OVERLAPPEDWINDOW, 0, 0, 320, 200, nullptr,
+                                     nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(window, nullptr);
+        if (shownFirst)
+            ShowWindow(window, SW_SHOWNORMAL);
+        if (!hooks::DestroyWindowFromOutside(window))
+            GTEST_SKIP() << "the display is not X";
+        ShowWindow(window, SW_SHOWNORMAL);
+        ShowWindow(window, SW_HIDE);
+        ShowWindow(window, SW_SHOWNORMAL);
+        std::vector<SeenMessage> seen;
+        ASSERT_TRUE(vexo_test::WaitFor("the window to close", [&] { return !IsWindow(window); }, [&] {
+            const std::vector<SeenMessage> more = Pump();
+            seen.insert(seen.end(), more.begin(), more.end());
+        }));
+        EXPECT_EQ(Only(seen, {WM_CLOSE}).size(), 1u);
+        EXPECT_EQ(Only(seen, {WM_DESTROY}).size(), 1u);
+    }
+}
+
+// A frame presented into the window after another client destroyed it and
+// before the news of its end came: GLX's SwapBuffers fails with GLX's own
+// BadDrawable, which closes the window as the news does, where Xlib's
+// default ended the program with status 1.
+TEST_F(UserLayer, AFramePresentedIntoAWindowDestroyedFromOutsideClosesIt)
+{
+    if (!hooks::DestroyWindowFromOutside(window) || !hooks::ReportPresentFailureFromServer(window))
+        GTEST_SKIP() << "the display is not X or has no GLX";
+    std::vector<SeenMessage> seen;
+    ASSERT_TRUE(vexo_test::WaitFor("the window to close", [&] { return !IsWindow(window); }, [&] {
+        const std::vector<SeenMessage> more = Pump();
+        seen.insert(seen.end(), more.begin(), more.end());
+    }));
+    EXPECT_EQ(Only(seen, {WM_CLOSE}).size(), 1u);
+    EXPECT_EQ(Only(seen, {WM_DESTROY}).size(), 1u);
+}
+
+// The OpenGL library asks the size of the window it draws into before each
+// frame; for a window another client destroyed, the answer is no size at all
+// (where Xlib writes nothing, and the library drew frames of whatever size it
+// found in its memory).
+TEST_F(UserLayer, AWindowDestroyedFromOutsideHasNoSizeForTheLibrariesThatDrawIntoIt)
+{
+    unsigned width = 0, height = 0;
+    if (!hooks::GetWindowGeometryAsLibrariesSeeIt(window, width, height))
+        GTEST_SKIP() << "the display is not X";
+    EXPECT_EQ(width, 320u);
+    EXPECT_EQ(height, 200u);
+    ASSERT_TRUE(hooks::DestroyWindowFromOutside(window));
+    EXPECT_FALSE(hooks::GetWindowGeometryAsLibrariesSeeIt(window, width, height));
+    EXPECT_EQ(width, 0u);
+    EXPECT_EQ(height, 0u);
+}
+
 TEST_F(UserLayer, PeekWithoutRemovingThenGetTakesTheSameMessageAndSendAnswers)
 {
     PostMessageA(window, WM_USER, 1, 2);
@@ -325,6 +389,25 @@ TEST_F(UserLayer, PeekWithoutRemovingThenGetTakesTheSameMessageAndSendAnswers)
     g_answer = 42;
     EXPECT_EQ(SendMessageA(window, WM_USER + 1, 0, 0), 42);
     EXPECT_EQ(SendMessageA(nullptr, WM_USER + 1, 0, 0), 0);
+}
+
+// A loop with nothing to draw waits on the queue: at once when a message is
+// waiting (and the message stays queued), else for the time given.
+TEST_F(UserLayer, MessageWaitReturnsForAWaitingMessageElseAfterItsTime)
+{
+    PostMessageA(window, WM_USER, 5, 0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 60000, QS_ALLINPUT), WAIT_OBJECT_0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 5u);
+
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT), WAIT_TIMEOUT);
+    EXPECT_GE(GetTickCount() - start, 50u);
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT), WAIT_TIMEOUT);
+    // Objects to wait for are not carried out.
+    HANDLE none = nullptr;
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &none, FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
 }
 
 TEST_F(UserLayer, CursorIsHiddenBySettingNoneAndShownByTheClassCursor)

@@ -31,6 +31,7 @@
 #include "vexo/lib3d/node/node_animations.h"
 #include "vexo/lib3d/node/scene_file.h"
 #include "vexo/lib3d/node/void.h"
+#include "vexo/lib3d/video_settings.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/resource.h"
 #include "vexo/text/dictionary.h"
@@ -342,6 +343,31 @@ TEST_F(ContentPackage, EveryNamedFileFrameEmitterAndSoundExists)
         ++sounds;
     }
     EXPECT_EQ(sounds, 11);
+}
+
+} // namespace
+
+namespace {
+
+// "tibbolumo settings" shows the package's words: a title, "OK" and
+// "Cancel", and a label for the adapter row and every column of the
+// Direct3D hardware's video modes, none of them the bare key (which the
+// dialog shows for a word it lacks); nothing is filtered or hidden.
+TEST_F(ContentPackage, TheVideoSettingsDialogHasItsWords)
+{
+    ASSERT_TRUE(Exists("starter.ini"));
+    vexo::lib3d::StarterXML& starter = vexo::lib3d::StarterXML::instance();
+    ASSERT_TRUE(starter.read(vexo::filesystem::String("starter.ini")));
+    EXPECT_EQ(vexo::lib3d::translate_dialog_text("btnOK"), "OK");
+    EXPECT_EQ(vexo::lib3d::translate_dialog_text("btnCancel"), "Cancel");
+    for (const char* key : {"DialogCaption", "Adapter", "Fullscreen", "ResolutionX", "ResolutionY", "Antialiasing"}) {
+        const std::string text = vexo::lib3d::translate_dialog_text(key);
+        EXPECT_NE(text, key) << "no word for " << key;
+        EXPECT_FALSE(text.empty()) << key;
+    }
+    EXPECT_TRUE(starter.filter.empty());
+    EXPECT_TRUE(starter.hide.empty());
+    starter.clear();
 }
 
 } // namespace

@@ -23,6 +23,39 @@ namespace {
 
 using game_entry::ChooseWindowSize;
 
+// VEXO_QUIT_AFTER_FRAMES takes a whole positive number of frames and
+// nothing else; a refused value is said, never taken as no limit or as the
+// digits it starts with.
+TEST(GameEntry, TheFrameLimitIsAWholePositiveNumberOrRefused)
+{
+    const struct {
+        const char* text;
+        bool taken;
+        long frames;
+    } cases[] = {
+        {nullptr, true, 0}, {"1", true, 1}, {"3000", true, 3000}, {"007", true, 7},
+        {"abc", false, 0},  {"-5", false, 0}, {"0", false, 0},      {"", false, 0},
+        {"1e2", false, 0},  {"100abc", false, 0}, {" 5", false, 0}, {"5 ", false, 0},
+        {"+5", false, 0},   {"99999999999999999999999", false, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string label = c.text ? std::string("\"") + c.text + "\"" : "unset";
+        long frames = -1;
+        std::string error;
+        EXPECT_EQ(game_entry::ParseFrameLimit(c.text, frames, error), c.taken) << label;
+        EXPECT_EQ(frames, c.frames) << label;
+        if (c.taken) {
+            EXPECT_EQ(error, "") << label;
+        } else {
+            EXPECT_EQ(error.rfind(std::string("VEXO_QUIT_AFTER_FRAMES=\"") + c.text + "\" is ", 0), 0u) << error;
+        }
+    }
+    long frames = 0;
+    std::string error;
+    game_entry::ParseFrameLimit("abc", frames, error);
+    EXPECT_EQ(error, "VEXO_QUIT_AFTER_FRAMES=\"abc\" is not a whole positive number of frames");
+}
+
 TEST(GameEntry, TheGameFilesWindowSizeStandsUnlessBothSidesAreZero)
 {
     const struct {

@@ -49,6 +49,25 @@
 #                     exit (VEXO_QUIT_AFTER_FRAMES), SIGTERM, SIGHUP
 #   signals           SIGINT and SIGHUP end a running game as SIGTERM does:
 #                     status 0 and the profile saved
+#   display_lost      the display goes away under a running game: its window
+#                     destroyed by another client (xdotool windowclose) closes
+#                     it the usual way (status 0); its connection killed
+#                     (xdotool windowkill) or its X server ended (a server of
+#                     the case's own) ends it with status 1 and a line naming
+#                     the display; each time the profile is saved
+#   settings_dialog   "settings": the video-settings dialog shows the package's
+#                     words (its title); SIGTERM while it is up ends the game
+#                     with status 0, no error, the profile saved
+#   error_box_goes    the program without data.pak, not scripted: its error
+#                     box comes up (drawn by SDL in a child process, or a
+#                     zenity stand-in on PATH where SDL asks zenity); SIGTERM
+#                     ends the game with status 1 and the box with it
+#   named_failures    a start that cannot show the game says what failed:
+#                     the video driver SDL_VIDEODRIVER names, the X server of
+#                     a DISPLAY where none runs (exit 1), the OpenGL version
+#                     found against the one needed (exit 2, the caption of a
+#                     failed start), the missing data.pak and where it was
+#                     looked for (exit 1)
 #   no_home           HOME and XDG_DATA_HOME unset, run by a user the password
 #                     database does not know (only root can take one: else
 #                     skipped, status 77): one stderr line says that the
@@ -437,6 +456,112 @@ signals)
     terminate "$pid" "$signal"
     [ -f "$profile" ] || fail "SIG$signal: no profile saved"
   done
+  ;;
+named_failures)
+  mkdir -p "$work/app"
+  cp "$program" "$work/app/"
+  while IFS='|' read -r how expected line; do
+    status=0
+    case "$how" in
+    driver) env SDL_VIDEODRIVER=bogus timeout 120 "$program" 2>"$work/stderr" || status=$? ;;
+    server) env -u SDL_VIDEODRIVER DISPLAY=:987 timeout 120 "$program" 2>"$work/stderr" || status=$? ;;
+    package) VEXO_NO_DIALOGS=1 timeout 120 "$work/app/tibbolumo" 2>"$work/stderr" || status=$? ;;
+    # Mesa's drivers offer no more than the version this names: a driver too
+    # old for the game, on any machine with Mesa.
+    opengl) MESA_GL_VERSION_OVERRIDE=2.1 timeout 120 "$program" 2>"$work/stderr" || status=$? ;;
+    esac
+    [ "$status" -eq "$expected" ] || { cat "$work/stderr" >&2; fail "$how: exit status $status"; }
+    grep -qE "$line" "$work/stderr" || { cat "$work/stderr" >&2; fail "$how: no \"$line\""; }
+    ! grep -qF 'set DISPLAY' "$work/stderr" || { cat "$work/stderr" >&2; fail "$how: told to set DISPLAY"; }
+  done <<CASES
+driver|1|^no display: the video driver "bogus" named by SDL_VIDEODRIVER did not start: 
+server|1|^no display: the X server of the display ":987" \\(DISPLAY\\) did not accept the connection: 
+opengl|2|^Description: No rendering hardware could be started: OpenGL 2\\.1 .+ found, OpenGL 3\\.3 core needed\$
+package|1|^Description: The game's data package is missing: no data\\.pak in the program's folder\$
+CASES
+  grep -qxF "Resource: $work/app/data.pak" "$work/stderr" || { cat "$work/stderr" >&2; fail "package: not named with its path"; }
+  ;;
+display_lost)
+  for way in close kill server; do
+    rm -rf "$work/data"
+    mkdir -p "$work/data"
+    if [ "$way" = server ]; then
+      # A display of the case's own, ended under the game.
+      Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+      server=$!
+      has_number() { [ "$(wc -l <"$work/display")" -ge 1 ]; }
+      wait_until "the case's X server to choose a display" has_number
+      DISPLAY=":$(head -n 1 "$work/display")" "$program" 2>"$work/stderr" &
+      pid=$!
+      wait_until "the game to publish its window" published
+      own_window() { DISPLAY=":$(head -n 1 "$work/display")" xdotool search --name '^TibboLumo$' >/dev/null 2>&1; }
+      wait_until "the game's window on the case's display" own_window
+      kill -TERM "$server"
+      wait "$server" || true
+    else
+      "$program" 2>"$work/stderr" &
+      pid=$!
+      wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
+      # xdotool ends with Xlib's error where a window of another test goes
+      # while it reads the windows' properties: it is asked again.
+      game_window() { id=$(xdotool search --all --pid "$pid" --name '^TibboLumo$' 2>/dev/null | head -n 1) && [ -n "$id" ]; }
+      wait_until "$way: the game's window to be found" game_window
+      xdotool "window$way" "$id"
+    fi
+    status=0
+    wait "$pid" || status=$?
+    if [ "$way" = close ]; then
+      [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$way: exit status $status"; }
+      grep -qF 'A window of the program was destroyed from outside' "$work/stderr" ||
+        { cat "$work/stderr" >&2; fail "$way: no line says why the game ends"; }
+    else
+      [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "$way: exit status $status"; }
+      grep -qE '^The connection to the display ".+" was lost' "$work/stderr" ||
+        { cat "$work/stderr" >&2; fail "$way: no line says why the game ends"; }
+    fi
+    [ -f "$profile" ] || { cat "$work/stderr" >&2; fail "$way: no profile saved"; }
+  done
+  ;;
+settings_dialog)
+  # The dialog is shown only where someone may answer it: not scripted.
+  env -u VEXO_NO_DIALOGS "$program" settings 2>"$work/stderr" &
+  pid=$!
+  dialog_up() { xdotool search --all --pid "$pid" --name '^TibboLumo video settings$' >/dev/null 2>&1; }
+  wait_until "the video-settings dialog with the package's title" dialog_up
+  terminate "$pid"
+  ! grep -q 'No rendering hardware' "$work/stderr" || { cat "$work/stderr" >&2; fail "an error after SIGTERM"; }
+  [ -f "$profile" ] || fail "no profile saved"
+  ;;
+error_box_goes)
+  mkdir -p "$work/app" "$work/bin"
+  cp "$program" "$work/app/"
+  # Where SDL asks zenity for the box, a stand-in that shows nothing and
+  # waits, as a box does, and says that it runs.
+  printf '#!/bin/sh\necho $$ >"%s/box.pid"\nexec sleep 3600\n' "$work" >"$work/bin/zenity"
+  chmod +x "$work/bin/zenity"
+  env -u VEXO_NO_DIALOGS PATH="$work/bin:$PATH" "$work/app/tibbolumo" 2>"$work/stderr" &
+  pid=$!
+  box_up() {
+    [ -s "$work/box.pid" ] || xdotool search --all --pid "$pid" --name 'catch\(const' >/dev/null 2>&1 ||
+      [ -n "$(pgrep -P "$pid")" ]
+  }
+  wait_until "the error box" box_up
+  # Whatever draws the box: the game's children now.
+  children=$(pgrep -P "$pid" | tr '\n' ' ')
+  [ -n "$children" ] || fail "the box is not a child of the game"
+  kill -TERM "$pid"
+  status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+  box_gone() {
+    local child
+    for child in $children; do
+      # A zombie waits for its (gone) parent's reaping: it is no box.
+      [ "$(ps -o stat= -p "$child" 2>/dev/null | cut -c1)" = "" ] ||
+        [ "$(ps -o stat= -p "$child" 2>/dev/null | cut -c1)" = Z ] || return 1
+    done
+  }
+  wait_until "the error box to go with the game" box_gone
   ;;
 no_home)
   [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root to run as a user the password database does not know"; exit 77; }

@@ -2,6 +2,7 @@
 // in which a name is looked up in a package written by the test, then on disk.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -153,6 +154,36 @@ TEST_F(Lookup, WithoutPackageOnlyPlainFiles)
     vexo_test::WorkingFolder inside(folder.path());
     EXPECT_EQ(Open(*layout, "data/plain.txt"), "plain");
     EXPECT_EQ(Open(*layout, "data/plain2.txt"), "(none)");
+}
+
+} // namespace
+
+namespace {
+
+// A start that fails names the package first: missing (where it was looked
+// for), not a ZIP, or empty; a package with members in it is no fault.
+TEST_F(Lookup, ThePackagesFaultNamesItAndWhereItWasLookedFor)
+{
+    const std::string missing = folder / "data.pak";
+    ResourceLayout::CreateRootProvider(vexo::filesystem::String(missing));
+    std::string path, reason;
+    ASSERT_TRUE(ResourceLayout::GetPackageFault(path, reason));
+    EXPECT_EQ(path, missing);
+    EXPECT_EQ(reason, "The game's data package is missing: no data.pak in the program's folder");
+
+    Layout("en", {{"common/data/a.txt", "a"}});
+    ResourceLayout::CreateRootProvider(vexo::filesystem::String(missing));
+    EXPECT_FALSE(ResourceLayout::GetPackageFault(path, reason)) << reason;
+
+    {
+        std::FILE* junk = std::fopen(missing.c_str(), "wb");
+        ASSERT_NE(junk, nullptr);
+        std::fputs("not a zip", junk);
+        std::fclose(junk);
+    }
+    ResourceLayout::CreateRootProvider(vexo::filesystem::String(missing));
+    ASSERT_TRUE(ResourceLayout::GetPackageFault(path, reason));
+    EXPECT_EQ(reason.rfind("Not a readable ZIP: ", 0), 0u) << reason;
 }
 
 } // namespace

@@ -85,6 +85,33 @@ TEST_F(PathMacros, SetLocalAppDataKeepsAnUnknownFolderUnknown)
     EXPECT_EQ(vfs::GetMacroTable().Get("%local_appdata%"), "");
 }
 
+// A user's data folder deeper than MAX_PATH (262 characters and more) is as
+// good as any other folder: "%local_appdata%" names it, and does not come out
+// empty as if the machine named no folder for the user's data.
+TEST_F(PathMacros, ADataFolderDeeperThanMaxPathIsKept)
+{
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string savedValue = saved ? saved : "";
+    for (const std::size_t length : {std::size_t(259), std::size_t(262), std::size_t(1000)}) {
+        std::string deep = "/tmp/";
+        while (deep.size() < length)
+            deep += "deepfolder/";
+        deep.resize(length);
+        if (deep.back() == '/')
+            deep.back() = 'x';
+        ::setenv("XDG_DATA_HOME", deep.c_str(), 1);
+        vfs::RegisterPathMacros();
+        EXPECT_EQ(vfs::GetMacroTable().Get("%local_appdata%"), deep) << length;
+        vfs::SetLocalAppData("TibboLumo");
+        EXPECT_EQ(vfs::String("%local_appdata%/tibbolumo/profile.dat").str(), deep + "/TibboLumo/tibbolumo/profile.dat")
+            << length;
+    }
+    if (saved)
+        ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+}
+
 TEST_F(PathMacros, RawTextIsNotNormalisedButExpandMacrosIs)
 {
     vfs::String raw = vfs::String::FromRaw("%app_path%\\x");

@@ -204,7 +204,8 @@ TEST_F(VideoSettings, NoHardwareThatStartsIsAnError)
         FAIL() << "no error";
     } catch (const vexo::Gluck& gluck) {
         EXPECT_EQ(gluck.place, "vexo::lib3d::Application::select_video_settings");
-        EXPECT_EQ(gluck.description, "No rendering hardware could be started");
+        // Then the platform's reason, when it gave one (not for these stand-ins).
+        EXPECT_EQ(gluck.description.rfind("No rendering hardware could be started", 0), 0u) << gluck.description;
     }
     EXPECT_EQ(run.app.get_hardware(), nullptr);
     EXPECT_EQ(run.first.starts, 1);

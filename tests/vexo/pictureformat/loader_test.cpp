@@ -19,6 +19,11 @@
 #include "vexo/lib3d/material/texture.h"
 #include "vexo/pictureformat/resource_loader.h"
 #include "vexo/resource/active.h"
+#include "vexo/resource/provider.h"
+#include "vexo/resource/provider_zip.h"
+#include "tests/support/zip_builder.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -287,6 +292,65 @@ TEST(PictureOnTheDevice, ShowsTheColoursOfTheFile)
                 ASSERT_EQ(render_support::Rgb(shown.At(x, kSize - kHeight + y)), rgb) << "pixel " << x << "," << y;
             }
     }
+}
+
+} // namespace
+
+namespace {
+
+std::string PackageFirstFixtureText(const std::string& name)
+{
+    const Bytes bytes = picture_test::ReadFixture(name);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A data package in front of plain files of a working folder, as the game
+// lays its resources out: the package's members under "common/", then the
+// folder's files.
+class PackageBeforeFolderServices : public vexo::resource::ActiveMultithreaded::Creator {
+public:
+    PackageBeforeFolderServices(const std::string& package, const std::string& folder)
+        : vexo::resource::Manager::Creator([package, folder] {
+              auto list = std::make_unique<vexo::resource::PriorityProvider>();
+              list->Add(vexo::resource::StrictPrefixAdapter::Create(
+                  vexo::filesystem::String("common/"), vexo::resource::ProviderZip::Create(vexo::filesystem::String(package))));
+              list->Add(vexo::resource::StrictPrefixAdapter::Create(vexo::filesystem::String(folder + "/"),
+                                                                    vexo::resource::ProviderFile::Create()));
+              return list;
+          })
+    {}
+};
+
+// A picture the package holds, in whatever format, comes before a file of
+// that name in the working folder in a format tried earlier; the folder's
+// files count only for a picture the package lacks. A FIFO there, named as
+// a picture, neither blocks the load nor counts.
+TEST(ResourceLoaderPackageFirst, ThePackagesPictureInAnyFormatBeatsAWorkingFolderFile)
+{
+    const vexo_test::TempFolder folder;
+    const std::string packageFolder = folder / "app";
+    const std::string working = folder / "cwd";
+    fs::create_directories(packageFolder);
+    fs::create_directories(working);
+    ASSERT_TRUE(vexo_test::WriteZip(packageFolder + "/data.pak",
+                                    {{"common/logo.png", PackageFirstFixtureText("png_rgb8.png")}}));
+    fs::copy_file(FixturePath("gif_small.gif"), working + "/logo.bmp"); // would not decode as a BMP
+    fs::copy_file(FixturePath("bmp24.bmp"), working + "/only.bmp");
+    ASSERT_EQ(::mkfifo((working + "/logo.ppm").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((working + "/only.jpg").c_str(), 0600), 0);
+    PackageBeforeFolderServices services(packageFolder + "/data.pak", working);
+
+    ResourceLoader logo{vexo::filesystem::String("logo")};
+    ASSERT_TRUE(vexo_test::WaitFor("the package's picture to load", [&logo] { return logo.is_ready(); }));
+    ASSERT_TRUE(logo.is_valid()) << "the working folder's logo.bmp was taken";
+    EXPECT_EQ(logo.format(), RGB);
+    EXPECT_EQ(logo.width(0), 17);
+
+    // Only in the folder: found there.
+    ResourceLoader only{vexo::filesystem::String("only")};
+    ASSERT_TRUE(vexo_test::WaitFor("the folder's picture to load", [&only] { return only.is_ready(); }));
+    ASSERT_TRUE(only.is_valid());
+    EXPECT_EQ(only.width(0), 17);
 }
 
 } // namespace

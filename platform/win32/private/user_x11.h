@@ -1,0 +1,49 @@
+#pragma once
+// Platform-internal: the display going away under the program, on X
+// (user_x11.cpp). Not for code outside platform/win32/.
+#include <SDL.h>
+
+#include "platform/win32/user.h"
+
+struct SDL_SysWMmsg;
+
+namespace platform::win32::detail {
+
+// The exit code of a program whose connection to the display broke.
+constexpr int kConnectionLostExitCode = 1;
+
+// On SDL's X11 driver (else nothing): a broken connection (the X server
+// ended, or closed this client's connection) sends WM_ENDSESSION to every
+// top-level window (EndSession), writes one line naming the display to the
+// standard error stream and ends the process with kConnectionLostExitCode;
+// a window destroyed by another client is asked to close (WM_CLOSE), and
+// the X errors of the requests on it from then on are not fatal. Called
+// once, when the video subsystem has started.
+void InstallX11Handlers();
+// Called for every window the program makes (its SDL window), on the thread
+// that drives SDL: readies what ends SDL's waits on a window destroyed from
+// outside (user_x11.cpp) once SDL's connection is known.
+void WatchWindow(SDL_Window* window);
+// Another client of the display destroys the window's X window and waits
+// until the server has done it (the test hook DestroyWindowFromOutside).
+// False where the display is not X.
+bool DestroyFromOutside(SDL_Window* window);
+// The error of GLX's SwapBuffers on the window that the server found gone,
+// as Xlib hands it to the program (the test hook
+// ReportPresentFailureFromServer). False where the display is not X or has
+// no GLX.
+bool ReportPresentFailure(SDL_Window* window);
+// The window's size as XGetGeometry answers it to the libraries the program
+// loads (the test hook GetWindowGeometryAsLibrariesSeeIt): false where the
+// display is not X or the request failed; width and height are written
+// either way (0xDEAD where the request wrote nothing).
+bool GeometryAsLibrariesSeeIt(SDL_Window* window, unsigned& width, unsigned& height);
+// An SDL_SYSWMEVENT's message: a DestroyNotify of one of the program's live
+// windows is a window destroyed from outside.
+void HandleSystemEvent(const SDL_SysWMmsg* message);
+bool WasWindowDestroyedOutside();
+// Sends WM_ENDSESSION (wParam TRUE, lParam ENDSESSION_CRITICAL) to every
+// live top-level window, synchronously.
+void EndSession();
+
+} // namespace platform::win32::detail

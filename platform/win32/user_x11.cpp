@@ -1,0 +1,342 @@
+// The display going away under the program, on X: the connection lost (the
+// server ended, or killed the program's connection) and a window destroyed
+// by another client. Neither is a Windows event; both end the program the
+// nearest Windows way, so that it keeps what it has not yet saved.
+//
+// SDL's X11 driver waits, without a time limit, for the MapNotify of a window
+// it maps (SDL_ShowWindow) and the UnmapNotify of one it unmaps
+// (SDL_HideWindow, and SDL_DestroyWindow of a shown window). A window that
+// another client destroyed first sends neither, and whether SDL takes it as
+// mapped is left to chance (it reads the attributes of a window that is gone),
+// so showing, hiding or destroying it could wait for ever: a window closer that
+// finds the window as soon as it is made destroys it before the program shows
+// it. The request SDL waits on fails then, with BadWindow; on that failure a
+// connection of our own sends SDL's connection the event it waits for.
+//
+// Mesa's software OpenGL on GLX asks the size of the window it draws into
+// with XGetGeometry before each frame and, where the window is gone, takes
+// the width and height that the failed request left unwritten: the frames of
+// a window destroyed from outside made and cleared buffers of any size (up to
+// gigabytes, for seconds to minutes each). The program's own XGetGeometry,
+// exported to the libraries it loads (platform/CMakeLists.txt), answers a
+// failed request with zeros.
+#include "platform/win32/private/user_x11.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/win32/private/user_state.h"
+
+namespace platform::win32::detail {
+
+namespace {
+
+// The core protocol's request codes of MapWindow and UnmapWindow
+// (X11/Xproto.h, whose types clash with the Windows ones).
+constexpr unsigned char kMapWindowRequest = 8;
+constexpr unsigned char kUnmapWindowRequest = 10;
+
+XErrorHandler g_previousErrorHandler = nullptr;
+// The major request code of the GLX extension on the program's connection
+// (0 until its first window is made, or where the server has no GLX).
+std::atomic<int> g_glxRequest{0};
+// The first error code of the GLX extension, its BadDrawable being the
+// third, and the minor code of its SwapBuffers request (GL/glxproto.h).
+std::atomic<int> g_glxFirstError{0};
+constexpr int kGlxBadDrawable = 2;
+constexpr unsigned char kGlxSwapBuffers = 11;
+// Set once a window of ours was destroyed by another client: the requests
+// on it (drawing, presenting, hiding, destroying) fail from then on, and
+// those failures are expected.
+std::atomic<bool> g_windowDestroyedOutside{false};
+std::atomic<bool> g_connectionLost{false};
+
+// What ends SDL's waits for a window destroyed from outside: a window that
+// SDL's connection made (never shown; events sent to it with no event mask
+// go to that connection) and a connection of our own that sends them, made
+// once the program's first window shows SDL's connection.
+struct WaitWaker {
+    std::mutex lock;
+    // Set once, by the program's first window.
+    std::atomic<Display*> programDisplay{nullptr};
+    std::atomic<Display*> sender{nullptr};
+    Window target = 0;
+};
+
+WaitWaker& Waker()
+{
+    static WaitWaker waker;
+    return waker;
+}
+
+// Sends SDL's connection the MapNotify (mapped) or UnmapNotify of the X
+// window that SDL waits for. The event is reported on the waker's own window,
+// so that SDL, when it reads it without waiting for it, finds no window of
+// its own there and drops it.
+void WakeWait(int type, unsigned long xWindow)
+{
+    WaitWaker& waker = Waker();
+    std::lock_guard<std::mutex> guard(waker.lock);
+    if (!waker.sender)
+        return;
+    XEvent event{};
+    event.type = type;
+    if (type == MapNotify) {
+        event.xmap.event = waker.target;
+        event.xmap.window = xWindow;
+    } else {
+        event.xunmap.event = waker.target;
+        event.xunmap.window = xWindow;
+    }
+    XSendEvent(waker.sender, waker.target, False, NoEventMask, &event);
+    XFlush(waker.sender);
+}
+
+// The X window of an SDL window, or 0.
+unsigned long X11WindowOf(SDL_Window* sdl)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!sdl || !SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    return static_cast<unsigned long>(info.info.x11.window);
+}
+
+// The display's name as the connection was opened (DISPLAY), for the message.
+std::string DisplayName(Display* display)
+{
+    const char* name = display ? DisplayString(display) : nullptr;
+    if (!name || !*name)
+        name = std::getenv("DISPLAY");
+    return name ? name : "";
+}
+
+// A live window of the program whose X window is this one: asked to close
+// (once), as its close button would. False when no live window has it.
+bool CloseLostWindow(unsigned long xWindow)
+{
+    static std::set<unsigned long> closed;
+    HWND lost = nullptr;
+    {
+        auto& s = S();
+        std::lock_guard<std::recursive_mutex> guard(s.lock);
+        // Windows the program destroyed itself have left the records (or
+        // are marked as going) before their X window goes.
+        for (auto& [id, rec] : s.windows)
+            if (!rec->destroying && rec->sdl && X11WindowOf(rec->sdl) == xWindow) {
+                lost = ToHandle(id);
+                break;
+            }
+        if (!lost)
+            return false;
+        g_windowDestroyedOutside.store(true);
+        if (!closed.insert(xWindow).second)
+            return true;
+    }
+    std::fprintf(stderr, "A window of the program was destroyed from outside: it is closed\n");
+    Post(lost, WM_CLOSE, 0, 0);
+    return true;
+}
+
+int OnXError(Display* display, XErrorEvent* error)
+{
+    // The waker's own connection: nothing of the program's hangs on it.
+    if (display == Waker().sender)
+        return 0;
+    // Mapping or unmapping a window that is gone: SDL now waits for the
+    // event that would have followed.
+    if (error->error_code == BadWindow && display == Waker().programDisplay &&
+        (error->request_code == kMapWindowRequest || error->request_code == kUnmapWindowRequest))
+        WakeWait(error->request_code == kMapWindowRequest ? MapNotify : UnmapNotify, error->resourceid);
+    // A request on a window of ours that another client destroyed (drawing
+    // into it, or presenting it with GLX's SwapBuffers, which fails with
+    // GLX's own BadDrawable, may come before the news of its end): the
+    // window is closed.
+    const int glx = g_glxRequest.load();
+    const bool onGlx = glx != 0 && error->request_code == glx;
+    if ((error->error_code == BadWindow || error->error_code == BadDrawable || onGlx) &&
+        CloseLostWindow(error->resourceid))
+        return 0;
+    // Once a window was destroyed under the program, requests on it (and on
+    // what hangs on it) fail until the program has closed it: not a reason
+    // to end at once.
+    if (g_windowDestroyedOutside.load())
+        return 0;
+    return g_previousErrorHandler ? g_previousErrorHandler(display, error) : 0;
+}
+
+// Xlib calls this when the connection breaks, and ends the process when it
+// returns: the program's windows get WM_ENDSESSION first (the session is
+// ending: save now), then one line says why the program ends.
+int OnConnectionLost(Display* display)
+{
+    if (!g_connectionLost.exchange(true)) {
+        EndSession();
+        const std::string name = DisplayName(display);
+        std::fprintf(stderr,
+                     "The connection to the display \"%s\" was lost (the X server ended or closed the "
+                     "connection): the program ends\n",
+                     name.c_str());
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // Nothing more can be shown, and the rest of the process's end would
+    // talk to the dead connection: end here.
+    _exit(kConnectionLostExitCode);
+}
+
+} // namespace
+
+void InstallX11Handlers()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0)
+        return;
+    XSetIOErrorHandler(OnConnectionLost);
+    g_previousErrorHandler = XSetErrorHandler(OnXError);
+    // Every X event also arrives as SDL_SYSWMEVENT, DestroyNotify among them.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void WatchWindow(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    Display* display = info.info.x11.display;
+    WaitWaker& waker = Waker();
+    Display* expected = nullptr;
+    if (!waker.programDisplay.compare_exchange_strong(expected, display))
+        return;
+    int glxRequest = 0, firstEvent = 0, firstError = 0;
+    if (XQueryExtension(display, "GLX", &glxRequest, &firstEvent, &firstError)) {
+        g_glxFirstError.store(firstError);
+        g_glxRequest.store(glxRequest);
+    }
+    Display* sender = XOpenDisplay(DisplayString(display));
+    if (!sender)
+        return;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    const Window target = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, 0, InputOnly,
+                                        CopyFromParent, CWOverrideRedirect, &attributes);
+    // The window exists before anything is sent to it.
+    XSync(display, False);
+    std::lock_guard<std::mutex> guard(waker.lock);
+    waker.target = target;
+    waker.sender = sender;
+}
+
+bool DestroyFromOutside(SDL_Window* window)
+{
+    const unsigned long xWindow = X11WindowOf(window);
+    const Display* program = Waker().programDisplay.load();
+    if (!xWindow || !program)
+        return false;
+    Display* other = XOpenDisplay(DisplayString(program));
+    if (!other)
+        return false;
+    XDestroyWindow(other, xWindow);
+    XSync(other, False);
+    XCloseDisplay(other);
+    return true;
+}
+
+void HandleSystemEvent(const SDL_SysWMmsg* message)
+{
+    if (!message || message->subsystem != SDL_SYSWM_X11)
+        return;
+    const XEvent& event = message->msg.x11.event;
+    if (event.type == DestroyNotify)
+        CloseLostWindow(event.xdestroywindow.window);
+}
+
+bool WasWindowDestroyedOutside()
+{
+    return g_windowDestroyedOutside.load();
+}
+
+void EndSession()
+{
+    std::vector<HWND> open;
+    {
+        auto& s = S();
+        std::lock_guard<std::recursive_mutex> guard(s.lock);
+        for (auto& [id, rec] : s.windows)
+            if (!rec->destroying && !rec->parent)
+                open.push_back(ToHandle(id));
+    }
+    for (HWND window : open)
+        if (IsWindow(window))
+            SendMessageA(window, WM_ENDSESSION, TRUE, static_cast<LPARAM>(ENDSESSION_CRITICAL));
+}
+
+bool ReportPresentFailure(SDL_Window* window)
+{
+    const unsigned long xWindow = X11WindowOf(window);
+    Display* program = Waker().programDisplay.load();
+    const int glx = g_glxRequest.load();
+    if (!xWindow || !program || !glx)
+        return false;
+    XErrorEvent error{};
+    error.type = 0;
+    error.display = program;
+    error.resourceid = xWindow;
+    error.serial = LastKnownRequestProcessed(program);
+    error.error_code = static_cast<unsigned char>(g_glxFirstError.load() + kGlxBadDrawable);
+    error.request_code = static_cast<unsigned char>(glx);
+    error.minor_code = kGlxSwapBuffers;
+    OnXError(program, &error);
+    return true;
+}
+
+bool GeometryAsLibrariesSeeIt(SDL_Window* window, unsigned& width, unsigned& height)
+{
+    // Never a window's size: what a request that writes nothing leaves.
+    width = height = 0xDEADu;
+    const unsigned long xWindow = X11WindowOf(window);
+    Display* program = Waker().programDisplay.load();
+    using Query = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
+    const auto query = reinterpret_cast<Query>(dlsym(RTLD_DEFAULT, "XGetGeometry"));
+    if (!xWindow || !program || !query)
+        return false;
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned border = 0, depth = 0;
+    return query(program, xWindow, &root, &x, &y, &width, &height, &border, &depth) != 0;
+}
+
+} // namespace platform::win32::detail
+
+// Xlib's XGetGeometry, which writes nothing where the request fails (the
+// drawable gone), with zeros written then (see the top of the file).
+extern "C" Status XGetGeometry(Display* display, Drawable drawable, Window* root, int* x, int* y, unsigned* width,
+                               unsigned* height, unsigned* border, unsigned* depth)
+{
+    using Query = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
+    static const auto xlib = reinterpret_cast<Query>(dlsym(RTLD_NEXT, "XGetGeometry"));
+    const Status status = xlib ? xlib(display, drawable, root, x, y, width, height, border, depth) : 0;
+    if (!status) {
+        for (unsigned* field : {width, height, border, depth})
+            if (field)
+                *field = 0;
+        if (x)
+            *x = 0;
+        if (y)
+            *y = 0;
+        if (root)
+            *root = 0;
+    }
+    return status;
+}
