@@ -18,7 +18,11 @@
 #   late_start (gameprobe.balance.LEVEL.late_start): the greedy player wins
 #       whether its play starts 0, 30, 60, 120, 180 or 300 frames after the
 #       level's start (its first tap 30 frames later still): no level depends
-#       on the frame of the first tap (level 4: 4 of the 6, as above).
+#       on the frame of the first tap (level 4: 4 of the 6, as above). Level
+#       7, whose monsters come only from groups that earlier taps joined, is
+#       won by the greedy player at about nine delays in ten on the report
+#       (45 of 50 delays, 2.0 stars), so nine games of ten with 1.8 stars,
+#       and five of these six delays, are asked of it there.
 # The checks keep fixed seeds and delays, so that CI plays the same games on
 # every run. Ten games tell little: the balance report (scripts/balance.sh,
 # docs/game.md) draws hundreds of fresh seeds per level and player and gives
@@ -40,14 +44,19 @@ endfunction()
 
 foreach(_level 1 2 3 4 5 6 7)
   set(_greedy_wins 10)
+  set(_greedy_stars 2.0)
   set(_late_wins 6)
   if(_level EQUAL 3)
     set(_greedy_wins 9)
   elseif(_level EQUAL 4)
     set(_greedy_wins 9)
     set(_late_wins 4)
+  elseif(_level EQUAL 7)
+    set(_greedy_wins 9)
+    set(_greedy_stars 1.8)
+    set(_late_wins 5)
   endif()
-  vexo_balance_test(${_level} greedy -DPLAYER=greedy -DMIN_WINS=${_greedy_wins} -DMIN_STARS=2.0)
+  vexo_balance_test(${_level} greedy -DPLAYER=greedy -DMIN_WINS=${_greedy_wins} -DMIN_STARS=${_greedy_stars})
   vexo_balance_test(${_level} late_start -DPLAYER=greedy -DDELAYS=0,30,60,120,180,300 -DMIN_WINS=${_late_wins})
 endforeach()
 vexo_balance_test(1 random -DPLAYER=random)
