@@ -196,15 +196,29 @@ TEST(GameApplication, AFrameNotPresentedWaitsForAMessageUpToOneRefresh)
     EXPECT_TRUE(app.WasFramePresented());
 
     game::SetPendingPrecacheSource([] { return 1; });
+    // Each frame that draws nothing returns when a message waits or after one
+    // refresh, never before. The window's own messages (expose, focus) may
+    // come at any time on a busy display and end a wait early, as they should:
+    // such a frame proves nothing, so frames are drawn until ten of them found
+    // no message, and each of those must have waited the whole refresh.
     constexpr int kFrames = 10;
-    const DWORD start = GetTickCount();
-    for (int i = 0; i < kFrames; ++i) {
-        app.Update(0.1f);
-        app.Render();
-        EXPECT_FALSE(app.WasFramePresented());
-    }
-    EXPECT_GE(GetTickCount() - start, kFrames * game::GameApplication::kUndrawnFrameWaitMs)
-        << "the frames that drew nothing did not wait";
+    int waitedFrames = 0;
+    EXPECT_TRUE(vexo_test::WaitFor(
+        "ten frames that drew nothing with no message to end their wait", [&] { return waitedFrames >= kFrames; },
+        [&] {
+            platform::win32_test::FlushMessages();
+            const DWORD start = GetTickCount();
+            app.Update(0.1f);
+            app.Render();
+            const DWORD waited = GetTickCount() - start;
+            EXPECT_FALSE(app.WasFramePresented());
+            MSG pending;
+            if (PeekMessageA(&pending, nullptr, 0, 0, PM_NOREMOVE))
+                return;
+            EXPECT_GE(waited, game::GameApplication::kUndrawnFrameWaitMs)
+                << "a frame that drew nothing did not wait for a message";
+            ++waitedFrames;
+        }));
     // A message waiting ends the wait: it is still there to be handled.
     PostMessageA(app.Handle(), WM_USER, 9, 0);
     app.Render();
