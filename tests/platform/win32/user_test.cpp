@@ -86,6 +86,19 @@ protected:
         return out;
     }
 
+    // Pumps until the window is gone and checks that it was closed the usual
+    // way, once: one WM_CLOSE, one WM_DESTROY.
+    void ExpectClosedOnceAsUsual()
+    {
+        std::vector<SeenMessage> seen;
+        ASSERT_TRUE(vexo_test::WaitFor("the window to close", [&] { return !IsWindow(window); }, [&] {
+            const std::vector<SeenMessage> more = Pump();
+            seen.insert(seen.end(), more.begin(), more.end());
+        }));
+        EXPECT_EQ(Only(seen, {WM_CLOSE}).size(), 1u);
+        EXPECT_EQ(Only(seen, {WM_DESTROY}).size(), 1u);
+    }
+
     HWND window = nullptr;
 };
 
@@ -328,13 +341,7 @@ TEST_F(UserLayer, AWindowDestroyedFromOutsideIsShownHiddenAndClosedWithoutWaitin
         ShowWindow(window, SW_SHOWNORMAL);
         ShowWindow(window, SW_HIDE);
         ShowWindow(window, SW_SHOWNORMAL);
-        std::vector<SeenMessage> seen;
-        ASSERT_TRUE(vexo_test::WaitFor("the window to close", [&] { return !IsWindow(window); }, [&] {
-            const std::vector<SeenMessage> more = Pump();
-            seen.insert(seen.end(), more.begin(), more.end());
-        }));
-        EXPECT_EQ(Only(seen, {WM_CLOSE}).size(), 1u);
-        EXPECT_EQ(Only(seen, {WM_DESTROY}).size(), 1u);
+        ASSERT_NO_FATAL_FAILURE(ExpectClosedOnceAsUsual());
     }
 }
 
@@ -346,13 +353,7 @@ TEST_F(UserLayer, AFramePresentedIntoAWindowDestroyedFromOutsideClosesIt)
 {
     if (!hooks::DestroyWindowFromOutside(window) || !hooks::ReportPresentFailureFromServer(window))
         GTEST_SKIP() << "the display is not X or has no GLX";
-    std::vector<SeenMessage> seen;
-    ASSERT_TRUE(vexo_test::WaitFor("the window to close", [&] { return !IsWindow(window); }, [&] {
-        const std::vector<SeenMessage> more = Pump();
-        seen.insert(seen.end(), more.begin(), more.end());
-    }));
-    EXPECT_EQ(Only(seen, {WM_CLOSE}).size(), 1u);
-    EXPECT_EQ(Only(seen, {WM_DESTROY}).size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(ExpectClosedOnceAsUsual());
 }
 
 // The OpenGL library asks the size of the window it draws into before each
