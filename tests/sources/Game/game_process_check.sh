@@ -180,6 +180,20 @@ desktop=$(xwininfo -root | sed -n 's/^ *-geometry *\([0-9]*x[0-9]*\).*/\1/p')
 desktop_width=${desktop%x*}
 desktop_height=${desktop#*x}
 
+# A user the password database does not know ($user) and a place of that
+# user's own ($place, with app/ holding a copy of the program and its package,
+# run/ and cwd/): the tree may lie below a folder only its owner may enter (a
+# clone in a `mktemp -d` folder).
+stranger_place() {
+  user=4242
+  while getent passwd "$user" >/dev/null; do user=$((user + 1)); done
+  place=$(mktemp -d "${TMPDIR:-/tmp}/tibbolumo-$1.XXXXXX")
+  trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; rm -rf "$place" "$run"' EXIT
+  chmod 755 "$place"
+  mkdir "$place/app" "$place/run" "$place/cwd"
+  cp "$program" "$(dirname "$program")/data.pak" "$place/app/"
+}
+
 case "$case_name" in
 fullscreen_round)
   [ -n "$tests_program" ] || fail "the application tests are needed"
@@ -565,16 +579,7 @@ error_box_goes)
   ;;
 no_home)
   [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root to run as a user the password database does not know"; exit 77; }
-  user=4242
-  while getent passwd "$user" >/dev/null; do user=$((user + 1)); done
-  # The tree may lie below a folder only its owner may enter (a clone in a
-  # `mktemp -d` folder), so that user runs a copy of the program and its
-  # package from a place of its own under the temporary folder.
-  place=$(mktemp -d "${TMPDIR:-/tmp}/tibbolumo-no-home.XXXXXX")
-  trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; rm -rf "$place" "$run"' EXIT
-  chmod 755 "$place"
-  mkdir "$place/app" "$place/run" "$place/cwd"
-  cp "$program" "$(dirname "$program")/data.pak" "$place/app/"
+  stranger_place no-home
   chmod 700 "$place/run"
   chown "$user" "$place/run" "$place/cwd"
   at_root=$(ls -d /tibbolumo /TibboLumo 2>/dev/null || true)
@@ -659,15 +664,8 @@ closed_streams)
   ;;
 unreadable_profile)
   [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root to leave a profile of root's in another user's folder"; exit 77; }
-  user=4242
-  while getent passwd "$user" >/dev/null; do user=$((user + 1)); done
-  # The user runs a copy of the program and its package from a place that
-  # user may enter (see no_home).
-  place=$(mktemp -d "${TMPDIR:-/tmp}/tibbolumo-unreadable.XXXXXX")
-  trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; rm -rf "$place" "$run"' EXIT
-  chmod 755 "$place"
-  mkdir -p "$place/app" "$place/run" "$place/cwd" "$place/data/TibboLumo/tibbolumo"
-  cp "$program" "$(dirname "$program")/data.pak" "$place/app/"
+  stranger_place unreadable
+  mkdir -p "$place/data/TibboLumo/tibbolumo"
   chmod 700 "$place/run"
   chown -R "$user:$user" "$place/run" "$place/cwd" "$place/data"
   # What a run under sudo leaves: root's, readable by root only.
