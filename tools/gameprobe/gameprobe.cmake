@@ -174,10 +174,18 @@ endforeach()
 # highlight is more than a candy larger than the group it stands for, when a
 # bubble leaves the client area or covers the objects its arrow points at, or
 # when fewer than MIN_HINTS states show a hint with its arrow. The levels with
-# tutorials.
+# tutorials. Level 2's candies all lie in groups a tap takes, and its pile hint
+# goes with the first group taken, so there the states come every half second
+# for nine seconds (the fifth argument) before the first tap: the pile hint
+# shows its arrow among them.
 add_executable(gameprobe_hintcheck ${CMAKE_CURRENT_LIST_DIR}/gameprobe_hintcheck.cpp)
 function(vexo_gameprobe_hint_test level width height min_hints)
   set(_steps wait:level frames:18 state frames:72 state)
+  if(ARGC GREATER 4)
+    foreach(_wait RANGE 1 ${ARGV4})
+      list(APPEND _steps frames:30 state)
+    endforeach()
+  endif()
   foreach(_round RANGE 1 10)
     list(APPEND _steps taps:1 frames:2 state frames:30 state frames:12 state)
   endforeach()
@@ -193,7 +201,7 @@ function(vexo_gameprobe_hint_test level width height min_hints)
 endfunction()
 foreach(_size "1024;768" "1280;1024")
   vexo_gameprobe_hint_test(1 ${_size} 8)
-  vexo_gameprobe_hint_test(2 ${_size} 6)
+  vexo_gameprobe_hint_test(2 ${_size} 6 18)
 endforeach()
 
 # The start caption shows when the level starts and is gone five seconds
