@@ -22,7 +22,9 @@
 #       7, whose monsters come only from groups that earlier taps joined, is
 #       won by the greedy player at about nine delays in ten on the report
 #       (45 of 50 delays, 2.0 stars), so nine games of ten with 1.8 stars,
-#       and five of these six delays, are asked of it there.
+#       and five of these six delays, are asked of it there. Level 3's greedy
+#       player wins 48 of the report's 50 delays (96 %, from 89 %), short of
+#       every delay, so five of these six are asked of it too.
 # The checks keep fixed seeds and delays, so that CI plays the same games on
 # every run. Ten games tell little: the balance report (scripts/balance.sh,
 # docs/game.md) draws hundreds of fresh seeds per level and player and gives
@@ -48,6 +50,7 @@ foreach(_level 1 2 3 4 5 6 7)
   set(_late_wins 6)
   if(_level EQUAL 3)
     set(_greedy_wins 9)
+    set(_late_wins 5)
   elseif(_level EQUAL 4)
     set(_greedy_wins 9)
     set(_late_wins 4)
