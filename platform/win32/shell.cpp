@@ -150,16 +150,7 @@ BOOL SHGetPathFromIDListA(LPCITEMIDLIST list, char* path)
 
 BOOL SHGetPathFromIDListW(LPCITEMIDLIST list, wchar_t* path)
 {
-    if (!path)
-        return FALSE;
-    path[0] = L'\0';
-    if (!list)
-        return FALSE;
-    const std::wstring wide = Widen(list->path);
-    if (wide.size() + 1 > MAX_PATH)
-        return FALSE;
-    std::memcpy(path, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
-    return TRUE;
+    return SHGetPathFromIDListEx(list, path, MAX_PATH, 0);
 }
 
 BOOL SHGetPathFromIDListEx(LPCITEMIDLIST list, wchar_t* path, DWORD size, int)
