@@ -5,10 +5,15 @@
 # game time, not the machine's. What makes a level worth playing:
 #   random (a random candy every 30 frames): at most 1.0 star on average on
 #       levels 2 to 7, and at most half of its games won on levels 4 to 7;
+#       but 1.5 stars on level 7, where the few games a careless tapper wins
+#       are quick ones with many groups taken, worth nearly three stars each:
+#       the report sees it win 19 % of them (90 % interval up to 24 %) for
+#       0.56 stars on average, and ten games at that rate hold four or five
+#       wins often enough (four of these ten are won);
 #   greedy (the largest group every 30 frames): every game won and at least
-#       2.0 stars on average on every level, but 9 of 10 on levels 3 and 4,
-#       whose greedy players the report sees win about 96 % and 94 % (90 %
-#       intervals from 89 and 86 %); on level 4 the net of linked candies
+#       2.0 stars on average on every level, but 9 of 10 on levels 3, 4 and 7,
+#       whose greedy players the report sees win about 96, 94 and 94 % (90 %
+#       intervals from 89, 86 and 86 %); on level 4 the net of linked candies
 #       still sways under water for a few seconds after the start, and a
 #       first tap about 3 s in (delays of 120 to 180 frames) can cost the level;
 #   person (a person's pace, gameprobe_play.h): at least 9 games of 10 won on
@@ -19,12 +24,11 @@
 #       whether its play starts 0, 30, 60, 120, 180 or 300 frames after the
 #       level's start (its first tap 30 frames later still): no level depends
 #       on the frame of the first tap (level 4: 4 of the 6, as above). Level
-#       7, whose monsters come only from groups that earlier taps joined, is
-#       won by the greedy player at about nine delays in ten on the report
-#       (45 of 50 delays, 2.0 stars), so nine games of ten with 1.8 stars,
-#       and five of these six delays, are asked of it there. Level 3's greedy
-#       player wins 48 of the report's 50 delays (96 %, from 89 %), short of
-#       every delay, so five of these six are asked of it too.
+#       7's greedy player, which takes its nests before their lids and its
+#       lids before the pairs on them, wins 47 of the report's 50 delays
+#       (94 %, from 86 %), so five of these six delays are asked of it there.
+#       Level 3's greedy player wins 48 of the report's 50 delays (96 %, from
+#       89 %), short of every delay, so five of these six are asked of it too.
 # The checks keep fixed seeds and delays, so that CI plays the same games on
 # every run. Ten games tell little: the balance report (scripts/balance.sh,
 # docs/game.md) draws hundreds of fresh seeds per level and player and gives
@@ -56,7 +60,6 @@ foreach(_level 1 2 3 4 5 6 7)
     set(_late_wins 4)
   elseif(_level EQUAL 7)
     set(_greedy_wins 9)
-    set(_greedy_stars 1.8)
     set(_late_wins 5)
   endif()
   vexo_balance_test(${_level} greedy -DPLAYER=greedy -DMIN_WINS=${_greedy_wins} -DMIN_STARS=${_greedy_stars})
@@ -66,9 +69,10 @@ vexo_balance_test(1 random -DPLAYER=random)
 foreach(_level 2 3)
   vexo_balance_test(${_level} random -DPLAYER=random -DMAX_STARS=1.0)
 endforeach()
-foreach(_level 4 5 6 7)
+foreach(_level 4 5 6)
   vexo_balance_test(${_level} random -DPLAYER=random -DMAX_STARS=1.0 -DMAX_WINS=5)
 endforeach()
+vexo_balance_test(7 random -DPLAYER=random -DMAX_STARS=1.5 -DMAX_WINS=5)
 vexo_balance_test(1 person -DPLAYER=person -DMIN_WINS=9 -DMIN_STARS=1.5 -DMAX_STARS=2.6)
 foreach(_level 2 3 4 5 6 7)
   set(_wins 6)
