@@ -7,9 +7,10 @@
 #       levels 2 to 7, and at most half of its games won on levels 4 to 7;
 #       but 1.5 stars on level 7, where the few games a careless tapper wins
 #       are quick ones with many groups taken, worth nearly three stars each:
-#       the report sees it win 19 % of them (90 % interval up to 24 %) for
-#       0.56 stars on average, and ten games at that rate hold four or five
-#       wins often enough (four of these ten are won);
+#       two reports see it win 19 and 21.5 % of them (90 % intervals up to
+#       24 and 27 %) for 0.56 and 0.62 stars on average, and ten games at
+#       that rate hold four or five wins often enough (four of these ten are
+#       won);
 #   greedy (the largest group every 30 frames): every game won and at least
 #       2.0 stars on average on every level, but 9 of 10 on levels 3, 4 and 7,
 #       whose greedy players the report sees win about 96, 94 and 94 % (90 %
