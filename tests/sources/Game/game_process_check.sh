@@ -555,14 +555,23 @@ error_box_goes)
   chmod +x "$work/bin/zenity"
   env -u VEXO_NO_DIALOGS PATH="$work/bin:$PATH" "$work/app/tibbolumo" 2>"$work/stderr" &
   pid=$!
+  # The box is up once the stand-in runs, or once a window of the box's
+  # caption belongs to the game or to a child of it. A child alone is not
+  # the box: on a busy machine a child of the game can come and go before
+  # the one that shows the box starts.
   box_up() {
-    [ -s "$work/box.pid" ] || xdotool search --all --pid "$pid" --name 'catch\(const' >/dev/null 2>&1 ||
-      [ -n "$(pgrep -P "$pid")" ]
+    local window owner
+    [ -s "$work/box.pid" ] && return 0
+    for window in $(xdotool search --all --name 'catch\(const' 2>/dev/null); do
+      owner=$(xdotool getwindowpid "$window" 2>/dev/null) || continue
+      [ "$owner" = "$pid" ] || [ "$(ps -o ppid= -p "$owner" 2>/dev/null | tr -d ' ')" = "$pid" ] && return 0
+    done
+    return 1
   }
   wait_until "the error box" box_up
   # Whatever draws the box: the game's children now.
-  children=$(pgrep -P "$pid" | tr '\n' ' ')
-  [ -n "$children" ] || fail "the box is not a child of the game"
+  children=$(pgrep -P "$pid" | tr '\n' ' ' || true)
+  [ -n "$children" ] || { cat "$work/stderr" >&2; fail "the box is not a child of the game"; }
   kill -TERM "$pid"
   status=0
   wait "$pid" || status=$?
