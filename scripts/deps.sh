@@ -18,12 +18,13 @@ PACKAGES=(
   libutfcpp-dev libboost-dev nlohmann-json3-dev
   libsdl2-dev libx11-dev libgl-dev libegl-dev libgl1-mesa-dri mesa-utils
   fonts-dejavu-core xdg-utils
-  xvfb xauth x11-utils xdotool
+  # xfonts-base: the core fonts SDL's own message box draws with on X.
+  xvfb xauth x11-utils xdotool xfonts-base
   libgtest-dev libgmock-dev libbenchmark-dev
   libmpg123-dev libxmp-dev libssl-dev
 )
 if [ "${1:-}" = fixtures ]; then
-  PACKAGES+=(imagemagick netpbm libjpeg-turbo-progs sox lame python3 xdotool valgrind)
+  PACKAGES+=(imagemagick netpbm libjpeg-turbo-progs sox lame python3 xdotool valgrind stress-ng)
 fi
 
 missing=()

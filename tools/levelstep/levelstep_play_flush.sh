@@ -12,6 +12,9 @@ chmod 700 "$work/run"
 XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy VEXO_NO_DIALOGS=1 \
   "$tool" --play "$level" > "$work/out.txt" 2> "$work/err.txt" &
 pid=$!
+# However the script ends (CTest's timeout included), levelstep ends with it.
+trap 'kill -KILL "$pid" 2> /dev/null || true' EXIT
+trap 'exit 143' TERM INT HUP
 for _ in $(seq 1000); do
   if grep -q " sound LevelLost$" "$work/out.txt"; then
     kill "$pid" 2> /dev/null

@@ -58,10 +58,15 @@
 #   settings_dialog   "settings": the video-settings dialog shows the package's
 #                     words (its title); SIGTERM while it is up ends the game
 #                     with status 0, no error, the profile saved
-#   error_box_goes    the program without data.pak, not scripted: its error
-#                     box comes up (drawn by SDL in a child process, or a
-#                     zenity stand-in on PATH where SDL asks zenity); SIGTERM
-#                     ends the game with status 1 and the box with it
+#   error_box_goes    the program without data.pak, not scripted, on an X
+#                     server of the case's own: its error box comes up (a
+#                     window of its caption), and SIGTERM ends the game with
+#                     status 1 and the box with it (its window and its
+#                     process); once on a server with the core fonts that
+#                     SDL's own box draws with (SDL's box, drawn by a child of
+#                     the game), once with the built-in fonts alone (SDL's
+#                     own box cannot start there, and SDL asks zenity: a
+#                     stand-in on PATH shows the caption with xmessage)
 #   named_failures    a start that cannot show the game says what failed:
 #                     the video driver SDL_VIDEODRIVER names, the X server of
 #                     a DISPLAY where none runs (exit 1), the OpenGL version
@@ -89,6 +94,26 @@
 #                     the FIFO profile is kept as profile.dat.bad beside the
 #                     saved one, the video settings' FIFO stays
 set -euo pipefail
+
+# Each case runs in a session of its own, so in a process group of its own:
+# the game, a box a child of the game draws, a server of the case's. Once the
+# case has ended, passed or failed, the whole group is killed: a process left
+# running would keep CTest's output pipe open (CTest then waits for its
+# timeout) and whatever else it inherited, and its windows would stay on the
+# display of the tests after it.
+if [ -z "${GAME_PROCESS_CASE:-}" ]; then
+  # A background job of this shell leads no group: setsid makes it a session
+  # leader without a fork, so its pid names the group.
+  GAME_PROCESS_CASE=1 setsid bash "$0" "$@" &
+  group=$!
+  trap 'kill -KILL -- "-$group" 2>/dev/null || true' EXIT
+  trap 'exit 143' TERM INT HUP
+  status=0
+  wait "$group" || status=$?
+  exit "$status"
+fi
+[ "$(ps -o sid= -p $$ | tr -d ' ')" = $$ ] || { echo "FAIL: the case runs in no session of its own" >&2; exit 1; }
+
 case_name=$1
 program=$2
 work=$3
@@ -549,42 +574,66 @@ settings_dialog)
 error_box_goes)
   mkdir -p "$work/app" "$work/bin"
   cp "$program" "$work/app/"
-  # Where SDL asks zenity for the box, a stand-in that shows nothing and
-  # waits, as a box does, and says that it runs.
-  printf '#!/bin/sh\necho $$ >"%s/box.pid"\nexec sleep 3600\n' "$work" >"$work/bin/zenity"
+  # Where SDL asks zenity for the box: a stand-in that shows the box's
+  # caption in a window, as zenity would, and waits for an answer.
+  cat >"$work/bin/zenity" <<'STANDIN'
+#!/bin/sh
+title=""
+while [ $# -gt 0 ]; do
+  if [ "$1" = --title ] && [ $# -gt 1 ]; then title=$2; fi
+  shift
+done
+exec xmessage -title "$title" "a stand-in for zenity"
+STANDIN
   chmod +x "$work/bin/zenity"
-  env -u VEXO_NO_DIALOGS PATH="$work/bin:$PATH" "$work/app/tibbolumo" 2>"$work/stderr" &
-  pid=$!
-  # The box is up once the stand-in runs, or once a window of the box's
-  # caption belongs to the game or to a child of it. A child alone is not
-  # the box: on a busy machine a child of the game can come and go before
-  # the one that shows the box starts.
+  # A window of the box's caption on the case's own server: nothing else
+  # draws there, so it is this game's box, whoever draws it.
+  box_windows() { DISPLAY="$box_display" xwininfo -root -children; }
+  # True while the process runs (a zombie waiting for this shell ran out).
+  running() {
+    local state
+    state=$(ps -o stat= -p "$1" 2>/dev/null) && [ "${state:0:1}" != Z ]
+  }
   box_up() {
-    local window owner
-    [ -s "$work/box.pid" ] && return 0
-    for window in $(xdotool search --all --name 'catch\(const' 2>/dev/null); do
-      owner=$(xdotool getwindowpid "$window" 2>/dev/null) || continue
-      [ "$owner" = "$pid" ] || [ "$(ps -o ppid= -p "$owner" 2>/dev/null | tr -d ' ')" = "$pid" ] && return 0
-    done
+    local windows
+    windows=$(box_windows 2>/dev/null) || return 1
+    grep -qF '"catch(const ' <<<"$windows" && return 0
+    running "$pid" || { cat "$work/stderr" >&2; fail "$fonts: the game ended without showing its box"; }
     return 1
   }
-  wait_until "the error box" box_up
-  # Whatever draws the box: the game's children now.
-  children=$(pgrep -P "$pid" | tr '\n' ' ' || true)
-  [ -n "$children" ] || { cat "$work/stderr" >&2; fail "the box is not a child of the game"; }
-  kill -TERM "$pid"
-  status=0
-  wait "$pid" || status=$?
-  [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+  # The box's window and the process that drew it (a child of the game, or
+  # the stand-in) are gone.
   box_gone() {
-    local child
-    for child in $children; do
-      # A zombie waits for its (gone) parent's reaping: it is no box.
-      [ "$(ps -o stat= -p "$child" 2>/dev/null | cut -c1)" = "" ] ||
-        [ "$(ps -o stat= -p "$child" 2>/dev/null | cut -c1)" = Z ] || return 1
-    done
+    local windows
+    windows=$(box_windows 2>/dev/null) || fail "$fonts: the case's X server went away"
+    ! grep -qF '"catch(const ' <<<"$windows" &&
+      ! pgrep -s $$ -f "^($work/app/tibbolumo|xmessage -title )" >/dev/null
   }
-  wait_until "the error box to go with the game" box_gone
+  for fonts in core built-in; do
+    case "$fonts" in
+    core) font_path=/usr/share/fonts/X11/misc,built-ins ;;
+    built-in) font_path=built-ins ;;
+    esac
+    : >"$work/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -fp "$font_path" 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    server=$!
+    has_number() {
+      running "$server" || { cat "$work/xvfb.log" >&2; fail "$fonts: the case's X server ended"; }
+      [ "$(wc -l <"$work/display")" -ge 1 ]
+    }
+    wait_until "$fonts: the case's X server to choose a display" has_number
+    box_display=":$(head -n 1 "$work/display")"
+    env -u VEXO_NO_DIALOGS DISPLAY="$box_display" PATH="$work/bin:$PATH" "$work/app/tibbolumo" 2>"$work/stderr" &
+    pid=$!
+    wait_until "$fonts: the error box" box_up
+    kill -TERM "$pid"
+    status=0
+    wait "$pid" || status=$?
+    [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "$fonts: exit status $status"; }
+    wait_until "$fonts: the error box to go with the game" box_gone
+    kill -TERM "$server"
+    wait "$server" || true
+  done
   ;;
 no_home)
   [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root to run as a user the password database does not know"; exit 77; }
