@@ -5,7 +5,10 @@
 # also shows what passing tests printed) and each failed test's output are
 # kept in a folder of its own, and at the end a table gives every test that
 # failed: in how many runs, and the first line its output says went wrong.
-# Exits non-zero when any run failed. Does not build: run scripts/build.sh first.
+# A run in which a test left a process running fails too, as in scripts/test.sh
+# (ctest runs under the build's reaper, in the same environment: see
+# scripts/test_env.sh). Exits non-zero when any run failed. Does not build: run
+# scripts/build.sh first. --hog needs stress-ng (scripts/deps.sh fixtures).
 #
 #   bash scripts/soak.sh --runs 10                                  # the whole suite 10 times
 #   bash scripts/soak.sh --runs 50 --jobs 4 --tests 'Application\.|UserLayer\.'
@@ -80,8 +83,12 @@ if [ ! -f "$build/CTestTestfile.cmake" ]; then
   echo "soak.sh: no tests in $build (run scripts/build.sh first)" >&2
   exit 2
 fi
+if [ ! -x "$build/tests/reaper" ]; then
+  echo "soak.sh: no $build/tests/reaper (run scripts/build.sh first)" >&2
+  exit 2
+fi
 if [ "$hog" -gt 0 ] && ! command -v stress-ng >/dev/null; then
-  echo "soak.sh: --hog needs stress-ng" >&2
+  echo "soak.sh: --hog needs stress-ng (bash scripts/deps.sh fixtures installs it)" >&2
   exit 2
 fi
 
@@ -101,7 +108,8 @@ mkdir -p "$logs" || exit 2
 logs="$(cd "$logs" && pwd)"
 
 . "$root/scripts/xvfb.sh"
-export LIBGL_ALWAYS_SOFTWARE=1
+. "$root/scripts/test_env.sh"
+test_environment
 
 hog_pid=""
 stop_hog() {
@@ -208,7 +216,7 @@ for run in $(seq 1 "$runs"); do
     continue
   fi
   started=$(date +%s)
-  ctest "${ctest_args[@]}" --output-junit "$run_dir/junit.xml" >"$run_dir/ctest.log" 2>&1
+  run_reaped "$build" ctest "${ctest_args[@]}" --output-junit "$run_dir/junit.xml" >"$run_dir/ctest.log" 2>&1
   status=$?
   took=$(( $(date +%s) - started ))
   display_used="$DISPLAY"
@@ -233,6 +241,19 @@ for run in $(seq 1 "$runs"); do
     fail_count[$name]=$((fail_count[$name] + 1))
     names+=("$name")
   done < <(split_failures "$run_dir/ctest.log" "$run_dir/failed")
+  # Processes the tests left running (named by the reaper).
+  left="$(grep -m 1 '^reaper: left running: ' "$run_dir/ctest.log" | cut -c1-300)"
+  if [ -n "$left" ]; then
+    name="(processes left running)"
+    if [ -z "${fail_count[$name]+x}" ]; then
+      fail_count[$name]=0
+      first_seen[$name]="$left"
+      first_run[$name]="$run"
+      order+=("$name")
+    fi
+    fail_count[$name]=$((fail_count[$name] + 1))
+    names+=("$name")
+  fi
   if [ ${#names[@]} -eq 0 ]; then
     # ctest itself failed (no tests matched, a broken build folder...).
     name="(ctest exit $status)"

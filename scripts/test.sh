@@ -26,10 +26,15 @@ if [ -n "${VEXO_TEST_DISPLAY:-}" ]; then
 else
   start_xvfb
 fi
-export LIBGL_ALWAYS_SOFTWARE=1
+# The same environment wherever the tests run (scripts/test_env.sh), and
+# ctest under the reaper: a test that leaves a process running (a game, a box
+# a child of it draws, a server) fails the run, and the process is named and
+# killed. The display above is this script's, not the tests': it never counts.
+. "$root/scripts/test_env.sh"
+test_environment
 
 status=0
-ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
+run_reaped "$build" ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
 t2=$(date +%s)
 echo "build time: $((t1 - t0)) s, test time: $((t2 - t1)) s"
 exit $status

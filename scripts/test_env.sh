@@ -1,0 +1,41 @@
+# What the test runs share, so that they give the same result wherever they
+# run (sourced by scripts/test.sh and scripts/soak.sh, not run):
+#
+#   . scripts/test_env.sh
+#   test_environment                 # before the tests start
+#   run_reaped "$build" ctest ...    # ctest, failing on what it leaves running
+#
+# test_environment clears what steers SDL, Mesa, sound and the desktop from
+# outside (a desktop session's Wayland display, video or audio driver, D-Bus
+# session, input method, a forced GL driver), and the game's own variables
+# (VEXO_*, TIBBOLUMO_*): a test that wants one sets it itself. The D-Bus
+# session is named as one that cannot be reached, so that no library starts a
+# bus of its own (dbus-launch, where it is installed) that would outlive the
+# tests. Mesa draws in software (LIBGL_ALWAYS_SOFTWARE=1).
+test_environment() {
+  local name
+  for name in $(compgen -e); do
+    case "$name" in
+    SDL_* | WAYLAND_* | XDG_SESSION_* | XDG_CURRENT_DESKTOP | XDG_SEAT | XDG_VTNR | DESKTOP_SESSION | \
+      GDK_* | GTK_* | QT_* | XMODIFIERS | XCURSOR_* | AUDIODEV | PULSE_* | PIPEWIRE_* | ALSA_* | \
+      MESA_* | GALLIUM_* | LIBGL_* | __GLX_* | __EGL_* | EGL_* | DBUS_* | VEXO_* | TIBBOLUMO_*)
+      unset "$name"
+      ;;
+    esac
+  done
+  export DBUS_SESSION_BUS_ADDRESS="disabled:" LIBGL_ALWAYS_SOFTWARE=1
+}
+
+# Runs the command under the build's reaper (tools/reaper): a process the
+# command started that still runs once it has ended is named on stderr
+# ("reaper: left running: PID COMMAND-LINE"), killed, and fails the run
+# (status 1 where the command itself passed).
+run_reaped() {
+  local build=$1
+  shift
+  if [ ! -x "$build/tests/reaper" ]; then
+    echo "no $build/tests/reaper (run scripts/build.sh first)" >&2
+    return 2
+  fi
+  "$build/tests/reaper" "$@"
+}

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# reaper_check.sh CASE REAPER: runs a command under the reaper and checks its
+# exit status, its stderr and that nothing the command started still runs.
+#   clean     a command that leaves nothing: its own status (3), no line
+#   left      a command that leaves a sleep in the background: status 1, a
+#             line naming the sleep's pid and command line and one counting
+#             what was left, the sleep gone
+#   detached  a command whose sleep went into a session of its own after its
+#             parent ended (as a daemon does), the command failing with 4:
+#             status 4, the sleep named and gone
+set -euo pipefail
+case_name=$1
+reaper=$2
+# A command line no other program has: the leftover is found by it.
+mark="300.$$"
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+case "$case_name" in
+clean) command="exit 3"; expected=3 ;;
+left) command="sleep $mark & exit 0"; expected=1 ;;
+detached) command="(setsid sleep $mark &); exit 4"; expected=4 ;;
+*) fail "unknown case $case_name" ;;
+esac
+
+status=0
+errors=$(timeout 30 "$reaper" sh -c "$command" 2>&1 >/dev/null) || status=$?
+[ "$status" -eq "$expected" ] || fail "exit status $status, expected $expected (stderr: $errors)"
+if [ "$case_name" = clean ]; then
+  [ -z "$errors" ] || fail "stderr: $errors"
+else
+  [[ "$errors" =~ ^reaper:\ left\ running:\ ([0-9]+)\ sleep\ $mark$'\n'reaper:\ 1\ process\ left\ running\ after\ sh\ ended,\ killed$ ]] ||
+    fail "not the leftover's line and the count: $errors"
+  pid=${BASH_REMATCH[1]}
+  ! kill -0 "$pid" 2>/dev/null || fail "the leftover $pid still runs"
+fi
+! pgrep -f "^sleep $mark\$" >/dev/null || fail "a sleep $mark still runs"
+echo "ok: $case_name"
