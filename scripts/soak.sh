@@ -186,7 +186,7 @@ first_message() {
     /: Failure$/ || /^CMake Error/ || /^ *Error: / {
       held = trim($0); want_next = 1; next
     }
-    /[Cc]ould not|[Ee]rror|[Ff]ailed|[Gg]ave up|[Aa]bort|[Ss]egmentation|[Tt]imed? ?out|[Ff]ail:|[Dd]iffer/ {
+    /[Cc]ould not|[Ee]rror|[Ff]ailed|[Gg]ave up|[Aa]bort|[Ss]egmentation|[Tt]imed? ?out|[Ff]ail:|FAIL:|[Dd]iffer/ {
       if (first == "") first = trim($0)
     }
     END {

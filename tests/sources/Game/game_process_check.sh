@@ -623,6 +623,9 @@ STANDIN
     }
     wait_until "$fonts: the case's X server to choose a display" has_number
     box_display=":$(head -n 1 "$work/display")"
+    # It counts once it answers a client, not when it has chosen its number.
+    answers() { DISPLAY="$box_display" xdpyinfo >/dev/null 2>&1; }
+    wait_until "$fonts: the case's X server to answer" answers
     env -u VEXO_NO_DIALOGS DISPLAY="$box_display" PATH="$work/bin:$PATH" "$work/app/tibbolumo" 2>"$work/stderr" &
     pid=$!
     wait_until "$fonts: the error box" box_up
