@@ -358,6 +358,12 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 BOOL IsWindowVisible(HWND window);
+// A top-level window the desktop minimised, or that the display stopped
+// showing (unmapped by another client, as a desktop does when it minimises
+// a window): it has no client area (GetClientRect answers an empty
+// rectangle, as Windows does for a minimised window) until it is shown
+// again, and its owner was told with WM_SIZE SIZE_MINIMIZED.
+BOOL IsIconic(HWND window);
 // A window's title, a control's text (WM_SETTEXT, WM_GETTEXT).
 BOOL SetWindowTextA(HWND window, LPCSTR text);
 // Copies the title (cut to size - 1 bytes); returns its length.

@@ -118,14 +118,21 @@ void TranslateWindowEvent(const SDL_WindowEvent& e, bool injected)
         }
         break;
     }
-    case SDL_WINDOWEVENT_MINIMIZED: {
+    // A window the program shows that the desktop minimised, or that the
+    // display stopped showing (unmapped by another client: X's desktops
+    // unmap the windows they minimise), is a minimised window: no client
+    // area, nothing to draw (IsIconic). A window the program hid itself is
+    // not.
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN: {
         std::lock_guard<std::recursive_mutex> guard(s.lock);
-        if (WindowRecord* rec = Find(window); rec && !rec->minimized) {
+        if (WindowRecord* rec = Find(window); rec && rec->visible && !rec->minimized) {
             rec->minimized = true;
             Post(window, WM_SIZE, SIZE_MINIMIZED, 0);
         }
         break;
     }
+    case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED: {
         std::lock_guard<std::recursive_mutex> guard(s.lock);

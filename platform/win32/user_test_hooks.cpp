@@ -118,6 +118,11 @@ bool DestroyWindowFromOutside(HWND window)
     return DestroyFromOutside(platform::win32::GetSdlWindow(window));
 }
 
+bool MapWindowFromOutside(HWND window, bool mapped)
+{
+    return MapFromOutside(platform::win32::GetSdlWindow(window), mapped);
+}
+
 bool ReportPresentFailureFromServer(HWND window)
 {
     return ReportPresentFailure(platform::win32::GetSdlWindow(window));

@@ -33,6 +33,12 @@ void InjectQuit();
 // closer does (xdotool windowclose), and the server has done it on return.
 // False where the display is not X.
 bool DestroyWindowFromOutside(HWND window);
+// Another client of the display unmaps the window's X window (mapped
+// false), as xdotool windowunmap does and as a desktop does to a window it
+// minimises, or maps it again (mapped true); the server has done it on
+// return. The program hears of it the next time its queue is read. False
+// where the display is not X.
+bool MapWindowFromOutside(HWND window, bool mapped);
 // The error that presenting the window with GLX's SwapBuffers gets where
 // the server found the window gone, handed to the program as Xlib hands it
 // (a frame presented before the news of the window's end came). False where

@@ -420,8 +420,19 @@ BOOL GetClientRect(HWND window, RECT* rect)
     WindowRecord* rec = Find(window);
     if (!rec)
         return FALSE;
-    *rect = RECT{0, 0, rec->clientWidth, rec->clientHeight};
+    // A minimised window has no client area (its size comes back with it).
+    if (rec->minimized)
+        *rect = RECT{0, 0, 0, 0};
+    else
+        *rect = RECT{0, 0, rec->clientWidth, rec->clientHeight};
     return TRUE;
+}
+
+BOOL IsIconic(HWND window)
+{
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    WindowRecord* rec = Find(window);
+    return rec && !rec->parent && rec->minimized ? TRUE : FALSE;
 }
 
 namespace {

@@ -253,6 +253,24 @@ bool DestroyFromOutside(SDL_Window* window)
     return true;
 }
 
+bool MapFromOutside(SDL_Window* window, bool mapped)
+{
+    const unsigned long xWindow = X11WindowOf(window);
+    const Display* program = Waker().programDisplay.load();
+    if (!xWindow || !program)
+        return false;
+    Display* other = XOpenDisplay(DisplayString(program));
+    if (!other)
+        return false;
+    if (mapped)
+        XMapWindow(other, xWindow);
+    else
+        XUnmapWindow(other, xWindow);
+    XSync(other, False);
+    XCloseDisplay(other);
+    return true;
+}
+
 void HandleSystemEvent(const SDL_SysWMmsg* message)
 {
     if (!message || message->subsystem != SDL_SYSWM_X11)

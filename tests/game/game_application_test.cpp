@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <thread>
 
 #include "flow_support.h"
@@ -20,6 +22,7 @@
 #include "tests/support/scene_app.h"
 #include "tests/support/tree_paths.h"
 #include "tests/support/wait.h"
+#include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
 #include "vexo/lib3d/material/precache.h"
@@ -86,7 +89,14 @@ public:
 
     Log& log;
 
+    int presented = 0; // frames shown so far
+
 protected:
+    void PresentFrame(vexo::lib3d::hard::Hardware& hardware) override
+    {
+        ++presented;
+        GameApplication::PresentFrame(hardware);
+    }
     void DoInitialize(game::GameDefinition& definition) override
     {
         definition.GetBackendFactory().RegisterBackend("ProbeScreen", [this] { return new TimedBackend(&log); });
@@ -254,6 +264,102 @@ TEST(GameApplication, PicturesLeftToPrecacheHoldTheStartScreenBack)
     EXPECT_TRUE(app.Update(0.1f));
     EXPECT_EQ(Take(log), "sound 0.100000001 screen 0.100000001 music 0.100000001");
     EXPECT_TRUE(app.DrawFrame());
+}
+
+} // namespace
+
+namespace {
+
+// Runs a step in every turn of the main loop, from the per-frame pump.
+class EveryFrame : public vexo::animate::Soul {
+public:
+    explicit EveryFrame(std::function<void()> step) : Soul(true), m_step(std::move(step)) {}
+    void update(float) override { m_step(); }
+
+private:
+    std::function<void()> m_step;
+};
+
+// A window the display stops showing (unmapped by another client, as X
+// desktops do to the windows they minimise) is a minimised one: the main
+// loop presents nothing and waits between its turns, so that a game left in
+// the background costs next to nothing; shown again, it draws at once. The
+// real main loop runs; the test acts from the per-frame pump and reads the
+// presented frames and the process's processor time.
+TEST(GameApplication, AWindowTheDisplayStopsShowingIsNotDrawnAndTheLoopWaitsUntilItShowsAgain)
+{
+    Log log;
+    TestGame app(log, "cursor.game");
+    app.Initialize();
+    const HWND window = app.Handle();
+    constexpr int kHiddenTurns = 60;
+    enum Phase { Drawing, Unmapped, Hidden, Mapped, Done } phase = Drawing;
+    bool noX = false;
+    int turns = 0, presentedWhenHidden = 0, presentedHidden = 0, presentedWhenMapped = 0;
+    std::clock_t cpuStart = 0;
+    double cpuHidden = 0, wallHidden = 0;
+    std::chrono::steady_clock::time_point wallStart;
+    const auto deadline = std::chrono::steady_clock::now() + vexo_test::kWaitLimit;
+    std::string gaveUp;
+    auto finish = [&] {
+        phase = Done;
+        PostMessageA(window, WM_CLOSE, 0, 0);
+    };
+    EveryFrame script([&] {
+        if (phase != Done && std::chrono::steady_clock::now() > deadline) {
+            gaveUp = "gave up in phase " + std::to_string(phase);
+            finish();
+        }
+        switch (phase) {
+        case Drawing: // a frame shown first, then the window unmapped from outside
+            if (app.presented == 0)
+                return;
+            if (!platform::win32_test::MapWindowFromOutside(window, false)) {
+                noX = true;
+                finish();
+                return;
+            }
+            phase = Unmapped;
+            return;
+        case Unmapped: // until the program has heard of it
+            if (!IsIconic(window))
+                return;
+            presentedWhenHidden = app.presented;
+            cpuStart = std::clock();
+            wallStart = std::chrono::steady_clock::now();
+            turns = 0;
+            phase = Hidden;
+            return;
+        case Hidden:
+            if (++turns < kHiddenTurns)
+                return;
+            presentedHidden = app.presented - presentedWhenHidden;
+            cpuHidden = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+            wallHidden = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+            presentedWhenMapped = app.presented;
+            platform::win32_test::MapWindowFromOutside(window, true);
+            phase = Mapped;
+            return;
+        case Mapped: // drawn again once the program has heard of it
+            if (!IsIconic(window) && app.presented > presentedWhenMapped)
+                finish();
+            return;
+        case Done:
+            return;
+        }
+    });
+    app.Run();
+    if (noX)
+        GTEST_SKIP() << "the display is not X";
+    ASSERT_EQ(gaveUp, "");
+    EXPECT_EQ(presentedHidden, 0) << "frames presented into a window the display does not show";
+    // Each turn of a hidden window waits for a message up to one refresh:
+    // the loop keeps the processor busy only a small part of the time. (A
+    // loop that draws, or turns without waiting, keeps it busy all the time.)
+    EXPECT_GE(wallHidden, kHiddenTurns * game::GameApplication::kUndrawnFrameWaitMs / 1000.0 * 0.5)
+        << "the loop did not wait while its window was hidden";
+    EXPECT_LT(cpuHidden, wallHidden * 0.5) << "processor time " << cpuHidden << " s over " << wallHidden
+                                           << " s of " << kHiddenTurns << " turns with the window hidden";
 }
 
 } // namespace

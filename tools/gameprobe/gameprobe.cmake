@@ -209,6 +209,26 @@ endforeach()
 vexo_gameprobe_test(start_caption 0
   "\n[0-9]+ text StartLabel Level 3\n.*\n[0-9]+ collected [0-9]+\n([0-9]+ text ([^S]|S[^t])[^\n]*\n)*[0-9]+ deleted GameScreen\n$"
   "^$" "" --level 3 wait:level texts frames:300 state texts)
+# `texts` lists what a player can read: under the pause window, opened while
+# the start caption shows, the caption is hidden by the window's panel and is
+# not listed, while the heads-up display's texts, under the window's
+# translucent veil only, are.
+vexo_gameprobe_test(texts_under_windows 0
+  "\n[0-9]+ window PauseWindow open\n[0-9]+ text ScoreLabel 0\n([0-9]+ text [^\n]*\n)*[0-9]+ text Title Paused\n"
+  "^$" "" --level 3 wait:level frames:20 back "wait:window PauseWindow open" settle frames:40 texts)
+# The last level's win label stands above the finish window's panel: it is
+# still read a quarter of a second after the window came and once the
+# count-ups are over; the goals' column has its heading.
+vexo_gameprobe_test(win_label_over_finish 0
+  "\n[0-9]+ window FinishWindow open\n[0-9]+ text WinLabel [^\n]+\n([0-9]+ text [^\n]*\n)*[0-9]+ text GoalLabel Goal\n([0-9]+ text [^\n]*\n)*[0-9]+ text WinLabel [^\n]+\n([0-9]+ text [^\n]*\n)*[0-9]+ text GoalLabel Goal\n"
+  "^$" "" --seed 5 --level 7 wait:level play:greedy frames:15 texts frames:200 texts)
+# The loss window: the loss label stands above its panel and is read; the
+# monster icon that the window takes into its own scene is listed by
+# `state` where it shows, with the heads-up display's pieces.
+vexo_gameprobe_test(loss_window_pieces 0
+  "\n[0-9]+ window LooseWindow open\n([0-9]+ [^\n]*\n)*[0-9]+ bar Monster [0-9.]+ [0-9.]+ [1-9][0-9.]* [1-9][0-9.]*\n([0-9]+ [^\n]*\n)*[0-9]+ text LoseLabel No moves left!\n"
+  "^$" "" --level 7 --level-file ${PROJECT_SOURCE_DIR}/tests/data/levels/idle_loss.xml "wait:window LooseWindow open" settle
+  frames:60 state texts)
 # A player's frames are walked, not drawn: the run prints what a drawn run
 # prints (tools/gameprobe/undrawn_check.cmake).
 add_test(NAME gameprobe.play_undrawn

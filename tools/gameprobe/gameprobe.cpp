@@ -55,7 +55,12 @@
 //                             play earned (0 for a loss) and the level's
 //                             time in seconds with one decimal, as the
 //                             clock and the finish window show it
-//   F text NODE TEXT          a visible text node (the "texts" step)
+//   F text NODE TEXT          a text node a player can read (the "texts"
+//                             step): visible, and at least a quarter of
+//                             its colour reaching the screen through its
+//                             own opacity and the pictures of the windows
+//                             opened over it (a window's veil leaves it
+//                             readable, its panel hides it)
 //   F field|ground|shape|bar|link|highlight|hint|bubble|collected ...
 //                             the running level as drawn (the "state"
 //                             step, gameprobe_state.h); among them
@@ -75,6 +80,7 @@
 // game is started).
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -118,6 +124,8 @@
 #include "vexo/lib3d/material/precache.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/plane.h"
+#include "vexo/lib3d/node/sprite.h"
 #include "vexo/lib3d/node/text.h"
 #include "vexo/random.h"
 #include "vexo/resource/provider.h"
@@ -472,35 +480,104 @@ bool FindNodePoint(game::BaseScreen* screen, const gameprobe::Step& step, int& x
     return FindInLayers(screen->GetLayers(), step, left, x, y);
 }
 
-// Prints every visible text node under the node, depth first.
-void PrintTexts(vexo::lib3d::node::Node& node)
+// What the texts of a layer set are drawn under: the pictures (sprites and
+// planes) of the windows opened over it, each with its client rectangle and
+// how opaque it is drawn.
+struct Cover {
+    float left, top, right, bottom, opacity;
+};
+
+// A node's bounds in client pixels through its layer's camera.
+bool ClientRectOf(vexo::lib3d::node::Node& node, vexo::lib3d::node::Camera& camera, Cover& rect)
+{
+    const vexo::math::Rect<float> bounds = node.get_global_bounds();
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!gameprobe::LayerPointToClient(camera, bounds.x, bounds.y, x1, y1) ||
+        !gameprobe::LayerPointToClient(camera, bounds.x + bounds.width, bounds.y + bounds.height, x2, y2))
+        return false;
+    rect.left = static_cast<float>(std::min(x1, x2));
+    rect.right = static_cast<float>(std::max(x1, x2));
+    rect.top = static_cast<float>(std::min(y1, y2));
+    rect.bottom = static_cast<float>(std::max(y1, y2));
+    return true;
+}
+
+void CollectCovers(vexo::lib3d::node::Node& node, vexo::lib3d::node::Camera& camera, std::vector<Cover>& covers)
 {
     if (!node.is_visible())
         return;
-    if (auto* text = dynamic_cast<vexo::lib3d::node::Text*>(&node))
-        Print("text " + node.Name.Get().GetName() + " " + vexo::converter::WideToUtf8(text->get_text()));
+    if (dynamic_cast<vexo::lib3d::node::Sprite*>(&node) || dynamic_cast<vexo::lib3d::node::Plane*>(&node)) {
+        Cover cover{};
+        cover.opacity = std::clamp(node.get_global_opacity(), 0.0f, 1.0f);
+        if (cover.opacity > 0.0f && ClientRectOf(node, camera, cover))
+            covers.push_back(cover);
+    }
     for (vexo::lib3d::node::Node* child : node.get_children())
-        PrintTexts(*child);
+        CollectCovers(*child, camera, covers);
 }
 
-void PrintLayerTexts(game::LayerSet* set)
+void CollectLayerCovers(game::LayerSet* set, std::vector<Cover>& covers)
+{
+    if (!set)
+        return;
+    for (const auto& layer : set->GetLayers())
+        if (layer->GetRoot() && layer->GetCamera())
+            CollectCovers(*layer->GetRoot(), *layer->GetCamera(), covers);
+}
+
+// A text counts as shown while at least this share of its colour reaches
+// the screen: its own opacity times what each picture of a window over it
+// lets through. A window's translucent veil leaves it readable; the window's
+// panel, or the text's own fade, hides it.
+constexpr float kShownShare = 0.25f;
+
+// Prints every text node under the node that is drawn and can be seen,
+// depth first: visible, not faded out, and not hidden under the pictures of
+// the windows over it.
+void PrintTexts(vexo::lib3d::node::Node& node, vexo::lib3d::node::Camera* camera, const std::vector<Cover>& covers)
+{
+    if (!node.is_visible())
+        return;
+    if (auto* text = dynamic_cast<vexo::lib3d::node::Text*>(&node)) {
+        float share = std::clamp(node.get_global_opacity(), 0.0f, 1.0f);
+        Cover rect{};
+        if (camera && !covers.empty() && ClientRectOf(node, *camera, rect))
+            for (const Cover& cover : covers)
+                if (cover.left <= rect.left && cover.top <= rect.top && cover.right >= rect.right &&
+                    cover.bottom >= rect.bottom)
+                    share *= 1.0f - cover.opacity;
+        if (share >= kShownShare)
+            Print("text " + node.Name.Get().GetName() + " " + vexo::converter::WideToUtf8(text->get_text()));
+    }
+    for (vexo::lib3d::node::Node* child : node.get_children())
+        PrintTexts(*child, camera, covers);
+}
+
+void PrintLayerTexts(game::LayerSet* set, const std::vector<Cover>& covers)
 {
     if (!set)
         return;
     for (const auto& layer : set->GetLayers())
         if (vexo::lib3d::node::Root* root = layer->GetRoot())
-            PrintTexts(*root);
+            PrintTexts(*root, layer->GetCamera(), covers);
 }
 
-// The screen's texts, then those of its open windows in opening order.
+// The screen's texts, then those of its open windows in opening order, each
+// under the windows opened after it.
 void PrintScreenTexts(game::BaseScreen* screen)
 {
     if (!screen)
         return;
-    PrintLayerTexts(screen->GetLayers());
+    std::vector<game::LayerSet*> sets{screen->GetLayers()};
     if (game::WindowManager* windows = screen->GetWindowManager())
         for (const auto& window : windows->GetOpenWindows())
-            PrintLayerTexts(window->GetLayers());
+            sets.push_back(window->GetLayers());
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        std::vector<Cover> covers;
+        for (std::size_t j = i + 1; j < sets.size(); ++j)
+            CollectLayerCovers(sets[j], covers);
+        PrintLayerTexts(sets[i], covers);
+    }
 }
 
 // Every window over the screen has appeared (true without a screen).

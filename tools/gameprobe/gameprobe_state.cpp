@@ -10,6 +10,8 @@
 
 #include "game/src/layer.h"
 #include "game/src/screen.h"
+#include "game/src/window_manager.h"
+#include "game/src/windows/window_base.h"
 #include "gameprobe_play.h"
 #include "sources/Game/Level/Character.h"
 #include "sources/Game/Level/GameField.h"
@@ -112,6 +114,25 @@ Camera* CameraFor(game::BaseScreen* screen, Node& node)
     for (const auto& layer : set->GetLayers())
         if (layer->GetRoot() == top)
             return layer->GetCamera();
+    return nullptr;
+}
+
+// The camera of the screen's layer or of an open window's layer whose root
+// holds the node (the finish and loss windows take pieces of the heads-up
+// display into their own scenes), or null.
+Camera* DrawingCameraFor(game::BaseScreen* screen, Node& node)
+{
+    if (Camera* camera = CameraFor(screen, node))
+        return camera;
+    game::WindowManager* windows = screen ? screen->GetWindowManager() : nullptr;
+    if (!windows)
+        return nullptr;
+    Node* top = node.get_top();
+    for (const auto& window : windows->GetOpenWindows())
+        if (game::LayerSet* set = window->GetLayers())
+            for (const auto& layer : set->GetLayers())
+                if (layer->GetRoot() == top)
+                    return layer->GetCamera();
     return nullptr;
 }
 
@@ -274,7 +295,9 @@ void PrintHint(game::BaseScreen* screen, Level& level, const PrintLine& print)
 
 // The heads-up display's pieces over the top of the field, as drawn: the
 // bars, the restart and pause buttons and the monster icon, each that is
-// shown: "bar NAME X Y W H".
+// shown, also once a result window has taken it into its own scene (the
+// finish window the monsters bar, the loss window the icon): "bar NAME X Y
+// W H".
 void PrintBars(game::BaseScreen* screen, Level& level, const PrintLine& print)
 {
     Node* display = level.GetDisplayNode();
@@ -282,9 +305,18 @@ void PrintBars(game::BaseScreen* screen, Level& level, const PrintLine& print)
         return;
     static const char* const kBars[] = {"ScoreBack", "RestartButton", "PauseButton", "TimeBack", "MonstersBar",
                                         "Monster"};
+    GUIController* hud = HudOf(level);
     for (const char* name : kBars) {
-        Node* node = display->find_child(vexo::Atom(name), true);
-        Camera* camera = node ? CameraFor(screen, *node) : nullptr;
+        Node* node = nullptr;
+        if (std::string(name) == "Monster" && hud)
+            node = hud->GetMonstersBar().GetMonsterIcon();
+        if (!node)
+            node = display->find_child(vexo::Atom(name), true);
+        if (!node && hud && std::string(name) == "MonstersBar")
+            if (Node* icon = hud->GetMonstersBar().GetMonsterIcon())
+                if (Node* bar = icon->get_parent(); bar && bar->Name.Get() == vexo::Atom(name))
+                    node = bar;
+        Camera* camera = node ? DrawingCameraFor(screen, *node) : nullptr;
         if (!camera || !node->is_visible() || node->get_global_opacity() <= 0.0f)
             continue;
         const vexo::math::Rect<float> client = RectToClient(*camera, node->get_global_bounds());

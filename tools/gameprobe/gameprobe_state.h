@@ -27,7 +27,10 @@
 //                                 "MonstersBar", the buttons "RestartButton"
 //                                 and "PauseButton", the monster icon
 //                                 "Monster"): top-left corner and size;
-//                                 printed after the live shapes
+//                                 also once a result window has taken the
+//                                 piece into its own scene (the finish
+//                                 window the monsters bar, the loss window
+//                                 the icon); printed after the live shapes
 //   link ID_A ID_B X1 Y1 X2 Y2    each link sprite drawn this frame: the
 //                                 shapes of its link ("-" for one no longer
 //                                 alive; both "-" for the sprite a broken

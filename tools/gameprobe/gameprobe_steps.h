@@ -40,8 +40,11 @@
 //   shot:FILE         the next presented frame as a binary PPM (the
 //                     probe draws only the frames a shot reads, unless
 //                     --drawn: the others are walked, gameprobe.cpp)
-//   texts             "F text NODE TEXT" for each visible text node of the
-//                     screen, then of its open windows (first opened first)
+//   texts             "F text NODE TEXT" for each text node of the screen,
+//                     then of its open windows (first opened first), that a
+//                     player can read: visible, not faded out, not hidden
+//                     under the pictures of a window opened over it
+//                     (gameprobe.cpp)
 //   state             the running level's field, ground, shapes, drawn
 //                     links and collected monsters (gameprobe_state.h)
 //   taps:K            K random live candies tapped, one every 20 frames,

@@ -28,6 +28,10 @@ void WatchWindow(SDL_Window* window);
 // until the server has done it (the test hook DestroyWindowFromOutside).
 // False where the display is not X.
 bool DestroyFromOutside(SDL_Window* window);
+// Another client of the display unmaps (or maps again) the window's X
+// window and waits until the server has done it (the test hook
+// MapWindowFromOutside). False where the display is not X.
+bool MapFromOutside(SDL_Window* window, bool mapped);
 // The error of GLX's SwapBuffers on the window that the server found gone,
 // as Xlib hands it to the program (the test hook
 // ReportPresentFailureFromServer). False where the display is not X or has

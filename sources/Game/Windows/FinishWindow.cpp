@@ -195,7 +195,12 @@ void FinishWindow::OnShowFinished()
             continue;
         if (record && record->HasFlag(index)) {
             vexo::lib3d::node::Node* star = GetStarNode(index);
-            sequence->Add(std::make_unique<vexo::animation::ExecuteAction>([this, star] { EarnStar(star); }));
+            // The score star lights when the counter below it reaches the
+            // goal (SetScoreText), not while it still shows less.
+            if (index == 2)
+                sequence->Add(std::make_unique<vexo::animation::ExecuteAction>([this, star] { m_scoreStar = star; }));
+            else
+                sequence->Add(std::make_unique<vexo::animation::ExecuteAction>([this, star] { EarnStar(star); }));
         }
         if (index == 2) {
             const std::int32_t score = m_level->GetScore();
@@ -262,6 +267,11 @@ void FinishWindow::SetScoreText(const std::int32_t& value)
 {
     if (m_scoreText)
         m_scoreText->set_text_narrow(std::to_string(value), false);
+    if (m_scoreStar && value >= m_level->GetSettings().starScore) {
+        vexo::lib3d::node::Node* star = m_scoreStar;
+        m_scoreStar = nullptr;
+        EarnStar(star);
+    }
 }
 
 void FinishWindow::SetTimeText(const float& value)

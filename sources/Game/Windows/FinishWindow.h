@@ -4,8 +4,9 @@
 // once its show animation is over, the newly earned stars one after the
 // other ("ScoreAnim": Star2, Star1, Star3, kStarStepSeconds apart) while the
 // time and the score count up (kCountUpSeconds, "NumberAnim0",
-// "NumberAnim1"), and the rate
-// page when it is due. Its buttons lead to the next level ("ContinueButton",
+// "NumberAnim1"; the score star, in its turn, lights only when the score's
+// count-up reaches the goal, so that it never shows lit over a lower
+// count), and the rate page when it is due. Its buttons lead to the next level ("ContinueButton",
 // hidden on the last level, the other two then moved across so that their
 // row is centred where the three stood), the menu ("BackButton", also the
 // back key) and the same level ("RestartButton"); the first choice stands.
@@ -87,6 +88,9 @@ private:
     vexo::lib3d::node::Text* m_scoreText = nullptr;
     vexo::lib3d::node::Text* m_timeText = nullptr;
     std::int32_t m_numberAnimCount = 0;
+    // The score star earned by this win, waiting for the count-up to reach
+    // the goal (then it lights, and this is cleared).
+    vexo::lib3d::node::Node* m_scoreStar = nullptr;
     bool m_hiding = false;
     yacsi::ScopedConnection m_backKey;
     // "ScoreAnim" and the count-ups, stopped with the window.

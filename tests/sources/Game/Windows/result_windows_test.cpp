@@ -128,15 +128,24 @@ TEST_F(ResultWindowsTest, AFirstWinRecordsSavesThenLightsTheStarsInTurn)
     EXPECT_EQ(TextOf(*window, "StarScore"), std::to_string(level.GetSettings().starScore));
 
     std::vector<std::string> earned;
+    std::string scoreWhenItsStarLit;
     for (const char* star : {"Star1", "Star2", "Star3"})
-        window->GetNode(star).get_broadcast().subscribe(vexo::Atom("Earn"),
-                                                        [&earned, star] { earned.push_back(star); });
+        window->GetNode(star).get_broadcast().subscribe(vexo::Atom("Earn"), [&, star] {
+            earned.push_back(star);
+            if (std::string(star) == "Star3")
+                scoreWhenItsStarLit = TextOf(*window, "Score");
+        });
     // The sequence plays on the window's updates, which wait while pictures
     // still load.
     FramesUntil("three stars earned and the score counted up", [&] {
         return earned.size() >= 3 && TextOf(*window, "Score") == std::to_string(level.GetScore());
     });
     EXPECT_EQ(earned, (std::vector<std::string>{"Star2", "Star1", "Star3"}));
+    // The score star lights when the counter under it reaches the goal, not
+    // while it still counts below.
+    ASSERT_FALSE(scoreWhenItsStarLit.empty());
+    EXPECT_GE(std::stoi(scoreWhenItsStarLit), level.GetSettings().starScore)
+        << "the score star lit while the counter read " << scoreWhenItsStarLit;
     EXPECT_EQ(TextOf(*window, "Score"), std::to_string(level.GetScore()));
     EXPECT_TRUE(Exits().empty());
 }
