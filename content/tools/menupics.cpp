@@ -9,7 +9,8 @@
 //       for desktops (installed into the hicolor theme)
 //   data/levelselect/buttons.atlas    level buttons per environment
 //       "<env>_button" and "<env>_button_disabled" (env: day, night,
-//       underwater, air; 128 x 128), "star_on", "star_off" (40 x 40),
+//       underwater, air; 128 x 128; every locked one the same grey),
+//       "star_on", "star_off" (40 x 40),
 //       "dot", "dot_active" (24 x 24), "arrow_left", "arrow_right" (72 x 72),
 //       "back", "qrcode" (88 x 88)
 //   data/mainmenu/menu.atlas          the menu's round buttons "play"
@@ -624,18 +625,19 @@ int main(int argc, char** argv)
          WritePng(root + "/data/icons/tibbolumo_48.png", 48, 48, Icon(48));
 
     const std::pair<const char*, Rgba> environments[] = {
-        {"day", {0.30f, 0.70f, 0.30f, 1}},
+        {"day", {0.18f, 0.46f, 0.20f, 1}},
         {"night", {0.22f, 0.24f, 0.55f, 1}},
-        {"underwater", {0.10f, 0.55f, 0.75f, 1}},
+        {"underwater", {0.06f, 0.40f, 0.58f, 1}},
         {"air", {0.85f, 0.90f, 1.0f, 1}},
     };
     std::vector<Frame> buttons;
+    // Locked: one slate grey for every environment, so that a locked level
+    // reads as locked, not as a kind of level; the light number of a locked
+    // level (decorations.xml) stands out on it.
+    const Rgba locked{0.33f, 0.34f, 0.38f, 1};
     for (const auto& [name, colour] : environments) {
         buttons.push_back({std::string(name) + "_button", 128, 128, Tile(128, 128, colour, 22)});
-        const float grey = (colour.r + colour.g + colour.b) / 3;
-        // Locked: dimmed and nearly grey, darker than any open button.
-        buttons.push_back({std::string(name) + "_button_disabled", 128, 128,
-                           Tile(128, 128, Scale(Mix(colour, Rgba{grey, grey, grey, 1}, 0.8f), 0.5f), 22)});
+        buttons.push_back({std::string(name) + "_button_disabled", 128, 128, Tile(128, 128, locked, 22)});
     }
     buttons.push_back({"star_on", 40, 40, ShadedStar(40, {1.0f, 0.85f, 0.15f, 1})});
     buttons.push_back({"star_off", 40, 40, ShadedStar(40, {0.30f, 0.30f, 0.38f, 0.85f})});
