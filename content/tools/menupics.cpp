@@ -9,11 +9,13 @@
 //       for desktops (installed into the hicolor theme)
 //   data/levelselect/buttons.atlas    level buttons per environment
 //       "<env>_button" and "<env>_button_disabled" (env: day, night,
-//       underwater, air; 128 x 128), "star_on", "star_off" (40 x 40),
+//       underwater, air; 128 x 128; every locked one the same grey),
+//       "star_on", "star_off" (40 x 40),
 //       "dot", "dot_active" (24 x 24), "arrow_left", "arrow_right" (72 x 72),
 //       "back", "qrcode" (88 x 88)
 //   data/mainmenu/menu.atlas          the menu's round buttons "play"
-//       (200 x 200), "info", "close", "sound", "music", "options", "social",
+//       (200 x 200), "info", "close", "sound", "music", "muted" (the red bar
+//       laid over "sound" or "music" when that volume is 0), "options", "social",
 //       "fullscreen", "fullscreen_on", "mail", "twitter", "facebook",
 //       "logo" (88 x 88), the volume panel "panel" (320 x 72), "slider"
 //       (256 x 24) and "slider_head" (36 x 36)
@@ -24,8 +26,8 @@
 //       display: "star" (128 x 128, a light shaded star the scenes tint:
 //       gold when lit, dim when not), the rounded buttons "button_purple",
 //       "button_blue", "button_green" (160 x 72), the round icons
-//       "restart", "pause", "sound", "music" (88 x 88, the main menu's
-//       family), "lock" (48 x 56), a padlock for locked levels, and
+//       "restart", "pause", "sound", "music", "muted" (88 x 88, the main
+//       menu's family), "lock" (48 x 56), a padlock for locked levels, and
 //       "panel" (300 x 280), a light rounded panel the windows tint
 // Every frame is drawn in its own pixels; frames of an atlas are packed left
 // to right in rows no wider than 1024 pixels.
@@ -188,6 +190,24 @@ float QrSymbol(float x, float y)
     const int cx = static_cast<int>((x + 1) * 4), cy = static_cast<int>((y + 1) * 4);
     const bool cell = ((cx * 7 + cy * 3) % 5) < 2;
     return Inside(std::fabs(x) < 0.45f && std::fabs(y) < 0.45f && cell);
+}
+
+// The mark of a muted channel, laid over its round button (88 x 88): a red
+// bar with a white edge from the top left to the bottom right, across the
+// symbol, so that the button reads as switched off.
+Rgba MutedMark(float x, float y)
+{
+    const float half = 44;
+    const float dx = (x - half) / half, dy = (y - half) / half;
+    if (Length(dx, dy) > 0.8f)
+        return {};
+    // Distance to the diagonal x = y.
+    const float d = std::fabs(dx - dy) / std::sqrt(2.0f);
+    if (d < 0.09f)
+        return {0.90f, 0.12f, 0.12f, 1};
+    if (d < 0.15f)
+        return {1, 1, 1, 1};
+    return {};
 }
 
 // Signed distance to a five-pointed star of outer radius ro and inner
@@ -624,18 +644,19 @@ int main(int argc, char** argv)
          WritePng(root + "/data/icons/tibbolumo_48.png", 48, 48, Icon(48));
 
     const std::pair<const char*, Rgba> environments[] = {
-        {"day", {0.30f, 0.70f, 0.30f, 1}},
+        {"day", {0.18f, 0.46f, 0.20f, 1}},
         {"night", {0.22f, 0.24f, 0.55f, 1}},
-        {"underwater", {0.10f, 0.55f, 0.75f, 1}},
+        {"underwater", {0.06f, 0.40f, 0.58f, 1}},
         {"air", {0.85f, 0.90f, 1.0f, 1}},
     };
     std::vector<Frame> buttons;
+    // Locked: one slate grey for every environment, so that a locked level
+    // reads as locked, not as a kind of level; the light number of a locked
+    // level (decorations.xml) stands out on it.
+    const Rgba locked{0.33f, 0.34f, 0.38f, 1};
     for (const auto& [name, colour] : environments) {
         buttons.push_back({std::string(name) + "_button", 128, 128, Tile(128, 128, colour, 22)});
-        const float grey = (colour.r + colour.g + colour.b) / 3;
-        // Locked: dimmed and nearly grey, darker than any open button.
-        buttons.push_back({std::string(name) + "_button_disabled", 128, 128,
-                           Tile(128, 128, Scale(Mix(colour, Rgba{grey, grey, grey, 1}, 0.8f), 0.5f), 22)});
+        buttons.push_back({std::string(name) + "_button_disabled", 128, 128, Tile(128, 128, locked, 22)});
     }
     buttons.push_back({"star_on", 40, 40, ShadedStar(40, {1.0f, 0.85f, 0.15f, 1})});
     buttons.push_back({"star_off", 40, 40, ShadedStar(40, {0.30f, 0.30f, 0.38f, 0.85f})});
@@ -661,6 +682,7 @@ int main(int argc, char** argv)
         {"close", 88, 88, RoundButton(88, {0.85f, 0.30f, 0.30f, 1}, CloseSymbol)},
         {"sound", 88, 88, RoundButton(88, orange, SoundSymbol)},
         {"music", 88, 88, RoundButton(88, orange, MusicSymbol)},
+        {"muted", 88, 88, MutedMark},
         {"options", 88, 88, CandyTrio},
         {"social", 88, 88, RoundButton(88, purple, ShareSymbol)},
         {"fullscreen", 88, 88, RoundButton(88, blue, [](float x, float y) { return FullscreenSymbol(false, x, y); })},
@@ -696,6 +718,7 @@ int main(int argc, char** argv)
         {"pause", 88, 88, RoundButton(88, hud, PauseSymbol)},
         {"sound", 88, 88, RoundButton(88, orange, SoundSymbol)},
         {"music", 88, 88, RoundButton(88, orange, MusicSymbol)},
+        {"muted", 88, 88, MutedMark},
         {"lock", 48, 56, Lock},
         {"panel", 300, 280, Tile(300, 280, {0.74f, 0.74f, 0.74f, 1}, 36)},
     };

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/src/game_definition.h"
 #include "platform/win32/display.h"
@@ -198,6 +199,26 @@ void ReportFailure(const std::string& text, const std::string& caption, const st
     MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK);
 }
 
+namespace {
+
+// The damaged files of the data package that the run found, one line each
+// (ResourceLayout::DamageLine), at most kMaxDamageLines of them: whatever
+// error a damaged package gave, reinstalling is what mends it.
+constexpr std::size_t kMaxDamageLines = 8;
+
+std::string DamageText()
+{
+    const std::vector<std::string> files = ResourceLayout::GetDamagedFiles();
+    std::string text;
+    for (std::size_t i = 0; i < files.size() && i < kMaxDamageLines; ++i)
+        text += ResourceLayout::DamageLine(ResourceLayout::kPackageName, files[i]) + "\n";
+    if (files.size() > kMaxDamageLines)
+        text += "and " + std::to_string(files.size() - kMaxDamageLines) + " more damaged files\n";
+    return text;
+}
+
+} // namespace
+
 int ReportEngineError(const vexo::Gluck& error, const std::string& commandLine)
 {
     // Over a package that did not read, every resource is missing: the
@@ -211,10 +232,10 @@ int ReportEngineError(const vexo::Gluck& error, const std::string& commandLine)
         return 1;
     }
     if (dynamic_cast<const vexo::GluckBadResource*>(&error)) {
-        ReportFailure(FailureText(error), "catch(const GluckBadResource &gluck)", commandLine, 1);
+        ReportFailure(FailureText(error) + DamageText(), "catch(const GluckBadResource &gluck)", commandLine, 1);
         return 1;
     }
-    ReportFailure(FailureText(error), "catch(const Gluck &gluck)", commandLine, 2);
+    ReportFailure(FailureText(error) + DamageText(), "catch(const Gluck &gluck)", commandLine, 2);
     return 2;
 }
 

@@ -95,6 +95,8 @@ void ReportFailure(const std::string& text, const std::string& caption, const st
 // data package did not read (ResourceLayout::GetPackageFault), its fault
 // comes first, as a bad resource of place
 // "ResourceLayout::CreateRootProvider" naming the package, then the error.
+// When files of the package were found damaged (ResourceLayout::
+// GetDamagedFiles), their lines follow the error's text.
 int ReportEngineError(const vexo::Gluck& error, const std::string& commandLine);
 
 // After the application's Initialize: the window sized (ChooseWindowSize over

@@ -3,6 +3,9 @@
 #include "sources/Game/ResourceLayout.h"
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
 #include <utility>
 
 #include "platform/win32/user.h"
@@ -95,13 +98,39 @@ private:
 
 } // namespace
 
+namespace {
+
+// The seven package folders in lookup order, for the current desktop and
+// language.
+std::vector<std::string> PackageFolders()
+{
+    const std::string language = ResourceLayout::LanguageFolder(EnvironmentImpl::Instance().GetLanguage());
+    const std::string platform = kPlatformFolder;
+    const std::string aspect = ResourceLayout::GetAspectFolder();
+    return {
+        platform + aspect,    platform + language,  platform, platform + "common/" + language,
+        platform + "common/", "common/" + language, "common/",
+    };
+}
+
+// The name a member of the package is read by: its name without the
+// longest of the package folders it lies in.
+std::string FileOfMember(const std::string& member, const std::vector<std::string>& folders)
+{
+    std::size_t longest = 0;
+    for (const std::string& folder : folders)
+        if (folder.size() > longest && member.compare(0, folder.size(), folder) == 0)
+            longest = folder.size();
+    return member.substr(longest);
+}
+
+} // namespace
+
 std::unique_ptr<vexo::resource::ResourceProvider> ResourceLayout::Build(
     std::unique_ptr<vexo::resource::ResourceProvider> package)
 {
     using vexo::resource::StrictPrefixAdapter;
-    const std::string language = LanguageFolder(EnvironmentImpl::Instance().GetLanguage());
-    const std::string platform = kPlatformFolder;
-    const std::string aspect = GetAspectFolder();
+    const std::vector<std::string> folders = PackageFolders();
 
     auto list = std::make_unique<vexo::resource::PriorityProvider>();
     if (!package) {
@@ -112,18 +141,15 @@ std::unique_ptr<vexo::resource::ResourceProvider> ResourceLayout::Build(
     // Strict: a member is looked up under its folder only, never as the bare
     // name (that is the plain files' entry). Doubled slashes of an empty
     // folder collapse in the interned path.
-    const std::string unowned[] = {
-        platform + aspect,    platform + language,  platform, platform + "common/" + language,
-        platform + "common/", "common/" + language,
-    };
-    for (const std::string& prefix : unowned) {
+    for (std::size_t i = 0; i + 1 < folders.size(); ++i) {
+        const std::string& prefix = folders[i];
         auto adapter = std::make_unique<StrictPrefixAdapter>(vexo::filesystem::String(prefix));
         adapter->AdaptUnowned(*package);
         list->Add(std::move(adapter));
     }
     // The last package entry owns the package (the adapters before it only
     // refer to it and never touch it when they are deleted).
-    list->Add(StrictPrefixAdapter::Create(vexo::filesystem::String("common/"), std::move(package)));
+    list->Add(StrictPrefixAdapter::Create(vexo::filesystem::String(folders.back()), std::move(package)));
     list->Add(vexo::resource::ProviderFile::Create(true));
     list->Add(std::make_unique<ProgramFolderFiles>());
     return vexo::resource::AliasAdapter::Create(std::move(list));
@@ -142,7 +168,32 @@ PackageFault& LastPackageFault()
     return fault;
 }
 
+// The damaged files of the last package, filled by its readers' threads and
+// its check's.
+struct DamagedFiles {
+    std::mutex lock;
+    std::vector<std::string> files;
+};
+
+DamagedFiles& LastDamagedFiles()
+{
+    static DamagedFiles damaged;
+    return damaged;
+}
+
 } // namespace
+
+std::string ResourceLayout::DamageLine(const std::string& package, const std::string& file)
+{
+    return package + " is damaged (" + file + "): reinstall the game";
+}
+
+std::vector<std::string> ResourceLayout::GetDamagedFiles()
+{
+    DamagedFiles& damaged = LastDamagedFiles();
+    std::lock_guard<std::mutex> guard(damaged.lock);
+    return damaged.files;
+}
 
 std::unique_ptr<vexo::resource::ResourceProvider> ResourceLayout::CreateRootProvider()
 {
@@ -162,6 +213,24 @@ std::unique_ptr<vexo::resource::ResourceProvider> ResourceLayout::CreateRootProv
         fault.reason = "Not a readable ZIP: " + package->GetOpenError();
     else if (package->IsOpen() && package->GetMemberCount() == 0)
         fault.reason = "Not a readable ZIP: no file in it";
+    {
+        DamagedFiles& damaged = LastDamagedFiles();
+        std::lock_guard<std::mutex> guard(damaged.lock);
+        damaged.files.clear();
+    }
+    // The provider hands over each damaged member once, whoever finds it.
+    const std::string packageName = std::filesystem::path(path.str()).filename().string();
+    package->SetDamageHandler([packageName, folders = PackageFolders()](
+                                  const vexo::resource::ProviderZip::Damage& damage) {
+        const std::string file = FileOfMember(damage.member, folders);
+        const std::string line = DamageLine(packageName, file);
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+        DamagedFiles& damaged = LastDamagedFiles();
+        std::lock_guard<std::mutex> guard(damaged.lock);
+        damaged.files.push_back(file);
+    });
+    package->StartCheck();
     return Build(std::move(package));
 }
 

@@ -9,8 +9,17 @@
 //   step) as that file.
 // The seven package folders read one ZIP package ("%app_path%/data.pak");
 // a package that does not open leaves only the plain files.
+//
+// A member of the package that does not read whole (its checksum fails, its
+// bytes are cut) is named on stderr as damage to the package, in one line
+// per file, once: "data.pak is damaged (FILE): reinstall the game". It is
+// found when the file is read, and by a check of the whole package that
+// CreateRootProvider starts on a thread of its own (a few hundredths of a
+// second for the whole package, beside the start-up), so that a file read
+// only late in a game, or never, is named all the same.
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vexo::resource {
 class ResourceProvider;
@@ -40,6 +49,14 @@ public:
     // that fails names the package and where it was looked for first
     // (game_entry::RunGame).
     static bool GetPackageFault(std::string& path, std::string& reason);
+    // The line that names a damaged file of the package ("data.pak is damaged
+    // (data/fonts/x.ttf): reinstall the game"), without a newline.
+    static std::string DamageLine(const std::string& package, const std::string& file);
+    // The files of the package the last CreateRootProvider opened that were
+    // found damaged so far, by their names in the layout (the member's name
+    // without its package folder), first found first; each one's line has
+    // gone to stderr when it was found.
+    static std::vector<std::string> GetDamagedFiles();
     // The layout over the package, which the "common/" entry owns (null: plain
     // files only).
     static std::unique_ptr<vexo::resource::ResourceProvider> Build(

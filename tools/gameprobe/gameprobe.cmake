@@ -247,3 +247,11 @@ add_test(NAME gameprobe.next_game
          COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/next_game
                  -P ${CMAKE_CURRENT_LIST_DIR}/next_check.cmake)
 set_tests_properties(gameprobe.next_game PROPERTIES TIMEOUT 600)
+# The main menu's sound button is crossed out while the sound is muted, read
+# back from the drawn menu: after the slider is pulled to its left end, and
+# when a later start opens the menu with that stored volume
+# (tools/gameprobe/muted_button_check.py).
+add_test(NAME gameprobe.muted_button
+         COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/muted_button_check.py $<TARGET_FILE:gameprobe>
+                 ${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/muted_button)
+set_tests_properties(gameprobe.muted_button PROPERTIES TIMEOUT 600)

@@ -26,6 +26,11 @@ const char* VolumeSlider::GetKnobName() const
     return m_channel == Channel::Music ? "MusicSliderHead" : "SoundSliderHead";
 }
 
+const char* VolumeSlider::GetMutedMarkName() const
+{
+    return m_channel == Channel::Music ? "MusicMuted" : "SoundMuted";
+}
+
 void VolumeSlider::ShowStored(game::controls::Control* slider) const
 {
     const Profile& profile = Profile::Instance();
@@ -52,6 +57,10 @@ float VolumeSlider::Show(game::controls::Control* slider, float value) const
         if (knob->Position.Get() != position)
             knob->Position.Set(position);
     }
+    // The channel's button shows whether it plays at all.
+    vexo::lib3d::node::Node* mark = m_root ? m_root->find_child(vexo::Atom(GetMutedMarkName()), true) : nullptr;
+    if (mark && mark->Visibility.Get() != (snapped == 0.0f))
+        mark->Visibility.Set(snapped == 0.0f);
     if (m_channel == Channel::Music)
         SoundManager::Instance().SetMusicVolume(snapped);
     else

@@ -7,7 +7,10 @@
 // A value (the touch across the slider's node, 0 at its left end, 1 at its
 // right end) is snapped to the ends (Snap); the knob goes to that share of
 // the slider node's width at half its height (set only when it moves) and
-// the sound manager plays the channel at the snapped volume.
+// the sound manager plays the channel at the snapped volume. A channel that
+// plays silent (snapped to 0) shows its mark over its button: the node
+// "MusicMuted" or "SoundMuted" below the root is visible exactly then, from
+// the stored volume when the menu or the window opens, and after each move.
 //
 // Bind connects the slider's value signal to the owner's handler and shows
 // the stored volume: opening the menu or the window stores nothing (a byte
@@ -42,6 +45,7 @@ public:
 
     const char* GetSliderName() const;
     const char* GetKnobName() const;
+    const char* GetMutedMarkName() const;
 
     // The channel's slider among the controls connected to the owner's
     // handler (a plain slot taking the control and the value), and the

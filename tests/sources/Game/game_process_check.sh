@@ -25,17 +25,21 @@
 #                     the exit code of that caption (1 for a bad resource,
 #                     2 otherwise)
 #   named_faults      the program beside a data.pak damaged so that it
-#                     cannot start (cut or emptied, a font's face file that
-#                     does not read whole, an empty font file), in a
-#                     scripted run: exit 1 as a bad resource, and the lines
-#                     on stderr name the innermost file at fault (the
-#                     package itself when it is not a readable ZIP)
+#                     cannot start (cut or emptied, a font's face file or the
+#                     splash picture that does not read whole, an empty font
+#                     file), in a scripted run: exit 1 as a bad resource, and
+#                     the lines on stderr name the innermost file at fault
+#                     (the package itself when it is not a readable ZIP);
+#                     a member that does not read whole is also named as
+#                     damage to the package ("data.pak is damaged (FILE):
+#                     reinstall the game")
 #   silent_losses     the program beside a data.pak with one damaged part it
 #                     can run without (the particle file, the menu's music,
 #                     the balance constants, a design size that is not a
-#                     number, seen by a level stepped with levelstep): it runs
-#                     on, and stderr names the file and the reason in one
-#                     line, once
+#                     number, seen by a level stepped with levelstep, a level
+#                     not played yet): it runs on, and stderr names the file
+#                     and the reason in one line, once; a member that does
+#                     not read whole is named once as damage to the package
 #   launches          after a scripted run (VEXO_QUIT_AFTER_FRAMES) the
 #                     program folder's play.url is opened with xdg-open (a
 #                     recording one first on PATH); fscommand/wgame.exe
@@ -350,20 +354,11 @@ named_faults)
   mkdir -p "$work/app" "$work/unpacked"
   cp "$program" "$work/app/"
   (cd "$work/unpacked" && cmake -E tar xf "$pak")
-  # Flips one byte in the middle of a member's stored bytes, so that the
-  # member no longer reads whole (its checksum fails).
-  flip_member() {
-    local file=$1 name=$2 at header length extra data byte
-    at=$(grep -obUaF "$name" "$file" | head -n 1 | cut -d: -f1)
-    header=$((at - 30))
-    length=$(od -An -tu4 -j$((header + 18)) -N4 "$file" | tr -d ' ')
-    extra=$(od -An -tu2 -j$((header + 28)) -N2 "$file" | tr -d ' ')
-    data=$((at + ${#name} + extra + length / 2))
-    byte=$(od -An -tu1 -j"$data" -N1 "$file" | tr -d ' ')
-    printf "\\$(printf '%03o' $((byte ^ 0x55)))" | dd of="$file" bs=1 seek="$data" conv=notrunc status=none
-  }
   # Each case: how the package is damaged, then the "Resource: " line and
-  # the "Description: " line stderr must hold (extended expressions).
+  # the "Description: " line stderr must hold (extended expressions). A
+  # member whose stored bytes no longer match its checksum (flip: one byte
+  # flipped; cut: its bytes end halfway, its entry kept) is also named as
+  # damage to the package, in the package's own line.
   while IFS='|' read -r how resource description; do
     rm -rf "$work/pack" "$work/app/data.pak"
     cp -r "$work/unpacked" "$work/pack"
@@ -375,7 +370,10 @@ named_faults)
     case "$how" in
     cut) head -c $((size / 2)) "$work/app/data.pak" >"$work/cut.pak" && mv "$work/cut.pak" "$work/app/data.pak" ;;
     emptied) : >"$work/app/data.pak" ;;
-    flip:*) flip_member "$work/app/data.pak" "common/${how#flip:}" ;;
+    flip:* | cut:*)
+      python3 "$(dirname "$0")/damage_member.py" "$work/app/data.pak" "common/${how#*:}" "${how%%:*}" ||
+        fail "$how: the package could not be damaged"
+      ;;
     esac
     status=0
     VEXO_QUIT_AFTER_FRAMES=100000 timeout 180 "$work/app/tibbolumo" 2>"$work/stderr" || status=$?
@@ -384,10 +382,22 @@ named_faults)
     grep -qxE "Description: $description" "$work/stderr" ||
       { cat "$work/stderr" >&2; fail "$how: no \"$description\""; }
     grep -qF 'catch(const GluckBadResource &gluck): In: ' "$work/stderr" || { cat "$work/stderr" >&2; fail "$how: no box"; }
+    case "$how" in
+    flip:* | cut:*)
+      grep -qxF "data.pak is damaged (${how#*:}): reinstall the game" "$work/stderr" ||
+        { cat "$work/stderr" >&2; fail "$how: the package's damage is not named"; }
+      ;;
+    *)
+      ! grep -q 'is damaged' "$work/stderr" || { cat "$work/stderr" >&2; fail "$how: damage named that is not there"; }
+      ;;
+    esac
   done <<'CASES'
 cut|/.*/app/data\.pak|Not a readable ZIP: .+
 emptied|/.*/app/data\.pak|Not a readable ZIP: .+
 flip:data/fonts/DejaVuSans.ttf|data/fonts/DejaVuSans\.ttf|Failed to load TrueType font face\.
+cut:data/fonts/DejaVuSans.ttf|data/fonts/DejaVuSans\.ttf|Failed to load TrueType font face\.
+flip:data/splash/logo2.png|data/splash/logo2|Couldn't load texture "data/splash/logo2"
+cut:data/splash/logo2.png|data/splash/logo2|Couldn't load texture "data/splash/logo2"
 empty:data/fonts/title.font|data/fonts/title\.font|load\(\) failed
 CASES
   [ -z "$(windows)" ] || fail "a window outlived a failed start"
@@ -406,6 +416,12 @@ silent_losses)
     width) sed -i 's/Width="960"/Width="wide"/' "$work/pack/common/$file" ;;
     esac
     (cd "$work/pack" && cmake -E tar cf "$work/app/data.pak" --format=zip common)
+    case "$how" in
+    flip | cut)
+      python3 "$(dirname "$0")/damage_member.py" "$work/app/data.pak" "common/$file" "$how" ||
+        fail "$file: the package could not be damaged"
+      ;;
+    esac
     status=0
     if [ "$file" = data/sizes.xml ]; then
       # The field's size is read when a level is first laid out: a level
@@ -431,9 +447,21 @@ silent_losses)
     [ "$status" = 0 ] || { cat "$work/stderr" >&2; fail "$file: exit status $status"; }
     count=$(grep -cE "$line" "$work/stderr" || true)
     [ "$count" = 1 ] || { cat "$work/stderr" >&2; fail "$file: \"$line\" on stderr $count times, not once"; }
+    # A member whose bytes do not match its checksum is named as damage to
+    # the package, once, whether the package's check or a read found it.
+    damage="data.pak is damaged ($file): reinstall the game"
+    count=$(grep -cxF "$damage" "$work/stderr" || true)
+    case "$how" in
+    flip | cut) [ "$count" = 1 ] || { cat "$work/stderr" >&2; fail "$file, $how: \"$damage\" on stderr $count times, not once"; } ;;
+    *) [ "$count" = 0 ] || { cat "$work/stderr" >&2; fail "$file, $how: damage named that is not there"; } ;;
+    esac
   done <<'CASES'
 data/game/fx.ptc|junk|^mp::ParticleSystem::load_file: .*fx\.ptc: 
+data/game/fx.ptc|flip|^mp::ParticleSystem::load_file: .*fx\.ptc: 
 data/music/main_theme.mp3|junk|^vexo::noise::MusicPlayer: the track ".*main_theme" is silent
+data/music/main_theme.mp3|flip|^vexo::noise::MusicPlayer: the track ".*main_theme" is silent
+data/music/main_theme.mp3|cut|^vexo::noise::MusicPlayer: the track ".*main_theme" is silent
+data/levels/level1.xml|flip|^data\.pak is damaged \(data/levels/level1\.xml\): reinstall the game$
 data/balance.xml|junk|^Balance: data/balance\.xml not read, the built-in constants stay: 
 data/sizes.xml|width|^SizeManager: data/sizes\.xml: GameField Width "wide" is not a number
 CASES

@@ -2,9 +2,16 @@
 // in which a name is looked up in a package written by the test, then on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/win32/user_test_hooks.h"
 #include "sources/Game/ResourceLayout.h"
@@ -184,6 +191,54 @@ TEST_F(Lookup, ThePackagesFaultNamesItAndWhereItWasLookedFor)
     ResourceLayout::CreateRootProvider(vexo::filesystem::String(missing));
     ASSERT_TRUE(ResourceLayout::GetPackageFault(path, reason));
     EXPECT_EQ(reason.rfind("Not a readable ZIP: ", 0), 0u) << reason;
+}
+
+} // namespace
+
+namespace {
+
+// A member of the package whose bytes do not match its checksum is named as
+// damage to the package, by the name the game reads it by, in one line on
+// stderr, once: found by the check the layout starts, before any read, and
+// not named again when the game reads it.
+TEST_F(Lookup, ADamagedMemberIsNamedAsDamageToThePackageOnce)
+{
+    EnvironmentImpl::SetInstance(new Language("de"));
+    const std::string package = folder / "data.pak";
+    std::string font(20000, '\0');
+    for (std::size_t i = 0; i < font.size(); ++i)
+        font[i] = static_cast<char>("glyph outlines "[i % 15] + i / 997);
+    ASSERT_TRUE(vexo_test::WriteZip(package, {{"common/data/fonts/face.ttf", font},
+                                              {"common/de/data/strings.txt", "Worte"},
+                                              {"common/data/levels/level1.xml", "<Level/>"}}));
+    std::vector<char> bytes;
+    {
+        std::ifstream in(package, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string member = "common/data/fonts/face.ttf";
+    auto at = std::search(bytes.begin(), bytes.end(), member.begin(), member.end());
+    ASSERT_NE(at, bytes.end());
+    at[static_cast<std::ptrdiff_t>(member.size()) + 200] ^= 0x20; // inside its stored bytes (no extra field)
+    {
+        std::ofstream out(package, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    testing::internal::CaptureStderr();
+    auto layout = ResourceLayout::CreateRootProvider(vexo::filesystem::String(package));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ResourceLayout::GetDamagedFiles().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(Open(*layout, "data/fonts/face.ttf"), "(none)");
+    EXPECT_EQ(Open(*layout, "data/strings.txt"), "Worte");
+    EXPECT_EQ(Open(*layout, "data/levels/level1.xml"), "<Level/>");
+    layout.reset(); // the check has ended
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ResourceLayout::GetDamagedFiles(), std::vector<std::string>{"data/fonts/face.ttf"});
+    EXPECT_EQ(errors, "data.pak is damaged (data/fonts/face.ttf): reinstall the game\n");
+    std::string path, reason;
+    EXPECT_FALSE(ResourceLayout::GetPackageFault(path, reason)) << reason;
 }
 
 } // namespace

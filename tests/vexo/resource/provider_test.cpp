@@ -272,7 +272,94 @@ TEST(ZipDamage, DamagedMembersGiveNone)
         auto badCrc = good;
         Patch(badCrc, 16, 14, 0xDEADBEEF);
         EXPECT_EQ(Content(res::ProviderZip::CreateFromMemory(badCrc)->Open(vfs::String("big.bin"))), "<none>");
+
+        // Each is damage, with its reason.
+        for (const auto* damaged : {&lyingSize, &shortSize, &badCrc}) {
+            const auto reading = res::ProviderZip::CreateFromMemory(*damaged)->Read(vfs::String("big.bin"));
+            EXPECT_EQ(reading.resource, nullptr);
+            EXPECT_NE(reading.damage, "") << store;
+        }
+        EXPECT_EQ(res::ProviderZip::CreateFromMemory(badCrc)->Read(vfs::String("big.bin")).damage, "CRC error");
     }
+}
+
+// The offset of a member's stored bytes (after its local header) in a package.
+std::size_t StoredBytesOf(const std::vector<std::uint8_t>& zip, const std::string& member)
+{
+    for (std::size_t i = 0; i + 30 + member.size() <= zip.size(); ++i) {
+        if (std::memcmp(&zip[i], "PK\x03\x04", 4) != 0)
+            continue;
+        const std::size_t nameLength = zip[i + 26] | (zip[i + 27] << 8);
+        const std::size_t extraLength = zip[i + 28] | (zip[i + 29] << 8);
+        if (nameLength == member.size() && std::memcmp(&zip[i + 30], member.data(), nameLength) == 0)
+            return i + 30 + nameLength + extraLength;
+    }
+    ADD_FAILURE() << member << " not in the package";
+    return 0;
+}
+
+// A member whose bytes do not match its entry is damage, not absence: the
+// read names why, the damage handler hears of it once however often it is
+// read, a check of every member finds it (and only it) without a read, and a
+// member that is not there is no damage.
+TEST(ZipDamage, AFlippedByteIsDamageNamedOnce)
+{
+    TempFolder dir;
+    std::string text;
+    for (int i = 0; i < 4000; ++i)
+        text += "line " + std::to_string(i * 7919 % 1000) + "\n";
+    for (bool store : {false, true}) {
+        const std::string path = dir / (store ? "stored.pak" : "deflated.pak");
+        ASSERT_TRUE(vexo_test::WriteZip(path, {{"common/a.txt", text}, {"common/b.txt", text}, {"common/c.txt", text}}, store));
+        auto package = FileBytes(path);
+        package[StoredBytesOf(package, "common/b.txt") + 300] ^= 0x08;
+
+        auto zip = res::ProviderZip::CreateFromMemory(package);
+        std::vector<std::string> heard;
+        zip->SetDamageHandler([&](const res::ProviderZip::Damage& damage) { heard.push_back(damage.member); });
+        EXPECT_EQ(Content(zip->Open(vfs::String("common/a.txt"))), text);
+        const res::ProviderZip::Reading damaged = zip->Read(vfs::String("common/b.txt"));
+        EXPECT_EQ(damaged.resource, nullptr);
+        EXPECT_NE(damaged.damage, "") << store;
+        EXPECT_EQ(Content(zip->Open(vfs::String("/common/b.txt"))), "<none>");
+        const res::ProviderZip::Reading missing = zip->Read(vfs::String("common/none.txt"));
+        EXPECT_EQ(missing.resource, nullptr);
+        EXPECT_EQ(missing.damage, "");
+        EXPECT_EQ(heard, std::vector<std::string>{"common/b.txt"}) << store;
+
+        // The whole package checked, on the caller's thread and on a thread
+        // of its own, by a provider that has read nothing yet.
+        auto fresh = res::ProviderZip::CreateFromMemory(package);
+        const auto found = fresh->CheckMembers();
+        ASSERT_EQ(found.size(), 1u) << store;
+        EXPECT_EQ(found[0].member, "common/b.txt");
+        EXPECT_EQ(found[0].reason, damaged.damage);
+        for (const bool fromFile : {false, true}) {
+            dir.Write("flipped.pak", std::string(package.begin(), package.end()));
+            auto checked = fromFile ? res::ProviderZip::Create(vfs::String(dir / "flipped.pak"))
+                                    : res::ProviderZip::CreateFromMemory(package);
+            std::vector<std::string> heardByCheck;
+            checked->SetDamageHandler(
+                [&](const res::ProviderZip::Damage& damage) { heardByCheck.push_back(damage.member); });
+            ASSERT_TRUE(checked->StartCheck());
+            EXPECT_FALSE(checked->StartCheck());
+            checked->WaitForCheck();
+            EXPECT_EQ(heardByCheck, std::vector<std::string>{"common/b.txt"}) << store << fromFile;
+            EXPECT_EQ(Content(checked->Open(vfs::String("common/b.txt"))), "<none>");
+            EXPECT_EQ(heardByCheck.size(), 1u);
+            ASSERT_EQ(checked->GetDamage().size(), 1u);
+            EXPECT_EQ(checked->GetDamage()[0].member, "common/b.txt");
+        }
+    }
+    // A whole package: nothing to name.
+    ASSERT_TRUE(vexo_test::WriteZip(dir / "whole.pak", {{"common/a.txt", text}}));
+    auto whole = res::ProviderZip::Create(vfs::String(dir / "whole.pak"));
+    EXPECT_TRUE(whole->CheckMembers().empty());
+    EXPECT_TRUE(whole->StartCheck());
+    whole->WaitForCheck();
+    EXPECT_TRUE(whole->GetDamage().empty());
+    // A package that did not open has nothing to check.
+    EXPECT_FALSE(res::ProviderZip::Create(vfs::String(dir / "none.pak"))->StartCheck());
 }
 
 TEST(ZipDamage, MembersBeyondTheSizeBoundAreRefusedBeforeAllocation)

@@ -2,7 +2,12 @@
 // levels per environment, the stars of completed levels, copies and errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <regex>
+#include <string>
+#include <vector>
 
 #include "menu_stage.h"
 #include "sources/Game/Level/DecorationConfig.h"
@@ -12,6 +17,8 @@
 #include "vexo/lib3d/node/bounds.h"
 #include "vexo/lib3d/node/layout/stack_panel.h"
 #include "vexo/lib3d/node/text.h"
+#include "vexo/pictureformat/loader.h"
+#include "vexo/resource/resource.h"
 
 namespace {
 
@@ -111,6 +118,129 @@ TEST_F(LevelButtonTest, CopiesStayLevelButtonsAndSetUpAgain)
     EXPECT_EQ(again->Frame.GetElement(0), vexo::Atom("air_button"));
     EXPECT_EQ(Number(*again).get_text(), L"5");
     EXPECT_EQ(Number(button).get_text(), L"1");
+}
+
+// The level buttons' picture as the package holds it, top row first, RGBA.
+struct ButtonSheet {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    ButtonSheet()
+    {
+        auto resource = vexo::resource::Manager::CreateResource(vexo::filesystem::String("data/levelselect/buttons.png"));
+        std::vector<std::uint8_t> bytes;
+        if (!resource || !vexo::resource::ReadAll(*resource, bytes))
+            return;
+        auto picture = vexo::pictureformat::CreateDecompressorBySignature(bytes.data(), bytes.size());
+        if (!picture || picture->frame_count() < 1)
+            return;
+        width = picture->width(0);
+        height = picture->height(0);
+        rgba.assign(std::size_t(width) * height * 4, 0);
+        picture->reset(vexo::pictureformat::RGBA, 0);
+        for (int y = height - 1; y >= 0; --y) // bottom row first
+            picture->unpack_row(rgba.data() + std::size_t(y) * width * 4);
+    }
+
+    // A frame's rectangle from the atlas (x, y from the top, w, h).
+    static std::vector<int> FrameRect(const std::string& frame)
+    {
+        auto resource =
+            vexo::resource::Manager::CreateResource(vexo::filesystem::String("data/levelselect/buttons.atlas"));
+        std::vector<std::uint8_t> bytes;
+        if (!resource || !vexo::resource::ReadAll(*resource, bytes))
+            return {};
+        const std::string text(bytes.begin(), bytes.end());
+        std::smatch match;
+        const std::regex pattern("Name=\"" + frame + "\" Rect=\"(\\d+) (\\d+) (\\d+) (\\d+)\"");
+        if (!std::regex_search(text, match, pattern))
+            return {};
+        return {std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3]), std::stoi(match[4])};
+    }
+
+    // The frame's pixels, row by row.
+    std::vector<std::uint8_t> Pixels(const std::string& frame) const
+    {
+        const std::vector<int> r = FrameRect(frame);
+        std::vector<std::uint8_t> out;
+        if (r.size() != 4)
+            return out;
+        for (int y = r[1]; y < r[1] + r[3]; ++y)
+            out.insert(out.end(), rgba.begin() + (std::ptrdiff_t(y) * width + r[0]) * 4,
+                       rgba.begin() + (std::ptrdiff_t(y) * width + r[0] + r[2]) * 4);
+        return out;
+    }
+
+    // The mean colour (0..1) of the frame where its number stands: the
+    // middle third across, from a fifth to a half down.
+    vexo::Color Behind(const std::string& frame) const
+    {
+        const std::vector<int> r = FrameRect(frame);
+        double sum[3] = {0, 0, 0};
+        int count = 0;
+        if (r.size() == 4)
+            for (int y = r[1] + r[3] / 5; y < r[1] + r[3] / 2; ++y)
+                for (int x = r[0] + r[2] / 3; x < r[0] + 2 * r[2] / 3; ++x, ++count)
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += rgba[(std::size_t(y) * width + x) * 4 + c] / 255.0;
+        count = std::max(count, 1);
+        return vexo::Color(float(sum[0] / count), float(sum[1] / count), float(sum[2] / count));
+    }
+};
+
+// The contrast ratio of two colours (relative luminance, sRGB).
+double Contrast(const vexo::Color& a, const vexo::Color& b)
+{
+    const auto luminance = [](const vexo::Color& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Locked levels look alike in every environment (one picture, one number
+// colour); every number, locked or not, stands out from its button; and
+// the padlock of a locked level stands below the number, not over it.
+TEST_F(LevelButtonTest, LockedButtonsLookAlikeAndNumbersStandClear)
+{
+    const ButtonSheet sheet;
+    ASSERT_GT(sheet.width, 0);
+    std::vector<std::uint8_t> lockedLook;
+    vexo::Color lockedNumber;
+    for (int type = 0; type < 4; ++type) {
+        for (const bool locked : {true, false}) {
+            LevelButton& button = Make(Record(type + 2, type, locked, 0));
+            const std::string frame = button.Frame.GetElement(0).GetName();
+            const vexo::Color number = Number(button).get_material_color();
+            const double contrast = Contrast(number, sheet.Behind(frame));
+            EXPECT_GE(contrast, 3.0) << frame << " type " << type;
+            if (!locked)
+                continue;
+            const std::vector<std::uint8_t> look = sheet.Pixels(frame);
+            ASSERT_FALSE(look.empty()) << frame;
+            if (type == 0) {
+                lockedLook = look;
+                lockedNumber = number;
+            } else {
+                EXPECT_TRUE(look == lockedLook) << frame << " does not look like the other locked buttons";
+                EXPECT_EQ(number, lockedNumber) << "type " << type;
+            }
+            Node* lock = button.find_child(vexo::Atom("Lock"), true);
+            ASSERT_NE(lock, nullptr);
+            EXPECT_TRUE(lock->Visibility.Get());
+            const auto lockBox = lock->get_global_bounds();
+            const auto numberBox = Number(button).get_global_bounds();
+            ASSERT_GT(lockBox.height, 0.0f);
+            ASSERT_GT(numberBox.height, 0.0f);
+            // y grows upwards: the padlock's top lies below the number's
+            // bottom, and both lie inside the button.
+            const float lockTop = std::max(lockBox.y, lockBox.y + lockBox.height);
+            const float numberBottom = std::min(numberBox.y, numberBox.y + numberBox.height);
+            EXPECT_LT(lockTop, numberBottom) << "type " << type << ": the padlock covers the number";
+        }
+    }
 }
 
 TEST_F(LevelButtonTest, AnUnreadableButtonSceneIsABadResource)

@@ -122,6 +122,27 @@ TEST_F(MainMenu, OpeningShowsTheStoredVolumeWithoutStoringIt)
     EXPECT_FLOAT_EQ(stage.Get("MusicSliderHead").Position.Get().y, stage.Get("MusicSlider").GetBounds().height * 0.5f);
 }
 
+// A volume of 0 crosses its button out: from the stored volume when the
+// menu opens, and after each move of the slider; the mark goes once it plays.
+TEST_F(MainMenu, AMutedChannelsButtonIsCrossedOut)
+{
+    Profile::Instance().musicVolume = 7; // plays silent
+    Profile::Instance().soundVolume = 128;
+    Open();
+    EXPECT_TRUE(stage.Get("MusicMuted").Visibility.Get());
+    EXPECT_FALSE(stage.Get("SoundMuted").Visibility.Get());
+    for (const float value : {0.0f, 0.5f, 0.049f, 1.0f}) {
+        auto& sound = Slider("SoundSlider");
+        sound.valueSignal(&sound, value);
+        EXPECT_EQ(stage.Get("SoundMuted").Visibility.Get(), value < 0.05f) << value;
+        auto& music = Slider("MusicSlider");
+        music.valueSignal(&music, value);
+        EXPECT_EQ(stage.Get("MusicMuted").Visibility.Get(), value < 0.05f) << value;
+    }
+    // The mark lies over its button, in the button's own frame.
+    EXPECT_EQ(stage.Get("SoundMuted").get_parent(), &stage.Get("SoundButton"));
+}
+
 TEST_F(MainMenu, MovedSlidersSnapAtTheEndsAndStoreWhatPlays)
 {
     Open();
