@@ -56,7 +56,7 @@
 //                             time in seconds with one decimal, as the
 //                             clock and the finish window show it
 //   F text NODE TEXT          a visible text node (the "texts" step)
-//   F field|ground|shape|bar|link|highlight|hint|bubble|collected ...
+//   F field|ground|shape|bar|link|highlight|glow|hint|bubble|collected ...
 //                             the running level as drawn (the "state"
 //                             step, gameprobe_state.h); among them
 //   F hint X Y TX TY          the shown tutorial hint's bubble when its
