@@ -18,7 +18,7 @@
 //                                    "cornerLT", "cornerRB", "cornerRT", "sideB",
 //                                    "sideT", "sideR", "sideL", arrows "arrow",
 //                                    "arrowLong" (frames with X Y Width Height)
-//   data/tutorials/circle.png, data/tutorials/fade.png
+//   data/tutorials/circle.png, data/tutorials/fade.png, data/tutorials/spot.png
 //   data/decorations/<name>_bg.png   backgrounds: main (256 x 192); day,
 //                                    night, underwater, air (the design
 //                                    size, 1024 x 768)
@@ -429,6 +429,17 @@ Rgba Fade(float, float)
     return Rgba{0, 0, 0, 0.7f};
 }
 
+// A highlighted shape's ring of light (the spot is 1.16 times the shape, so
+// the shape ends at 55 of the 64 pixels of radius): clear inside, a warm
+// ring over the shape's rim that fades out just past it.
+Rgba Spot(float x, float y)
+{
+    const float d = Length(x - 64, y - 64);
+    const float inside = std::clamp((d - 46) / 8.0f, 0.0f, 1.0f);
+    const float outside = std::clamp((63 - d) / 6.0f, 0.0f, 1.0f);
+    return Rgba{1, 0.93f, 0.45f, 0.95f * std::min(inside, outside)};
+}
+
 struct Frame_ {
     std::string name;
     int width, height;
@@ -595,6 +606,7 @@ int main(int argc, char** argv)
                           true);
     ok = ok && WritePicture(root, "data/tutorials/circle", 128, 128, Circle);
     ok = ok && WritePicture(root, "data/tutorials/fade", 64, 64, Fade);
+    ok = ok && WritePicture(root, "data/tutorials/spot", 128, 128, Spot);
     if (!ok) {
         std::fprintf(stderr, "gamepics: cannot write under %s\n", root.c_str());
         return 1;

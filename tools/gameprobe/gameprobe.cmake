@@ -171,13 +171,16 @@ endforeach()
 # a hint that follows the tap springs open); gameprobe_hintcheck fails when an
 # arrow's tip lies more than a candy radius off the objects its hint
 # highlights, when an arrow belongs to a hint that highlights nothing, when a
-# highlight is more than a candy larger than the group it stands for, when a
-# bubble leaves the client area or covers the objects its arrow points at, or
-# when fewer than MIN_HINTS states show a hint with its arrow. The levels with
-# tutorials. Level 2's candies all lie in groups a tap takes, and its pile hint
-# goes with the first group taken, so there the states come every half second
-# for nine seconds (the fifth argument) before the first tap: the pile hint
-# shows its arrow among them.
+# highlight is more than a candy larger than the group it stands for, when an
+# arrow's tip lies on no candy of that group, when a ring of light lies off
+# the group or reaches into a candy outside it, when a bubble leaves the
+# client area or covers the objects its hint highlights, or when fewer than
+# MIN_HINTS states show a hint with its arrow. The levels with tutorials.
+# Their hints that teach a tap wait for it, and any tap that takes a group
+# closes them, so the states come every half second for nine seconds (the
+# fifth argument) before the first tap: level 1's link and tap hints, level
+# 2's monster, bomb and pile hints show their arrows among them, and on level
+# 2 at least MIN_BOMB_HINTS (the sixth argument) point at the lightning bomb.
 add_executable(gameprobe_hintcheck ${CMAKE_CURRENT_LIST_DIR}/gameprobe_hintcheck.cpp)
 function(vexo_gameprobe_hint_test level width height min_hints)
   set(_steps wait:level frames:18 state frames:72 state)
@@ -189,20 +192,49 @@ function(vexo_gameprobe_hint_test level width height min_hints)
   foreach(_round RANGE 1 10)
     list(APPEND _steps taps:1 frames:2 state frames:30 state frames:12 state)
   endforeach()
+  set(_bombs "")
+  if(ARGC GREATER 5)
+    set(_bombs ${ARGV5})
+  endif()
   set(_name gameprobe.hint_arrows.${level}.${width}x${height})
   add_test(NAME ${_name}
            COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe>
                    "-DARGS=--level;${level};--size;${width}x${height};${_steps}"
                    -DCHECK=$<TARGET_FILE:gameprobe_hintcheck> -DWIDTH=${width} -DHEIGHT=${height}
-                   -DCHECK_ARGS=${min_hints}
+                   "-DCHECK_ARGS=${min_hints};${_bombs}"
                    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/hint_arrows_${level}_${width}x${height}
                    -P ${CMAKE_CURRENT_LIST_DIR}/gameprobe_field_check.cmake)
   set_tests_properties(${_name} PROPERTIES TIMEOUT 300)
 endfunction()
 foreach(_size "1024;768" "1280;1024")
-  vexo_gameprobe_hint_test(1 ${_size} 8)
-  vexo_gameprobe_hint_test(2 ${_size} 6 18)
+  vexo_gameprobe_hint_test(1 ${_size} 8 18)
+  vexo_gameprobe_hint_test(2 ${_size} 6 18 2)
 endforeach()
+
+# gameprobe.hint_waits.LEVEL.WxH: a hint that teaches a tap waits for it:
+# twenty seconds into the level without a tap, level 1 still shows its tap
+# hint and not the goal that follows it, level 2 its big group's hint and not
+# the hint on collecting a monster, which no monster has asked for
+# (tools/gameprobe/hint_texts_check.cmake).
+function(vexo_gameprobe_hint_texts_test name present absent)
+  add_test(NAME gameprobe.${name}
+           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> "-DARGS=${ARGN}" "-DPRESENT=${present}"
+                   "-DABSENT=${absent}" -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/${name}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/hint_texts_check.cmake)
+  set_tests_properties(gameprobe.${name} PROPERTIES TIMEOUT 300)
+endfunction()
+foreach(_size 1024x768 1280x1024)
+  vexo_gameprobe_hint_texts_test(hint_waits.1.${_size} "\n[0-9]+ text Text Tap a candy to pop" "Collect the monsters"
+    --level 1 --size ${_size} wait:level frames:1200 texts)
+  vexo_gameprobe_hint_texts_test(hint_waits.2.${_size} "\n[0-9]+ text Text Pop the highlighted group" "Pop the monster"
+    --level 2 --size ${_size} wait:level frames:1200 texts)
+endforeach()
+# A tap while level 2's first hint is read is not lost: it moves on to the
+# next hint at once, which shows a second later, long before the first
+# hint's 2.5 s would have run out (frame 150).
+vexo_gameprobe_hint_texts_test(hint_tap_answer
+  "\n[0-9]+ text Text Five candies[^\n]*\n.*\n([0-9]|[1-9][0-9]|1[0-4][0-9]) text Text A lightning bomb!" ""
+  --level 2 --size 1024x768 wait:level frames:30 texts tap:512,400 frames:60 texts)
 
 # The start caption shows when the level starts and is gone five seconds
 # later (the texts after the state hold no "StartLabel").

@@ -274,9 +274,18 @@ void PrintHint(game::BaseScreen* screen, Level& level, const PrintLine& print)
         const vexo::math::Rect<float> client = RectToClient(*camera, object);
         print("highlight " + Number(client.x) + " " + Number(client.y) + " " + Number(client.width) + " " +
               Number(client.height));
+        // The rings of light the highlight draws round its objects' shapes.
+        if (circle->is_visible() && circle->get_global_opacity() > 0.0f)
+            for (vexo::lib3d::node::Sprite* spot : circle->GetSpotSprites()) {
+                if (!spot->is_visible())
+                    continue;
+                const vexo::math::Rect<float> ring = RectToClient(*camera, spot->get_global_bounds());
+                print("glow " + Number(ring.x + ring.width / 2) + " " + Number(ring.y + ring.height / 2) + " " +
+                      Number(std::max(ring.width, ring.height) / 2));
+            }
     }
     TutorialNode* frame = tutorial->GetFrame();
-    if (!frame || !camera || !frame->is_visible())
+    if (!frame || !camera || !frame->is_visible() || frame->IsWaitingForTarget())
         return;
     const vexo::math::Rect<float> bubble = frame->get_global_bounds();
     vexo::lib3d::node::Sprite* arrow = frame->GetPiece("Arrow");

@@ -40,12 +40,16 @@
 //                                 objects (the rectangle its circle
 //                                 "Highlight" follows: top-left corner
 //                                 and size), once the circle has found them
+//   glow X Y R                    after "highlight": each ring of light
+//                                 the highlight draws round one of its
+//                                 objects' shapes (centre, radius)
 //   hint X Y TX TY                the shown tutorial hint's bubble, when
 //                                 its arrow is drawn: the bubble's centre
 //                                 and the arrow's tip
 //   bubble X Y W H                the shown tutorial hint's bubble as
 //                                 drawn (with or without an arrow, once
-//                                 built): top-left corner and size
+//                                 built; not while it waits unseen for
+//                                 its target): top-left corner and size
 //   collected N                   monsters collected so far
 // "taps:K" taps K live candies picked by the probe's own generator (seeded
 // by --seed, apart from the game's), one every 20 frames, while the level

@@ -61,19 +61,30 @@ HintRect BoundsOfShapes(const std::vector<Shape*>& shapes)
     return result;
 }
 
-bool QueryShapes(const HintShapeList& shapes, const std::string& query, HintRect& rect)
+void PartsOfShapes(const std::vector<Shape*>& shapes, std::vector<HintRect>* parts)
+{
+    if (!parts)
+        return;
+    parts->clear();
+    for (Shape* shape : shapes)
+        if (vexo::lib3d::node::Sprite* sprite = shape ? shape->GetSprite() : nullptr)
+            parts->push_back(sprite->get_global_bounds());
+}
+
+bool QueryShapes(const HintShapeList& shapes, const std::string& query, HintRect& rect, std::vector<HintRect>* parts)
 {
     const std::vector<std::string> words = vexo::SplitAnyOf(query, " ", true);
     if (words.size() < 2)
         return false;
     if (words[0] == "Collectable" || words[0] == "Any")
-        return QuerySingleShape(shapes, words, rect);
+        return QuerySingleShape(shapes, words, rect, parts);
     if (words[0] == "Pile")
-        return QueryPile(shapes, words, rect);
+        return QueryPile(shapes, words, rect, parts);
     return false;
 }
 
-bool QuerySingleShape(const HintShapeList& shapes, const std::vector<std::string>& words, HintRect& rect)
+bool QuerySingleShape(const HintShapeList& shapes, const std::vector<std::string>& words, HintRect& rect,
+                      std::vector<HintRect>* parts)
 {
     if (words.empty())
         return false;
@@ -130,17 +141,21 @@ bool QuerySingleShape(const HintShapeList& shapes, const std::vector<std::string
                 continue;
         }
         if (collectable) {
-            rect = BoundsOfShapes(shape->GetGroup());
+            const std::vector<Shape*> group = shape->GetGroup();
+            rect = BoundsOfShapes(group);
+            PartsOfShapes(group, parts);
         } else {
             vexo::lib3d::node::Sprite* sprite = shape->GetSprite();
             rect = sprite ? sprite->get_global_bounds() : HintRect(0, 0, 0, 0);
+            PartsOfShapes({shape}, parts);
         }
         return true;
     }
     return false;
 }
 
-bool QueryPile(const HintShapeList& shapes, const std::vector<std::string>& words, HintRect& rect)
+bool QueryPile(const HintShapeList& shapes, const std::vector<std::string>& words, HintRect& rect,
+               std::vector<HintRect>* parts)
 {
     if (!Word(words, 1, "With"))
         return false;
@@ -189,6 +204,7 @@ bool QueryPile(const HintShapeList& shapes, const std::vector<std::string>& word
         }
         if (matched) {
             rect = BoundsOfShapes(pile);
+            PartsOfShapes(pile, parts);
             return true;
         }
     }

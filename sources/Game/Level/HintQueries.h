@@ -26,8 +26,16 @@ using HintShapeList = std::vector<std::unique_ptr<Shape>>;
 // The smallest rectangle holding the global bounds of every shape's sprite;
 // (0, 0, 0, 0) for an empty list (a shape without a sprite adds nothing).
 HintRect BoundsOfShapes(const std::vector<Shape*>& shapes);
+// Each shape's sprite bounds, one rectangle a shape with a sprite, into
+// `parts` (cleared first; nothing without `parts`).
+void PartsOfShapes(const std::vector<Shape*>& shapes, std::vector<HintRect>* parts);
 // The shape forms over the shapes, in field coordinates; false without a
-// match (rect untouched then).
-bool QueryShapes(const HintShapeList& shapes, const std::string& query, HintRect& rect);
-bool QuerySingleShape(const HintShapeList& shapes, const std::vector<std::string>& words, HintRect& rect);
-bool QueryPile(const HintShapeList& shapes, const std::vector<std::string>& words, HintRect& rect);
+// match (rect and parts untouched then). With `parts`, the matched shapes'
+// own rectangles too (the group's or pile's members, or the one shape), so
+// that a hint can light and point at the shapes themselves.
+bool QueryShapes(const HintShapeList& shapes, const std::string& query, HintRect& rect,
+                 std::vector<HintRect>* parts = nullptr);
+bool QuerySingleShape(const HintShapeList& shapes, const std::vector<std::string>& words, HintRect& rect,
+                      std::vector<HintRect>* parts = nullptr);
+bool QueryPile(const HintShapeList& shapes, const std::vector<std::string>& words, HintRect& rect,
+               std::vector<HintRect>* parts = nullptr);

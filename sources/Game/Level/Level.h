@@ -218,6 +218,11 @@ public:
     // node of that name under the display node; false (rect untouched) when
     // neither answers.
     bool FindObjectBounds(const std::string& query, vexo::math::Rect<float>& rect) const;
+    // The same, with the rectangles of the shapes that make the object (a
+    // group's or pile's members, the one shape; mapped the same way) in
+    // `parts`; a node gives its own rectangle as its one part.
+    bool FindObjectParts(const std::string& query, vexo::math::Rect<float>& rect,
+                         std::vector<vexo::math::Rect<float>>& parts) const;
     LevelTutorial* GetTutorial() const { return m_tutorial.get(); }
     // Replaces the tutorial (null: none), destroying the old one.
     void SetTutorial(std::unique_ptr<LevelTutorial> tutorial);

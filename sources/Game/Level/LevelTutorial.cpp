@@ -107,17 +107,31 @@ void Level::ShowLightningHint()
 
 bool Level::FindObjectBounds(const std::string& query, vexo::math::Rect<float>& rect) const
 {
+    std::vector<vexo::math::Rect<float>> parts;
+    return FindObjectParts(query, rect, parts);
+}
+
+bool Level::FindObjectParts(const std::string& query, vexo::math::Rect<float>& rect,
+                            std::vector<vexo::math::Rect<float>>& parts) const
+{
     HintRect found;
-    if (QueryShapes(m_shapes, query, found)) {
-        if (m_field) {
-            const vexo::math::Vector2<float> centre =
-                m_field->FieldToScreen({found.x + found.width / 2, found.y + found.height / 2});
+    std::vector<HintRect> shapeParts;
+    if (QueryShapes(m_shapes, query, found, &shapeParts)) {
+        // Field rectangles to the display layer: the centre through the
+        // field camera, the size divided by its zoom.
+        auto toScreen = [this](const HintRect& r) {
+            if (!m_field)
+                return r;
+            const vexo::math::Vector2<float> centre = m_field->FieldToScreen({r.x + r.width / 2, r.y + r.height / 2});
             const float zoom = m_field->GetZoom();
-            const float width = found.width / zoom;
-            const float height = found.height / zoom;
-            found = HintRect(centre.x - width / 2, centre.y - height / 2, width, height);
-        }
-        rect = found;
+            const float width = r.width / zoom;
+            const float height = r.height / zoom;
+            return HintRect(centre.x - width / 2, centre.y - height / 2, width, height);
+        };
+        rect = toScreen(found);
+        parts.clear();
+        for (const HintRect& part : shapeParts)
+            parts.push_back(toScreen(part));
         return true;
     }
     if (!m_displayNode)
@@ -126,5 +140,6 @@ bool Level::FindObjectBounds(const std::string& query, vexo::math::Rect<float>& 
     if (!node)
         return false;
     rect = node->get_global_bounds();
+    parts.assign(1, rect);
     return true;
 }

@@ -33,7 +33,9 @@ TutorialCircle::TutorialCircle(const TutorialCircle& source)
       m_boundsQuery(source.m_boundsQuery),
       m_fade(source.m_fade),
       m_found(source.m_found),
-      m_object(source.m_object)
+      m_spots(source.m_spots),
+      m_object(source.m_object),
+      m_parts(source.m_parts)
 {
     m_type_name = class_type_name();
     FindPieces();
@@ -67,6 +69,8 @@ bool TutorialCircle::OnAttribute(vexo::xml::Provider& provider, const std::strin
         m_boundsQuery = value;
     else if (name == "Fade")
         vexo::converter::ParseBool(value, m_fade);
+    else if (name == "Spots")
+        vexo::converter::ParseBool(value, m_spots);
     else
         return Node::OnAttribute(provider, name, value);
     return true;
@@ -119,6 +123,10 @@ void TutorialCircle::PlaceSprite(Sprite* sprite, float x, float y, float w, floa
 
 void TutorialCircle::Build()
 {
+    if (m_spots) {
+        PlaceSpots();
+        return;
+    }
     if (!m_fade)
         return;
     if (!FindPieces()) {
@@ -138,10 +146,44 @@ void TutorialCircle::Build()
     PlaceSprite(m_bottom, 0, -h / 2, 2 * kBand, kBand);
 }
 
-void TutorialCircle::Follow(const vexo::math::Rect<float>& rect)
+std::vector<Sprite*> TutorialCircle::GetSpotSprites() const
+{
+    std::vector<Sprite*> spots;
+    static const vexo::Atom spotName("Spot");
+    for (Node* child : get_children())
+        if (auto* sprite = dynamic_cast<Sprite*>(child); sprite && sprite->Name.Get() == spotName)
+            spots.push_back(sprite);
+    return spots;
+}
+
+void TutorialCircle::PlaceSpots()
+{
+    std::vector<Sprite*> spots = GetSpotSprites();
+    while (spots.size() < m_parts.size()) {
+        Sprite* spot = AddSprite("Spot", "data/tutorials/spot", {0.5f, 0.5f});
+        spot->set_texture_filter(true);
+        spots.push_back(spot);
+    }
+    // The spots lie round the parts, in the circle's own coordinates (it
+    // stands at the object's centre).
+    const vexo::math::Vector2<float> centre = Position.Get();
+    for (std::size_t i = 0; i < spots.size(); ++i) {
+        const bool used = i < m_parts.size();
+        if (spots[i]->Visibility.Get() != used)
+            spots[i]->Visibility.Set(used);
+        if (!used)
+            continue;
+        const vexo::math::Rect<float>& part = m_parts[i];
+        PlaceSprite(spots[i], part.x + part.width / 2 - centre.x, part.y + part.height / 2 - centre.y,
+                    kSpotOfPart * part.width, kSpotOfPart * part.height);
+    }
+}
+
+void TutorialCircle::Follow(const vexo::math::Rect<float>& rect, const std::vector<vexo::math::Rect<float>>& parts)
 {
     Position.Set({rect.x + rect.width / 2, rect.y + rect.height / 2});
     m_object = rect;
+    m_parts = parts;
     m_innerWidth = kInnerOfObject * rect.width;
     m_innerHeight = kInnerOfObject * rect.height;
     const float d = kMarginOfSide * std::min(rect.width, rect.height);
@@ -154,9 +196,10 @@ void TutorialCircle::Follow(const vexo::math::Rect<float>& rect)
 bool TutorialCircle::Track()
 {
     vexo::math::Rect<float> rect;
-    if (m_boundsQuery.empty() || !m_level || !m_level->FindObjectBounds(m_boundsQuery, rect))
+    std::vector<vexo::math::Rect<float>> parts;
+    if (m_boundsQuery.empty() || !m_level || !m_level->FindObjectParts(m_boundsQuery, rect, parts))
         return false;
-    Follow(rect);
+    Follow(rect, parts);
     return true;
 }
 

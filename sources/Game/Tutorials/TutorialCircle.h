@@ -20,8 +20,15 @@
 // found, is kept for the hint's bubble, whose arrow points at it
 // (TutorialNode's "Target").
 //
+// "Spots" (bool, false by default): instead of the veil and its circle the
+// highlight lights the object's own shapes, one "Spot" sprite
+// (data/tutorials/spot, a ring of light) round each shape of the group or
+// pile, kSpotOfPart times its size: the light falls on the group and not on
+// its neighbours. The circle still follows the object's rectangle as above.
+//
 // Main thread only; the level outlives the hint scenes that hold circles.
 #include <string>
+#include <vector>
 
 #include "vexo/lib3d/node/node.h"
 
@@ -40,6 +47,8 @@ public:
     // multiple of the inner size.
     static constexpr float kInnerOfObject = 0.6f;
     static constexpr float kBoundsOfInner = 1.5f;
+    // A spot's size as a multiple of its shape's.
+    static constexpr float kSpotOfPart = 1.16f;
 
     TutorialCircle(const vexo::Atom& name, vexo::lib3d::node::Node* parent);
     // Keeps the source's settings, level and Fade flag; its pieces are the
@@ -67,8 +76,9 @@ public:
     // Asks the level for the object and follows it; false (nothing moves)
     // without a query, a level or an answer.
     bool Track();
-    // Follows the rectangle (x, y, w, h) of the display layer.
-    void Follow(const vexo::math::Rect<float>& rect);
+    // Follows the rectangle (x, y, w, h) of the display layer, made of the
+    // parts (the shapes' rectangles, same coordinates; empty: none known).
+    void Follow(const vexo::math::Rect<float>& rect, const std::vector<vexo::math::Rect<float>>& parts = {});
 
     float GetWidth() const { return m_width; }
     float GetHeight() const { return m_height; }
@@ -83,7 +93,14 @@ public:
             rect = m_object;
         return m_found;
     }
+    // The rectangles of the object's shapes as last found (the display
+    // layer's coordinates); empty until found.
+    const std::vector<vexo::math::Rect<float>>& GetObjectParts() const { return m_parts; }
     bool GetFade() const { return m_fade; }
+    bool GetSpots() const { return m_spots; }
+    void SetSpots(bool spots) { m_spots = spots; }
+    // The spot sprites in use (one a part, while spots are on).
+    std::vector<vexo::lib3d::node::Sprite*> GetSpotSprites() const;
     vexo::lib3d::node::Sprite* GetCircleSprite() const { return m_circle; }
 
 private:
@@ -92,6 +109,8 @@ private:
     void PlaceSprite(vexo::lib3d::node::Sprite* sprite, float x, float y, float w, float h);
     // Finds the pieces among the direct children; false without "Circle".
     bool FindPieces();
+    // One spot a part, round each part (spots on).
+    void PlaceSpots();
 
     float m_innerWidth = 0.0f;
     float m_innerHeight = 0.0f;
@@ -106,7 +125,9 @@ private:
     std::string m_boundsQuery;
     bool m_fade = true;
     bool m_found = false;
+    bool m_spots = false;
     vexo::math::Rect<float> m_object{0, 0, 0, 0};
+    std::vector<vexo::math::Rect<float>> m_parts;
 };
 
 // Registers the node type "TutorialCircle".

@@ -37,6 +37,13 @@ constexpr float kLayerMargin = 8.0f;
 // (HintFade's elastic curve peaks at about 1.088): a followed bubble is
 // kept on the layer at that size.
 constexpr float kSpringScale = 1.1f;
+// The arrow's tip inside a shape of its target: a quarter of the shape's
+// height in from its edge, at most this part of the room the arrow keeps
+// between its tip and the bubble; and at most this part of the shape's width
+// either side of its centre.
+constexpr float kTipDepth = 0.25f;
+constexpr float kTipOfClearance = 0.8f;
+constexpr float kTipAcross = 0.2f;
 constexpr float kPieceZ = 0.6f;
 constexpr float kFrontZ = 0.5f;
 constexpr float kOverlayZ = -0.5f;
@@ -359,9 +366,23 @@ void TutorialNode::render(vexo::lib3d::hard::Hardware* hardware, vexo::lib3d::ha
         Build();
         m_built = true;
     }
-    if (!m_target.empty())
+    if (!m_target.empty()) {
         FollowTarget();
+        // Until the target has an object the bubble waits unseen, a while at
+        // most, rather than show at its scene position and jump to the
+        // object a moment later (the group it names forms as the candies
+        // settle and link).
+        if (IsWaitingForTarget()) {
+            ++m_targetWaitFrames;
+            return;
+        }
+    }
     Layouter::render(hardware, list);
+}
+
+bool TutorialNode::IsWaitingForTarget() const
+{
+    return !m_target.empty() && !m_following && m_targetWaitFrames < kTargetWaitFrames;
 }
 
 Sprite* TutorialNode::GetPiece(const std::string& name) const
@@ -624,27 +645,46 @@ Node* TutorialNode::FindTargetNode()
 
 bool TutorialNode::FindTargetRect(Rect& rect)
 {
+    std::vector<Rect> parts;
+    return FindTargetParts(rect, parts);
+}
+
+bool TutorialNode::FindTargetParts(Rect& rect, std::vector<Rect>& parts)
+{
     Node* parent = get_parent();
     Node* target = m_target.empty() || !parent ? nullptr : FindTargetNode();
     if (!target)
         return false;
+    // Into the bubble's parent's coordinates, where its position lies.
+    auto toParent = [parent](const Rect& global) {
+        const Vector2 a = parent->world_to_local({global.x, global.y});
+        const Vector2 b = parent->world_to_local({global.x + global.width, global.y + global.height});
+        return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+    };
     Rect global;
+    std::vector<Rect> globalParts;
     if (auto* circle = dynamic_cast<TutorialCircle*>(target)) {
         Rect object;
         if (!circle->GetObjectRect(object))
             return false;
         // The circle follows the object in its parent's coordinates.
         Node* circleParent = circle->get_parent();
-        global = circleParent ? vexo::math::TransformRect2D(object, circleParent->get_world_transform()) : object;
+        auto toGlobal = [circleParent](const Rect& r) {
+            return circleParent ? vexo::math::TransformRect2D(r, circleParent->get_world_transform()) : r;
+        };
+        global = toGlobal(object);
+        for (const Rect& part : circle->GetObjectParts())
+            globalParts.push_back(toGlobal(part));
     } else {
         global = target->get_global_bounds();
     }
     if (!(global.width > 0.0f) || !(global.height > 0.0f))
         return false;
-    // Into the bubble's parent's coordinates, where its position lies.
-    const Vector2 a = parent->world_to_local({global.x, global.y});
-    const Vector2 b = parent->world_to_local({global.x + global.width, global.y + global.height});
-    rect = Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+    rect = toParent(global);
+    parts.clear();
+    for (const Rect& part : globalParts)
+        if (part.width > 0.0f && part.height > 0.0f)
+            parts.push_back(toParent(part));
     return true;
 }
 
@@ -655,7 +695,8 @@ void TutorialNode::FollowTarget()
         m_built = true;
     }
     Rect object;
-    const bool found = FindTargetRect(object);
+    std::vector<Rect> parts;
+    const bool found = FindTargetParts(object, parts);
     if (m_arrowPiece && m_arrowPiece->Visibility.Get() != found)
         m_arrowPiece->Visibility.Set(found);
     if (!found)
@@ -696,7 +737,40 @@ void TutorialNode::FollowTarget()
             x = object.x + object.width;
         else if (lowest <= highest)
             x = std::clamp(x, std::max(lowest, object.x), std::min(highest, object.x + object.width));
-        return Vector2(x, side.alignment.y < 0.5f ? object.y + object.height : object.y);
+        const bool above = side.alignment.y < 0.5f;
+        Vector2 tip(x, above ? object.y + object.height : object.y);
+        // With the object's shapes known, the tip goes into the shape
+        // nearest the bubble's side (the highest with the bubble above, the
+        // lowest below; of those at about that height the one nearest the
+        // edge point) that it can reach with the bubble on the layer: inside
+        // that shape by a quarter of its height, so that the arrow ends on
+        // a shape of the object and not between shapes, while the bubble,
+        // which the arrow holds off past its tip, clears the object.
+        const float clearance = std::fabs(ArrowShift(side.alignment, side.arrowX).y) * m_scale;
+        const Rect* best = nullptr;
+        float bestEdge = 0.0f, bestX = 0.0f;
+        for (const Rect& part : parts) {
+            const float centreX = part.x + part.width / 2;
+            const float from = std::max(lowest, centreX - kTipAcross * part.width);
+            const float to = std::min(highest, centreX + kTipAcross * part.width);
+            if (from > to)
+                continue;
+            const float edge = above ? part.y + part.height : part.y;
+            const float partX = std::clamp(x, from, to);
+            const float slack = kTipDepth * part.height;
+            const bool nearer = !best || (above ? edge > bestEdge + slack : edge < bestEdge - slack) ||
+                                (std::fabs(edge - bestEdge) <= slack && std::fabs(partX - x) < std::fabs(bestX - x));
+            if (nearer) {
+                best = &part;
+                bestEdge = edge;
+                bestX = partX;
+            }
+        }
+        if (best) {
+            const float depth = std::min(kTipDepth * best->height, kTipOfClearance * clearance);
+            tip = Vector2(bestX, above ? bestEdge - depth : bestEdge + depth);
+        }
+        return tip;
     };
     // How much of the bubble lies off the layer (area) on a side.
     auto offLayer = [&](const Side& side) {

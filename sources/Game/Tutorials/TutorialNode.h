@@ -41,10 +41,14 @@
 // the least of it off. "On the layer" keeps a margin from its edges and
 // takes the bubble at the largest size the hint's fade springs it to. A
 // TutorialCircle target gives the rectangle of the object it follows, once
-// it has found one; another node its global bounds. While the target has
-// no object (none found yet, or no node of that name) the bubble stays at
-// its scene position with its arrow hidden: an arrow never points at
-// nothing. Without a Target the position is the scene's, scaled as above.
+// it has found one; another node its global bounds. When the circle knows the
+// shapes that make its object, the tip goes inside the shape nearest the
+// bubble (not onto the rim between shapes). While the target has
+// no object (none found yet, or no node of that name) the bubble draws
+// nothing for up to kTargetWaitFrames drawn frames (the object usually comes
+// within a few: a group forms as its candies settle), then stays at its
+// scene position with its arrow hidden: an arrow never points at nothing,
+// and a bubble does not jump from its scene position to its object. Without a Target the position is the scene's, scaled as above.
 //
 // Main thread only.
 #include <string>
@@ -161,6 +165,13 @@ public:
     // The target's object in the coordinates of the bubble's parent; false
     // without a target node or while it has no object.
     bool FindTargetRect(vexo::math::Rect<float>& rect);
+    // The same with the rectangles of the object's shapes (a TutorialCircle
+    // target's parts; none for another node), same coordinates.
+    bool FindTargetParts(vexo::math::Rect<float>& rect, std::vector<vexo::math::Rect<float>>& parts);
+    // True while the bubble has a target that has had no object yet, for
+    // fewer than kTargetWaitFrames drawn frames: it draws nothing then.
+    bool IsWaitingForTarget() const;
+    static constexpr int kTargetWaitFrames = 90;
     // Moves the tip to the target's object and the bubble to a side where
     // it stays on the layer (see Target above); builds first when needed.
     void FollowTarget();
@@ -246,6 +257,7 @@ private:
     std::string m_target;
     vexo::WowPtr<vexo::lib3d::node::Node> m_targetNode;
     bool m_following = false;
+    int m_targetWaitFrames = 0;
 };
 
 // Registers the node type "TutorialNode".

@@ -3,6 +3,7 @@
 // node form, and the level's mapping of shape rectangles to the display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,14 @@ TEST_F(HintQueries, ShapeFormsFindTheFirstMatchInListOrder)
             EXPECT_EQ(rect, BoundsOfShapes(shapes));
         } else
             EXPECT_EQ(rect, Rect(-1, -1, -1, -1));
+        // Asked for its parts, the query gives each matched shape's own
+        // rectangle too, one a shape.
+        Rect again;
+        std::vector<Rect> parts;
+        ASSERT_EQ(QueryShapes(level->GetShapes(), row.query, again, &parts), found);
+        EXPECT_EQ(parts.size(), found ? row.expected.size() : 0u);
+        for (const char* name : row.expected)
+            EXPECT_NE(std::find(parts.begin(), parts.end(), SpriteBounds(*level, name)), parts.end()) << name;
     }
     EXPECT_EQ(BoundsOfShapes({}), Rect(0, 0, 0, 0));
 }
@@ -163,6 +172,12 @@ TEST(HintQueriesMapping, ShapeRectanglesAreMappedThroughTheFieldCamera)
     const auto centre = field.FieldToScreen({sprite.x + sprite.width / 2, sprite.y + sprite.height / 2});
     EXPECT_FLOAT_EQ(rect.x + rect.width / 2, centre.x);
     EXPECT_FLOAT_EQ(rect.y + rect.height / 2, centre.y);
+    // Its parts are mapped the same way.
+    Rect again;
+    std::vector<Rect> parts;
+    ASSERT_TRUE(level->FindObjectParts("Any Red Character", again, parts));
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0], rect);
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 // its target's object, language rules, copies).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "sources/Game/Level/Shape.h"
 #include "sources/Game/Tutorials/TutorialCircle.h"
@@ -376,6 +378,51 @@ TEST(TutorialNode, ATargetsArrowPointsAtItsObjectFromASideWhereTheBubbleStaysOnT
         EXPECT_NEAR(bubble->Position.Get().y, row.tip.y + dy, 1e-3);
         EXPECT_EQ(bubble->GetAlignment(), row.alignment);
     }
+}
+
+// A group of three candies in a V (layer, y up): two below, one above
+// between them; the bubble above takes the top candy.
+TEST(TutorialNode, ATargetsArrowEndsInsideTheShapeNearestTheBubbleAndSpotsLightEachShape)
+{
+    tutorialtest::Stage stage;
+    auto root = Read(stage, R"(<Scene>
+  <TutorialCircle Name="Highlight" Spots="true"/>
+  <TutorialNode Name="Frame" Position="100 64" Width="400" Target="Highlight">
+    <Alignment Value="0 0"/><Arrow Type="arrow" X="0.2"/>
+    <Content><Void Name="Box" Width="200" Height="50"/></Content>
+  </TutorialNode>
+</Scene>)");
+    auto* circle = Child<TutorialCircle>(*root, "Highlight");
+    auto* bubble = Child<TutorialNode>(*root, "Frame");
+    bubble->Update(true);
+    const std::vector<Rect> parts = {Rect(100, 20, 40, 40), Rect(140, 60, 40, 40), Rect(180, 20, 40, 40)};
+    circle->Follow(Rect(100, 20, 120, 80), parts);
+    bubble->FollowTarget();
+    // Not the top edge's middle (160, 100), the rim of the top candy, but
+    // inside it: in from its top by the 8 px of the 10 the arrow keeps
+    // between its tip and the bubble (a quarter of the candy would be 10).
+    EXPECT_NEAR(bubble->Position.Get().x, 160, 1e-3);
+    EXPECT_NEAR(bubble->Position.Get().y, 92, 1e-3);
+    const Rect on = bubble->get_global_bounds();
+    EXPECT_GE(on.y, 100); // clear of every candy
+    // One ring of light round each candy, 1.16 times its size.
+    const std::vector<Sprite*> spots = circle->GetSpotSprites();
+    ASSERT_EQ(spots.size(), 3u);
+    for (std::size_t i = 0; i < spots.size(); ++i) {
+        EXPECT_TRUE(spots[i]->Visibility.Get());
+        const Vector2 centre = spots[i]->get_global_position();
+        EXPECT_NEAR(centre.x, parts[i].x + 20, 1e-3);
+        EXPECT_NEAR(centre.y, parts[i].y + 20, 1e-3);
+        EXPECT_NEAR(spots[i]->Scale.Get().x, 1.16f * 40, 1e-3);
+    }
+    EXPECT_EQ(circle->GetCircleSprite(), nullptr); // no veil
+    // The group shrinks to one candy: one ring is left, the arrow goes into
+    // that candy.
+    circle->Follow(Rect(100, 20, 40, 40), {Rect(100, 20, 40, 40)});
+    bubble->FollowTarget();
+    EXPECT_EQ(std::count_if(spots.begin(), spots.end(), [](Sprite* spot) { return spot->Visibility.Get(); }), 1);
+    EXPECT_NEAR(bubble->Position.Get().x, 120, 1e-3);
+    EXPECT_NEAR(bubble->Position.Get().y, 52, 1e-3);
 }
 
 TEST(TutorialNode, ATargetWithoutAnObjectHidesTheArrowAndAnyNodeCanBeATarget)
