@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "game/src/game_definition.h"
+#include "platform/dump/dump.h"
 #include "platform/win32/display.h"
 #include "platform/win32/process_start.h"
 #include "platform/win32/shell.h"
@@ -228,6 +230,10 @@ int RunGame(const std::string& commandLine)
         std::fprintf(stderr, "%s\n", frameLimitError.c_str());
         return kFrameLimitExitCode;
     }
+    // Memory that runs out ends the game with a line of its own, wherever it
+    // runs out: in the game's own code (std::bad_alloc, caught below or on
+    // another thread) or in a library that does not check its allocations.
+    platform::dump::WatchMemoryFaults(kNoMemoryExitCode);
     // Before anything else, in one step: of two starts at the same moment,
     // one goes on, the other raises its window.
     platform::win32::InstanceLock instance(kInstanceLockName);
@@ -263,6 +269,11 @@ int RunGame(const std::string& commandLine)
         // while the box is up runs.
         instance.Release();
         return ReportEngineError(error, commandLine);
+    } catch (const std::bad_alloc&) {
+        // Unwound (the profile saved): no box, which would need memory too.
+        instance.Release();
+        std::fprintf(stderr, "not enough memory to %s\n", platform::dump::CurrentMemoryTask());
+        return kNoMemoryExitCode;
     }
     return 0;
 }
