@@ -264,6 +264,9 @@ int RunGame(const std::string& commandLine)
         for (const char* file : kLaunchedAfterExit)
             ShellExecuteA(nullptr, "open", vexo::filesystem::String(file).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
         application.reset();
+        // The profile's save at the end failed (said on stderr then).
+        if (TibboLumoApplication::ExitSaveFailed())
+            return kSaveFailedExitCode;
     } catch (const vexo::Gluck& error) {
         // The game is over (its window went with the application): a start
         // while the box is up runs.
