@@ -28,6 +28,9 @@ foreach(_case fullscreen_round second_start deep_runtime after_crash bad_game_fi
   # beside other tests that open "TibboLumo" windows.
   set_tests_properties(tibbolumo.process.${_case} PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
 endforeach()
+# Several whole runs of the game each: on a busy machine of two cores they
+# take some minutes.
+set_tests_properties(tibbolumo.process.short_memory tibbolumo.process.failed_final_save PROPERTIES TIMEOUT 480)
 # The game's folders use one another in one direction, from the bottom up
 # (docs/game.md, "The folders and their order"; peers joined by ","):
 # layers.game_folders fails on an include that runs up or sideways.

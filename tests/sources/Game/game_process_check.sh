@@ -731,8 +731,9 @@ fifo_files)
 short_memory)
   export VEXO_QUIT_AFTER_FRAMES=20
   # KiB: the first four left the driver unloaded (an X error ended the game)
-  # or crashed it; the rest sweep up to room enough.
-  for limit in 200000 250000 300000 360000 700000 1200000 1700000 2400000; do
+  # or crashed it, as did 700000 inside the driver's first context; the last
+  # is room enough on a machine of a few cores.
+  for limit in 200000 250000 300000 360000 700000 1300000 2400000; do
     status=0
     timeout 120 bash -c 'ulimit -v "$1" && exec "$2" -nofullscreen' _ "$limit" "$program" 2>"$work/stderr" ||
       status=$?
