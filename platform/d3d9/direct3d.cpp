@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/dump/dump.h"
 #include "platform/win32/display.h"
+#include "platform/win32/private/user_x11.h"
 
 namespace platform::d3d9 {
 
@@ -73,21 +75,59 @@ std::string RefusedContext(SDL_Window* window, const std::string& coreError)
     return text;
 }
 
+// What the renderer is doing, named when memory runs out meanwhile.
+constexpr const char* kRendererTask = "start the renderer";
+
+// The address space the first OpenGL context takes at least beyond what the
+// process holds (the software renderer's libraries and threads), and a
+// device beyond that (its context and first programs): with less the driver
+// fails in ways it does not survive, so the start ends first, with the line
+// that names memory.
+constexpr std::size_t kFirstContextRoom = std::size_t{400} << 20;
+constexpr std::size_t kDeviceRoom = std::size_t{128} << 20;
+
+void EnsureRendererRoom(std::size_t room)
+{
+    if (!platform::dump::HasMemoryFor(room)) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        platform::dump::EndForMemory(kRendererTask);
+    }
+}
+
+// After a context or window that could not be made: when memory is what ran
+// out (less room than the step takes: the driver may not even have loaded),
+// the process ends with the line that names it.
+void EndWhenMemoryShort(std::size_t room)
+{
+    if (!platform::dump::HasMemoryFor(room)) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        platform::dump::EndForMemory(kRendererTask);
+    }
+}
+
 AdapterInfo Probe()
 {
+    const platform::dump::MemoryTask task(kRendererTask);
+    const platform::win32::detail::MakingGlContext making;
+    EnsureRendererRoom(kFirstContextRoom);
     AdapterInfo info;
     SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
     SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
     RequestCoreContext();
     SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window) {
+        EndWhenMemoryShort(kFirstContextRoom);
         // SDL loads OpenGL (GLX on X) for its first OpenGL window.
         info.failure = std::string("no OpenGL window on the display (") + SDL_GetError() + "), " + kNeeded;
         return info;
     }
     SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (!context)
+    if (!context) {
+        EndWhenMemoryShort(kFirstContextRoom);
         info.failure = RefusedContext(window, SDL_GetError());
+    }
     if (context) {
         SDL_GL_MakeCurrent(window, context);
         if (!LoadGl() || !VersionAtLeast33())
@@ -329,6 +369,9 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, 
         GetAdapterInfo().maxTextureSize)
         return D3DERR_INVALIDCALL;
 
+    const platform::dump::MemoryTask task(kRendererTask);
+    const platform::win32::detail::MakingGlContext making;
+    EnsureRendererRoom(kDeviceRoom);
     RequestCoreContext();
     // First with an alpha channel, as windows are made: then the window's own
     // framebuffer can serve as the back buffer. A window without one takes a
@@ -349,6 +392,7 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, 
         }
     }
     if (!context) {
+        EndWhenMemoryShort(kDeviceRoom);
         SetFailure(RefusedContext(window, SDL_GetError()));
         std::fprintf(stderr, "d3d9: %s\n", Failure().c_str());
         return D3DERR_NOTAVAILABLE;

@@ -4,6 +4,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
 
 #include "platform/win32/user.h"
 
@@ -33,6 +35,19 @@ std::atomic<long> g_dumpingThread{0};
 struct sigaction g_previous[kSignalCount];
 std::terminate_handler g_previousTerminate = nullptr;
 alignas(16) char g_altStack[64 * 1024];
+// WatchMemoryFaults: the exit code, or -1 while memory faults are not told.
+std::atomic<int> g_memoryExitCode{-1};
+std::atomic<bool> g_handlersSet{false};
+thread_local const char* t_memoryTask = nullptr;
+constexpr const char* kDefaultMemoryTask = "run the game";
+constexpr int kDefaultMemoryExitCode = 3;
+
+// A fault of memory that ran out: memory faults are told, and there is no
+// room left for a mapping of a few tens of megabytes.
+bool IsMemoryFault()
+{
+    return g_memoryExitCode.load() >= 0 && !platform::dump::HasMemoryFor(platform::dump::kFaultProbeBytes);
+}
 
 // ---------------------------------------------------------------------------
 // Async-signal-safe output
@@ -236,8 +251,10 @@ void OnSignal(int sig, siginfo_t* info, void* context)
         for (;;)
             ::pause(); // another thread is writing the dump and will end the process
     }
+    if (IsMemoryFault())
+        platform::dump::EndForMemory(platform::dump::CurrentMemoryTask());
     if (!g_installed.load()) {
-        // Released meanwhile: the default action.
+        // Released meanwhile (or only memory faults are told): the default action.
         ::signal(sig, SIG_DFL);
         ::raise(sig);
         return;
@@ -258,6 +275,17 @@ void OnTerminate()
             ::pause();
     }
     g_dumpingThread.store(self);
+    if (g_memoryExitCode.load() >= 0) {
+        if (std::exception_ptr current = std::current_exception()) {
+            try {
+                std::rethrow_exception(current);
+            } catch (const std::bad_alloc&) {
+                platform::dump::EndForMemory(platform::dump::CurrentMemoryTask());
+            } catch (...) {
+                // Not memory: dumped as any other.
+            }
+        }
+    }
     const char* type = nullptr;
     char* demangled = nullptr;
     if (std::type_info* t = abi::__cxa_current_exception_type()) {
@@ -273,6 +301,24 @@ void OnTerminate()
         WriteDump(g_fullPath, true, 0, nullptr, nullptr, type ? type : "unknown");
     std::free(demangled);
     ::_exit(255);
+}
+
+// OnSignal for the fatal signals, on the alternate stack; the handlers that
+// were there go to `previous` (when given).
+void SetHandlers(struct sigaction* previous)
+{
+    stack_t stack{};
+    stack.ss_sp = g_altStack;
+    stack.ss_size = sizeof(g_altStack);
+    ::sigaltstack(&stack, nullptr); // stack overflows in this thread still get a dump
+
+    struct sigaction action{};
+    action.sa_sigaction = OnSignal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < kSignalCount; ++i)
+        ::sigaction(kSignals[i], &action, previous ? &previous[i] : nullptr);
+    g_handlersSet.store(true);
 }
 
 bool CopyPath(char* target, const std::string& source)
@@ -304,17 +350,7 @@ bool Install(const Settings& settings)
     void* warm[4];
     ::backtrace(warm, 4);
 
-    stack_t stack{};
-    stack.ss_sp = g_altStack;
-    stack.ss_size = sizeof(g_altStack);
-    ::sigaltstack(&stack, nullptr); // stack overflows in this thread still get a dump
-
-    struct sigaction action{};
-    action.sa_sigaction = OnSignal;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigemptyset(&action.sa_mask);
-    for (int i = 0; i < kSignalCount; ++i)
-        ::sigaction(kSignals[i], &action, &g_previous[i]);
+    SetHandlers(g_previous);
     g_previousTerminate = std::set_terminate(OnTerminate);
     g_entered.store(0);
     g_installed.store(true);
@@ -334,6 +370,55 @@ void Release()
 bool IsInstalled()
 {
     return g_installed.load();
+}
+
+void WatchMemoryFaults(int exitCode)
+{
+    g_memoryExitCode.store(exitCode < 0 ? kDefaultMemoryExitCode : exitCode);
+    // Installed dump handlers tell memory faults already; else OnSignal comes
+    // in (and stays, as what a release of the dump handlers restores).
+    if (!g_installed.load() && !g_handlersSet.load()) {
+        void* warm[4];
+        ::backtrace(warm, 4);
+        SetHandlers(nullptr);
+    }
+}
+
+bool WatchingMemoryFaults()
+{
+    return g_memoryExitCode.load() >= 0;
+}
+
+bool HasMemoryFor(std::size_t bytes)
+{
+    void* room = ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room == MAP_FAILED)
+        return errno != ENOMEM;
+    ::munmap(room, bytes);
+    return true;
+}
+
+void EndForMemory(const char* task)
+{
+    Out out(STDERR_FILENO);
+    out.Text("not enough memory to ").Text(task && *task ? task : kDefaultMemoryTask).Text("\n");
+    const int code = g_memoryExitCode.load();
+    ::_exit(code >= 0 ? code : kDefaultMemoryExitCode);
+}
+
+const char* CurrentMemoryTask()
+{
+    return t_memoryTask ? t_memoryTask : kDefaultMemoryTask;
+}
+
+MemoryTask::MemoryTask(const char* task) : m_previous(t_memoryTask)
+{
+    t_memoryTask = task;
+}
+
+MemoryTask::~MemoryTask()
+{
+    t_memoryTask = m_previous;
 }
 
 } // namespace platform::dump

@@ -25,6 +25,15 @@
 // prompt is safe there, so the question is answered no. After an uncaught
 // exception the question is shown as a message box. Either way the process
 // then ends with exit code 255 (-1).
+//
+// Memory that runs out is no crash to dump: once WatchMemoryFaults is on, a
+// fatal signal while the address space left is too small for a further
+// kFaultProbeBytes (a library that did not check a failed allocation), and
+// a std::bad_alloc that nothing catches, end the process with one line,
+// "not enough memory to " and the faulting thread's task (MemoryTask; "run
+// the game" where none was named), and the exit code given, never with a
+// dump or the question.
+#include <cstddef>
 #include <string>
 
 namespace platform::dump {
@@ -44,5 +53,38 @@ bool Install(const Settings& settings);
 // Restores the handlers that were there before; later crashes write nothing.
 void Release();
 bool IsInstalled();
+
+// Room for a further mapping this large, asked of the kernel (a ulimit -v
+// counts every mapping).
+constexpr std::size_t kFaultProbeBytes = 64u << 20;
+
+// Reports the faults of memory that runs out as said above, from now on and
+// whether or not the dump handlers are installed (they keep doing so while
+// installed; a fault that is not one of memory gets the system's default
+// behaviour while they are not).
+void WatchMemoryFaults(int exitCode);
+bool WatchingMemoryFaults();
+// True when the process has room for a further `bytes` of address space.
+bool HasMemoryFor(std::size_t bytes);
+// Writes "not enough memory to TASK" on stderr and ends the process with the
+// exit code of WatchMemoryFaults (3 before it was called), at once: only
+// system calls, so a signal handler may call it too.
+[[noreturn]] void EndForMemory(const char* task);
+// The task of the calling thread named in the line (a text that lives as long
+// as the program), or "run the game".
+const char* CurrentMemoryTask();
+
+// Names the calling thread's task while it lives (a text that lives as long
+// as the program): "start the renderer", say.
+class MemoryTask {
+public:
+    explicit MemoryTask(const char* task);
+    ~MemoryTask();
+    MemoryTask(const MemoryTask&) = delete;
+    MemoryTask& operator=(const MemoryTask&) = delete;
+
+private:
+    const char* m_previous;
+};
 
 } // namespace platform::dump

@@ -92,6 +92,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
     const int w = std::max(1, width), h = std::max(1, height);
     // A framebuffer with an alpha channel, so that a device can draw into
     // the window's own framebuffer as into its back buffer.
+    // SDL tries an OpenGL context while it makes the first OpenGL window.
+    const MakingGlContext making;
     int alphaBits = 0;
     SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &alphaBits);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);

@@ -55,6 +55,12 @@ std::atomic<int> g_glxRequest{0};
 std::atomic<int> g_glxFirstError{0};
 constexpr int kGlxBadDrawable = 2;
 constexpr unsigned char kGlxSwapBuffers = 11;
+// GLX requests that make a context.
+constexpr unsigned char kGlxCreateContext = 3;
+constexpr unsigned char kGlxCreateNewContext = 24;
+constexpr unsigned char kGlxCreateContextAttribs = 34;
+// Above 0 while MakingGlContext objects live.
+std::atomic<int> g_makingGlContext{0};
 // Set once a window of ours was destroyed by another client: the requests
 // on it (drawing, presenting, hiding, destroying) fail from then on, and
 // those failures are expected.
@@ -167,6 +173,14 @@ int OnXError(Display* display, XErrorEvent* error)
     if ((error->error_code == BadWindow || error->error_code == BadDrawable || onGlx) &&
         CloseLostWindow(error->resourceid))
         return 0;
+    // A context the server would not make (GLX's CreateContext,
+    // CreateNewContext or CreateContextAttribsARB refused, as when the
+    // driver could not be loaded for want of memory): the context is not
+    // made, and the start that asked for it says so and ends.
+    if (g_makingGlContext.load() > 0 && error->request_code >= 128 &&
+        (error->minor_code == kGlxCreateContext || error->minor_code == kGlxCreateNewContext ||
+         error->minor_code == kGlxCreateContextAttribs))
+        return 0;
     // Once a window was destroyed under the program, requests on it (and on
     // what hangs on it) fail until the program has closed it: not a reason
     // to end at once.
@@ -196,6 +210,16 @@ int OnConnectionLost(Display* display)
 }
 
 } // namespace
+
+MakingGlContext::MakingGlContext()
+{
+    ++g_makingGlContext;
+}
+
+MakingGlContext::~MakingGlContext()
+{
+    --g_makingGlContext;
+}
 
 void InstallX11Handlers()
 {

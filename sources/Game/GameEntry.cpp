@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "game/src/game_definition.h"
+#include "platform/dump/dump.h"
 #include "platform/win32/display.h"
 #include "platform/win32/process_start.h"
 #include "platform/win32/shell.h"
@@ -249,6 +251,10 @@ int RunGame(const std::string& commandLine)
         std::fprintf(stderr, "%s\n", frameLimitError.c_str());
         return kFrameLimitExitCode;
     }
+    // Memory that runs out ends the game with a line of its own, wherever it
+    // runs out: in the game's own code (std::bad_alloc, caught below or on
+    // another thread) or in a library that does not check its allocations.
+    platform::dump::WatchMemoryFaults(kNoMemoryExitCode);
     // Before anything else, in one step: of two starts at the same moment,
     // one goes on, the other raises its window.
     platform::win32::InstanceLock instance(kInstanceLockName);
@@ -279,11 +285,19 @@ int RunGame(const std::string& commandLine)
         for (const char* file : kLaunchedAfterExit)
             ShellExecuteA(nullptr, "open", vexo::filesystem::String(file).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
         application.reset();
+        // The profile's save at the end failed (said on stderr then).
+        if (TibboLumoApplication::ExitSaveFailed())
+            return kSaveFailedExitCode;
     } catch (const vexo::Gluck& error) {
         // The game is over (its window went with the application): a start
         // while the box is up runs.
         instance.Release();
         return ReportEngineError(error, commandLine);
+    } catch (const std::bad_alloc&) {
+        // Unwound (the profile saved): no box, which would need memory too.
+        instance.Release();
+        std::fprintf(stderr, "not enough memory to %s\n", platform::dump::CurrentMemoryTask());
+        return kNoMemoryExitCode;
     }
     return 0;
 }

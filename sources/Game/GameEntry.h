@@ -20,7 +20,15 @@
 // made, when there is no display to show the window on (kNoDisplayText on
 // stderr when none was named, else "no display: " and what failed: the
 // video driver SDL_VIDEODRIVER names, the X server of DISPLAY); 2 after any
-// other engine error.
+// other engine error; kNoMemoryExitCode (3) when memory ran out, wherever it
+// ran out (an allocation that failed, the renderer that could not start for
+// want of memory, a library that did not survive a failed allocation): one
+// line on stderr, "not enough memory to " and what the game was doing ("start
+// the renderer", "run the game"), and never a crash dump or the error box;
+// kSaveFailedExitCode (4) after a run whose profile could not be saved at
+// its end (the disk full or read-only, no permission: the line on stderr
+// names the cause), though not where the profile saves nothing on purpose
+// (a link or a file it does not write, a file made read-only by the user).
 //
 // VEXO_QUIT_AFTER_FRAMES=N in the environment makes the game request its own
 // exit after N frames (scripted runs; N a whole positive number, anything
@@ -60,6 +68,10 @@ constexpr int kNoDisplayExitCode = 1;
 // code of a start that refuses its value.
 constexpr const char* kFrameLimitVariable = "VEXO_QUIT_AFTER_FRAMES";
 constexpr int kFrameLimitExitCode = 2;
+// The exit code of a run that ended for want of memory.
+constexpr int kNoMemoryExitCode = 3;
+// The exit code of a run whose profile failed to save at its end.
+constexpr int kSaveFailedExitCode = 4;
 
 struct WindowSize {
     std::int32_t width = 0;

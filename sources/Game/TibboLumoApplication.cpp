@@ -58,6 +58,7 @@ constexpr std::uint32_t kCachedBytes = 100000000;
 // Whether the Alt key was last seen pressed; one for the process, as the
 // keyboard is.
 std::atomic<bool> g_altDown{false};
+std::atomic<bool> g_exitSaveFailed{false};
 
 std::atomic<TibboLumoApplication::StepHook> g_stepHook{nullptr};
 
@@ -128,8 +129,10 @@ TibboLumoApplication::~TibboLumoApplication()
         m_keyboardSlot = 0;
     }
     Step("KeyboardDisconnected");
+    g_exitSaveFailed = false;
     try {
-        Profile::Instance().Save();
+        Profile& profile = Profile::Instance();
+        g_exitSaveFailed = !profile.Save() && profile.SaveFailed();
     } catch (const vexo::Gluck&) {
         // A start that failed before the profile existed may not be able to
         // make one (no level catalogue): there is nothing to save then, and a
@@ -282,6 +285,11 @@ void TibboLumoApplication::OnKeyboardEvent(vexo::input::GenericEvent& event)
         if (event.key == "Alt")
             g_altDown = false;
     }
+}
+
+bool TibboLumoApplication::ExitSaveFailed()
+{
+    return g_exitSaveFailed;
 }
 
 bool TibboLumoApplication::IsAltDown()

@@ -90,6 +90,9 @@ public:
     // The process-wide Alt flag (false at start).
     static bool IsAltDown();
     static void SetAltDown(bool down);
+    // Whether the save of the last application that ended (its destructor's)
+    // failed (Profile::SaveFailed): the game's exit status says so.
+    static bool ExitSaveFailed();
 
     // Tests follow start-up and shutdown through this hook: every step of
     // DoInitialize and of the destructor reports its name when it is done

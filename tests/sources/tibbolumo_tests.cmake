@@ -19,7 +19,7 @@ set_tests_properties(tibbolumo.install PROPERTIES TIMEOUT 180)
 foreach(_case fullscreen_round second_start deep_runtime after_crash bad_game_file missing_sizes damaged_packages
               named_faults silent_losses launches no_display offscreen_ends signals no_home racing_starts
               closed_streams unreadable_profile fifo_files display_lost settings_dialog error_box_goes
-              named_failures)
+              named_failures short_memory failed_final_save)
   add_test(NAME tibbolumo.process.${_case}
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/Game/game_process_check.sh ${_case}
                    $<TARGET_FILE:tibbolumo> ${CMAKE_CURRENT_BINARY_DIR}/game_process/${_case}
@@ -28,6 +28,9 @@ foreach(_case fullscreen_round second_start deep_runtime after_crash bad_game_fi
   # beside other tests that open "TibboLumo" windows.
   set_tests_properties(tibbolumo.process.${_case} PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
 endforeach()
+# Several whole runs of the game each: on a busy machine of two cores they
+# take some minutes.
+set_tests_properties(tibbolumo.process.short_memory tibbolumo.process.failed_final_save PROPERTIES TIMEOUT 480)
 # The game's folders use one another in one direction, from the bottom up
 # (docs/game.md, "The folders and their order"; peers joined by ","):
 # layers.game_folders fails on an include that runs up or sideways.

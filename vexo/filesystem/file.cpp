@@ -112,19 +112,37 @@ std::int32_t StdioFile::GetSize()
     return size < 0 ? 0 : ClampToInt32(size);
 }
 
-bool CreateParentFolders(const String& path)
+namespace {
+
+// Makes every folder of the path but the last segment, outermost first; the
+// first folder that could not be made and why (its errno) go to `failed` and
+// `error`, when one could not (an existing folder is no failure).
+void MakeParentFolders(const std::string& text, std::string& failed, int& error)
 {
-    const std::string& text = path.str();
+    failed.clear();
+    error = 0;
     SegmentIterator segments(text);
     if (!segments.Next())
-        return true;
+        return;
     // An absolute path keeps its root: "/home/u/x" makes "/home" and "/home/u".
     std::string folder = (text[0] == '/' ? "/" : "") + segments.Segment();
     while (segments.Next()) {
-        CreateDirectoryA(folder.c_str(), nullptr); // existing folders are harmless
+        if (!CreateDirectoryA(folder.c_str(), nullptr) && errno != EEXIST && error == 0) {
+            error = errno;
+            failed = folder;
+        }
         folder += '/';
         folder += segments.Segment();
     }
+}
+
+} // namespace
+
+bool CreateParentFolders(const String& path)
+{
+    std::string failed;
+    int error = 0;
+    MakeParentFolders(path.str(), failed, error); // existing folders are harmless
     return true;
 }
 
@@ -182,10 +200,12 @@ bool WriteReplacing(const String& path, std::string* reason, const Writer& write
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) {
         if (reason)
-            *reason = "the file is read-only";
+            *reason = kReadOnlyFileReason;
         return false;
     }
-    CreateParentFolders(path);
+    std::string folderFailed;
+    int folderError = 0;
+    MakeParentFolders(path.str(), folderFailed, folderError);
     // Made anew under a name no other save uses (another process may be
     // replacing the same file now), private to its owner, as the file stays
     // when it is new; an existing file passes its own permissions on when
@@ -199,8 +219,13 @@ bool WriteReplacing(const String& path, std::string* reason, const Writer& write
         else if (errno != EEXIST)
             break;
     }
-    if (descriptor < 0)
+    if (descriptor < 0) {
+        // No folder to make it in: why the folder could not be made is the
+        // cause (a read-only file system, no room, no permission).
+        if (errno == ENOENT && folderError != 0)
+            return fail("cannot create the folder " + folderFailed, folderError);
         return fail("cannot create the temporary file", errno);
+    }
     std::FILE* file = _fdopen(descriptor, "wb");
     if (!file) {
         const int error = errno;

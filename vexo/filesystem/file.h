@@ -68,7 +68,14 @@ bool DeleteFile(const String& path);
 // read-only"). A link at the path is replaced by the new file, which takes
 // nothing of the file the link leads to (neither its owner nor its
 // permissions): callers that mean to write the linked file pass its path.
+// Each reason names the step and the cause as the system gives it ("cannot
+// create the temporary file: No space left on device"); where a folder of
+// the path could not be made, that folder and its cause ("cannot create the
+// folder /x/y: Read-only file system").
 bool ReplaceFileContents(const String& path, const void* data, std::size_t size, std::string* reason);
+// The reason of a file not replaced because it is read-only: the user's
+// choice, not a failure of the disk.
+constexpr const char* kReadOnlyFileReason = "the file is read-only";
 
 // Removes the temporaries that ReplaceFileContents calls over the path left
 // behind when they were killed before their rename (path + ".tmp" from older

@@ -1,8 +1,11 @@
 #include "vexo/resource/active.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <list>
+#include <new>
 
+#include "platform/dump/dump.h"
 #include "vexo/gluck.h"
 #include "vexo/nocopy.h"
 #include "vexo/service_trace.h"
@@ -132,6 +135,16 @@ void ActiveMultithreaded::Load()
                     ok = false; // the data keeps its full size, the missing tail zero
             }
         }
+    } catch (const std::bad_alloc&) {
+        // Memory ran out, not the file: where that is told (the game), the
+        // game ends naming the file, rather than its owner a bad one.
+        if (platform::dump::WatchingMemoryFaults()) {
+            char task[1024];
+            std::snprintf(task, sizeof task, "load %s", m_name.c_str());
+            platform::dump::EndForMemory(task);
+        }
+        ok = false;
+        m_data.clear();
     } catch (...) {
         // Nothing may leave the loader thread; the owner sees a failed load.
         ok = false;

@@ -20,6 +20,16 @@ constexpr int kConnectionLostExitCode = 1;
 // the X errors of the requests on it from then on are not fatal. Called
 // once, when the video subsystem has started.
 void InstallX11Handlers();
+// While one lives on a thread, the X server's refusal of an OpenGL context
+// (an error of GLX's requests that make one) is no reason to end: the
+// context is not made, and the maker says why it ends.
+class MakingGlContext {
+public:
+    MakingGlContext();
+    ~MakingGlContext();
+    MakingGlContext(const MakingGlContext&) = delete;
+    MakingGlContext& operator=(const MakingGlContext&) = delete;
+};
 // Called for every window the program makes (its SDL window), on the thread
 // that drives SDL: readies what ends SDL's waits on a window destroyed from
 // outside (user_x11.cpp) once SDL's connection is known.

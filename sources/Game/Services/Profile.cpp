@@ -315,6 +315,7 @@ bool Profile::Write(vexo::serialization::BinaryStream& stream)
 
 bool Profile::Save()
 {
+    m_saveFailed = false;
     if (m_filePath.empty() || !m_refusal.empty())
         return false; // no place, or none to write (said when the profile was made)
     const std::string path = vexo::filesystem::String(m_filePath).str();
@@ -329,8 +330,10 @@ bool Profile::Save()
     // the kept file and the stale temporaries are this save's alone.
     vexo::filesystem::CreateParentFolders(file);
     const platform::win32::FolderLock lock(fs::path(file.str()).parent_path().string(), kSaveLockWaitMilliseconds);
-    if (!KeepLoadedFile(file.str()))
+    if (!KeepLoadedFile(file.str())) {
+        m_saveFailed = true;
         return false;
+    }
     if (lock.IsHeld())
         vexo::filesystem::RemoveStaleTemporaries(file);
     vexo::serialization::MemoryBinaryStream bytes;
@@ -339,6 +342,8 @@ bool Profile::Save()
     if (vexo::filesystem::ReplaceFileContents(file, bytes.GetBytes().data(), bytes.GetBytes().size(), &reason))
         return true;
     std::fprintf(stderr, "Profile not saved to %s: %s\n", file.c_str(), reason.c_str());
+    // A file the user made read-only is meant to stay: no failure.
+    m_saveFailed = reason != vexo::filesystem::kReadOnlyFileReason;
     return false;
 }
 

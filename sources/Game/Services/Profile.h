@@ -84,6 +84,11 @@ public:
     // A file that another process saved since the load is not this load's
     // to keep: it is saved over.
     bool Save();
+    // Whether the last Save failed: the disk refused it (full, read-only, no
+    // permission, a folder that could not be made) or the loaded file could
+    // not be kept. Not where the profile saves nothing on purpose (no place,
+    // a link or a file it does not write, a file the user made read-only).
+    bool SaveFailed() const { return m_saveFailed; }
     void SetSaveOnDestroy(bool save) { m_saveOnDestroy = save; }
 
     // The file body. Read keeps the new-profile value of every field the
@@ -151,6 +156,7 @@ private:
     // Why nothing is saved ("" when saves go ahead): said once, when the
     // profile was made.
     std::string m_refusal;
+    bool m_saveFailed = false;
     // The name suffix under which the loaded file is kept before the first
     // save ("" once kept, or when the file read whole), and what it is.
     std::string m_keepSuffix;

@@ -97,6 +97,18 @@
 #                     the game shows its window and ends with 0 on SIGTERM;
 #                     the FIFO profile is kept as profile.dat.bad beside the
 #                     saved one, the video settings' FIFO stays
+#   short_memory      under address-space limits (ulimit -v) from too little
+#                     for the renderer's driver up to room enough, in a
+#                     scripted run: each run ends by itself with status 3
+#                     and one last line "not enough memory to ...", or with
+#                     0 where memory suffices; never a signal, status 255,
+#                     the crash dump's question or a hang
+#   failed_final_save the data folder on a read-only disk, then on a full
+#                     one (tmpfs mounts of the case's own: skipped, 77, where
+#                     none can be mounted): the save at the end of a scripted
+#                     run fails, one line names the real cause, and the exit
+#                     status is 4; a profile made read-only by its user is
+#                     not saved on purpose: a line, and status 0
 set -euo pipefail
 
 # Each case runs in a session of its own, so in a process group of its own:
@@ -795,6 +807,63 @@ fifo_files)
       [ -p "$settings" ] || fail "the video settings' FIFO was touched"
     fi
   done
+  ;;
+short_memory)
+  export VEXO_QUIT_AFTER_FRAMES=20
+  # KiB: the first four left the driver unloaded (an X error ended the game)
+  # or crashed it, as did 700000 inside the driver's first context; the last
+  # is room enough on a machine of a few cores.
+  for limit in 200000 250000 300000 360000 700000 1300000 2400000; do
+    status=0
+    timeout 120 bash -c 'ulimit -v "$1" && exec "$2" -nofullscreen' _ "$limit" "$program" 2>"$work/stderr" ||
+      status=$?
+    lines=$(grep -c '^not enough memory to [a-z]' "$work/stderr" || true)
+    case $status in
+    0) [ "$lines" -eq 0 ] || { cat "$work/stderr" >&2; fail "ulimit -v $limit: a memory line after a normal run"; } ;;
+    3)
+      [ "$lines" -eq 1 ] && tail -n 1 "$work/stderr" | grep -q '^not enough memory to [a-z]' ||
+        { cat "$work/stderr" >&2; fail "ulimit -v $limit: status 3 without one last line naming memory"; }
+      ;;
+    *) cat "$work/stderr" >&2; fail "ulimit -v $limit: exit status $status" ;;
+    esac
+    ! grep -qF 'Whoops' "$work/stderr" || fail "ulimit -v $limit: the crash dump's question"
+    [ "$limit" -gt 360000 ] || [ "$status" -eq 3 ] || fail "ulimit -v $limit: status $status, not 3"
+  done
+  ;;
+failed_final_save)
+  export VEXO_QUIT_AFTER_FRAMES=20
+  disk="$work/disk"
+  mkdir -p "$disk"
+  trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; umount "$disk" 2>/dev/null || true; rm -rf "$run"' EXIT
+  mount -t tmpfs -o size=256k none "$disk" 2>/dev/null || { echo "skipped: no tmpfs can be mounted"; exit 77; }
+  umount "$disk"
+  for kind in read-only full; do
+    if [ "$kind" = read-only ]; then
+      mount -t tmpfs -o ro,size=256k none "$disk"
+      cause="cannot create the folder $disk/TibboLumo: Read-only file system"
+    else
+      mount -t tmpfs -o size=256k none "$disk"
+      mkdir -p "$disk/TibboLumo/tibbolumo"
+      dd if=/dev/zero of="$disk/filler" bs=4k 2>/dev/null || true
+      cause="cannot (write|flush) the temporary file( to disk)?: No space left on device"
+    fi
+    status=0
+    XDG_DATA_HOME="$disk" timeout 120 "$program" -nofullscreen 2>"$work/stderr" || status=$?
+    umount "$disk"
+    [ "$status" -eq 4 ] || { cat "$work/stderr" >&2; fail "$kind: exit status $status, not 4"; }
+    grep -Eqx "Profile not saved to $disk/TibboLumo/tibbolumo/profile.dat: $cause" "$work/stderr" ||
+      { cat "$work/stderr" >&2; fail "$kind: no line names the cause"; }
+  done
+  # Read-only by the user's choice: kept as it is, and no failure.
+  timeout 120 "$program" -nofullscreen 2>"$work/stderr" || { cat "$work/stderr" >&2; fail "a first run failed"; }
+  chmod a-w "$profile"
+  cp "$profile" "$work/kept"
+  status=0
+  timeout 120 "$program" -nofullscreen 2>"$work/stderr" || status=$?
+  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "read-only profile: exit status $status"; }
+  grep -qxF "Profile not saved to $profile: the file is read-only" "$work/stderr" ||
+    { cat "$work/stderr" >&2; fail "read-only profile: no line says so"; }
+  cmp -s "$profile" "$work/kept" || fail "the read-only profile was written"
   ;;
 *)
   fail "unknown case $case_name"

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -188,6 +192,124 @@ TEST(ReplaceFileContents, ReadOnlyFilesAreNotReplaced)
         EXPECT_EQ(ReadBytes(path), "old");
         EXPECT_EQ(FileTestMode(path), mode | 0400u);
         EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    }
+}
+
+// A tmpfs of its own over a folder (made writable, given a folder, then
+// remounted as asked): false where mounting is not allowed.
+bool MountTmpfs(const std::string& at, const char* options, bool readOnly, const std::string& folder)
+{
+    std::filesystem::create_directories(at);
+    if (::mount("none", at.c_str(), "tmpfs", 0, options) != 0)
+        return false;
+    if (!folder.empty())
+        std::filesystem::create_directories(at + "/" + folder);
+    if (readOnly && ::mount("none", at.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, options) != 0) {
+        ::umount(at.c_str());
+        return false;
+    }
+    return true;
+}
+
+// ReplaceFileContents of the path in a child process under another user
+// (uid and gid 65534): its result and reason.
+bool ReplaceAsAnotherUser(const std::string& path, std::size_t size, std::string& reason)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return false;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        std::string text = "?";
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            const std::string data(size, 'x');
+            std::string why;
+            text = vfs::ReplaceFileContents(vfs::String(path), data.data(), data.size(), &why) ? "saved" : why;
+        }
+        (void)!::write(pipeEnds[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    reason.clear();
+    char buffer[512];
+    ssize_t n = 0;
+    while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        reason.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return reason == "saved";
+}
+
+TEST(ReplaceFileContents, AFailedSaveNamesTheRealCause)
+{
+    // Where the file goes (under a folder `place` made as asked), how much is
+    // written, and the reason given. "@" stands for the place.
+    enum class Place { ReadOnly, Full, NotOurs };
+    const struct {
+        const char* name;
+        Place place;
+        const char* existing; // folder already there in the place
+        const char* file;
+        std::size_t size;
+        const char* reason;
+    } cases[] = {
+        // The data folder on a read-only disk with no profile folder yet:
+        // the folder that could not be made, and why.
+        {"read-only, no folder", Place::ReadOnly, "", "TibboLumo/tibbolumo/profile.dat", 3,
+         "cannot create the folder @/TibboLumo: Read-only file system"},
+        {"read-only, folder there", Place::ReadOnly, "TibboLumo/tibbolumo", "TibboLumo/tibbolumo/profile.dat", 3,
+         "cannot create the temporary file: Read-only file system"},
+        {"disk full", Place::Full, "", "TibboLumo/tibbolumo/profile.dat", 256 * 1024,
+         "cannot write the temporary file: No space left on device"},
+        {"another user's folder, no folder", Place::NotOurs, "", "TibboLumo/tibbolumo/profile.dat", 3,
+         "cannot create the folder @/TibboLumo: Permission denied"},
+        {"another user's folder, folder there", Place::NotOurs, "TibboLumo/tibbolumo",
+         "TibboLumo/tibbolumo/profile.dat", 3, "cannot create the temporary file: Permission denied"},
+    };
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounts and another user need root";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        const std::string place = dir / "place";
+        bool mounted = false;
+        std::string reason;
+        bool saved = false;
+        const std::string path = place + "/" + c.file;
+        if (c.place == Place::NotOurs) {
+            std::filesystem::create_directories(place + "/" + c.existing);
+            std::filesystem::permissions(place, static_cast<std::filesystem::perms>(0755));
+            if (*c.existing)
+                std::filesystem::permissions(place + "/" + c.existing, static_cast<std::filesystem::perms>(0755));
+            // The child must reach the place.
+            std::filesystem::permissions(dir.path(), static_cast<std::filesystem::perms>(0755));
+            saved = ReplaceAsAnotherUser(path, c.size, reason);
+            if (reason == "?")
+                GTEST_SKIP() << "cannot run as another user";
+        } else {
+            mounted = MountTmpfs(place, c.place == Place::Full ? "size=64k" : "size=1m", c.place == Place::ReadOnly,
+                                 c.existing);
+            if (!mounted)
+                GTEST_SKIP() << "tmpfs cannot be mounted here: " << std::strerror(errno);
+            const std::string data(c.size, 'x');
+            saved = vfs::ReplaceFileContents(vfs::String(path), data.data(), data.size(), &reason);
+        }
+        std::string expected = c.reason;
+        if (const auto at = expected.find('@'); at != std::string::npos)
+            expected.replace(at, 1, place);
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(reason, expected);
+        if (mounted) {
+            // Nothing left behind on the full disk: the temporary went.
+            std::error_code ignored;
+            const auto folder = std::filesystem::path(path).parent_path();
+            if (std::filesystem::exists(folder, ignored)) {
+                EXPECT_TRUE(std::filesystem::is_empty(folder, ignored));
+            }
+            ::umount(place.c_str());
+        }
     }
 }
 

@@ -124,6 +124,7 @@ TEST_F(ProfileSaveTest, AFolderBlockedByAPlainFileKeepsTheOldFileAndSaysWhy)
     auto blocked = Make(blockedPath);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(blocked->Save());
+    EXPECT_TRUE(blocked->SaveFailed());
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(FileBytes(m_dir / "blocked"), "old bytes");
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
@@ -139,6 +140,7 @@ TEST_F(ProfileSaveTest, AFolderBlockedByAPlainFileKeepsTheOldFileAndSaysWhy)
     longProfile->bombHintCount = 5;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(longProfile->Save());
+    EXPECT_TRUE(longProfile->SaveFailed());
     log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(FileBytes(longPath), longOld);
     EXPECT_EQ(log, "Profile not saved to " + longPath + ": cannot create the temporary file: File name too long\n");
@@ -347,6 +349,8 @@ TEST_F(ProfileSaveTest, ANewProfileIsPrivateAnExistingOneKeepsItsModeAndAReadOnl
         profile->bombHintCount = 9;
         testing::internal::CaptureStderr();
         EXPECT_EQ(profile->Save(), c.saved);
+        // A file its user made read-only stays on purpose: no failed save.
+        EXPECT_FALSE(profile->SaveFailed());
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(ProfileSaveMode(path), c.after);
         EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
