@@ -93,6 +93,14 @@
 #                     user who runs the game (only root can make one: else
 #                     skipped, status 77): one stderr line says so, the game
 #                     runs and ends with 0, and the file stays as it was
+#   hidden_idle       the game's window unmapped by another client (xdotool
+#                     windowunmap, as a desktop does to a window it
+#                     minimises): it draws nothing and soon wants under
+#                     1 s of processor time a second, all its threads
+#                     together (where it kept more than a core busy);
+#                     mapped again, SIGTERM ends it
+#                     with 0 (that drawing resumes is the application
+#                     test's: GameApplication.AWindowTheDisplayStops...)
 #   fifo_files        a FIFO as the profile, then as the video settings:
 #                     the game shows its window and ends with 0 on SIGTERM;
 #                     the FIFO profile is kept as profile.dat.bad beside the
@@ -600,6 +608,42 @@ display_lost)
     fi
     [ -f "$profile" ] || { cat "$work/stderr" >&2; fail "$way: no profile saved"; }
   done
+  ;;
+hidden_idle)
+  "$program" 2>"$work/stderr" &
+  pid=$!
+  wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
+  game_window() { id=$(xdotool search --all --pid "$pid" --name '^TibboLumo$' 2>/dev/null | head -n 1) && [ -n "$id" ]; }
+  wait_until "the game's window to be found" game_window
+  # How long the game's threads (the main loop, and those that draw for it)
+  # wanted the processor in a second of its life: nanoseconds on it plus
+  # waiting for it, so that a game starved by a busy machine still counts as
+  # busy.
+  wanted_ns() {
+    local sum=0 on waiting rest task
+    for task in /proc/"$pid"/task/*/schedstat; do
+      read -r on waiting rest <"$task" 2>/dev/null || continue
+      sum=$((sum + on + waiting))
+    done
+    echo "$sum"
+  }
+  quiet_second() {
+    local before after
+    before=$(wanted_ns)
+    sleep 1
+    after=$(wanted_ns)
+    # Under a core's worth: a game that draws into its hidden window keeps
+    # more than one busy (its own thread and those that draw for it).
+    [ $((after - before)) -lt 1000000000 ]
+  }
+  # Three quiet seconds in a row (the start's loading may leave the loop
+  # waiting for pictures for a moment).
+  quiet() { quiet_second && quiet_second && quiet_second; }
+  xdotool windowunmap "$id"
+  wait_until "three seconds of the hidden game wanting under 1 s of processor time each" quiet
+  xdotool windowmap "$id"
+  kill -0 "$pid" || fail "the game ended while hidden"
+  terminate "$pid"
   ;;
 settings_dialog)
   # The dialog is shown only where someone may answer it: not scripted.
