@@ -66,7 +66,9 @@ constexpr const char* kStarterCommandLine = "Starter";
 constexpr const char* kInstanceLockName = "TibboLumo";
 constexpr int kInstanceWaitSeconds = 60;
 constexpr const char* kInstanceWaitVariable = "VEXO_INSTANCE_WAIT_SECONDS";
-constexpr int kInstanceQuietSeconds = 5;
+// Half the usual wait: a start whose window takes this long on a busy
+// machine (software rendering, two starts racing) is not yet a stuck one.
+constexpr int kInstanceQuietSeconds = 30;
 constexpr int kInstanceWaitExitCode = 3;
 // The line a start without a display writes, and its exit code.
 constexpr const char* kNoDisplayText = "no display: set DISPLAY or start a desktop session";
