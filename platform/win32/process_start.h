@@ -13,9 +13,14 @@
 //   user holds at a time, taken in one step (two starts at the same moment
 //   never both get it) and let go by the kernel however the process ends. It
 //   is a file named after the lock in the folder private to the user where
-//   the published windows are (see FindWindowA): "$XDG_RUNTIME_DIR/vexo-windows/"
-//   (else "/tmp/vexo-windows-<uid>/"). A process started from the holder
-//   (an opened file's program) does not inherit it.
+//   the published windows are (see FindWindowA and
+//   private/window_registry.h: "$XDG_RUNTIME_DIR/vexo-windows/", else
+//   "/tmp/vexo-windows-<uid>/", else one in the user's data folder; never
+//   a folder that another user made or may write to). Whatever else lies
+//   under the lock file's name there (a link, dangling or not, a folder, a
+//   FIFO) is put out of the way, never followed: a folder is kept beside it
+//   as "<name>.lock.bad-<pid>". A process started from the holder (an
+//   opened file's program) does not inherit it.
 #include <string>
 
 namespace platform::win32 {
@@ -29,6 +34,12 @@ public:
         Taken,     // another process of the user holds it
         Unusable,  // no folder private to the user: nothing can be locked
     };
+    // The process that holds it (0 when not known), and whether that process
+    // is stopped (SIGSTOP, a debugger): it will not go on by itself.
+    struct Holder {
+        long process = 0;
+        bool stopped = false;
+    };
 
     // Tries to take the lock of that name (a file name: letters, digits,
     // '.', '-' and '_'), without waiting.
@@ -39,6 +50,11 @@ public:
     InstanceLock& operator=(const InstanceLock&) = delete;
 
     State GetState() const { return m_state; }
+    // Why it could not be had, when it was Unusable from the start or
+    // became so on TryAgain ("" otherwise).
+    const std::string& GetWhyUnusable() const { return m_why; }
+    // Who holds it while it is Taken (nothing known otherwise).
+    Holder GetHolder() const;
     // Tries again when another process held it (never waits): true once held.
     bool TryAgain();
     // Lets go of it now (state Unusable from then on).
@@ -47,6 +63,7 @@ public:
 private:
     State m_state = State::Unusable;
     int m_descriptor = -1;
+    std::string m_why;
 };
 
 } // namespace platform::win32

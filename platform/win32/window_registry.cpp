@@ -7,10 +7,12 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,9 @@
 #include <mutex>
 #include <random>
 #include <utility>
+#include <vector>
+
+#include "platform/win32/shell.h"
 
 namespace platform::win32::registry {
 namespace {
@@ -38,6 +43,7 @@ struct Registry {
     // The folder as "/proc/self/fd/N/", through a descriptor held open: a
     // socket's name within a folder deep enough would not fit an address.
     std::string shortFolder;
+    std::string refusals; // why each folder tried before it was not usable
     std::string self;   // "<pid>-<nonce>", set when the socket is bound
     int socket = -1;
     pid_t socketPid = 0; // the process that bound it (a forked child has none)
@@ -53,14 +59,53 @@ Registry& R()
     return *registry;
 }
 
-// A folder that only this user can read and write, or false.
-bool PrivateFolder(const std::string& path)
+// The host's name as a file name's part ("host" when it has none).
+std::string HostName()
 {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
-           (info.st_mode & 077) == 0;
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || !name[0])
+        return "host";
+    std::string host = name;
+    for (char& c : host)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_')
+            c = '_';
+    return host;
+}
+
+// Makes the folders above a path that are missing, private to the user (the
+// data folder of a user who never had one).
+void MakeParents(const std::string& path)
+{
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0700);
+}
+
+// The folder set up by FolderLocked: its path and its descriptor.
+struct UsedFolder {
+    std::string path;
+    int descriptor = -1;
+};
+
+// The first of the candidate folders that is usable, made where missing;
+// the reasons of those refused before it in `refusals`. The folders above
+// a candidate in the data folder are made as well.
+UsedFolder ChooseFolder(const std::vector<std::string>& candidates, const std::string& dataFolder,
+                        std::string& refusals)
+{
+    UsedFolder used;
+    for (const std::string& path : candidates) {
+        std::string refusal;
+        if (!dataFolder.empty() && path.rfind(dataFolder + "/", 0) == 0)
+            MakeParents(path);
+        const int fd = OpenPrivateFolder(path, refusal);
+        if (fd >= 0) {
+            used.path = path;
+            used.descriptor = fd;
+            return used;
+        }
+        refusals += (refusals.empty() ? "" : "; ") + path + ": " + refusal;
+    }
+    return used;
 }
 
 // The folder, found once (caller holds the lock).
@@ -69,17 +114,17 @@ const std::string& FolderLocked(Registry& r)
     if (r.folderTried)
         return r.folder;
     r.folderTried = true;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string path;
-    if (runtime && runtime[0] == '/')
-        path = std::string(runtime) + "/vexo-windows";
-    else
-        path = "/tmp/vexo-windows-" + std::to_string(getuid());
-    if (PrivateFolder(path)) {
-        r.folder = path + "/";
-        const int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0)
-            r.shortFolder = "/proc/self/fd/" + std::to_string(fd) + "/";
+    char dataHome[4096] = {};
+    LPITEMIDLIST list = nullptr;
+    if (SHGetSpecialFolderLocation(nullptr, CSIDL_LOCAL_APPDATA, &list) == S_OK &&
+        !SHGetPathFromIDListExA(list, dataHome, sizeof dataHome, 0))
+        dataHome[0] = '\0';
+    ILFree(list);
+    const std::vector<std::string> candidates = FolderCandidates(std::getenv("XDG_RUNTIME_DIR"), dataHome, getuid());
+    const UsedFolder used = ChooseFolder(candidates, dataHome, r.refusals);
+    if (used.descriptor >= 0) {
+        r.folder = used.path + "/";
+        r.shortFolder = "/proc/self/fd/" + std::to_string(used.descriptor) + "/";
     }
     return r.folder;
 }
@@ -232,6 +277,63 @@ bool Matches(const char* wanted, const std::string& value)
 }
 
 } // namespace
+
+int OpenPrivateFolder(const std::string& path, std::string& refusal)
+{
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        refusal = std::strerror(errno);
+        return -1;
+    }
+    // Opened without following a link, then judged by what was opened: the
+    // name cannot be swapped between the check and the use.
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat info {};
+        if (error == ELOOP || error == ENOTDIR)
+            refusal = "not a folder";
+        else if (lstat(path.c_str(), &info) == 0 && info.st_uid != geteuid())
+            refusal = "it belongs to another user";
+        else
+            refusal = std::strerror(error);
+        return -1;
+    }
+    struct stat info {};
+    struct statvfs volume {};
+    if (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode))
+        refusal = "not a folder";
+    else if (info.st_uid != geteuid())
+        refusal = "it belongs to another user";
+    else if (info.st_mode & (S_IWGRP | S_IWOTH))
+        refusal = "others may write to it"; // what they put there would count
+    else if ((info.st_mode & 0777) != 0700 && fchmod(fd, 0700) != 0)
+        refusal = std::string("it cannot be made private: ") + std::strerror(errno);
+    else if (fstatvfs(fd, &volume) == 0 && (volume.f_flag & ST_RDONLY))
+        refusal = std::strerror(EROFS);
+    if (refusal.empty())
+        return fd;
+    close(fd);
+    return -1;
+}
+
+std::vector<std::string> FolderCandidates(const char* runtimeFolder, const std::string& dataFolder, unsigned uid)
+{
+    std::vector<std::string> candidates;
+    if (runtimeFolder && runtimeFolder[0] == '/')
+        candidates.push_back(std::string(runtimeFolder) + "/vexo-windows");
+    candidates.push_back("/tmp/vexo-windows-" + std::to_string(uid));
+    if (!dataFolder.empty() && dataFolder[0] == '/')
+        candidates.push_back(dataFolder + "/vexo-windows-" + HostName());
+    return candidates;
+}
+
+std::string FolderRefusals()
+{
+    Registry& r = R();
+    std::lock_guard<std::mutex> guard(r.lock);
+    FolderLocked(r);
+    return r.refusals;
+}
 
 std::string Folder()
 {

@@ -62,28 +62,71 @@ bool IsScriptedRun()
     return (noDialogs && *noDialogs && std::string(noDialogs) != "0") || (frames && *frames);
 }
 
-// While another start holds the instance lock: true once this start holds
-// it (the other ended without a window), false when the other's window was
-// raised or did not come in time (said on stderr).
-bool WaitForInstanceLock(platform::win32::InstanceLock& instance)
+// How a wait for another start that holds the instance lock ended.
+enum class InstanceWait {
+    Held,    // the other start ended without a window: this one holds it now
+    Raised,  // the other start's window came and was raised
+    TimedOut // its window did not come in time (said on stderr)
+};
+
+InstanceWait WaitForInstanceLock(platform::win32::InstanceLock& instance, int seconds)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kInstanceWaitSeconds);
+    const auto begin = std::chrono::steady_clock::now();
+    const auto end = begin + std::chrono::seconds(seconds);
+    bool said = false;
     for (;;) {
         if (HWND running = FindWindowA(kWindowClass, kWindowTitle)) {
             SetForegroundWindow(running);
-            return false;
+            return InstanceWait::Raised;
         }
         if (instance.TryAgain() || instance.GetState() != platform::win32::InstanceLock::State::Taken)
-            return true;
-        if (std::chrono::steady_clock::now() >= end) {
+            return InstanceWait::Held;
+        const auto now = std::chrono::steady_clock::now();
+        if (!said) {
+            const platform::win32::InstanceLock::Holder holder = instance.GetHolder();
+            if (holder.stopped || now >= begin + std::chrono::seconds(kInstanceQuietSeconds)) {
+                said = true;
+                const std::string who = holder.process == 0 ? std::string()
+                                                            : " (process " + std::to_string(holder.process) +
+                                                                  (holder.stopped ? ", stopped" : "") + ")";
+                std::fprintf(stderr, "%s is starting already%s: this start waits up to %d s for its window\n",
+                             kWindowTitle, who.c_str(), seconds);
+                std::fflush(stderr);
+            }
+        }
+        if (now >= end) {
             std::fprintf(stderr,
                          "%s is starting already, and its window has not come in %d s: this start ends\n",
-                         kWindowTitle, kInstanceWaitSeconds);
-            return false;
+                         kWindowTitle, seconds);
+            return InstanceWait::TimedOut;
         }
         // The other start publishes its window a moment after it has made it.
         Sleep(20);
     }
+}
+
+// The digits of a whole positive number no greater than `most`, from the
+// value of `variable`: false with the line that says why otherwise.
+bool ParseWholePositive(const char* variable, const std::string& value, unsigned long long most, const char* unit,
+                        unsigned long long& parsed, std::string& error)
+{
+    const std::string quoted = std::string(variable) + "=\"" + value + "\"";
+    if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) {
+        error = quoted + " is not a whole positive number of " + unit;
+        return false;
+    }
+    // Whole digits only: no sign, no spaces, no exponent, nothing after them.
+    errno = 0;
+    parsed = std::strtoull(value.c_str(), nullptr, 10);
+    if (errno == ERANGE || parsed > most) {
+        error = quoted + " is more " + unit + " than a run can count";
+        return false;
+    }
+    if (parsed == 0) {
+        error = quoted + " is not a whole positive number of " + unit;
+        return false;
+    }
+    return true;
 }
 
 TibboLumoApplication::Parameters StartParameters(const std::string& commandLine)
@@ -107,24 +150,24 @@ bool ParseFrameLimit(const char* text, long& frames, std::string& error)
     error.clear();
     if (!text)
         return true;
-    const std::string value = text;
-    const std::string quoted = std::string(kFrameLimitVariable) + "=\"" + value + "\"";
-    if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) {
-        error = quoted + " is not a whole positive number of frames";
+    unsigned long long parsed = 0;
+    if (!ParseWholePositive(kFrameLimitVariable, text, static_cast<unsigned long long>(LONG_MAX), "frames", parsed,
+                            error))
         return false;
-    }
-    // Whole digits only: no sign, no spaces, no exponent, nothing after them.
-    errno = 0;
-    const unsigned long long parsed = std::strtoull(value.c_str(), nullptr, 10);
-    if (errno == ERANGE || parsed > static_cast<unsigned long long>(LONG_MAX)) {
-        error = quoted + " is more frames than a run can count";
-        return false;
-    }
-    if (parsed == 0) {
-        error = quoted + " is not a whole positive number of frames";
-        return false;
-    }
     frames = static_cast<long>(parsed);
+    return true;
+}
+
+bool ParseInstanceWait(const char* text, int& seconds, std::string& error)
+{
+    seconds = kInstanceWaitSeconds;
+    error.clear();
+    if (!text)
+        return true;
+    unsigned long long parsed = 0;
+    if (!ParseWholePositive(kInstanceWaitVariable, text, 24 * 60 * 60, "seconds", parsed, error))
+        return false;
+    seconds = static_cast<int>(parsed);
     return true;
 }
 
@@ -251,6 +294,12 @@ int RunGame(const std::string& commandLine)
         std::fprintf(stderr, "%s\n", frameLimitError.c_str());
         return kFrameLimitExitCode;
     }
+    int instanceWait = kInstanceWaitSeconds;
+    std::string instanceWaitError;
+    if (!ParseInstanceWait(std::getenv(kInstanceWaitVariable), instanceWait, instanceWaitError)) {
+        std::fprintf(stderr, "%s\n", instanceWaitError.c_str());
+        return kFrameLimitExitCode;
+    }
     // Memory that runs out ends the game with a line of its own, wherever it
     // runs out: in the game's own code (std::bad_alloc, caught below or on
     // another thread) or in a library that does not check its allocations.
@@ -258,8 +307,22 @@ int RunGame(const std::string& commandLine)
     // Before anything else, in one step: of two starts at the same moment,
     // one goes on, the other raises its window.
     platform::win32::InstanceLock instance(kInstanceLockName);
-    if (instance.GetState() == platform::win32::InstanceLock::State::Taken && !WaitForInstanceLock(instance))
-        return 0;
+    if (instance.GetState() == platform::win32::InstanceLock::State::Unusable)
+        std::fprintf(stderr, "%s has no instance lock: %s: a second start will not be caught\n", kWindowTitle,
+                     instance.GetWhyUnusable().c_str());
+    if (instance.GetState() == platform::win32::InstanceLock::State::Taken) {
+        switch (WaitForInstanceLock(instance, instanceWait)) {
+        case InstanceWait::Raised:
+            return 0;
+        case InstanceWait::TimedOut:
+            return kInstanceWaitExitCode;
+        case InstanceWait::Held:
+            if (instance.GetState() == platform::win32::InstanceLock::State::Unusable)
+                std::fprintf(stderr, "%s has no instance lock: %s: a second start will not be caught\n",
+                             kWindowTitle, instance.GetWhyUnusable().c_str());
+            break;
+        }
+    }
     if (HWND running = FindWindowA(kWindowClass, kWindowTitle)) {
         SetForegroundWindow(running);
         return 0;

@@ -9,14 +9,22 @@
 // platform/win32/process_start.h). A start that finds it held by another
 // makes nothing and waits, at most kInstanceWaitSeconds, until that start's
 // window is published (then raises it and exits with 0) or the lock is let
-// go (the other start ended without a window: this one runs). The holder
-// lets go when it ends, and before its error box, which it shows with its
-// window gone. Where the lock cannot be had (no folder private to the
-// user), a running game is still found by its window.
+// go (the other start ended without a window: this one runs). A wait that
+// lasts says so on stderr, in one line, and for how long it lasts: at once
+// when the holder is stopped (it will not go on by itself), else after
+// kInstanceQuietSeconds (a start that loses a race with a double click is
+// silent). When the window has not come by the end, nothing ran and nothing
+// was raised: a line on stderr and exit code kInstanceWaitExitCode. The
+// holder lets go when it ends, and before its error box, which it shows with
+// its window gone. Where the lock cannot be had (no folder private to the
+// user, a file system without locks), one line on stderr says why and that
+// a second start will not be caught, and a running game is still found by
+// its window where there is a folder to publish it in.
 //
 // Exit codes: 0 after a normal run, a quit from outside (SIGTERM, SIGINT,
 // SIGHUP, the close button) or when another instance runs (it is raised
-// instead); 1 after an engine resource error, or at once, before anything is
+// instead); kInstanceWaitExitCode (5) when another start held the instance
+// lock and its window never came; 1 after an engine resource error, or at once, before anything is
 // made, when there is no display to show the window on (kNoDisplayText on
 // stderr when none was named, else "no display: " and what failed: the
 // video driver SDL_VIDEODRIVER names, the X server of DISPLAY); 2 after any
@@ -58,9 +66,18 @@ constexpr const char* kApplicationName = "TibboLumo";
 constexpr const char* kStarterCommandLine = "Starter";
 // The user's instance lock, and how long a second start waits for the
 // window of the start that holds it; then it says so on stderr and exits
-// with 0.
+// with kInstanceWaitExitCode. kInstanceWaitVariable, when set, gives the
+// wait in whole seconds instead (tests; a text that is not a whole positive
+// number is refused as the frame limit's is, with kFrameLimitExitCode). A
+// start that waits longer than kInstanceQuietSeconds for a holder that runs
+// says that it waits.
 constexpr const char* kInstanceLockName = "TibboLumo";
 constexpr int kInstanceWaitSeconds = 60;
+constexpr const char* kInstanceWaitVariable = "VEXO_INSTANCE_WAIT_SECONDS";
+// Half the usual wait: a start whose window takes this long on a busy
+// machine (software rendering, two starts racing) is not yet a stuck one.
+constexpr int kInstanceQuietSeconds = 30;
+constexpr int kInstanceWaitExitCode = 5;
 // The line a start without a display writes, and its exit code.
 constexpr const char* kNoDisplayText = "no display: set DISPLAY or start a desktop session";
 constexpr int kNoDisplayExitCode = 1;
@@ -122,6 +139,11 @@ void PrepareWindow(TibboLumoApplication& application);
 // anything after the digits) that a long holds. False for any other text,
 // with the line that says why in error (frames then 0).
 bool ParseFrameLimit(const char* text, long& frames, std::string& error);
+// The instance wait from the text of kInstanceWaitVariable, by the same
+// rules: null gives kInstanceWaitSeconds; a whole positive number of
+// seconds up to a day is taken; false for anything else, with the line that
+// says why in error (seconds then kInstanceWaitSeconds).
+bool ParseInstanceWait(const char* text, int& seconds, std::string& error);
 
 // The whole run; answers the exit code.
 int RunGame(const std::string& commandLine);

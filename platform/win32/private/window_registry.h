@@ -4,14 +4,24 @@
 // processes). Not for code outside platform/win32/.
 //
 // Each process that publishes a window binds one datagram socket in a folder
-// private to the user ("$XDG_RUNTIME_DIR/vexo-windows/", else
-// "/tmp/vexo-windows-<uid>/"; mode 0700, owned by the user, else nothing is
-// published or found), named "<pid>-<nonce>.sock"; each window is a file
+// private to the user, named "<pid>-<nonce>.sock"; each window is a file
 // "<pid>-<nonce>-<id>.win" holding its class and title, each ended by a zero
 // byte. A window counts while its process's socket accepts a connection: the
 // kernel drops the socket when the process ends, however it ends, so a
 // crashed process's windows never count (and are swept by the next reader).
 // A raise request is the datagram "raise <id>".
+//
+// The folder is the first usable one of "$XDG_RUNTIME_DIR/vexo-windows/"
+// (when XDG_RUNTIME_DIR is an absolute path), "/tmp/vexo-windows-<uid>/" and,
+// in the user's data folder ($XDG_DATA_HOME, else ~/.local/share),
+// "vexo-windows-<host>/" (the host's name: a home shared between machines
+// holds one per machine). Usable: a real folder, not a link, owned by the
+// user, that no one else may write to, on a file system that may be
+// written; one the user owns that others may only read is made 0700. A
+// folder that others could write to, or have made, is never used: whatever
+// they put there (a lock, a socket that answers) would count, and anyone
+// could switch off another user's single instance. When none is usable,
+// nothing is published or found.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +38,17 @@ void Withdraw(std::uintptr_t id);
 // usable); made on first use. Other files of the user's processes may lie
 // there beside the entries and sockets (the instance locks).
 std::string Folder();
+
+// Why each folder tried before the one used was not usable ("path: reason"
+// joined by "; "), all of them when none is.
+std::string FolderRefusals();
+
+// Makes the folder (mode 0700) where it is missing and opens it when it is
+// usable (see above; close-on-exec), else answers -1 and why in `refusal`.
+int OpenPrivateFolder(const std::string& path, std::string& refusal);
+// The folders tried, in order, for these surroundings: XDG_RUNTIME_DIR
+// (null when unset), the user's data folder ("" when unknown), the user id.
+std::vector<std::string> FolderCandidates(const char* runtimeFolder, const std::string& dataFolder, unsigned uid);
 
 // A window of another process: the handle's id (at or above kRemoteBase).
 constexpr std::uintptr_t kRemoteBase = std::uintptr_t(1) << 30;

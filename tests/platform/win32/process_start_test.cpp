@@ -9,13 +9,16 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <dirent.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/win32/private/window_registry.h"
 #include "platform/win32/process_start.h"
@@ -160,6 +163,169 @@ TEST_F(InstanceLockTest, AProgramTheHolderStartsDoesNotHoldIt)
     EXPECT_EQ(kill(sleeper, 0), 0) << "the started program still runs";
     kill(sleeper, SIGKILL);
     waitpid(sleeper, nullptr, 0);
+}
+
+// Whatever lies under the lock file's name is never followed or locked:
+// a link (dangling, or to a file of the user's) goes, a folder is kept
+// aside with what it holds, a FIFO goes; then the lock is had as ever.
+TEST_F(InstanceLockTest, WhatLiesInTheLockFilesPlaceIsPutAsideNeverFollowed)
+{
+    const std::string folder = platform::win32::registry::Folder();
+    if (folder.empty())
+        GTEST_SKIP() << "no folder private to the user";
+    const std::string path = folder + m_name + ".lock";
+    const std::string target = folder + m_name + ".target";
+    for (const char* kind : {"dangling link", "link to a file", "folder", "FIFO"}) {
+        SCOPED_TRACE(kind);
+        const std::string what = kind;
+        if (what == "dangling link") {
+            ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+        } else if (what == "link to a file") {
+            std::FILE* file = std::fopen(target.c_str(), "w");
+            ASSERT_NE(file, nullptr);
+            std::fputs("kept", file);
+            std::fclose(file);
+            ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+        } else if (what == "folder") {
+            ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+            ASSERT_EQ(mkdir((path + "/inside").c_str(), 0700), 0);
+        } else {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        }
+        {
+            InstanceLock lock(m_name);
+            EXPECT_EQ(lock.GetState(), InstanceLock::State::Held) << lock.GetWhyUnusable();
+            struct stat info {};
+            ASSERT_EQ(lstat(path.c_str(), &info), 0);
+            EXPECT_TRUE(S_ISREG(info.st_mode));
+            // Another process finds it taken.
+            EXPECT_EQ(ProcessStartInChild([this] {
+                          return InstanceLock(m_name).GetState() == InstanceLock::State::Taken ? 0 : 1;
+                      }),
+                      0);
+        }
+        struct stat info {};
+        if (what == "dangling link") {
+            EXPECT_NE(lstat(target.c_str(), &info), 0) << "the link was followed";
+        }
+        if (what == "link to a file") {
+            std::FILE* file = std::fopen(target.c_str(), "r");
+            char text[8] = {};
+            ASSERT_NE(file, nullptr);
+            EXPECT_EQ(std::fread(text, 1, sizeof text - 1, file), 4u);
+            std::fclose(file);
+            EXPECT_STREQ(text, "kept");
+        }
+        if (what == "folder") {
+            const std::string aside = path + ".bad-" + std::to_string(getpid());
+            EXPECT_EQ(lstat((aside + "/inside").c_str(), &info), 0) << "the folder is not kept aside";
+            rmdir((aside + "/inside").c_str());
+            rmdir(aside.c_str());
+        }
+        unlink(target.c_str());
+        unlink(path.c_str());
+    }
+}
+
+// A start that waits can tell who holds the lock, and whether that process
+// is stopped.
+TEST_F(InstanceLockTest, TheHolderAndWhetherItIsStoppedAreKnown)
+{
+    if (platform::win32::registry::Folder().empty())
+        GTEST_SKIP() << "no folder private to the user";
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        InstanceLock held(m_name);
+        if (held.GetState() != InstanceLock::State::Held)
+            _exit(1);
+        raise(SIGSTOP);
+        pause();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, WUNTRACED), holder);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the holder did not get the lock: " << status;
+    InstanceLock waiting(m_name);
+    EXPECT_EQ(waiting.GetState(), InstanceLock::State::Taken);
+    InstanceLock::Holder found = waiting.GetHolder();
+    EXPECT_EQ(found.process, holder);
+    EXPECT_TRUE(found.stopped);
+    kill(holder, SIGCONT);
+    EXPECT_TRUE(vexo_test::WaitFor("the holder to run again", [&] { return !waiting.GetHolder().stopped; },
+                                   [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); },
+                                   std::chrono::seconds(30)));
+    EXPECT_EQ(waiting.GetHolder().process, holder);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+}
+
+// The folder of the published windows and of the locks: only a real folder
+// of the user's own that no one else may write to; one that others may only
+// read is made private.
+TEST(PrivateFolder, OnlyAFolderOfTheUsersOwnThatNoOneElseMayWriteToIsUsed)
+{
+    char base[] = "/tmp/private-folder-test.XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    const std::string root = base;
+    const struct {
+        const char* name;
+        int mode; // -1: not made beforehand
+        const char* refusal; // "" when used
+    } cases[] = {
+        {"missing", -1, ""},
+        {"private", 0700, ""},
+        {"readable", 0755, ""},
+        {"group-writable", 0770, "others may write to it"},
+        {"open", 0777, "others may write to it"},
+        {"sticky-open", 01777, "others may write to it"},
+        {"link", -2, "not a folder"},
+        {"file", -3, "not a folder"},
+        {"stranger", -4, "it belongs to another user"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = root + "/" + c.name;
+        if (c.mode >= 0) {
+            ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+            ASSERT_EQ(chmod(path.c_str(), static_cast<mode_t>(c.mode)), 0);
+        } else if (c.mode == -2) {
+            ASSERT_EQ(mkdir((root + "/real").c_str(), 0700), 0);
+            ASSERT_EQ(symlink((root + "/real").c_str(), path.c_str()), 0);
+        } else if (c.mode == -3) {
+            std::fclose(std::fopen(path.c_str(), "w"));
+        } else if (c.mode == -4) {
+            if (geteuid() != 0)
+                continue; // only root can give a folder away
+            ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+            ASSERT_EQ(chown(path.c_str(), 4242, 4242), 0);
+        }
+        std::string refusal;
+        const int fd = platform::win32::registry::OpenPrivateFolder(path, refusal);
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_EQ(fd >= 0, std::string(c.refusal).empty());
+        if (fd >= 0) {
+            struct stat info {};
+            ASSERT_EQ(stat(path.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, 0700u);
+            close(fd);
+        }
+    }
+    std::system(("rm -rf '" + root + "'").c_str());
+}
+
+TEST(PrivateFolder, TheRuntimeFolderThenTmpThenTheDataFolder)
+{
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    using platform::win32::registry::FolderCandidates;
+    const std::string inData = std::string("/home/u/.local/share/vexo-windows-") + host;
+    EXPECT_EQ(FolderCandidates("/run/user/7", "/home/u/.local/share", 7),
+              (std::vector<std::string>{"/run/user/7/vexo-windows", "/tmp/vexo-windows-7", inData}));
+    EXPECT_EQ(FolderCandidates(nullptr, "/home/u/.local/share", 7),
+              (std::vector<std::string>{"/tmp/vexo-windows-7", inData}));
+    // Relative places are no places.
+    EXPECT_EQ(FolderCandidates("run", "share", 7), (std::vector<std::string>{"/tmp/vexo-windows-7"}));
 }
 
 } // namespace

@@ -56,6 +56,35 @@ TEST(GameEntry, TheFrameLimitIsAWholePositiveNumberOrRefused)
     EXPECT_EQ(error, "VEXO_QUIT_AFTER_FRAMES=\"abc\" is not a whole positive number of frames");
 }
 
+// VEXO_INSTANCE_WAIT_SECONDS, by the same rules, up to a day; unset is
+// the usual minute.
+TEST(GameEntry, TheInstanceWaitIsAWholePositiveNumberOfSecondsOrRefused)
+{
+    const struct {
+        const char* text;
+        bool taken;
+        int seconds;
+    } cases[] = {
+        {nullptr, true, 60}, {"1", true, 1},       {"86400", true, 86400}, {"86401", false, 60},
+        {"0", false, 60},    {"-1", false, 60},    {"2s", false, 60},      {"", false, 60},
+        {" 5", false, 60},   {"99999999999999999999", false, 60},
+    };
+    for (const auto& c : cases) {
+        const std::string label = c.text ? std::string("\"") + c.text + "\"" : "unset";
+        int seconds = -1;
+        std::string error;
+        EXPECT_EQ(game_entry::ParseInstanceWait(c.text, seconds, error), c.taken) << label;
+        EXPECT_EQ(seconds, c.seconds) << label;
+        EXPECT_EQ(error.empty(), c.taken) << label << ": " << error;
+    }
+    int seconds = 0;
+    std::string error;
+    game_entry::ParseInstanceWait("2s", seconds, error);
+    EXPECT_EQ(error, "VEXO_INSTANCE_WAIT_SECONDS=\"2s\" is not a whole positive number of seconds");
+    game_entry::ParseInstanceWait("86401", seconds, error);
+    EXPECT_EQ(error, "VEXO_INSTANCE_WAIT_SECONDS=\"86401\" is more seconds than a run can count");
+}
+
 TEST(GameEntry, TheGameFilesWindowSizeStandsUnlessBothSidesAreZero)
 {
     const struct {

@@ -117,6 +117,23 @@
 #                     run fails, one line names the real cause, and the exit
 #                     status is 4; a profile made read-only by its user is
 #                     not saved on purpose: a line, and status 0
+#   lock_places       two starts 0.05 s apart give one game (the second ends
+#                     with 0, the first runs) where the instance lock's
+#                     usual place is spoilt by the user's own leftovers: the
+#                     runtime folder's vexo-windows made 0755, its
+#                     TibboLumo.lock a dangling link, a folder
+#   lock_strangers    the same where another user spoils it (only root can
+#                     act as two users: else skipped, status 77):
+#                     XDG_RUNTIME_DIR unset and /tmp/vexo-windows-<uid> made
+#                     by another user, $XDG_RUNTIME_DIR/vexo-windows made by
+#                     another user, XDG_RUNTIME_DIR on a read-only tmpfs;
+#                     where no place of the user's own is left at all, one
+#                     stderr line says that a second start will not be caught
+#   frozen_start      a start stopped (SIGSTOP) once it holds the instance
+#                     lock, before its window: a second start says at once
+#                     on stderr that it waits and for how long, and ends
+#                     with 5 when the wait (VEXO_INSTANCE_WAIT_SECONDS) is
+#                     over; nothing was made; the first, let go on, runs
 set -euo pipefail
 
 # Each case runs in a session of its own, so in a process group of its own:
@@ -908,6 +925,140 @@ failed_final_save)
   grep -qxF "Profile not saved to $profile: the file is read-only" "$work/stderr" ||
     { cat "$work/stderr" >&2; fail "read-only profile: no line says so"; }
   cmp -s "$profile" "$work/kept" || fail "the read-only profile was written"
+lock_places | lock_strangers)
+  # Two starts 0.05 s apart (env arguments first, then "--" and the command
+  # that runs the program, which gets $program appended) give one game:
+  # one of them ends with 0 and nothing on stderr, the other shows its
+  # window; then it is ended.
+  mark="TIBBOLUMO_CASE=$run"
+  # The windows of this case's processes, marked by their environment.
+  marked_windows() {
+    local id owner
+    xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "TibboLumo":.*/\1/p' |
+      while read -r id; do
+        owner=$(xprop -id "$id" _NET_WM_PID 2>/dev/null | sed -n 's/.* = \([0-9]*\)$/\1/p')
+        [ -n "$owner" ] || continue
+        if tr '\0' '\n' <"/proc/$owner/environ" 2>/dev/null | grep -qxF "$mark"; then echo "$id"; fi
+      done
+  }
+  one_game() {
+    local label=$1 first second ended game status=0
+    shift
+    "$@" "${game_program:-$program}" 2>"$work/first.err" &
+    first=$!
+    sleep 0.05
+    "$@" "${game_program:-$program}" 2>"$work/second.err" &
+    second=$!
+    one_ended() { ! kill -0 "$first" 2>/dev/null || ! kill -0 "$second" 2>/dev/null; }
+    wait_until "$label: one of two starts to end" one_ended
+    if kill -0 "$first" 2>/dev/null; then ended=second game=$first; else ended=first game=$second; fi
+    if [ $ended = first ]; then wait "$first" || status=$?; else wait "$second" || status=$?; fi
+    [ "$status" -eq 0 ] || { cat "$work"/*.err >&2; fail "$label: the $ended start ended with $status"; }
+    [ ! -s "$work/$ended.err" ] || { cat "$work/$ended.err" >&2; fail "$label: the $ended start wrote to stderr"; }
+    game_shown() { [ "$(marked_windows | wc -l)" -ge 1 ]; }
+    wait_until "$label: the game's window" game_shown
+    [ "$(marked_windows | wc -l)" -eq 1 ] || fail "$label: $(marked_windows | wc -l) windows"
+    kill -0 "$game" 2>/dev/null || fail "$label: the game ended"
+    kill -TERM "$game"
+    status=0
+    wait "$game" || status=$?
+    [ "$status" -eq 0 ] || fail "$label: the game ended with $status"
+  }
+  if [ "$case_name" = lock_places ]; then
+    for spoilt in open_folder dangling_link lock_folder; do
+      XDG_RUNTIME_DIR="$run/$spoilt"
+      mkdir -m 700 "$XDG_RUNTIME_DIR"
+      case $spoilt in
+      open_folder) mkdir -m 755 "$XDG_RUNTIME_DIR/vexo-windows" ;;
+      dangling_link)
+        mkdir -m 700 "$XDG_RUNTIME_DIR/vexo-windows"
+        ln -s "$run/followed" "$XDG_RUNTIME_DIR/vexo-windows/TibboLumo.lock"
+        ;;
+      lock_folder) mkdir -m 700 -p "$XDG_RUNTIME_DIR/vexo-windows/TibboLumo.lock/kept" ;;
+      esac
+      one_game "$spoilt" env "$mark" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR"
+      [ "$(stat -c %a "$XDG_RUNTIME_DIR/vexo-windows")" = 700 ] || fail "$spoilt: the folder is not made private"
+      [ ! -e "$run/followed" ] || fail "$spoilt: the link was followed"
+      if [ $spoilt = lock_folder ]; then
+        ls -d "$XDG_RUNTIME_DIR"/vexo-windows/TibboLumo.lock.bad-*/kept >/dev/null ||
+          fail "the folder in the lock's place is not kept aside"
+      fi
+    done
+  else
+    [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root to act as two users"; exit 77; }
+    stranger_place lock-strangers
+    trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; umount "$place/ro" 2>/dev/null || true
+      rm -rf "$place" "$run" "/tmp/vexo-windows-$user"' EXIT
+    chown "$user" "$place/cwd"
+    game_program="$place/app/$(basename "$program")"
+    # A command, not a function: the program runs in the process started.
+    as_user=(env "$mark" setpriv --reuid="$user" --regid="$user" --clear-groups env -C "$place/cwd")
+    for spoilt in tmp_folder runtime_folder read_only; do
+      rm -rf "$place/data" "$place/run" "/tmp/vexo-windows-$user"
+      mkdir -m 700 "$place/data" "$place/run"
+      chown "$user" "$place/data" "$place/run"
+      runtime="XDG_RUNTIME_DIR=$place/run"
+      case $spoilt in
+      tmp_folder)
+        # Made by root beforehand: another user's, private to it.
+        mkdir -m 700 "/tmp/vexo-windows-$user"
+        runtime="-u XDG_RUNTIME_DIR"
+        ;;
+      runtime_folder) mkdir -m 700 "$place/run/vexo-windows" ;;
+      read_only)
+        mkdir "$place/ro"
+        mount -t tmpfs -o ro,mode=700,uid="$user" tibbolumo-ro "$place/ro" ||
+          { echo "skipped: no tmpfs may be mounted here"; exit 77; }
+        runtime="XDG_RUNTIME_DIR=$place/ro"
+        ;;
+      esac
+      # shellcheck disable=SC2086
+      one_game "$spoilt" "${as_user[@]}" $runtime XDG_DATA_HOME="$place/data" HOME="$place/data"
+      [ "$spoilt" != read_only ] || umount "$place/ro"
+    done
+    # No place of the user's own: the one in /tmp and the one in the data
+    # folder are another user's. The game runs, and says that it has no lock.
+    rm -rf "$place/data" "/tmp/vexo-windows-$user"
+    mkdir -m 700 "$place/data" "/tmp/vexo-windows-$user"
+    chown "$user" "$place/data"
+    mkdir -m 700 "$place/data/vexo-windows-$(uname -n)"
+    status=0
+    "${as_user[@]}" -u XDG_RUNTIME_DIR -u VEXO_NO_DIALOGS XDG_DATA_HOME="$place/data" HOME="$place/data" \
+      VEXO_QUIT_AFTER_FRAMES=30 timeout 180 "$game_program" 2>"$work/stderr" || status=$?
+    [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "without a lock: exit status $status"; }
+    [ "$(grep -c '^TibboLumo has no instance lock: .*/tmp/vexo-windows-'"$user"': it belongs to another user.*: a second start will not be caught$' "$work/stderr")" = 1 ] ||
+      { cat "$work/stderr" >&2; fail "no single line says that a second start will not be caught"; }
+  fi
+  ;;
+frozen_start)
+  lock="$XDG_RUNTIME_DIR/vexo-windows/TibboLumo.lock"
+  VEXO_INSTANCE_WAIT_SECONDS=10 "$program" 2>"$work/first.err" &
+  first=$!
+  # Stopped as soon as it holds the lock (/proc/locks names it), before its
+  # window is made.
+  holds_lock() {
+    [ -e "$lock" ] && grep -Eq "FLOCK +ADVISORY +WRITE +$first [0-9a-f]+:[0-9a-f]+:$(stat -c %i "$lock") " /proc/locks
+  }
+  wait_until "the first start to hold the instance lock" holds_lock
+  kill -STOP "$first"
+  ! published || { kill -CONT "$first"; echo "skipped: the first start published its window before it was stopped"; exit 77; }
+  VEXO_INSTANCE_WAIT_SECONDS=10 "$program" 2>"$work/second.err" &
+  second=$!
+  says_it_waits() { grep -q . "$work/second.err"; }
+  wait_until "the second start to say that it waits" says_it_waits
+  # At once: while it still waits.
+  kill -0 "$second" 2>/dev/null || { cat "$work/second.err" >&2; fail "the second start said nothing while it waited"; }
+  status=0
+  wait "$second" || status=$?
+  [ "$status" -eq 5 ] || { cat "$work/second.err" >&2; fail "the second start ended with $status"; }
+  [ "$(cat "$work/second.err")" = "TibboLumo is starting already (process $first, stopped): this start waits up to 10 s for its window
+TibboLumo is starting already, and its window has not come in 10 s: this start ends" ] ||
+    { cat "$work/second.err" >&2; fail "the second start's lines"; }
+  [ ! -e "$profile" ] || fail "the second start wrote the profile"
+  kill -CONT "$first"
+  wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
+  [ "$(windows | wc -l)" -eq 1 ] || fail "$(windows | wc -l) windows"
+  terminate "$first"
   ;;
 *)
   fail "unknown case $case_name"
