@@ -23,6 +23,8 @@ PACKAGES=(
   xvfb xauth x11-utils xdotool xfonts-base
   libgtest-dev libgmock-dev libbenchmark-dev
   libmpg123-dev libxmp-dev libssl-dev
+  # python3: checks that damage a copy of the package or read a screen's pixels.
+  python3
 )
 if [ "${1:-}" = fixtures ]; then
   PACKAGES+=(imagemagick netpbm libjpeg-turbo-progs sox lame python3 xdotool valgrind stress-ng)
