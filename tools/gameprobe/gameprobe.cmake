@@ -287,3 +287,10 @@ add_test(NAME gameprobe.muted_button
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/muted_button_check.py $<TARGET_FILE:gameprobe>
                  ${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/muted_button)
 set_tests_properties(gameprobe.muted_button PROPERTIES TIMEOUT 600)
+# --stranded: at the frame a level is lost, each monster left on the field
+# with the candies of its colour still there (the test level stranded.xml:
+# a yellow monster with one yellow candy out of its reach, a blue one with
+# no blue candy left).
+vexo_gameprobe_test(stranded 0
+  "\n[0-9]+ stranded [0-9]+ yellow 1\n[0-9]+ stranded [0-9]+ blue 0\n[0-9]+ finished lost 0 0 [0-9]+[.][0-9]\n"
+  "^$" "" --stranded --level 7 --level-file ${PROJECT_SOURCE_DIR}/tests/data/levels/stranded.xml "wait:window LooseWindow open")

@@ -1,5 +1,5 @@
 // gameprobe [--seed N] [--level N] [--level-file PATH] [--start ENTRY] [--size WxH] [--realtime]
-//           [--clock] [--drawn] STEP...
+//           [--clock] [--drawn] [--stranded] STEP...
 //
 // Runs the game's application over the build's data package in a 1024 x 768
 // window (--size WxH: that client size; windowed, only injected input), frames of exactly 1/60 s (with
@@ -71,6 +71,10 @@
 //                             the objects the hint highlights
 //   F bubble X Y W H          the shown hint's bubble as drawn, client
 //                             pixels (its top-left corner and size)
+//   F stranded ID COLOUR N    with --stranded, at the frame the level is
+//                             lost: each monster left on the field with
+//                             N live candies of its colour (0: its colour
+//                             ran out; gameprobe_state.h)
 // With --clock every line ends with " @MS", the wall milliseconds since the
 // probe started.
 //
@@ -148,6 +152,8 @@ bool g_clock = false;
 bool g_realtime = false;
 // --drawn: every frame is drawn, not only those a shot reads.
 bool g_drawn = false;
+// --stranded: the "stranded" lines at the frame a level is lost.
+bool g_stranded = false;
 const std::chrono::steady_clock::time_point g_started = std::chrono::steady_clock::now();
 // Every line printed (frame number left out).
 std::vector<std::string> g_lines;
@@ -334,6 +340,7 @@ public:
                                                      : std::string("?");
             m_started = false;
             m_finished = false;
+            m_lost = false;
             if (screen)
                 Print("activate " + m_class);
         }
@@ -408,6 +415,10 @@ private:
             m_started = true;
             Print("level " + std::to_string(level->GetNumber()) + " start");
         }
+        if (g_stranded && !m_lost && level->IsLost()) {
+            m_lost = true;
+            gameprobe::PrintStranded(m_screen, Print);
+        }
     }
 
     // The level's result, once its end sequence is over and the game screen
@@ -430,6 +441,7 @@ private:
     std::vector<Open> m_open;
     bool m_started = false;
     bool m_finished = false;
+    bool m_lost = false;
 };
 
 // Counts the nodes of the step's name depth first from the node; the one
@@ -839,7 +851,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: gameprobe [--seed N] [--level N] [--level-file PATH] [--start ENTRY] [--size WxH] "
-                 "[--realtime] [--clock] [--drawn] STEP...\n"
+                 "[--realtime] [--clock] [--drawn] [--stranded] STEP...\n"
                  "  steps: wait:TEXT frames:K tap:X,Y press:NODE[#K][@FX,FY] settle play[:greedy|:random|:person]\n"
                  "         back key:NAME exit:NAME shot:FILE texts state taps:K next\n"
                  "  players: play, play:greedy, play:random, play:person (a person's pace: first tap 1.5-4 s,\n"
@@ -865,6 +877,8 @@ int main(int argc, char** argv)
             g_clock = true;
         } else if (arg == "--drawn") {
             g_drawn = true;
+        } else if (arg == "--stranded") {
+            g_stranded = true;
         } else if (arg == "--level-file" && i + 1 < argc) {
             g_levelFile = argv[++i];
             if (g_levelFile.empty())

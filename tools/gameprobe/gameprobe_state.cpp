@@ -359,6 +359,26 @@ void TrackMonsters(game::BaseScreen* screen)
         }
 }
 
+void PrintStranded(game::BaseScreen* screen, const PrintLine& print)
+{
+    Level* level = LevelOf(screen);
+    if (!level)
+        return;
+    for (const auto& owned : level->GetShapes()) {
+        Shape& monster = *owned;
+        if (monster.IsDead() || monster.GetType() != kShapeMonster || monster.GetGroup().size() > 1)
+            continue;
+        int candies = 0;
+        for (const auto& other : level->GetShapes())
+            candies += !other->IsDead() && other->IsType(kShapeCandy) && other->GetType() != kShapeMonster &&
+                       other->GetColor() == monster.GetColor();
+        std::string colour;
+        if (!GetColorName(monster.GetColor(), colour))
+            colour = "-";
+        print("stranded " + std::to_string(Ids().Get(&monster)) + " " + colour + " " + std::to_string(candies));
+    }
+}
+
 void PrintState(game::BaseScreen* screen, const PrintLine& print)
 {
     Level* level = LevelOf(screen);

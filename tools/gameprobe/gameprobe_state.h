@@ -72,6 +72,13 @@ void ForgetShapes();
 void TrackMonsters(game::BaseScreen* screen);
 // The "state" lines (see above).
 void PrintState(game::BaseScreen* screen, const PrintLine& print);
+// The --stranded lines, printed once at the frame a level is lost, before
+// its end sequence clears the field: for each live monster that no candy of
+// its colour is linked to (none can be, when the level is lost),
+//   stranded ID COLOUR N
+// with N the live candies (lightning bombs included) of its colour on the
+// field: 0 when its colour ran out, more when they lie out of its reach.
+void PrintStranded(game::BaseScreen* screen, const PrintLine& print);
 
 class RandomTapper {
 public:
