@@ -254,13 +254,16 @@ vexo_gameprobe_test(texts_under_windows 0
 vexo_gameprobe_test(win_label_over_finish 0
   "\n[0-9]+ window FinishWindow open\n[0-9]+ text WinLabel [^\n]+\n([0-9]+ text [^\n]*\n)*[0-9]+ text GoalLabel Goal\n([0-9]+ text [^\n]*\n)*[0-9]+ text WinLabel [^\n]+\n([0-9]+ text [^\n]*\n)*[0-9]+ text GoalLabel Goal\n"
   "^$" "" --seed 5 --level 7 wait:level play:greedy frames:15 texts frames:200 texts)
-# The loss window: the loss label stands above its panel and is read; the
-# monster icon that the window takes into its own scene is listed by
-# `state` where it shows, with the heads-up display's pieces.
+# The loss window: the loss label stands above its panel and is read. The
+# monster icon shows with the heads-up display's pieces while the level
+# runs; the window takes it into its own scene, where `state` would list it,
+# and fades it out with the rest of the display as it comes: once the
+# window's show animation has ended no "bar Monster" line follows the
+# window's opening (the display's other pieces have gone too).
 vexo_gameprobe_test(loss_window_pieces 0
-  "\n[0-9]+ window LooseWindow open\n([0-9]+ [^\n]*\n)*[0-9]+ bar Monster [0-9.]+ [0-9.]+ [1-9][0-9.]* [1-9][0-9.]*\n([0-9]+ [^\n]*\n)*[0-9]+ text LoseLabel No moves left!\n"
-  "^$" "" --level 7 --level-file ${PROJECT_SOURCE_DIR}/tests/data/levels/idle_loss.xml "wait:window LooseWindow open" settle
-  frames:60 state texts)
+  "\n[0-9]+ bar Monster [0-9.]+ [0-9.]+ [1-9][0-9.]* [1-9][0-9.]*\n([0-9]+ [^\n]*\n)*[0-9]+ window LooseWindow open\n([0-9]+ ([^b][^\n]*|b[^a][^\n]*|ba[^r][^\n]*|bar [^M][^\n]*|bar MonstersBar[^\n]*)\n)*[0-9]+ text LoseLabel No moves left!\n"
+  "^$" "" --level 7 --level-file ${PROJECT_SOURCE_DIR}/tests/data/levels/idle_loss.xml wait:level shown state
+  "wait:window LooseWindow open" shown state texts)
 # A player's frames are walked, not drawn: the run prints what a drawn run
 # prints (tools/gameprobe/undrawn_check.cmake).
 add_test(NAME gameprobe.play_undrawn

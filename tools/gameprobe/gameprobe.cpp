@@ -108,6 +108,7 @@
 #include "platform/win32/user_test_hooks.h"
 #include "sources/Game/GameEntry.h"
 #include "sources/Game/Hud/TimeLabel.h"
+#include "sources/Game/Windows/BaseWindow.h"
 #include "sources/Game/Windows/FinishWindow.h"
 #include "sources/Game/Screens/GameScreen.h"
 #include "sources/Game/Services/HotkeyManager.h"
@@ -127,6 +128,7 @@
 #include "vexo/input/hard/windows/devices.h"
 #include "vexo/lib3d/material/precache.h"
 #include "vexo/lib3d/node/camera.h"
+#include "vexo/lib3d/node/node_animations.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/node/plane.h"
 #include "vexo/lib3d/node/sprite.h"
@@ -604,6 +606,33 @@ bool AllWindowsShown(game::BaseScreen* screen)
     return true;
 }
 
+// The node plays no "Show" animation (a null node: none).
+bool ShowEnded(vexo::lib3d::node::Node* node)
+{
+    return !node || !node->has_animations() || !node->get_animations().find(vexo::Atom("Show"));
+}
+
+// Every window over the screen has appeared, and the windows' Default roots
+// and the game screen's heads-up display have ended their "Show" animations:
+// what they show as they come has come.
+bool AllShown(game::BaseScreen* screen)
+{
+    if (!AllWindowsShown(screen))
+        return false;
+    auto* game = screen ? dynamic_cast<GameScreen*>(screen->GetBackend()) : nullptr;
+    if (game && !ShowEnded(game->GetHud()))
+        return false;
+    game::WindowManager* windows = screen ? screen->GetWindowManager() : nullptr;
+    if (!windows)
+        return true;
+    for (const auto& window : windows->GetOpenWindows()) {
+        auto* base = dynamic_cast<BaseWindow*>(window.get());
+        if (base && !ShowEnded(base->GetDefaultRoot()))
+            return false;
+    }
+    return true;
+}
+
 class StepFailure : public std::exception {
 public:
     explicit StepFailure(std::string message) : m_message(std::move(message)) {}
@@ -810,6 +839,8 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
             done = app.shot.path.empty() && app.shot.presented;
         } else if (step.kind == "settle") {
             done = !vexo::lib3d::material::has_pending_precache() && AllWindowsShown(watcher.GetScreen());
+        } else if (step.kind == "shown") {
+            done = !vexo::lib3d::material::has_pending_precache() && AllShown(watcher.GetScreen());
         }
         if (step.kind == "frames" && step.count == 0)
             done = true;
@@ -857,7 +888,9 @@ int Usage()
                  "  players: play, play:greedy, play:random, play:person (a person's pace: first tap 1.5-4 s,\n"
                  "  then every 1.0-2.5 s)\n"
                  "  state prints, among its lines, \"F hint X Y TX TY\": the shown hint's bubble centre and\n"
-                 "  arrow tip in client pixels, after \"F highlight X Y W H\", what the hint highlights\n");
+                 "  arrow tip in client pixels, after \"F highlight X Y W H\", what the hint highlights\n"
+                 "  shown waits as settle does, and until the heads-up display and every open window have\n"
+                 "  ended their \"Show\" animations\n");
     return 2;
 }
 

@@ -127,6 +127,9 @@ const std::map<std::string, bool (*)(Step&)>& Parsers()
         {"state", &ParseNone},  {"taps", &ParseTaps},
         // Ends one game and starts the next (gameprobe.cpp).
         {"next", &ParseNone},
+        // As settle, and the heads-up display's and every open window's
+        // "Show" animation has ended (gameprobe.cpp).
+        {"shown", &ParseNone},
     };
     return parsers;
 }
