@@ -925,6 +925,7 @@ failed_final_save)
   grep -qxF "Profile not saved to $profile: the file is read-only" "$work/stderr" ||
     { cat "$work/stderr" >&2; fail "read-only profile: no line says so"; }
   cmp -s "$profile" "$work/kept" || fail "the read-only profile was written"
+  ;;
 lock_places | lock_strangers)
   # Two starts 0.05 s apart (env arguments first, then "--" and the command
   # that runs the program, which gets $program appended) give one game:
