@@ -6,8 +6,9 @@
 #   bash scripts/deps.sh fixtures   also the tools that remake checked-in test
 #                                   fixtures and demo sounds (tests/data/**/make_fixtures.sh,
 #                                   content/tools/make_sounds.py) and that drive the game by
-#                                   hand under Xvfb (xdotool) or profile it (valgrind);
-#                                   nothing else needs them
+#                                   hand under Xvfb (xdotool), profile it (valgrind) or
+#                                   soak the tests beside a CPU hog (stress-ng, for
+#                                   scripts/soak.sh --hog); nothing else needs them
 set -euo pipefail
 
 PACKAGES=(
@@ -23,7 +24,7 @@ PACKAGES=(
   libmpg123-dev libxmp-dev libssl-dev
 )
 if [ "${1:-}" = fixtures ]; then
-  PACKAGES+=(imagemagick netpbm libjpeg-turbo-progs sox lame python3 xdotool valgrind)
+  PACKAGES+=(imagemagick netpbm libjpeg-turbo-progs sox lame python3 xdotool valgrind stress-ng)
 fi
 
 missing=()

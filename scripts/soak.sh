@@ -81,7 +81,7 @@ if [ ! -f "$build/CTestTestfile.cmake" ]; then
   exit 2
 fi
 if [ "$hog" -gt 0 ] && ! command -v stress-ng >/dev/null; then
-  echo "soak.sh: --hog needs stress-ng" >&2
+  echo "soak.sh: --hog needs stress-ng (bash scripts/deps.sh fixtures installs it)" >&2
   exit 2
 fi
 
