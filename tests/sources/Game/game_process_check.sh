@@ -84,6 +84,11 @@
 #                     user who runs the game (only root can make one: else
 #                     skipped, status 77): one stderr line says so, the game
 #                     runs and ends with 0, and the file stays as it was
+#   file_size_limit   under `ulimit -f 0` (every write to a file fails) a
+#                     scripted run goes to its end, not killed by SIGXFSZ:
+#                     one stderr line says that the profile was not saved
+#                     (File too large), and no temporary file is left, of
+#                     the profile or of the published window
 #   fifo_files        a FIFO as the profile, then as the video settings:
 #                     the game shows its window and ends with 0 on SIGTERM;
 #                     the FIFO profile is kept as profile.dat.bad beside the
@@ -715,6 +720,19 @@ fifo_files)
       [ -p "$settings" ] || fail "the video settings' FIFO was touched"
     fi
   done
+  ;;
+file_size_limit)
+  # Its output goes through pipes, which no file-size limit covers.
+  status=0
+  (ulimit -f 0 && exec env -u VEXO_NO_DIALOGS VEXO_QUIT_AFTER_FRAMES=60 timeout 180 "$program" 2>&1 >/dev/null) |
+    cat >"$work/stderr" || status=$?
+  [ "$status" -ne 153 ] || { cat "$work/stderr" >&2; fail "killed by SIGXFSZ (status 153)"; }
+  [ "$status" -lt 124 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+  ! grep -q '^Description: ' "$work/stderr" || { cat "$work/stderr" >&2; fail "the game did not start"; }
+  grep -q "^Profile not saved to $profile: .*File too large\$" "$work/stderr" ||
+    { cat "$work/stderr" >&2; fail "no line says that the profile was not saved"; }
+  left=$(find "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" -name '*.tmp*')
+  [ -z "$left" ] || fail "left behind: $left"
   ;;
 *)
   fail "unknown case $case_name"
