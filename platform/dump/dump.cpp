@@ -94,16 +94,22 @@ public:
             const ssize_t n = ::write(fd_, p, size);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0)
+            if (n <= 0) {
+                failed_ = true;
                 return false;
+            }
             p += n;
             size -= static_cast<std::size_t>(n);
         }
         return true;
     }
 
+    // Whether any write failed so far.
+    bool Failed() const { return failed_; }
+
 private:
     int fd_;
+    bool failed_ = false;
 };
 
 const char* SignalName(int sig)
@@ -237,6 +243,13 @@ void WriteDump(const char* path, bool full, int sig, const siginfo_t* info, void
     if (count > 0)
         ::backtrace_symbols_fd(frames, count, fd);
     out.Text("end\n");
+    if (out.Failed()) {
+        // No room for it (a full disk, a file-size limit): no dump rather
+        // than a cut one.
+        ::close(fd);
+        ::unlink(path);
+        return;
+    }
     if (full)
         WriteMemory(out);
     ::close(fd);

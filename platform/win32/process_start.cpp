@@ -1,9 +1,11 @@
-// The standard streams opened where they are closed, and the lock of one
-// instance per user, over POSIX (flock on a file in the user's private
-// folder of published windows; its holder found in /proc/locks).
+// The standard streams opened where they are closed, the file-size signal
+// ignored, and the lock of one instance per user, over POSIX (flock on a
+// file in the user's private folder of published windows; its holder found
+// in /proc/locks).
 #include "platform/win32/process_start.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -25,6 +27,7 @@ namespace {
 __attribute__((constructor(101))) void OpenClosedStandardStreamsFirst()
 {
     OpenClosedStandardStreams();
+    IgnoreFileSizeLimitSignal();
 }
 
 } // namespace
@@ -44,6 +47,14 @@ void OpenClosedStandardStreams()
             close(opened);
         }
     }
+}
+
+void IgnoreFileSizeLimitSignal()
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 namespace {

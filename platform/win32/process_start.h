@@ -9,6 +9,13 @@
 //   connection. OpenClosedStandardStreams opens each closed one on
 //   /dev/null; it runs by itself before the program's static constructors,
 //   and a program calls it first thing in main as well.
+// - The file-size limit. Under a limit (`ulimit -f`) the kernel ends a
+//   process with SIGXFSZ the moment a write would pass it, halfway through
+//   the file it writes. IgnoreFileSizeLimitSignal ignores that signal (once,
+//   before the static constructors too, and again first thing in main): such
+//   a write then fails with EFBIG like any other failed write, and each
+//   writer does what it does on a full disk (a temporary file removed, the
+//   old file kept, a line saying so).
 // - One instance per user. InstanceLock is a lock that one process of the
 //   user holds at a time, taken in one step (two starts at the same moment
 //   never both get it) and let go by the kernel however the process ends. It
@@ -26,6 +33,7 @@
 namespace platform::win32 {
 
 void OpenClosedStandardStreams();
+void IgnoreFileSizeLimitSignal();
 
 class InstanceLock {
 public:

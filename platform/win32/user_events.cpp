@@ -146,9 +146,15 @@ void TranslateWindowEvent(const SDL_WindowEvent& e, bool injected)
         Post(window, WM_ACTIVATE, WA_ACTIVE, 0);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-        // Keys released while another window has the focus never reach us.
-        for (int vk = 0; vk < 256; ++vk)
-            s.keys[vk] = false;
+        // Keys released while another window has the focus never reach us:
+        // the keys held go up. While real input is off the keys held are the
+        // injected ones, which go up when a key-up is injected, wherever the
+        // window system's focus is: another program's window that takes the
+        // focus on a shared display (as every new window does on a display
+        // without a window manager) lets go of none of them.
+        if (injected || s.realInput)
+            for (int vk = 0; vk < 256; ++vk)
+                s.keys[vk] = false;
         Post(window, WM_ACTIVATE, WA_INACTIVE, 0);
         break;
     default:

@@ -104,6 +104,16 @@ void InjectWindowEvent(HWND window, Uint8 event, int data1 = 0, int data2 = 0)
 } // namespace
 
 void InjectClose(HWND window) { InjectWindowEvent(window, SDL_WINDOWEVENT_CLOSE); }
+void LoseFocusFromServer(HWND window)
+{
+    if (!platform::win32::EnsureVideo())
+        return;
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SdlIdOf(window);
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+}
 void InjectResize(HWND window, int width, int height)
 {
     InjectWindowEvent(window, SDL_WINDOWEVENT_SIZE_CHANGED, width, height);

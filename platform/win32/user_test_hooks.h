@@ -29,6 +29,10 @@ void InjectResize(HWND window, int width, int height);
 void InjectFocus(HWND window, bool gained);
 // A request to end the program from outside (as on SIGINT/SIGTERM).
 void InjectQuit();
+// The window loses the focus as the window system reports it (another
+// client's window took it), not as injected input: it arrives as SDL's own
+// event would.
+void LoseFocusFromServer(HWND window);
 // Another client of the display destroys the window's X window, as a window
 // closer does (xdotool windowclose), and the server has done it on return.
 // False where the display is not X.

@@ -11,8 +11,9 @@ int main(int argc, char** argv)
 {
     // Before anything opens a file: closed standard streams would hand their
     // numbers to the first files, and stderr's messages to the display's
-    // connection.
+    // connection. A file-size limit fails a write instead of ending the game.
     platform::win32::OpenClosedStandardStreams();
+    platform::win32::IgnoreFileSizeLimitSignal();
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)

@@ -9,7 +9,12 @@ set(_profile_work ${CMAKE_CURRENT_BINARY_DIR}/profiledump_files)
 file(MAKE_DIRECTORY ${_profile_work})
 # profiledump.NAME: see tools/profiledump/profiledump_check.cmake. FILE is
 # ${_profile_work}/NAME.dat; FROM a fixture of tests/data/profile or empty.
+# PROFILE, when set, names FILE instead.
 function(vexo_profiledump_test name status expected error from size)
+  set(file ${_profile_work}/${name}.dat)
+  if(PROFILE)
+    set(file ${PROFILE})
+  endif()
   if(expected)
     set(expected ${_profiles}/${expected})
   endif()
@@ -18,14 +23,22 @@ function(vexo_profiledump_test name status expected error from size)
   endif()
   add_test(NAME profiledump.${name}
            COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:profiledump> "-DARGS=${ARGN}"
-                   -DFILE=${_profile_work}/${name}.dat -DFROM=${from} -DBLOCK=${BLOCK} -DSTATUS=${status}
+                   "-DFILE=${file}" -DFROM=${from} -DBLOCK=${BLOCK} -DSTATUS=${status}
                    -DEXPECTED=${expected} "-DERROR=${error}" -DSIZE=${size}
                    -P ${CMAKE_CURRENT_LIST_DIR}/profiledump_check.cmake)
   set_tests_properties(profiledump.${name} PROPERTIES TIMEOUT 60)
 endfunction()
 
-# No file: a new profile, and nothing is written.
-vexo_profiledump_test(new 0 new.out "" "" absent ${_profile_work}/new.dat)
+# No file and nothing to save: it says so, prints nothing, writes nothing.
+vexo_profiledump_test(missing 1 empty.out "^profiledump: [^\n]*/missing\\.dat: the file does not exist \\(No such file or directory\\)\n$"
+                      "" absent ${_profile_work}/missing.dat)
+# FILE is a path as it stands: a "%" in it is part of its name, no path macro.
+set(PROFILE "${_profile_work}/x%app_path%y%temp_path%.dat")
+vexo_profiledump_test(percent_name 0 odd.out "" odd.dat 82 ${PROFILE})
+set(PROFILE "${_profile_work}/x%app_path%y%temp_path%missing.dat")
+vexo_profiledump_test(percent_missing 1 empty.out "^profiledump: [^\n]*/x%app_path%y%temp_path%missing\\.dat: the file does not exist"
+                      "" absent ${PROFILE})
+unset(PROFILE)
 # Three saves of a new profile: 46 + 9 x 3 bytes.
 vexo_profiledump_test(rewrite 0 rewritten.out "" "" 73 --rewrite 3 ${_profile_work}/rewrite.dat)
 # Every field away from its default; the fourth record is dropped for three levels.

@@ -2,11 +2,15 @@
 //
 // Loads a profile file against a catalogue of N levels (default 3, named
 // level1 ... levelN, with no level files behind them; a missing FILE gives a
-// new profile), then COUNT times adds 1 to bombHintCount and saves to FILE,
-// and prints the stored fields as "FIELD VALUE" (name bytes outside
-// 0x21-0x7E as \xHH, one-byte flags as the stored byte) and one line
-// "level K TYPE LOCKED FLAGS" per level. Exit 0; 1 when a save failed; 2 for
-// a bad command line.
+// new profile when it is to be saved), then COUNT times adds 1 to
+// bombHintCount and saves to FILE, and prints the stored fields as "FIELD
+// VALUE" (name bytes outside 0x21-0x7E as \xHH, one-byte flags as the stored
+// byte) and one line "level K TYPE LOCKED FLAGS" per level. FILE is a path as
+// it stands (a "%" in it is part of a name, not a path macro). Exit 0; 1 when
+// a save failed, or when FILE does not exist and nothing is to be saved
+// (said on stderr, nothing printed); 2 for a bad command line.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -86,12 +90,20 @@ int main(int argc, char** argv)
     if (!file)
         return Usage();
 
+    // Nothing to show of a file that is not there (a typing error in its
+    // name), unless it is to be made.
+    struct stat seen {};
+    if (rewrites == 0 && stat(file, &seen) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        std::fprintf(stderr, "profiledump: %s: the file does not exist (%s)\n", file, std::strerror(errno));
+        return 1;
+    }
+
     vexo::resource::Manager::Creator resources([] { return std::make_unique<NoResources>(); });
     std::vector<std::string> names;
     for (long k = 1; k <= levelCount; ++k)
         names.push_back("level" + std::to_string(k));
     try {
-        Profile profile(file, LevelManager(names));
+        Profile profile(file, LevelManager(names), Profile::PathText::AsItStands);
         profile.SetSaveOnDestroy(false);
         int status = 0;
         for (long k = 0; k < rewrites; ++k) {

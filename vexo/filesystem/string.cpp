@@ -1,5 +1,6 @@
 #include "vexo/filesystem/string.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -128,24 +129,18 @@ struct PathKeeper {
 };
 static PathKeeper g_pathKeeper;
 
-std::string Normalize(const std::string& text)
+namespace {
+
+// Backslashes to slashes, doubled slashes collapsed: the first two
+// characters are never merged, so a leading "//" stays.
+std::string NormalizeSlashes(const std::string& text)
 {
     std::string t = text;
     for (char& c : t)
         if (c == '\\')
             c = '/';
-    if (const MacroMap* table = g_table) {
-        for (const auto& [name, value] : *table) {
-            if (name.empty())
-                continue;
-            const std::size_t at = t.find(name);
-            if (at != std::string::npos)
-                t.replace(at, name.size(), value);
-        }
-    }
     if (t.size() < 3)
         return t;
-    // The first two characters are never merged, so a leading "//" stays.
     std::string out;
     out.reserve(t.size());
     out.push_back(t[0]);
@@ -156,6 +151,57 @@ std::string Normalize(const std::string& text)
         out.push_back(t[i]);
     }
     return out;
+}
+
+// The first occurrence of each macro's name in the text as given is
+// replaced by the macro's value, in one pass: a value is a path as it
+// stands (a folder from the environment may hold a "%" of its own), so the
+// text a value puts in is never searched for macros, by its own or by any
+// other. Where names overlap in the text, the one first in table order
+// takes the bytes.
+std::string ExpandMacrosOnce(const std::string& text, const MacroMap& table)
+{
+    struct Found {
+        std::size_t at;
+        std::size_t size;
+        const std::string* value;
+    };
+    std::vector<Found> found;
+    for (const auto& [name, value] : table) {
+        if (name.empty())
+            continue;
+        for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+            const bool overlaps = std::any_of(found.begin(), found.end(), [&](const Found& f) {
+                return at < f.at + f.size && f.at < at + name.size();
+            });
+            if (!overlaps) {
+                found.push_back({at, name.size(), &value});
+                break;
+            }
+        }
+    }
+    if (found.empty())
+        return text;
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.at < b.at; });
+    std::string out;
+    std::size_t from = 0;
+    for (const Found& f : found) {
+        out.append(text, from, f.at - from);
+        out += *f.value;
+        from = f.at + f.size;
+    }
+    out.append(text, from, std::string::npos);
+    return out;
+}
+
+} // namespace
+
+std::string Normalize(const std::string& text)
+{
+    std::string t = NormalizeSlashes(text);
+    if (const MacroMap* table = g_table)
+        t = ExpandMacrosOnce(t, *table);
+    return NormalizeSlashes(t);
 }
 
 String::String()
@@ -236,7 +282,9 @@ void String::ExpandMacros()
 
 String& String::operator/=(const std::string& text)
 {
-    SetRaw(Normalize(str() + text));
+    // The path's own text was normalised when it was made: its macros are
+    // expanded already, and what they put in is not read as macros again.
+    SetRaw(NormalizeSlashes(str() + Normalize(text)));
     return *this;
 }
 
@@ -247,7 +295,8 @@ String& String::operator/=(const char* text)
 
 String String::WithoutExtension() const
 {
-    return String(StripExtension(str()));
+    // Normalised already: not expanded again.
+    return FromRaw(NormalizeSlashes(StripExtension(str())));
 }
 
 const std::string& String::str() const
@@ -338,7 +387,9 @@ std::string SegmentIterator::Segment() const
 
 void MacroTable::Set(const std::string& name, const std::string& value)
 {
-    std::string normalized = Normalize(value);
+    // A value is a path as it stands (a folder of the machine, from the
+    // environment): a "%name%" in it is part of a folder's name.
+    std::string normalized = NormalizeSlashes(value);
     Table()[name] = std::move(normalized);
 }
 
@@ -437,7 +488,7 @@ std::string TempFolder()
 void RegisterPathMacros()
 {
     MacroTable& table = GetMacroTable();
-    const std::string program = Normalize(ProgramFileName());
+    const std::string program = NormalizeSlashes(ProgramFileName());
     table.Set("%app_path%", GetDirectory(program));
     // A program file without an extension keeps its whole name.
     const std::string file = GetFileName(program);

@@ -17,7 +17,8 @@ public:
     String();
     // Interns the text and normalises it: "\" becomes "/", the first
     // occurrence of each path macro is replaced by its value, doubled slashes
-    // are collapsed (a leading "//" is kept).
+    // are collapsed (a leading "//" is kept). Macros are replaced in one pass
+    // over the text as given: what a value puts in is never read as a macro.
     String(const char* text);
     String(const std::string& text);
     String(const String& other);
@@ -36,10 +37,12 @@ public:
 
     // Replaces the path by the normalisation of its own text.
     void ExpandMacros();
-    // Appends the text directly (no separator inserted) and normalises.
+    // Appends the text directly (no separator inserted) and normalises; the
+    // path's own text is not expanded again.
     String& operator/=(const std::string& text);
     String& operator/=(const char* text);
-    // The normalised path of the text before the last "."; empty when there is none.
+    // The path of the text before the last "." (not expanded again); empty
+    // when there is none.
     String WithoutExtension() const;
 
     const std::string& str() const;
@@ -98,14 +101,15 @@ private:
     bool m_started = false;
 };
 
-// The path-macro table: macro name (stored as written) -> value (normalised),
+// The path-macro table: macro name (stored as written) -> value (slashes
+// normalised; a value is a path as it stands, never expanded itself),
 // walked in byte-wise order of the names. Written on the main thread during
 // start-up only; read by every normalisation. It lives while any path object
 // lives (a static empty path keeps it for the whole run).
 class MacroTable {
 public:
-    // Inserts the name when absent and sets its value, normalised by the macros
-    // set so far.
+    // Inserts the name when absent and sets its value: "\" as "/", doubled
+    // slashes collapsed, any "%name%" in it kept as it is.
     void Set(const std::string& name, const std::string& value);
     // The stored value; empty when the name is absent.
     std::string Get(const std::string& name) const;

@@ -132,8 +132,8 @@ bool KeepAside(const std::string& file, const std::string& copy, std::error_code
 
 Profile::Profile() : Profile(GetFilePath(), LevelManager()) {}
 
-Profile::Profile(std::string filePath, LevelManager levels_)
-    : levels(std::move(levels_)), m_filePath(std::move(filePath))
+Profile::Profile(std::string filePath, LevelManager levels_, PathText text)
+    : levels(std::move(levels_)), m_filePath(std::move(filePath)), m_pathText(text)
 {
     Load();
 }
@@ -168,7 +168,7 @@ LevelManager& LevelManager::Instance()
 
 void Profile::Load()
 {
-    if (HasNoPlace(m_filePath)) {
+    if (m_pathText == PathText::WithMacros && HasNoPlace(m_filePath)) {
         std::fprintf(stderr, "Profile not kept: no folder for the user's data (XDG_DATA_HOME and HOME unset, and no "
                              "home in the password database); progress is not saved\n");
         m_filePath.clear();
@@ -177,7 +177,7 @@ void Profile::Load()
         levels.FillLevelTypes();
         return;
     }
-    const std::string path = vexo::filesystem::String(m_filePath).str();
+    const std::string path = ExpandedPath();
     const ProfilePlace place = FindPlace(path);
     m_refusal = place.refusal;
     bool read = false;
@@ -193,7 +193,7 @@ void Profile::Load()
 bool Profile::LoadFile(const std::string& file)
 {
     vexo::filesystem::StdioFile stream;
-    if (!stream.Open(vexo::filesystem::String(file), vexo::filesystem::StdioFile::ModeRead)) {
+    if (!stream.Open(vexo::filesystem::String::FromRaw(file), vexo::filesystem::StdioFile::ModeRead)) {
         levels.FillLevelTypes();
         const int error = stream.GetOpenError();
         if (error == ENOENT || error == ENOTDIR || error == EISDIR)
@@ -313,19 +313,24 @@ bool Profile::Write(vexo::serialization::BinaryStream& stream)
            s::Write(stream, ratePromptDisabled) && s::Write(stream, lastRatePromptProgress) && s::Write(stream, rated);
 }
 
+std::string Profile::ExpandedPath() const
+{
+    return m_pathText == PathText::AsItStands ? m_filePath : vexo::filesystem::String(m_filePath).str();
+}
+
 bool Profile::Save()
 {
     m_saveFailed = false;
     if (m_filePath.empty() || !m_refusal.empty())
         return false; // no place, or none to write (said when the profile was made)
-    const std::string path = vexo::filesystem::String(m_filePath).str();
+    const std::string path = ExpandedPath();
     // Found again: the path may have changed since the load.
     const ProfilePlace place = FindPlace(path);
     if (!place.refusal.empty()) {
         std::fprintf(stderr, "Profile not saved to %s: it %s\n", path.c_str(), place.refusal.c_str());
         return false;
     }
-    const vexo::filesystem::String file(place.file);
+    const vexo::filesystem::String file = vexo::filesystem::String::FromRaw(place.file);
     // One save at a time, among all the processes that save this profile:
     // the kept file and the stale temporaries are this save's alone.
     vexo::filesystem::CreateParentFolders(file);

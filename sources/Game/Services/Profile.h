@@ -52,7 +52,12 @@ public:
     // empty path, is no place: the profile starts new, is never read or
     // written (GetPath() answers "", Save() false), and one line on stderr
     // says so when it is made; the game runs on without keeping progress.
-    Profile(std::string filePath, LevelManager levels);
+    //
+    // A file named by a user (a tool's argument) is a path as it stands:
+    // PathText::AsItStands reads and saves `filePath` itself, a "%" in it
+    // being part of a name.
+    enum class PathText { WithMacros, AsItStands };
+    Profile(std::string filePath, LevelManager levels, PathText text = PathText::WithMacros);
     // Saves (unless SetSaveOnDestroy(false)).
     ~Profile() override;
 
@@ -152,7 +157,12 @@ private:
     // Keeps the file as loaded beside it, when it must be (Save).
     bool KeepLoadedFile(const std::string& file);
 
+    // The file's path with its macros expanded (once: a folder put in by a
+    // macro is taken as it stands).
+    std::string ExpandedPath() const;
+
     std::string m_filePath;
+    PathText m_pathText = PathText::WithMacros;
     // Why nothing is saved ("" when saves go ahead): said once, when the
     // profile was made.
     std::string m_refusal;

@@ -219,6 +219,18 @@ TEST_F(Dialogs, ArrowsChangeAFocusedListsSelectionAndNotifyIt)
         EXPECT_EQ(Commands(CBN_SELCHANGE).size(), 1u);
         EXPECT_EQ(Commands(CBN_CLOSEUP).size(), 2u);
         EXPECT_EQ(Commands(BN_CLICKED).size(), 0u); // neither Enter nor Escape reached the dialog
+        // Alt held while another program's window takes the focus (any new
+        // window on a display without a window manager takes it): Down is
+        // still Alt+Down.
+        hooks::InjectKey(dialog, VK_MENU, true);
+        hooks::PumpDialog(dialog);
+        hooks::LoseFocusFromServer(dialog);
+        hooks::PumpDialog(dialog);
+        hooks::PressKey(dialog, VK_DOWN);
+        EXPECT_TRUE(hooks::DescribeItem(dialog, 300).dropped);
+        hooks::InjectKey(dialog, VK_MENU, false);
+        EXPECT_TRUE(hooks::PressKey(dialog, VK_ESCAPE));
+        EXPECT_FALSE(hooks::DescribeItem(dialog, 300).dropped);
 
         // A disabled list takes no focus and no input.
         HWND disabled = GetDlgItem(dialog, 301);

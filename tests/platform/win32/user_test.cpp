@@ -221,6 +221,40 @@ TEST_F(UserLayer, KeyStateFollowsTheKeysAndIsClearedWhenTheFocusGoes)
     EXPECT_EQ(GetAsyncKeyState(VK_SHIFT), 0);
 }
 
+// Another program's window may take the focus at any moment on a shared
+// display: the injected keys held stay down until they are injected up, so
+// that an injected Alt+Down stays Alt+Down. Keys of real input go up.
+TEST_F(UserLayer, InjectedKeysStayDownWhenAnotherProgramTakesTheFocus)
+{
+    hooks::InjectKey(window, VK_MENU, true);
+    Pump();
+    hooks::LoseFocusFromServer(window);
+    auto seen = Only(Pump(), {WM_ACTIVATE});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].wParam, WA_INACTIVE);
+    EXPECT_NE(GetAsyncKeyState(VK_MENU) & 0x8000, 0);
+    hooks::InjectKey(window, VK_DOWN, true);
+    hooks::InjectKey(window, VK_DOWN, false);
+    hooks::InjectKey(window, VK_MENU, false);
+    seen = Only(Pump(), {WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP});
+    const std::vector<std::pair<UINT, WPARAM>> expected = {
+        {WM_SYSKEYDOWN, VK_DOWN}, {WM_SYSKEYUP, VK_DOWN}, {WM_SYSKEYUP, VK_MENU}};
+    ASSERT_EQ(seen.size(), expected.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].message, expected[i].first) << i;
+        EXPECT_EQ(seen[i].wParam, expected[i].second) << i;
+    }
+    EXPECT_EQ(GetAsyncKeyState(VK_MENU), 0);
+
+    hooks::SetRealInputEnabled(true);
+    hooks::InjectKey(window, VK_SHIFT, true);
+    Pump();
+    hooks::LoseFocusFromServer(window);
+    Pump();
+    hooks::SetRealInputEnabled(false);
+    EXPECT_EQ(GetAsyncKeyState(VK_SHIFT), 0) << "with real input on, the keys held go with the focus";
+}
+
 TEST_F(UserLayer, MouseMovesAndButtonsCarryClientPositions)
 {
     hooks::InjectMouseMove(window, 100, 50);

@@ -101,6 +101,11 @@
 #                     mapped again, SIGTERM ends it
 #                     with 0 (that drawing resumes is the application
 #                     test's: GameApplication.AWindowTheDisplayStops...)
+#   file_size_limit   under `ulimit -f 0` (every write to a file fails) a
+#                     scripted run goes to its end, not killed by SIGXFSZ:
+#                     one stderr line says that the profile was not saved
+#                     (File too large), and no temporary file is left, of
+#                     the profile or of the published window
 #   fifo_files        a FIFO as the profile, then as the video settings:
 #                     the game shows its window and ends with 0 on SIGTERM;
 #                     the FIFO profile is kept as profile.dat.bad beside the
@@ -1060,6 +1065,19 @@ TibboLumo is starting already, and its window has not come in 10 s: this start e
   wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
   [ "$(windows | wc -l)" -eq 1 ] || fail "$(windows | wc -l) windows"
   terminate "$first"
+  ;;
+file_size_limit)
+  # Its output goes through pipes, which no file-size limit covers.
+  status=0
+  (ulimit -f 0 && exec env -u VEXO_NO_DIALOGS VEXO_QUIT_AFTER_FRAMES=60 timeout 180 "$program" 2>&1 >/dev/null) |
+    cat >"$work/stderr" || status=$?
+  [ "$status" -ne 153 ] || { cat "$work/stderr" >&2; fail "killed by SIGXFSZ (status 153)"; }
+  [ "$status" -lt 124 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+  ! grep -q '^Description: ' "$work/stderr" || { cat "$work/stderr" >&2; fail "the game did not start"; }
+  grep -q "^Profile not saved to $profile: .*File too large\$" "$work/stderr" ||
+    { cat "$work/stderr" >&2; fail "no line says that the profile was not saved"; }
+  left=$(find "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" -name '*.tmp*')
+  [ -z "$left" ] || fail "left behind: $left"
   ;;
 *)
   fail "unknown case $case_name"

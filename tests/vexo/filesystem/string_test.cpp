@@ -56,17 +56,94 @@ TEST_F(PathMacros, NormalisationCases)
         EXPECT_EQ(vfs::String(c.in).str(), c.out) << "input: " << c.in;
 }
 
-TEST_F(PathMacros, MacroValueIsSearchedByLaterMacrosInNameOrder)
+// A value is a path as it stands (a folder from the environment may hold a
+// "%name%" of its own): the words are replaced in one pass over the text as
+// given, and what a value puts in is never read as a word again: not by a
+// later word, not by its own, and not when the path is joined, cut or its
+// value taken into another word later.
+TEST_F(PathMacros, ValuesGoInWholeAndAreNeverExpandedAgain)
 {
     auto& table = vfs::GetMacroTable();
     table.Set("%a%", "%b%/x");
     table.Set("%b%", "/root");
-    // "%a%" sorts before "%b%", so the value it inserts is expanded by "%b%".
-    EXPECT_EQ(vfs::String("%a%/y").str(), "/root/x/y");
-    // A macro that sorts earlier does not see what a later one inserts.
-    table.Set("%z%", "%e%"); // stored before "%e%" exists, so it stays as written
-    table.Set("%e%", "/e");
-    EXPECT_EQ(vfs::String("%z%").str(), "%e%");
+    table.Set("%z%", "/z%a%z");
+    table.Set("%local_appdata%", "/tmp/t/x%app_path%y/p%local_appdata%q");
+    EXPECT_EQ(table.Get("%a%"), "%b%/x") << "a value is kept as it is";
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"x%app_path%y", "x/opt/game/y"},
+        {"%a%/y", "%b%/x/y"},               // a later word does not read an earlier one's value
+        {"%z%", "/z%a%z"},                  // nor an earlier word a later one's
+        {"%b%%a%", "/root%b%/x"},           // each word once, wherever it stands
+        {"%a%b%", "%b%/xb%"},               // overlapping words: the first in table order
+        {"%local_appdata%/profile.dat", "/tmp/t/x%app_path%y/p%local_appdata%q/profile.dat"},
+        {"%app_path%%local_appdata%", "/opt/game/tmp/t/x%app_path%y/p%local_appdata%q"},
+        {"%local_appdata%%app_path%", "/tmp/t/x%app_path%y/p%local_appdata%q/opt/game/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vfs::String(c.in).str(), c.out) << "input: " << c.in;
+
+    const std::string folder = "/tmp/t/x%app_path%y/p%local_appdata%q";
+    const vfs::String profile("%local_appdata%/tibbolumo");
+    EXPECT_EQ((profile / "/profile.dat").str(), folder + "/tibbolumo/profile.dat");
+    EXPECT_EQ((profile / "/%temp_path%").str(), folder + "/tibbolumo/tmp/");
+    EXPECT_EQ(vfs::String("%local_appdata%/p.dat").WithoutExtension().str(), folder + "/p");
+    vfs::SetLocalAppData("TibboLumo");
+    EXPECT_EQ(table.Get("%local_appdata%"), folder + "/TibboLumo");
+    EXPECT_EQ(vfs::String("%local_appdata%/tibbolumo").str(), folder + "/TibboLumo/tibbolumo");
+}
+
+// The folders the environment names (XDG_DATA_HOME, HOME, TMPDIR) are put in
+// whole, whatever "%" they hold.
+TEST_F(PathMacros, FoldersFromTheEnvironmentAreTakenAsTheyStand)
+{
+    struct Saved {
+        const char* name;
+        bool set;
+        std::string value;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"XDG_DATA_HOME", "HOME", "TMPDIR"}) {
+        const char* value = std::getenv(name);
+        saved.push_back({name, value != nullptr, value ? value : ""});
+    }
+    struct Case {
+        const char* dataHome; // nullptr: unset
+        const char* home;
+        const char* tmp;
+        const char* localAppData;
+        const char* temp;
+    } cases[] = {
+        {"/tmp/t/x%app_path%y", "/h", "/tmp/", "/tmp/t/x%app_path%y/TibboLumo", "/tmp/"},
+        {"/d/p%local_appdata%q%temp_path%", "/h", "/t%local_appdata%/", "/d/p%local_appdata%q%temp_path%/TibboLumo",
+         "/t%local_appdata%/"},
+        {nullptr, "/home/%app_name%", "/tmp/%temp_path%%temp_path%", "/home/%app_name%/.local/share/TibboLumo",
+         "/tmp/%temp_path%%temp_path%/"},
+    };
+    for (const Case& c : cases) {
+        if (c.dataHome)
+            ::setenv("XDG_DATA_HOME", c.dataHome, 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+        ::setenv("HOME", c.home, 1);
+        ::setenv("TMPDIR", c.tmp, 1);
+        vfs::GetMacroTable().Clear();
+        vfs::RegisterPathMacros();
+        vfs::SetLocalAppData("TibboLumo");
+        EXPECT_EQ(vfs::GetMacroTable().Get("%local_appdata%"), c.localAppData);
+        EXPECT_EQ(vfs::GetMacroTable().Get("%temp_path%"), c.temp);
+        EXPECT_EQ(vfs::String("%local_appdata%/tibbolumo/profile.dat").str(),
+                  std::string(c.localAppData) + "/tibbolumo/profile.dat");
+        EXPECT_EQ((vfs::String("%temp_path%") / "x.tmp").str(), std::string(c.temp) + "x.tmp");
+    }
+    for (const Saved& s : saved) {
+        if (s.set)
+            ::setenv(s.name, s.value.c_str(), 1);
+        else
+            ::unsetenv(s.name);
+    }
 }
 
 TEST_F(PathMacros, SetLocalAppDataPointsAtTheApplicationFolder)

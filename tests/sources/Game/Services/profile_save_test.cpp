@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win32/process_start.h"
 #include "sources/Game/Services/Profile.h"
 #include "tests/support/profile_support.h"
 #include "tests/support/temp_folder.h"
@@ -384,6 +386,81 @@ TEST_F(ProfileSaveTest, WithoutAFolderForTheUsersDataTheProfileIsNeitherReadNorW
     log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(log, "") << "said once, when the profile was made";
     macros.Set("%local_appdata%", saved);
+}
+
+// A data folder whose name holds path words (XDG_DATA_HOME=".../x%app_path%y"):
+// the profile is read and saved in that very folder, its name taken as it
+// stands, and a tool's file is taken as it stands too.
+TEST_F(ProfileSaveTest, AFolderNamedWithPathWordsIsTheFolderItNames)
+{
+    auto& macros = vexo::filesystem::GetMacroTable();
+    const std::string saved = macros.Get("%local_appdata%");
+    const std::string folder = m_dir / "x%app_path%y/p%local_appdata%q%temp_path%";
+    macros.Set("%local_appdata%", folder);
+    {
+        auto profile = Make(Profile::GetFilePath());
+        profile->bombHintCount = 7;
+        EXPECT_TRUE(profile->Save());
+    }
+    EXPECT_EQ(ProfileSaveFolderNames(folder + "/tibbolumo"), std::vector<std::string>{"profile.dat"});
+    EXPECT_EQ(ProfileSaveFolderNames(m_dir.path().string()), (std::vector<std::string>{"data", "x%app_path%y"}));
+    EXPECT_EQ(Make(Profile::GetFilePath())->bombHintCount, 7);
+    macros.Set("%local_appdata%", saved);
+
+    const std::string file = m_dir / "%temp_path%%app_path%.dat";
+    const auto asItStands = [&file] {
+        auto profile = std::make_unique<Profile>(file, LevelManager({"a", "b", "c"}), Profile::PathText::AsItStands);
+        profile->SetSaveOnDestroy(false);
+        return profile;
+    };
+    auto profile = asItStands();
+    profile->bombHintCount = 8;
+    EXPECT_TRUE(profile->Save());
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    EXPECT_EQ(asItStands()->bombHintCount, 8);
+}
+
+// Under a file-size limit the save fails as on a full disk, without the
+// process ending on SIGXFSZ: the old file stays, no temporary is left, one
+// line says why.
+TEST_F(ProfileSaveTest, AFileSizeLimitFailsTheSaveAndKeepsTheOldFile)
+{
+    const std::string path = m_dir / "limited/profile.dat";
+    {
+        auto profile = Make(path);
+        profile->bombHintCount = 3;
+        ASSERT_TRUE(profile->Save());
+    }
+    const std::string old = FileBytes(path);
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(output[0]);
+        dup2(output[1], 2);
+        platform::win32::IgnoreFileSizeLimitSignal();
+        const rlimit none{0, 0};
+        if (setrlimit(RLIMIT_FSIZE, &none) != 0)
+            _exit(3);
+        auto profile = Make(path);
+        profile->bombHintCount = 4;
+        _exit(profile->Save() ? 0 : 1);
+    }
+    close(output[1]);
+    std::string log;
+    char buffer[256];
+    for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) > 0;)
+        log.append(buffer, static_cast<std::size_t>(n));
+    close(output[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(log.rfind("Profile not saved to " + path + ": ", 0), 0u) << log;
+    EXPECT_EQ(log.size() - log.rfind(": File too large\n"), sizeof ": File too large\n" - 1) << log;
+    EXPECT_EQ(FileBytes(path), old);
+    EXPECT_EQ(ProfileSaveFolderNames(m_dir / "limited"), std::vector<std::string>{"profile.dat"});
 }
 
 } // namespace
