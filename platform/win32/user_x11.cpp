@@ -262,7 +262,13 @@ void WatchWindow(SDL_Window* window)
     waker.sender = sender;
 }
 
-bool DestroyFromOutside(SDL_Window* window)
+namespace {
+
+// Runs the action on the window's X window through a connection of its own,
+// as another program on the same display would; false where the window or
+// the display cannot be had.
+template <typename Action>
+bool ActFromOutside(SDL_Window* window, Action action)
 {
     const unsigned long xWindow = X11WindowOf(window);
     const Display* program = Waker().programDisplay.load();
@@ -271,28 +277,27 @@ bool DestroyFromOutside(SDL_Window* window)
     Display* other = XOpenDisplay(DisplayString(program));
     if (!other)
         return false;
-    XDestroyWindow(other, xWindow);
+    action(other, xWindow);
     XSync(other, False);
     XCloseDisplay(other);
     return true;
 }
 
+} // namespace
+
+bool DestroyFromOutside(SDL_Window* window)
+{
+    return ActFromOutside(window, [](Display* other, Window xWindow) { XDestroyWindow(other, xWindow); });
+}
+
 bool MapFromOutside(SDL_Window* window, bool mapped)
 {
-    const unsigned long xWindow = X11WindowOf(window);
-    const Display* program = Waker().programDisplay.load();
-    if (!xWindow || !program)
-        return false;
-    Display* other = XOpenDisplay(DisplayString(program));
-    if (!other)
-        return false;
-    if (mapped)
-        XMapWindow(other, xWindow);
-    else
-        XUnmapWindow(other, xWindow);
-    XSync(other, False);
-    XCloseDisplay(other);
-    return true;
+    return ActFromOutside(window, [mapped](Display* other, Window xWindow) {
+        if (mapped)
+            XMapWindow(other, xWindow);
+        else
+            XUnmapWindow(other, xWindow);
+    });
 }
 
 void HandleSystemEvent(const SDL_SysWMmsg* message)
