@@ -29,6 +29,11 @@ foreach(_case fullscreen_round second_start deep_runtime after_crash bad_game_fi
   # beside other tests that open "TibboLumo" windows.
   set_tests_properties(tibbolumo.process.${_case} PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
 endforeach()
+# The two cases that start X servers of their own run one at a time: two
+# servers choosing their display numbers while one of them goes away can meet
+# on one number, and the game then finds no server it can use there.
+set_tests_properties(tibbolumo.process.display_lost tibbolumo.process.error_box_goes
+                     PROPERTIES RESOURCE_LOCK own_x_server)
 # Several whole runs of the game each: on a busy machine of two cores they
 # take some minutes.
 set_tests_properties(tibbolumo.process.short_memory tibbolumo.process.failed_final_save PROPERTIES TIMEOUT 480)
