@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/magic/private/library.h"
+#include "platform/private/utf8_text.h"
 
 namespace platform::magic {
 
@@ -63,25 +64,6 @@ HM_EMITTER AddEmitter(std::shared_ptr<const EmitterDefinition> definition)
     const auto low = static_cast<std::uint32_t>(l.generator.next());
     l.emitters.emplace(handle, std::make_unique<Emitter>(std::move(definition), (high << 15) | low));
     return handle;
-}
-
-void AppendUtf8(std::string& out, std::uint32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 } // namespace
@@ -500,7 +482,7 @@ std::string Magic_UTF16to8(const std::u16string& text)
         } else if (code >= 0xD800 && code <= 0xDFFF) {
             code = 0xFFFD; // a surrogate without its partner
         }
-        platform::magic::AppendUtf8(out, code);
+        platform::AppendUtf8(out, code);
     }
     return out;
 }

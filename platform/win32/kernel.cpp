@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/private/utf8_text.h"
+
 namespace {
 
 std::atomic<bool> g_counterAvailable{true};
@@ -252,30 +254,6 @@ int DecodeUtf8(const unsigned char* s, int available, char32_t& codePoint, bool&
     return trail + 1;
 }
 
-int EncodeUtf8(char32_t c, char* out)
-{
-    if (c < 0x80) {
-        out[0] = static_cast<char>(c);
-        return 1;
-    }
-    if (c < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (c >> 6));
-        out[1] = static_cast<char>(0x80 | (c & 0x3F));
-        return 2;
-    }
-    if (c < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (c >> 12));
-        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (c & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (c >> 18));
-    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (c & 0x3F));
-    return 4;
-}
-
 } // namespace
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, const char* source, int sourceLength,
@@ -337,8 +315,9 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* source, int s
                 return 0;
             c = kReplacement;
         }
-        char bytes[4];
-        const int n = EncodeUtf8(c, bytes);
+        std::string bytes;
+        platform::AppendUtf8(bytes, c);
+        const int n = static_cast<int>(bytes.size());
         if (targetLength > 0) {
             if (targetLength - written < n)
                 return 0;

@@ -1,6 +1,7 @@
 // Modal message boxes through SDL, answered by a test handler when one is
 // set, and written to the standard error stream where no box can be shown.
 #include "platform/win32/private/user_state.h"
+#include "platform/win32/private/user_text.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -116,33 +117,6 @@ void ExitAtOnce(int)
     _exit(g_terminationExitCode);
 }
 
-std::string WideToUtf8(const wchar_t* text)
-{
-    std::string out;
-    if (!text)
-        return out;
-    for (; *text; ++text) {
-        auto c = static_cast<std::uint32_t>(*text);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            c = 0xFFFD;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 } // namespace
 
@@ -213,8 +187,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 
 int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type)
 {
-    const std::string body = WideToUtf8(text);
-    const std::string title = caption ? WideToUtf8(caption) : std::string("Error");
+    const std::string body = text ? platform::win32::detail::WideToUtf8(text) : std::string();
+    const std::string title = caption ? platform::win32::detail::WideToUtf8(caption) : std::string("Error");
     return MessageBoxA(owner, body.c_str(), title.c_str(), type);
 }
 

@@ -10,7 +10,6 @@ namespace platform::win32::detail {
 std::u32string DecodeUtf8(std::string_view text);
 // Code points beyond Unicode and surrogates become U+FFFD.
 std::string EncodeUtf8(std::u32string_view text);
-void AppendUtf8(std::string& out, char32_t c);
 std::size_t Utf16Length(std::u32string_view text);
 // A wide text (one code point per wchar_t) as UTF-8, and back.
 std::string WideToUtf8(std::wstring_view text);
