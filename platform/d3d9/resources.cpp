@@ -593,20 +593,23 @@ HRESULT Buffer::UnlockRange(unsigned long long* uploaded)
     return D3D_OK;
 }
 
-VertexBuffer::VertexBuffer(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
-    : Child(device, pool == D3DPOOL_DEFAULT), buffer_((device->MakeCurrent(), length), GL_ARRAY_BUFFER),
-      usage_(usage), fvf_(fvf), pool_(pool)
+template <class I, class D>
+BufferResource<I, D>::BufferResource(Device* device, UINT length, DWORD usage, D3DPOOL pool, GLenum target)
+    : Child(device, pool == D3DPOOL_DEFAULT), buffer_((device->MakeCurrent(), length), target), usage_(usage),
+      pool_(pool)
 {
 }
 
-VertexBuffer::~VertexBuffer()
+template <class I, class D>
+BufferResource<I, D>::~BufferResource()
 {
     device_->MakeCurrent();
     buffer_.FreeGl();
     device_->ForgetGlState();
 }
 
-HRESULT VertexBuffer::GetDevice(IDirect3DDevice9** device)
+template <class I, class D>
+HRESULT BufferResource<I, D>::GetDevice(IDirect3DDevice9** device)
 {
     if (!device)
         return D3DERR_INVALIDCALL;
@@ -615,69 +618,60 @@ HRESULT VertexBuffer::GetDevice(IDirect3DDevice9** device)
     return D3D_OK;
 }
 
-HRESULT VertexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags)
+template <class I, class D>
+HRESULT BufferResource<I, D>::Lock(UINT offset, UINT size, void** data, DWORD flags)
 {
     return buffer_.LockRange(offset, size, data, flags);
 }
 
-HRESULT VertexBuffer::Unlock()
-{
-    device_->MakeCurrent();
-    unsigned long long uploaded = 0;
-    const HRESULT result = buffer_.UnlockRange(&uploaded);
-    device_->CountUpload(uploaded);
-    return result;
-}
-
-HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc)
-{
-    if (!desc)
-        return D3DERR_INVALIDCALL;
-    desc->Format = D3DFMT_VERTEXDATA;
-    desc->Type = D3DRTYPE_VERTEXBUFFER;
-    desc->Usage = usage_;
-    desc->Pool = pool_;
-    desc->Size = buffer_.Length();
-    desc->FVF = fvf_;
-    return D3D_OK;
-}
-
-IndexBuffer::IndexBuffer(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-    : Child(device, pool == D3DPOOL_DEFAULT), buffer_((device->MakeCurrent(), length), GL_ELEMENT_ARRAY_BUFFER),
-      usage_(usage), format_(format), pool_(pool)
-{
-}
-
-IndexBuffer::~IndexBuffer()
-{
-    device_->MakeCurrent();
-    buffer_.FreeGl();
-    device_->ForgetGlState();
-}
-
-HRESULT IndexBuffer::GetDevice(IDirect3DDevice9** device)
-{
-    if (!device)
-        return D3DERR_INVALIDCALL;
-    device_->AddRef();
-    *device = device_;
-    return D3D_OK;
-}
-
-HRESULT IndexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags)
-{
-    return buffer_.LockRange(offset, size, data, flags);
-}
-
-HRESULT IndexBuffer::Unlock()
+template <class I, class D>
+HRESULT BufferResource<I, D>::Unlock()
 {
     device_->MakeCurrent();
     unsigned long long uploaded = 0;
     const HRESULT result = buffer_.UnlockRange(&uploaded);
     device_->CountUpload(uploaded);
     if (uploaded > 0)
-        range_.valid = false;
+        Uploaded();
     return result;
+}
+
+template <class I, class D>
+HRESULT BufferResource<I, D>::GetDesc(D* desc)
+{
+    if (!desc)
+        return D3DERR_INVALIDCALL;
+    Describe(*desc);
+    desc->Usage = usage_;
+    desc->Pool = pool_;
+    desc->Size = buffer_.Length();
+    return D3D_OK;
+}
+
+template class BufferResource<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC>;
+template class BufferResource<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC>;
+
+VertexBuffer::VertexBuffer(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
+    : BufferResource(device, length, usage, pool, GL_ARRAY_BUFFER), fvf_(fvf)
+{
+}
+
+void VertexBuffer::Describe(D3DVERTEXBUFFER_DESC& desc) const
+{
+    desc.Format = D3DFMT_VERTEXDATA;
+    desc.Type = D3DRTYPE_VERTEXBUFFER;
+    desc.FVF = fvf_;
+}
+
+IndexBuffer::IndexBuffer(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
+    : BufferResource(device, length, usage, pool, GL_ELEMENT_ARRAY_BUFFER), format_(format)
+{
+}
+
+void IndexBuffer::Describe(D3DINDEXBUFFER_DESC& desc) const
+{
+    desc.Format = format_;
+    desc.Type = D3DRTYPE_INDEXBUFFER;
 }
 
 void IndexBuffer::IndexRange(UINT start, UINT count, UINT size, long long& low, long long& high)
@@ -705,18 +699,6 @@ void IndexBuffer::IndexRange(UINT start, UINT count, UINT size, long long& low, 
         high = std::max(high, index);
     }
     range_ = Range{true, start, count, size, low, high};
-}
-
-HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc)
-{
-    if (!desc)
-        return D3DERR_INVALIDCALL;
-    desc->Format = format_;
-    desc->Type = D3DRTYPE_INDEXBUFFER;
-    desc->Usage = usage_;
-    desc->Pool = pool_;
-    desc->Size = buffer_.Length();
-    return D3D_OK;
 }
 
 // ---------------------------------------------------------------------------

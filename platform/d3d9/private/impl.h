@@ -258,47 +258,61 @@ private:
     bool dirty_ = false;
 };
 
-class VertexBuffer final : public IDirect3DVertexBuffer9, public Child {
+// The part the vertex and index buffers share: GL memory behind the
+// interface I, described in a D (the fields both descriptions have; the
+// buffer fills in its own with Describe).
+template <class I, class D>
+class BufferResource : public I, public Child {
 public:
-    VertexBuffer(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
     unsigned long AddRef() override { return PublicAddRef(); }
     unsigned long Release() override { return PublicRelease(); }
     HRESULT GetDevice(IDirect3DDevice9** device) override;
-    D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
     HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override;
     HRESULT Unlock() override;
-    HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
+    HRESULT GetDesc(D* desc) override;
     GLuint GlBuffer() const { return buffer_.GlBuffer(); }
     UINT Length() const { return buffer_.Length(); }
-    ~VertexBuffer() override;
+
+protected:
+    BufferResource(Device* device, UINT length, DWORD usage, D3DPOOL pool, GLenum target);
+    ~BufferResource() override;
+    // Format, Type and the fields of this kind of buffer.
+    virtual void Describe(D& desc) const = 0;
+    // After an unlock that handed bytes to GL.
+    virtual void Uploaded() {}
+
+    Buffer buffer_;
 
 private:
-    Buffer buffer_;
     DWORD usage_;
-    DWORD fvf_;
     D3DPOOL pool_;
 };
 
-class IndexBuffer final : public IDirect3DIndexBuffer9, public Child {
+class VertexBuffer final : public BufferResource<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC> {
+public:
+    VertexBuffer(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
+
+private:
+    void Describe(D3DVERTEXBUFFER_DESC& desc) const override;
+
+    DWORD fvf_;
+};
+
+class IndexBuffer final : public BufferResource<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC> {
 public:
     IndexBuffer(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
-    unsigned long AddRef() override { return PublicAddRef(); }
-    unsigned long Release() override { return PublicRelease(); }
-    HRESULT GetDevice(IDirect3DDevice9** device) override;
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
-    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override;
-    HRESULT Unlock() override;
-    HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
-    GLuint GlBuffer() const { return buffer_.GlBuffer(); }
-    UINT Length() const { return buffer_.Length(); }
     const std::uint8_t* Data() const { return buffer_.Data(); }
     D3DFORMAT Format() const { return format_; }
     // The lowest and highest of count indices from start (of size bytes each);
     // the last range asked for is kept until the buffer is written again.
     void IndexRange(UINT start, UINT count, UINT size, long long& low, long long& high);
-    ~IndexBuffer() override;
 
 private:
+    void Describe(D3DINDEXBUFFER_DESC& desc) const override;
+    void Uploaded() override { range_.valid = false; }
+
     struct Range {
         bool valid = false;
         UINT start = 0;
@@ -308,10 +322,7 @@ private:
         long long high = 0;
     };
     Range range_;
-    Buffer buffer_;
-    DWORD usage_;
     D3DFORMAT format_;
-    D3DPOOL pool_;
 };
 
 class VertexDeclaration final : public IDirect3DVertexDeclaration9, public Child {
