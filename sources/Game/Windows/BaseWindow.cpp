@@ -10,6 +10,7 @@
 #include "vexo/animate/scheduler.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/node.h"
+#include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/root.h"
 
 BaseWindow::BaseWindow(const vexo::Atom& name, WindowScreen* screen, Level* level)
@@ -74,4 +75,30 @@ void BaseWindow::TakeBackKey(HotkeyEvent* event, yacsi::ScopedConnection& swallo
                 then(**window);
         },
         0.0f);
+}
+
+void BaseWindow::ListenForHidden(std::function<void(BaseWindow&)> then)
+{
+    std::weak_ptr<BaseWindow*> self = GetSelf();
+    GetDefaultRoot()->get_broadcast().subscribe(vexo::Atom("HideAnimationFinished"),
+                                                [self, then = std::move(then)] {
+                                                    if (auto window = self.lock(); window && *window)
+                                                        then(**window);
+                                                });
+}
+
+bool BaseWindow::StartHide(std::function<void(BaseWindow&)> then)
+{
+    vexo::lib3d::node::NodeBroadcast& events = GetDefaultRoot()->get_broadcast();
+    if (events.has_handlers(vexo::Atom("HideAnimationFinished")))
+        return false;
+    ListenForHidden(std::move(then));
+    events.broadcast(vexo::Atom("Hide"), true);
+    return true;
+}
+
+void BaseWindow::HideAndLeave(std::function<void()> callback, const std::string& picture)
+{
+    if (StartHide([callback = std::move(callback)](BaseWindow&) { callback(); }))
+        m_screen->Leave(picture);
 }

@@ -65,6 +65,17 @@ protected:
     void TakeBackKey(HotkeyEvent* event, yacsi::ScopedConnection& swallow,
                      std::function<void(BaseWindow&)> then);
 
+    // Runs `then` whenever the Default root signals "HideAnimationFinished"
+    // while the window lives.
+    void ListenForHidden(std::function<void(BaseWindow&)> then);
+    // The window's hide, once: unless one is under way (the end of a hide is
+    // listened for already), `then` listens for the end (ListenForHidden)
+    // and "Hide" goes down the Default root. False when one was under way.
+    bool StartHide(std::function<void(BaseWindow&)> then);
+    // The hide of a result window: StartHide with the callback, then the
+    // game screen leaves with the picture.
+    void HideAndLeave(std::function<void()> callback, const std::string& picture);
+
     WindowScreen* m_screen;
     Level* m_level;
 

@@ -319,17 +319,7 @@ std::string FinishWindow::GetNextBackground(const LevelProfile& next) const
 void FinishWindow::Hide(std::function<void()> callback, const std::string& picture)
 {
     m_hiding = true;
-    vexo::lib3d::node::Node* root = GetDefaultRoot();
-    const vexo::Atom finished("HideAnimationFinished");
-    if (root->get_broadcast().has_handlers(finished))
-        return;
-    std::weak_ptr<BaseWindow*> self = GetSelf();
-    root->get_broadcast().subscribe(finished, [self, callback = std::move(callback)] {
-        if (auto window = self.lock(); window && *window)
-            callback();
-    });
-    Broadcast(root, "Hide", true);
-    m_screen->Leave(picture);
+    HideAndLeave(std::move(callback), picture);
 }
 
 void FinishWindow::OnBackButton()

@@ -62,17 +62,7 @@ void LooseWindow::OnAppear()
 
 void LooseWindow::Hide(std::function<void()> callback, const std::string& picture)
 {
-    vexo::lib3d::node::Node* root = GetDefaultRoot();
-    const vexo::Atom finished("HideAnimationFinished");
-    if (root->get_broadcast().has_handlers(finished))
-        return;
-    std::weak_ptr<BaseWindow*> self = GetSelf();
-    root->get_broadcast().subscribe(finished, [self, callback = std::move(callback)] {
-        if (auto window = self.lock(); window && *window)
-            callback();
-    });
-    root->get_broadcast().broadcast(vexo::Atom("Hide"), true);
-    m_screen->Leave(picture);
+    HideAndLeave(std::move(callback), picture);
 }
 
 void LooseWindow::OnBackButton()

@@ -52,10 +52,7 @@ void PauseWindow::OnOpen()
     bind(FindControl("Exit"), &PauseWindow::OnExitButton);
     bind(FindControl("Restart"), &PauseWindow::OnRestartButton);
     // Listened for from the start: a hide may begin before the window appears.
-    GetDefaultRoot()->get_broadcast().subscribe(vexo::Atom("HideAnimationFinished"), [self] {
-        if (auto window = self.lock(); window && *window)
-            static_cast<PauseWindow*>(*window)->OnHidden();
-    });
+    ListenForHidden([](BaseWindow& window) { static_cast<PauseWindow&>(window).OnHidden(); });
 
     const LevelSettings& settings = m_level->GetSettings();
     if (auto* text = dynamic_cast<vexo::lib3d::node::Text*>(&GetNode("StarScore")))

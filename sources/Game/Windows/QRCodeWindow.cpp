@@ -61,16 +61,7 @@ void QRCodeWindow::OnAppear()
 
 void QRCodeWindow::Hide()
 {
-    vexo::lib3d::node::NodeBroadcast& events = GetDefaultRoot()->get_broadcast();
-    const vexo::Atom finished("HideAnimationFinished");
-    if (events.has_handlers(finished))
-        return; // a hide is under way
-    std::weak_ptr<BaseWindow*> self = GetSelf();
-    events.subscribe(finished, [self] {
-        if (auto window = self.lock(); window && *window)
-            static_cast<QRCodeWindow*>(*window)->OnHidden();
-    });
-    events.broadcast(vexo::Atom("Hide"), true);
+    StartHide([](BaseWindow& window) { static_cast<QRCodeWindow&>(window).OnHidden(); });
 }
 
 void QRCodeWindow::OnPlatformButton(const std::string& platform)
