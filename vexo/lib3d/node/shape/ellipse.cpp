@@ -30,9 +30,8 @@ constexpr unsigned kDefaultSegments = 25;
 Ellipse::Ellipse(const Ellipse& source)
     : WowPointable(),
       xml::Object(),
-      Shape(source),
+      IndexedShape(source),
       Layoutable(source),
-      IndexPart(source),
       SegmentsCount(source.SegmentsCount),
       Size(source.Size)
 {
@@ -40,15 +39,12 @@ Ellipse::Ellipse(const Ellipse& source)
 }
 
 Ellipse::Ellipse(const Atom& name, Node* parent)
-    : Shape(name, parent), SegmentsCount(kDefaultSegments), Size(Vector2(0.0f, 0.0f))
+    : IndexedShape(name, parent), SegmentsCount(kDefaultSegments), Size(Vector2(0.0f, 0.0f))
 {
     construct();
 }
 
-Ellipse::~Ellipse()
-{
-    IndexPart::UnregisterDependent();
-}
+Ellipse::~Ellipse() = default;
 
 void Ellipse::construct()
 {
@@ -56,7 +52,6 @@ void Ellipse::construct()
     Radius.Bind([this] { return get_radius(); }, [this](const float& r) { set_radius(r); });
     SegmentsCount.ConnectPlain(static_cast<Renderable*>(this), &Renderable::invalidate_geometry);
     Size.ConnectPlain(static_cast<Renderable*>(this), &Renderable::invalidate_geometry);
-    IndexPart::RegisterDependent();
 }
 
 const Atom& Ellipse::class_type_name()
@@ -88,27 +83,6 @@ float Ellipse::get_radius() const
 void Ellipse::set_radius(float radius)
 {
     Size.Set(Vector2(2 * radius, 2 * radius));
-}
-
-void Ellipse::on_add_hardware(hard::Hardware* hardware)
-{
-    if (!hardware->is_operational())
-        return;
-    ensure_vertex_buffer(hardware);
-    if (!IndexPart::find_device_data(hardware))
-        if (auto buffer = hardware->create_index_buffer())
-            IndexPart::add_device_data(hardware, std::move(buffer));
-}
-
-void Ellipse::on_remove_hardware(hard::Hardware* hardware)
-{
-    IndexPart::on_remove_hardware(hardware);
-    VertexPart::on_remove_hardware(hardware);
-}
-
-hard::IndexBuffer* Ellipse::index_buffer(hard::Hardware* hardware)
-{
-    return IndexPart::find_device_data(hardware);
 }
 
 Node* Ellipse::clone() const

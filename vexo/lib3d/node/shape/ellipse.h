@@ -13,20 +13,14 @@
 // An ellipse whose vertices would pass the reach of 16-bit indices (more
 // than 65536) builds and draws nothing.
 #include "vexo/lib3d/node/layout/layoutable.h"
-#include "vexo/lib3d/node/shape/shape.h"
+#include "vexo/lib3d/node/shape/indexed_shape.h"
 
 namespace vexo::lib3d::node::shape {
 
-class Ellipse : public Shape,
-                public layout::Layoutable,
-                public HardwareDependentObject<hard::Manager, hard::IndexBuffer> {
+class Ellipse : public IndexedShape, public layout::Layoutable {
 public:
-    using VertexPart = HardwareDependentObject<hard::Manager, hard::VertexBuffer>;
-    using IndexPart = HardwareDependentObject<hard::Manager, hard::IndexBuffer>;
-
     Ellipse(const Ellipse& source);
     Ellipse(const Atom& name, Node* parent);
-    // Index buffers go first, then the shape's vertex buffers.
     ~Ellipse() override;
 
     // The registry and type name: "Ellipse".
@@ -39,12 +33,6 @@ public:
     float get_radius() const;
     void set_radius(float radius);
 
-    // For both parts: on a ready hardware, the vertex buffer (when missing),
-    // then an index buffer (when missing).
-    void on_add_hardware(hard::Hardware* hardware) override;
-    // For both parts: the index buffer, then the vertex buffer.
-    void on_remove_hardware(hard::Hardware* hardware) override;
-
     Node* clone() const override;
     math::Rect<float> GetBounds() override;
     void rebuild_geometry(hard::Hardware* hardware) override;
@@ -56,7 +44,6 @@ public:
     int vertex_count() override;
     // N filled, 2N outlined (0 when the vertices are beyond 65536).
     int primitive_count() override;
-    hard::IndexBuffer* index_buffer(hard::Hardware* hardware) override;
 
     void SetBounds(const math::Rect<float>& rect) override;
     math::Vector2<float> GetDesiredSize() override;

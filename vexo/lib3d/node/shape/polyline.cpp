@@ -54,26 +54,22 @@ struct Side {
 } // namespace
 
 Polyline::Polyline(const Polyline& source)
-    : WowPointable(), xml::Object(), Shape(source), IndexPart(source), ThicknessAnchor(source.ThicknessAnchor)
+    : WowPointable(), xml::Object(), IndexedShape(source), ThicknessAnchor(source.ThicknessAnchor)
 {
     construct();
 }
 
-Polyline::Polyline(const Atom& name, Node* parent) : Shape(name, parent), ThicknessAnchor(0.5f)
+Polyline::Polyline(const Atom& name, Node* parent) : IndexedShape(name, parent), ThicknessAnchor(0.5f)
 {
     construct();
 }
 
-Polyline::~Polyline()
-{
-    IndexPart::UnregisterDependent();
-}
+Polyline::~Polyline() = default;
 
 void Polyline::construct()
 {
     m_type_name = class_type_name();
     ThicknessAnchor.ConnectPlain(static_cast<Renderable*>(this), &Renderable::invalidate_geometry);
-    IndexPart::RegisterDependent();
 }
 
 const Atom& Polyline::class_type_name()
@@ -107,27 +103,6 @@ void Polyline::clear_points()
 {
     m_points.clear();
     invalidate_geometry();
-}
-
-void Polyline::on_add_hardware(hard::Hardware* hardware)
-{
-    if (!hardware->is_operational())
-        return;
-    ensure_vertex_buffer(hardware);
-    if (!IndexPart::find_device_data(hardware))
-        if (auto buffer = hardware->create_index_buffer())
-            IndexPart::add_device_data(hardware, std::move(buffer));
-}
-
-void Polyline::on_remove_hardware(hard::Hardware* hardware)
-{
-    IndexPart::on_remove_hardware(hardware);
-    VertexPart::on_remove_hardware(hardware);
-}
-
-hard::IndexBuffer* Polyline::index_buffer(hard::Hardware* hardware)
-{
-    return IndexPart::find_device_data(hardware);
 }
 
 Node* Polyline::clone() const

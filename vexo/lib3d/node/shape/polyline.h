@@ -18,15 +18,12 @@
 // size.
 #include <vector>
 
-#include "vexo/lib3d/node/shape/shape.h"
+#include "vexo/lib3d/node/shape/indexed_shape.h"
 
 namespace vexo::lib3d::node::shape {
 
-class Polyline : public Shape, public HardwareDependentObject<hard::Manager, hard::IndexBuffer> {
+class Polyline : public IndexedShape {
 public:
-    using VertexPart = HardwareDependentObject<hard::Manager, hard::VertexBuffer>;
-    using IndexPart = HardwareDependentObject<hard::Manager, hard::IndexBuffer>;
-
     // The shape part and ThicknessAnchor; no points.
     Polyline(const Polyline& source);
     Polyline(const Atom& name, Node* parent);
@@ -42,12 +39,6 @@ public:
     virtual void clear_points();
     const std::vector<Vector2>& get_points() const { return m_points; }
 
-    // For both parts: on a ready hardware, the vertex buffer (when missing),
-    // then an index buffer (when missing).
-    void on_add_hardware(hard::Hardware* hardware) override;
-    // For both parts: the index buffer, then the vertex buffer.
-    void on_remove_hardware(hard::Hardware* hardware) override;
-
     Node* clone() const override;
     math::Rect<float> GetBounds() override;
     void rebuild_geometry(hard::Hardware* hardware) override;
@@ -59,7 +50,6 @@ public:
     int vertex_count() override;
     // 2n - 2, at least 0 (0 beyond 32768 points).
     int primitive_count() override;
-    hard::IndexBuffer* index_buffer(hard::Hardware* hardware) override;
 
 protected:
     properties::AbstractDependencyProperty* find_class_property(const Atom& name) const override;
