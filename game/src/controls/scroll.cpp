@@ -38,21 +38,23 @@ bool Significant(Vec2 correction)
 
 } // namespace
 
-bool ScrollLoader::OnAttribute(vexo::xml::Provider& provider, const std::string& name, const std::string& value)
+template <>
+bool ControlLoader<Scroll>::OnAttribute(vexo::xml::Provider& provider, const std::string& name, const std::string& value)
 {
-    return m_scroll->ControlBase::GetLoader(m_roots)->OnAttribute(provider, name, value);
+    return m_control->ControlBase::GetLoader(m_roots)->OnAttribute(provider, name, value);
 }
 
-bool ScrollLoader::OnNode(vexo::xml::Provider& provider, const std::string& name)
+template <>
+bool ControlLoader<Scroll>::OnNode(vexo::xml::Provider& provider, const std::string& name)
 {
     if (name == "Target") {
         vexo::xml::ValueParser<std::string> loader;
         if (!provider.ParseObject(loader))
             return false;
         if (Node* found = FindInRoots(m_roots, loader.GetValue())) {
-            m_scroll->SetTarget(found);
+            m_control->SetTarget(found);
             if (m_limitPan)
-                m_scroll->UpdateLimits();
+                m_control->UpdateLimits();
         }
         return true;
     }
@@ -61,9 +63,9 @@ bool ScrollLoader::OnNode(vexo::xml::Provider& provider, const std::string& name
         if (!provider.ParseObject(content))
             return false;
         if (name == "NodeCrop") {
-            m_scroll->SetCrop(true);
+            m_control->SetCrop(true);
         } else {
-            m_scroll->UpdateLimits();
+            m_control->UpdateLimits();
             m_limitPan = true;
         }
         return true;
@@ -73,19 +75,19 @@ bool ScrollLoader::OnNode(vexo::xml::Provider& provider, const std::string& name
         if (!provider.ParseObject(loader))
             return false;
         if (name == "Threshold")
-            m_scroll->SetThreshold(loader.GetValue());
+            m_control->SetThreshold(loader.GetValue());
         else
-            m_scroll->SetMass(loader.GetValue());
+            m_control->SetMass(loader.GetValue());
         return true;
     }
     if (name == "AbortOnThreshold") {
         AbortOnThresholdLoader loader;
         if (!provider.ParseObject(loader))
             return false;
-        m_scroll->SetAbortOnThreshold(loader.value);
+        m_control->SetAbortOnThreshold(loader.value);
         return true;
     }
-    return m_scroll->ControlBase::GetLoader(m_roots)->OnNode(provider, name);
+    return m_control->ControlBase::GetLoader(m_roots)->OnNode(provider, name);
 }
 
 Scroll::Scroll(const vexo::Atom& name, Node* node)

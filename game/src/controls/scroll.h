@@ -28,6 +28,7 @@
 #include <memory>
 
 #include "game/src/controls/control.h"
+#include "game/src/controls/control_loader.h"
 #include "game/src/controls/gestures/drag_inertia.h"
 #include "game/src/controls/gestures/drag_recognizer.h"
 #include "vexo/lib3d/node/node_crop.h"
@@ -51,19 +52,12 @@ public:
     bool OnAttribute(vexo::xml::Provider& provider, const std::string& name, const std::string& value) override;
 };
 
-class ScrollLoader : public vexo::xml::ObjectANSI {
-public:
-    explicit ScrollLoader(Scroll& scroll) : m_scroll(&scroll) {}
-    void SetRoots(SceneRoots roots) { m_roots = std::move(roots); }
-
-    bool OnAttribute(vexo::xml::Provider& provider, const std::string& name, const std::string& value) override;
-    bool OnNode(vexo::xml::Provider& provider, const std::string& name) override;
-
-private:
-    Scroll* m_scroll;
-    SceneRoots m_roots;
-    bool m_limitPan = false;
-};
+using ScrollLoader = ControlLoader<Scroll>;
+template <>
+bool ControlLoader<Scroll>::OnAttribute(vexo::xml::Provider& provider, const std::string& name,
+                                      const std::string& value);
+template <>
+bool ControlLoader<Scroll>::OnNode(vexo::xml::Provider& provider, const std::string& name);
 
 class Scroll : public Control, public gestures::DragInertiaOwner {
 public:

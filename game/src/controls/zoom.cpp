@@ -14,12 +14,14 @@ namespace game::controls {
 using vexo::lib3d::node::Node;
 using Vec2 = vexo::math::Vector2<float>;
 
-bool ZoomLoader::OnAttribute(vexo::xml::Provider&, const std::string&, const std::string&)
+template <>
+bool ControlLoader<Zoom>::OnAttribute(vexo::xml::Provider&, const std::string&, const std::string&)
 {
     return false;
 }
 
-bool ZoomLoader::OnNode(vexo::xml::Provider& provider, const std::string& name)
+template <>
+bool ControlLoader<Zoom>::OnNode(vexo::xml::Provider& provider, const std::string& name)
 {
     if (name == "MaxZoom" || name == "MinZoom" || name == "Mass" || name == "PanThreshold") {
         vexo::xml::ValueParser<float> loader;
@@ -27,15 +29,15 @@ bool ZoomLoader::OnNode(vexo::xml::Provider& provider, const std::string& name)
             return false;
         const float value = loader.GetValue();
         if (name == "MaxZoom") {
-            m_zoom->SetMaxZoom(value);
-            m_zoom->ClampScale();
+            m_control->SetMaxZoom(value);
+            m_control->ClampScale();
         } else if (name == "MinZoom") {
-            m_zoom->SetMinZoom(value);
-            m_zoom->ClampScale();
+            m_control->SetMinZoom(value);
+            m_control->ClampScale();
         } else if (name == "Mass") {
-            m_zoom->SetMass(value);
+            m_control->SetMass(value);
         } else {
-            m_zoom->SetPanThreshold(value);
+            m_control->SetPanThreshold(value);
         }
         return true;
     }
@@ -45,12 +47,12 @@ bool ZoomLoader::OnNode(vexo::xml::Provider& provider, const std::string& name)
             return false;
         Node* found = FindInRoots(m_roots, loader.GetValue());
         if (found && name == "Target") {
-            m_zoom->SetTarget(found);
-            m_zoom->ApplyLimits();
+            m_control->SetTarget(found);
+            m_control->ApplyLimits();
             if (m_limitPan)
-                m_zoom->UpdateLimits();
+                m_control->UpdateLimits();
         } else if (found) {
-            m_zoom->SetLimitRect(found->get_global_bounds());
+            m_control->SetLimitRect(found->get_global_bounds());
         }
         return true;
     }
@@ -58,7 +60,7 @@ bool ZoomLoader::OnNode(vexo::xml::Provider& provider, const std::string& name)
         SkipContentLoader content;
         if (!provider.ParseObject(content))
             return false;
-        m_zoom->UpdateLimits();
+        m_control->UpdateLimits();
         m_limitPan = true;
         return true;
     }
@@ -66,10 +68,10 @@ bool ZoomLoader::OnNode(vexo::xml::Provider& provider, const std::string& name)
         AbortOnThresholdLoader loader;
         if (!provider.ParseObject(loader))
             return false;
-        m_zoom->SetAbortOnThreshold(loader.value);
+        m_control->SetAbortOnThreshold(loader.value);
         return true;
     }
-    return m_zoom->ControlBase::GetLoader(m_roots)->OnNode(provider, name);
+    return m_control->ControlBase::GetLoader(m_roots)->OnNode(provider, name);
 }
 
 Zoom::Zoom(const vexo::Atom& name, Node* node)

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "game/src/controls/control.h"
+#include "game/src/controls/control_loader.h"
 #include "game/src/controls/gestures/drag_inertia.h"
 #include "game/src/controls/gestures/drag_recognizer.h"
 #include "game/src/controls/gestures/pinch_recognizer.h"
@@ -28,19 +29,12 @@ namespace game::controls {
 
 class Zoom;
 
-class ZoomLoader : public vexo::xml::ObjectANSI {
-public:
-    explicit ZoomLoader(Zoom& zoom) : m_zoom(&zoom) {}
-    void SetRoots(SceneRoots roots) { m_roots = std::move(roots); }
-
-    bool OnAttribute(vexo::xml::Provider& provider, const std::string& name, const std::string& value) override;
-    bool OnNode(vexo::xml::Provider& provider, const std::string& name) override;
-
-private:
-    Zoom* m_zoom;
-    SceneRoots m_roots;
-    bool m_limitPan = false;
-};
+using ZoomLoader = ControlLoader<Zoom>;
+template <>
+bool ControlLoader<Zoom>::OnAttribute(vexo::xml::Provider& provider, const std::string& name,
+                                      const std::string& value);
+template <>
+bool ControlLoader<Zoom>::OnNode(vexo::xml::Provider& provider, const std::string& name);
 
 class Zoom : public Control {
 public:
