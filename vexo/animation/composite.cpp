@@ -46,20 +46,35 @@ void DurableAnimation::Reset()
     elapsed = 0.0f;
 }
 
+// ---- Composite ----
+
+Composite::Composite() = default;
+
+Composite::~Composite() = default;
+
+void Composite::Add(std::unique_ptr<AbstractAnimation> child)
+{
+    if (child)
+        m_children.push_back(std::move(child));
+}
+
+void Composite::Reset()
+{
+    for (auto& child : m_children)
+        child->Reset();
+    m_running = true;
+}
+
+float Composite::Factor() const
+{
+    return EffectiveSpeed(speed);
+}
+
 // ---- Sequence ----
 
 Sequence::Sequence() = default;
 
 Sequence::~Sequence() = default;
-
-void Sequence::Add(std::unique_ptr<AbstractAnimation> child)
-{
-    if (!child)
-        return;
-    if (m_children.empty())
-        m_current = 0;
-    m_children.push_back(std::move(child));
-}
 
 float Sequence::Update(float dt)
 {
@@ -69,7 +84,7 @@ float Sequence::Update(float dt)
         m_running = false;
         return dt;
     }
-    const float factor = EffectiveSpeed(speed);
+    const float factor = Factor();
     float x = dt * factor;
     while (x > 0.0f) {
         x = m_children[m_current]->Update(x);
@@ -83,10 +98,8 @@ float Sequence::Update(float dt)
 
 void Sequence::Reset()
 {
-    for (auto& child : m_children)
-        child->Reset();
+    Composite::Reset();
     m_current = 0;
-    m_running = true;
 }
 
 // ---- Combine ----
@@ -95,17 +108,11 @@ Combine::Combine() = default;
 
 Combine::~Combine() = default;
 
-void Combine::Add(std::unique_ptr<AbstractAnimation> child)
-{
-    if (child)
-        m_children.push_back(std::move(child));
-}
-
 float Combine::Update(float dt)
 {
     if (!m_running)
         return dt;
-    const float factor = EffectiveSpeed(speed);
+    const float factor = Factor();
     const float x = dt * factor;
     float result = x;
     for (auto& child : m_children) {
@@ -117,13 +124,6 @@ float Combine::Update(float dt)
         return dt;
     }
     return result / factor;
-}
-
-void Combine::Reset()
-{
-    for (auto& child : m_children)
-        child->Reset();
-    m_running = true;
 }
 
 // ---- Loop ----

@@ -20,40 +20,53 @@
 
 namespace vexo::animation {
 
-class Sequence : public AbstractAnimation {
+// What Sequence and Combine share: the owned children and the speed.
+class Composite : public AbstractAnimation {
 public:
-    Sequence();
-    ~Sequence() override;
+    ~Composite() override;
 
-    // Appends the child; null is ignored. The first child becomes current.
+    // Appends the child; null is ignored.
     void Add(std::unique_ptr<AbstractAnimation> child);
-
-    // Gives dt x speed to the current child and each following one while
-    // time is left over; answers 0 while a child runs, then the last child's
-    // left-over divided back by speed, then all of dt.
-    float Update(float dt) override;
-    // Resets every child in order and starts again at the first.
+    // Resets every child in order; the composite runs again.
     void Reset() override;
 
     std::size_t GetChildCount() const { return m_children.size(); }
 
     // Time factor of the children. Set directly by whoever builds the
-    // sequence; a value that is not a positive finite number runs at 1.
+    // composite; a value that is not a positive finite number runs at 1.
     float speed = 1.0f;
 
-private:
+protected:
+    Composite();
+    // The speed the children run at (speed, or 1 for a value that is not a
+    // positive finite number).
+    float Factor() const;
+
     std::vector<std::unique_ptr<AbstractAnimation>> m_children;
-    std::size_t m_current = 0;
     bool m_running = true;
 };
 
-class Combine : public AbstractAnimation {
+class Sequence : public Composite {
+public:
+    Sequence();
+    ~Sequence() override;
+
+    // Gives dt x speed to the current child and each following one while
+    // time is left over; answers 0 while a child runs, then the last child's
+    // left-over divided back by speed, then all of dt. The first child added
+    // is the current one at the start.
+    float Update(float dt) override;
+    // Resets every child in order and starts again at the first.
+    void Reset() override;
+
+private:
+    std::size_t m_current = 0;
+};
+
+class Combine : public Composite {
 public:
     Combine();
     ~Combine() override;
-
-    // Appends the child; null is ignored.
-    void Add(std::unique_ptr<AbstractAnimation> child);
 
     // Gives every child, in order, the same dt x speed; answers 0 while any
     // child runs, else the smallest left-over divided back by speed (the
@@ -61,17 +74,6 @@ public:
     // earlier steps go on being updated and answer all of the step. An
     // empty combine ends at once.
     float Update(float dt) override;
-    // Resets every child in order.
-    void Reset() override;
-
-    std::size_t GetChildCount() const { return m_children.size(); }
-
-    // As Sequence::speed.
-    float speed = 1.0f;
-
-private:
-    std::vector<std::unique_ptr<AbstractAnimation>> m_children;
-    bool m_running = true;
 };
 
 class Loop : public AbstractAnimation {
