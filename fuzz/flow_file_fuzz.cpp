@@ -9,20 +9,16 @@
 #include <memory>
 #include <string>
 
+#include "data_files_fuzz.h"
 #include "game/src/flow/flow_manager.h"
 #include "game/src/root.h"
 #include "game/src/screen.h"
 #include "game/src/services/screen_switcher.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/creator.h"
-#include "vexo/resource/provider.h"
-#include "vexo/resource/resource.h"
 #include "vexo/xml/stream.h"
 
 namespace {
-
-const uint8_t* g_data = nullptr;
-size_t g_size = 0;
 
 const char kWrap[] = R"(<ScreenFlow><Resource Path="fuzz.flow"/></ScreenFlow>)";
 const char kCamera[] = R"(<Camera><CameraParallel Width="64" Height="48" NearPlane="-10" FarPlane="10"/></Camera>)";
@@ -32,28 +28,8 @@ const char kScreen[] = R"(<Screen BackendClass="Plain"><Scene><Cameras><Resource
 const char kLoading[] = R"(<Screen BackendClass="Wait"><Scene><Cameras><Resource Path="c.camera"/></Cameras>)"
                         R"(<Resource Path="s.scene"/></Scene></Screen>)";
 
-class Files : public vexo::resource::ResourceProvider {
-public:
-    std::unique_ptr<vexo::resource::Resource> Open(const vexo::filesystem::String& name) override
-    {
-        const std::string& n = name.str();
-        if (n == "fuzz.flow")
-            return std::make_unique<vexo::resource::Memory>(g_data, g_size);
-        const char* text = n == "wrap"                          ? kWrap
-                           : n == "c.camera"                    ? kCamera
-                           : n == "s.scene"                     ? kScene
-                           : n == "a.screen" || n == "b.screen" ? kScreen
-                           : n == "l.screen"                    ? kLoading
-                                                                : nullptr;
-        if (!text)
-            return nullptr;
-        return std::make_unique<vexo::resource::Memory>(text, std::char_traits<char>::length(text));
-    }
-    vexo::filesystem::String Resolve(const vexo::filesystem::String&) override { return {}; }
-};
-
 struct Services : vexo::lib3d::Creator {
-    Services() : vexo::resource::Manager::Creator([] { return std::make_unique<Files>(); }) {}
+    Services() : vexo::resource::Manager::Creator([] { return std::make_unique<fuzzfiles::Files>(); }) {}
 };
 
 class Plain : public game::ScreenBackend {
@@ -73,8 +49,8 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Services services;
-    g_data = data;
-    g_size = size;
+    fuzzfiles::Serve(data, size, {"fuzz.flow"},
+                     {{"wrap", kWrap}, {"c.camera", kCamera}, {"s.scene", kScene}, {"a.screen", kScreen}, {"b.screen", kScreen}, {"l.screen", kLoading}});
     int pending = 0;
     game::SetPendingPrecacheSource([&] { return pending > 0 ? pending-- : 0; });
     try {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/memory_hardware.h"
 #include "tests/support/tree_paths.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/creator.h"
@@ -71,25 +72,6 @@ private:
     std::string m_plain = "<TrueTypeFont Face=\"tiny.ttf\" Size=\"9\"/>";
 };
 
-class Buffer : public VertexBuffer {
-public:
-    bool is_valid() override { return true; }
-    int set_declaration(const char*) override { return 20; }
-    void* Lock(int count) override
-    {
-        bytes.assign(static_cast<std::size_t>(count < 0 ? 0 : count) * 20, 0);
-        return count > 0 ? bytes.data() : nullptr;
-    }
-    void Unlock() override {}
-    bool draw_indexed_two_streams(Shader*, VertexBuffer*, IndexBuffer*, int, int, int, int) override { return true; }
-    bool draw_two_streams(Shader*, VertexBuffer*, int, int) override { return true; }
-    bool draw_indexed(Shader*, IndexBuffer*, int, int, int, int) override { return true; }
-    bool draw(Shader*, int, int) override { return true; }
-    std::vector<unsigned char> bytes;
-};
-
-class NoShader : public Shader {};
-
 class FuzzTexture : public Texture {
 public:
     FuzzTexture(int levels, vexo::pictureformat::Format format, int width, int height)
@@ -113,19 +95,10 @@ public:
     std::vector<unsigned char> pixels;
 };
 
-class FuzzHardware : public Hardware {
+// The tests' memory hardware, with textures in memory that a device's
+// limits bound.
+class FuzzHardware : public memory_hardware::MemoryHardware {
 public:
-    int get_width() override { return 256; }
-    int get_height() override { return 256; }
-    bool start_scene(double, double, double, double) override { return true; }
-    Texture* get_texture() override { return nullptr; }
-    bool initialize(HWND, const AttributeRow&) override { return true; }
-    std::string get_description() override { return "fuzz"; }
-    std::string get_name() override { return "1: fuzz"; }
-    std::unique_ptr<Shader> create_shader(const vexo::Atom&) override { return std::make_unique<NoShader>(); }
-    void stop() override {}
-    bool is_operational() override { return true; }
-    bool render(RenderList&, RenderTarget*) override { return true; }
     std::unique_ptr<Texture> create_texture(int levels, vexo::pictureformat::Format format, int width,
                                             int height) override
     {
@@ -133,14 +106,6 @@ public:
             return nullptr;
         return std::make_unique<FuzzTexture>(levels, format, width, height);
     }
-    std::unique_ptr<VertexBuffer> create_vertex_buffer(int) override { return std::make_unique<Buffer>(); }
-    std::unique_ptr<IndexBuffer> create_index_buffer() override { return nullptr; }
-    std::unique_ptr<PointBuffer> create_point_buffer() override { return nullptr; }
-    std::unique_ptr<RenderTarget> create_render_target(const vexo::Atom&, int, int) override { return nullptr; }
-    TextureBase* find_render_target(const vexo::Atom&) override { return nullptr; }
-    TextureBase* get_render_target_texture(RenderTarget*) override { return nullptr; }
-    bool start_frame() override { return true; }
-    void end_frame() override {}
 };
 
 struct Services : vexo::lib3d::Creator {
@@ -185,6 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Services services;
     if (size == 0)
         return 0;
+    // The buffers of the last run went with its text node.
+    services.hardware.buffers.clear();
+    services.hardware.index_buffers.clear();
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     std::string reference;
     switch (data[0] % 3) {

@@ -7,20 +7,16 @@
 #include <memory>
 #include <string>
 
+#include "data_files_fuzz.h"
 #include "game/src/game_definition.h"
 #include "game/src/root.h"
 #include "game/src/services/screen_switcher.h"
 #include "vexo/font/true_type.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/creator.h"
-#include "vexo/resource/provider.h"
-#include "vexo/resource/resource.h"
 #include "vexo/xml/stream.h"
 
 namespace {
-
-const uint8_t* g_data = nullptr;
-size_t g_size = 0;
 
 const char kFlow[] = R"(<Flow Start="a"><Entry Name="a"><Screen><Resource Path="a.screen"/></Screen>)"
                      R"(<Exit Name="next" Entry="a"/></Entry></Flow>)";
@@ -31,28 +27,8 @@ const char kScene[] = R"(<Scene><Node Name="N"/></Scene>)";
 const char kScreen[] = R"(<Screen BackendClass="Plain"><Scene><Cameras><Resource Path="c.camera"/></Cameras>)"
                        R"(<Resource Path="s.scene"/></Scene></Screen>)";
 
-class Files : public vexo::resource::ResourceProvider {
-public:
-    std::unique_ptr<vexo::resource::Resource> Open(const vexo::filesystem::String& name) override
-    {
-        const std::string& n = name.str();
-        if (n == "fuzz.game")
-            return std::make_unique<vexo::resource::Memory>(g_data, g_size);
-        const char* text = n == "a.flow"                          ? kFlow
-                           : n == "en.strings"                    ? kStrings
-                           : n == "c.camera"                      ? kCamera
-                           : n == "s.scene" || n == "debug.scene" ? kScene
-                           : n == "a.screen"                      ? kScreen
-                                                                  : nullptr;
-        if (!text)
-            return nullptr;
-        return std::make_unique<vexo::resource::Memory>(text, std::char_traits<char>::length(text));
-    }
-    vexo::filesystem::String Resolve(const vexo::filesystem::String&) override { return {}; }
-};
-
 struct Services : vexo::lib3d::Creator {
-    Services() : vexo::resource::Manager::Creator([] { return std::make_unique<Files>(); }) {}
+    Services() : vexo::resource::Manager::Creator([] { return std::make_unique<fuzzfiles::Files>(); }) {}
 };
 
 class Plain : public game::ScreenBackend {
@@ -66,8 +42,8 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Services services;
-    g_data = data;
-    g_size = size;
+    fuzzfiles::Serve(data, size, {"fuzz.game"},
+                     {{"a.flow", kFlow}, {"en.strings", kStrings}, {"c.camera", kCamera}, {"s.scene", kScene}, {"debug.scene", kScene}, {"a.screen", kScreen}});
     try {
         game::GameDefinition definition;
         definition.GetBackendFactory().RegisterBackend<Plain>("Plain");
