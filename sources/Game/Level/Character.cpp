@@ -7,6 +7,7 @@
 #include "sources/Game/Level/LinkRegistry.h"
 #include "sources/Game/Level/ShakeAnimation.h"
 #include "sources/Game/Level/SpawnParticleEffect.h"
+#include "sources/Game/Services/SoundManager.h"
 #include "vexo/lib3d/node/node_animations.h"
 #include "vexo/lib3d/node/sprite.h"
 #include "vexo/mp/node/emitter.h"
@@ -166,7 +167,7 @@ void Monster::OnKilled()
 {
     if (!m_collected) {
         if (LevelContext* level = LevelContext::Get()) {
-            level->PlaySound(vexo::Atom("MonsterDied"));
+            level->PlaySound(SoundManager::MonsterDied());
             if (GetLevelSettings().levelType == LevelType::Night)
                 level->Lose(LossReason::MonsterDied);
         }

@@ -40,11 +40,6 @@ const char* const kColorWords[] = {"None", "Red", "Yellow", "Blue", "Purple", "O
 // minutes per frame).
 constexpr std::size_t kMaxLinksPerShape = 12;
 
-vexo::Atom Name(const char* text)
-{
-    return vexo::Atom(text);
-}
-
 template <class T>
 T* FindIn(vexo::lib3d::node::Node* parent, const char* name)
 {
@@ -64,39 +59,6 @@ bool FindColor(const std::string& word, int& color)
         }
     return false;
 }
-
-namespace levelsounds {
-const vexo::Atom& GroupRemoved()
-{
-    static const vexo::Atom name = Name("GroupRemoved");
-    return name;
-}
-const vexo::Atom& LevelComplete()
-{
-    static const vexo::Atom name = Name("LevelComplete");
-    return name;
-}
-const vexo::Atom& LevelLost()
-{
-    static const vexo::Atom name = Name("LevelLost");
-    return name;
-}
-const vexo::Atom& LightningStrike()
-{
-    static const vexo::Atom name = Name("LightningStrike");
-    return name;
-}
-const vexo::Atom& RemoveFailed()
-{
-    static const vexo::Atom name = Name("RemoveFailed");
-    return name;
-}
-const vexo::Atom& MonsterDied()
-{
-    static const vexo::Atom name = Name("MonsterDied");
-    return name;
-}
-} // namespace levelsounds
 
 Level::Level()
     : m_links(std::make_unique<LinkRegistry>()),

@@ -81,16 +81,6 @@ struct TutorialReport;
 // "Orange" 4; false for another word.
 bool FindColor(const std::string& word, int& color);
 
-// The gameplay layer's sound names.
-namespace levelsounds {
-const vexo::Atom& GroupRemoved();
-const vexo::Atom& LevelComplete();
-const vexo::Atom& LevelLost();
-const vexo::Atom& LightningStrike();
-const vexo::Atom& RemoveFailed();
-const vexo::Atom& MonsterDied();
-} // namespace levelsounds
-
 // The nearest shape to the field point strictly within kHitRadii shape radii
 // (squared distances; the earlier shape on ties; dead shapes count), or null.
 Shape* FindTappedShape(const std::vector<std::unique_ptr<Shape>>& shapes, const vexo::math::Vector2<float>& point);

@@ -8,6 +8,7 @@
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelScreen.h"
 #include "sources/Game/Level/LevelServices.h"
+#include "sources/Game/Services/SoundManager.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/text.h"
 
@@ -51,7 +52,7 @@ void Level::Win()
     m_running = false;
     m_finished = true;
     PlayEndSequence(std::make_unique<EndAnimation>(*this));
-    PlaySound(levelsounds::LevelComplete());
+    PlaySound(SoundManager::LevelComplete());
 }
 
 void Level::Lose(LossReason reason)
@@ -71,5 +72,5 @@ void Level::Lose(LossReason reason)
     m_loseReason = reason;
     CloseTutorial();
     PlayEndSequence(std::make_unique<GameOverAnimation>(*this));
-    PlaySound(levelsounds::LevelLost());
+    PlaySound(SoundManager::LevelLost());
 }

@@ -77,7 +77,7 @@ void Level::OnTouch(const game::input::TouchEvent& touch)
         // Refused: nothing is recorded and the idle timer runs on.
         for (Shape* member : group)
             member->Shake();
-        PlaySound(levelsounds::RemoveFailed());
+        PlaySound(SoundManager::RemoveFailed());
         return;
     }
     m_statistics.SetTouchPoint(*shape);
@@ -85,7 +85,7 @@ void Level::OnTouch(const game::input::TouchEvent& touch)
         if (member->GetType() == kShapeBomb) {
             // The lightning removes the shapes and finishes the action itself.
             static_cast<Bomb*>(member)->Explode(*this, m_statistics);
-            PlaySound(levelsounds::LightningStrike());
+            PlaySound(SoundManager::LightningStrike());
             return;
         }
     RemoveGroup(group, shape);
@@ -104,7 +104,7 @@ void Level::RemoveGroup(const Group& group, Shape* tapped)
     }
     // A tap's sounds follow from AfterAction.
     if (!tapped)
-        PlaySound(levelsounds::GroupRemoved());
+        PlaySound(SoundManager::GroupRemoved());
     for (Shape* member : group)
         if (member->IsType(kShapeCandy))
             if (auto* candy = dynamic_cast<Character*>(member))

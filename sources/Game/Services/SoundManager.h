@@ -95,7 +95,9 @@ public:
     // The volume applying gives the music player.
     float GetAudibleMusicVolume() const;
 
-    // The game's effect names.
+    // The game's effect names: the one list of them, each the Name of its
+    // <Sound> in "data/sounds/sounds.xml". Code plays a sound by these, never
+    // by a name spelled again (docs/recipes.md, "Add a sound").
     static const vexo::Atom& MonsterCollected();
     static const vexo::Atom& MonsterEvolved();
     static const vexo::Atom& PowerUp();
