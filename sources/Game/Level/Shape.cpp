@@ -72,6 +72,10 @@ Shape::Shape(physics::World& world, const vexo::Atom& name)
 Shape::~Shape()
 {
     DeleteShake();
+    // The sprite is its parent's (the level's root), and the shape only sees
+    // it: when the scene has gone first, the weak pointer is empty. A sprite
+    // still there leaves the scene with its shape; deleting a child unlinks
+    // it from its parent, which is the node's way to take a child away.
     if (Sprite* sprite = m_sprite.get()) {
         m_sprite = nullptr;
         delete sprite;

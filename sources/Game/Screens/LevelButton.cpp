@@ -1,6 +1,7 @@
 // The button of one level on the level selection.
 #include "sources/Game/Screens/LevelButton.h"
 
+#include <memory>
 #include <string>
 
 #include "sources/Game/Level/DecorationConfig.h"
@@ -41,15 +42,11 @@ Node* LevelButton::clone() const
 
 LevelButton* LevelButton::Create(Node* parent)
 {
-    auto* button = new LevelButton(vexo::Atom("LevelButton"), parent);
-    try {
-        if (vexo::lib3d::node::ReadScene(*button, vexo::filesystem::String(kScene)))
-            return button;
-    } catch (...) {
-        delete button;
-        throw;
-    }
-    delete button;
+    // Held here until its scene has read; a button that fails goes (and
+    // leaves the parent, a node's deletion unlinking it first).
+    std::unique_ptr<LevelButton> button(new LevelButton(vexo::Atom("LevelButton"), parent));
+    if (vexo::lib3d::node::ReadScene(*button, vexo::filesystem::String(kScene)))
+        return button.release();
     throw vexo::GluckBadResource("vexo::lib3d::node::CreateFromResource", "error parsing resource",
                                  vexo::filesystem::String(kScene));
 }

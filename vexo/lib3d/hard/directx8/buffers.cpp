@@ -39,15 +39,6 @@ bool Operational(Hardware* hardware)
     return hardware && hardware->is_operational();
 }
 
-template <class T>
-void ReleaseBuffer(T*& buffer)
-{
-    if (buffer) {
-        buffer->Release();
-        buffer = nullptr;
-    }
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -55,15 +46,12 @@ void ReleaseBuffer(T*& buffer)
 
 VertexBuffer::VertexBuffer(Hardware* hardware) : Dependent(hardware) {}
 
-VertexBuffer::~VertexBuffer()
-{
-    ReleaseBuffer(m_buffer);
-}
+VertexBuffer::~VertexBuffer() = default;
 
 void VertexBuffer::release()
 {
     m_valid = false;
-    ReleaseBuffer(m_buffer);
+    m_buffer.Reset();
 }
 
 int VertexBuffer::vertices_per_primitive() const
@@ -94,15 +82,15 @@ void* VertexBuffer::Lock(int count)
         return nullptr;
     }
     if (!m_valid || m_capacity < count) {
-        ReleaseBuffer(m_buffer);
+        m_buffer.Reset();
         m_valid = false;
         m_capacity = count;
         Hardware* hardware = get_hardware();
         IDirect3DDevice9* device = hardware ? hardware->get_device() : nullptr;
         const UINT length = static_cast<UINT>(m_stride) * static_cast<UINT>(count);
-        if (!device || length == 0 || FAILED(device->CreateVertexBuffer(length, 0, 0, D3DPOOL_DEFAULT, &m_buffer, nullptr)) ||
+        if (!device || length == 0 || FAILED(device->CreateVertexBuffer(length, 0, 0, D3DPOOL_DEFAULT, m_buffer.Put(), nullptr)) ||
             !m_buffer) {
-            m_buffer = nullptr;
+            m_buffer.Reset();
             throw Gluck("vexo::lib3d::hard::directx8::VertexBuffer::Lock", "create_internal_vertex_buffer() failed");
         }
     }
@@ -137,7 +125,7 @@ bool VertexBuffer::draw(hard::Shader* shader, int startVertex, int primitiveCoun
         static_cast<long long>(startVertex) + static_cast<long long>(primitiveCount) * vertices_per_primitive())
         return false;
     IDirect3DDevice9* device = get_hardware()->get_device();
-    device->SetStreamSource(0, m_buffer, 0, static_cast<UINT>(m_stride));
+    device->SetStreamSource(0, m_buffer.Get(), 0, static_cast<UINT>(m_stride));
     device->SetVertexDeclaration(m_declaration);
     effect->BeginPass(0);
     device->DrawPrimitive(D3dPrimitive(m_primitive), static_cast<UINT>(startVertex),
@@ -155,7 +143,7 @@ bool VertexBuffer::draw_indexed(hard::Shader* shader, hard::IndexBuffer* indices
     if (!effect || !indices)
         return false;
     IDirect3DDevice9* device = get_hardware()->get_device();
-    device->SetStreamSource(0, m_buffer, 0, static_cast<UINT>(m_stride));
+    device->SetStreamSource(0, m_buffer.Get(), 0, static_cast<UINT>(m_stride));
     device->SetVertexDeclaration(m_declaration);
     effect->BeginPass(0);
     const bool drawn = indices->draw(startPrimitive * vertices_per_primitive(), primitiveCount, baseVertex, vertexCount);
@@ -177,8 +165,8 @@ bool VertexBuffer::draw_two_streams(hard::Shader* shader, hard::VertexBuffer* se
         return false;
     IDirect3DDevice9* device = get_hardware()->get_device();
     effect->BeginPass(0);
-    device->SetStreamSource(0, m_buffer, 0, static_cast<UINT>(m_stride));
-    device->SetStreamSource(1, other->m_buffer, 0, static_cast<UINT>(other->m_stride));
+    device->SetStreamSource(0, m_buffer.Get(), 0, static_cast<UINT>(m_stride));
+    device->SetStreamSource(1, other->m_buffer.Get(), 0, static_cast<UINT>(other->m_stride));
     device->DrawPrimitive(D3dPrimitive(m_primitive), static_cast<UINT>(startVertex),
                           static_cast<UINT>(primitiveCount));
     effect->EndPass();
@@ -197,8 +185,8 @@ bool VertexBuffer::draw_indexed_two_streams(hard::Shader* shader, hard::VertexBu
         return false;
     IDirect3DDevice9* device = get_hardware()->get_device();
     effect->BeginPass(0);
-    device->SetStreamSource(0, m_buffer, 0, static_cast<UINT>(m_stride));
-    device->SetStreamSource(1, other->m_buffer, 0, static_cast<UINT>(other->m_stride));
+    device->SetStreamSource(0, m_buffer.Get(), 0, static_cast<UINT>(m_stride));
+    device->SetStreamSource(1, other->m_buffer.Get(), 0, static_cast<UINT>(other->m_stride));
     // Drawn within the pass, so that the effect's program draws it.
     const bool drawn = indices->draw(startIndex, primitiveCount, baseVertex, vertexCount);
     effect->EndPass();
@@ -210,29 +198,26 @@ bool VertexBuffer::draw_indexed_two_streams(hard::Shader* shader, hard::VertexBu
 
 IndexBuffer::IndexBuffer(Hardware* hardware) : Dependent(hardware) {}
 
-IndexBuffer::~IndexBuffer()
-{
-    ReleaseBuffer(m_buffer);
-}
+IndexBuffer::~IndexBuffer() = default;
 
 void IndexBuffer::release()
 {
     m_valid = false;
-    ReleaseBuffer(m_buffer);
+    m_buffer.Reset();
 }
 
 void IndexBuffer::create(int count, const char* place)
 {
-    ReleaseBuffer(m_buffer);
+    m_buffer.Reset();
     m_valid = false;
     m_capacity = count;
     Hardware* hardware = get_hardware();
     IDirect3DDevice9* device = hardware ? hardware->get_device() : nullptr;
     if (!device ||
         FAILED(device->CreateIndexBuffer(static_cast<UINT>(count) * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
-                                         D3DPOOL_MANAGED, &m_buffer, nullptr)) ||
+                                         D3DPOOL_MANAGED, m_buffer.Put(), nullptr)) ||
         !m_buffer) {
-        m_buffer = nullptr;
+        m_buffer.Reset();
         m_capacity = 0;
         throw Gluck(place, "hardware->get_device()->CreateIndexBuffer() failed");
     }
@@ -245,7 +230,7 @@ bool IndexBuffer::Update(const unsigned* indices, int count)
         return true;
     count = std::max(0, count);
     if (!m_valid || count != m_count) {
-        ReleaseBuffer(m_buffer);
+        m_buffer.Reset();
         m_capacity = 0;
         m_count = 0;
         if (count > 0)
@@ -301,7 +286,7 @@ bool IndexBuffer::draw(int startIndex, int primitiveCount, int baseVertex, int v
         static_cast<long long>(startIndex) + 3LL * primitiveCount > static_cast<long long>(m_count))
         return false;
     IDirect3DDevice9* device = hardware->get_device();
-    device->SetIndices(m_buffer);
+    device->SetIndices(m_buffer.Get());
     device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, baseVertex, 0, static_cast<UINT>(vertexCount),
                                  static_cast<UINT>(startIndex), static_cast<UINT>(primitiveCount));
     return true;
@@ -312,23 +297,19 @@ bool IndexBuffer::draw(int startIndex, int primitiveCount, int baseVertex, int v
 
 PointBuffer::PointBuffer(Hardware* hardware) : Dependent(hardware) {}
 
-PointBuffer::~PointBuffer()
-{
-    ReleaseBuffer(m_buffer);
-    ReleaseBuffer(m_declaration);
-}
+PointBuffer::~PointBuffer() = default;
 
 void PointBuffer::on_device_lost()
 {
     m_valid = false;
-    ReleaseBuffer(m_buffer);
+    m_buffer.Reset();
     m_capacity = 0;
 }
 
 void PointBuffer::release()
 {
     m_valid = false;
-    ReleaseBuffer(m_buffer);
+    m_buffer.Reset();
 }
 
 bool PointBuffer::update(const float* positions, int floatCount, const float* colours, const float* sizes)
@@ -343,16 +324,16 @@ bool PointBuffer::update(const float* positions, int floatCount, const float* co
         return true;
     }
     if (!m_valid || !m_buffer || m_capacity < points) {
-        ReleaseBuffer(m_buffer);
+        m_buffer.Reset();
         m_valid = false;
         const int capacity = points + 100;
         DWORD usage = D3DUSAGE_POINTS | D3DUSAGE_WRITEONLY;
         if (!hardware->has_vertex_shaders())
             usage |= D3DUSAGE_DONOTCLIP;
         if (FAILED(hardware->get_device()->CreateVertexBuffer(static_cast<UINT>(capacity) * kStride, usage, 0,
-                                                              D3DPOOL_DEFAULT, &m_buffer, nullptr)) ||
+                                                              D3DPOOL_DEFAULT, m_buffer.Put(), nullptr)) ||
             !m_buffer) {
-            m_buffer = nullptr;
+            m_buffer.Reset();
             m_capacity = 0;
             throw Gluck(kPlace, "create_internal_vertex_buffer() failed");
         }
@@ -398,12 +379,12 @@ void PointBuffer::draw(int start, int count)
             {0, 16, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
             D3DDECL_END(),
         };
-        if (FAILED(device->CreateVertexDeclaration(elements, &m_declaration)))
-            m_declaration = nullptr;
+        if (FAILED(device->CreateVertexDeclaration(elements, m_declaration.Put())))
+            m_declaration.Reset();
     }
-    device->SetStreamSource(0, m_buffer, 0, kStride);
+    device->SetStreamSource(0, m_buffer.Get(), 0, kStride);
     if (m_declaration)
-        device->SetVertexDeclaration(m_declaration);
+        device->SetVertexDeclaration(m_declaration.Get());
     device->DrawPrimitive(D3DPT_POINTLIST, static_cast<UINT>(start), static_cast<UINT>(count));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Direct3D 9 vertex, index and point buffers.
 #include "platform/d3d9/d3d9.h"
+#include "vexo/com_handle.h"
 #include "vexo/lib3d/hard/buffers.h"
 #include "vexo/lib3d/hard/directx8/dependent.h"
 
@@ -35,7 +36,7 @@ public:
     int get_capacity() const { return m_capacity; }
     int get_stride() const { return m_stride; }
     int get_primitive_type() const { return m_primitive; }
-    IDirect3DVertexBuffer9* get_d3d_buffer() const { return m_buffer; }
+    IDirect3DVertexBuffer9* get_d3d_buffer() const { return m_buffer.Get(); }
     // Vertices each primitive of the current kind counts in the bounds test.
     int vertices_per_primitive() const;
 
@@ -43,7 +44,8 @@ private:
     // Whether a draw has anything to do; false also when the hardware does not work.
     bool has_work() const;
 
-    IDirect3DVertexBuffer9* m_buffer = nullptr;
+    ComHandle<IDirect3DVertexBuffer9> m_buffer;
+    // The shader's declaration (its own; not held).
     IDirect3DVertexDeclaration9* m_declaration = nullptr;
     int m_count = 0;
     int m_capacity = 0;
@@ -70,12 +72,12 @@ public:
     void release() override;
 
     int get_capacity() const { return m_capacity; }
-    IDirect3DIndexBuffer9* get_d3d_buffer() const { return m_buffer; }
+    IDirect3DIndexBuffer9* get_d3d_buffer() const { return m_buffer.Get(); }
 
 private:
     void create(int count, const char* place);
 
-    IDirect3DIndexBuffer9* m_buffer = nullptr;
+    ComHandle<IDirect3DIndexBuffer9> m_buffer;
     int m_count = 0;
     int m_capacity = 0;
     bool m_valid = false;
@@ -100,8 +102,8 @@ public:
     int get_capacity() const { return m_capacity; }
 
 private:
-    IDirect3DVertexBuffer9* m_buffer = nullptr;
-    IDirect3DVertexDeclaration9* m_declaration = nullptr;
+    ComHandle<IDirect3DVertexBuffer9> m_buffer;
+    ComHandle<IDirect3DVertexDeclaration9> m_declaration;
     int m_count = 0;
     int m_capacity = 0;
     bool m_valid = false;

@@ -10,7 +10,13 @@ namespace vexo::lib3d::hard::directx8 {
 namespace {
 
 std::vector<Hardware*>* g_hardwares = nullptr;
-IDirect3D9* g_direct3d = nullptr;
+// Direct3D while hardwares exist. Never destroyed: a creator alive at exit
+// leaves it to the process's end, not to a static destructor.
+ComHandle<IDirect3D9>& Direct3D()
+{
+    static auto* held = new ComHandle<IDirect3D9>;
+    return *held;
+}
 
 // Removes every hardware from the manager before deleting it, last first.
 void DestroyHardwares()
@@ -25,10 +31,7 @@ void DestroyHardwares()
         delete g_hardwares;
         g_hardwares = nullptr;
     }
-    if (g_direct3d) {
-        g_direct3d->Release();
-        g_direct3d = nullptr;
-    }
+    Direct3D().Reset();
 }
 
 } // namespace
@@ -107,30 +110,28 @@ CapsMap Creator::read_device_caps(IDirect3D9* direct3d, UINT adapter, D3DDEVTYPE
     return caps;
 }
 
-Creator::Creator() : Creator(nullptr)
+Creator::Creator() : Creator(ComHandle<IDirect3D9>())
 {
     // Direct3D is linked in; a missing or refusing driver answers null.
-    if (!g_direct3d)
-        make_hardwares(Direct3DCreate9(D3D_SDK_VERSION));
+    if (!Direct3D())
+        make_hardwares(ComHandle<IDirect3D9>(Direct3DCreate9(D3D_SDK_VERSION)));
 }
 
-Creator::Creator(IDirect3D9* direct3d)
+Creator::Creator(ComHandle<IDirect3D9> direct3d)
 {
-    if (g_hardwares) {
-        if (direct3d)
-            direct3d->Release();
+    if (g_hardwares)
         throw Gluck("vexo::lib3d::hard::directx8::Creator::Creator", "Hardwares already exists");
-    }
     g_hardwares = new std::vector<Hardware*>;
-    make_hardwares(direct3d);
+    make_hardwares(std::move(direct3d));
     TraceService("vexo::lib3d::hard::directx8::Creator", true);
 }
 
-void Creator::make_hardwares(IDirect3D9* direct3d)
+void Creator::make_hardwares(ComHandle<IDirect3D9> held)
 {
-    if (!direct3d)
+    if (!held)
         return;
-    g_direct3d = direct3d;
+    IDirect3D9* direct3d = held.Get();
+    Direct3D() = std::move(held);
     try {
         const UINT adapters = direct3d->GetAdapterCount();
         for (UINT adapter = 0; adapter < adapters; ++adapter) {

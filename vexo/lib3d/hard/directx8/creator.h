@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
+#include "vexo/com_handle.h"
 #include "vexo/creator.h"
 #include "vexo/hardware_manager.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
@@ -16,8 +17,8 @@ public:
     // Throws Gluck ("Hardwares already exists") while another lives. Without
     // Direct3D no hardware is made.
     Creator();
-    // Over a given Direct3D object, taking over one reference (null: none).
-    explicit Creator(IDirect3D9* direct3d);
+    // Over a given Direct3D object (empty: none).
+    explicit Creator(ComHandle<IDirect3D9> direct3d);
     ~Creator() override;
 
     // The hardwares made, in adapter order (empty without the service).
@@ -27,7 +28,7 @@ public:
     static CapsMap read_device_caps(IDirect3D9* direct3d, UINT adapter, D3DDEVTYPE type);
 
 private:
-    void make_hardwares(IDirect3D9* direct3d);
+    void make_hardwares(ComHandle<IDirect3D9> direct3d);
 };
 
 } // namespace vexo::lib3d::hard::directx8

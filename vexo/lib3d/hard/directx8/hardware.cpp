@@ -62,9 +62,9 @@ void Hardware::remove_render_target(directx8::RenderTarget* target)
 
 struct Hardware::FrameSync {
     IDirect3DDevice9* device = nullptr;
-    IDirect3DSurface9* back_buffer = nullptr;
-    IDirect3DSurface9* a = nullptr;
-    IDirect3DSurface9* b = nullptr;
+    ComHandle<IDirect3DSurface9> back_buffer;
+    ComHandle<IDirect3DSurface9> a;
+    ComHandle<IDirect3DSurface9> b;
     bool toggle = false;
 };
 
@@ -74,16 +74,13 @@ void Hardware::free_frame_sync()
         return;
     std::unique_ptr<FrameSync> sync = std::move(m_frame_sync);
     if (sync->device && sync->back_buffer)
-        sync->device->SetRenderTarget(0, sync->back_buffer);
-    for (IDirect3DSurface9* surface : {sync->back_buffer, sync->a, sync->b})
-        if (surface)
-            surface->Release();
+        sync->device->SetRenderTarget(0, sync->back_buffer.Get());
 }
 
 void Hardware::set_back_buffer_target()
 {
     if (m_frame_sync && m_frame_sync->back_buffer)
-        m_device->SetRenderTarget(0, m_frame_sync->back_buffer);
+        m_device->SetRenderTarget(0, m_frame_sync->back_buffer.Get());
 }
 
 void Hardware::run_frame_sync()
@@ -91,8 +88,8 @@ void Hardware::run_frame_sync()
     FrameSync* sync = m_frame_sync.get();
     if (!sync || !sync->a || !sync->b)
         return;
-    IDirect3DSurface9* draw = sync->toggle ? sync->a : sync->b;
-    IDirect3DSurface9* read = sync->toggle ? sync->b : sync->a;
+    IDirect3DSurface9* draw = (sync->toggle ? sync->a : sync->b).Get();
+    IDirect3DSurface9* read = (sync->toggle ? sync->b : sync->a).Get();
     sync->toggle = !sync->toggle;
 
     static const float kTriangle[9] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f};
@@ -251,7 +248,7 @@ bool Hardware::initialize(HWND window, const AttributeRow& row)
     }
     if (!device)
         return false;
-    m_device = device;
+    m_device.Reset(device);
 
     // Declarations and the preloaded shaders exist before the dependents
     // rebuild, so that they find them.
@@ -282,15 +279,15 @@ void Hardware::create_device_tables()
 void Hardware::restore_device()
 {
     auto sync = std::make_unique<FrameSync>();
-    sync->device = m_device;
-    m_device->GetRenderTarget(0, &sync->back_buffer);
+    sync->device = m_device.Get();
+    m_device->GetRenderTarget(0, sync->back_buffer.Put());
     if (m_mode.render_target_format != D3DFMT_UNKNOWN) {
         if (FAILED(m_device->CreateRenderTarget(2, 2, m_mode.render_target_format, D3DMULTISAMPLE_NONE, 0, TRUE,
-                                                &sync->a, nullptr)))
-            sync->a = nullptr;
+                                                sync->a.Put(), nullptr)))
+            sync->a.Reset();
         if (FAILED(m_device->CreateRenderTarget(2, 2, m_mode.render_target_format, D3DMULTISAMPLE_NONE, 0, TRUE,
-                                                &sync->b, nullptr)))
-            sync->b = nullptr;
+                                                sync->b.Put(), nullptr)))
+            sync->b.Reset();
     }
     free_frame_sync();
     m_frame_sync = std::move(sync);
@@ -351,7 +348,7 @@ void Hardware::store_client_rect(const RECT& rect)
 
 bool Hardware::is_operational()
 {
-    return m_device != nullptr && m_frame_sync != nullptr;
+    return m_device && m_frame_sync != nullptr;
 }
 
 int Hardware::get_width()
@@ -412,10 +409,7 @@ void Hardware::stop()
     // window exists (a new start makes them again; the cache fills on demand).
     clear_shader_cache();
     release_device_resources();
-    if (m_device) {
-        m_device->Release();
-        m_device = nullptr;
-    }
+    m_device.Reset();
     clear_vertex_declarations();
     if (m_window) {
         SetWindowLongA(m_window, GWL_STYLE, m_saved_style);

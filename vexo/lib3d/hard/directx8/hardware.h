@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
+#include "vexo/com_handle.h"
 #include "vexo/lib3d/hard/hardware.h"
 
 namespace vexo::lib3d::hard::directx8 {
@@ -89,7 +90,7 @@ public:
     // The picture format a Direct3D texture format stores; throws Gluck for others.
     static pictureformat::Format remap_pictureformat(D3DFORMAT format);
 
-    IDirect3DDevice9* get_device() const { return m_device; }
+    IDirect3DDevice9* get_device() const { return m_device.Get(); }
     IDirect3D9* get_direct3d() const { return m_direct3d; }
     UINT get_adapter() const { return m_adapter; }
     bool has_vertex_shaders() const { return m_vertex_shaders; }
@@ -139,7 +140,7 @@ private:
     VideoMode m_mode;
     D3DMULTISAMPLE_TYPE m_multisample = D3DMULTISAMPLE_NONE;
     D3DPRESENT_PARAMETERS m_present{};
-    IDirect3DDevice9* m_device = nullptr;
+    ComHandle<IDirect3DDevice9> m_device;
     std::unique_ptr<FrameSync> m_frame_sync;
 
     HWND m_window = nullptr;

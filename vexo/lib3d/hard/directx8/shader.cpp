@@ -58,15 +58,11 @@ VertexDeclaration::VertexDeclaration(Hardware* hardware, int userVectors, int po
 {
     const std::vector<D3DVERTEXELEMENT9> elements = BuildElements(userVectors, position, textureSets, colour);
     IDirect3DDevice9* device = hardware ? hardware->get_device() : nullptr;
-    if (elements.empty() || !device || FAILED(device->CreateVertexDeclaration(elements.data(), &m_declaration)))
-        m_declaration = nullptr;
+    if (elements.empty() || !device || FAILED(device->CreateVertexDeclaration(elements.data(), m_declaration.Put())))
+        m_declaration.Reset();
 }
 
-VertexDeclaration::~VertexDeclaration()
-{
-    if (m_declaration)
-        m_declaration->Release();
-}
+VertexDeclaration::~VertexDeclaration() = default;
 
 // ---------------------------------------------------------------------------
 // Shader files.
@@ -178,13 +174,11 @@ void Shader::create_effect(const void* source, unsigned length)
     IDirect3DDevice9* device = hardware ? hardware->get_device() : nullptr;
     if (!device)
         return;
-    ID3DXBuffer* errors = nullptr;
-    ID3DXEffect* effect = nullptr;
-    if (FAILED(D3DXCreateEffect(device, source, length, nullptr, nullptr, 0, nullptr, &effect, &errors)))
-        effect = nullptr;
-    if (errors)
-        errors->Release();
-    m_effect = effect;
+    ComHandle<ID3DXBuffer> errors;
+    ComHandle<ID3DXEffect> effect;
+    if (FAILED(D3DXCreateEffect(device, source, length, nullptr, nullptr, 0, nullptr, effect.Put(), errors.Put())))
+        effect.Reset();
+    m_effect = std::move(effect);
 }
 
 void Shader::on_device_lost()
@@ -195,10 +189,7 @@ void Shader::on_device_lost()
 
 void Shader::release()
 {
-    if (m_effect) {
-        m_effect->Release();
-        m_effect = nullptr;
-    }
+    m_effect.Reset();
 }
 
 } // namespace vexo::lib3d::hard::directx8

@@ -8,6 +8,7 @@
 
 #include "platform/d3d9/d3dx9.h"
 #include "vexo/atom.h"
+#include "vexo/com_handle.h"
 #include "vexo/lib3d/hard/shader.h"
 #include "vexo/lib3d/hard/directx8/dependent.h"
 
@@ -22,14 +23,14 @@ public:
     VertexDeclaration(Hardware* hardware, int userVectors, int position, int textureSets, int colour);
     ~VertexDeclaration() override;
 
-    IDirect3DVertexDeclaration9* get_d3d_declaration() const { return m_declaration; }
+    IDirect3DVertexDeclaration9* get_d3d_declaration() const { return m_declaration.Get(); }
 
     // The element list of the values (empty for an unsupported combination),
     // ending with the end entry otherwise.
     static std::vector<D3DVERTEXELEMENT9> BuildElements(int userVectors, int position, int textureSets, int colour);
 
 private:
-    IDirect3DVertexDeclaration9* m_declaration = nullptr;
+    ComHandle<IDirect3DVertexDeclaration9> m_declaration;
 };
 
 class Shader : public hard::Shader, public Dependent {
@@ -40,7 +41,7 @@ public:
     Shader(Hardware* hardware, const Atom& name);
     ~Shader() override;
 
-    ID3DXEffect* get_effect() const { return m_effect; }
+    ID3DXEffect* get_effect() const { return m_effect.Get(); }
     const Atom& get_name() const { return m_name; }
     const std::vector<std::string>& get_matrix_names() const { return m_matrix_names; }
     const std::vector<std::string>& get_texture_matrix_names() const { return m_texture_matrix_names; }
@@ -57,7 +58,7 @@ private:
     void read_definition(const std::string& name);
 
     Atom m_name;
-    ID3DXEffect* m_effect = nullptr;
+    ComHandle<ID3DXEffect> m_effect;
     std::vector<std::string> m_matrix_names;
     std::vector<std::string> m_texture_matrix_names;
     std::vector<std::string> m_texture_names;

@@ -64,13 +64,13 @@ Texture::Texture(Hardware* hardware, int levelCount, pictureformat::Format forma
     if (device) {
         if (renderTarget)
             result = device->CreateTexture(storedWidth, storedHeight, static_cast<UINT>(std::max(0, levelCount)),
-                                           D3DUSAGE_RENDERTARGET, d3dFormat, D3DPOOL_DEFAULT, &m_texture, nullptr);
+                                           D3DUSAGE_RENDERTARGET, d3dFormat, D3DPOOL_DEFAULT, m_texture.Put(), nullptr);
         else
-            result = device->CreateTexture(storedWidth, storedHeight, 0, 0, d3dFormat, D3DPOOL_MANAGED, &m_texture,
+            result = device->CreateTexture(storedWidth, storedHeight, 0, 0, d3dFormat, D3DPOOL_MANAGED, m_texture.Put(),
                                            nullptr);
     }
     if (FAILED(result) || !m_texture) {
-        m_texture = nullptr;
+        m_texture.Reset();
         throw Gluck("vexo::lib3d::hard::directx8::Texture::Texture", "create_internal_texture() failed");
     }
     set_level_count(m_skipped + 1);
@@ -83,10 +83,7 @@ Texture::~Texture()
 
 void Texture::release()
 {
-    if (m_texture) {
-        m_texture->Release();
-        m_texture = nullptr;
-    }
+    m_texture.Reset();
     m_loaded = false;
     bump_texture_generation();
 }
@@ -121,7 +118,7 @@ void Texture::unlock(int level)
         return;
     const UINT stored = static_cast<UINT>(level - m_skipped);
     m_texture->UnlockRect(stored);
-    D3DXFilterTexture(m_texture, nullptr, stored, D3DX_DEFAULT);
+    D3DXFilterTexture(m_texture.Get(), nullptr, stored, D3DX_DEFAULT);
     m_loaded = true;
     bump_texture_generation();
 }
@@ -219,7 +216,7 @@ bool Texture::bind(hard::Shader* shader, int stage, bool filter, bool wrap)
         scale._44 = 1.0f;
         effect->SetMatrix(matrices[stage].c_str(), &scale);
     }
-    effect->SetTexture(ours->get_texture_names()[stage].c_str(), m_texture);
+    effect->SetTexture(ours->get_texture_names()[stage].c_str(), m_texture.Get());
 
     IDirect3DDevice9* device = hardware->get_device();
     const DWORD sampler = static_cast<DWORD>(stage);
@@ -286,13 +283,13 @@ bool RenderTarget::start_scene(double left, double right, double top, double bot
                                             get_storage_height(), kRenderTargetLimit, true);
         m_valid = true;
     }
-    IDirect3DSurface9* surface = nullptr;
+    ComHandle<IDirect3DSurface9> surface;
     IDirect3DTexture9* texture = m_inner->get_d3d_texture();
-    if (!texture || FAILED(texture->GetSurfaceLevel(0, &surface)) || !surface)
+    if (!texture || FAILED(texture->GetSurfaceLevel(0, surface.Put())) || !surface)
         throw Gluck("vexo::lib3d::hard::directx8::RenderTarget::start_scene", "texture->GetSurfaceLevel() failed");
-    device->SetRenderTarget(0, surface);
+    device->SetRenderTarget(0, surface.Get());
     device->SetDepthStencilSurface(nullptr);
-    surface->Release();
+    surface.Reset();
     if (FAILED(device->BeginScene()))
         return false;
 

@@ -4,6 +4,7 @@
 
 #include "platform/d3d9/d3d9.h"
 #include "vexo/atom.h"
+#include "vexo/com_handle.h"
 #include "vexo/lib3d/hard/render_target.h"
 #include "vexo/lib3d/hard/texture.h"
 #include "vexo/lib3d/hard/directx8/dependent.h"
@@ -36,7 +37,7 @@ public:
     void on_device_lost() override { release(); }
     void release() override;
 
-    IDirect3DTexture9* get_d3d_texture() const { return m_texture; }
+    IDirect3DTexture9* get_d3d_texture() const { return m_texture.Get(); }
     int get_skipped_levels() const { return m_skipped; }
 
 private:
@@ -45,7 +46,7 @@ private:
     // Copies or zeroes (data null) a rectangle of a stored level.
     void write_region(const void* data, int level, int x, int y, int width, int height, const char* place);
 
-    IDirect3DTexture9* m_texture = nullptr;
+    ComHandle<IDirect3DTexture9> m_texture;
     D3DFORMAT m_d3d_format;
     bool m_loaded = false;
     int m_skipped = 0;

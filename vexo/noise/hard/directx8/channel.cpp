@@ -33,14 +33,8 @@ Channel::~Channel()
 
 void Channel::release_buffer()
 {
-    if (m_buffer3d) {
-        m_buffer3d->Release();
-        m_buffer3d = nullptr;
-    }
-    if (m_buffer) {
-        m_buffer->Release();
-        m_buffer = nullptr;
-    }
+    m_buffer3d.Reset();
+    m_buffer.Reset();
 }
 
 void Channel::apply_3d()
@@ -58,7 +52,7 @@ void Channel::apply_3d()
 void Channel::on_volume()
 {
     if (m_buffer)
-        apply_volume(m_buffer, m_volume.Get());
+        apply_volume(m_buffer.Get(), m_volume.Get());
 }
 
 void Channel::on_pitch()
@@ -74,7 +68,7 @@ void Channel::on_pitch()
 void Channel::on_pan()
 {
     if (m_buffer)
-        apply_pan(m_buffer, m_pan.Get());
+        apply_pan(m_buffer.Get(), m_pan.Get());
 }
 
 void Channel::on_min_distance()

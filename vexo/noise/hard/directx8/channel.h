@@ -2,6 +2,7 @@
 // The channel base of the DirectSound back end: the eight channel properties
 // and the sound buffer (and its 3D interface) they act on.
 #include "platform/dsound/dsound.h"
+#include "vexo/com_handle.h"
 #include "vexo/math/vector.h"
 #include "vexo/noise/hard/hardware.h"
 #include "vexo/properties/dependency_property.h"
@@ -15,8 +16,8 @@ public:
     ~Channel() override;
 
     // The current sound buffer, or null (for tests and the hardware).
-    IDirectSoundBuffer* get_buffer() const { return m_buffer; }
-    IDirectSound3DBuffer* get_buffer_3d() const { return m_buffer3d; }
+    IDirectSoundBuffer* get_buffer() const { return m_buffer.Get(); }
+    IDirectSound3DBuffer* get_buffer_3d() const { return m_buffer3d.Get(); }
 
 protected:
     // Registers "Loop", "Volume", "Pitch", "MinDistance", "MaxDistance",
@@ -38,8 +39,8 @@ protected:
     properties::DependencyProperty<math::Vector3<float>> m_position;
     properties::DependencyProperty<math::Vector3<float>> m_speed;
 
-    IDirectSoundBuffer* m_buffer = nullptr;
-    IDirectSound3DBuffer* m_buffer3d = nullptr;
+    ComHandle<IDirectSoundBuffer> m_buffer;
+    ComHandle<IDirectSound3DBuffer> m_buffer3d;
     // The rate "Pitch" multiplies: the rate of the sound being played, so
     // setting the same pitch again never compounds.
     DWORD m_base_frequency = 0;

@@ -45,8 +45,8 @@ ChannelStaticRep::ChannelStaticRep(const ChannelStaticRepName& name)
     description.dwFlags = layout->flags | DSBCAPS_LOCDEFER;
     description.dwBufferBytes = size;
     description.lpwfxFormat = &format.Format;
-    if (FAILED(name.hardware->get_device()->CreateSoundBuffer(&description, &buffer, nullptr))) {
-        buffer = nullptr;
+    if (FAILED(name.hardware->get_device()->CreateSoundBuffer(&description, buffer.Put(), nullptr))) {
+        buffer.Reset();
         return;
     }
 
@@ -69,11 +69,7 @@ ChannelStaticRep::ChannelStaticRep(const ChannelStaticRepName& name)
     buffer->Unlock(data, locked, nullptr, 0);
 }
 
-ChannelStaticRep::~ChannelStaticRep()
-{
-    if (buffer)
-        buffer->Release();
-}
+ChannelStaticRep::~ChannelStaticRep() = default;
 
 ChannelStatic::ChannelStatic(Hardware* hardware, const Atom& kind, const filesystem::String& path)
     : Shared(ChannelStaticRepName{kind, path, hardware}), m_hardware(hardware), m_kind(kind)
@@ -181,22 +177,22 @@ void ChannelStatic::take_voice()
     ChannelStaticRep& rep = GetRep();
     if (!rep.buffer || !m_hardware)
         return;
-    IDirectSoundBuffer* duplicate = nullptr;
-    if (FAILED(m_hardware->get_device()->DuplicateSoundBuffer(rep.buffer, &duplicate)))
+    ComHandle<IDirectSoundBuffer> duplicate;
+    if (FAILED(m_hardware->get_device()->DuplicateSoundBuffer(rep.buffer.Get(), duplicate.Put())))
         throw Gluck("vexo::noise::hard::directx8::ChannelStaticRep::create_diplicate",
                     "DuplicateSoundBuffer() failed");
-    m_buffer = duplicate;
+    m_buffer = std::move(duplicate);
     m_fresh = false;
     m_base_frequency = rep.format.Format.nSamplesPerSec;
     if (m_kind == kind_3d()) {
         void* interface3d = nullptr;
         if (SUCCEEDED(m_buffer->QueryInterface(IID_IDirectSound3DBuffer, &interface3d))) {
-            m_buffer3d = static_cast<IDirectSound3DBuffer*>(interface3d);
+            m_buffer3d.Reset(static_cast<IDirectSound3DBuffer*>(interface3d));
             apply_3d();
         }
     }
-    apply_volume(m_buffer, m_volume.Get());
-    apply_pan(m_buffer, m_pan.Get());
+    apply_volume(m_buffer.Get(), m_volume.Get());
+    apply_pan(m_buffer.Get(), m_pan.Get());
     m_buffer->SetCurrentPosition(m_cursor);
     m_buffer->Play(0, 0, m_loop.Get() ? DSBPLAY_LOOPING : 0);
 }

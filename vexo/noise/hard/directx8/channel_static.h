@@ -36,7 +36,7 @@ struct ChannelStaticRep {
     ChannelStaticRep& operator=(const ChannelStaticRep&) = delete;
 
     WAVEFORMATEXTENSIBLE format{};
-    IDirectSoundBuffer* buffer = nullptr;
+    ComHandle<IDirectSoundBuffer> buffer;
     std::uint32_t size = 0;
     std::unique_ptr<DataSource> source;
     bool reported_silent = false; // a missing buffer was logged
@@ -56,7 +56,7 @@ public:
     bool is_finished() override;
     void update(double) override {}
 
-    bool has_voice() const { return m_buffer != nullptr; }
+    bool has_voice() const { return static_cast<bool>(m_buffer); }
     double get_audibility() const { return m_audibility; }
     std::uint32_t get_cursor() const { return m_cursor; }
 

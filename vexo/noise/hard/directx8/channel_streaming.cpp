@@ -31,17 +31,17 @@ ChannelStreaming::ChannelStreaming(Hardware* hardware, const Atom& kind, double 
             description.dwFlags = m_layout->flags;
             description.dwBufferBytes = m_size;
             description.lpwfxFormat = &m_format.Format;
-            if (FAILED(m_hardware->get_device()->CreateSoundBuffer(&description, &m_buffer, nullptr)))
-                m_buffer = nullptr;
+            if (FAILED(m_hardware->get_device()->CreateSoundBuffer(&description, m_buffer.Put(), nullptr)))
+                m_buffer.Reset();
             if (m_buffer && kind == kind_3d()) {
                 void* interface3d = nullptr;
                 if (SUCCEEDED(m_buffer->QueryInterface(IID_IDirectSound3DBuffer, &interface3d))) {
-                    m_buffer3d = static_cast<IDirectSound3DBuffer*>(interface3d);
+                    m_buffer3d.Reset(static_cast<IDirectSound3DBuffer*>(interface3d));
                     apply_3d();
                 }
             }
             if (m_buffer)
-                apply_volume(m_buffer, m_volume.Get());
+                apply_volume(m_buffer.Get(), m_volume.Get());
         }
     }
     m_playing = false;

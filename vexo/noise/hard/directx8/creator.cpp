@@ -46,18 +46,16 @@ void Creator::Initialize(HWND window)
     g_create = reinterpret_cast<DirectSoundCreate8Function>(GetProcAddress(g_module, "DirectSoundCreate8"));
     if (!g_create)
         return;
-    IDirectSound8* device = nullptr;
-    if (FAILED(g_create(nullptr, &device, nullptr)) || !device)
+    ComHandle<IDirectSound8> device;
+    if (FAILED(g_create(nullptr, device.Put(), nullptr)) || !device)
         return;
     // The primary buffer carries the listener and the global volume.
     DSBUFFERDESC description{};
     description.dwSize = sizeof(DSBUFFERDESC);
     description.dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D | DSBCAPS_CTRLVOLUME;
-    IDirectSoundBuffer* primary = nullptr;
-    if (FAILED(device->CreateSoundBuffer(&description, &primary, nullptr))) {
-        device->Release();
+    ComHandle<IDirectSoundBuffer> primary;
+    if (FAILED(device->CreateSoundBuffer(&description, primary.Put(), nullptr)))
         return;
-    }
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
     format.nChannels = 2;
@@ -65,12 +63,9 @@ void Creator::Initialize(HWND window)
     format.nAvgBytesPerSec = 88200;
     format.nBlockAlign = 4;
     format.wBitsPerSample = 16;
-    if (FAILED(device->SetCooperativeLevel(window, DSSCL_PRIORITY)) || FAILED(primary->SetFormat(&format))) {
-        primary->Release();
-        device->Release();
+    if (FAILED(device->SetCooperativeLevel(window, DSSCL_PRIORITY)) || FAILED(primary->SetFormat(&format)))
         return;
-    }
-    g_hardware = new Hardware(device, primary);
+    g_hardware = new Hardware(std::move(device), std::move(primary));
 }
 
 void Creator::update(double dt)

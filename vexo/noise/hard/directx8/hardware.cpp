@@ -10,12 +10,13 @@
 
 namespace vexo::noise::hard::directx8 {
 
-Hardware::Hardware(IDirectSound8* device, IDirectSoundBuffer* primary) : m_device(device), m_primary(primary)
+Hardware::Hardware(ComHandle<IDirectSound8> device, ComHandle<IDirectSoundBuffer> primary)
+    : m_device(std::move(device)), m_primary(std::move(primary))
 {
     m_primary->Play(0, 0, DSBPLAY_LOOPING);
     void* listener = nullptr;
     if (SUCCEEDED(m_primary->QueryInterface(IID_IDirectSound3DListener, &listener)))
-        m_listener = static_cast<IDirectSound3DListener*>(listener);
+        m_listener.Reset(static_cast<IDirectSound3DListener*>(listener));
     AddProperty(Atom("Position"), &m_position);
     AddProperty(Atom("Speed"), &m_speed);
     AddProperty(Atom("Front"), &m_front);
@@ -38,10 +39,8 @@ Hardware::~Hardware()
         channel->detach();
     m_streaming_channels.clear();
     m_primary->Stop();
-    if (m_listener)
-        m_listener->Release();
-    m_primary->Release();
-    m_device->Release();
+    // The listener, the primary buffer and the device are released in
+    // this order, as the members go.
 }
 
 std::unique_ptr<hard::Channel> Hardware::create_static_channel(const Atom& kind, const filesystem::String& path)
@@ -114,7 +113,7 @@ void Hardware::on_global_volume()
         m_global_volume.Set(0.0);
         return;
     }
-    apply_volume(m_primary, volume);
+    apply_volume(m_primary.Get(), volume);
 }
 
 } // namespace vexo::noise::hard::directx8

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dsound/dsound.h"
+#include "vexo/com_handle.h"
 #include "vexo/math/vector.h"
 #include "vexo/noise/hard/hardware.h"
 #include "vexo/properties/dependency_property.h"
@@ -24,7 +25,7 @@ public:
     // buffer (looping), gets the listener and registers the listener
     // properties "Position", "Speed", "Front" (0, 0, 1), "Up" (0, 1, 0) and
     // "GlobalVolume" (1.0, kept within 0..1; sets the primary volume).
-    Hardware(IDirectSound8* device, IDirectSoundBuffer* primary);
+    Hardware(ComHandle<IDirectSound8> device, ComHandle<IDirectSoundBuffer> primary);
     // Detaches every channel (static channels stop and stay finished,
     // streaming channels lose their buffer), then releases the primary
     // buffer and the device.
@@ -43,7 +44,7 @@ public:
     // At most this many "3D" voices hold a buffer.
     static constexpr int kVoiceLimit = 12;
 
-    IDirectSound8* get_device() const { return m_device; }
+    IDirectSound8* get_device() const { return m_device.Get(); }
     const std::vector<ChannelStatic*>& get_active_3d_voices() const { return m_active_3d; }
     const math::Vector3<float>& get_listener_position() const { return m_position.Get(); }
 
@@ -65,9 +66,9 @@ private:
     properties::DependencyProperty<math::Vector3<float>> m_up{math::Vector3<float>(0, 1, 0)};
     properties::DependencyProperty<double> m_global_volume{1.0};
 
-    IDirectSound8* m_device;
-    IDirectSoundBuffer* m_primary;
-    IDirectSound3DListener* m_listener = nullptr;
+    ComHandle<IDirectSound8> m_device;
+    ComHandle<IDirectSoundBuffer> m_primary;
+    ComHandle<IDirectSound3DListener> m_listener;
 };
 
 } // namespace vexo::noise::hard::directx8
