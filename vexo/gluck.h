@@ -1,20 +1,30 @@
 #pragma once
 // The engine's one exception family. Thrown by value, caught by const reference.
+// A std::exception, so that a caller may catch every error of the engine, of
+// the text library and of the standard library at one root.
+#include <exception>
 #include <string>
 
 #include "vexo/filesystem/string.h"
 
 namespace vexo {
 
-class Gluck {
+class Gluck : public std::exception {
 public:
     Gluck(std::string place, std::string description);
-    virtual ~Gluck();
+    ~Gluck() override;
+
+    // "<place>: <description>" (UTF-8), as the members read when the error
+    // was made.
+    const char* what() const noexcept override;
 
     // The throwing function's qualified name, or the place of a failed
     // assertion (see VEXO_ASSERT).
     std::string place;
     std::string description;
+
+private:
+    std::string m_what;
 };
 
 class GluckBadResource : public Gluck {

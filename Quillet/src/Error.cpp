@@ -1,8 +1,11 @@
 // The exception type, FreeType's error texts and the FreeType error form.
 #include "Quillet/src/Error.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
+
+#include <utf8.h>
 
 #include "Quillet/src/private/ftutils.h"
 
@@ -111,7 +114,20 @@ const ErrorText kErrorTexts[] = {
 
 } // namespace
 
-Error::Error(std::wstring message) : m_message(std::move(message)) {}
+Error::Error(std::wstring message) : m_message(std::move(message))
+{
+    auto out = std::back_inserter(m_utf8);
+    for (const wchar_t c : m_message) {
+        const auto code = static_cast<std::uint32_t>(c);
+        const bool encodable = code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+        out = utf8::unchecked::append(encodable ? code : 0xFFFDu, out);
+    }
+}
+
+const char* Error::what() const noexcept
+{
+    return m_utf8.c_str();
+}
 
 std::wstring errorString(int code)
 {

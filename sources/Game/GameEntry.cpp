@@ -284,6 +284,32 @@ int ReportEngineError(const vexo::Gluck& error, const std::string& commandLine)
     return 2;
 }
 
+int ReportOtherError(const std::exception& error, const std::string& commandLine)
+{
+    ReportFailure(std::string("Description: ") + error.what() + "\n" + DamageText(),
+                  "catch(const GluckBadResource &gluck)", commandLine, 1);
+    return 1;
+}
+
+int RunReported(const std::function<int()>& run, const std::function<void()>& released,
+                const std::string& commandLine)
+{
+    try {
+        return run();
+    } catch (const vexo::Gluck& error) {
+        released();
+        return ReportEngineError(error, commandLine);
+    } catch (const std::bad_alloc&) {
+        // No box, which would need memory too.
+        released();
+        std::fprintf(stderr, "not enough memory to %s\n", platform::dump::CurrentMemoryTask());
+        return kNoMemoryExitCode;
+    } catch (const std::exception& error) {
+        released();
+        return ReportOtherError(error, commandLine);
+    }
+}
+
 int RunGame(const std::string& commandLine)
 {
     // A start refused for its frame limit has taken nothing, not even the
@@ -334,35 +360,28 @@ int RunGame(const std::string& commandLine)
         std::fprintf(stderr, "%s\n", failure.empty() ? kNoDisplayText : ("no display: " + failure).c_str());
         return kNoDisplayExitCode;
     }
-    try {
-        EnvironmentImpl::SetInstance(new TibboLumoEnvironment());
-        auto application = std::make_unique<TibboLumoApplication>(StartParameters(commandLine));
-        application->Initialize();
-        PrepareWindow(*application);
-        {
-            std::unique_ptr<FrameLimit> limit;
-            if (frameLimit > 0)
-                limit = std::make_unique<FrameLimit>(*application, frameLimit);
-            application->Run();
-        }
-        for (const char* file : kLaunchedAfterExit)
-            ShellExecuteA(nullptr, "open", vexo::filesystem::String(file).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-        application.reset();
-        // The profile's save at the end failed (said on stderr then).
-        if (TibboLumoApplication::ExitSaveFailed())
-            return kSaveFailedExitCode;
-    } catch (const vexo::Gluck& error) {
-        // The game is over (its window went with the application): a start
-        // while the box is up runs.
-        instance.Release();
-        return ReportEngineError(error, commandLine);
-    } catch (const std::bad_alloc&) {
-        // Unwound (the profile saved): no box, which would need memory too.
-        instance.Release();
-        std::fprintf(stderr, "not enough memory to %s\n", platform::dump::CurrentMemoryTask());
-        return kNoMemoryExitCode;
-    }
-    return 0;
+    // The game is over when an error reaches here (its window went with the
+    // application): a start while the box is up runs.
+    return RunReported(
+        [&] {
+            EnvironmentImpl::SetInstance(new TibboLumoEnvironment());
+            auto application = std::make_unique<TibboLumoApplication>(StartParameters(commandLine));
+            application->Initialize();
+            PrepareWindow(*application);
+            {
+                std::unique_ptr<FrameLimit> limit;
+                if (frameLimit > 0)
+                    limit = std::make_unique<FrameLimit>(*application, frameLimit);
+                application->Run();
+            }
+            for (const char* file : kLaunchedAfterExit)
+                ShellExecuteA(nullptr, "open", vexo::filesystem::String(file).c_str(), nullptr, nullptr,
+                              SW_SHOWNORMAL);
+            application.reset();
+            // The profile's save at the end failed (said on stderr then).
+            return TibboLumoApplication::ExitSaveFailed() ? kSaveFailedExitCode : 0;
+        },
+        [&] { instance.Release(); }, commandLine);
 }
 
 } // namespace game_entry

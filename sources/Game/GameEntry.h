@@ -24,7 +24,8 @@
 // Exit codes: 0 after a normal run, a quit from outside (SIGTERM, SIGINT,
 // SIGHUP, the close button) or when another instance runs (it is raised
 // instead); kInstanceWaitExitCode (5) when another start held the instance
-// lock and its window never came; 1 after an engine resource error, or at once, before anything is
+// lock and its window never came; 1 after an engine resource error or
+// another std::exception (a library's, the standard library's), or at once, before anything is
 // made, when there is no display to show the window on (kNoDisplayText on
 // stderr when none was named, else "no display: " and what failed: the
 // video driver SDL_VIDEODRIVER names, the X server of DISPLAY); 2 after any
@@ -46,6 +47,7 @@
 // of showing it. SIGINT, SIGTERM and SIGHUP while the error box is up end
 // the process with the error's exit code.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -127,6 +129,21 @@ void ReportFailure(const std::string& text, const std::string& caption, const st
 // When files of the package were found damaged (ResourceLayout::
 // GetDamagedFiles), their lines follow the error's text.
 int ReportEngineError(const vexo::Gluck& error, const std::string& commandLine);
+// Reports another std::exception that ended the run (a library's, the
+// standard library's) as a bad resource is reported, and answers 1: the one
+// line "Description: " + what() (then the damaged files of the package, when
+// any were found), in the box "catch(const GluckBadResource &gluck)".
+int ReportOtherError(const std::exception& error, const std::string& commandLine);
+
+// Runs a game's whole life (`run` makes the application, runs its loop and
+// answers the exit code) and ends what escapes it, after unwinding (the
+// application gone and its profile saved) and after `released` (the
+// instance lock let go, so that a start while the box is up runs): an engine
+// error as ReportEngineError, a want of memory as one line "not enough memory
+// to " and the task (no box, kNoMemoryExitCode), any other std::exception as
+// ReportOtherError.
+int RunReported(const std::function<int()>& run, const std::function<void()>& released,
+                const std::string& commandLine);
 
 // After the application's Initialize: the window sized (ChooseWindowSize over
 // the game file's size and the desktop), then fullscreen when the profile

@@ -1,6 +1,9 @@
 // FreeType error texts and the FreeType error form.
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <string>
+
 #include "Quillet/src/Error.h"
 #include "Quillet/src/private/ftutils.h"
 #include "tests/support/quillet_support.h"
@@ -51,6 +54,30 @@ TEST(ErrorFormTest, CodeTextPlaceAndLine)
     const std::wstring cut = ErrorOf([&] { Quillet::throwFreeTypeError(0x06, place.c_str(), 1); });
     EXPECT_EQ(cut.size(), 499u);
     EXPECT_EQ(cut.substr(0, 44), L"FreeType error: 0x06 - invalid argument at p");
+}
+
+// The library's error is a std::exception whose what() is its message in
+// UTF-8; a code point UTF-8 cannot carry reads as U+FFFD.
+TEST(ErrorFormTest, WhatIsTheMessageInUtf8)
+{
+    const struct {
+        std::wstring message;
+        const char* what;
+    } cases[] = {
+        {L"FreeType error: 0x02 - unknown file format at Quillet/src/FaceImpl:58",
+         "FreeType error: 0x02 - unknown file format at Quillet/src/FaceImpl:58"},
+        {L"", ""},
+        {L"Gr\u00fc\u00dfe \u20ac \U0001F600", "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac \xf0\x9f\x98\x80"},
+        {std::wstring{L'a', static_cast<wchar_t>(0xD800), L'b', static_cast<wchar_t>(0x110000)},
+         "a\xef\xbf\xbd" "b\xef\xbf\xbd"},
+    };
+    for (const auto& c : cases) {
+        try {
+            throw Quillet::Error(c.message);
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), c.what);
+        }
+    }
 }
 
 } // namespace

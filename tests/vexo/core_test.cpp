@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "platform/win32/kernel.h"
 #include "platform/win32/kernel_test_hooks.h"
+#include "vexo/com_handle.h"
 #include "vexo/creator.h"
 #include "vexo/factory.h"
 #include "vexo/gluck.h"
@@ -37,6 +41,84 @@ TEST(Gluck, AssertionCarriesSourcePathAndExpression)
         EXPECT_EQ(bad->place, "vexo::xml::Load");
         EXPECT_EQ(bad->resource, "data/a.xml");
     }
+}
+
+// Every engine error is a std::exception: a caller that catches the one
+// root gets the place and the description.
+TEST(Gluck, IsAStdExceptionWhoseWhatIsThePlaceAndTheDescription)
+{
+    const struct {
+        std::function<void()> raise;
+        const char* what;
+    } cases[] = {
+        {[] { throw vexo::Gluck("vexo::Window::Create", "CreateWindowEx() failed"); },
+         "vexo::Window::Create: CreateWindowEx() failed"},
+        {[] { throw vexo::GluckBadResource("vexo::xml::Load", "error parsing resource", "data/a.xml"); },
+         "vexo::xml::Load: error parsing resource"},
+        {[] { VEXO_ASSERT_AT(1 + 1 == 3, "vexo\\resource\\PrefixAdapter"); },
+         "vexo\\resource\\PrefixAdapter: 1 + 1 == 3"},
+        {[] { throw vexo::Gluck("", "Gr\u00fc\u00dfe \u20ac"); }, ": Gr\u00fc\u00dfe \u20ac"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.raise();
+            ADD_FAILURE() << "no throw: " << c.what;
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), c.what);
+        }
+    }
+    // A copy (as a rethrow makes) says the same.
+    const vexo::Gluck original("here", "broken");
+    const vexo::Gluck copy = original;
+    EXPECT_STREQ(copy.what(), "here: broken");
+}
+
+// The owning handle of a COM-style object: one Release for each reference it
+// was given, whichever way it lets go, and none for what it handed over.
+TEST(ComHandle, ReleasesEachReferenceItHoldsOnce)
+{
+    struct Counted {
+        int references = 1;
+        int released = 0;
+        unsigned long Release()
+        {
+            ++released;
+            return static_cast<unsigned long>(--references);
+        }
+    };
+    Counted a, b, c, d;
+    {
+        vexo::ComHandle<Counted> held(&a);
+        EXPECT_EQ(held.Get(), &a);
+        EXPECT_TRUE(held);
+        // A creating call writes through Put: what was held goes first.
+        Counted** slot = held.Put();
+        EXPECT_EQ(a.released, 1);
+        EXPECT_FALSE(held);
+        *slot = &b;
+        EXPECT_EQ(held.Get(), &b);
+        vexo::ComHandle<Counted> moved(std::move(held));
+        EXPECT_FALSE(held);
+        EXPECT_EQ(moved.Get(), &b);
+        vexo::ComHandle<Counted> other(&c);
+        other = std::move(moved); // c goes, b is held by other
+        EXPECT_EQ(c.released, 1);
+        EXPECT_EQ(b.released, 0);
+        other.Reset(&d);
+        EXPECT_EQ(b.released, 1);
+        Counted* handed = other.Detach();
+        EXPECT_EQ(handed, &d);
+        EXPECT_FALSE(other);
+        other.Reset(); // nothing held: nothing released
+    }
+    EXPECT_EQ(a.released, 1);
+    EXPECT_EQ(b.released, 1);
+    EXPECT_EQ(c.released, 1);
+    EXPECT_EQ(d.released, 0);
+    {
+        vexo::ComHandle<Counted> last(&d);
+    }
+    EXPECT_EQ(d.released, 1);
 }
 
 struct Target : vexo::WowPointable {};

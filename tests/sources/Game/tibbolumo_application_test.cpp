@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,8 @@ public:
 
     bool Update(float dt) override
     {
+        if (m_updates + 1 == throwAtUpdate)
+            throw std::runtime_error("vector::_M_range_check: __n (which is 7) >= this->size() (which is 7)");
         const bool result = TibboLumoApplication::Update(dt);
         log.push_back("U" + std::to_string(++m_updates) + (result ? ":go" : ":stop"));
         return result;
@@ -120,6 +123,8 @@ public:
 
     // Frames shown in the window so far.
     int presented = 0;
+    // The update (counted from 1) that throws a std::runtime_error; 0: none.
+    int throwAtUpdate = 0;
 
     HWND Handle() { return GetWindowCreator().GetHandle(); }
     vexo::Window& Window() { return GetWindowCreator().GetWindow(); }
@@ -482,6 +487,57 @@ TEST_F(Application, AGameFileThatDoesNotReadStopsTheStartWithABadResource)
                                                       "Resource: data/tibbolumo.game\n")
                 << text;
         }
+    }
+}
+
+// A std::exception that escapes a frame (a library's, the standard
+// library's) ends the run as a bad resource does: the application unwound
+// and its profile saved, the instance lock let go, one line on stderr, the
+// bad resource's box and status 1.
+TEST_F(Application, AStdExceptionThrownInAFrameEndsWithOneLineTheProfileSavedAndStatusOne)
+{
+    struct Box {
+        std::string text, caption;
+    };
+    std::vector<Box> boxes;
+    hooks::SetMessageBoxHandler([&](const std::string& text, const std::string& caption, UINT) {
+        boxes.push_back({text, caption});
+        return IDOK;
+    });
+    TibboLumoApplication::SetStepHook(&RecordStep);
+    std::filesystem::remove(ProfilePath());
+    const std::string line =
+        "Description: vector::_M_range_check: __n (which is 7) >= this->size() (which is 7)\n";
+    for (const char* commandLine : {"", "Starter"}) {
+        SCOPED_TRACE(std::string("command line \"") + commandLine + "\"");
+        boxes.clear();
+        Steps().clear();
+        std::vector<std::string> order;
+        testing::internal::CaptureStderr();
+        const int status = game_entry::RunReported(
+            [&] {
+                Game game;
+                game.Initialize();
+                game.throwAtUpdate = 3;
+                game.Run();
+                return 0;
+            },
+            [&] { order.push_back(Join(Steps())); }, commandLine);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(log, line);
+        // Unwound before the lock is let go: the profile is saved then.
+        ASSERT_EQ(order.size(), 1u);
+        EXPECT_NE(order[0].find("ProfileSaved"), std::string::npos) << order[0];
+        EXPECT_TRUE(std::filesystem::exists(ProfilePath()));
+        if (std::string(commandLine) == "Starter") {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, line);
+            EXPECT_EQ(boxes[0].caption, "catch(const GluckBadResource &gluck)");
+        }
+        std::filesystem::remove(ProfilePath());
     }
 }
 
