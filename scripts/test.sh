@@ -7,7 +7,8 @@ build="${BUILD_DIR:-$root/build}"
 jobs="${JOBS:-$(nproc)}"
 
 t0=$(date +%s)
-bash "$root/scripts/build.sh"
+# Warnings are errors here (VEXO_WERROR): the tree builds with none.
+bash "$root/scripts/build.sh" -DVEXO_WERROR=ON
 t1=$(date +%s)
 
 # The tests that draw get a virtual display of their own, never the caller's:

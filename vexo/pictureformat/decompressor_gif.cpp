@@ -95,10 +95,10 @@ public:
 
     void Put(std::uint32_t colour)
     {
-        if (m_target && x_ < m_width && m_left + x_ < m_screen_width)
-            m_target[x_] = colour;
-        if (++x_ == m_width) {
-            x_ = 0;
+        if (m_target && m_x < m_width && m_left + m_x < m_screen_width)
+            m_target[m_x] = colour;
+        if (++m_x == m_width) {
+            m_x = 0;
             ++m_row;
             StartRow();
         }
@@ -120,7 +120,7 @@ private:
     int m_left, m_top, m_width, m_height;
     std::vector<int> m_rows;
     int m_row = 0;
-    int x_ = 0;
+    int m_x = 0;
     std::uint32_t* m_target = nullptr;
 };
 

@@ -1,0 +1,228 @@
+#!/usr/bin/env python3
+"""The naming rule of docs/README.md ("Naming"), checked over the files git
+tracks (and the new ones it does not ignore):
+
+- file names: snake_case in platform/, vexo/, game/, tests/, bench/, fuzz/;
+  CapitalisedWords (the class a file holds) in sources/, main.cpp aside;
+- test files: a source with GoogleTest tests is <subject>_test.cpp, a
+  benchmark <subject>_bench.cpp, a fuzz target <subject>_fuzz.cpp, a CTest
+  script that a test runs with -P <subject>_check.cmake;
+- data members of classes: "m_" and a lower-case letter in the engine, the
+  framework and the game (vexo/, game/, sources/), a trailing underscore in
+  platform/, where the classes written before the rule keep "m_", one style
+  within a class (private and protected members; the public members of a
+  class and those of structs are the design's or the platform's fields).
+  A member that the design names keeps its name: such names are listed in
+  scripts/naming_design_names.txt, one "PATH NAME" a line.
+
+Usage: check_naming.py [REPOSITORY]. Prints one line per fault
+("PATH:LINE: what") and exits 1 when there is any, else 0.
+"""
+import os
+import re
+import subprocess
+import sys
+
+SOURCE_ENDINGS = (".cpp", ".h", ".c")
+SNAKE_FOLDERS = ("platform/", "vexo/", "game/", "tests/", "bench/", "fuzz/")
+SNAKE = re.compile(r"^[a-z0-9]+(_[a-z0-9]+)*(\.[a-z0-9]+)+$")
+CAPITALISED = re.compile(r"^[A-Z][A-Za-z0-9]*\.(cpp|h)$")
+
+
+def tracked_files(root):
+    out = subprocess.run(["git", "ls-files", "--cached", "--others", "--exclude-standard"], cwd=root,
+                         capture_output=True, text=True, check=True).stdout
+    return [f for f in out.splitlines() if os.path.isfile(os.path.join(root, f))]
+
+
+def read(root, path):
+    with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+        return f.read()
+
+
+def check_file_names(files, faults):
+    for path in files:
+        name = os.path.basename(path)
+        if not name.endswith(SOURCE_ENDINGS + (".cmake", ".sh", ".py")):
+            continue
+        if "/corpus/" in path or "/data/" in path:
+            continue
+        if path.startswith(SNAKE_FOLDERS) and not SNAKE.match(name):
+            faults.append(f"{path}:1: file name not in snake_case")
+        elif path.startswith("sources/") and name.endswith((".cpp", ".h")) and name != "main.cpp" \
+                and not CAPITALISED.match(name):
+            faults.append(f"{path}:1: file name not the CapitalisedWords name of its class")
+
+
+def check_kinds(root, files, faults):
+    ctest_scripts = set()
+    for path in files:
+        if path.endswith(".cmake") or os.path.basename(path) == "CMakeLists.txt":
+            for line in read(root, path).splitlines():
+                if "add_test" in line or "COMMAND" in line:
+                    ctest_scripts.update(re.findall(r"-P\s+\S*?([A-Za-z0-9_]+\.cmake)", line))
+    for script in sorted(ctest_scripts):
+        if not script.endswith("_check.cmake"):
+            faults.append(f"{script}:1: a CTest script is named <subject>_check.cmake")
+    for path in files:
+        if not path.endswith(".cpp"):
+            continue
+        text = read(root, path)
+        name = os.path.basename(path)
+        if re.search(r"^\s*TEST(_F|_P)?\(", text, re.M) and not name.endswith("_test.cpp"):
+            faults.append(f"{path}:1: a file of tests is named <subject>_test.cpp")
+        if path.startswith("bench/") and re.search(r"^\s*BENCHMARK(_F|_DEFINE_F)?\(", text, re.M) \
+                and not name.endswith("_bench.cpp"):
+            faults.append(f"{path}:1: a benchmark is named <subject>_bench.cpp")
+        if re.search(r"\bint\s+LLVMFuzzerTestOneInput\s*\(", text) and not name.endswith("_fuzz.cpp") \
+                and name != "replay_main.cpp":
+            faults.append(f"{path}:1: a fuzz target is named <subject>_fuzz.cpp")
+
+
+def strip_code(text):
+    """The text with comments, strings and character literals blanked (lines kept)."""
+    out = []
+    i, n = 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            j = text.find("\n", i)
+            j = n if j < 0 else j
+            i = j
+        elif text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            j = n if j < 0 else j + 2
+            out.append("\n" * text.count("\n", i, j))
+            i = j
+        elif text.startswith('R"', i) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
+            k = text.find("(", i)
+            delimiter = ")" + text[i + 2:k] + '"'
+            j = text.find(delimiter, k)
+            j = n if j < 0 else j + len(delimiter)
+            out.append('""' + "\n" * text.count("\n", i, j))
+            i = j
+        elif c in "\"'":
+            j = i + 1
+            while j < n and text[j] != c and text[j] != "\n":
+                j += 2 if text[j] == "\\" else 1
+            out.append(c + c)
+            i = j + 1
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+CLASS_HEAD = re.compile(r"\b(class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?([A-Za-z_]\w*)(?:\s+final)?\s*(?::[^;{]*)?\{")
+MEMBER = re.compile(r"^\s*(?:mutable\s+|inline\s+)?(?!return\b|using\b|friend\b|typedef\b|static\b|enum\b|"
+                    r"class\b|struct\b|union\b|template\b|case\b|default\b|public\b|private\b|protected\b|"
+                    r"goto\b|delete\b|throw\b|co_return\b)"
+                    r"[A-Za-z_][\w:<>,\s\*&\[\]]*?[\s\*&>]([A-Za-z_]\w*)\s*(?:\[[^\]]*\]\s*)*(?:=[^;]*|\{[^;]*\})?;\s*$")
+
+
+def member_faults(path, text, rule, design):
+    code = strip_code(text)
+    faults = []
+    styles = {}  # platform: the style of each class body seen, by its opening
+    # Walk the braces: the scopes that are class or struct bodies, and the
+    # access of each line in them.
+    stack = []  # entries: [kind, access] for class bodies, None for other braces
+    heads = {m.end() - 1: m for m in CLASS_HEAD.finditer(code)}
+    line = 1
+    statement = ""
+    start_line = 1
+    for i, c in enumerate(code):
+        if c == "\n":
+            line += 1
+        if c == "{":
+            head = heads.get(i)
+            if head:
+                kind = head.group(1)
+                stack.append([kind, "private" if kind == "class" else "public", i])
+            else:
+                stack.append(None)
+            statement = ""
+            continue
+        if c == "}":
+            if stack:
+                stack.pop()
+            statement = ""
+            continue
+        top = stack[-1] if stack else None
+        if top is None:
+            statement = "" if c == ";" else statement + c
+            continue
+        if not statement.strip():
+            start_line = line
+        statement += c
+        access = re.match(r"^\s*(public|private|protected)\s*:", statement)
+        if access and not statement.strip().startswith(access.group(1) + "::"):
+            top[1] = access.group(1)
+            statement = statement[access.end():]
+            continue
+        if c != ";":
+            continue
+        decl = " ".join(statement.split())
+        statement = ""
+        if top[0] != "class" or top[1] == "public" or "operator" in decl or re.search(r"\bstatic\b", decl) or "(" in decl.split("=")[0].split("{")[0]:
+            continue
+        m = MEMBER.match(decl)
+        if not m:
+            continue
+        name = m.group(1)
+        if (path, name) in design:
+            continue
+        if rule == "m_":
+            if not re.match(r"^m_[a-z0-9]", name):
+                faults.append(f"{path}:{start_line}: member {name} of a class: m_ and lower case in this layer")
+            continue
+        style = "m_" if re.match(r"^m_[a-z0-9]", name) else "_" if re.match(r"^[a-z][A-Za-z0-9_]*_$", name) else None
+        if style is None:
+            faults.append(f"{path}:{start_line}: member {name} of a class: a trailing underscore in platform/")
+        elif styles.setdefault(top[2], style) != style:
+            faults.append(f"{path}:{start_line}: member {name} of a class: one style of member names in a class")
+    return faults
+
+
+def design_names(root):
+    names = set()
+    path = os.path.join(root, "scripts", "naming_design_names.txt")
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            words = line.split("#", 1)[0].split()
+            if len(words) == 2:
+                names.add((words[0], words[1]))
+    return names
+
+
+def check_members(root, files, faults):
+    design = design_names(root)
+    for path in files:
+        if not path.endswith((".cpp", ".h")):
+            continue
+        if path.startswith(("vexo/", "game/", "sources/")):
+            rule = "m_"
+        elif path.startswith("platform/"):
+            rule = "_"
+        else:
+            continue
+        faults.extend(member_faults(path, read(root, path), rule, design))
+
+
+def main():
+    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    files = tracked_files(root)
+    faults = []
+    check_file_names(files, faults)
+    check_kinds(root, files, faults)
+    check_members(root, files, faults)
+    for fault in faults:
+        print(fault)
+    if faults:
+        print(f"{len(faults)} names break the naming rule of docs/README.md", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
