@@ -149,7 +149,7 @@ TEST(Direct3dAdapters, OneHardwarePerReadableAdapterNamedFromOne)
     direct3d.adapters = {FullQuality("Alpha"), FullQuality("Beta"), FullQuality("Gamma")};
     direct3d.adapters[1].capsReadable = false;
     {
-        dx::Creator creator(vexo::ComHandle<IDirect3D9>(&direct3d));
+        dx::Creator creator{vexo::ComHandle<IDirect3D9>(&direct3d)};
         const auto& hardwares = hard::Manager::get_hardwares();
         ASSERT_EQ(hardwares.size(), 2u);
         EXPECT_EQ(hardwares[0]->get_name(), "1: DirectX8 on Alpha");
