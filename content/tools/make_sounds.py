@@ -22,6 +22,8 @@ import os
 import struct
 
 RATE = 22050
+# The peak of every effect (about -7.5 dB of full scale).
+EFFECT_PEAK = 0.42
 
 
 class Random:
@@ -143,7 +145,9 @@ def write_sound_list(folder, names):
 
 
 # The main theme: eight bars at 112 BPM, a lead over a bass line and soft
-# chords, 17 s, looping cleanly (it starts and ends on silence).
+# chords, 17 s, looping cleanly: it is exactly the 32 beats long, every note
+# ends by the last beat's end, and the music player queues the next pass so
+# that the first bar follows the last without a pause.
 def main_theme():
     beat = 60.0 / 112
     chords = [[0, 4, 7], [-3, 0, 4], [-7, -3, 0], [-5, -1, 2]] * 2          # C Am F G, twice
@@ -151,7 +155,7 @@ def main_theme():
               (5, 1), (4, 0.5), (2, 0.5), (0, 1), (4, 1), (2, 1.5), (0, 0.5), (-1, 2),
               (7, 1), (9, 0.5), (11, 0.5), (12, 1), (7, 1), (9, 1), (7, 1), (4, 2),
               (5, 1), (7, 0.5), (5, 0.5), (4, 1), (2, 1), (0, 3), (None, 1)]
-    length = 32 * beat + 1.0
+    length = 32 * beat
     out = [0.0] * int(length * RATE)
 
     def add(samples, at):
@@ -232,12 +236,12 @@ def game_theme():
         kick.append(int(120 * math.sin(phase) * math.exp(-i / 1200.0)))
     pluck = [int(9000 * (2.0 / math.pi) * math.asin(math.sin(2 * math.pi * i / 32))) for i in range(32)]
     instruments = [
-        xm_instrument("lead", xm_sample(lead, True, 1, 0, 64, volume=44, panning=150, relative=-12),
+        xm_instrument("lead", xm_sample(lead, True, 1, 0, 64, volume=60, panning=150, relative=-12),
                       [(0, 0), (2, 64), (12, 40), (40, 32)], sustain=3, fadeout=600),
-        xm_instrument("bass", xm_sample(bass, False, 1, 0, 32, volume=40, panning=110, relative=-12)),
-        xm_instrument("snare", xm_sample(snare, False, volume=36, panning=128, relative=0)),
-        xm_instrument("kick", xm_sample(kick, False, volume=56, panning=128, relative=0)),
-        xm_instrument("pluck", xm_sample(pluck, True, 1, 0, 32, volume=30, panning=90, relative=0),
+        xm_instrument("bass", xm_sample(bass, False, 1, 0, 32, volume=56, panning=110, relative=-12)),
+        xm_instrument("snare", xm_sample(snare, False, volume=50, panning=128, relative=0)),
+        xm_instrument("kick", xm_sample(kick, False, volume=64, panning=128, relative=0)),
+        xm_instrument("pluck", xm_sample(pluck, True, 1, 0, 32, volume=42, panning=90, relative=0),
                       [(0, 64), (8, 20), (24, 0)], sustain=0, fadeout=0),
     ]
     c4 = 49
@@ -260,6 +264,11 @@ def game_theme():
         cells.append((30, 0, 97, 0, 0, 0, 0))
         for row in range(0, 32, 8):
             cells.append((row + 2, 3, c4 + 12 + root, 5, 0, 0, 0x37))   # arpeggio over the chord
+        if p == 3:
+            # The song never ends: its last row jumps back to the first order
+            # entry, so the player goes on without a break where a song end
+            # and a rewind would leave the stream silent for a moment.
+            cells.append((31, 3, 0, 0, 0, 0x0B, 0x00))
         patterns.append(xm_pattern(32, 4, cells))
     orders = [0, 1, 2, 3]
     header = (b"Extended Module: " + xm_text("TibboLumo game theme", 20) + b"\x1a" + xm_text("make_sounds.py", 20)
@@ -280,7 +289,10 @@ def main():
     os.makedirs(music, exist_ok=True)
     names = []
     for name, (stem, samples) in effects().items():
-        write_wave(os.path.join(sounds, stem + ".wav"), samples)
+        # Every effect peaks at one level, a little under the game theme's
+        # peaks: a tap sits with the music instead of standing 6-9 dB above it.
+        peak = max(abs(v) for v in samples)
+        write_wave(os.path.join(sounds, stem + ".wav"), [v * EFFECT_PEAK / peak for v in samples])
         names.append((name, stem))
     write_sound_list(sounds, names)
     with open(os.path.join(music, "game_theme.xm"), "wb") as f:

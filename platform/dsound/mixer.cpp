@@ -145,10 +145,48 @@ void Mixer::Mix(std::int16_t* out, std::size_t frames)
             if (buffer->IsPlaying())
                 buffer->MixInto(m_accumulator.data(), frames, listener);
     const float master = Amplitude(primaryVolume);
+    for (std::size_t i = 0; i < frames * 2; ++i)
+        m_accumulator[i] *= master;
+    Limit(m_accumulator.data(), frames);
     for (std::size_t i = 0; i < frames * 2; ++i) {
-        const float v = std::nearbyint(m_accumulator[i] * master);
+        const float v = std::nearbyint(m_accumulator[i]);
         out[i] = static_cast<std::int16_t>(std::clamp(v, -32768.0f, 32767.0f));
     }
+}
+
+void Mixer::Limit(float* samples, std::size_t frames)
+{
+    if (frames == 0)
+        return;
+    float peak = 0.0f;
+    for (std::size_t i = 0; i < frames * 2; ++i)
+        peak = std::max(peak, std::fabs(samples[i]));
+    // The gain this period may have at most (a mix that fits the 16-bit
+    // range passes as it is), and where the gain of the last one would have
+    // risen to by its end.
+    const float needed = peak > kFullScale ? kLimiterCeiling / peak : 1.0f;
+    const float released = std::min(
+        1.0f, m_limiterGain * static_cast<float>(std::pow(10.0, kLimiterReleaseDecibelsPerSecond / 20.0 *
+                                                                    static_cast<double>(frames) / kOutputRate)));
+    const float target = std::min(needed, released);
+    const float start = m_limiterGain;
+    if (start == 1.0f && target == 1.0f)
+        return;
+    // Down within a few milliseconds, up across the whole period; a sample
+    // that would still pass full scale on the way down is held at the
+    // ceiling.
+    const std::size_t ramp = target < start ? std::min<std::size_t>(frames, kLimiterAttackFrames) : frames;
+    for (std::size_t f = 0; f < frames; ++f) {
+        const float gain = f < ramp ? start + (target - start) * static_cast<float>(f + 1) / static_cast<float>(ramp)
+                                    : target;
+        for (int c = 0; c < 2; ++c) {
+            float& v = samples[2 * f + c];
+            v *= gain;
+            if (std::fabs(v) > kFullScale)
+                v = std::copysign(kLimiterCeiling, v);
+        }
+    }
+    m_limiterGain = target;
 }
 
 // ---------------------------------------------------------------------------

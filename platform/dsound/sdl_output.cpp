@@ -1,6 +1,20 @@
 // The SDL2 audio output of the DirectSound layer: the default device opened
 // at exactly 22050 Hz, 16-bit stereo, mixing in SDL's callback.
+//
+// Opening runs on a thread of its own and is waited for a bounded time: a
+// sound server that accepts a connection and never answers holds SDL's
+// start-up for half a minute, and the window, the first picture and a
+// SIGTERM must not wait for it. A device that has not opened in time counts
+// as none (the game plays on silently); the thread gives back whatever it
+// gets when it finally returns.
 #include <SDL.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/dsound/private/impl.h"
 #include "platform/dsound/test_hooks.h"
@@ -12,6 +26,10 @@ namespace {
 // Frames per callback: about 46 ms at 22050 Hz, SDL's usual size.
 constexpr Uint16 kCallbackFrames = 1024;
 
+// How long the start of the game waits for the sound device. Working
+// devices and servers answer within milliseconds.
+constexpr int kOpenWaitMilliseconds = 2000;
+
 class SdlOutput final : public Output {
 public:
     SdlOutput(SDL_AudioDeviceID device, std::size_t frames) : m_device(device), m_frames(frames) {}
@@ -20,14 +38,7 @@ public:
     std::size_t PeriodFrames() const override { return m_frames; }
     void Start() override { SDL_PauseAudioDevice(m_device, 0); }
 
-    void Close() override
-    {
-        if (!m_device)
-            return;
-        SDL_CloseAudioDevice(m_device); // waits for a running callback
-        m_device = 0;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    void Close() override;
 
 private:
     SDL_AudioDeviceID m_device;
@@ -41,12 +52,32 @@ void SDLCALL Callback(void* user, Uint8* stream, int length)
                static_cast<std::size_t>(length) / (sizeof(std::int16_t) * kOutputChannels));
 }
 
-} // namespace
+void CloseDevice(SDL_AudioDeviceID device);
 
-std::unique_ptr<Output> OpenSdlOutput(Mixer* mixer)
+void SdlOutput::Close()
+{
+    if (!m_device)
+        return;
+    CloseDevice(m_device); // waits for a running callback
+    m_device = 0;
+}
+
+// What the opening thread and the waiting caller share.
+struct Opening {
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;  // the thread has an answer
+    bool abandoned = false; // the caller stopped waiting
+    SDL_AudioDeviceID device = 0;
+    std::size_t frames = 0;
+};
+
+// Starts SDL audio and opens the default device, paused. 0 when none opens
+// (SDL audio is then shut down again).
+SDL_AudioDeviceID OpenDevice(Mixer* mixer, std::size_t& frames)
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return nullptr;
+        return 0;
     SDL_AudioSpec wanted{};
     wanted.freq = kOutputRate;
     wanted.format = AUDIO_S16SYS;
@@ -59,9 +90,55 @@ std::unique_ptr<Output> OpenSdlOutput(Mixer* mixer)
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return 0;
+    }
+    frames = obtained.samples ? obtained.samples : kCallbackFrames;
+    return device;
+}
+
+void CloseDevice(SDL_AudioDeviceID device)
+{
+    SDL_CloseAudioDevice(device);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+} // namespace
+
+std::unique_ptr<Output> OpenSdlOutput(Mixer* mixer)
+{
+    auto opening = std::make_shared<Opening>();
+    try {
+        std::thread([opening, mixer] {
+            std::size_t frames = 0;
+            const SDL_AudioDeviceID device = OpenDevice(mixer, frames);
+            std::lock_guard<std::mutex> guard(opening->lock);
+            if (opening->abandoned) {
+                // Too late: the device was never started, so the mixer
+                // (which may be gone) is never called.
+                if (device)
+                    CloseDevice(device);
+                return;
+            }
+            opening->device = device;
+            opening->frames = frames;
+            opening->finished = true;
+            opening->done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread (a process limit): open here, as there is nothing else.
+        std::size_t frames = 0;
+        const SDL_AudioDeviceID device = OpenDevice(mixer, frames);
+        return device ? std::make_unique<SdlOutput>(device, frames) : nullptr;
+    }
+    std::unique_lock<std::mutex> guard(opening->lock);
+    if (!opening->done.wait_for(guard, std::chrono::milliseconds(kOpenWaitMilliseconds),
+                                [&] { return opening->finished; })) {
+        opening->abandoned = true;
         return nullptr;
     }
-    return std::make_unique<SdlOutput>(device, obtained.samples ? obtained.samples : kCallbackFrames);
+    if (!opening->device)
+        return nullptr;
+    return std::make_unique<SdlOutput>(opening->device, opening->frames);
 }
 
 } // namespace platform::dsound

@@ -11,6 +11,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +29,17 @@ __attribute__((constructor(101))) void OpenClosedStandardStreamsFirst()
 {
     OpenClosedStandardStreams();
     IgnoreFileSizeLimitSignal();
+    CatchProcessorLimitSignal();
+}
+
+// Set by the SIGXCPU handler.
+std::atomic<bool> g_processorLimit{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+std::atomic<bool> g_processorLimitSaid{false};
+
+void OnProcessorLimit(int)
+{
+    g_processorLimit.store(true);
 }
 
 } // namespace
@@ -55,6 +67,29 @@ void IgnoreFileSizeLimitSignal()
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+void CatchProcessorLimitSignal()
+{
+    struct sigaction current {};
+    if (sigaction(SIGXCPU, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+        return;
+    struct sigaction action {};
+    action.sa_handler = OnProcessorLimit;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGXCPU, &action, nullptr);
+}
+
+bool TakeProcessorLimitSignal()
+{
+    if (!g_processorLimit.exchange(false))
+        return false;
+    if (!g_processorLimitSaid.exchange(true)) {
+        std::fprintf(stderr, "The processor time limit of the process (ulimit -t) is reached: saving and ending\n");
+        std::fflush(stderr);
+    }
+    return true;
 }
 
 namespace {

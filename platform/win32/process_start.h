@@ -16,6 +16,15 @@
 //   a write then fails with EFBIG like any other failed write, and each
 //   writer does what it does on a full disk (a temporary file removed, the
 //   old file kept, a line saying so).
+// - The processor-time limit. Under `ulimit -t` the kernel sends SIGXCPU at
+//   the soft limit (and each second of processor time after it), whose
+//   default action ends the process with a core dump: nothing saved.
+//   CatchProcessorLimitSignal (run with the file-size one, only over the
+//   default action) notes the signal instead; TakeProcessorLimitSignal
+//   answers true once per signal, and at the first one writes the line
+//   "The processor time limit of the process (ulimit -t) is reached: saving
+//   and ending". The message pump then asks the program to end, as SIGTERM
+//   does.
 // - One instance per user. InstanceLock is a lock that one process of the
 //   user holds at a time, taken in one step (two starts at the same moment
 //   never both get it) and let go by the kernel however the process ends. It
@@ -34,6 +43,8 @@ namespace platform::win32 {
 
 void OpenClosedStandardStreams();
 void IgnoreFileSizeLimitSignal();
+void CatchProcessorLimitSignal();
+bool TakeProcessorLimitSignal();
 
 class InstanceLock {
 public:

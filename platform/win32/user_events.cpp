@@ -9,6 +9,7 @@
 #include <atomic>
 #include <vector>
 
+#include "platform/win32/process_start.h"
 #include "platform/win32/private/user_sdl.h"
 #include "platform/win32/private/user_x11.h"
 
@@ -343,7 +344,8 @@ void PumpSdl()
         return;
     ServeRaiseRequests();
     SDL_PumpEvents();
-    if (g_hangUp.exchange(false)) {
+    const bool processorLimit = TakeProcessorLimitSignal();
+    if (g_hangUp.exchange(false) || processorLimit) {
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);

@@ -206,7 +206,14 @@ std::unique_ptr<vexo::resource::ResourceProvider> ResourceLayout::CreateRootProv
     std::unique_ptr<vexo::resource::ProviderZip> package = vexo::resource::ProviderZip::Create(path);
     PackageFault& fault = LastPackageFault();
     fault = {path.str(), ""};
-    if (package->IsMissing())
+    if (package->IsMissing() && vexo::filesystem::String("%app_path%").str().empty()) {
+        // The system could not name the program's own file: a path longer
+        // than it handles (PATH_MAX), or no /proc.
+        fault.path = kPackageName;
+        fault.reason = std::string("The program's folder is not known, so its ") + kPackageName +
+                       " cannot be found: the system does not give the program's path (longer than it "
+                       "allows, or /proc missing); start the game from a shorter path";
+    } else if (package->IsMissing())
         fault.reason = std::string("The game's data package is missing: no ") + kPackageName +
                        " in the program's folder";
     else if (!package->IsOpen())

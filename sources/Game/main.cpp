@@ -11,9 +11,11 @@ int main(int argc, char** argv)
 {
     // Before anything opens a file: closed standard streams would hand their
     // numbers to the first files, and stderr's messages to the display's
-    // connection. A file-size limit fails a write instead of ending the game.
+    // connection. A file-size limit fails a write instead of ending the game,
+    // and a processor-time limit ends it the way SIGTERM does.
     platform::win32::OpenClosedStandardStreams();
     platform::win32::IgnoreFileSizeLimitSignal();
+    platform::win32::CatchProcessorLimitSignal();
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)

@@ -63,6 +63,21 @@ void MusicPlayer::apply(double volume)
     hard::set_channel_property(*m_channel, volume_property(), volume);
 }
 
+void MusicPlayer::queue_next()
+{
+    // The track repeats without a break: a second source of it waits behind
+    // the one playing and takes over at its last frame (a source that only
+    // rewound at its end would leave the rest of that refill silent).
+    if (!m_queue_next || m_current.empty() || m_current != m_requested || m_channel->queued_sources() != 1)
+        return;
+    std::unique_ptr<DataSource> next = create_data_source(m_current);
+    if (!next) {
+        m_queue_next = false; // the track opened once and not again: it rewinds instead
+        return;
+    }
+    m_channel->play(std::move(next));
+}
+
 void MusicPlayer::update(double dt)
 {
     // A fade time of 0 switches at once (and never multiplies 0 by infinity).
@@ -87,9 +102,11 @@ void MusicPlayer::update(double dt)
                     std::fprintf(stderr, "vexo::noise::MusicPlayer: the track \"%s\" is silent: no .wav, .mp3 or .xm "
                                  "file of that name opens and decodes\n", m_current.c_str());
                 m_channel->play(std::move(source));
+                m_queue_next = true;
             }
         }
     }
+    queue_next();
     m_channel->update(dt);
 }
 

@@ -7,6 +7,7 @@
 // without a fade-in; asking again for the track being faded out brings its
 // level back up; an empty track fades to silence and leaves the channel
 // stopped. The channel's "Volume" is the music volume times the fade level.
+// A track repeats without a gap: while it plays, its next pass waits queued.
 #include <memory>
 
 #include "vexo/filesystem/string.h"
@@ -45,6 +46,8 @@ public:
 
 private:
     void apply(double volume);
+    // Queues the next pass of the current track behind the playing one.
+    void queue_next();
 
     std::unique_ptr<hard::Channel> m_channel;
     filesystem::String m_current;
@@ -53,6 +56,7 @@ private:
     double m_volume = 1.0;
     double m_level = 1.0;
     double m_pitch = 1.0;
+    bool m_queue_next = false; // the current track's next pass may be queued
 };
 
 } // namespace vexo::noise

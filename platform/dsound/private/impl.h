@@ -37,7 +37,9 @@ public:
 };
 
 // Opens SDL audio at 22050 Hz 16-bit stereo, paused; once started it calls
-// mixer->Mix from its callback. Null when no device opens (SDL audio is then shut down again).
+// mixer->Mix from its callback. Null when no device opens (SDL audio is then shut down again),
+// and also when none has opened within a bounded wait (a sound server that never answers):
+// the open then goes on, abandoned, on a thread of its own, which gives back what it gets.
 std::unique_ptr<Output> OpenSdlOutput(Mixer* mixer);
 
 // The 3D parameters of a buffer.
@@ -110,6 +112,16 @@ public:
     void RemoveBuffer(Buffer* buffer);
     void CommitDeferred();
 
+    // The mix is never cut off at full scale: where the sum of loud sounds
+    // would pass it, it is turned down to this ceiling (about -0.5 dB)
+    // within a few milliseconds and comes back up at
+    // kLimiterReleaseDecibelsPerSecond. A mix within the 16-bit range passes
+    // as it is.
+    static constexpr float kFullScale = 32768.0f;
+    static constexpr float kLimiterCeiling = 31000.0f;
+    static constexpr double kLimiterReleaseDecibelsPerSecond = 20.0;
+    static constexpr std::size_t kLimiterAttackFrames = 64;
+
     // Under the lock.
     ListenerParams listener;
     ListenerParams listenerPending;
@@ -117,11 +129,16 @@ public:
     DWORD cooperativeLevel = 0;
 
 private:
+    // Turns the period's interleaved stereo mix down where it would pass the
+    // ceiling (the limiter's gain carries from period to period).
+    void Limit(float* samples, std::size_t frames);
+
     std::recursive_mutex m_lock;
     std::vector<Buffer*> m_buffers;
     std::vector<float> m_accumulator;
     std::unique_ptr<Output> m_output;
     std::size_t m_periodFrames = 1024;
+    float m_limiterGain = 1.0f;
     bool m_shutDown = false;
 };
 

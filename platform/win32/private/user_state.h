@@ -133,6 +133,7 @@ void PumpSdl();
 // end as SIGINT and SIGTERM do through SDL: from the next PumpSdl on it is
 // SDL's quit event. Installed with the video subsystem, and only over the
 // default action, as SDL does for its two (an ignored SIGHUP stays ignored).
+// A processor-time limit reached (SIGXCPU, see process_start.h) does the same.
 void CatchHangUp();
 // Raises the windows other processes asked to raise (user_foreground.cpp).
 void ServeRaiseRequests();

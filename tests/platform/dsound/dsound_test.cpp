@@ -3,8 +3,10 @@
 // saturation), duplicates and cursors, and the built-in "DSOUND.DLL".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -194,7 +196,7 @@ TEST_F(DirectSoundLayer, ResamplesLinearlyAndLoops)
     EXPECT_EQ(status, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
 }
 
-TEST_F(DirectSoundLayer, VolumePanAndSaturation)
+TEST_F(DirectSoundLayer, VolumeAndPan)
 {
     struct Case {
         LONG volume;
@@ -217,18 +219,62 @@ TEST_F(DirectSoundLayer, VolumePanAndSaturation)
         EXPECT_NEAR(mix[1], c.right, 3) << c.volume << " " << c.pan;
         buffer->Stop();
     }
-    // Three loud buffers saturate instead of wrapping around.
-    for (int i = 0; i < 3; ++i)
-        Make(k2D, Pcm(1, 22050, 16), std::vector<std::int16_t>(8, i == 2 ? -30000 : 30000))->Play(0, 0, 1);
-    Make(k2D, Pcm(1, 22050, 16), std::vector<std::int16_t>(8, 30000))->Play(0, 0, 1);
-    std::vector<std::int16_t> mix = dsound_hooks::Advance(2);
-    EXPECT_EQ(mix[0], 32767);
-    for (IDirectSoundBuffer* b : m_buffers)
-        b->Stop();
-    Make(k2D, Pcm(1, 22050, 16), std::vector<std::int16_t>(8, -30000))->Play(0, 0, 1);
-    Make(k2D, Pcm(1, 22050, 16), std::vector<std::int16_t>(8, -30000))->Play(0, 0, 1);
-    mix = dsound_hooks::Advance(2);
-    EXPECT_EQ(mix[0], -32768);
+}
+
+// The largest magnitude among the samples.
+int Peak(const std::vector<std::int16_t>& samples, std::size_t from = 0, std::size_t to = SIZE_MAX)
+{
+    int peak = 0;
+    for (std::size_t i = from; i < std::min(to, samples.size()); ++i)
+        peak = std::max(peak, std::abs(int(samples[i])));
+    return peak;
+}
+
+TEST_F(DirectSoundLayer, LoudSoundsTogetherAreTurnedDownNeverCutOffAtFullScale)
+{
+    // Sums of twice and of once and a half full scale, either way up: each
+    // comes out whole, one level just below full scale, its sign kept.
+    const struct {
+        std::vector<std::int16_t> levels;
+    } cases[] = {{{30000, 30000, -30000, 30000}}, {{-30000, -15000, -30000}}, {{20000, 20000}}};
+    for (const auto& c : cases) {
+        std::vector<IDirectSoundBuffer*> playing;
+        int sum = 0;
+        for (std::int16_t level : c.levels) {
+            playing.push_back(Make(k2D, Pcm(1, 22050, 16), std::vector<std::int16_t>(64, level)));
+            playing.back()->Play(0, 0, DSBPLAY_LOOPING);
+            sum += level;
+        }
+        const std::vector<std::int16_t> mix = dsound_hooks::Advance(22050);
+        for (std::size_t i = 0; i < mix.size(); ++i) {
+            ASSERT_LT(std::abs(int(mix[i])), 32767) << "sample " << i << " of a sum of " << sum;
+            ASSERT_GT(std::abs(int(mix[i])), 30000) << "sample " << i << " of a sum of " << sum;
+            ASSERT_EQ(mix[i] > 0, sum > 0) << "sample " << i << " of a sum of " << sum;
+        }
+        for (IDirectSoundBuffer* b : playing)
+            b->Stop();
+        dsound_hooks::Advance(22050); // the level comes back up
+    }
+}
+
+TEST_F(DirectSoundLayer, ALoudShortSoundOverMusicLeavesTheMusicAsItWasSoonAfter)
+{
+    // "Music": a steady 440 Hz-ish square of 12000; a "tap": 0.1 s of 28000.
+    std::vector<std::int16_t> music(50);
+    for (std::size_t i = 0; i < music.size(); ++i)
+        music[i] = i < 25 ? 12000 : -12000;
+    IDirectSoundBuffer* song = Make(k2D, Pcm(1, 22050, 16), music);
+    IDirectSoundBuffer* tap = Make(k2D, Pcm(1, 22050, 16), std::vector<std::int16_t>(2205, 28000));
+    song->Play(0, 0, DSBPLAY_LOOPING);
+    std::vector<std::int16_t> mix = dsound_hooks::Advance(11025);
+    EXPECT_EQ(Peak(mix), 12000) << "alone, the music passes untouched";
+    EXPECT_EQ(mix[0], 12000);
+    tap->Play(0, 0, 0);
+    mix = dsound_hooks::Advance(22050 * 2);
+    EXPECT_LT(Peak(mix), 32767) << "the tap over the music is turned down, not cut off";
+    EXPECT_GT(Peak(mix, 0, 4410), 30000) << "and stays loud";
+    // A second after the tap the music is back at its own level.
+    EXPECT_EQ(Peak(mix, 2 * 22050 + 2 * 11025), 12000);
 }
 
 TEST_F(DirectSoundLayer, SixChannelsAndEightBitSamplesMixDown)

@@ -139,6 +139,21 @@
 #                     on stderr that it waits and for how long, and ends
 #                     with 5 when the wait (VEXO_INSTANCE_WAIT_SECONDS) is
 #                     over; nothing was made; the first, let go on, runs
+#   mute_sound_server a sound server that takes the connection and never
+#                     answers (PULSE_SERVER, SDL_AUDIODRIVER pulseaudio, then
+#                     unset): the window comes while every connection the
+#                     game made still waits for an answer (none given up:
+#                     the start did not wait for the sound), and SIGTERM
+#                     ends the game with 0, its profile saved
+#   long_program_path the program and its data.pak in a folder whose path is
+#                     longer than the system handles (PATH_MAX), started
+#                     from there: it ends by itself with status 1 and says
+#                     that the program's folder is not known, not that
+#                     data.pak is missing as "/data.pak"
+#   processor_limit   under a processor-time limit (ulimit -St) the game,
+#                     kept busy, ends at the limit's first signal (SIGXCPU)
+#                     with one line saying so, status 0 and its profile
+#                     saved, not killed with a core dump (status 152)
 set -euo pipefail
 
 # Each case runs in a session of its own, so in a process group of its own:
@@ -1078,6 +1093,107 @@ file_size_limit)
     { cat "$work/stderr" >&2; fail "no line says that the profile was not saved"; }
   left=$(find "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" -name '*.tmp*')
   [ -z "$left" ] || fail "left behind: $left"
+  ;;
+mute_sound_server)
+  # Takes every connection and never writes a byte; "state" holds how many
+  # it took and how many of them are still open.
+  cat >"$work/mute_server.py" <<'EOF'
+import os, select, socket, sys
+path, state = sys.argv[1], sys.argv[2]
+server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+server.bind(path)
+server.listen(16)
+taken, open_ = 0, []
+def report():
+    with open(state + ".new", "w") as f:
+        f.write("%d %d\n" % (taken, len(open_)))
+    os.replace(state + ".new", state)
+report()
+while True:
+    ready, _, _ = select.select([server] + open_, [], [])
+    for s in ready:
+        if s is server:
+            connection, _ = server.accept()
+            open_.append(connection)
+            taken += 1
+        elif not s.recv(65536):
+            open_.remove(s)
+            s.close()
+    report()
+EOF
+  python3 "$work/mute_server.py" "$work/pulse.sock" "$work/server.state" &
+  server=$!
+  serving() { [ -s "$work/server.state" ]; }
+  wait_until "the mute sound server" serving
+  export PULSE_SERVER="unix:$work/pulse.sock"
+  for driver in pulseaudio ""; do
+    rm -f "$profile"
+    # The last round's game has ended, and with it its connections.
+    none_open() { [ "$(cut -d' ' -f2 "$work/server.state")" -eq 0 ]; }
+    wait_until "the sound server's connections to close" none_open
+    taken_before=$(cut -d' ' -f1 "$work/server.state")
+    if [ -n "$driver" ]; then
+      SDL_AUDIODRIVER=$driver "$program" 2>"$work/stderr" &
+    else
+      env -u SDL_AUDIODRIVER "$program" 2>"$work/stderr" &
+    fi
+    pid=$!
+    asked() { [ "$(cut -d' ' -f1 "$work/server.state")" -gt "$taken_before" ]; }
+    wait_until "the game (SDL_AUDIODRIVER=${driver:-unset}) to connect to the sound server" asked
+    # Shown: the game's window mapped (made and left unmapped, it shows
+    # nothing).
+    shown() {
+      local id
+      for id in $(xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "TibboLumo": .*/\1/p'); do
+        [ "$(xprop -id "$id" _NET_WM_PID 2>/dev/null | sed -n 's/.* = \([0-9]*\)$/\1/p')" = "$pid" ] &&
+          xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && return 0
+      done
+      return 1
+    }
+    wait_until "the game's window to be shown" shown
+    read -r taken still_open <"$work/server.state"
+    [ "$still_open" -eq $((taken - taken_before)) ] ||
+      fail "SDL_AUDIODRIVER=${driver:-unset}: the window came only once the sound server was given up" \
+        "($((taken - taken_before)) connections made, $still_open still waiting)"
+    terminate "$pid"
+    [ -f "$profile" ] || fail "SDL_AUDIODRIVER=${driver:-unset}: no profile saved"
+  done
+  kill "$server"
+  ;;
+long_program_path)
+  # 21 folders of 200 letters: over 4200 bytes, entered one at a time.
+  part=$(printf 'd%.0s' $(seq 1 200))
+  deep() {
+    cd "$work"
+    for _ in $(seq 1 21); do
+      mkdir -p "$part"
+      cd "$part"
+    done
+  }
+  (
+    deep
+    ln "$program" . 2>/dev/null || cp "$program" .
+    ln "$(dirname "$program")/data.pak" . 2>/dev/null || cp "$(dirname "$program")/data.pak" .
+    status=0
+    VEXO_QUIT_AFTER_FRAMES=30 timeout 180 "./$(basename "$program")" 2>"$work/stderr" || status=$?
+    [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+  )
+  grep -q "^Description: The program's folder is not known, so its data.pak cannot be found: " "$work/stderr" ||
+    { cat "$work/stderr" >&2; fail "no line says that the program's folder is not known"; }
+  ! grep -q '/data.pak' "$work/stderr" || { cat "$work/stderr" >&2; fail "data.pak named as /data.pak"; }
+  ;;
+processor_limit)
+  # A scripted run long enough to pass a limit of 2 s of processor time
+  # (the renderer alone uses a core and more); its output goes through
+  # pipes.
+  status=0
+  (ulimit -St 2 && exec env VEXO_QUIT_AFTER_FRAMES=100000 timeout 180 "$program" 2>&1 >/dev/null) |
+    cat >"$work/stderr" || status=$?
+  [ "$status" -ne 152 ] || { cat "$work/stderr" >&2; fail "killed by SIGXCPU (status 152)"; }
+  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+  [ "$(grep -c '^The processor time limit of the process (ulimit -t) is reached: saving and ending$' "$work/stderr")" = 1 ] ||
+    { cat "$work/stderr" >&2; fail "no single line says that the processor time limit was reached"; }
+  [ -f "$profile" ] || fail "no profile saved"
   ;;
 *)
   fail "unknown case $case_name"

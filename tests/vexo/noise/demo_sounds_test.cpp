@@ -3,12 +3,18 @@
 // theme (an XM module) play.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "tests/support/sound_test_support.h"
 #include "tests/support/tree_paths.h"
 #include "vexo/noise/data_source_xm.h"
+#include "vexo/noise/music_player.h"
 #include "vexo/noise/sounds.h"
 #include "vexo/noise/xm/module.h"
 
@@ -77,18 +83,133 @@ TEST(DemoSounds, TheThemesPlay)
     const auto* module = dynamic_cast<DataSourceXM*>(game_theme.get());
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module->module().channels, 4);
+    // Four patterns of 32 rows, and the last row jumps back to the first
+    // order entry: the song never ends, so its stream never breaks to
+    // rewind. Two passes read whole.
+    const long song = 4L * 32 * 6 * 441;
     frames = 0;
     int loud = 0;
     std::vector<std::int16_t> left(4096);
-    for (int n; (n = game_theme->read(4096)) > 0;) {
+    while (frames < 2 * song) {
+        const int n = game_theme->read(4096);
+        ASSERT_EQ(n, 4096) << "at frame " << frames;
         game_theme->get(OUTPUT_LEFT, reinterpret_cast<std::uint8_t*>(left.data()), 2, 16);
         for (int i = 0; i < n; ++i)
             loud += std::abs(left[static_cast<std::size_t>(i)]) > 2000;
         frames += n;
     }
-    EXPECT_EQ(frames, 4L * 32 * 6 * 441) << "four patterns of 32 rows";
     EXPECT_GT(loud, frames / 10) << "it is heard";
-    EXPECT_GT(game_theme->read(100), 0) << "and starts again";
+}
+
+// The music as the game plays it: DirectSound on the virtual clock, the
+// music player's track, frames of 20 ms.
+class DemoMusic : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::dsound_test::SetVirtualClock(true);
+        m_services = std::make_unique<sound_test::Services>(ContentFiles());
+        m_services->Initialize(sound_test::FakeWindow());
+        ASSERT_NE(vexo::noise::hard::directx8::Creator::get_hardware(), nullptr);
+        m_music = std::make_unique<vexo::noise::MusicPlayer>(3.0);
+    }
+    void TearDown() override
+    {
+        m_music.reset();
+        m_sounds.reset();
+        m_services.reset();
+        platform::dsound_test::SetVirtualClock(false);
+    }
+
+    // Plays on for the seconds given and appends what was mixed.
+    void PlayOn(double seconds, std::vector<std::int16_t>& mixed)
+    {
+        for (int frame = 0; frame < int(seconds / 0.02 + 0.5); ++frame) {
+            m_music->update(0.02);
+            if (m_sounds)
+                m_sounds->update(0.02);
+            m_services->update(0.02);
+            const std::vector<std::int16_t> mix = platform::dsound_test::Advance(441);
+            mixed.insert(mixed.end(), mix.begin(), mix.end());
+        }
+    }
+
+    // The longest run of 10 ms stretches whose every sample is below a
+    // tenth of a percent of full scale, after the first heard one (seconds).
+    static double LongestPause(const std::vector<std::int16_t>& mixed)
+    {
+        const std::size_t stretch = 2 * 221;
+        int run = 0, longest = 0;
+        bool heard = false;
+        for (std::size_t at = 0; at + stretch <= mixed.size(); at += stretch) {
+            int peak = 0;
+            for (std::size_t i = at; i < at + stretch; ++i)
+                peak = std::max(peak, std::abs(int(mixed[i])));
+            heard = heard || peak >= 33;
+            run = heard && peak < 33 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        return longest * 0.01;
+    }
+
+    static int Peak(const std::vector<std::int16_t>& mixed, std::size_t from, std::size_t to)
+    {
+        int peak = 0;
+        for (std::size_t i = from; i < std::min(to, mixed.size()); ++i)
+            peak = std::max(peak, std::abs(int(mixed[i])));
+        return peak;
+    }
+
+    std::unique_ptr<sound_test::Services> m_services;
+    std::unique_ptr<vexo::noise::MusicPlayer> m_music;
+    std::unique_ptr<Sounds> m_sounds;
+};
+
+TEST_F(DemoMusic, BothThemesRepeatWithoutAPause)
+{
+    // Two passes and more of each: the main theme lasts 17.1 s, the game
+    // theme 15.4 s.
+    for (const char* track : {"data/music/main_theme", "data/music/game_theme"}) {
+        m_music->play(String(track));
+        std::vector<std::int16_t> mixed;
+        PlayOn(40.0, mixed);
+        EXPECT_LT(LongestPause(mixed), 0.1) << track;
+        EXPECT_GT(Peak(mixed, 0, mixed.size()), 8000) << track << " is heard";
+        m_music->play(String());
+        PlayOn(4.0, mixed); // faded out
+    }
+}
+
+TEST_F(DemoMusic, EveryEffectSitsWithTheGameThemeAndTogetherTheyNeverReachFullScale)
+{
+    m_sounds = std::make_unique<Sounds>();
+    m_sounds->doLoadSoundsFrom(String("data/sounds/sounds.xml"));
+    // Each effect alone, at the game's default volumes (1.0 each).
+    std::map<std::string, int> alone;
+    std::vector<std::int16_t> mixed;
+    for (const auto& [name, entry] : m_sounds->entries()) {
+        const std::size_t from = mixed.size();
+        ASSERT_NE(m_sounds->play(name, false), nullptr) << name.GetName();
+        PlayOn(1.5, mixed);
+        alone[name.GetName()] = Peak(mixed, from, mixed.size());
+    }
+    mixed.clear();
+    m_music->play(String("data/music/game_theme"));
+    PlayOn(16.0, mixed);
+    const int music = Peak(mixed, 0, mixed.size());
+    ASSERT_GT(music, 8000);
+    for (const auto& [name, peak] : alone)
+        EXPECT_LE(20.0 * std::log10(double(peak) / music), 0.0)
+            << name << " peaks at " << peak << ", above the music's peaks of " << music;
+    // Over the music, each effect twice at once (two quick taps): loud, never
+    // cut off at full scale.
+    for (const auto& [name, entry] : m_sounds->entries()) {
+        const std::size_t from = mixed.size();
+        ASSERT_NE(m_sounds->play(name, false), nullptr) << name.GetName();
+        m_sounds->play(name, false); // (nothing where the sound may not overlap)
+        PlayOn(1.5, mixed);
+        EXPECT_LT(Peak(mixed, from, mixed.size()), 32767) << name.GetName();
+    }
 }
 
 } // namespace

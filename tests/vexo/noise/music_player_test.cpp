@@ -3,7 +3,9 @@
 // level, fading back up, fading to silence, and tracks that do not open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "tests/support/sound_test_support.h"
 #include "vexo/noise/hard/null/hardware.h"
@@ -68,6 +70,28 @@ TEST_F(Music, TheFirstTrackStartsAtOnceAndLoops)
     for (int i = 0; i < 500; ++i)
         Step();
     EXPECT_FALSE(m_music->channel().is_finished()) << "10 s of an 8 s track: it loops";
+}
+
+TEST_F(Music, ATrackRepeatsWithoutAPause)
+{
+    // Three passes of an 8 s track of a constant level: no frame of the
+    // mix falls silent at the end of a pass, not even for one sample.
+    m_music->play(String("music/a"));
+    EXPECT_NEAR(Step(), 8000, 2);
+    int quietest = 32767;
+    for (int i = 0; i < 1250; ++i) {
+        m_music->update(0.02);
+        for (std::int16_t v : Frame(0.02))
+            quietest = std::min(quietest, std::abs(int(v)));
+    }
+    EXPECT_NEAR(quietest, 8000, 2);
+    // Asking for another track still fades this one out and starts that one.
+    m_music->play(String("music/b"));
+    int frames = 0;
+    while (m_music->current_track() != String("music/b") && frames < 1000)
+        Step(), ++frames;
+    EXPECT_LT(frames, 1000);
+    EXPECT_NEAR(Step(), -3000, 2);
 }
 
 TEST_F(Music, ANewTrackFadesTheOldOneOutOverThreeSecondsThenStartsAtFullLevel)

@@ -7,6 +7,7 @@
 // destructor removes it, and the most recently added one is current
 // (vexo::noise::Manager::get_hardware). Channels keep the hardware that made
 // them. Everything here is used from the main thread only.
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -66,6 +67,10 @@ public:
     virtual bool is_finished() = 0;
     // Per-frame work; dt in seconds.
     virtual void update(double dt) = 0;
+    // The sources a streaming channel holds, the one playing included (0 on
+    // other channels): a caller that keeps the next one queued in time has
+    // it follow without a gap.
+    virtual std::size_t queued_sources() const { return 0; }
 
 protected:
     Channel() = default;

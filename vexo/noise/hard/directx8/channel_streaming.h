@@ -37,6 +37,7 @@ public:
     std::uint32_t get_buffer_size() const { return m_size; }
     std::uint32_t get_quantum() const { return m_quantum; }
     std::size_t get_queue_length() const { return m_queue.size(); }
+    std::size_t queued_sources() const override { return m_queue.size(); }
 
 private:
     friend class Hardware;
