@@ -31,20 +31,28 @@ void Window::SetClientSize(int width, int height)
     clientHeight = height;
     int desktopWidth, desktopHeight;
     DesktopSize(desktopWidth, desktopHeight);
-    const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    if (width > desktopWidth) {
-        width = desktopWidth - 100;
-        height = static_cast<int>(static_cast<float>(width) / aspect);
-    }
-    if (height > desktopHeight) {
-        height = desktopHeight - 100;
-        width = static_cast<int>(static_cast<float>(height) * aspect);
-    }
     RECT outer{}, client{};
     GetWindowRect(window, &outer);
     GetClientRect(window, &client);
-    outerWidth = (outer.right - outer.left) - (client.right - client.left) + width;
-    outerHeight = (outer.bottom - outer.top) - (client.bottom - client.top) + height;
+    // The window's frame (a desktop's window manager draws one around a
+    // window with a caption) must fit the desktop too, or the bottom of the
+    // picture hangs below the screen: the room for the client area is the
+    // desktop less the frame.
+    const int frameWidth = (outer.right - outer.left) - (client.right - client.left);
+    const int frameHeight = (outer.bottom - outer.top) - (client.bottom - client.top);
+    const int roomWidth = desktopWidth - frameWidth;
+    const int roomHeight = desktopHeight - frameHeight;
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    if (width > roomWidth) {
+        width = roomWidth - 100;
+        height = static_cast<int>(static_cast<float>(width) / aspect);
+    }
+    if (height > roomHeight) {
+        height = roomHeight - 100;
+        width = static_cast<int>(static_cast<float>(height) * aspect);
+    }
+    outerWidth = frameWidth + width;
+    outerHeight = frameHeight + height;
     MoveWindow(window, outer.left, outer.top, outerWidth, outerHeight, TRUE);
 }
 

@@ -467,30 +467,43 @@ bool MakeFolders(const std::string& root, const std::string& relative)
 }
 
 // Packs the frames, draws the atlas picture "<name>.png" and writes
-// "<name>.atlas" (name relative to the root, without extension). With
+// "<name>.atlas" (name relative to the root, without extension). Each frame
+// stands in a gutter of kGutter pixels that repeats its edge, so that a
+// frame drawn scaled (filtered) never takes in its neighbour's edge. With
 // sizes the frames are written as "X" "Y" "Width" "Height" (the tutorial
 // bubble reads its pieces' sizes from those), else as "Rect".
 bool WriteAtlas(const std::string& root, const std::string& name, const std::vector<Frame_>& frames, bool sizes = false)
 {
     constexpr int kRowWidth = 512;
+    constexpr int kGutter = 2;
     std::vector<Placed> placed;
     int x = 0, y = 0, rowHeight = 0, width = 0;
     for (const Frame_& frame : frames) {
-        if (x > 0 && x + frame.width > kRowWidth) {
+        const int boxWidth = frame.width + 2 * kGutter;
+        if (x > 0 && x + boxWidth > kRowWidth) {
             x = 0;
             y += rowHeight;
             rowHeight = 0;
         }
-        placed.push_back({&frame, x, y});
-        x += frame.width;
+        placed.push_back({&frame, x + kGutter, y + kGutter});
+        x += boxWidth;
         width = std::max(width, x);
-        rowHeight = std::max(rowHeight, frame.height);
+        rowHeight = std::max(rowHeight, frame.height + 2 * kGutter);
     }
     const int height = y + rowHeight;
-    const auto shader = [&placed](float px, float py) {
-        for (const Placed& p : placed)
-            if (px >= p.x && px < p.x + p.frame->width && py >= p.y && py < p.y + p.frame->height)
-                return p.frame->shader(px - p.x, py - p.y);
+    // A point of the gutter takes the same place in the frame's edge pixel:
+    // each gutter pixel repeats its nearest edge pixel exactly.
+    const auto inside = [](float at, float size) {
+        const float within = at - std::floor(at);
+        return at < 0.0f ? within : (at >= size ? size - 1.0f + within : at);
+    };
+    const auto shader = [&placed, &inside](float px, float py) {
+        for (const Placed& p : placed) {
+            const float w = static_cast<float>(p.frame->width), h = static_cast<float>(p.frame->height);
+            const float lx = px - static_cast<float>(p.x), ly = py - static_cast<float>(p.y);
+            if (lx >= -kGutter && lx < w + kGutter && ly >= -kGutter && ly < h + kGutter)
+                return p.frame->shader(inside(lx, w), inside(ly, h));
+        }
         return Rgba{};
     };
     if (!MakeFolders(root, name) || !WritePng(root + "/" + name + ".png", width, height, shader))

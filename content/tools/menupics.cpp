@@ -647,7 +647,8 @@ int main(int argc, char** argv)
         {"day", {0.18f, 0.46f, 0.20f, 1}},
         {"night", {0.22f, 0.24f, 0.55f, 1}},
         {"underwater", {0.06f, 0.40f, 0.58f, 1}},
-        {"air", {0.85f, 0.90f, 1.0f, 1}},
+        // A clear sky blue: a pale one read as the grey of a locked level.
+        {"air", {0.38f, 0.68f, 0.98f, 1}},
     };
     std::vector<Frame> buttons;
     // Locked: one slate grey for every environment, so that a locked level

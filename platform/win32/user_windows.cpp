@@ -18,14 +18,59 @@ namespace {
 
 int g_module;
 
+bool IsPopup(const WindowRecord& rec)
+{
+    return (rec.style & WS_POPUP) && (rec.style & WS_CAPTION) != WS_CAPTION;
+}
+
 void ApplyStyle(WindowRecord& rec)
 {
     if (!rec.sdl)
         return;
-    const bool bordered = !((rec.style & WS_POPUP) && (rec.style & WS_CAPTION) != WS_CAPTION);
+    const bool bordered = !IsPopup(rec);
+    if (bordered && rec.managedFullscreen) {
+        // Back from the whole display: the window manager gives back the
+        // frame and the place it had; MoveWindow places it from there.
+        SDL_SetWindowFullscreen(rec.sdl, 0);
+        rec.managedFullscreen = false;
+    }
     SDL_SetWindowBordered(rec.sdl, bordered ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowResizable(rec.sdl, (rec.style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowAlwaysOnTop(rec.sdl, (rec.exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
+}
+
+// The frame around a top-level window with a caption, as the window manager
+// draws it (zeros where none runs, for a popup window and for a control).
+FrameExtents FrameOf(HWND window)
+{
+    SDL_Window* sdl = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> guard(S().lock);
+        WindowRecord* rec = Find(window);
+        if (!rec || !rec->sdl || rec->parent || IsPopup(*rec) || rec->managedFullscreen)
+            return {};
+        if (rec->frameKnown)
+            return {rec->frameLeft, rec->frameTop, rec->frameRight, rec->frameBottom};
+        sdl = rec->sdl;
+    }
+    // Asked without the lock: the manager may take a moment to answer.
+    FrameExtents frame;
+    if (!AskFrameExtents(sdl, frame)) {
+        // No manager (nothing to keep: one may start later), or one that did
+        // not answer (its frame stays unknown: none is counted).
+        if (!WindowManagerRuns(sdl))
+            return {};
+        frame = FrameExtents{};
+    }
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    if (WindowRecord* rec = Find(window)) {
+        rec->frameKnown = true;
+        rec->frameLeft = frame.left;
+        rec->frameTop = frame.top;
+        rec->frameRight = frame.right;
+        rec->frameBottom = frame.bottom;
+    }
+    return frame;
 }
 
 } // namespace
@@ -387,12 +432,15 @@ BOOL GetWindowRect(HWND window, RECT* rect)
         *rect = RECT{0, 0, w, h};
         return TRUE;
     }
+    // With the frame a window manager draws around it, as on Windows.
+    const FrameExtents frame = FrameOf(window);
     std::lock_guard<std::recursive_mutex> guard(s.lock);
     WindowRecord* rec = Find(window);
     if (!rec)
         return FALSE;
     const POINT origin = ClientOriginLocked(*rec);
-    *rect = RECT{origin.x, origin.y, origin.x + rec->clientWidth, origin.y + rec->clientHeight};
+    *rect = RECT{origin.x - frame.left, origin.y - frame.top, origin.x + rec->clientWidth + frame.right,
+                 origin.y + rec->clientHeight + frame.bottom};
     return TRUE;
 }
 
@@ -469,17 +517,58 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL)
 {
     width = std::max(0, width);
     height = std::max(0, height);
+    RECT desktop{};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    bool wholeDisplay = false;
+    SDL_Window* sdl = nullptr;
     {
         std::lock_guard<std::recursive_mutex> guard(S().lock);
         WindowRecord* rec = Find(window);
         if (!rec || (!rec->sdl && !rec->parent))
             return FALSE;
+        sdl = rec->parent ? nullptr : rec->sdl;
+        // A popup window over the whole display is a fullscreen window: a
+        // window manager is asked to show it so (without its frame, above
+        // its panels), rather than told where to put it.
+        wholeDisplay = sdl && IsPopup(*rec) && x == desktop.left && y == desktop.top &&
+                       width == desktop.right - desktop.left && height == desktop.bottom - desktop.top;
+    }
+    const bool managed = wholeDisplay && WindowManagerRuns(sdl);
+    // A top-level window is placed with its frame, as on Windows.
+    const FrameExtents frame = managed ? FrameExtents{} : FrameOf(window);
+    {
+        std::lock_guard<std::recursive_mutex> guard(S().lock);
+        WindowRecord* rec = Find(window);
+        if (!rec)
+            return FALSE;
+        if (rec->sdl && rec->managedFullscreen && !managed) {
+            SDL_SetWindowFullscreen(rec->sdl, 0);
+            rec->managedFullscreen = false;
+        }
+        x += frame.left;
+        y += frame.top;
+        width = std::max(0, width - frame.left - frame.right);
+        height = std::max(0, height - frame.top - frame.bottom);
         rec->x = x;
         rec->y = y;
         rec->clientWidth = width;
         rec->clientHeight = height;
-        if (rec->sdl) {
-            SDL_SetWindowPosition(rec->sdl, x, y);
+        if (rec->sdl && managed) {
+            if (!rec->managedFullscreen)
+                SDL_SetWindowFullscreen(rec->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            rec->managedFullscreen = true;
+        } else if (rec->sdl) {
+            // SDL places the client area where it knows the frame around it;
+            // where it does not yet (a window not shown yet, or one whose
+            // frame the manager has just given back), the manager takes the
+            // place asked for as its frame's.
+            int top = 0, left = 0, bottom = 0, right = 0;
+            const bool sdlKnowsFrame = SDL_GetWindowBordersSize(rec->sdl, &top, &left, &bottom, &right) == 0 &&
+                                       (top || left || bottom || right);
+            if (sdlKnowsFrame)
+                SDL_SetWindowPosition(rec->sdl, x, y);
+            else
+                SDL_SetWindowPosition(rec->sdl, x - frame.left, y - frame.top);
             SDL_SetWindowSize(rec->sdl, std::max(1, width), std::max(1, height));
         }
     }

@@ -23,6 +23,7 @@
 #include "platform/win32/private/user_x11.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -312,6 +313,115 @@ void HandleSystemEvent(const SDL_SysWMmsg* message)
 bool WasWindowDestroyedOutside()
 {
     return g_windowDestroyedOutside.load();
+}
+
+namespace {
+
+// The X window and display of an SDL window on X, else false.
+bool X11Parts(SDL_Window* window, Display*& display, Window& xWindow)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    display = info.info.x11.display;
+    xWindow = info.info.x11.window;
+    return display && xWindow;
+}
+
+// The window a property of type WINDOW names, or 0.
+Window WindowProperty(Display* display, Window on, Atom property)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window named = 0;
+    if (XGetWindowProperty(display, on, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+            Success &&
+        type == XA_WINDOW && format == 32 && count == 1 && data)
+        named = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
+    if (data)
+        XFree(data);
+    return named;
+}
+
+// _NET_FRAME_EXTENTS of the window (left, right, top, bottom), when set.
+bool ReadFrameExtents(Display* display, Window xWindow, FrameExtents& frame)
+{
+    const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool read = false;
+    if (XGetWindowProperty(display, xWindow, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 4 && data) {
+        const auto* sides = reinterpret_cast<unsigned long*>(data);
+        frame.left = static_cast<int>(sides[0]);
+        frame.right = static_cast<int>(sides[1]);
+        frame.top = static_cast<int>(sides[2]);
+        frame.bottom = static_cast<int>(sides[3]);
+        read = true;
+    }
+    if (data)
+        XFree(data);
+    return read;
+}
+
+bool ManagerRuns(Display* display)
+{
+    // The manager names a window of its own on the root window, and the
+    // same window on itself: a name left behind by a manager that ended
+    // names a window that is gone or names nothing.
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const Window named = WindowProperty(display, DefaultRootWindow(display), check);
+    return named != 0 && WindowProperty(display, named, check) == named;
+}
+
+} // namespace
+
+bool WindowManagerRuns(SDL_Window* window)
+{
+    Display* display = nullptr;
+    Window xWindow = 0;
+    if (!X11Parts(window, display, xWindow))
+        return false;
+    // The manager's own window may be gone between the two reads.
+    const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XSync(display, False);
+    const bool runs = ManagerRuns(display);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return runs;
+}
+
+bool AskFrameExtents(SDL_Window* window, FrameExtents& frame)
+{
+    Display* display = nullptr;
+    Window xWindow = 0;
+    if (!X11Parts(window, display, xWindow) || !WindowManagerRuns(window))
+        return false;
+    if (ReadFrameExtents(display, xWindow, frame) && (frame.left || frame.top || frame.right || frame.bottom))
+        return true;
+    // A window not shown yet: the manager tells what frame it would give it.
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = xWindow;
+    request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &request);
+    XFlush(display);
+    // A manager answers at once; one that does not (it does not know the
+    // request) costs the program's first window a moment, once.
+    for (int step = 0; step < 100; ++step) {
+        if (ReadFrameExtents(display, xWindow, frame) && (frame.left || frame.top || frame.right || frame.bottom))
+            return true;
+        SDL_Delay(5);
+    }
+    return false;
 }
 
 void EndSession()

@@ -16,12 +16,12 @@ add_test(NAME tibbolumo.install
 set_tests_properties(tibbolumo.install PROPERTIES TIMEOUT 180)
 # The game as a process (tests/sources/Game/game_process_check.sh): one CTest
 # check per case, each in its own scratch folder.
-foreach(_case fullscreen_round second_start deep_runtime after_crash bad_game_file missing_sizes damaged_packages
-              named_faults silent_losses launches no_display offscreen_ends signals no_home racing_starts
-              closed_streams unreadable_profile fifo_files display_lost settings_dialog error_box_goes
-              named_failures short_memory failed_final_save hidden_idle lock_places lock_strangers
-              frozen_start file_size_limit mute_sound_server processor_limit
-              long_program_path)
+foreach(_case fullscreen_round second_start deep_runtime after_crash bad_game_file missing_sizes
+              damaged_packages named_faults silent_losses launches no_display offscreen_ends signals
+              no_home racing_starts closed_streams unreadable_profile fifo_files display_lost
+              settings_dialog error_box_goes named_failures short_memory failed_final_save
+              hidden_idle lock_places lock_strangers frozen_start file_size_limit mute_sound_server
+              processor_limit long_program_path window_manager)
   add_test(NAME tibbolumo.process.${_case}
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/Game/game_process_check.sh ${_case}
                    $<TARGET_FILE:tibbolumo> ${CMAKE_CURRENT_BINARY_DIR}/game_process/${_case}
@@ -34,7 +34,7 @@ endforeach()
 # servers choosing their display numbers while one of them goes away can meet
 # on one number, and the game then finds no server it can use there.
 set_tests_properties(tibbolumo.process.display_lost tibbolumo.process.error_box_goes
-                     PROPERTIES RESOURCE_LOCK own_x_server)
+                     tibbolumo.process.window_manager PROPERTIES RESOURCE_LOCK own_x_server)
 # Several whole runs of the game each: on a busy machine of two cores they
 # take some minutes.
 set_tests_properties(tibbolumo.process.short_memory tibbolumo.process.failed_final_save PROPERTIES TIMEOUT 480)

@@ -290,6 +290,13 @@ add_test(NAME gameprobe.muted_button
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/muted_button_check.py $<TARGET_FILE:gameprobe>
                  ${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/muted_button)
 set_tests_properties(gameprobe.muted_button PROPERTIES TIMEOUT 600)
+# The win label reads at 3:1 or more against what lies behind it once the
+# finish window has come, read back from the drawn screen
+# (tools/gameprobe/win_label_check.py).
+add_test(NAME gameprobe.win_label
+         COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/win_label_check.py $<TARGET_FILE:gameprobe>
+                 ${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/win_label)
+set_tests_properties(gameprobe.win_label PROPERTIES TIMEOUT 600)
 # --stranded: at the frame a level is lost, each monster left on the field
 # with the candies of its colour still there (the test level stranded.xml:
 # a yellow monster with one yellow candy out of its reach, a blue one with

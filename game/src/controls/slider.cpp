@@ -57,6 +57,13 @@ float Slider::GetValue()
     return width == 0.0f ? 0.0f : m_offset.x / width;
 }
 
+void Slider::ShowValue(float value)
+{
+    vexo::lib3d::node::Node* node = GetNode();
+    const float width = node ? node->GetBounds().width : 0.0f;
+    m_offset.x = value * width;
+}
+
 void Slider::EmitValue()
 {
     valueSignal.Emit(this, GetValue());

@@ -52,6 +52,11 @@ public:
     bool IsPressed() const { return m_pressed; }
     // The value of the last accepted offset.
     float GetValue();
+    // The offset of this value (a share of the node's width) becomes the
+    // last accepted one, as though a touch had left it there: the value an
+    // owner shows on the slider is what a touch that begins beside the
+    // node's range (on a knob overhanging an end) reports.
+    void ShowValue(float value);
 
     vexo::xml::ObjectANSI* GetLoader(SceneRoots roots) override;
     void Accept(ControlVisitor& visitor) override;

@@ -48,6 +48,14 @@ struct WindowRecord {
     HWND parent = nullptr;                      // a control's dialog
     HWND owner = nullptr;                       // a dialog's owner
     int controlId = 0;
+    // The frame a window manager draws around the window while it has a
+    // caption (left, top, right, bottom), once known; GetWindowRect and
+    // MoveWindow take the window with its frame, as on Windows.
+    bool frameKnown = false;
+    int frameLeft = 0, frameTop = 0, frameRight = 0, frameBottom = 0;
+    // Shown over the whole display through the window manager's fullscreen
+    // state (a popup window placed over the display where a manager runs).
+    bool managedFullscreen = false;
 };
 
 // What an injected-input SDL event carries: the device event itself, and a

@@ -56,6 +56,20 @@ bool GeometryAsLibrariesSeeIt(SDL_Window* window, unsigned& width, unsigned& hei
 // windows is a window destroyed from outside.
 void HandleSystemEvent(const SDL_SysWMmsg* message);
 bool WasWindowDestroyedOutside();
+
+// The frame a window manager draws around a top-level window, in pixels on
+// each side.
+struct FrameExtents {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+// Whether a window manager runs on the window's X display (one that names
+// itself through _NET_SUPPORTING_WM_CHECK). False elsewhere.
+bool WindowManagerRuns(SDL_Window* window);
+// The frame the window manager puts around the window with a frame: read
+// from the window, or, before the window is shown, asked of the manager
+// (_NET_REQUEST_FRAME_EXTENTS) with a short wait for its answer. False where
+// no window manager runs or none answered.
+bool AskFrameExtents(SDL_Window* window, FrameExtents& frame);
 // Sends WM_ENDSESSION (wParam TRUE, lParam ENDSESSION_CRITICAL) to every
 // live top-level window, synchronously.
 void EndSession();

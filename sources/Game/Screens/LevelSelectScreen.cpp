@@ -17,6 +17,7 @@
 #include "sources/Game/Screens/LevelButton.h"
 #include "sources/Game/Services/LevelManager.h"
 #include "sources/Game/Services/Preloader.h"
+#include "sources/Game/Services/HotkeyManager.h"
 #include "sources/Game/Windows/QRCodeWindow.h"
 #include "sources/Game/Services/SizeManager.h"
 #include "sources/Game/Services/SoundManager.h"
@@ -314,7 +315,22 @@ void LevelSelectScreen::OnBack()
 
 void LevelSelectScreen::OnQRCodeButton()
 {
-    GetSite()->ShowWindow(std::make_shared<QRCodeWindow>(this), true);
+    auto window = std::make_shared<QRCodeWindow>(this);
+    m_qrCodeWindow = window;
+    GetSite()->ShowWindow(window, true);
+}
+
+void LevelSelectScreen::OnBackKey(HotkeyEvent* event)
+{
+    std::shared_ptr<QRCodeWindow> window = m_qrCodeWindow.lock();
+    if (!window || !window->IsActive()) {
+        MenuScreen::OnBackKey(event);
+        return;
+    }
+    // A hide under way ignores the key, as it ignores the back button.
+    window->Hide();
+    if (event)
+        event->SetHandled();
 }
 
 void LevelSelectScreen::UnlockAllLevels()

@@ -39,6 +39,7 @@ class PageScroll;
 class AdditionalScrollGUI;
 class LevelButton;
 struct LevelProfile;
+class QRCodeWindow;
 
 class LevelSelectScreen : public MenuScreen, public vexo::animation::AnimationDependent {
 public:
@@ -70,6 +71,9 @@ public:
     void OnStart() override;
     void Setup() override;
     void OnBack() override;
+    // The back key (Escape) closes the QR-code window while it is open, as
+    // its own back button does; otherwise it is the screen's back.
+    void OnBackKey(HotkeyEvent* event) override;
 
     void AddLevelButton(vexo::lib3d::node::Node* row, std::int32_t number);
     void OnLevelButton(game::controls::Control* control);
@@ -111,6 +115,8 @@ private:
     std::int32_t m_columns = 0;
     bool m_busy = true;
     LevelButton* m_buttonPrototype = nullptr;
+    // The QR-code window while it is open (it closes itself).
+    std::weak_ptr<QRCodeWindow> m_qrCodeWindow;
     // Cleared by the destructor: animation callbacks check it.
     std::shared_ptr<LevelSelectScreen*> m_self;
 };

@@ -181,6 +181,8 @@ void MainMenuScreen::SetupOptions()
                         .Bind(controls, this, &MainMenuScreen::OnMusicSlider);
     m_soundSlider = VolumeSlider(VolumeSlider::Channel::Sound, GetDefaultRoot())
                         .Bind(controls, this, &MainMenuScreen::OnSoundSlider);
+    // A touch elsewhere closes an open volume panel.
+    m_volumePanels.Bind(GetDefaultRoot(), controls);
 
     BindButton("FullscreenButton", &MainMenuScreen::OnFullscreenButton);
     ShowFullscreenState(Profile::Instance().fullscreen != 0);

@@ -22,6 +22,7 @@
 
 #include "sources/Game/Screens/MainMenuApplication.h"
 #include "sources/Game/Screens/MenuScreen.h"
+#include "sources/Game/Services/VolumeSlider.h"
 #include "vexo/yacsi/signal.h"
 
 namespace game::controls {
@@ -76,6 +77,7 @@ private:
     yacsi::ScopedConnection m_musicToggle;
     yacsi::ScopedConnection m_musicSlider;
     yacsi::ScopedConnection m_soundSlider;
+    VolumePanels m_volumePanels;
     // Cleared by the destructor: click handlers check it.
     std::shared_ptr<MainMenuScreen*> m_self;
 };

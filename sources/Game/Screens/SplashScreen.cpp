@@ -7,7 +7,9 @@
 #include "game/src/root.h"
 #include "game/src/services/delayed_actions.h"
 #include "sources/Game/Screens/MainMenuIntro.h"
+#include "sources/Game/Services/HotkeyManager.h"
 #include "sources/Game/Services/Preloader.h"
+#include "vexo/input/event_bus.h"
 #include "sources/Game/Screens/ScreenExits.h"
 #include "vexo/animation/composite.h"
 #include "vexo/animation/fade.h"
@@ -64,7 +66,11 @@ std::vector<SplashScreen::Picture> SplashScreen::ListPictures()
 
 SplashScreen::SplashScreen() = default;
 
-SplashScreen::~SplashScreen() = default;
+SplashScreen::~SplashScreen()
+{
+    if (m_touchSlot != 0)
+        vexo::input::EventBus<vexo::input::TouchEvent>::Instance().Disconnect(m_touchSlot);
+}
 
 void SplashScreen::Update(float)
 {
@@ -85,6 +91,8 @@ void SplashScreen::OnActivate()
     vexo::lib3d::node::NodeBroadcast& events = root->get_broadcast();
     events.subscribe(vexo::Atom("NextScreen"), [this] { GoNext(); });
     events.subscribe(vexo::Atom("LoadResources"), [this] { LoadResources(); });
+    m_backKey = HotkeyManager::Instance().backSignal.ConnectPlain(this, &SplashScreen::OnBackKey);
+    m_touchSlot = vexo::input::EventBus<vexo::input::TouchEvent>::Instance().Connect(this, &SplashScreen::OnTouch);
 
     const std::vector<Picture> pictures = ListPictures();
 
@@ -133,6 +141,10 @@ void SplashScreen::OnStart()
 
 void SplashScreen::GoNext()
 {
+    // The sequence's end after a skip, or a second skip: one exit.
+    if (m_leaving)
+        return;
+    m_leaving = true;
     SetMainMenuIntroPending();
     RaiseScreenExit(*GetSite(), "Next");
 }
@@ -140,4 +152,25 @@ void SplashScreen::GoNext()
 void SplashScreen::LoadResources()
 {
     Preloader::Create();
+}
+
+void SplashScreen::Skip()
+{
+    if (m_leaving)
+        return;
+    LoadResources();
+    GoNext();
+}
+
+void SplashScreen::OnBackKey(HotkeyEvent* event)
+{
+    Skip();
+    if (event)
+        event->SetHandled();
+}
+
+void SplashScreen::OnTouch(vexo::input::TouchEvent& event)
+{
+    if (event.phase == vexo::input::TouchEvent::Began)
+        Skip();
 }

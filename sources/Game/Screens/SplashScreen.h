@@ -18,6 +18,10 @@
 // display was reset, or others'), they wait with it, so that no picture or
 // fade passes unseen while the window shows nothing.
 //
+// The player may skip it: the back key (Escape) or a click (a touch that
+// begins anywhere) leaves at once the same way, the preloaded resources
+// made first as the scene would have asked.
+//
 // The scene: a layer "Default" with a group panel "RootLayouter" below its
 // root, which sizes the pictures. Its "Start" event is broadcast on the
 // screen's first update.
@@ -27,6 +31,10 @@
 #include <vector>
 
 #include "game/src/screen_backend.h"
+#include "vexo/input/events.h"
+#include "vexo/yacsi/signal.h"
+
+struct HotkeyEvent;
 
 namespace vexo::lib3d::node {
 class Node;
@@ -53,8 +61,16 @@ public:
 
     void GoNext();
     void LoadResources();
+    // The player's skip: the preloaded resources, then GoNext (once).
+    void Skip();
 
 private:
+    void OnBackKey(HotkeyEvent* event);
+    void OnTouch(vexo::input::TouchEvent& event);
+
+    bool m_leaving = false;
+    yacsi::ScopedConnection m_backKey;
+    unsigned long long m_touchSlot = 0;
     // The pictures of a scene without "RootLayouter", which no node owns.
     std::vector<std::unique_ptr<vexo::lib3d::node::Node>> m_orphans;
 };

@@ -12,6 +12,13 @@
 // "MusicMuted" or "SoundMuted" below the root is visible exactly then, from
 // the stored volume when the menu or the window opens, and after each move.
 //
+// The knob is the slider's handle: the slider answers touches over the whole
+// knob, also where it overhangs an end of the slider (Bind widens the
+// slider's touch area by the knob), and a touch that begins there keeps the
+// value shown (Show leaves it on the slider as its last accepted one). The
+// ends snap at least as far as half the knob reaches: wherever the knob
+// still covers an end, that end is what plays.
+//
 // Bind connects the slider's value signal to the owner's handler and shows
 // the stored volume: opening the menu or the window stores nothing (a byte
 // of 7 stays 7 while it plays silent). A move of the player (Move, from the
@@ -22,6 +29,8 @@
 #include "game/src/controls/control_collection.h"
 #include "game/src/controls/slider.h"
 #include "vexo/atom.h"
+#include "vexo/input/events.h"
+#include "vexo/math/vector.h"
 #include "vexo/yacsi/signal.h"
 
 namespace vexo::lib3d::node {
@@ -38,6 +47,8 @@ public:
     // The value snapped to its ends: below kSnap to 0, then above 1 - kSnap
     // to 1.
     static float Snap(float value);
+    // The same with a snap of `edge` (not below kSnap).
+    static float Snap(float value, float edge);
 
     // root: where the knob is found (the Default root of the menu or the
     // window); may be null (no knob is placed then).
@@ -58,8 +69,10 @@ public:
         std::shared_ptr<game::controls::Slider> slider =
             controls ? controls->FindSlider(vexo::Atom(GetSliderName())) : nullptr;
         yacsi::Connection connection;
-        if (slider)
+        if (slider) {
             connection = slider->valueSignal.ConnectPlain(owner, handler);
+            ReachKnob(*slider);
+        }
         ShowStored(slider.get());
         return connection;
     }
@@ -75,6 +88,47 @@ public:
     float Show(game::controls::Control* slider, float value) const;
 
 private:
+    // The slider's touch area widened by the knob (half of it each side).
+    void ReachKnob(game::controls::Slider& slider) const;
+    // How far from each end values snap: kSnap, or as far as half the knob
+    // reaches along the slider when that is further.
+    float SnapEdge(game::controls::Control* slider) const;
+
     Channel m_channel;
     vexo::lib3d::node::Node* m_root;
+};
+
+// The options' volume panels ("SoundVolume", "MusicVolume" below the root),
+// each open while its check button ("SoundButton", "MusicButton") is
+// checked: a touch that begins anywhere but on the open panel or its button
+// closes it (the button is unchecked, whose "Uncheck" the scene answers by
+// hiding the panel), as the button itself does.
+//
+// Main thread only.
+namespace game::controls {
+class CheckButton;
+}
+
+class VolumePanels {
+public:
+    VolumePanels() = default;
+    ~VolumePanels();
+    VolumePanels(const VolumePanels&) = delete;
+    VolumePanels& operator=(const VolumePanels&) = delete;
+
+    // Listens to the touches of the input (the root: where the panels are
+    // found, the Default root of the menu or the window; null or no buttons:
+    // nothing listens).
+    void Bind(vexo::lib3d::node::Node* root, game::controls::ControlCollection* controls);
+    void Unbind();
+    // A touch beginning at a point of the root's space (x right, y up).
+    void TouchBegan(const vexo::math::Vector2<float>& point);
+
+private:
+    void OnTouch(vexo::input::TouchEvent& event);
+
+    vexo::lib3d::node::Node* m_root = nullptr;
+    std::weak_ptr<game::controls::CheckButton> m_sound;
+    std::weak_ptr<game::controls::CheckButton> m_music;
+    unsigned long long m_touchSlot = 0;
 };

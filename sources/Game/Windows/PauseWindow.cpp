@@ -103,6 +103,8 @@ void PauseWindow::SetupSoundControls()
                         .Bind(controls, this, &PauseWindow::OnMusicSlider);
     m_soundSlider = VolumeSlider(VolumeSlider::Channel::Sound, GetDefaultRoot())
                         .Bind(controls, this, &PauseWindow::OnSoundSlider);
+    // A touch elsewhere closes an open volume panel.
+    m_volumePanels.Bind(GetDefaultRoot(), controls);
     PrepareLayout("SoundVolume");
     PrepareLayout("MusicVolume");
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "sources/Game/Windows/BaseWindow.h"
+#include "sources/Game/Services/VolumeSlider.h"
 #include "vexo/yacsi/signal.h"
 
 namespace game::controls {
@@ -46,4 +47,5 @@ private:
     bool m_hiding = false;
     yacsi::ScopedConnection m_musicSlider;
     yacsi::ScopedConnection m_soundSlider;
+    VolumePanels m_volumePanels;
 };

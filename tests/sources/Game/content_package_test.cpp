@@ -32,6 +32,7 @@
 #include "vexo/lib3d/node/scene_file.h"
 #include "vexo/lib3d/node/void.h"
 #include "vexo/lib3d/video_settings.h"
+#include "vexo/pictureformat/loader.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/resource.h"
 #include "vexo/text/dictionary.h"
@@ -232,6 +233,52 @@ TEST_F(ContentPackage, TheStarsReadCompletionScoreTimeFromTheLeft)
         }
         EXPECT_LT(x[1], x[2]) << name << ": the completion star stands left of the score star";
         EXPECT_LT(x[2], x[0]) << name << ": the score star stands left of the time star";
+    }
+}
+
+// Every frame of the drawn game atlases stands in a gutter of two pixels
+// that repeats its edge pixels: a frame drawn scaled, filtered, takes in
+// nothing of its neighbours in the picture (a faint line at a candy's edge).
+TEST_F(ContentPackage, TheGameAtlasesFramesHaveGuttersThatRepeatTheirEdges)
+{
+    for (const char* name : {"data/monsters/normal", "data/shapes/shapes", "data/monsters/monster_orange"}) {
+        SCOPED_TRACE(name);
+        std::vector<std::uint8_t> bytes;
+        auto png = vexo::resource::Manager::CreateResource(vexo::filesystem::String(std::string(name) + ".png"));
+        ASSERT_TRUE(png && vexo::resource::ReadAll(*png, bytes));
+        auto picture = vexo::pictureformat::CreateDecompressorBySignature(bytes.data(), bytes.size());
+        ASSERT_TRUE(picture && picture->frame_count() >= 1);
+        const int width = picture->width(0), height = picture->height(0);
+        std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4);
+        picture->reset(vexo::pictureformat::RGBA, 0);
+        for (int y = height - 1; y >= 0; --y) // bottom row first
+            picture->unpack_row(rgba.data() + std::size_t(y) * width * 4);
+        const auto at = [&](int x, int y) {
+            const std::size_t i = (std::size_t(y) * width + x) * 4;
+            return std::vector<std::uint8_t>(rgba.begin() + i, rgba.begin() + i + 4);
+        };
+        auto atlas = vexo::resource::Manager::CreateResource(vexo::filesystem::String(std::string(name) + ".atlas"));
+        std::vector<std::uint8_t> text;
+        ASSERT_TRUE(atlas && vexo::resource::ReadAll(*atlas, text));
+        const std::string xml(text.begin(), text.end());
+        const std::regex frame("Name=\"([^\"]+)\" Rect=\"(\\d+) (\\d+) (\\d+) (\\d+)\"");
+        int frames = 0;
+        for (std::sregex_iterator it(xml.begin(), xml.end(), frame), end; it != end; ++it, ++frames) {
+            const std::string frameName = (*it)[1];
+            const int x = std::stoi((*it)[2]), y = std::stoi((*it)[3]), w = std::stoi((*it)[4]), h = std::stoi((*it)[5]);
+            ASSERT_TRUE(x >= 2 && y >= 2 && x + w + 2 <= width && y + h + 2 <= height) << frameName;
+            for (int gutter = 1; gutter <= 2; ++gutter) {
+                for (int i = 0; i < w; ++i) {
+                    ASSERT_EQ(at(x + i, y - gutter), at(x + i, y)) << frameName << " above, column " << i;
+                    ASSERT_EQ(at(x + i, y + h - 1 + gutter), at(x + i, y + h - 1)) << frameName << " below, column " << i;
+                }
+                for (int j = 0; j < h; ++j) {
+                    ASSERT_EQ(at(x - gutter, y + j), at(x, y + j)) << frameName << " left, row " << j;
+                    ASSERT_EQ(at(x + w - 1 + gutter, y + j), at(x + w - 1, y + j)) << frameName << " right, row " << j;
+                }
+            }
+        }
+        EXPECT_GT(frames, 0);
     }
 }
 

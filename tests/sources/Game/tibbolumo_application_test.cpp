@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,8 @@
 #include "game/src/root.h"
 #include "game/src/screen.h"
 #include "game/src/services/screen_switcher.h"
+#include "game/src/controls/check_button.h"
+#include "game/src/controls/control_collection.h"
 #include "platform/win32/user.h"
 #include "platform/win32/user_test_hooks.h"
 #include "sources/Game/Services/Balance.h"
@@ -26,6 +29,7 @@
 #include "sources/Game/Level/LinksRenderer.h"
 #include "sources/Game/Screens/MainMenuScreen.h"
 #include "sources/Game/Services/Profile.h"
+#include "sources/Game/Services/SoundManager.h"
 #include "tests/support/data_package.h"
 #include "tests/support/render_support.h"
 #include "tests/support/scene_app.h"
@@ -465,6 +469,125 @@ TEST_F(Application, AltEnterOnTheMainMenuFlipsTheFullscreenButtonsLook)
     // updates (which wait while pictures the menu asked for still load).
     EXPECT_TRUE(vexo_test::WaitFor("the fullscreen button's look to follow the window mode",
                                    [&] { return on->Visibility.Get() == !before; }, [&] { frames(1); }));
+}
+
+// The main menu's sound slider, played with the mouse: the knob at full
+// volume answers a grab on its half that overhangs the slider's end, a click
+// at the left end mutes wherever the knob still covers that end, and a click
+// elsewhere on the menu closes the open panel.
+TEST_F(Application, TheVolumeKnobAnswersAllOverItsLeftEndMutesAndAClickElsewhereClosesThePanel)
+{
+    Game game;
+    Profile::Instance().fullscreen = 0;
+    game.Initialize();
+    game_entry::PrepareWindow(game);
+    ShowWindow(game.Handle(), SW_SHOWNORMAL);
+    game.Pump();
+    Profile::Instance().soundVolume = 255;
+    game::services::ScreenSwitcher& switcher = *game.GetRoot()->GetService<game::services::ScreenSwitcher>();
+    const auto frames = [&game](int count) {
+        for (int frame = 0; frame < count; ++frame) {
+            game.Pump();
+            game.Update(1.0f / 60.0f);
+            game.DrawFrame();
+        }
+    };
+    frames(2);
+    switcher.GetCurrentScreen()->FindNode("Default")->get_broadcast().broadcast(vexo::Atom("NextScreen"), false);
+    ASSERT_TRUE(vexo_test::WaitFor(
+        "the main menu's screen", [&] {
+            auto* screen = dynamic_cast<game::Screen*>(switcher.GetCurrentScreen());
+            return screen && dynamic_cast<MainMenuScreen*>(screen->GetBackend());
+        },
+        [&] { frames(1); }));
+    auto& menu = dynamic_cast<game::Screen&>(*switcher.GetCurrentScreen());
+    ASSERT_TRUE(vexo_test::WaitFor("the main menu to start with its pictures",
+                                   [&] { return menu.IsStarted() && !game::IsPrecachePending(); },
+                                   [&] { frames(1); }));
+    vexo::lib3d::node::Node& root = *menu.FindNode("Default");
+    const auto node = [&root](const char* name) {
+        vexo::lib3d::node::Node* found = root.find_child(vexo::Atom(name), true);
+        if (!found)
+            throw vexo::Gluck("test", std::string("no node ") + name);
+        return found;
+    };
+    vexo::lib3d::node::Node* knob = node("SoundSliderHead");
+    vexo::lib3d::node::Node* slider = node("SoundSlider");
+    vexo::lib3d::node::Node* panel = node("SoundVolume");
+    vexo::lib3d::node::Node* muted = node("SoundMuted");
+    auto button = menu.GetControls()->FindCheckButton(vexo::Atom("SoundButton"));
+    ASSERT_TRUE(button);
+    // A point of the menu (x right, y up) in the window's client area.
+    const auto client = [&](float x, float y) {
+        RECT area{};
+        GetClientRect(game.Handle(), &area);
+        const vexo::math::Rect<float> design = root.GetBounds();
+        return POINT{static_cast<LONG>(std::lround(x * static_cast<float>(area.right) / design.width)),
+                     static_cast<LONG>(std::lround((design.height - y) * static_cast<float>(area.bottom) / design.height))};
+    };
+    const auto move = [&](POINT at) {
+        hooks::InjectMouseMove(game.Handle(), at.x, at.y);
+        frames(1);
+    };
+    const auto button0 = [&](bool down) {
+        hooks::InjectMouseButton(game.Handle(), 0, down);
+        frames(1);
+    };
+    const auto click = [&](POINT at) {
+        move(at);
+        button0(true);
+        button0(false);
+    };
+    const auto centre = [](vexo::lib3d::node::Node* of) {
+        const vexo::math::Rect<float> g = of->get_global_bounds();
+        return vexo::math::Vector2<float>(g.x + g.width * 0.5f, g.y + g.height * 0.5f);
+    };
+
+    // The buttons rise into their places first.
+    const auto* place = button->GetNode()->FindPropertyAs<vexo::math::Vector2<float>>(vexo::Atom("LayoutedPos"));
+    ASSERT_NE(place, nullptr);
+    ASSERT_TRUE(vexo_test::WaitFor("the sound button to rise into its place",
+                                   [&] { return button->GetNode()->Position.Get() == place->Get(); },
+                                   [&] { frames(1); }));
+    const vexo::math::Vector2<float> soundButton = centre(button->GetNode());
+    click(client(soundButton.x, soundButton.y));
+    ASSERT_TRUE(vexo_test::WaitFor("the sound panel to open", [&] { return panel->is_visible(); },
+                                   [&] { frames(1); }));
+    const vexo::math::Rect<float> groove = slider->get_global_bounds();
+    const vexo::math::Rect<float> head = knob->get_global_bounds();
+    ASSERT_NEAR(centre(knob).x, groove.x + groove.width, 1.0f) << "full volume: the knob at the right end";
+
+    // Grabbed on its half beyond the slider's end, the knob keeps the volume
+    // and follows the drag.
+    move(client(centre(knob).x + head.width * 0.25f, centre(knob).y));
+    button0(true);
+    EXPECT_FLOAT_EQ(SoundManager::Instance().GetSoundVolume(), 1.0f) << "a grab alone changes nothing";
+    move(client(groove.x + groove.width * 0.5f, centre(knob).y));
+    button0(false);
+    EXPECT_NEAR(SoundManager::Instance().GetSoundVolume(), 0.5f, 0.02f);
+    EXPECT_NEAR(centre(knob).x, groove.x + groove.width * 0.5f, 2.0f);
+    EXPECT_FALSE(muted->is_visible());
+
+    // A click at the left end mutes wherever the knob at that end would
+    // still cover the click; the knob goes to the end.
+    for (const float along : {3.0f, head.width * 0.5f - 3.0f}) {
+        click(client(groove.x + groove.width * 0.5f, centre(knob).y));
+        ASSERT_GT(SoundManager::Instance().GetSoundVolume(), 0.0f);
+        click(client(groove.x + along, centre(knob).y));
+        EXPECT_EQ(SoundManager::Instance().GetSoundVolume(), 0.0f) << along << " px from the left end";
+        EXPECT_NEAR(centre(knob).x, groove.x, 1.0f) << along;
+        EXPECT_TRUE(muted->is_visible()) << along;
+        EXPECT_EQ(Profile::Instance().soundVolume, 0) << along;
+    }
+
+    // A click on the menu away from the panel closes it, as its button does.
+    ASSERT_TRUE(button->IsChecked());
+    click(client(root.GetBounds().width * 0.78f, root.GetBounds().height * 0.65f));
+    EXPECT_FALSE(button->IsChecked());
+    EXPECT_TRUE(vexo_test::WaitFor("the sound panel to close", [&] { return !panel->is_visible(); },
+                                   [&] { frames(1); }));
+    EXPECT_EQ(switcher.GetCurrentEntry()->GetName(), "MainMenu") << "the click started nothing";
+    Profile::Instance().SetSoundVolume(1.0f);
 }
 
 TEST_F(Application, AGameFileThatDoesNotReadStopsTheStartWithABadResource)

@@ -201,7 +201,8 @@ double Contrast(const vexo::Color& a, const vexo::Color& b)
 }
 
 // Locked levels look alike in every environment (one picture, one number
-// colour); every number, locked or not, stands out from its button; and
+// colour); open ones are coloured; every number, locked or not, stands out
+// from its button; and
 // the padlock of a locked level stands below the number, not over it.
 TEST_F(LevelButtonTest, LockedButtonsLookAlikeAndNumbersStandClear)
 {
@@ -216,8 +217,14 @@ TEST_F(LevelButtonTest, LockedButtonsLookAlikeAndNumbersStandClear)
             const vexo::Color number = Number(button).get_material_color();
             const double contrast = Contrast(number, sheet.Behind(frame));
             EXPECT_GE(contrast, 3.0) << frame << " type " << type;
-            if (!locked)
+            if (!locked) {
+                // An open level is coloured, never a grey a player takes
+                // for the locked look.
+                const vexo::Color behind = sheet.Behind(frame);
+                const float chroma = std::max({behind.r, behind.g, behind.b}) - std::min({behind.r, behind.g, behind.b});
+                EXPECT_GE(chroma, 0.25f) << frame << " reads as grey";
                 continue;
+            }
             const std::vector<std::uint8_t> look = sheet.Pixels(frame);
             ASSERT_FALSE(look.empty()) << frame;
             if (type == 0) {

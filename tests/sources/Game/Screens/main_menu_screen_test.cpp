@@ -146,11 +146,23 @@ TEST_F(MainMenu, AMutedChannelsButtonIsCrossedOut)
 TEST_F(MainMenu, MovedSlidersSnapAtTheEndsAndStoreWhatPlays)
 {
     Open();
+    // The ends snap as far as half the knob reaches along the slider (18 of
+    // its 256 pixels), which is further than the 0.05 the snap never goes
+    // below.
+    const float edge = stage.Get("MusicSliderHead").get_global_bounds().width * 0.5f /
+                       stage.Get("MusicSlider").get_global_bounds().width;
+    ASSERT_GT(edge, VolumeSlider::kSnap);
+    const auto stored = [](float v) { return static_cast<std::uint8_t>(v * 255.0f); };
     struct Case {
         float value;
         float plays;
         std::uint8_t stored;
-    } cases[] = {{0.97f, 1.0f, 255}, {0.95f, 0.95f, 242}, {0.5f, 0.5f, 127}, {0.049f, 0.0f, 0}, {0.05f, 0.05f, 12}};
+    } cases[] = {{0.97f, 1.0f, 255},
+                 {1.0f - edge + 0.005f, 1.0f, 255},
+                 {1.0f - edge - 0.01f, 1.0f - edge - 0.01f, stored(1.0f - edge - 0.01f)},
+                 {0.5f, 0.5f, 127},
+                 {edge - 0.005f, 0.0f, 0},
+                 {edge + 0.01f, edge + 0.01f, stored(edge + 0.01f)}};
     for (const Case& c : cases) {
         auto& music = Slider("MusicSlider");
         music.valueSignal(&music, c.value);

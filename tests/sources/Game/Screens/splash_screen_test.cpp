@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -13,10 +14,12 @@
 #include "menu_stage.h"
 #include "sources/Game/Screens/MainMenuIntro.h"
 #include "sources/Game/Screens/SplashScreen.h"
+#include "sources/Game/Services/HotkeyManager.h"
 #include "sources/Game/Services/Preloader.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tree_paths.h"
 #include "vexo/filesystem/string.h"
+#include "vexo/input/event_bus.h"
 #include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/sprite.h"
 
@@ -196,6 +199,44 @@ TEST_F(SplashRun, LoadResourcesCreatesThePreloaderOnce)
     ASSERT_NE(made, nullptr);
     stage.Screen().FindNode("Default")->get_broadcast().broadcast(vexo::Atom("LoadResources"), false);
     EXPECT_EQ(Preloader::Get(), made);
+}
+
+// The player skips the splash with the back key (Escape) or a click, at any
+// moment: it leaves at the next frame as the scene's "NextScreen" would,
+// with the preloaded resources made and the intro pending; the second of two
+// skips in one frame changes nothing.
+class SplashSkip : public SplashRun {
+protected:
+    void ExpectSkippedBy(const std::function<void()>& skip)
+    {
+        Preloader::Destroy();
+        stage.Start(menutest::FlowStartingAt("data/screens/splash.screen"));
+        stage.Frame(0.05f);
+        ASSERT_EQ(stage.Entry(), "Here");
+        ASSERT_EQ(Preloader::Get(), nullptr) << "the scene has not asked for it yet";
+        skip();
+        skip();
+        EXPECT_TRUE(IsMainMenuIntroPending());
+        EXPECT_NE(Preloader::Get(), nullptr);
+        stage.Frame(0.05f);
+        EXPECT_EQ(stage.Entry(), "Exit:Next");
+    }
+};
+
+TEST_F(SplashSkip, EscapeSkipsIt)
+{
+    ExpectSkippedBy([] { EXPECT_TRUE(HotkeyManager::Instance().EmitBack()); });
+}
+
+TEST_F(SplashSkip, AClickSkipsIt)
+{
+    ExpectSkippedBy([] {
+        auto& touches = vexo::input::EventBus<vexo::input::TouchEvent>::Instance();
+        vexo::input::TouchEvent press;
+        press.phase = vexo::input::TouchEvent::Began;
+        touches.Push(press);
+        touches.Deliver();
+    });
 }
 
 } // namespace

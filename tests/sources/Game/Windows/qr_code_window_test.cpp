@@ -1,12 +1,15 @@
 // The QR-code window over the level selection: it opens from
 // "ButtonQRCode", its platform buttons only report, and back closes it once
-// after its hide animation, leaving the level selection as it was.
+// after its hide animation, leaving the level selection as it was; the back
+// key (Escape) closes it as its back button does, and only then leaves the
+// level selection.
 #include <gtest/gtest.h>
 
 #include "game/src/controls/scroll.h"
 #include "game/src/window_manager.h"
 #include "../Screens/menu_stage.h"
 #include "sources/Game/Screens/GameScreen.h"
+#include "sources/Game/Services/HotkeyManager.h"
 #include "sources/Game/Services/LevelManager.h"
 #include "sources/Game/Services/Profile.h"
 #include "sources/Game/Windows/QRCodeWindow.h"
@@ -89,6 +92,28 @@ TEST_F(QRCode, TwoBackPressesDuringTheHideCloseTheWindowOnce)
     EXPECT_TRUE(Open().empty());
     EXPECT_EQ(Page(), page);
     EXPECT_EQ(stage.Entry(), "Here");
+}
+
+TEST_F(QRCode, TheBackKeyClosesTheWindowAndOnlyThenLeavesTheLevelSelection)
+{
+    const int page = Page();
+    stage.Click("ButtonQRCode");
+    ASSERT_TRUE(stage.WaitForPictures());
+    int hides = 0;
+    Window().GetDefaultRoot()->get_broadcast().subscribe(vexo::Atom("Hide"), [&hides] { ++hides; });
+    EXPECT_TRUE(HotkeyManager::Instance().EmitBack()) << "the open window takes the key";
+    stage.Frame();
+    EXPECT_TRUE(HotkeyManager::Instance().EmitBack()) << "a key during the hide is taken and ignored";
+    EXPECT_EQ(hides, 1);
+    for (int frame = 0; frame < 600 && !Open().empty(); ++frame)
+        stage.Frame();
+    EXPECT_TRUE(Open().empty()) << "the window closed after its hide";
+    EXPECT_EQ(stage.Entry(), "Here") << "still on the level selection";
+    EXPECT_EQ(Page(), page);
+    // With no window open the key is the screen's own back again.
+    EXPECT_TRUE(HotkeyManager::Instance().EmitBack());
+    stage.Run(5.0f, 1.0f / 60.0f, true);
+    EXPECT_EQ(stage.Entry(), "Exit:Menu");
 }
 
 } // namespace

@@ -231,6 +231,64 @@ TEST_F(ResultWindowsTest, TheLossWindowsLabelsStandOnOneLine)
     ExpectLabelsOnOneLine(*window, {{"BackButton", "BackLabel"}, {"RestartButton", "RestartLabel"}});
 }
 
+// Each star of the finish and pause windows has its caption under it, and
+// the score's and the time's star their figure and goal: what a dark star
+// stands for can be read. The goals' row has its heading.
+void ExpectEachStarCaptioned(BaseWindow& window)
+{
+    const std::pair<const char*, std::vector<const char*>> columns[] = {
+        {"Star2", {"WonCaption", "GoalLabel"}},
+        {"Star3", {"ScoreLabel", "Score", "StarScore"}},
+        {"Star1", {"TimeLabel", "Time", "StarTime"}},
+    };
+    for (const auto& [star, under] : columns) {
+        const vexo::math::Rect<float> s = window.GetNode(star).get_global_bounds();
+        float above = s.y;
+        for (const char* name : under) {
+            SCOPED_TRACE(std::string(star) + " " + name);
+            auto* text = dynamic_cast<vexo::lib3d::node::Text*>(&window.GetNode(name));
+            ASSERT_NE(text, nullptr);
+            const vexo::math::Vector2<float> at = text->get_global_position();
+            EXPECT_NEAR(at.x, s.x + s.width * 0.5f, 1.0f) << "stands under its star";
+            EXPECT_LT(at.y, above) << "below the star and the row above it";
+            above = at.y;
+        }
+    }
+    EXPECT_EQ(TextOf(window, "GoalLabel"), "Goal");
+    EXPECT_EQ(TextOf(window, "WonCaption"), "Won");
+}
+
+TEST_F(ResultWindowsTest, TheFinishAndPauseWindowsSayWhichStarIsWhich)
+{
+    Start(1);
+    Screen()->OnPauseButton();
+    PauseWindow* pause = WaitForWindow<PauseWindow>("PauseWindow");
+    ASSERT_NE(pause, nullptr);
+    ExpectEachStarCaptioned(*pause);
+    pause->Resume();
+    FramesUntil("the pause window to close", [this] { return !Window<PauseWindow>("PauseWindow"); });
+    Screen()->GetLevel()->Win();
+    FinishWindow* finish = WaitForWindow<FinishWindow>("FinishWindow");
+    ASSERT_NE(finish, nullptr);
+    ExpectEachStarCaptioned(*finish);
+}
+
+// The monsters bar that the finish window takes from the heads-up display
+// fades out as the window comes, as the loss window's monster icon does,
+// rather than stay bright above the veil.
+TEST_F(ResultWindowsTest, TheFinishWindowFadesOutTheMonstersBarItTakes)
+{
+    Start(1); // a level with a monster goal
+    Level& level = *Screen()->GetLevel();
+    ASSERT_TRUE(level.IsMonstersBarEnabled());
+    level.Win();
+    FinishWindow* window = WaitForWindow<FinishWindow>("FinishWindow");
+    ASSERT_NE(window, nullptr);
+    vexo::lib3d::node::Node* bar = window->GetDefaultRoot()->find_child(vexo::Atom("MonstersBar"), false);
+    ASSERT_NE(bar, nullptr) << "the bar is the window's";
+    FramesUntil("the monsters bar to fade out", [bar] { return bar->Opacity.Get() <= 0.0f; });
+}
+
 TEST_F(ResultWindowsTest, RestartThenBackRaisesOnlyRestart)
 {
     Start(2);
