@@ -290,6 +290,19 @@ add_test(NAME gameprobe.muted_button
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/muted_button_check.py $<TARGET_FILE:gameprobe>
                  ${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/muted_button)
 set_tests_properties(gameprobe.muted_button PROPERTIES TIMEOUT 600)
+# "state" marks the candies in soap bubbles and in ice cubes and draws the
+# gravity point (tools/gameprobe/elements_check.cmake), at both sizes.
+foreach(_size 1024x768 1280x1024)
+  string(REPLACE "x" ";" _wh ${_size})
+  list(GET _wh 0 _width)
+  list(GET _wh 1 _height)
+  add_test(NAME gameprobe.elements.${_size}
+           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> -DWIDTH=${_width} -DHEIGHT=${_height}
+                   -DLEVEL_FILE=${PROJECT_SOURCE_DIR}/tests/data/levels/elements.xml
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/elements_${_size}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/elements_check.cmake)
+  set_tests_properties(gameprobe.elements.${_size} PROPERTIES TIMEOUT 300)
+endforeach()
 # --stranded: at the frame a level is lost, each monster left on the field
 # with the candies of its colour still there (the test level stranded.xml:
 # a yellow monster with one yellow candy out of its reach, a blue one with
