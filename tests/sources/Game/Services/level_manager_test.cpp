@@ -2,7 +2,6 @@
 // opens, and the level-type peek into level files.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -322,10 +321,9 @@ TEST(LevelContent, EveryListedLevelCanReachItsGoal)
             const ShapeAsset asset = ReadShapeAsset(shape.assetName);
             monsters += asset.kind == ShapeAsset::Kind::Coloured && asset.word == "Starred";
         }
-        // The most shapes the field holds at once: those of the file, or as
-        // many as the cannons keep in play.
-        const int most = std::max(static_cast<int>(loader.GetShapes().size()), settings.maxShapeCount);
-        if (settings.birthSize > most) {
+        // A group of 100 (a Night level's birth size) never forms on a field
+        // of about 120 candies in several colours.
+        if (settings.levelType == LevelType::Night) {
             EXPECT_GE(monsters, settings.starCountGoal)
                 << "no monster is born here (groups of " << settings.birthSize
                 << " give birth): the file places fewer monsters than the goal";
