@@ -3,8 +3,8 @@
 # probe (tools/gameprobe/balance_check.cmake), one check per level and player
 # so that they run side by side. Frames are of exactly 1/60 s: the runs count
 # game time, not the machine's. What makes a level worth playing:
-#   random (a random candy every 30 frames): at most 1.0 star on average on
-#       levels 2 to 7, and at most half of its games won on levels 4 to 7;
+#   random (a random candy every 30 frames): at most 1.0 star on average from
+#       level 2 on, and at most half of its games won from level 4 on;
 #       but 1.5 stars on level 7, where the few games a careless tapper wins
 #       are quick ones with many groups taken, worth nearly three stars each:
 #       two reports see it win 19 and 21.5 % of them (90 % intervals up to
@@ -18,7 +18,7 @@
 #       still sways under water for a few seconds after the start, and a
 #       first tap about 3 s in (delays of 120 to 180 frames) can cost the level;
 #   person (a person's pace, gameprobe_play.h): at least 9 games of 10 won on
-#       levels 1 to 3 and 6 of 10 on levels 4 to 7, 1.5 to 2.6 stars on
+#       levels 1 to 3 and 6 of 10 from level 4 on, 1.5 to 2.6 stars on
 #       average on every level, and from level 2 on the time star in 2 to 8
 #       games of 10, the score star likewise;
 #   late_start (gameprobe.balance.LEVEL.late_start): the greedy player wins
@@ -40,16 +40,24 @@
 # The same check runs by hand over other seeds, or with other steps before
 # the play step, e.g. -DFIRST_SEED=101 or -DPRE=settle (ctest -V -N -R NAME
 # prints the command line).
-function(vexo_balance_test level name)
+# Every level of the catalogue (levels.list, tools/gameprobe/catalogue.cmake)
+# gets its four checks from the one loop below: a level added there is played
+# by all four players at the next build, with the bounds of "the later
+# levels" above (levels 4 on) unless the loop gives it bounds of its own.
+include(${CMAKE_CURRENT_LIST_DIR}/catalogue.cmake)
+function(vexo_balance_test level file name)
   add_test(NAME gameprobe.balance.${level}.${name}
            COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> -DLEVEL=${level} -DSEEDS=10 ${ARGN}
-                   -DLEVEL_FILE=${PROJECT_SOURCE_DIR}/content/data/levels/level${level}.xml
+                   -DLEVEL_FILE=${PROJECT_SOURCE_DIR}/content/data/levels/${file}.xml
                    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/balance_${level}_${name}
                    -P ${CMAKE_CURRENT_LIST_DIR}/balance_check.cmake)
   set_tests_properties(gameprobe.balance.${level}.${name} PROPERTIES TIMEOUT 900 LABELS balance)
 endfunction()
 
-foreach(_level 1 2 3 4 5 6 7)
+vexo_catalogue_levels(_catalogue)
+set(_level 0)
+foreach(_file ${_catalogue})
+  math(EXPR _level "${_level} + 1")
   set(_greedy_wins 10)
   set(_greedy_stars 2.0)
   set(_late_wins 6)
@@ -63,23 +71,27 @@ foreach(_level 1 2 3 4 5 6 7)
     set(_greedy_wins 9)
     set(_late_wins 5)
   endif()
-  vexo_balance_test(${_level} greedy -DPLAYER=greedy -DMIN_WINS=${_greedy_wins} -DMIN_STARS=${_greedy_stars})
-  vexo_balance_test(${_level} late_start -DPLAYER=greedy -DDELAYS=0,30,60,120,180,300 -DMIN_WINS=${_late_wins})
-endforeach()
-vexo_balance_test(1 random -DPLAYER=random)
-foreach(_level 2 3)
-  vexo_balance_test(${_level} random -DPLAYER=random -DMAX_STARS=1.0)
-endforeach()
-foreach(_level 4 5 6)
-  vexo_balance_test(${_level} random -DPLAYER=random -DMAX_STARS=1.0 -DMAX_WINS=5)
-endforeach()
-vexo_balance_test(7 random -DPLAYER=random -DMAX_STARS=1.5 -DMAX_WINS=5)
-vexo_balance_test(1 person -DPLAYER=person -DMIN_WINS=9 -DMIN_STARS=1.5 -DMAX_STARS=2.6)
-foreach(_level 2 3 4 5 6 7)
-  set(_wins 6)
-  if(_level LESS 4)
-    set(_wins 9)
+  vexo_balance_test(${_level} ${_file} greedy -DPLAYER=greedy -DMIN_WINS=${_greedy_wins} -DMIN_STARS=${_greedy_stars})
+  vexo_balance_test(${_level} ${_file} late_start -DPLAYER=greedy -DDELAYS=0,30,60,120,180,300 -DMIN_WINS=${_late_wins})
+
+  if(_level EQUAL 1)
+    vexo_balance_test(${_level} ${_file} random -DPLAYER=random)
+  elseif(_level LESS 4)
+    vexo_balance_test(${_level} ${_file} random -DPLAYER=random -DMAX_STARS=1.0)
+  elseif(_level EQUAL 7)
+    vexo_balance_test(${_level} ${_file} random -DPLAYER=random -DMAX_STARS=1.5 -DMAX_WINS=5)
+  else()
+    vexo_balance_test(${_level} ${_file} random -DPLAYER=random -DMAX_STARS=1.0 -DMAX_WINS=5)
   endif()
-  vexo_balance_test(${_level} person -DPLAYER=person -DMIN_WINS=${_wins} -DMIN_STARS=1.5 -DMAX_STARS=2.6
-                    -DMIN_TIME_STARS=2 -DMAX_TIME_STARS=8 -DMIN_SCORE_STARS=2 -DMAX_SCORE_STARS=8)
+
+  if(_level EQUAL 1)
+    vexo_balance_test(${_level} ${_file} person -DPLAYER=person -DMIN_WINS=9 -DMIN_STARS=1.5 -DMAX_STARS=2.6)
+  else()
+    set(_wins 6)
+    if(_level LESS 4)
+      set(_wins 9)
+    endif()
+    vexo_balance_test(${_level} ${_file} person -DPLAYER=person -DMIN_WINS=${_wins} -DMIN_STARS=1.5 -DMAX_STARS=2.6
+                      -DMIN_TIME_STARS=2 -DMAX_TIME_STARS=8 -DMIN_SCORE_STARS=2 -DMAX_SCORE_STARS=8)
+  endif()
 endforeach()

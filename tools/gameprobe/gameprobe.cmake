@@ -160,7 +160,11 @@ function(vexo_gameprobe_field_test level width height)
                    -P ${CMAKE_CURRENT_LIST_DIR}/gameprobe_field_check.cmake)
   set_tests_properties(${_name} PROPERTIES TIMEOUT 600)
 endfunction()
-foreach(_level RANGE 1 7)
+# Every level of the catalogue (tools/gameprobe/catalogue.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/catalogue.cmake)
+vexo_catalogue_levels(_catalogue)
+list(LENGTH _catalogue _level_count)
+foreach(_level RANGE 1 ${_level_count})
   vexo_gameprobe_field_test(${_level} 1024 768)
   vexo_gameprobe_field_test(${_level} 1280 1024)
 endforeach()
@@ -229,9 +233,34 @@ foreach(_size 1024x768 1280x1024)
   vexo_gameprobe_hint_texts_test(hint_waits.2.${_size} "\n[0-9]+ text Text Pop the highlighted group" "Pop the monster"
     --level 2 --size ${_size} wait:level frames:1200 texts)
 endforeach()
+# gameprobe.hint_reading.LEVEL.WxH: the level left untouched from its start,
+# a "state" and its texts every fifth of a second: each of its first hints,
+# which hold the field while they are read, is seen for four seconds at least
+# (its bubble drawn and its text read), and every bubble drawn points at what
+# its hint talks about, from its first frame on
+# (tools/gameprobe/hint_reading_check.py).
+function(vexo_gameprobe_hint_reading_test level width height frames)
+  set(_steps wait:level)
+  foreach(_state RANGE 1 ${frames} 12)
+    list(APPEND _steps state texts frames:12)
+  endforeach()
+  set(_name gameprobe.hint_reading.${level}.${width}x${height})
+  add_test(NAME ${_name}
+           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe>
+                   "-DARGS=--level;${level};--size;${width}x${height};${_steps}"
+                   "-DCHECK=python3;${CMAKE_CURRENT_LIST_DIR}/hint_reading_check.py"
+                   -DWIDTH=${width} -DHEIGHT=${height} "-DCHECK_ARGS=12;4;${ARGN}"
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/hint_reading_${level}_${width}x${height}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/gameprobe_field_check.cmake)
+  set_tests_properties(${_name} PROPERTIES TIMEOUT 300)
+endfunction()
+# The hints' times do not depend on the window's size (their arrows at both
+# sizes: gameprobe.hint_arrows).
+vexo_gameprobe_hint_reading_test(1 1024 768 600 "Candies that touch")
+vexo_gameprobe_hint_reading_test(2 1024 768 840 "Five candies" "A lightning bomb")
 # A tap while level 2's first hint is read is not lost: it moves on to the
 # next hint at once, which shows a second later, long before the first
-# hint's 2.5 s would have run out (frame 150).
+# hint's 6.5 s would have run out (frame 390).
 vexo_gameprobe_hint_texts_test(hint_tap_answer
   "\n[0-9]+ text Text Five candies[^\n]*\n.*\n([0-9]|[1-9][0-9]|1[0-4][0-9]) text Text A lightning bomb!" ""
   --level 2 --size 1024x768 wait:level frames:30 texts tap:512,400 frames:60 texts)
@@ -297,6 +326,19 @@ add_test(NAME gameprobe.win_label
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/win_label_check.py $<TARGET_FILE:gameprobe>
                  ${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/win_label)
 set_tests_properties(gameprobe.win_label PROPERTIES TIMEOUT 600)
+# "state" marks the candies in soap bubbles and in ice cubes and draws the
+# gravity point (tools/gameprobe/elements_check.cmake), at both sizes.
+foreach(_size 1024x768 1280x1024)
+  string(REPLACE "x" ";" _wh ${_size})
+  list(GET _wh 0 _width)
+  list(GET _wh 1 _height)
+  add_test(NAME gameprobe.elements.${_size}
+           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> -DWIDTH=${_width} -DHEIGHT=${_height}
+                   -DLEVEL_FILE=${PROJECT_SOURCE_DIR}/tests/data/levels/elements.xml
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/elements_${_size}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/elements_check.cmake)
+  set_tests_properties(gameprobe.elements.${_size} PROPERTIES TIMEOUT 300)
+endforeach()
 # --stranded: at the frame a level is lost, each monster left on the field
 # with the candies of its colour still there (the test level stranded.xml:
 # a yellow monster with one yellow candy out of its reach, a blue one with

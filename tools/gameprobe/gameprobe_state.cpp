@@ -190,6 +190,17 @@ std::string Number(float value)
     return std::string(text) == "-0.0" ? std::string("0.0") : std::string(text);
 }
 
+// What the shape carries that a player sees and a tap must undo first: " bubbled"
+// (" bubbled 2" in two bubbles) or " frozen"; empty for any other shape.
+std::string Carried(const Shape& shape)
+{
+    if (const auto* bubbled = dynamic_cast<const BubbledCharacter*>(&shape))
+        return bubbled->GetBubbleCount() >= 2.0f ? " bubbled 2" : " bubbled";
+    if (const auto* candy = dynamic_cast<const Character*>(&shape); candy && candy->IsFrozen())
+        return " frozen";
+    return {};
+}
+
 std::string IdText(int id)
 {
     return id > 0 ? std::to_string(id) : std::string("-");
@@ -399,6 +410,12 @@ void PrintState(game::BaseScreen* screen, const PrintLine& print)
         const vexo::math::Rect<float> bounds = floor->get_global_bounds();
         print("ground " + Number(ToClient(*field, {bounds.x, bounds.y + bounds.height}).y));
     }
+    // The point that pulls every shape towards it, on a level that has one.
+    const LevelSettings& settings = level->GetSettings();
+    if (settings.pointGravity != 0.0f) {
+        const Vector2 point = ToClient(*field, settings.gravityPoint);
+        print("gravity " + Number(point.x) + " " + Number(point.y));
+    }
 
     for (const auto& owned : level->GetShapes()) {
         Shape& shape = *owned;
@@ -410,7 +427,7 @@ void PrintState(game::BaseScreen* screen, const PrintLine& print)
             colour = "-";
         print("shape " + std::to_string(Ids().Get(&shape)) + " " + KindName(shape) + " " + colour + " " +
               Number(drawn.centre.x) + " " + Number(drawn.centre.y) + " " + Number(drawn.radius) + " " +
-              (drawn.visible ? "1" : "0"));
+              (drawn.visible ? "1" : "0") + Carried(shape));
     }
 
     PrintBars(screen, *level, print);

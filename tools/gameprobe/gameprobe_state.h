@@ -8,7 +8,9 @@
 //                                 rectangle through the field camera)
 //   ground Y                      the top of the drawn floor ("floor" of the
 //                                 field layer), when the field shows one
-//   shape ID KIND COLOUR X Y R VISIBLE
+//   gravity X Y                   the gravity point that pulls every shape
+//                                 towards it, on a level that has one
+//   shape ID KIND COLOUR X Y R VISIBLE [bubbled [2] | frozen]
 //                                 each live shape in the level's order: ID
 //                                 stable for the shape's life (1 the first
 //                                 seen), KIND candy, monster, stone, rock,
@@ -20,7 +22,10 @@
 //                                 when its sprite is drawn; a monster that
 //                                 died or was collected stays listed (as
 //                                 drawn) while its sprite is drawn, after
-//                                 the "bar" lines
+//                                 the "bar" lines; a candy in a soap bubble
+//                                 ends with "bubbled" ("bubbled 2" in two
+//                                 bubbles), a candy in an ice cube with
+//                                 "frozen"
 //   bar NAME X Y W H              each piece of the heads-up display over
 //                                 the top of the field that is shown (the
 //                                 bars "ScoreBack", "TimeBack" and

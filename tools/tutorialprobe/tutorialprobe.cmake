@@ -29,19 +29,20 @@ vexo_tutorialprobe_test(steps 0 steps.out "" ${_probe_root} probe
 # The game's own tutorials load and run, each hint shown before the player
 # needs it. Level 1: the field takes no tap while the first hint is read; a
 # tap then is not lost: it moves on to the tap hint at once; the tap hint
-# stays until a group is taken, which closes it; the goal, and the word at
-# the win.
+# stays until a group is taken, which closes it; the goal waits for the
+# first monster a group gives birth to, and shows with it; the word at the
+# win.
 vexo_tutorialprobe_test(game1 0 game1.out "" ${_probe_root} 1 start wait:1 tap:500,500 wait:3 act:3,0,0,0,0 wait:1
-  act:2,0,0,0,0 wait:4 act:2,0,0,0,0 win)
+  act:2,0,0,0,0 wait:4 act:5,0,0,1,0 wait:1 act:2,0,0,0,0 wait:4 act:2,0,0,0,0 win)
 # Level 2: the field waits while the monster hint and then the lightning
-# bomb's hint are read; a tap while either shows moves on to the next at
-# once; the big group's hint; the monster it gives birth to brings the
+# bomb's hint are read (6.5 s and 6 s at most); a tap while either shows
+# moves on to the next at once; the big group's hint; the monster it gives birth to brings the
 # collecting hint; then combos.
 vexo_tutorialprobe_test(game2 0 game2.out "" ${_probe_root} 2 start tap:500,500 wait:3 tap:500,500 wait:2.5
   tap:500,500 act:5,0,2,1,0 wait:1.5 act:2,1,2,0,0 act:2,0,0,0,0 wait:5)
 # A hint that teaches an action waits for it however long the player waits:
 # level 1's tap hint is still shown after a minute without a tap, and only a
-# group taken closes it.
+# group taken closes it; the goal that follows waits for a monster.
 vexo_tutorialprobe_test(game1_patient 0 game1_patient.out "" ${_probe_root} 1 start wait:60 tap:500,500 wait:1
   act:3,0,0,0,0)
 # Level 2's big group's hint stays a minute without a tap; the hint on
@@ -61,11 +62,11 @@ function(vexo_tutorialprobe_order_test name order fast slow)
   set_tests_properties(tutorialprobe.${name} PROPERTIES TIMEOUT 120)
 endfunction()
 vexo_tutorialprobe_order_test(order1 "0 1 2 3"
-  "start;tap:500,500;tap:500,500;act:3,0,0,0,0;wait:3.5;act:2,0,0,0,0;win"
-  "start;wait:2;wait:20;act:3,0,0,0,0;wait:20;act:2,0,0,0,0;wait:20;win" 1)
+  "start;tap:500,500;tap:500,500;act:5,0,0,1,0;wait:3.5;act:2,0,0,0,0;win"
+  "start;wait:2;wait:20;act:3,0,0,0,0;wait:20;act:5,0,0,1,0;wait:20;act:2,0,0,0,0;wait:20;win" 1)
 vexo_tutorialprobe_order_test(order2 "0 1 2 3 4"
   "start;tap:500,500;tap:500,500;act:2,0,0,0,0;act:5,0,2,1,0;wait:1.5;act:2,1,2,0,0;act:2,0,0,0,0;wait:3;act:2,0,0,0,0"
-  "start;wait:2;wait:2;wait:20;act:2,0,0,0,0;wait:20;act:5,0,2,1,0;wait:20;act:2,1,2,0,0;wait:20;act:2,0,0,0,0;wait:20;act:2,0,0,0,0"
+  "start;wait:2;wait:6;wait:20;act:2,0,0,0,0;wait:20;act:5,0,2,1,0;wait:20;act:2,1,2,0,0;wait:20;act:2,0,0,0,0;wait:20;act:2,0,0,0,0"
   2)
 # The first lightning bomb: loaded with the action that made it (its first
 # report), an empty hint holds the field; the player's next tap, which it

@@ -76,7 +76,7 @@ bool QueryShapes(const HintShapeList& shapes, const std::string& query, HintRect
     const std::vector<std::string> words = vexo::SplitAnyOf(query, " ", true);
     if (words.size() < 2)
         return false;
-    if (words[0] == "Collectable" || words[0] == "Any")
+    if (words[0] == "Collectable" || words[0] == "Removable" || words[0] == "Any")
         return QuerySingleShape(shapes, words, rect, parts);
     if (words[0] == "Pile")
         return QueryPile(shapes, words, rect, parts);
@@ -88,7 +88,10 @@ bool QuerySingleShape(const HintShapeList& shapes, const std::vector<std::string
 {
     if (words.empty())
         return false;
-    const bool collectable = words[0] == "Collectable";
+    // "Removable": a shape whose group a tap takes now (as many members as
+    // the level's smallest group), the group highlighted as "Collectable"'s.
+    const bool removable = words[0] == "Removable";
+    const bool collectable = words[0] == "Collectable" || removable;
     std::size_t i = 1;
     int colour = -1;
     if (ColourWord(words, i, colour))
@@ -128,6 +131,9 @@ bool QuerySingleShape(const HintShapeList& shapes, const std::vector<std::string
             continue;
         auto* character = dynamic_cast<Character*>(shape);
         if (!character)
+            continue;
+        if (removable && (shape->IsDead() || static_cast<int>(shape->GetGroup().size()) <
+                                                 character->GetLevelSettings().minGroup))
             continue;
         if (colour != -1 && colour != character->GetColor())
             continue;

@@ -4,10 +4,14 @@
 //
 // A query is split at single spaces, empty words kept (two spaces make an
 // empty word, which fails the grammar); words are compared exactly:
-//   single shape: ("Collectable" | "Any") [colour] ["Bubbled"] ["Frozen"]
-//                 ("Character" | "Monster") ["Named" name]
+//   single shape: ("Collectable" | "Removable" | "Any") [colour] ["Bubbled"]
+//                 ["Frozen"] ("Character" | "Monster") ["Named" name]
 //   pile:         "Pile" "With" [count] [colour] ("Monster" | "Character")
-// with the colour words of the level's colour table. Anything else, or a
+// with the colour words of the level's colour table. "Collectable" names a
+// shape whose group has been counted and highlights that group;
+// "Removable" the same, only for a shape whose group a tap takes now (at
+// least the level's smallest group, so a monster with a candy of its colour
+// linked to it), so that a hint about that tap waits until there is one. Anything else, or a
 // shape query that matches nothing, is the name of a node
 // (Level::FindObjectBounds).
 //

@@ -1,10 +1,15 @@
 // The idle timer: the loss when no move is left, and the monsters bar's wish.
 #include "sources/Game/Level/IdleHandler.h"
 
+#include <cmath>
+#include <vector>
+
+#include "sources/Game/Level/Character.h"
 #include "sources/Game/Level/GroupRefresh.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelDisplay.h"
 #include "sources/Game/Level/Shape.h"
+#include "sources/Game/Services/SizeManager.h"
 
 namespace {
 
@@ -12,6 +17,42 @@ namespace {
 constexpr float kNoMoveTime = 3.5f;
 // Seconds without a move before the monsters bar wishes for attention.
 constexpr float kWishTime = 8.0f;
+// A same-colour pair that closes in fast enough to come within the link
+// length in this many seconds is forming a group.
+constexpr float kFormingTime = 1.0f;
+// Slower than this (pixels per second) two candies only jostle.
+constexpr float kLeastClosingSpeed = 2.0f;
+
+// Whether two candies of one colour that are not linked yet slide together:
+// the link pass will join them into a group within kFormingTime at the
+// speed they close in (or this frame, when they are within reach already). Their pair is asked as the link pass asks it, the
+// earlier shape of the level's list first.
+bool PairForming(const Level::Shapes& shapes)
+{
+    const float length = SizeManager::Instance().GetLinkLength();
+    std::vector<const Character*> candies;
+    for (const auto& shape : shapes)
+        if (auto* candy = dynamic_cast<const Character*>(shape.get()); candy && !candy->IsDead())
+            candies.push_back(candy);
+    for (std::size_t i = 0; i < candies.size(); ++i)
+        for (std::size_t j = i + 1; j < candies.size(); ++j) {
+            const Character& a = *candies[i];
+            const Character& b = *candies[j];
+            if (a.GetColorIndex() != b.GetColorIndex() || !a.CanLink(b))
+                continue;
+            const auto apart = b.GetPosition() - a.GetPosition();
+            const float distance = std::hypot(apart.x, apart.y);
+            // Within reach: the link pass, which runs after this check,
+            // joins them this frame.
+            if (!(distance > length))
+                return true;
+            const auto relative = b.GetLinearVelocity() - a.GetLinearVelocity();
+            const float closing = -(apart.x * relative.x + apart.y * relative.y) / distance;
+            if (closing > kLeastClosingSpeed && distance - length <= closing * kFormingTime)
+                return true;
+        }
+    return false;
+}
 
 } // namespace
 
@@ -32,7 +73,10 @@ void IdleHandler::Update(Level& level, LevelMonstersBar* monstersBar, float dt)
                 movable = true;
                 break;
             }
-        if (!movable) {
+        // No move is left only once no group is still forming: two candies
+        // of a colour sliding together give the player a move a moment
+        // later, and the check repeats every frame until they link or stop.
+        if (!movable && !PairForming(shapes)) {
             m_timer = 0.0f;
             level.Lose(LossReason::NoMoveLeft);
         }

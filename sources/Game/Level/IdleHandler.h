@@ -6,9 +6,10 @@
 //
 // Update (level, monsters bar, dt): the timer grows by dt. Above kNoMoveTime
 // every shape recomputes its group, and when none has a group of at least
-// the level's minGroup the timer restarts and the level is lost
-// (LossReason::NoMoveLeft); while a removable group exists this check
-// repeats every frame. Then, above kWishTime, the monsters bar wishes for
+// the level's minGroup, and no two candies of one colour are sliding
+// together to link within a second, the timer restarts and the level is
+// lost (LossReason::NoMoveLeft); while a removable group exists or one is
+// forming this check repeats every frame. Then, above kWishTime, the monsters bar wishes for
 // attention and the timer restarts, so the wish comes again every kWishTime
 // (both in IdleHandler.cpp).
 //

@@ -124,8 +124,12 @@ void TutorialBase::SwitchHint(TutorialHint& next, TutorialHint& previous)
     Node* nextScene = next.GetScene();
     Node* previousScene = previous.GetScene();
     if (next.IsFast()) {
-        if (previousScene)
+        // A fade the previous hint still runs (its fade-in, when it came
+        // moments ago) would show it again over the next one.
+        if (previousScene) {
+            previousScene->get_animations().stop_group(vexo::Atom());
             previousScene->Visibility.Set(false);
+        }
         if (nextScene)
             nextScene->Visibility.Set(true);
     } else if (previousScene && previousScene->Visibility.Get()) {

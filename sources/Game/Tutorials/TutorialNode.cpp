@@ -10,6 +10,7 @@
 #include "vexo/environment.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/lib3d/node/registry.h"
+#include "vexo/lib3d/node/render_walk.h"
 #include "vexo/lib3d/node/sprite.h"
 #include "vexo/lib3d/node/text.h"
 #include "vexo/math/matrix.h"
@@ -203,6 +204,9 @@ void ContentOverlayPanel::Arrange()
 TutorialNode::TutorialNode(const vexo::Atom& name, Node* parent) : Layouter(name, parent)
 {
     m_type_name = class_type_name();
+    // The pieces are drawn by render, which leaves them out while the
+    // bubble waits for its target.
+    set_draws_own_children(true);
     if (parent)
         TutorialFrameAtlas::Instance();
 }
@@ -227,6 +231,7 @@ TutorialNode::TutorialNode(const TutorialNode& source)
       m_target(source.m_target)
 {
     m_type_name = class_type_name();
+    set_draws_own_children(true);
     for (Node* child : get_children()) {
         if (!m_content)
             m_content = dynamic_cast<ContentNode*>(child);
@@ -368,21 +373,25 @@ void TutorialNode::render(vexo::lib3d::hard::Hardware* hardware, vexo::lib3d::ha
     }
     if (!m_target.empty()) {
         FollowTarget();
-        // Until the target has an object the bubble waits unseen, a while at
-        // most, rather than show at its scene position and jump to the
-        // object a moment later (the group it names forms as the candies
-        // settle and link).
-        if (IsWaitingForTarget()) {
-            ++m_targetWaitFrames;
+        // Until the target has an object the bubble waits unseen rather
+        // than show at its scene position pointing at nothing (the group it
+        // names forms as the candies settle and link).
+        if (IsWaitingForTarget())
             return;
-        }
     }
     Layouter::render(hardware, list);
+    if (ClipChildren.Get())
+        return; // the clipped render drew the pieces already
+    // By index: a render step may change the tree it is walked over.
+    const std::vector<Node*>& children = get_children();
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if (children[i] && children[i]->Visibility.Get() && !children[i]->is_culled())
+            vexo::lib3d::node::render_subtree(hardware, list, *children[i]);
 }
 
 bool TutorialNode::IsWaitingForTarget() const
 {
-    return !m_target.empty() && !m_following && m_targetWaitFrames < kTargetWaitFrames;
+    return !m_target.empty() && !m_following;
 }
 
 Sprite* TutorialNode::GetPiece(const std::string& name) const

@@ -45,10 +45,12 @@
 // shapes that make its object, the tip goes inside the shape nearest the
 // bubble (not onto the rim between shapes). While the target has
 // no object (none found yet, or no node of that name) the bubble draws
-// nothing for up to kTargetWaitFrames drawn frames (the object usually comes
-// within a few: a group forms as its candies settle), then stays at its
-// scene position with its arrow hidden: an arrow never points at nothing,
-// and a bubble does not jump from its scene position to its object. Without a Target the position is the scene's, scaled as above.
+// nothing, however long that takes (a group forms as its candies settle; a
+// monster's group once a candy of its colour links to it): a bubble that
+// points at something is never seen pointing at nothing or standing at its
+// scene position, and never jumps from there to its object. Once found, it
+// keeps the object's last place when the object goes (the arrow hidden
+// while the target has none). Without a Target the position is the scene's, scaled as above.
 //
 // Main thread only.
 #include <string>
@@ -168,10 +170,9 @@ public:
     // The same with the rectangles of the object's shapes (a TutorialCircle
     // target's parts; none for another node), same coordinates.
     bool FindTargetParts(vexo::math::Rect<float>& rect, std::vector<vexo::math::Rect<float>>& parts);
-    // True while the bubble has a target that has had no object yet, for
-    // fewer than kTargetWaitFrames drawn frames: it draws nothing then.
+    // True while the bubble has a target that has had no object yet: it
+    // draws nothing then.
     bool IsWaitingForTarget() const;
-    static constexpr int kTargetWaitFrames = 90;
     // Moves the tip to the target's object and the bubble to a side where
     // it stays on the layer (see Target above); builds first when needed.
     void FollowTarget();
@@ -257,7 +258,6 @@ private:
     std::string m_target;
     vexo::WowPtr<vexo::lib3d::node::Node> m_targetNode;
     bool m_following = false;
-    int m_targetWaitFrames = 0;
 };
 
 // Registers the node type "TutorialNode".

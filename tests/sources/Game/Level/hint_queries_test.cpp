@@ -101,6 +101,10 @@ TEST_F(HintQueries, ShapeFormsFindTheFirstMatchInListOrder)
         // j's group size was computed when it linked (a group of one).
         {"Collectable Red Character", {"j"}},
         {"Collectable Purple Character", {}},
+        // A shape whose group a tap takes now: two or more of one colour.
+        {"Removable Blue Character", {"c", "d"}},
+        {"Removable Red Character", {}},
+        {"Removable Monster", {}},
         // A linked pile of any colours holding three blue candies.
         {"Pile With 3 Blue Character", {"g", "j", "h", "i"}},
         {"Pile With 2 Blue Monster", {"c", "d"}},
@@ -138,6 +142,27 @@ TEST_F(HintQueries, ShapeFormsFindTheFirstMatchInListOrder)
             EXPECT_NE(std::find(parts.begin(), parts.end(), SpriteBounds(*level, name)), parts.end()) << name;
     }
     EXPECT_EQ(BoundsOfShapes({}), Rect(0, 0, 0, 0));
+}
+
+// A monster is named as removable only once a candy of its colour is linked
+// to it, when a tap on either takes it: not alone, nor linked to a candy of
+// another colour. Its group is highlighted then.
+TEST_F(HintQueries, ARemovableMonsterHasACandyOfItsColourLinkedToIt)
+{
+    Shape& monster = *Find(*level, "b");
+    Rect rect(-1, -1, -1, -1);
+    EXPECT_FALSE(QueryShapes(level->GetShapes(), "Removable Monster", rect));
+    monster.LinkTo(*Find(*level, "c"));
+    EXPECT_FALSE(QueryShapes(level->GetShapes(), "Removable Monster", rect));
+    EXPECT_EQ(rect, Rect(-1, -1, -1, -1));
+    monster.LinkTo(*Find(*level, "a"));
+    std::vector<Rect> parts;
+    ASSERT_TRUE(QueryShapes(level->GetShapes(), "Removable Red Monster", rect, &parts));
+    EXPECT_EQ(rect, Bounds({"a", "b"}));
+    EXPECT_EQ(parts.size(), 2u);
+    // The candy taken by another tap leaves the monster alone again.
+    Find(*level, "a")->Kill();
+    EXPECT_FALSE(QueryShapes(level->GetShapes(), "Removable Monster", rect));
 }
 
 TEST_F(HintQueries, OtherTextsNameANodeUnderTheDisplay)

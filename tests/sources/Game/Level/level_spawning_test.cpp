@@ -16,6 +16,7 @@
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Level/LevelSettings.h"
+#include "sources/Game/Services/SizeManager.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/root.h"
@@ -355,6 +356,60 @@ TEST(IdleTimer, LosesWhenNoGroupIsLeftAfterThreeAndAHalfSeconds)
     EXPECT_TRUE(level->IsLost());
     EXPECT_EQ(level->GetLoseReason(), LossReason::NoMoveLeft);
     EXPECT_EQ(level->GetIdleTime(), 0.0f);
+}
+
+// Two candies at file points (300, 300) and (500, 300), thrown at each other
+// (or apart) with no gravity and no cannon. At the idle timeout a pair of one
+// colour still sliding together is a move a moment away: the level waits
+// for it, and once the two have linked a group is left and nothing is lost.
+// Apart, of two colours, or too slow to meet within a second, the pair is no
+// move, and the level is lost at 3.5 s as before.
+TEST(IdleTimer, WaitsForAPairOfOneColourSlidingTogether)
+{
+    struct Case {
+        const char* what;
+        int secondColour;
+        float meetAt; // seconds until the pair is a link length apart; < 0: apart
+        bool lost;
+    };
+    const Case cases[] = {
+        {"one colour, sliding together", 1, 4.2f, false},
+        {"one colour, sliding apart", 1, -4.2f, true},
+        {"two colours, sliding together", 2, 4.2f, true},
+        {"one colour, too slow to meet within a second", 1, 5.5f, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        Stage stage;
+        auto level = LoadLevel(Layer("Shapes", Candy("a", 300, 300, 1) + Candy("b", 500, 300, test.secondColour)),
+                               Prop("gravity", "0"));
+        AttachToStage(stage, *level);
+        level->Start();
+        stage.site.Layer("Default")->get_broadcast().broadcast(vexo::Atom("OnStart"), false);
+        Shape& a = *level->GetShapes()[0];
+        Shape& b = *level->GetShapes()[1];
+        const float gap = b.GetPosition().x - a.GetPosition().x - SizeManager::Instance().GetLinkLength();
+        ASSERT_GT(gap, 100.0f);
+        const float closing = gap / test.meetAt;
+        a.SetLinearVelocity({closing / 2, 0.0f});
+        b.SetLinearVelocity({-closing / 2, 0.0f});
+        float lostAt = 0.0f;
+        float time = 0.0f;
+        for (int frame = 0; frame < 360 && !level->IsFinished(); ++frame) {
+            level->Update(1.0f / 60.0f);
+            time += 1.0f / 60.0f;
+            if (level->IsLost())
+                lostAt = time;
+        }
+        if (test.lost) {
+            EXPECT_TRUE(level->IsLost());
+            EXPECT_EQ(level->GetLoseReason(), LossReason::NoMoveLeft);
+            EXPECT_NEAR(lostAt, 3.5f, 0.05f);
+        } else {
+            EXPECT_FALSE(level->IsFinished()) << "lost at " << lostAt << " s";
+            EXPECT_EQ(a.GetGroupSize(), 2);
+        }
+    }
 }
 
 TEST(IdleTimer, WishesEveryEightSecondsWhileAGroupExists)

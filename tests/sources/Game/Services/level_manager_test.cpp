@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "sources/Game/Level/CreateShape.h"
+#include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Services/Analytics.h"
 #include "sources/Game/Services/LevelManager.h"
 #include "sources/Game/Services/Profile.h"
@@ -15,6 +17,7 @@
 #include "tests/support/profile_support.h"
 #include "tests/support/temp_folder.h"
 #include "vexo/gluck.h"
+#include "vexo/xml/parser/simple_parser.h"
 
 namespace {
 
@@ -268,18 +271,64 @@ TEST_F(LevelManagerTest, FillingReadsOnlyUnreadTypesAndAMissingFileIsTriedAgainN
     EXPECT_EQ(profile.levels.GetLevelProfile(2).levelType, 1);
 }
 
-// The game's own catalogue, as the data package holds it.
-TEST(LevelContent, SevenLevelsWithTheirTypes)
+// The game's own catalogue, as the data package holds it: every level that
+// data/levels/levels.list names, in its order (a level added there is
+// covered without a change here), each with the type its own file plays with.
+TEST(LevelContent, EveryListedLevelWithItsType)
+{
+    vexo::resource::Manager::Creator resources([] {
+        return test_support::DataPackage();
+    });
+    std::vector<std::string> listed;
+    {
+        const auto parser = vexo::xml::parser::SimpleParser::Create("data/levels/levels.list");
+        ASSERT_TRUE(parser);
+        for (const vexo::xml::parser::Node& entry : parser->GetRoot().GetChildren())
+            listed.push_back(entry.GetAttribute("FileName"));
+    }
+    ASSERT_FALSE(listed.empty());
+    LevelManager levels;
+    levels.FillLevelTypes();
+    ASSERT_EQ(levels.GetLevels().size(), listed.size());
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+        const LevelProfile& level = levels.GetLevels()[k];
+        SCOPED_TRACE(listed[k]);
+        EXPECT_EQ(level.number, static_cast<std::int32_t>(k + 1));
+        EXPECT_EQ(level.fileName, listed[k]);
+        const LevelLoader loader(vexo::filesystem::String("data/levels/" + listed[k] + ".xml"));
+        EXPECT_EQ(level.levelType, static_cast<std::int32_t>(loader.GetSettings().levelType));
+    }
+}
+
+// What a level's type and settings change that its shapes must allow for, for
+// every listed level: a goal of monsters (a level without one is never won),
+// and on a level whose groups never grow large enough to give birth (a Night
+// level needs groups of 100, and gets no lightning bomb from its score) the
+// goal's monsters placed in the file, since none is born in play.
+TEST(LevelContent, EveryListedLevelCanReachItsGoal)
 {
     vexo::resource::Manager::Creator resources([] {
         return test_support::DataPackage();
     });
     LevelManager levels;
-    levels.FillLevelTypes();
-    std::vector<std::int32_t> types;
-    for (const LevelProfile& level : levels.GetLevels())
-        types.push_back(level.levelType);
-    EXPECT_EQ(types, (std::vector<std::int32_t>{0, 0, 3, 2, 1, 0, 0}));
+    for (const LevelProfile& level : levels.GetLevels()) {
+        SCOPED_TRACE(level.fileName);
+        const LevelLoader loader(vexo::filesystem::String("data/levels/" + level.fileName + ".xml"));
+        const LevelSettings& settings = loader.GetSettings();
+        EXPECT_GT(settings.starCountGoal, 0) << "a level without a monster goal is never won";
+        int monsters = 0;
+        for (const ShapeRecord& shape : loader.GetShapes()) {
+            const ShapeAsset asset = ReadShapeAsset(shape.assetName);
+            monsters += asset.kind == ShapeAsset::Kind::Coloured && asset.word == "Starred";
+        }
+        // A group of 100 (a Night level's birth size) never forms on a field
+        // of about 120 candies in several colours.
+        if (settings.levelType == LevelType::Night) {
+            EXPECT_GE(monsters, settings.starCountGoal)
+                << "no monster is born here (groups of " << settings.birthSize
+                << " give birth): the file places fewer monsters than the goal";
+        }
+    }
 }
 
 } // namespace

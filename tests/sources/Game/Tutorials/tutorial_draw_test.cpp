@@ -16,6 +16,7 @@
 #include "tutorial_test_support.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/void.h"
 #include "vexo/resource/provider.h"
 
 namespace {
@@ -45,13 +46,20 @@ public:
 
     Pixels Draw(const std::string& scene)
     {
+        std::unique_ptr<vexo::lib3d::node::Root> root = Read(scene);
+        return root ? painter.draw(*root) : Pixels();
+    }
+
+    // The scene read, to be drawn as many times as a test needs; null after a
+    // failure.
+    std::unique_ptr<vexo::lib3d::node::Root> Read(const std::string& scene)
+    {
         m_memory->files["test.scene"] = "<Scene>" + std::string(kTutorialCamera) + scene + "</Scene>";
         try {
-            std::unique_ptr<vexo::lib3d::node::Root> root = painter.read("test.scene");
-            return painter.draw(*root);
+            return painter.read("test.scene");
         } catch (const vexo::Gluck& error) {
             ADD_FAILURE() << error.place << ": " << error.description;
-            return Pixels();
+            return nullptr;
         }
     }
 
@@ -94,6 +102,43 @@ TEST(TutorialDraw, ABubbleWithTextArrowAndContentOverlay)
     EXPECT_EQ(Rgb(p.AtUp(5, 230)), 0x000000u);
     ExpectNear(Rgb(p.AtUp(270, 50)), 0xFFFAEB, "fill");
     EXPECT_EQ(render_support::CompareGolden(p, "tutorial_bubble"), "");
+}
+
+// A bubble that points at something draws nothing while there is nothing to
+// point at, however many frames that lasts (a group still forming, a monster
+// that no candy of its colour has joined yet): it never stands at its scene
+// position without its arrow. Once its target is there it shows, its arrow
+// on the target.
+TEST(TutorialDraw, ABubbleWaitsUnseenForWhatItPointsAt)
+{
+    Painting painting;
+    ASSERT_EQ(painting.painter.error(), "");
+    std::unique_ptr<vexo::lib3d::node::Root> root = painting.Read(R"(
+  <TutorialNode Name="Frame" Position="120 30" Width="600" FixPosition="true" TextId="Tutorial/Short" Target="Spot">
+    <Alignment Value="0 0"/>
+    <Arrow Type="arrow" X="0.2"/>
+  </TutorialNode>)");
+    ASSERT_TRUE(root);
+    const auto drawn = [](const Pixels& p) {
+        int lit = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                lit += Rgb(p.AtUp(x, y)) != 0x000000u;
+        return lit;
+    };
+    for (int frame = 0; frame < 200; ++frame) {
+        const Pixels p = painting.painter.draw(*root);
+        ASSERT_EQ(drawn(p), 0) << "frame " << frame;
+    }
+    auto* spot = new vexo::lib3d::node::Void(vexo::Atom("Spot"), root.get());
+    spot->Position.Set({60.0f, 40.0f});
+    spot->set_size(40.0f, 20.0f);
+    const Pixels p = painting.painter.draw(*root);
+    EXPECT_GT(drawn(p), 2000);
+    auto* bubble = dynamic_cast<TutorialNode*>(root->find_child(vexo::Atom("Frame"), true));
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_FALSE(bubble->IsWaitingForTarget());
+    EXPECT_TRUE(bubble->GetPiece("Arrow")->Visibility.Get());
 }
 
 TEST(TutorialDraw, ACircleRoundACandyDarkensTheRest)

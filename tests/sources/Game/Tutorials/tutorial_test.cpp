@@ -172,6 +172,17 @@ TEST_F(TutorialTest, FastAppearSwitchesAtOnce)
     EXPECT_FALSE(Scene(tutorial, 0).Visibility.Get());
     EXPECT_TRUE(Scene(tutorial, 1).Visibility.Get());
     EXPECT_TRUE(tutorial.IsHintShown());
+
+    // Switched while the first hint still fades in: its fade ends with it,
+    // and it does not come back over the next one.
+    Tutorial& quick =
+        Run(Hint("", R"(Value="StartLevel")", R"(Value="Any")") + Hint(R"(FastAppear="true")", R"(Value="Any")"));
+    Frames(8);
+    level->ReportToTutorial();
+    EXPECT_EQ(quick.GetCurrentIndex(), 1u);
+    Frames(64);
+    EXPECT_FALSE(Scene(quick, 0).Visibility.Get());
+    EXPECT_TRUE(Scene(quick, 1).Visibility.Get());
 }
 
 TEST_F(TutorialTest, DisabledGameActionsBlockEveryTapAndReportIt)
