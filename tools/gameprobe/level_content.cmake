@@ -30,3 +30,14 @@ endfunction()
 vexo_gameprobe_rest_test(1 31 1280 1024)
 vexo_gameprobe_rest_test(1 47 1024 768)
 vexo_gameprobe_rest_test(1 8088 1280 1024)
+
+# gameprobe.hint_arrows.LEVEL.WxH of the levels whose tutorials introduce an
+# element of the game: the bubbled candy of level 3, the ice of level 4 and
+# the monsters of level 5 that hang under its gravity point. Each shows one
+# hint before the first tap, held for six seconds at most, so the two states
+# before the taps (frames 18 and 90) show it with its arrow on what it names.
+foreach(_size "1024;768" "1280;1024")
+  foreach(_level 3 4 5)
+    vexo_gameprobe_hint_test(${_level} ${_size} 2)
+  endforeach()
+endforeach()
