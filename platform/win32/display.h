@@ -4,6 +4,8 @@
 // be reached (GetSystemMetrics(SM_CMONITORS) then answers 0).
 #include <string>
 
+#include "platform/win32/user.h"
+
 namespace platform::win32 {
 
 // Empty while the display works, or when none was named at all (DISPLAY,
@@ -17,5 +19,10 @@ namespace platform::win32 {
 // whether any server answers there. Starts the video subsystem when it was
 // not tried yet.
 std::string DisplayFailureText();
+
+// The refresh rate in hertz of the display mode of the screen that shows
+// the window (the first screen for a window of none), as the video driver
+// reports it; 0 when it reports none or no display was started.
+int DisplayRefreshRate(HWND window);
 
 } // namespace platform::win32

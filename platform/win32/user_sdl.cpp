@@ -91,6 +91,18 @@ std::string DisplayFailureText()
     return S().videoReady ? std::string() : VideoFailure();
 }
 
+int DisplayRefreshRate(HWND window)
+{
+    if (!S().videoReady)
+        return 0;
+    SDL_Window* sdl = GetSdlWindow(window);
+    int display = sdl ? SDL_GetWindowDisplayIndex(sdl) : 0;
+    SDL_DisplayMode mode{};
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0)
+        return 0;
+    return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+}
+
 bool EnsureVideo()
 {
     auto& s = S();

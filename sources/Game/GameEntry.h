@@ -85,6 +85,10 @@ constexpr int kNoDisplayExitCode = 1;
 // code of a start that refuses its value.
 constexpr const char* kFrameLimitVariable = "VEXO_QUIT_AFTER_FRAMES";
 constexpr int kFrameLimitExitCode = 2;
+// The variable naming a file in which the game notes each screen it has
+// shown (a line "shown CLASS" once the screen is current and its pictures
+// have loaded), for checks that watch the game from outside.
+constexpr const char* kScreenLogVariable = "TIBBOLUMO_SCREEN_LOG";
 // The exit code of a run that ended for want of memory.
 constexpr int kNoMemoryExitCode = 3;
 // The exit code of a run whose profile failed to save at its end.
