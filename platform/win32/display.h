@@ -25,4 +25,21 @@ std::string DisplayFailureText();
 // reports it; 0 when it reports none or no display was started.
 int DisplayRefreshRate(HWND window);
 
+// Mesa's software renderer starts a drawing thread per processor and waits
+// for ever for one it could not start. Under a limit on the user's
+// processes (RLIMIT_NPROC; root is not held to it) that leaves no room for
+// them all, it is told (LP_NUM_THREADS) to start as many as fit, none at
+// least (it then draws on the calling thread); a count the user chose
+// stays. Runs once, before the video subsystem starts (the renderer reads
+// the count when the display is first opened for OpenGL).
+void FitRendererThreads();
+// The threads besides the renderer's that the program may still start once
+// it runs (sound, the loader, the end watch).
+constexpr long kRendererThreadReserve = 4;
+// How many drawing threads to ask for under a limit of processLimit tasks
+// for the user, userTasks of which run: -1 for the renderer's own choice
+// (one a processor) where that fits, else as many as leave
+// kRendererThreadReserve free, 0 at least.
+int RendererThreadsFor(long processLimit, long userTasks, long processors);
+
 } // namespace platform::win32

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/win32/display.h"
+#include "platform/win32/termination.h"
 
 namespace platform::win32 {
 
@@ -110,6 +111,7 @@ bool EnsureVideo()
     if (s.videoTried)
         return s.videoReady;
     s.videoTried = true;
+    FitRendererThreads();
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     s.videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -125,6 +127,7 @@ bool EnsureVideo()
     }
     if (s.videoReady) {
         CatchHangUp();
+        InstallEndWatch();
         InstallX11Handlers();
         s.videoThread = std::this_thread::get_id();
         s.injectEvent = SDL_RegisterEvents(1);

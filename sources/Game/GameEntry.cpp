@@ -4,6 +4,8 @@
 
 #include <cxxabi.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -56,6 +58,25 @@ public:
 
 private:
     TibboLumoApplication& m_application;
+    long m_left;
+};
+
+// With kStallVariable set to N: after N frames the main thread stops for
+// good, as one stuck in the driver would (tests of the end of a stuck game).
+class MainLoopStall : public vexo::animate::Soul {
+public:
+    explicit MainLoopStall(long frames) : Soul(true), m_left(frames) {}
+    void update(float) override
+    {
+        if (--m_left != 0)
+            return;
+        std::fputs("the main loop stalls\n", stderr);
+        std::fflush(stderr);
+        for (;;)
+            pause();
+    }
+
+private:
     long m_left;
 };
 
@@ -189,14 +210,14 @@ TibboLumoApplication::Parameters StartParameters(const std::string& commandLine)
 
 } // namespace
 
-bool ParseFrameLimit(const char* text, long& frames, std::string& error)
+bool ParseFrameLimit(const char* text, long& frames, std::string& error, const char* variable)
 {
     frames = 0;
     error.clear();
     if (!text)
         return true;
     unsigned long long parsed = 0;
-    if (!ParseWholePositive(kFrameLimitVariable, text, static_cast<unsigned long long>(LONG_MAX), "frames", parsed,
+    if (!ParseWholePositive(variable, text, static_cast<unsigned long long>(LONG_MAX), "frames", parsed,
                             error))
         return false;
     frames = static_cast<long>(parsed);
@@ -339,6 +360,11 @@ int RunGame(const std::string& commandLine)
         std::fprintf(stderr, "%s\n", frameLimitError.c_str());
         return kFrameLimitExitCode;
     }
+    long stallFrames = 0;
+    if (!ParseFrameLimit(std::getenv(kStallVariable), stallFrames, frameLimitError, kStallVariable)) {
+        std::fprintf(stderr, "%s\n", frameLimitError.c_str());
+        return kFrameLimitExitCode;
+    }
     int instanceWait = kInstanceWaitSeconds;
     std::string instanceWaitError;
     if (!ParseInstanceWait(std::getenv(kInstanceWaitVariable), instanceWait, instanceWaitError)) {
@@ -388,6 +414,9 @@ int RunGame(const std::string& commandLine)
             std::unique_ptr<FrameLimit> limit;
             if (frameLimit > 0)
                 limit = std::make_unique<FrameLimit>(*application, frameLimit);
+            std::unique_ptr<MainLoopStall> stall;
+            if (stallFrames > 0)
+                stall = std::make_unique<MainLoopStall>(stallFrames);
             std::unique_ptr<ShownScreenLog> screenLog;
             if (const char* path = std::getenv(kScreenLogVariable); path && *path)
                 screenLog = std::make_unique<ShownScreenLog>(*application, path);
