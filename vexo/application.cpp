@@ -3,13 +3,19 @@
 #include <atomic>
 
 #include "vexo/crashdump.h"
+#include "platform/win32/display.h"
 #include "vexo/filesystem/string.h"
+#include "vexo/frame_pacer.h"
 #include "vexo/time.h"
 
 namespace vexo {
 
 namespace {
 std::atomic<bool> g_performanceMetrics{false};
+
+// How long the loop sleeps at a time once updates stopped, when no message
+// wakes it first (the quit message is one).
+constexpr DWORD kStoppedWaitMilliseconds = 100;
 } // namespace
 
 PerformanceMetrics::PerformanceMetrics()
@@ -64,6 +70,7 @@ void ApplicationWindowed::Run()
     UpdateWindow(window);
     std::uint64_t previous = GetTicks();
     bool updatesStopped = false;
+    FramePacer pacer(1.0 / GetSecondsPerTick(), platform::win32::DisplayRefreshRate(window));
     while (!m_closing) {
         MSG msg;
         if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
@@ -73,11 +80,21 @@ void ApplicationWindowed::Run()
             DispatchMessageA(&msg);
             continue;
         }
-        if (updatesStopped)
-            continue; // waiting for the quit message
+        if (updatesStopped) {
+            // Waiting for the quit message, asleep until a message comes.
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, kStoppedWaitMilliseconds, QS_ALLINPUT);
+            continue;
+        }
+        // Not before the next frame is due: until then the loop sleeps, and
+        // a message that comes meanwhile wakes it and is taken at once.
+        if (const std::uint32_t wait = pacer.MillisecondsUntilDue(GetTicks()); wait != 0) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, wait, QS_ALLINPUT);
+            continue;
+        }
         const std::uint64_t now = GetTicks();
         const std::uint64_t ticks = now - previous;
         previous = now;
+        pacer.FrameStarted(now);
         const float dt = static_cast<float>(GetSecondsPerTick() * static_cast<double>(ticks));
         if (!Update(dt)) {
             SendMessageA(window, WM_CLOSE, 0, 0);
@@ -86,6 +103,8 @@ void ApplicationWindowed::Run()
         Render();
         if (!PerformanceMetrics::Exists())
             PerformanceMetrics::Instance();
+        // The window may have moved to a screen of another rate.
+        pacer.SetRefreshRate(platform::win32::DisplayRefreshRate(window));
     }
 }
 

@@ -4,6 +4,8 @@
 // be reached (GetSystemMetrics(SM_CMONITORS) then answers 0).
 #include <string>
 
+#include "platform/win32/user.h"
+
 namespace platform::win32 {
 
 // Empty while the display works, or when none was named at all (DISPLAY,
@@ -17,5 +19,27 @@ namespace platform::win32 {
 // whether any server answers there. Starts the video subsystem when it was
 // not tried yet.
 std::string DisplayFailureText();
+
+// The refresh rate in hertz of the display mode of the screen that shows
+// the window (the first screen for a window of none), as the video driver
+// reports it; 0 when it reports none or no display was started.
+int DisplayRefreshRate(HWND window);
+
+// Mesa's software renderer starts a drawing thread per processor and waits
+// for ever for one it could not start. Under a limit on the user's
+// processes (RLIMIT_NPROC; root is not held to it) that leaves no room for
+// them all, it is told (LP_NUM_THREADS) to start as many as fit, none at
+// least (it then draws on the calling thread); a count the user chose
+// stays. Runs once, before the video subsystem starts (the renderer reads
+// the count when the display is first opened for OpenGL).
+void FitRendererThreads();
+// The threads besides the renderer's that the program may still start once
+// it runs (sound, the loader, the end watch).
+constexpr long kRendererThreadReserve = 4;
+// How many drawing threads to ask for under a limit of processLimit tasks
+// for the user, userTasks of which run: -1 for the renderer's own choice
+// (one a processor) where that fits, else as many as leave
+// kRendererThreadReserve free, 0 at least.
+int RendererThreadsFor(long processLimit, long userTasks, long processors);
 
 } // namespace platform::win32

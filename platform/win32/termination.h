@@ -23,3 +23,28 @@ public:
 };
 
 } // namespace platform::win32
+
+namespace platform::win32 {
+
+// A request to end the program from outside (SIGTERM, SIGINT, SIGHUP) goes
+// to the handlers that were there (SDL's, which the main loop reads as a
+// quit) and starts a watch: a program whose main thread does not end it
+// within kEndWatchSeconds (stuck in the driver, say) is ended by the watch,
+// with a line on stderr, after the program's end save (SetEndSave) has saved
+// what can be saved; its exit code is the save's answer. The watch never
+// cuts the program's own end save short: while that runs it waits up to
+// kEndSaveSeconds more, and once it has run it ends the program with the
+// code given (OwnEndSaveDone). Installed with the video subsystem.
+constexpr unsigned kEndWatchSeconds = 5;
+constexpr unsigned kEndSaveSeconds = 15;
+void InstallEndWatch();
+// The program's end save: saves what can be saved from whatever thread the
+// watch runs on, answers the exit code. Null: nothing to save.
+void SetEndSave(int (*save)());
+// The program's own end is about to save: true when it may; false when the
+// watch is saving or has saved (the watch then ends the program).
+bool BeginOwnEndSave();
+// The program's own end save is done; the exit code it would end with.
+void OwnEndSaveDone(int exitCode);
+
+} // namespace platform::win32

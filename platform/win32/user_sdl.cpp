@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/win32/display.h"
+#include "platform/win32/termination.h"
 
 namespace platform::win32 {
 
@@ -91,6 +92,18 @@ std::string DisplayFailureText()
     return S().videoReady ? std::string() : VideoFailure();
 }
 
+int DisplayRefreshRate(HWND window)
+{
+    if (!S().videoReady)
+        return 0;
+    SDL_Window* sdl = GetSdlWindow(window);
+    int display = sdl ? SDL_GetWindowDisplayIndex(sdl) : 0;
+    SDL_DisplayMode mode{};
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0)
+        return 0;
+    return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+}
+
 bool EnsureVideo()
 {
     auto& s = S();
@@ -98,6 +111,7 @@ bool EnsureVideo()
     if (s.videoTried)
         return s.videoReady;
     s.videoTried = true;
+    FitRendererThreads();
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     s.videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -113,6 +127,7 @@ bool EnsureVideo()
     }
     if (s.videoReady) {
         CatchHangUp();
+        InstallEndWatch();
         InstallX11Handlers();
         s.videoThread = std::this_thread::get_id();
         s.injectEvent = SDL_RegisterEvents(1);

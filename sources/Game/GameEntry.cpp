@@ -2,6 +2,10 @@
 // the launches after it, and the error box.
 #include "sources/Game/GameEntry.h"
 
+#include <cxxabi.h>
+
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -10,9 +14,13 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "game/src/game_definition.h"
+#include "game/src/root.h"
+#include "game/src/screen.h"
+#include "game/src/services/screen_switcher.h"
 #include "platform/dump/dump.h"
 #include "platform/win32/display.h"
 #include "platform/win32/process_start.h"
@@ -51,6 +59,64 @@ public:
 private:
     TibboLumoApplication& m_application;
     long m_left;
+};
+
+// With kStallVariable set to N: after N frames the main thread stops for
+// good, as one stuck in the driver would (tests of the end of a stuck game).
+class MainLoopStall : public vexo::animate::Soul {
+public:
+    explicit MainLoopStall(long frames) : Soul(true), m_left(frames) {}
+    void update(float) override
+    {
+        if (--m_left != 0)
+            return;
+        std::fputs("the main loop stalls\n", stderr);
+        std::fflush(stderr);
+        for (;;)
+            pause();
+    }
+
+private:
+    long m_left;
+};
+
+// With kScreenLogVariable naming a file: a line "shown CLASS" there each time
+// a screen has become the current one and every picture asked for has
+// loaded, so that a check from outside knows what the player sees.
+class ShownScreenLog : public vexo::animate::Soul {
+public:
+    ShownScreenLog(TibboLumoApplication& application, const char* path)
+        : Soul(true), m_application(application), m_file(std::fopen(path, "a"))
+    {}
+    ~ShownScreenLog() override
+    {
+        if (m_file)
+            std::fclose(m_file);
+    }
+    void update(float) override
+    {
+        game::Root* root = m_application.GetRoot();
+        game::BaseScreen* screen = root ? root->GetSwitcher().GetCurrentScreen() : nullptr;
+        if (screen != m_screen) {
+            m_screen = screen;
+            m_told = false;
+        }
+        if (!m_file || !screen || m_told || !screen->GetBackend() || game::IsPrecachePending())
+            return;
+        m_told = true;
+        const char* mangled = typeid(*screen->GetBackend()).name();
+        int status = 0;
+        char* name = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+        std::fprintf(m_file, "shown %s\n", status == 0 && name ? name : mangled);
+        std::fflush(m_file);
+        std::free(name);
+    }
+
+private:
+    TibboLumoApplication& m_application;
+    std::FILE* m_file;
+    game::BaseScreen* m_screen = nullptr;
+    bool m_told = false;
 };
 
 // VEXO_NO_DIALOGS (but "0") or VEXO_QUIT_AFTER_FRAMES set: a run that no
@@ -144,14 +210,14 @@ TibboLumoApplication::Parameters StartParameters(const std::string& commandLine)
 
 } // namespace
 
-bool ParseFrameLimit(const char* text, long& frames, std::string& error)
+bool ParseFrameLimit(const char* text, long& frames, std::string& error, const char* variable)
 {
     frames = 0;
     error.clear();
     if (!text)
         return true;
     unsigned long long parsed = 0;
-    if (!ParseWholePositive(kFrameLimitVariable, text, static_cast<unsigned long long>(LONG_MAX), "frames", parsed,
+    if (!ParseWholePositive(variable, text, static_cast<unsigned long long>(LONG_MAX), "frames", parsed,
                             error))
         return false;
     frames = static_cast<long>(parsed);
@@ -320,6 +386,11 @@ int RunGame(const std::string& commandLine)
         std::fprintf(stderr, "%s\n", frameLimitError.c_str());
         return kFrameLimitExitCode;
     }
+    long stallFrames = 0;
+    if (!ParseFrameLimit(std::getenv(kStallVariable), stallFrames, frameLimitError, kStallVariable)) {
+        std::fprintf(stderr, "%s\n", frameLimitError.c_str());
+        return kFrameLimitExitCode;
+    }
     int instanceWait = kInstanceWaitSeconds;
     std::string instanceWaitError;
     if (!ParseInstanceWait(std::getenv(kInstanceWaitVariable), instanceWait, instanceWaitError)) {
@@ -372,6 +443,12 @@ int RunGame(const std::string& commandLine)
                 std::unique_ptr<FrameLimit> limit;
                 if (frameLimit > 0)
                     limit = std::make_unique<FrameLimit>(*application, frameLimit);
+                std::unique_ptr<MainLoopStall> stall;
+                if (stallFrames > 0)
+                    stall = std::make_unique<MainLoopStall>(stallFrames);
+                std::unique_ptr<ShownScreenLog> screenLog;
+                if (const char* path = std::getenv(kScreenLogVariable); path && *path)
+                    screenLog = std::make_unique<ShownScreenLog>(*application, path);
                 application->Run();
             }
             for (const char* file : kLaunchedAfterExit)

@@ -87,6 +87,15 @@ constexpr int kNoDisplayExitCode = 1;
 // code of a start that refuses its value.
 constexpr const char* kFrameLimitVariable = "VEXO_QUIT_AFTER_FRAMES";
 constexpr int kFrameLimitExitCode = 2;
+// (Tests) The variable that stops the main thread for good after so many
+// frames, as a driver that never answers would: a whole positive number, as
+// the frame limit's; what ends such a game is the watch over a request to
+// end it (platform/win32/termination.h).
+constexpr const char* kStallVariable = "VEXO_STALL_AFTER_FRAMES";
+// The variable naming a file in which the game notes each screen it has
+// shown (a line "shown CLASS" once the screen is current and its pictures
+// have loaded), for checks that watch the game from outside.
+constexpr const char* kScreenLogVariable = "TIBBOLUMO_SCREEN_LOG";
 // The exit code of a run that ended for want of memory.
 constexpr int kNoMemoryExitCode = 3;
 // The exit code of a run whose profile failed to save at its end.
@@ -155,7 +164,8 @@ void PrepareWindow(TibboLumoApplication& application);
 // positive number in decimal digits alone (no sign, space, exponent or
 // anything after the digits) that a long holds. False for any other text,
 // with the line that says why in error (frames then 0).
-bool ParseFrameLimit(const char* text, long& frames, std::string& error);
+bool ParseFrameLimit(const char* text, long& frames, std::string& error,
+                     const char* variable = kFrameLimitVariable);
 // The instance wait from the text of kInstanceWaitVariable, by the same
 // rules: null gives kInstanceWaitSeconds; a whole positive number of
 // seconds up to a day is taken; false for anything else, with the line that

@@ -2,12 +2,16 @@
 // the keyboard, fullscreen, exit and destruction.
 #include "sources/Game/TibboLumoApplication.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdint>
 
 #include "Quillet/src/Quillet.h"
 #include "game/src/game_definition.h"
 #include "platform/win32/kernel.h"
+#include "platform/win32/termination.h"
+#include "sources/Game/GameEntry.h"
 #include "sources/Game/Services/Analytics.h"
 #include "sources/Game/Services/AppProfile.h"
 #include "sources/Game/Services/Balance.h"
@@ -59,6 +63,23 @@ constexpr std::uint32_t kCachedBytes = 100000000;
 // keyboard is.
 std::atomic<bool> g_altDown{false};
 std::atomic<bool> g_exitSaveFailed{false};
+// The profile the game runs on, once it exists (what a save at the end saves).
+std::atomic<Profile*> g_runningProfile{nullptr};
+
+// The save of an end that the main thread did not reach (a request to end
+// the game while its main thread is stuck): the profile as it stands; the
+// exit code of the end.
+int SaveAtStuckEnd()
+{
+    Profile* profile = g_runningProfile.load();
+    if (!profile)
+        return 0;
+    try {
+        return !profile->Save() && profile->SaveFailed() ? game_entry::kSaveFailedExitCode : 0;
+    } catch (...) {
+        return game_entry::kSaveFailedExitCode;
+    }
+}
 
 std::atomic<TibboLumoApplication::StepHook> g_stepHook{nullptr};
 
@@ -130,6 +151,9 @@ TibboLumoApplication::~TibboLumoApplication()
     }
     Step("KeyboardDisconnected");
     g_exitSaveFailed = false;
+    // A stuck end's watch that has begun to save ends the game itself.
+    while (!platform::win32::BeginOwnEndSave())
+        pause();
     try {
         Profile& profile = Profile::Instance();
         g_exitSaveFailed = !profile.Save() && profile.SaveFailed();
@@ -138,6 +162,7 @@ TibboLumoApplication::~TibboLumoApplication()
         // make one (no level catalogue): there is nothing to save then, and a
         // destructor must not throw.
     }
+    platform::win32::OwnEndSaveDone(g_exitSaveFailed ? game_entry::kSaveFailedExitCode : 0);
     Step("ProfileSaved");
     Preloader::Destroy();
     Step("PreloaderDeleted");
@@ -169,6 +194,8 @@ void TibboLumoApplication::DoInitialize(game::GameDefinition& definition)
     Step("LinksRenderer");
 
     Profile& profile = Profile::Instance();
+    g_runningProfile = &profile;
+    platform::win32::SetEndSave(&SaveAtStuckEnd);
     SoundManager::Instance().ApplyProfile(profile);
     SoundManager::Instance().PlayMainTheme();
     Step("SoundSwitchesAndMainTheme");

@@ -2,12 +2,18 @@
 // injected input under a real (virtual) display.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/win32/display.h"
 #include "platform/win32/user_test_hooks.h"
 #include "tests/support/test_app.h"
 #include "vexo/environment.h"
+#include "vexo/frame_pacer.h"
+#include "vexo/time.h"
 #include "vexo/gluck.h"
 #include "vexo/input/event_bus.h"
 #include "vexo/win32/dialog.h"
@@ -86,6 +92,53 @@ TEST(MainLoop, WindowShowsTheCaptionStaysResponsiveAndClosesOnACloseRequest)
     EXPECT_EQ(app.frames, 5);
     EXPECT_EQ(app.renders, 5);
     EXPECT_FALSE(IsWindow(window));
+}
+
+TEST(MainLoop, FramesComeNoFasterThanTheDisplayRefreshesAndAMessageBetweenThemIsTakenAtOnce)
+{
+    TestApplication app;
+    HWND window = app.Handle();
+    const int rate = platform::win32::DisplayRefreshRate(window);
+    const vexo::FramePacer pacer(1.0 / vexo::GetSecondsPerTick(), rate);
+    // Each frame starts no sooner than an interval, less the pace's
+    // tolerance, after the one before, however fast the frames are drawn.
+    const double shortest = (static_cast<double>(pacer.GetInterval()) * vexo::GetSecondsPerTick()) -
+                            static_cast<double>(vexo::FramePacer::kToleranceMicroseconds) / 1e6;
+    std::vector<std::uint64_t> starts;
+    std::uint64_t posted = 0;
+    std::uint64_t taken = 0;
+    app.GetWindowCreator().AddHook([&taken](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+        if (message == WM_USER + 7)
+            taken = vexo::GetTicks();
+        return 0;
+    });
+    std::thread poster;
+    app.onUpdate = [&](int frame) {
+        starts.push_back(vexo::GetTicks());
+        if (frame == 5) {
+            // From another thread while the loop waits for the next frame.
+            poster = std::thread([&posted, window] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                posted = vexo::GetTicks();
+                PostMessageA(window, WM_USER + 7, 0, 0);
+            });
+        }
+        return frame < 20;
+    };
+    app.Run();
+    poster.join();
+    ASSERT_EQ(starts.size(), 20u);
+    for (std::size_t i = 1; i < starts.size(); ++i)
+        EXPECT_GE(static_cast<double>(starts[i] - starts[i - 1]) * vexo::GetSecondsPerTick(), shortest - 1e-4) << i;
+    // Taken at the latest in the turn before the frame after the one that
+    // came first once it was posted, not held for frames.
+    ASSERT_NE(taken, 0u);
+    EXPECT_GE(taken, posted);
+    std::size_t next = 0;
+    while (next < starts.size() && starts[next] <= posted)
+        ++next;
+    ASSERT_LT(next + 1, starts.size());
+    EXPECT_LT(taken, starts[next + 1]);
 }
 
 // Listens to both buses from an empty start, and stops listening when it goes.

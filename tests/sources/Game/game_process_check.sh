@@ -142,6 +142,16 @@
 #                     bring back exactly that whole screen and that window
 #                     each time; the next start, windowed, fits the same
 #                     way; SIGTERM ends each start with 0
+#   few_processes     run by a user held to 1, 2 or 4 processes (ulimit -u;
+#                     only root can act as another user, whom the limit
+#                     holds: else skipped, status 77): each scripted run
+#                     draws its frames and ends by itself with 0, its
+#                     profile saved, where the renderer waited for ever for
+#                     the threads it could not start
+#   stuck_end         the main thread stopped for good after 30 frames
+#                     (VEXO_STALL_AFTER_FRAMES, as one stuck in the driver):
+#                     SIGTERM still ends the game within a bounded time,
+#                     with 0, a line that says so, and its profile saved
 #   frozen_start      a start stopped (SIGSTOP) once it holds the instance
 #                     lock, before its window: a second start says at once
 #                     on stderr that it waits and for how long, and ends
@@ -1282,6 +1292,42 @@ processor_limit)
   [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
   [ "$(grep -c '^The processor time limit of the process (ulimit -t) is reached: saving and ending$' "$work/stderr")" = 1 ] ||
     { cat "$work/stderr" >&2; fail "no single line says that the processor time limit was reached"; }
+few_processes)
+  [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root to run as a user the limit holds"; exit 77; }
+  stranger_place few-processes
+  mkdir -p "$place/data"
+  chmod 700 "$place/run"
+  chown "$user" "$place/run" "$place/cwd" "$place/data"
+  for limit in 1 2 4; do
+    rm -rf "$place/data/TibboLumo"
+    status=0
+    (cd "$place/cwd" && env -u VEXO_NO_DIALOGS VEXO_QUIT_AFTER_FRAMES=60 XDG_RUNTIME_DIR="$place/run" \
+      XDG_DATA_HOME="$place/data" timeout -s KILL 120 setpriv --reuid="$user" --regid="$user" --clear-groups \
+      bash -c 'ulimit -u "$1" && exec "$2"' limit "$limit" "$place/app/$(basename "$program")") \
+      2>"$work/stderr" || status=$?
+    [ "$status" -ne 137 ] || { cat "$work/stderr" >&2; fail "limit $limit: still running after 120 s"; }
+    [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "limit $limit: exit status $status"; }
+    [ -f "$place/data/TibboLumo/tibbolumo/profile.dat" ] || fail "limit $limit: no profile saved"
+  done
+  ;;
+stuck_end)
+  VEXO_STALL_AFTER_FRAMES=30 "$program" 2>"$work/stderr" &
+  pid=$!
+  stalled() { grep -qx 'the main loop stalls' "$work/stderr"; }
+  wait_until "the main loop to stall" stalled
+  kill -TERM "$pid"
+  # Bounded: the watch gives the main thread 5 s; a busy machine is slow.
+  ended() { ! kill -0 "$pid" 2>/dev/null || [ "$(ps -o stat= -p "$pid" | cut -c1)" = Z ]; }
+  deadline=$((SECONDS + 60))
+  until ended; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "still running 60 s after SIGTERM"
+    sleep 0.1
+  done
+  status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+  grep -q 'did not end within 5 s of the request to end it' "$work/stderr" ||
+    { cat "$work/stderr" >&2; fail "no line says why the game ends"; }
   [ -f "$profile" ] || fail "no profile saved"
   ;;
 *)

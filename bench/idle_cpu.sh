@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The processor time the real game wants while nobody touches it: started
+# on a fresh profile (fullscreen, as a player's first start) on an Xvfb of
+# its own with Mesa's software renderer, once the main menu is shown (the
+# game's screen log, TIBBOLUMO_SCREEN_LOG) and SETTLE seconds more, the
+# processor time of all its threads (/proc/PID/stat) over SECONDS seconds,
+# as a share of one core. Prints each run and, last, the median as
+# "menu_core=X".
+#   idle_cpu.sh [--program PATH] [--runs N] [--seconds S] [--settle S] [--cpu LIST]
+# --cpu pins the game (taskset), as a player's busy laptop would give it one
+# core; --program measures another build of the game (one without the
+# screen log is measured from 20 s after its start instead).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+program="$build/sources/tibbolumo"
+runs=3
+seconds=10
+settle=2
+cpu=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+  --program) program=$2; shift 2 ;;
+  --runs) runs=$2; shift 2 ;;
+  --seconds) seconds=$2; shift 2 ;;
+  --settle) settle=$2; shift 2 ;;
+  --cpu) cpu=$2; shift 2 ;;
+  *) echo "usage: idle_cpu.sh [--program PATH] [--runs N] [--seconds S] [--settle S] [--cpu LIST]" >&2; exit 2 ;;
+  esac
+done
+[ -x "$program" ] || { echo "idle_cpu.sh: no $program (build first)" >&2; exit 1; }
+work="$(mktemp -d)"
+. "$root/scripts/xvfb.sh"
+pid=""
+cleanup() {
+  if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  stop_xvfb
+  rm -rf "$work"
+}
+trap cleanup EXIT
+start_xvfb
+export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy VEXO_NO_DIALOGS=1
+ticks=$(getconf CLK_TCK)
+used() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+shares=()
+for run in $(seq 1 "$runs"); do
+  home="$work/run$run"
+  mkdir -p "$home/data" "$home/run"
+  chmod 700 "$home/run"
+  launch=("$program")
+  [ -z "$cpu" ] || launch=(taskset -c "$cpu" "$program")
+  (cd "$home" && XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" TIBBOLUMO_SCREEN_LOG="$home/screens" \
+    exec "${launch[@]}" 2>"$home/errors") &
+  pid=$!
+  started=$SECONDS
+  until grep -qx 'shown MainMenuScreen' "$home/screens" 2>/dev/null; do
+    kill -0 "$pid" 2>/dev/null || { cat "$home/errors" >&2; echo "idle_cpu.sh: the game ended" >&2; exit 1; }
+    if [ $((SECONDS - started)) -ge 20 ] && [ ! -s "$home/screens" ]; then
+      break # a build without the screen log
+    fi
+    [ $((SECONDS - started)) -lt 180 ] || { echo "idle_cpu.sh: no main menu after 180 s" >&2; exit 1; }
+    sleep 0.1
+  done
+  sleep "$settle"
+  before=$(used)
+  sleep "$seconds"
+  after=$(used)
+  share=$(awk -v u=$((after - before)) -v t="$ticks" -v s="$seconds" 'BEGIN { printf "%.3f", u / t / s }')
+  echo "run $run: menu_core=$share"
+  shares+=("$share")
+  kill -TERM "$pid"
+  wait "$pid" || true
+  pid=""
+done
+echo "menu_core=$(printf '%s\n' "${shares[@]}" | sort -g | sed -n "$(((runs + 1) / 2))p")"

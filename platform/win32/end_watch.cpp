@@ -1,0 +1,130 @@
+// The watch over a request to end the program that its main thread does not
+// answer (termination.h). It needs no thread of its own (a program that
+// could not start its threads may be the one that is stuck): the request's
+// handler sets an alarm, and the alarm's handler ends the program.
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "platform/win32/termination.h"
+
+namespace platform::win32 {
+
+namespace {
+
+enum EndSave : int { kNoEndSave, kOwnSaving, kOwnSaved, kWatchSaving };
+
+std::atomic<int (*)()> g_save{nullptr};
+std::atomic<int> g_state{kNoEndSave};
+std::atomic<int> g_ownExitCode{0};
+std::atomic<bool> g_armed{false};
+std::atomic<unsigned> g_waited{0};
+
+struct sigaction g_previous[3];
+constexpr int kRequests[3] = {SIGTERM, SIGINT, SIGHUP};
+
+void Say(const char* text)
+{
+    ssize_t ignored = write(STDERR_FILENO, text, std::strlen(text));
+    (void)ignored;
+}
+
+void OnAlarm(int)
+{
+    switch (g_state.load()) {
+    case kOwnSaving:
+        // The program's own end is saving: it gets its time.
+        if (g_waited.fetch_add(1) < kEndSaveSeconds) {
+            alarm(1);
+            return;
+        }
+        Say("the program's own save at its end did not finish: it ends now\n");
+        _exit(g_ownExitCode.load());
+    case kOwnSaved:
+        _exit(g_ownExitCode.load());
+    case kWatchSaving:
+        // The watch's own save hung.
+        Say("the save at the end did not finish: the program ends without it\n");
+        _exit(4);
+    default:
+        break;
+    }
+    int expected = kNoEndSave;
+    if (!g_state.compare_exchange_strong(expected, kWatchSaving)) {
+        alarm(1);
+        return;
+    }
+    Say("the program did not end within 5 s of the request to end it: it saves what it can and ends now\n");
+    // A save that hangs too is ended by the next alarm (this handler runs
+    // again over itself: SA_NODEFER).
+    alarm(kEndSaveSeconds);
+    int (*save)() = g_save.load();
+    _exit(save ? save() : 0);
+}
+
+void OnRequest(int signal, siginfo_t* info, void* context)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (kRequests[i] != signal)
+            continue;
+        const struct sigaction& previous = g_previous[i];
+        if (previous.sa_flags & SA_SIGINFO) {
+            if (previous.sa_sigaction)
+                previous.sa_sigaction(signal, info, context);
+        } else if (previous.sa_handler != SIG_IGN && previous.sa_handler != SIG_DFL) {
+            previous.sa_handler(signal);
+        }
+    }
+    if (!g_armed.exchange(true))
+        alarm(kEndWatchSeconds);
+}
+
+} // namespace
+
+void InstallEndWatch()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    struct sigaction alarmAction {};
+    alarmAction.sa_handler = OnAlarm;
+    sigemptyset(&alarmAction.sa_mask);
+    alarmAction.sa_flags = SA_RESTART | SA_NODEFER;
+    sigaction(SIGALRM, &alarmAction, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        struct sigaction action {};
+        action.sa_sigaction = OnRequest;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART | SA_SIGINFO;
+        sigaction(kRequests[i], nullptr, &g_previous[i]);
+        // Only over a handler: an ignored request stays ignored, and one
+        // nobody handles ends the program at once by itself.
+        if (!(g_previous[i].sa_flags & SA_SIGINFO) &&
+            (g_previous[i].sa_handler == SIG_IGN || g_previous[i].sa_handler == SIG_DFL))
+            continue;
+        sigaction(kRequests[i], &action, nullptr);
+    }
+}
+
+void SetEndSave(int (*save)())
+{
+    g_save = save;
+}
+
+bool BeginOwnEndSave()
+{
+    int expected = kNoEndSave;
+    return g_state.compare_exchange_strong(expected, kOwnSaving) || expected == kOwnSaved;
+}
+
+void OwnEndSaveDone(int exitCode)
+{
+    g_ownExitCode = exitCode;
+    int expected = kOwnSaving;
+    g_state.compare_exchange_strong(expected, kOwnSaved);
+}
+
+} // namespace platform::win32
