@@ -16,13 +16,12 @@ add_test(NAME tibbolumo.install
 set_tests_properties(tibbolumo.install PROPERTIES TIMEOUT 180)
 # The game as a process (tests/sources/Game/game_process_check.sh): one CTest
 # check per case, each in its own scratch folder.
-<<<<<<< HEAD
 foreach(_case fullscreen_round second_start deep_runtime after_crash bad_game_file missing_sizes
               damaged_packages named_faults silent_losses launches no_display offscreen_ends signals
               no_home racing_starts closed_streams unreadable_profile fifo_files display_lost
               settings_dialog error_box_goes named_failures short_memory failed_final_save
               hidden_idle lock_places lock_strangers frozen_start file_size_limit mute_sound_server
-              processor_limit long_program_path window_manager foreach(_case few_processes stuck_end)
+              processor_limit long_program_path window_manager few_processes stuck_end)
   add_test(NAME tibbolumo.process.${_case}
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/Game/game_process_check.sh ${_case}
                    $<TARGET_FILE:tibbolumo> ${CMAKE_CURRENT_BINARY_DIR}/game_process/${_case}

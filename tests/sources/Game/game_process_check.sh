@@ -1292,6 +1292,7 @@ processor_limit)
   [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
   [ "$(grep -c '^The processor time limit of the process (ulimit -t) is reached: saving and ending$' "$work/stderr")" = 1 ] ||
     { cat "$work/stderr" >&2; fail "no single line says that the processor time limit was reached"; }
+  ;;
 few_processes)
   [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root to run as a user the limit holds"; exit 77; }
   stranger_place few-processes
