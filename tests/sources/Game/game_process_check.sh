@@ -73,7 +73,7 @@
 #                     stand-in on PATH shows the caption with xmessage)
 #   named_failures    a start that cannot show the game says what failed:
 #                     the video driver SDL_VIDEODRIVER names, the X server of
-#                     a DISPLAY where none runs (exit 1), the OpenGL version
+#                     a DISPLAY where none runs with SDL's own words (exit 1), the OpenGL version
 #                     found against the one needed (exit 2, the caption of a
 #                     failed start), the missing data.pak and where it was
 #                     looked for (exit 1)
@@ -584,7 +584,7 @@ named_failures)
     ! grep -qF 'set DISPLAY' "$work/stderr" || { cat "$work/stderr" >&2; fail "$how: told to set DISPLAY"; }
   done <<CASES
 driver|1|^no display: the video driver "bogus" named by SDL_VIDEODRIVER did not start: 
-server|1|^no display: the X server of the display ":987" \\(DISPLAY\\) did not accept the connection: 
+server|1|^no display: the X server of the display ":987" \\(DISPLAY\\) did not accept the connection: .+ \\(SDL: .+\\)$
 opengl|2|^Description: No rendering hardware could be started: OpenGL 2\\.1 .+ found, OpenGL 3\\.3 core needed\$
 package|1|^Description: The game's data package is missing: no data\\.pak in the program's folder\$
 CASES
@@ -596,7 +596,7 @@ display_lost)
     mkdir -p "$work/data"
     if [ "$way" = server ]; then
       # A display of the case's own, ended under the game.
-      Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+      Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
       server=$!
       has_number() { [ "$(wc -l <"$work/display")" -ge 1 ]; }
       wait_until "the case's X server to choose a display" has_number
@@ -721,7 +721,13 @@ STANDIN
     built-in) font_path=built-ins ;;
     esac
     : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -fp "$font_path" 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    # -noreset, as a desktop's server that its session's clients keep up:
+    # without it the server resets whenever its last client leaves (the
+    # check's own xdpyinfo and xwininfo, each a client for a moment), and a
+    # reset closes every connection, also one that a starting game has just
+    # opened and not yet set up; the game then finds no display.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -fp "$font_path" 3>"$work/display" \
+      >"$work/xvfb.log" 2>&1 &
     server=$!
     has_number() {
       running "$server" || { cat "$work/xvfb.log" >&2; fail "$fonts: the case's X server ended"; }
