@@ -21,6 +21,8 @@ PACKAGES=(
   fonts-dejavu-core xdg-utils
   # xfonts-base: the core fonts SDL's own message box draws with on X.
   xvfb xauth x11-utils xdotool xfonts-base
+  # x11-apps: xwd, with which a process check sees that the game drew.
+  x11-apps
   libgtest-dev libgmock-dev libbenchmark-dev
   libmpg123-dev libxmp-dev libssl-dev
   # python3: checks that damage a copy of the package or read a screen's pixels.
