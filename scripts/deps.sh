@@ -23,6 +23,8 @@ PACKAGES=(
   xvfb xauth x11-utils xdotool xfonts-base
   # openbox: a window manager for the checks of the window's frame, placement and fullscreen.
   openbox
+  # x11-apps: xwd, with which a process check sees that the game drew.
+  x11-apps
   libgtest-dev libgmock-dev libbenchmark-dev
   libmpg123-dev libxmp-dev libssl-dev
   # python3: checks that damage a copy of the package or read a screen's pixels.

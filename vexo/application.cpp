@@ -66,7 +66,11 @@ void ApplicationWindowed::Render() {}
 void ApplicationWindowed::Run()
 {
     HWND window = m_windowCreator->GetHandle();
-    ShowWindow(window, SW_SHOWNORMAL);
+    // A window shown before the loop (a fullscreen start shows it as it goes
+    // fullscreen) is left as it is now: hidden or minimised since by the
+    // player or the desktop, it stays so until they show it again.
+    if (!IsWindowVisible(window))
+        ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
     std::uint64_t previous = GetTicks();
     bool updatesStopped = false;

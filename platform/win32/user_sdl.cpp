@@ -50,6 +50,20 @@ std::string ProbeX11Connection()
     return "the server refused the connection";
 }
 
+// SDL's own words on its X11 driver, asked for by name: where SDL fell back
+// to a driver that shows nothing, the driver that failed left no error of
+// its own (empty when the driver starts now; it is ended again).
+std::string X11DriverError()
+{
+    SDL_ClearError();
+    if (SDL_VideoInit("x11") == 0) {
+        SDL_VideoQuit();
+        return "";
+    }
+    const char* error = SDL_GetError();
+    return error ? error : "";
+}
+
 std::string& VideoFailure()
 {
     static std::string failure;
@@ -75,9 +89,14 @@ std::string DescribeFailure(const std::string& sdlError, const char* nothingDriv
     // named did not answer: that display is what failed.
     if (nothingDriver && display.empty() && wayland.empty())
         return "";
-    if (!display.empty())
-        return "the X server of the display \"" + display + "\" (DISPLAY) did not accept the connection: " +
-               ProbeX11Connection();
+    // The probe says what the server does now; SDL's own words say what its
+    // driver met when it tried.
+    if (!display.empty()) {
+        const std::string probe = ProbeX11Connection();
+        const std::string words = nothingDriver ? X11DriverError() : sdlError;
+        return "the X server of the display \"" + display + "\" (DISPLAY) did not accept the connection: " + probe +
+               (words.empty() ? std::string() : " (SDL: " + words + ")");
+    }
     if (!wayland.empty())
         return "the Wayland display \"" + wayland + "\" (WAYLAND_DISPLAY) did not accept the connection: " + reason;
     return "";
@@ -121,8 +140,9 @@ bool EnsureVideo()
     // (drawing into memory, or nowhere): taken only when SDL_VIDEODRIVER
     // names it, as tests and tools do to run without an X server.
     if (s.videoReady && !ExplicitVideoDriver() && ShowsNothing(SDL_GetCurrentVideoDriver())) {
-        VideoFailure() = DescribeFailure("", SDL_GetCurrentVideoDriver());
+        const std::string driver = SDL_GetCurrentVideoDriver();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        VideoFailure() = DescribeFailure("", driver.c_str());
         s.videoReady = false;
     }
     if (s.videoReady) {

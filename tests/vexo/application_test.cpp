@@ -11,6 +11,7 @@
 #include "platform/win32/display.h"
 #include "platform/win32/user_test_hooks.h"
 #include "tests/support/test_app.h"
+#include "tests/support/wait.h"
 #include "vexo/environment.h"
 #include "vexo/frame_pacer.h"
 #include "vexo/time.h"
@@ -139,6 +140,31 @@ TEST(MainLoop, FramesComeNoFasterThanTheDisplayRefreshesAndAMessageBetweenThemIs
         ++next;
     ASSERT_LT(next + 1, starts.size());
     EXPECT_LT(taken, starts[next + 1]);
+}
+
+// A fullscreen start shows the window before the loop; a player who hides
+// or minimises it then (another client unmaps it, as a desktop does) does
+// not get it back when the loop starts.
+TEST(MainLoop, AWindowHiddenAfterItShowedStaysHiddenWhenTheLoopStarts)
+{
+    TestApplication app;
+    HWND window = app.Handle();
+    ShowWindow(window, SW_SHOW);
+    if (!hooks::MapWindowFromOutside(window, false))
+        GTEST_SKIP() << "the display is not X";
+    // The program has heard of it (its queue read, as any code may read it
+    // before the loop starts).
+    MSG msg;
+    ASSERT_TRUE(vexo_test::WaitFor(
+        "the window to be minimised", [&] { return IsIconic(window) != FALSE; },
+        [&] { PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE); }));
+    bool iconicInTheLoop = false;
+    app.onUpdate = [&](int frame) {
+        iconicInTheLoop = IsIconic(window) != FALSE;
+        return frame < 2;
+    };
+    app.Run();
+    EXPECT_TRUE(iconicInTheLoop);
 }
 
 // Listens to both buses from an empty start, and stops listening when it goes.

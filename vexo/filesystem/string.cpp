@@ -167,7 +167,12 @@ std::string ExpandMacrosOnce(const std::string& text, const MacroMap& table)
         const std::string* value;
     };
     std::vector<Found> found;
-    for (const auto& [name, value] : table) {
+    for (const auto& entry : table) {
+        // Named references, not a structured binding: a lambda below
+        // captures the name, which not every C++20 compiler allows of a
+        // binding.
+        const std::string& name = entry.first;
+        const std::string& value = entry.second;
         if (name.empty())
             continue;
         for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {

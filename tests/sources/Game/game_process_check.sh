@@ -73,7 +73,7 @@
 #                     stand-in on PATH shows the caption with xmessage)
 #   named_failures    a start that cannot show the game says what failed:
 #                     the video driver SDL_VIDEODRIVER names, the X server of
-#                     a DISPLAY where none runs (exit 1), the OpenGL version
+#                     a DISPLAY where none runs with SDL's own words (exit 1), the OpenGL version
 #                     found against the one needed (exit 2, the caption of a
 #                     failed start), the missing data.pak and where it was
 #                     looked for (exit 1)
@@ -95,12 +95,13 @@
 #                     runs and ends with 0, and the file stays as it was
 #   hidden_idle       the game's window unmapped by another client (xdotool
 #                     windowunmap, as a desktop does to a window it
-#                     minimises): it draws nothing and soon wants under
-#                     1 s of processor time a second, all its threads
-#                     together (where it kept more than a core busy);
-#                     mapped again, SIGTERM ends it
-#                     with 0 (that drawing resumes is the application
-#                     test's: GameApplication.AWindowTheDisplayStops...)
+#                     minimises), once as soon as it shows (while the game
+#                     starts) and once after the game drew into it: it stays
+#                     unmapped, draws nothing and soon wants under 1 s of
+#                     processor time a second, all its threads together
+#                     (where it kept more than a core busy); mapped again,
+#                     SIGTERM ends it with 0 (that drawing resumes is the
+#                     application test's: GameApplication.AWindowTheDisplayStops...)
 #   file_size_limit   under `ulimit -f 0` (every write to a file fails) a
 #                     scripted run goes to its end, not killed by SIGXFSZ:
 #                     one stderr line says that the profile was not saved
@@ -617,7 +618,7 @@ named_failures)
     ! grep -qF 'set DISPLAY' "$work/stderr" || { cat "$work/stderr" >&2; fail "$how: told to set DISPLAY"; }
   done <<CASES
 driver|1|^no display: the video driver "bogus" named by SDL_VIDEODRIVER did not start: 
-server|1|^no display: the X server of the display ":987" \\(DISPLAY\\) did not accept the connection: 
+server|1|^no display: the X server of the display ":987" \\(DISPLAY\\) did not accept the connection: .+ \\(SDL: .+\\)$
 opengl|2|^Description: No rendering hardware could be started: OpenGL 2\\.1 .+ found, OpenGL 3\\.3 core needed\$
 package|1|^Description: The game's data package is missing: no data\\.pak in the program's folder\$
 CASES
@@ -629,7 +630,7 @@ display_lost)
     mkdir -p "$work/data"
     if [ "$way" = server ]; then
       # A display of the case's own, ended under the game.
-      Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+      Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
       server=$!
       has_number() { [ "$(wc -l <"$work/display")" -ge 1 ]; }
       wait_until "the case's X server to choose a display" has_number
@@ -665,11 +666,6 @@ display_lost)
   done
   ;;
 hidden_idle)
-  "$program" 2>"$work/stderr" &
-  pid=$!
-  wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
-  game_window() { id=$(xdotool search --all --pid "$pid" --name '^TibboLumo$' 2>/dev/null | head -n 1) && [ -n "$id" ]; }
-  wait_until "the game's window to be found" game_window
   # How long the game's threads (the main loop, and those that draw for it)
   # wanted the processor in a second of its life: nanoseconds on it plus
   # waiting for it, so that a game starved by a busy machine still counts as
@@ -694,11 +690,43 @@ hidden_idle)
   # Three quiet seconds in a row (the start's loading may leave the loop
   # waiting for pictures for a moment).
   quiet() { quiet_second && quiet_second && quiet_second; }
-  xdotool windowunmap "$id"
-  wait_until "three seconds of the hidden game wanting under 1 s of processor time each" quiet
-  xdotool windowmap "$id"
-  kill -0 "$pid" || fail "the game ended while hidden"
-  terminate "$pid"
+  # The window's map state as the server has it (IsViewable, IsUnMapped).
+  map_state() { xwininfo -id "$id" 2>/dev/null | sed -n 's/^ *Map State: *//p'; }
+  # The game has shown its window: the server maps it (the window exists,
+  # unmapped, from the start's first steps on).
+  viewable() { [ "$(map_state)" = IsViewable ]; }
+  # The game draws into its window: it shows more than one colour.
+  drawn() {
+    xwd -silent -id "$id" 2>/dev/null | python3 -c '
+import struct, sys
+data = sys.stdin.buffer.read()
+if len(data) < 100:
+    sys.exit(1)
+header = struct.unpack(">25I", data[:100])
+size, bits, line, height, colours = header[0], header[11], header[12], header[5], header[19]
+pixels = data[size + 12 * colours:size + 12 * colours + line * height]
+step = bits // 8
+sys.exit(0 if step and len({pixels[i:i + step] for i in range(0, len(pixels), step)}) > 1 else 1)'
+  }
+  # The player hides the window as soon as it shows, while the game starts,
+  # and once the game has drawn into it: it stays hidden either way (the
+  # game does not show it again) and the game goes quiet.
+  for moment in at_once later; do
+    rm -rf "$work/data"
+    mkdir -p "$work/data"
+    "$program" 2>"$work/stderr" &
+    pid=$!
+    game_window() { id=$(xdotool search --all --pid "$pid" --name '^TibboLumo$' 2>/dev/null | head -n 1) && [ -n "$id" ]; }
+    wait_until "$moment: the game's window to be found" game_window
+    wait_until "$moment: the game's window to show" viewable
+    [ "$moment" = at_once ] || wait_until "$moment: the game to draw into its window" drawn
+    xdotool windowunmap "$id"
+    wait_until "$moment: three seconds of the hidden game wanting under 1 s of processor time each" quiet
+    [ "$(map_state)" = IsUnMapped ] || fail "$moment: the hidden window was shown again ($(map_state))"
+    xdotool windowmap "$id"
+    kill -0 "$pid" || fail "$moment: the game ended while hidden"
+    terminate "$pid"
+  done
   ;;
 settings_dialog)
   # The dialog is shown only where someone may answer it: not scripted.
@@ -754,7 +782,13 @@ STANDIN
     built-in) font_path=built-ins ;;
     esac
     : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -fp "$font_path" 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    # -noreset, as a desktop's server that its session's clients keep up:
+    # without it the server resets whenever its last client leaves (the
+    # check's own xdpyinfo and xwininfo, each a client for a moment), and a
+    # reset closes every connection, also one that a starting game has just
+    # opened and not yet set up; the game then finds no display.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -fp "$font_path" 3>"$work/display" \
+      >"$work/xvfb.log" 2>&1 &
     server=$!
     has_number() {
       running "$server" || { cat "$work/xvfb.log" >&2; fail "$fonts: the case's X server ended"; }

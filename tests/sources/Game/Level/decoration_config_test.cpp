@@ -3,6 +3,8 @@
 // and files that do not load.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -126,13 +128,30 @@ TEST(DecorationConfig, FilesThatDoNotLoadThrowAndLeaveNothing)
     EXPECT_THROW(Parse(""), vexo::Gluck);
 
     // The process-wide table: not made while its file is missing, made once
-    // it is there. (The game's own file, since the table then stays for the
-    // tests of levels that follow.)
-    EXPECT_THROW(DecorationConfig::Instance(), vexo::GluckBadResource);
-    std::ifstream game(std::string(test_support::TestDataFolder()) + "/../../content/data/decorations/decorations.xml");
-    resources.Add("data/decorations/decorations.xml",
-                  std::string(std::istreambuf_iterator<char>(game), std::istreambuf_iterator<char>()));
-    EXPECT_NO_THROW(DecorationConfig::Instance().GetDecorationDef(vexo::Atom("Underwater")));
+    // it is there. It is made once for the whole process, so this runs in a
+    // process of its own: the program started again for this test alone,
+    // where no earlier test has made the table.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto firstUse = [&resources] {
+        try {
+            DecorationConfig::Instance();
+            std::fputs("the table was made without its file\n", stderr);
+            std::_Exit(1);
+        } catch (const vexo::GluckBadResource&) {
+        }
+        std::ifstream game(std::string(test_support::TestDataFolder()) +
+                           "/../../content/data/decorations/decorations.xml");
+        resources.Add("data/decorations/decorations.xml",
+                      std::string(std::istreambuf_iterator<char>(game), std::istreambuf_iterator<char>()));
+        try {
+            DecorationConfig::Instance().GetDecorationDef(vexo::Atom("Underwater"));
+        } catch (const vexo::Gluck& error) {
+            std::fprintf(stderr, "the table was not made from its file: %s\n", error.description.c_str());
+            std::_Exit(2);
+        }
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(firstUse(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(DecorationConfig, TheGamesTableHasItsFourEnvironments)

@@ -22,6 +22,7 @@
 #include "platform/win32/user_test_hooks.h"
 #include "sources/Game/Screens/GameScreen.h"
 #include "sources/Game/Services/LevelManager.h"
+#include "sources/Game/Services/Profile.h"
 #include "sources/Game/Screens/MenuScreen.h"
 #include "sources/Game/TibboLumoApplication.h"
 #include "tests/support/data_package.h"
@@ -82,6 +83,10 @@ protected:
     void Start(int level = 0, const std::function<void()>& beforeStart = nullptr)
     {
         game = std::make_unique<Game>("TibboLumo", "TibboLumo", 1024, 768, &test_support::GameResources);
+        // The profile's catalogue as a fresh start has it, read through the
+        // game's resources: an earlier test of the program may have given
+        // the process-wide profile a catalogue of its own.
+        Profile::Instance().levels = LevelManager();
         if (level > 0)
             GameScreen::currentLevel = &LevelManager::Instance().GetLevelProfile(level);
         if (beforeStart)

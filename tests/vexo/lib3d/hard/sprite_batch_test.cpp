@@ -45,11 +45,22 @@ struct SpriteBatchTest : ::testing::Test {
     SpriteBatchRenderer& renderer() { return *list->get_renderer<SpriteBatchRenderer>(); }
     void flush() { list->flush_renderers(&setup.hardware); }
     RenderModel2D& model(std::size_t i) { return static_cast<RenderModel2D&>(*list->entries.at(i)); }
+    // The vertex buffers the sprite batches made, in the order they made
+    // them. A list's other renderers may hold buffers of their own on the
+    // hardware from the moment the list is made (which renderers a list
+    // gets depends on the services the process made before, as the
+    // particles'): those were there before any sprite came.
+    std::vector<MemoryVertexBuffer*> batchBuffers() const
+    {
+        return {setup.hardware.buffers.begin() + static_cast<std::ptrdiff_t>(listBuffers),
+                setup.hardware.buffers.end()};
+    }
 
     memory_hardware::Setup setup;
     MemoryTexture texture;
     MemoryTexture other;
     std::unique_ptr<RenderList> list = std::make_unique<RenderList>();
+    const std::size_t listBuffers = setup.hardware.buffers.size();
 };
 
 TEST_F(SpriteBatchTest, AlikeSpritesBecomeOneDraw)
@@ -76,8 +87,8 @@ TEST_F(SpriteBatchTest, AlikeSpritesBecomeOneDraw)
     EXPECT_EQ(m.blend_mode, 0);
     EXPECT_EQ(m.clip_rect, nullptr);
 
-    ASSERT_EQ(setup.hardware.buffers.size(), 1u);
-    const MemoryVertexBuffer& buffer = *setup.hardware.buffers[0];
+    ASSERT_EQ(batchBuffers().size(), 1u);
+    const MemoryVertexBuffer& buffer = *batchBuffers()[0];
     EXPECT_EQ(m.vertex_buffer, &buffer);
     EXPECT_EQ(buffer.declaration, "PosTexDec");
     EXPECT_EQ(buffer.in_use, 18);
@@ -106,7 +117,8 @@ TEST_F(SpriteBatchTest, DifferentDepthsOrMaterialsSplitIntoRunsOnOneBuffer)
     EXPECT_EQ(model(2).base_vertex, 18);
     EXPECT_EQ(model(2).material, red.material);
     for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(model(i).vertex_buffer, setup.hardware.buffers.at(0));
+        EXPECT_EQ(model(i).vertex_buffer, batchBuffers().at(0));
+    EXPECT_EQ(batchBuffers().size(), 1u);
 
     // Sorted, the far run draws first.
     list->sort();
@@ -124,12 +136,12 @@ TEST_F(SpriteBatchTest, FirstTexturesPickTheBatch)
     EXPECT_EQ(renderer().get_batch_count(), 2u);
     flush();
     ASSERT_EQ(list->entries.size(), 3u);
-    ASSERT_EQ(setup.hardware.buffers.size(), 2u);
-    EXPECT_EQ(model(0).vertex_buffer, setup.hardware.buffers[0]);
-    EXPECT_EQ(model(1).vertex_buffer, setup.hardware.buffers[0]);
+    ASSERT_EQ(batchBuffers().size(), 2u);
+    EXPECT_EQ(model(0).vertex_buffer, batchBuffers()[0]);
+    EXPECT_EQ(model(1).vertex_buffer, batchBuffers()[0]);
     EXPECT_EQ(model(1).base_vertex, 6);
     EXPECT_TRUE(model(1).textures[0].wrap);
-    EXPECT_EQ(model(2).vertex_buffer, setup.hardware.buffers[1]);
+    EXPECT_EQ(model(2).vertex_buffer, batchBuffers()[1]);
     EXPECT_EQ(model(2).textures[0].texture, &other);
 
     // A sprite without a texture slot has no batch.
@@ -151,7 +163,7 @@ TEST_F(SpriteBatchTest, CornersGoToWorldSpaceWithTheHalfPixelOffset)
     renderer().add_sprite(moved);
     flush();
 
-    const MemoryVertexBuffer& b = *setup.hardware.buffers.at(0);
+    const MemoryVertexBuffer& b = *batchBuffers().at(0);
     ASSERT_EQ(b.stride, 20);
     ASSERT_EQ(b.in_use, 12);
     // Vertices c0, c1, c2, c3, c0, c2: x - 0.5, y + 0.5, 0, u, v.
@@ -204,7 +216,7 @@ TEST_F(SpriteBatchTest, AFrameWithoutSpritesAddsNothing)
     flush();
     EXPECT_TRUE(list->entries.empty());
     EXPECT_EQ(renderer().get_batch_count(), 1u);
-    EXPECT_EQ(setup.hardware.buffers.at(0)->locks, 1);
+    EXPECT_EQ(batchBuffers().at(0)->locks, 1);
 }
 
 TEST_F(SpriteBatchTest, AHardwareWithoutABufferDrawsNothing)

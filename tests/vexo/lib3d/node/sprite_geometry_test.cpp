@@ -715,7 +715,10 @@ TEST_F(SpriteGeometry, SelfDrawingSpritesRebuildOnANewDevice)
     ASSERT_TRUE(patch->OnAttribute(provider, "Margins", "1 1 1 1"));
     root.set_visibility_root(true);
     EXPECT_EQ(walk(root).entries.size(), 4u);
-    // A reset: the hardware goes and comes back; every buffer is new.
+    // A reset: the hardware goes and comes back; every buffer is new. The
+    // last frame's list goes first, so that what the reset makes is the
+    // sprites' alone (the renderers of a list may hold buffers too).
+    list.reset();
     const std::size_t made = hardware.buffers.size();
     vexo::lib3d::hard::Manager::remove_hardware(&hardware);
     EXPECT_EQ(simple->vertex_buffer(&hardware), nullptr);

@@ -324,8 +324,8 @@ TEST_F(ShapeGeometry, DrawRangeAndRebuildAfterADeviceReset)
     Ellipse ellipse(Atom(), nullptr);
     ellipse.Size.Set(Vec2(10, 10));
     ellipse.rebuild_geometry(&setup.hardware);
-    vexo::lib3d::hard::RenderList list;
-    ellipse.fill_render_model(&setup.hardware, list);
+    auto list = std::make_unique<vexo::lib3d::hard::RenderList>();
+    ellipse.fill_render_model(&setup.hardware, *list);
     const vexo::lib3d::hard::RenderModel2D& model = *ellipse.get_render_model();
     EXPECT_EQ(model.vertex_buffer, ellipse.vertex_buffer(&setup.hardware));
     EXPECT_EQ(model.index_buffer, ellipse.index_buffer(&setup.hardware));
@@ -337,9 +337,12 @@ TEST_F(ShapeGeometry, DrawRangeAndRebuildAfterADeviceReset)
     EXPECT_EQ(model.material->get_shader_name(), Atom("col"));
 
     Rectangle rectangle(Atom(), nullptr);
-    rectangle.render(&setup.hardware, list);
-    ellipse.render(&setup.hardware, list);
+    rectangle.render(&setup.hardware, *list);
+    ellipse.render(&setup.hardware, *list);
     EXPECT_FALSE(rectangle.is_geometry_dirty());
+    // The frame's list goes before the reset: what the reset makes then is
+    // the shapes' alone (the renderers of a list may hold buffers too).
+    list.reset();
     const std::size_t before = setup.hardware.buffers.size();
     // A reset removes and adds the hardware: new buffers, geometry dirty.
     vexo::lib3d::hard::Manager::remove_hardware(&setup.hardware);
@@ -350,7 +353,8 @@ TEST_F(ShapeGeometry, DrawRangeAndRebuildAfterADeviceReset)
     ASSERT_NE(ellipse.index_buffer(&setup.hardware), nullptr);
     EXPECT_TRUE(ellipse.is_geometry_dirty());
     EXPECT_TRUE(rectangle.is_geometry_dirty());
-    rectangle.render(&setup.hardware, list);
+    list = std::make_unique<vexo::lib3d::hard::RenderList>();
+    rectangle.render(&setup.hardware, *list);
     EXPECT_EQ(vertices(rectangle).locks, 1);   // the new buffer holds the geometry again
     EXPECT_EQ(vertices(rectangle).in_use, 24); // outlined at the default thickness
 }

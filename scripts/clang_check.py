@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Checks that clang still compiles the code the fuzz targets build.
+
+    python3 scripts/clang_check.py BUILD_DIR [JOBS]
+
+scripts/fuzz.sh builds the fuzz targets with clang, while the ordinary build
+uses g++: code that g++ takes and clang refuses (a lambda capturing a
+structured binding, say) would otherwise land unnoticed. This runs
+`clang++ -fsyntax-only` over every source of the libraries the fuzz targets
+link (the engine, the text library, the framework, the game, the platform
+layer and the tests' support code) and over the fuzz targets themselves, with
+the flags the build's compile_commands.json gives each file. Only parsing and
+semantic analysis run, no code generation, and through ccache (as the build)
+a file that did not change is not parsed again.
+It exits 1, showing clang's errors, when any file does not compile.
+"""
+import concurrent.futures
+import json
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import time
+
+# The folders of the sources the fuzz targets are built from (fuzz/CMakeLists.txt
+# links them with tibbolumo_game, game, vexo and vexo_test_support).
+FOLDERS = ("vexo/", "Quillet/", "game/", "sources/", "platform/", "tests/support/", "fuzz/")
+
+
+def clang_command(entry, launcher):
+    words = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+    # The build's compiler launcher (ccache) is the first word when it has one.
+    if os.path.basename(words[0]) == "ccache":
+        words = words[1:]
+    out = launcher + ["clang++", "-fsyntax-only"]
+    skip = False
+    for word in words[1:]:
+        if skip:
+            skip = False
+            continue
+        if word in ("-o", "-MF", "-MT", "-MQ"):
+            skip = True
+            continue
+        if word in ("-c", "-MD", "-MMD") or word == entry["file"]:
+            continue
+        out.append(word)
+    out.append(entry["file"])
+    return out
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    build = os.path.abspath(sys.argv[1])
+    jobs = int(sys.argv[2]) if len(sys.argv) > 2 else os.cpu_count() or 1
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    with open(os.path.join(build, "compile_commands.json")) as f:
+        entries = json.load(f)
+    chosen = {}
+    for entry in entries:
+        path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
+        relative = os.path.relpath(path, root)
+        if relative.startswith(FOLDERS) and relative.endswith(".cpp") and relative not in chosen:
+            entry = dict(entry, file=path)
+            chosen[relative] = entry
+    if not chosen:
+        print(f"clang_check: no sources of the fuzz targets in {build}/compile_commands.json", file=sys.stderr)
+        return 1
+
+    # Through ccache when it is installed, with the cache and settings that
+    # scripts/build.sh gives the build: a file whose preprocessed text did
+    # not change is not checked again.
+    launcher = []
+    ccache = shutil.which("ccache")
+    if ccache:
+        launcher = [ccache]
+        cache_home = os.environ.get("XDG_CACHE_HOME", os.path.join(os.path.expanduser("~"), ".cache"))
+        os.environ.setdefault("CCACHE_DIR", os.path.join(cache_home, "ccache"))
+        os.environ["CCACHE_BASEDIR"] = root
+        os.environ.setdefault("CCACHE_SLOPPINESS", "pch_defines,time_macros")
+        os.environ.setdefault("CCACHE_MAXSIZE", "10G")
+
+    def check(item):
+        relative, entry = item
+        run = subprocess.run(clang_command(entry, launcher), cwd=entry["directory"], stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, text=True)
+        return relative, run.returncode, run.stdout
+
+    start = time.monotonic()
+    failed = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        for relative, status, output in pool.map(check, sorted(chosen.items())):
+            if status != 0:
+                failed.append(relative)
+                sys.stderr.write(output)
+    took = time.monotonic() - start
+    if failed:
+        print(f"clang_check: {len(failed)} of {len(chosen)} files do not compile with clang: " + " ".join(failed),
+              file=sys.stderr)
+        return 1
+    print(f"clang_check: {len(chosen)} files compile with clang ({took:.0f} s on {jobs} jobs)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
