@@ -1114,11 +1114,10 @@ lock_surroundings)
     mkdir -m 700 "$place/data"
     chmod 700 "$place/run"
     chown "$user" "$place/data" "$place/run" "$place/cwd"
-    game_command=(setpriv --reuid="$user" --regid="$user" --clear-groups env -C "$place/cwd"
-      XDG_DATA_HOME="$place/data" HOME="$place/data")
+    game_command=(setpriv --reuid="$user" --regid="$user" --clear-groups env -C "$place/cwd")
     game_program="$place/app/$(basename "$program")"
-    first_env=(XDG_RUNTIME_DIR="$place/run")
-    later_start no_runtime -u XDG_RUNTIME_DIR
+    first_env=(XDG_RUNTIME_DIR="$place/run" XDG_DATA_HOME="$place/data" HOME="$place/data")
+    later_start no_runtime -u XDG_RUNTIME_DIR XDG_DATA_HOME="$place/data" HOME="$place/data"
     [ -f "$place/data/TibboLumo/tibbolumo/profile.dat" ] || fail "no_runtime: no profile saved"
   fi
   ;;
