@@ -1075,7 +1075,7 @@ lock_surroundings)
   # Game A as one user's session starts it, then a start B with other
   # surroundings ("env" arguments), with A's window covered by another.
   later_start() {
-    local label=$1 game game_window cover cover_name status=0
+    local label=$1 game game_window cover cover_name later status=0
     shift
     "${game_command[@]}" "${first_env[@]}" "$game_program" 2>"$work/first.err" &
     game=$!
@@ -1091,7 +1091,16 @@ lock_surroundings)
     }
     covered() { [ "$(top_window)" = cover ]; }
     wait_until "$label: the covering window to show over the game's" covered
-    "${game_command[@]}" "$@" "$game_program" 2>"$work/second.err" || status=$?
+    "${game_command[@]}" "$@" "$game_program" 2>"$work/second.err" &
+    later=$!
+    # The later start's process is the program (env and setpriv run it in
+    # their place): a window of its own is a second game.
+    ends_alone() {
+      [ -z "$(window_of "$later")" ] || fail "$label: the later start shows a second game window"
+      ! kill -0 "$later" 2>/dev/null
+    }
+    wait_until "$label: the later start to end" ends_alone
+    wait "$later" || status=$?
     [ "$status" -eq 0 ] || { cat "$work/second.err" >&2; fail "$label: the later start ended with $status"; }
     [ ! -s "$work/second.err" ] || { cat "$work/second.err" >&2; fail "$label: the later start wrote to stderr"; }
     on_top() { [ "$(top_window)" = game ]; }
