@@ -1133,7 +1133,8 @@ lock_surroundings)
 unpublished_window)
   runtime="$work/runtime"
   mkdir -p "$runtime"
-  trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; umount "$runtime" 2>/dev/null || true; rm -rf "$run"' EXIT
+  # Lazily: a game just killed may still hold its socket there.
+  trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; umount -l "$runtime" 2>/dev/null || true; rm -rf "$run"' EXIT
   # Room for the folder of the published windows and the game's socket,
   # none for its entry.
   mount -t tmpfs -o size=64k,nr_inodes=3,mode=700 none "$runtime" 2>/dev/null ||
