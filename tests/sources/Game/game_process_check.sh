@@ -1079,7 +1079,13 @@ lock_surroundings)
     shift
     "${game_command[@]}" "${first_env[@]}" "$game_program" 2>"$work/first.err" &
     game=$!
-    has_window() { [ -n "$(window_of "$game")" ]; }
+    # Shown as it stays (a fresh profile's game fills the desktop), so that
+    # nothing of the game's own start lifts it over the cover later.
+    has_window() {
+      local id
+      id=$(window_of "$game")
+      [ -n "$id" ] && xwininfo -id "$id" | grep -q "geometry ${desktop_width}x${desktop_height}+0+0"
+    }
     wait_until "$label: the game's window" has_window
     game_window=$(window_of "$game")
     cover_name="tibbolumo-cover-$$-$label"
