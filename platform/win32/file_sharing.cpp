@@ -1,5 +1,5 @@
 // Folder locks and file owners, over POSIX (flock on the folder itself, so
-// that no lock file is left in it).
+// that no lock file is left in it; its holder found in /proc/locks).
 #include "platform/win32/file_sharing.h"
 
 #include <fcntl.h>
@@ -7,25 +7,94 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/sysmacros.h>
+
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <thread>
 
+#include "platform/win32/private/lock_holders.h"
+
 namespace platform::win32 {
+
+namespace detail {
+
+long LockHolder(dev_t device, ino_t inode)
+{
+    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF" (a process waiting
+    // for a lock has "->" before its line's kind).
+    std::FILE* locks = std::fopen("/proc/locks", "re");
+    if (!locks)
+        return 0;
+    long holder = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, locks)) {
+        char kind[16] = {};
+        long process = 0;
+        unsigned deviceMajor = 0, deviceMinor = 0;
+        unsigned long lockedInode = 0;
+        if (std::strstr(line, "->") ||
+            std::sscanf(line, "%*d: %15s %*s %*s %ld %x:%x:%lu", kind, &process, &deviceMajor, &deviceMinor,
+                        &lockedInode) != 5)
+            continue;
+        if ((std::strcmp(kind, "FLOCK") == 0 || std::strcmp(kind, "POSIX") == 0) && lockedInode == inode &&
+            deviceMajor == major(device) && deviceMinor == minor(device) && process > 0) {
+            holder = process;
+            break;
+        }
+    }
+    std::fclose(locks);
+    return holder;
+}
+
+bool RunsAsThisUser(long process)
+{
+    // "Uid:\treal\teffective\tsaved\tfile system"
+    std::FILE* status = std::fopen(("/proc/" + std::to_string(process) + "/status").c_str(), "re");
+    if (!status)
+        return false;
+    bool same = false;
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+        unsigned long real = 0, effective = 0;
+        if (std::sscanf(line, "Uid: %lu %lu", &real, &effective) == 2) {
+            same = effective == geteuid();
+            break;
+        }
+    }
+    std::fclose(status);
+    return same;
+}
+
+} // namespace detail
 
 FolderLock::FolderLock(const std::string& folder, unsigned waitMilliseconds)
 {
     const int descriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return;
+    struct stat info {};
+    const bool known = fstat(descriptor, &info) == 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
-    for (;;) {
+    for (int tries = 0;; ++tries) {
         if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
             m_descriptor = descriptor;
             return;
         }
         if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= end)
             break;
+        // Only a save of the user's own is waited for: a folder that others
+        // may read, they may lock too, and would hold up every save.
+        if (known && tries % 50 == 0) {
+            const long holder = detail::LockHolder(info.st_dev, info.st_ino);
+            if (holder != 0 && !detail::RunsAsThisUser(holder)) {
+                m_heldByAnotherUser = true;
+                break;
+            }
+        }
         // The holder is saving a file: a short while.
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -36,6 +105,19 @@ FolderLock::~FolderLock()
 {
     if (m_descriptor >= 0)
         close(m_descriptor); // lets go of the lock
+}
+
+bool MakePrivateToProcessUser(const std::string& folder)
+{
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    struct stat info {};
+    bool made = fstat(descriptor, &info) == 0 && info.st_uid == geteuid();
+    if (made && (info.st_mode & 077) != 0)
+        made = fchmod(descriptor, info.st_mode & 0700) == 0;
+    close(descriptor);
+    return made;
 }
 
 bool IsOwnedByProcessUser(const std::string& path, bool followLinks)

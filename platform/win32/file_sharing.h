@@ -9,7 +9,9 @@ namespace platform::win32 {
 // lives: a second one on the same folder waits until the first goes, at most
 // `waitMilliseconds`. Only those that take it wait for it (it keeps no one
 // from the folder's files). Not held (IsHeld false) when the folder cannot
-// be opened, its file system has no locks, or the wait ran out.
+// be opened, its file system has no locks, or the wait ran out; nor when a
+// process of another user holds it (any user who may read a folder may lock
+// it): that is not waited for (IsHeldByAnotherUser).
 class FolderLock {
 public:
     FolderLock(const std::string& folder, unsigned waitMilliseconds);
@@ -18,10 +20,16 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
 
     bool IsHeld() const { return m_descriptor >= 0; }
+    bool IsHeldByAnotherUser() const { return m_heldByAnotherUser; }
 
 private:
     int m_descriptor = -1;
+    bool m_heldByAnotherUser = false;
 };
+
+// Takes every access of other users away from the folder (a link is not
+// followed), when it is the user's own: true when it is private now.
+bool MakePrivateToProcessUser(const std::string& folder);
 
 // Whether what the path names (links followed, unless `followLinks` is
 // false: then a link itself) belongs to the user the process runs as; false

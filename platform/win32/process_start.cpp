@@ -1,7 +1,8 @@
 // The standard streams opened where they are closed, the file-size signal
 // ignored, and the lock of one instance per user, over POSIX (flock on a
-// file in the user's private folder of published windows; its holder found
-// in /proc/locks).
+// file in the folder of the user's data it guards, else in the user's
+// private folder of published windows; its holder found in /proc/locks, and
+// what the holder notes in the file read from it).
 #include "platform/win32/process_start.h"
 
 #include <fcntl.h>
@@ -16,7 +17,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
+#include "platform/win32/private/lock_holders.h"
 #include "platform/win32/private/window_registry.h"
 
 namespace platform::win32 {
@@ -152,23 +155,127 @@ int ReplaceLockFile(const std::string& folder, const std::string& path, std::str
     return fd;
 }
 
+// Makes the folders above a path that are missing, private to the user.
+void MakeParents(const std::string& path)
+{
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0700);
+}
+
+// What the process's held instance lock notes in its file for a start that
+// finds it taken:
+//   process <pid>
+//   windows <the folder its windows are published in>
+//   unpublished <why>      (only while its windows could not be published)
+//   end
+// The note is rewritten whole, and read only when it ends in "end" and
+// names the process /proc/locks gives as the holder.
+struct Notes {
+    std::mutex lock;
+    int descriptor = -1; // the held lock's file, -1 when none is held
+    std::string windows;
+    bool unpublished = false;
+    std::string why;
+};
+
+Notes& N()
+{
+    static auto* notes = new Notes; // used until the process ends
+    return *notes;
+}
+
+void WriteNoteLocked(const Notes& notes)
+{
+    if (notes.descriptor < 0)
+        return;
+    std::string text = "process " + std::to_string(getpid()) + "\nwindows " + notes.windows + "\n";
+    if (notes.unpublished)
+        text += "unpublished " + notes.why + "\n";
+    text += "end\n";
+    // A note that does not fit (a full disk) is no note: a reader then goes
+    // by the holder's windows alone, as before there were notes.
+    if (pwrite(notes.descriptor, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()) ||
+        ftruncate(notes.descriptor, static_cast<off_t>(text.size())) != 0)
+        (void)ftruncate(notes.descriptor, 0);
+}
+
+// The note of the holder `process` in the lock file: false when there is
+// none whole of that process's (not yet written, or left by an earlier one).
+bool ReadNote(int descriptor, long process, std::string& windows, bool& unpublished, std::string& why)
+{
+    char buffer[8192];
+    const ssize_t got = pread(descriptor, buffer, sizeof buffer - 1, 0);
+    if (got <= 0)
+        return false;
+    const std::string text(buffer, static_cast<std::size_t>(got));
+    const std::string start = "process " + std::to_string(process) + "\n";
+    if (text.compare(0, start.size(), start) != 0 || text.size() < 4 || text.compare(text.size() - 4, 4, "end\n") != 0)
+        return false;
+    unpublished = false;
+    std::size_t at = start.size();
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.compare(0, 8, "windows ") == 0) {
+            windows = line.substr(8);
+        } else if (line.compare(0, 12, "unpublished ") == 0) {
+            unpublished = true;
+            why = line.substr(12);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
-InstanceLock::InstanceLock(const std::string& name)
+namespace registry {
+
+void NoteInstanceWindows(bool published, const std::string& why)
+{
+    Notes& notes = N();
+    std::lock_guard<std::mutex> guard(notes.lock);
+    notes.unpublished = !published;
+    notes.why = why;
+    WriteNoteLocked(notes);
+}
+
+} // namespace registry
+
+InstanceLock::InstanceLock(const std::string& name, const std::string& folder)
 {
     if (name.empty() || name.find('/') != std::string::npos) {
         m_why = "\"" + name + "\" is no lock's name";
         return;
     }
-    const std::string folder = registry::Folder();
-    if (folder.empty()) {
-        m_why = "no folder private to the user (" + registry::FolderRefusals() + ")";
+    std::string refusals;
+    if (!folder.empty()) {
+        // The folder of the data the lock guards, made private to the user:
+        // every start that would use that data finds the lock there,
+        // whatever its surroundings.
+        std::string refusal;
+        if (folder[0] == '/')
+            MakeParents(folder);
+        const int descriptor = folder[0] == '/' ? registry::OpenPrivateFolder(folder, refusal, true) : -1;
+        if (descriptor >= 0) {
+            close(descriptor);
+            m_folder = folder.back() == '/' ? folder : folder + "/";
+        } else {
+            refusals = folder + ": " + (refusal.empty() ? "not an absolute path" : refusal);
+        }
+    }
+    if (m_folder.empty())
+        m_folder = registry::Folder();
+    if (m_folder.empty()) {
+        const std::string others = registry::FolderRefusals();
+        m_why = "no folder private to the user (" + refusals + (refusals.empty() || others.empty() ? "" : "; ") +
+                others + ")";
         return;
     }
-    const std::string path = folder + name + ".lock";
+    const std::string path = m_folder + name + ".lock";
     m_descriptor = OpenLockFile(path);
     if (m_descriptor < 0)
-        m_descriptor = ReplaceLockFile(folder, path, m_why);
+        m_descriptor = ReplaceLockFile(m_folder, path, m_why);
     if (m_descriptor < 0)
         return;
     m_state = State::Taken;
@@ -181,29 +288,14 @@ InstanceLock::Holder InstanceLock::GetHolder() const
     struct stat info {};
     if (m_state != State::Taken || fstat(m_descriptor, &info) != 0)
         return holder;
-    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF" (a process waiting
-    // for a lock has "->" before its line's kind).
-    std::FILE* locks = std::fopen("/proc/locks", "re");
-    if (!locks)
-        return holder;
-    char line[256];
-    while (std::fgets(line, sizeof line, locks)) {
-        char kind[16] = {};
-        long process = 0;
-        unsigned deviceMajor = 0, deviceMinor = 0;
-        unsigned long inode = 0;
-        if (std::strstr(line, "->") ||
-            std::sscanf(line, "%*d: %15s %*s %*s %ld %x:%x:%lu", kind, &process, &deviceMajor, &deviceMinor, &inode) != 5)
-            continue;
-        if (std::strcmp(kind, "FLOCK") == 0 && inode == info.st_ino && deviceMajor == major(info.st_dev) &&
-            deviceMinor == minor(info.st_dev) && process > 0) {
-            holder.process = process;
-            break;
-        }
-    }
-    std::fclose(locks);
+    holder.process = detail::LockHolder(info.st_dev, info.st_ino);
     if (holder.process == 0)
         return holder;
+    // Where its windows are published, when it noted that: searched too
+    // from now on.
+    if (ReadNote(m_descriptor, holder.process, holder.windows, holder.unpublished, holder.unpublishedWhy) &&
+        !holder.windows.empty())
+        registry::AlsoFindIn(holder.windows);
     // The state follows the command's name in parentheses, which may hold
     // anything: it is the first field after the last ')'.
     std::FILE* state = std::fopen(("/proc/" + std::to_string(holder.process) + "/stat").c_str(), "re");
@@ -233,11 +325,19 @@ bool InstanceLock::TryAgain()
     while (result != 0 && errno == EINTR);
     if (result == 0) {
         m_state = State::Held;
+        // Where this process publishes its windows, for a start that finds
+        // the lock taken and was started with other surroundings.
+        const std::string windows = registry::Folder();
+        Notes& notes = N();
+        std::lock_guard<std::mutex> guard(notes.lock);
+        notes.descriptor = m_descriptor;
+        notes.windows = windows;
+        WriteNoteLocked(notes);
         return true;
     }
     if (errno != EWOULDBLOCK) {
         // Locks are not to be had there (a file system without them).
-        m_why = std::string("locks are not to be had in ") + registry::Folder() + ": " + std::strerror(errno);
+        m_why = std::string("locks are not to be had in ") + m_folder + ": " + std::strerror(errno);
         Release();
     }
     return false;
@@ -245,8 +345,16 @@ bool InstanceLock::TryAgain()
 
 void InstanceLock::Release()
 {
-    if (m_descriptor >= 0)
+    if (m_descriptor >= 0) {
+        Notes& notes = N();
+        std::lock_guard<std::mutex> guard(notes.lock);
+        if (notes.descriptor == m_descriptor) {
+            // Its note goes with it: the file is left for the next holder.
+            (void)ftruncate(m_descriptor, 0);
+            notes.descriptor = -1;
+        }
         close(m_descriptor);
+    }
     m_descriptor = -1;
     m_state = State::Unusable;
 }

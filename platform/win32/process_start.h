@@ -28,15 +28,23 @@
 // - One instance per user. InstanceLock is a lock that one process of the
 //   user holds at a time, taken in one step (two starts at the same moment
 //   never both get it) and let go by the kernel however the process ends. It
-//   is a file named after the lock in the folder private to the user where
-//   the published windows are (see FindWindowA and
-//   private/window_registry.h: "$XDG_RUNTIME_DIR/vexo-windows/", else
-//   "/tmp/vexo-windows-<uid>/", else one in the user's data folder; never
-//   a folder that another user made or may write to). Whatever else lies
-//   under the lock file's name there (a link, dangling or not, a folder, a
-//   FIFO) is put out of the way, never followed: a folder is kept beside it
-//   as "<name>.lock.bad-<pid>". A process started from the holder (an
-//   opened file's program) does not inherit it.
+//   is a file named after the lock in the folder of the user's data that it
+//   guards, when one is given (made where missing, and made private to the
+//   user: every start that would use that data finds the lock there,
+//   whatever its surroundings: XDG_RUNTIME_DIR set or not, as sudo, su,
+//   cron or ssh start programs), else, or where that folder cannot be
+//   used, in the folder private to the user where the published windows
+//   are (see FindWindowA and private/window_registry.h:
+//   "$XDG_RUNTIME_DIR/vexo-windows/", else "/tmp/vexo-windows-<uid>/", else
+//   one in the user's data folder; never a folder that another user made or
+//   may write to). Whatever else lies under the lock file's name there (a
+//   link, dangling or not, a folder, a FIFO) is put out of the way, never
+//   followed: a folder is kept beside it as "<name>.lock.bad-<pid>". A
+//   process started from the holder (an opened file's program) does not
+//   inherit it. The holder notes in the file where it publishes its windows
+//   and, once it knows, that they could not be published: a start that
+//   finds the lock taken reads that (GetHolder), looks for the holder's
+//   windows there as well, and need not wait for a window it cannot find.
 #include <string>
 
 namespace platform::win32 {
@@ -54,15 +62,22 @@ public:
         Unusable,  // no folder private to the user: nothing can be locked
     };
     // The process that holds it (0 when not known), and whether that process
-    // is stopped (SIGSTOP, a debugger): it will not go on by itself.
+    // is stopped (SIGSTOP, a debugger): it will not go on by itself. From
+    // its note: the folder where it publishes its windows ("" when not
+    // known), and whether they could not be published there, and why.
     struct Holder {
         long process = 0;
         bool stopped = false;
+        std::string windows;
+        bool unpublished = false;
+        std::string unpublishedWhy;
     };
 
     // Tries to take the lock of that name (a file name: letters, digits,
-    // '.', '-' and '_'), without waiting.
-    explicit InstanceLock(const std::string& name);
+    // '.', '-' and '_'), without waiting: in `folder` (an absolute path),
+    // the folder of the data it guards, when one is given and can be used,
+    // else in the folder of the published windows.
+    explicit InstanceLock(const std::string& name, const std::string& folder = std::string());
     // Lets go of it.
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
@@ -72,8 +87,13 @@ public:
     // Why it could not be had, when it was Unusable from the start or
     // became so on TryAgain ("" otherwise).
     const std::string& GetWhyUnusable() const { return m_why; }
-    // Who holds it while it is Taken (nothing known otherwise).
+    // Who holds it while it is Taken (nothing known otherwise). FindWindowA
+    // looks for windows in the folder the holder publishes them in from
+    // then on, as well as in this process's own.
     Holder GetHolder() const;
+    // The folder the lock file lies in, with a trailing "/" ("" when
+    // Unusable from the start).
+    const std::string& GetFolder() const { return m_folder; }
     // Tries again when another process held it (never waits): true once held.
     bool TryAgain();
     // Lets go of it now (state Unusable from then on).
@@ -82,6 +102,7 @@ public:
 private:
     State m_state = State::Unusable;
     int m_descriptor = -1;
+    std::string m_folder;
     std::string m_why;
 };
 

@@ -50,6 +50,15 @@ struct Registry {
     std::map<std::uintptr_t, Remote> remotes;
     std::uintptr_t nextRemote = kRemoteBase;
     std::atomic<int> raiseRequests{0};
+    // Folders where other processes of the user publish their windows
+    // (started with other surroundings): each with a trailing "/" and its
+    // "/proc/self/fd/N/" form.
+    std::vector<std::pair<std::string, std::string>> otherFolders;
+    std::mutex otherFoldersLock; // taken after `lock` where both are
+    // Whether this process's windows could not be published, and why (said
+    // on stderr once).
+    bool unpublished = false;
+    std::string unpublishedWhy;
 };
 
 Registry& R()
@@ -134,11 +143,15 @@ const std::string& FolderLocked(Registry& r)
 // under the lock, before any path in the folder is known.
 bool FillAddress(const std::string& path, sockaddr_un& address)
 {
-    const Registry& r = R();
+    Registry& r = R();
+    std::lock_guard<std::mutex> guard(r.otherFoldersLock);
     std::string name = path;
     if (name.size() >= sizeof(address.sun_path) && !r.shortFolder.empty() &&
         name.compare(0, r.folder.size(), r.folder) == 0)
         name = r.shortFolder + name.substr(r.folder.size());
+    for (const auto& [folder, shortFolder] : r.otherFolders)
+        if (name.size() >= sizeof(address.sun_path) && name.compare(0, folder.size(), folder) == 0)
+            name = shortFolder + name.substr(folder.size());
     if (name.size() >= sizeof(address.sun_path))
         return false;
     std::memset(&address, 0, sizeof(address));
@@ -157,8 +170,35 @@ void RemoveSocketAtExit()
         unlink((r.folder + r.self + ".sock").c_str());
 }
 
-// Binds this process's socket (caller holds the lock); false when it cannot.
-bool EnsureSocketLocked(Registry& r)
+// A window of this process could not be published (caller holds the
+// lock): said once on stderr, and kept for the instance lock's note.
+void NoteUnpublishedLocked(Registry& r, const std::string& why)
+{
+    if (!r.unpublished && r.unpublishedWhy.empty()) {
+        std::fprintf(stderr,
+                     "The program's window could not be published for the user's other programs (%s): another "
+                     "start cannot find it to raise it\n",
+                     why.c_str());
+        std::fflush(stderr);
+    }
+    if (r.unpublished && r.unpublishedWhy == why)
+        return;
+    r.unpublished = true;
+    r.unpublishedWhy = why;
+    NoteInstanceWindows(false, why);
+}
+
+void NotePublishedLocked(Registry& r)
+{
+    if (!r.unpublished)
+        return;
+    r.unpublished = false;
+    NoteInstanceWindows(true, std::string());
+}
+
+// Binds this process's socket (caller holds the lock); false when it
+// cannot, with why.
+bool EnsureSocketLocked(Registry& r, std::string& why)
 {
     const pid_t pid = getpid();
     if (r.socket >= 0 && r.socketPid == pid)
@@ -169,19 +209,27 @@ bool EnsureSocketLocked(Registry& r)
         r.socket = -1;
     }
     const std::string& folder = FolderLocked(r);
-    if (folder.empty())
+    if (folder.empty()) {
+        why = "no folder private to the user (" + r.refusals + ")";
         return false;
+    }
     std::random_device random;
     const unsigned long long nonce = (static_cast<unsigned long long>(random()) << 32) ^ random();
     char self[64];
     std::snprintf(self, sizeof self, "%ld-%016llx", static_cast<long>(pid), nonce);
     sockaddr_un address;
-    if (!FillAddress(folder + self + ".sock", address))
+    const std::string socketPath = folder + self + ".sock";
+    if (!FillAddress(socketPath, address)) {
+        why = socketPath + ": " + std::strerror(ENAMETOOLONG);
         return false;
+    }
     const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
+    if (fd < 0) {
+        why = std::string("no socket: ") + std::strerror(errno);
         return false;
+    }
     if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        why = socketPath + ": " + std::strerror(errno);
         close(fd);
         return false;
     }
@@ -278,7 +326,7 @@ bool Matches(const char* wanted, const std::string& value)
 
 } // namespace
 
-int OpenPrivateFolder(const std::string& path, std::string& refusal)
+int OpenPrivateFolder(const std::string& path, std::string& refusal, bool evenWritable)
 {
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
         refusal = std::strerror(errno);
@@ -304,7 +352,7 @@ int OpenPrivateFolder(const std::string& path, std::string& refusal)
         refusal = "not a folder";
     else if (info.st_uid != geteuid())
         refusal = "it belongs to another user";
-    else if (info.st_mode & (S_IWGRP | S_IWOTH))
+    else if (!evenWritable && (info.st_mode & (S_IWGRP | S_IWOTH)))
         refusal = "others may write to it"; // what they put there would count
     else if ((info.st_mode & 0777) != 0700 && fchmod(fd, 0700) != 0)
         refusal = std::string("it cannot be made private: ") + std::strerror(errno);
@@ -346,23 +394,36 @@ void Publish(std::uintptr_t id, const std::string& className, const std::string&
 {
     Registry& r = R();
     std::lock_guard<std::mutex> guard(r.lock);
-    if (!EnsureSocketLocked(r))
+    std::string why;
+    if (!EnsureSocketLocked(r, why)) {
+        NoteUnpublishedLocked(r, why);
         return;
+    }
     // Written aside and renamed into place, so that readers see either the
     // old entry or the new one whole.
     const std::string path = EntryPath(r, id);
     const std::string temporary = path + ".tmp";
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        NoteUnpublishedLocked(r, temporary + ": " + std::strerror(errno));
         return;
+    }
     std::string bytes = className;
     bytes.push_back('\0');
     bytes += title;
     bytes.push_back('\0');
+    errno = 0;
     const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    int error = errno ? errno : ENOSPC; // a short write: no room for the rest
     close(fd);
-    if (!written || rename(temporary.c_str(), path.c_str()) != 0)
-        unlink(temporary.c_str());
+    if (written && rename(temporary.c_str(), path.c_str()) == 0) {
+        NotePublishedLocked(r);
+        return;
+    }
+    if (written)
+        error = errno;
+    unlink(temporary.c_str());
+    NoteUnpublishedLocked(r, path + ": " + std::strerror(error));
 }
 
 void Withdraw(std::uintptr_t id)
@@ -374,13 +435,12 @@ void Withdraw(std::uintptr_t id)
     unlink(EntryPath(r, id).c_str());
 }
 
-std::uintptr_t FindRemote(const char* className, const char* title)
+namespace {
+
+// The first live window in the folder that matches (caller holds the lock);
+// stale entries there are swept.
+std::uintptr_t FindRemoteIn(Registry& r, const std::string& folder, const char* className, const char* title)
 {
-    Registry& r = R();
-    std::lock_guard<std::mutex> guard(r.lock);
-    const std::string& folder = FolderLocked(r);
-    if (folder.empty())
-        return 0;
     DIR* dir = opendir(folder.c_str());
     if (!dir)
         return 0;
@@ -422,6 +482,57 @@ std::uintptr_t FindRemote(const char* className, const char* title)
     }
     closedir(dir);
     return found;
+}
+
+} // namespace
+
+std::uintptr_t FindRemote(const char* className, const char* title)
+{
+    Registry& r = R();
+    std::lock_guard<std::mutex> guard(r.lock);
+    std::vector<std::string> folders;
+    if (!FolderLocked(r).empty())
+        folders.push_back(r.folder);
+    {
+        std::lock_guard<std::mutex> others(r.otherFoldersLock);
+        for (const auto& other : r.otherFolders)
+            folders.push_back(other.first);
+    }
+    for (const std::string& folder : folders)
+        if (const std::uintptr_t found = FindRemoteIn(r, folder, className, title))
+            return found;
+    return 0;
+}
+
+bool AlsoFindIn(const std::string& path)
+{
+    if (path.empty() || path[0] != '/')
+        return false;
+    const std::string folder = path.back() == '/' ? path : path + "/";
+    Registry& r = R();
+    std::lock_guard<std::mutex> guard(r.lock);
+    FolderLocked(r);
+    if (folder == r.folder)
+        return true;
+    std::lock_guard<std::mutex> others(r.otherFoldersLock);
+    for (const auto& other : r.otherFolders)
+        if (other.first == folder)
+            return true;
+    // Only a folder that could be this user's own registry: what others
+    // may write to is no evidence of the user's windows.
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+        (info.st_mode & (S_IWGRP | S_IWOTH))) {
+        close(fd);
+        return false;
+    }
+    // Kept open for the whole run: its "/proc/self/fd/N/" form stands for
+    // socket paths too long for an address.
+    r.otherFolders.emplace_back(folder, "/proc/self/fd/" + std::to_string(fd) + "/");
+    return true;
 }
 
 bool IsRemoteAlive(std::uintptr_t remoteId)

@@ -130,10 +130,32 @@ bool IsScriptedRun()
 
 // How a wait for another start that holds the instance lock ended.
 enum class InstanceWait {
-    Held,    // the other start ended without a window: this one holds it now
-    Raised,  // the other start's window came and was raised
-    TimedOut // its window did not come in time (said on stderr)
+    Held,        // the other start ended without a window: this one holds it now
+    Raised,      // the other start's window came and was raised
+    Unpublished, // the other start runs, but its window cannot be found (said on stderr)
+    TimedOut     // its window did not come in time (said on stderr)
 };
+
+// The folder of the user's data that the game keeps (the application's
+// folder, which holds the profile and the video settings): where the
+// instance lock lies, so that every start of the user that would use that
+// data finds it, whatever the start's surroundings. "" when the user has no
+// data folder.
+std::string InstanceLockFolder()
+{
+    char dataHome[4096] = {};
+    LPITEMIDLIST list = nullptr;
+    if (SHGetSpecialFolderLocation(nullptr, CSIDL_APPDATA, &list) != S_OK ||
+        !SHGetPathFromIDListExA(list, dataHome, sizeof dataHome, 0))
+        dataHome[0] = '\0';
+    ILFree(list);
+    if (dataHome[0] != '/')
+        return std::string();
+    std::string folder = dataHome;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return (folder == "/" ? "" : folder) + "/" + kApplicationName;
+}
 
 InstanceWait WaitForInstanceLock(platform::win32::InstanceLock& instance, int seconds)
 {
@@ -148,8 +170,18 @@ InstanceWait WaitForInstanceLock(platform::win32::InstanceLock& instance, int se
         if (instance.TryAgain() || instance.GetState() != platform::win32::InstanceLock::State::Taken)
             return InstanceWait::Held;
         const auto now = std::chrono::steady_clock::now();
+        // Also makes FindWindowA look where the holder publishes its windows.
+        const platform::win32::InstanceLock::Holder holder = instance.GetHolder();
+        if (holder.unpublished) {
+            // Its window is up, or about to be, but nowhere to be found: the
+            // game runs, and no wait would change that.
+            std::fprintf(stderr,
+                         "%s runs already (process %ld), but its window could not be published (%s): this start "
+                         "cannot raise it, and ends\n",
+                         kWindowTitle, holder.process, holder.unpublishedWhy.c_str());
+            return InstanceWait::Unpublished;
+        }
         if (!said) {
-            const platform::win32::InstanceLock::Holder holder = instance.GetHolder();
             if (holder.stopped || now >= begin + std::chrono::seconds(kInstanceQuietSeconds)) {
                 said = true;
                 const std::string who = holder.process == 0 ? std::string()
@@ -403,13 +435,14 @@ int RunGame(const std::string& commandLine)
     platform::dump::WatchMemoryFaults(kNoMemoryExitCode);
     // Before anything else, in one step: of two starts at the same moment,
     // one goes on, the other raises its window.
-    platform::win32::InstanceLock instance(kInstanceLockName);
+    platform::win32::InstanceLock instance(kInstanceLockName, InstanceLockFolder());
     if (instance.GetState() == platform::win32::InstanceLock::State::Unusable)
         std::fprintf(stderr, "%s has no instance lock: %s: a second start will not be caught\n", kWindowTitle,
                      instance.GetWhyUnusable().c_str());
     if (instance.GetState() == platform::win32::InstanceLock::State::Taken) {
         switch (WaitForInstanceLock(instance, instanceWait)) {
         case InstanceWait::Raised:
+        case InstanceWait::Unpublished:
             return 0;
         case InstanceWait::TimedOut:
             return kInstanceWaitExitCode;

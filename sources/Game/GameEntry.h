@@ -6,10 +6,16 @@
 //
 // One instance per user, however close together two starts come: the first
 // thing a start does is take the user's instance lock (kInstanceLockName,
-// platform/win32/process_start.h). A start that finds it held by another
-// makes nothing and waits, at most kInstanceWaitSeconds, until that start's
-// window is published (then raises it and exits with 0) or the lock is let
-// go (the other start ended without a window: this one runs). A wait that
+// platform/win32/process_start.h), which lies in the application's folder in
+// the user's data folder (the one that holds the profile), so that starts
+// with other surroundings (XDG_RUNTIME_DIR set or not) find it all the same.
+// A start that finds it held by another makes nothing and waits, at most
+// kInstanceWaitSeconds, until that start's window is published (then raises
+// it and exits with 0, wherever the holder published it) or the lock is let
+// go (the other start ended without a window: this one runs). When the
+// holder notes that its window could not be published (no room in the folder
+// of the published windows), a line says so at once and the start exits
+// with 0: the game runs, and no wait would find its window. A wait that
 // lasts says so on stderr, in one line, and for how long it lasts: at once
 // when the holder is stopped (it will not go on by itself), else after
 // kInstanceQuietSeconds (a start that loses a race with a double click is

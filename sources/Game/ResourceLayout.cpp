@@ -134,10 +134,16 @@ std::unique_ptr<vexo::resource::ResourceProvider> ResourceLayout::Build(
 
     auto list = std::make_unique<vexo::resource::PriorityProvider>();
     if (!package) {
+        // No package: the plain files are all the game has, aliases included.
         list->Add(vexo::resource::ProviderFile::Create(true));
         list->Add(std::make_unique<ProgramFolderFiles>());
         return vexo::resource::AliasAdapter::Create(std::move(list));
     }
+    // Alias files count only where the game's own content lies: the package
+    // and the program's folder. A "<name>.alias" in the working folder (a
+    // shared folder, /tmp) would otherwise redirect a name the package has
+    // to any file, and so replace the game's texts, pictures and levels.
+    auto installed = std::make_unique<vexo::resource::PriorityProvider>();
     // Strict: a member is looked up under its folder only, never as the bare
     // name (that is the plain files' entry). Doubled slashes of an empty
     // folder collapse in the interned path.
@@ -145,14 +151,21 @@ std::unique_ptr<vexo::resource::ResourceProvider> ResourceLayout::Build(
         const std::string& prefix = folders[i];
         auto adapter = std::make_unique<StrictPrefixAdapter>(vexo::filesystem::String(prefix));
         adapter->AdaptUnowned(*package);
+        installed->AddUnowned(*adapter);
         list->Add(std::move(adapter));
     }
     // The last package entry owns the package (the adapters before it only
     // refer to it and never touch it when they are deleted).
-    list->Add(StrictPrefixAdapter::Create(vexo::filesystem::String(folders.back()), std::move(package)));
+    auto last = StrictPrefixAdapter::Create(vexo::filesystem::String(folders.back()), std::move(package));
+    installed->AddUnowned(*last);
+    list->Add(std::move(last));
     list->Add(vexo::resource::ProviderFile::Create(true));
-    list->Add(std::make_unique<ProgramFolderFiles>());
-    return vexo::resource::AliasAdapter::Create(std::move(list));
+    auto programFolder = std::make_unique<ProgramFolderFiles>();
+    installed->AddUnowned(*programFolder);
+    list->Add(std::move(programFolder));
+    auto root = vexo::resource::AliasAdapter::Create(std::move(list));
+    root->SetAliasSource(std::move(installed));
+    return root;
 }
 
 namespace {

@@ -8,7 +8,11 @@
 //   a name inside the program's folder ("%app_path%/..." expanded, no ".."
 //   step) as that file.
 // The seven package folders read one ZIP package ("%app_path%/data.pak");
-// a package that does not open leaves only the plain files.
+// a package that does not open leaves only the plain files. The alias file
+// is looked for only in the package folders and the program's folder (or in
+// the plain files where there is no package provider at all): a file in the
+// working folder may add a name the package does not have, never redirect
+// one. The alias's target is then looked up as any name is.
 //
 // A member of the package that does not read whole (its checksum fails, its
 // bytes are cut) is named on stderr as damage to the package, in one line

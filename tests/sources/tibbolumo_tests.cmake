@@ -20,8 +20,9 @@ foreach(_case fullscreen_round second_start deep_runtime after_crash bad_game_fi
               damaged_packages named_faults silent_losses launches no_display offscreen_ends signals
               no_home racing_starts closed_streams unreadable_profile fifo_files display_lost
               settings_dialog error_box_goes named_failures short_memory failed_final_save
-              hidden_idle lock_places lock_strangers frozen_start file_size_limit mute_sound_server
-              processor_limit long_program_path window_manager few_processes stuck_end)
+              hidden_idle lock_places lock_strangers lock_surroundings unpublished_window frozen_start
+              file_size_limit mute_sound_server processor_limit long_program_path window_manager
+              few_processes stuck_end)
   add_test(NAME tibbolumo.process.${_case}
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/Game/game_process_check.sh ${_case}
                    $<TARGET_FILE:tibbolumo> ${CMAKE_CURRENT_BINARY_DIR}/game_process/${_case}
@@ -35,6 +36,11 @@ endforeach()
 # on one number, and the game then finds no server it can use there.
 set_tests_properties(tibbolumo.process.display_lost tibbolumo.process.error_box_goes
                      tibbolumo.process.window_manager PROPERTIES RESOURCE_LOCK own_x_server)
+# The cases that act as a user the password database does not know run one at
+# a time: they take the same user id, give that user's folder in /tmp to root
+# or to the user, and a process limit counts every process of that user.
+set_tests_properties(tibbolumo.process.lock_strangers tibbolumo.process.lock_surroundings
+                     tibbolumo.process.few_processes PROPERTIES RESOURCE_LOCK stranger_tmp_folder)
 # Several whole runs of the game each: on a busy machine of two cores they
 # take some minutes.
 set_tests_properties(tibbolumo.process.short_memory tibbolumo.process.failed_final_save PROPERTIES TIMEOUT 480)

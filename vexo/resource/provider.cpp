@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "platform/win32/kernel.h"
 #include "vexo/gluck.h"
@@ -162,9 +163,16 @@ std::unique_ptr<AliasAdapter> AliasAdapter::Create(std::unique_ptr<ResourceProvi
     return adapter;
 }
 
+AliasAdapter& AliasAdapter::SetAliasSource(std::unique_ptr<ResourceProvider> source)
+{
+    m_aliasSource = std::move(source);
+    return *this;
+}
+
 bool AliasAdapter::FindAlias(const filesystem::String& name, filesystem::String& target)
 {
-    std::unique_ptr<Resource> alias = GetAdapted()->Open(name / ".alias");
+    ResourceProvider& source = m_aliasSource ? *m_aliasSource : *GetAdapted();
+    std::unique_ptr<Resource> alias = source.Open(name / ".alias");
     if (!alias)
         return false;
     const std::int32_t size = alias->GetSize();

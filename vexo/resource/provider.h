@@ -98,6 +98,11 @@ public:
 
 // "<name>.alias", when it exists, holds the name to open instead (the whole
 // content up to a first zero byte, nothing trimmed). Aliases do not chain.
+// Alias files are looked for through the adapted provider, or only through
+// the alias source when one is set: a tree whose entries do not all deserve
+// the same trust (a package beside the working folder's files) lets only the
+// trusted ones redirect a name. Names and targets always go through the
+// adapted provider.
 class AliasAdapter : public ProviderAdapter {
 public:
     static std::unique_ptr<AliasAdapter> Create(std::unique_ptr<ResourceProvider> adapted = nullptr);
@@ -105,9 +110,16 @@ public:
     std::unique_ptr<Resource> Open(const filesystem::String& name) override;
     filesystem::String Resolve(const filesystem::String& name) override;
 
+    // Takes the provider over as the only place alias files are looked for
+    // (null: the adapted provider again). It may refer to entries of the
+    // adapted provider without owning them: it goes before the adapted one.
+    AliasAdapter& SetAliasSource(std::unique_ptr<ResourceProvider> source);
+
 private:
     // The alias target, or false when there is no alias file.
     bool FindAlias(const filesystem::String& name, filesystem::String& target);
+
+    std::unique_ptr<ResourceProvider> m_aliasSource;
 };
 
 // Entries tried strictly in insertion order; the first answer wins.

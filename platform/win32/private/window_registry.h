@@ -28,8 +28,11 @@
 
 namespace platform::win32::registry {
 
-// Publishes the window, or its new title (nothing happens when the folder is
-// not usable).
+// Publishes the window, or its new title. Where that cannot be done (no
+// usable folder, no room in it for the socket or the entry), one stderr line
+// says so and why, the first time, and the instance lock this process holds
+// notes it (NoteInstanceWindows), so that a second start need not wait for
+// an entry that will not come.
 void Publish(std::uintptr_t id, const std::string& className, const std::string& title);
 // Takes the window's entry away.
 void Withdraw(std::uintptr_t id);
@@ -45,7 +48,10 @@ std::string FolderRefusals();
 
 // Makes the folder (mode 0700) where it is missing and opens it when it is
 // usable (see above; close-on-exec), else answers -1 and why in `refusal`.
-int OpenPrivateFolder(const std::string& path, std::string& refusal);
+// With `evenWritable`, a folder of the user's own that others may write to
+// is made private too instead of refused (a folder of the user's data, which
+// only the user's own files are looked for in).
+int OpenPrivateFolder(const std::string& path, std::string& refusal, bool evenWritable = false);
 // The folders tried, in order, for these surroundings: XDG_RUNTIME_DIR
 // (null when unset), the user's data folder ("" when unknown), the user id.
 std::vector<std::string> FolderCandidates(const char* runtimeFolder, const std::string& dataFolder, unsigned uid);
@@ -55,6 +61,13 @@ constexpr std::uintptr_t kRemoteBase = std::uintptr_t(1) << 30;
 // The first live window of another process whose class and title match
 // (null pointers match anything), as a remote id; 0 when none.
 std::uintptr_t FindRemote(const char* className, const char* title);
+// Makes FindRemote look in that folder as well, after this process's own:
+// the folder where another process of the user publishes its windows, as
+// that process's instance lock notes it (a process started with other
+// surroundings, XDG_RUNTIME_DIR set or not, chose another folder). Only a
+// folder of the user's own that no one else may write to is taken; true
+// when it is searched (or is this process's own).
+bool AlsoFindIn(const std::string& folder);
 // Whether the remote window's process still runs.
 bool IsRemoteAlive(std::uintptr_t remoteId);
 // Sends the raise request; false when the window's process is gone.
@@ -65,5 +78,10 @@ bool RaiseRemote(std::uintptr_t remoteId);
 std::vector<std::uintptr_t> TakeRaiseRequests();
 // How many raise requests have arrived so far.
 int RaiseRequestCount();
+
+// Kept by the instance lock (process_start.cpp): whether this process's
+// windows are published (false: not, and why), written into the note of an
+// instance lock the process holds. Called with the registry's lock held.
+void NoteInstanceWindows(bool published, const std::string& why);
 
 } // namespace platform::win32::registry

@@ -334,6 +334,9 @@ bool Profile::Save()
     // One save at a time, among all the processes that save this profile:
     // the kept file and the stale temporaries are this save's alone.
     vexo::filesystem::CreateParentFolders(file);
+    // The profile's own folder is the user's alone: no one else reads the
+    // player's progress, or locks the folder and holds up every save.
+    platform::win32::MakePrivateToProcessUser(fs::path(path).parent_path().string());
     const platform::win32::FolderLock lock(fs::path(file.str()).parent_path().string(), kSaveLockWaitMilliseconds);
     if (!KeepLoadedFile(file.str())) {
         m_saveFailed = true;

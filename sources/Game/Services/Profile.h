@@ -5,7 +5,11 @@
 // it is made; every save writes the whole file again, through a temporary
 // file renamed over the old one, so a crash never leaves half a profile, and
 // two processes saving at the same moment never meet: one save at a time
-// (a lock on the file's folder), each through a temporary of its own.
+// (a lock on the file's folder), each through a temporary of its own. The
+// profile's own folder is made private to the user at each save (0700), so
+// that no other user reads the player's progress or takes that lock; a lock
+// another user holds all the same (a folder the profile follows a link to)
+// is not waited for.
 //
 // Where the file is: a link of the user's own at the path is followed to a
 // file of the user's own (a regular file, or a name still free in a folder

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -258,6 +259,78 @@ TEST_F(InstanceLockTest, TheHolderAndWhetherItIsStoppedAreKnown)
     EXPECT_EQ(waiting.GetHolder().process, holder);
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
+}
+
+// A lock in the folder of the data it guards: the folder is made with what
+// is missing above it, private to the user (also where it was open to
+// others), and a start that finds the lock taken reads from the holder's
+// note where the holder publishes its windows and, once it knows, that they
+// could not be published, and why. A folder that cannot be used leaves the
+// lock in the folder of the published windows.
+TEST_F(InstanceLockTest, TheHoldersNoteSaysWhereItsWindowsAreAndThatTheyCouldNotBePublished)
+{
+    if (platform::win32::registry::Folder().empty())
+        GTEST_SKIP() << "no folder private to the user";
+    char base[] = "/tmp/instance-note-test.XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    const std::string data = std::string(base) + "/share/App";
+    ASSERT_EQ(mkdir((std::string(base) + "/share").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(data.c_str(), 0775), 0);
+    ASSERT_EQ(chmod(data.c_str(), 0775), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        InstanceLock held(m_name, data);
+        if (held.GetState() != InstanceLock::State::Held)
+            _exit(1);
+        raise(SIGSTOP);
+        platform::win32::registry::NoteInstanceWindows(false, "no room for it");
+        raise(SIGSTOP);
+        platform::win32::registry::NoteInstanceWindows(true, "");
+        raise(SIGSTOP);
+        pause();
+        _exit(0);
+    }
+    const auto stopped = [&] {
+        int status = 0;
+        return waitpid(holder, &status, WUNTRACED) == holder && WIFSTOPPED(status);
+    };
+    ASSERT_TRUE(stopped()) << "the holder did not get the lock";
+    struct stat info {};
+    ASSERT_EQ(stat(data.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    ASSERT_EQ(lstat((data + "/" + m_name + ".lock").c_str(), &info), 0);
+
+    InstanceLock waiting(m_name, data);
+    ASSERT_EQ(waiting.GetState(), InstanceLock::State::Taken);
+    InstanceLock::Holder found = waiting.GetHolder();
+    EXPECT_EQ(found.process, holder);
+    EXPECT_EQ(found.windows, platform::win32::registry::Folder());
+    EXPECT_FALSE(found.unpublished);
+    kill(holder, SIGCONT);
+    ASSERT_TRUE(stopped());
+    found = waiting.GetHolder();
+    EXPECT_TRUE(found.unpublished);
+    EXPECT_EQ(found.unpublishedWhy, "no room for it");
+    EXPECT_EQ(found.windows, platform::win32::registry::Folder());
+    kill(holder, SIGCONT);
+    ASSERT_TRUE(stopped());
+    EXPECT_FALSE(waiting.GetHolder().unpublished);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    // Let go: the next start holds it, and no note of the last holder counts.
+    EXPECT_TRUE(waiting.TryAgain());
+
+    // A folder that is no folder of the user's: the lock goes where it went
+    // before there was one.
+    const std::string file = std::string(base) + "/file";
+    std::fclose(std::fopen(file.c_str(), "w"));
+    InstanceLock elsewhere(m_name + "-elsewhere", file + "/App");
+    EXPECT_EQ(elsewhere.GetState(), InstanceLock::State::Held);
+    EXPECT_EQ(elsewhere.GetFolder(), platform::win32::registry::Folder());
+    elsewhere.Release();
+    unlink((platform::win32::registry::Folder() + m_name + "-elsewhere.lock").c_str());
+    std::system(("rm -rf '" + std::string(base) + "'").c_str());
 }
 
 // The folder of the published windows and of the locks: only a real folder

@@ -1,12 +1,16 @@
-// window_owner CLASS TITLE: a process that owns one top-level window, for the
-// tests of finding and raising windows across processes. Prints
-// "desktop W H" (the desktop size, asked before any window exists), then
-// "ready" once the window exists, then "raised" for every raise request
-// another process sent; ends after 60 seconds or when killed.
+// window_owner CLASS TITLE [LOCK FOLDER]: a process that owns one top-level
+// window, for the tests of finding and raising windows across processes.
+// Prints "desktop W H" (the desktop size, asked before any window exists);
+// with LOCK and FOLDER, takes that instance lock in that folder and prints
+// "locked" (or "not locked" and ends); then "ready" once the window exists,
+// then "raised" for every raise request another process sent; ends after
+// 60 seconds or when killed.
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
+#include "platform/win32/process_start.h"
 #include "platform/win32/user.h"
 #include "platform/win32/user_test_hooks.h"
 
@@ -21,13 +25,22 @@ LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: window_owner CLASS TITLE\n");
+    if (argc != 3 && argc != 5) {
+        std::fprintf(stderr, "usage: window_owner CLASS TITLE [LOCK FOLDER]\n");
         return 2;
     }
     RECT desktop{0, 0, 0, 0};
     GetWindowRect(GetDesktopWindow(), &desktop);
     std::printf("desktop %d %d\n", static_cast<int>(desktop.right), static_cast<int>(desktop.bottom));
+    std::unique_ptr<platform::win32::InstanceLock> lock;
+    if (argc == 5) {
+        lock = std::make_unique<platform::win32::InstanceLock>(argv[3], argv[4]);
+        const bool held = lock->GetState() == platform::win32::InstanceLock::State::Held;
+        std::printf("%s\n", held ? "locked" : "not locked");
+        std::fflush(stdout);
+        if (!held)
+            return 1;
+    }
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = Procedure;
     windowClass.lpszClassName = argv[1];

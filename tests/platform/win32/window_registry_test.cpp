@@ -9,9 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <string>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/win32/process_start.h"
 #include "platform/win32/user.h"
 #include "platform/win32/user_test_hooks.h"
 
@@ -34,7 +39,10 @@ std::string OwnerProgram()
 // One window_owner process, its output read line by line.
 class Owner {
 public:
-    Owner(const std::string& className, const std::string& title)
+    // With `more` arguments after the class and title, and the environment
+    // changed by `settings` ("NAME=VALUE" replaces NAME's value).
+    Owner(const std::string& className, const std::string& title, std::vector<std::string> more = {},
+          const std::vector<std::string>& settings = {})
     {
         int pipeFds[2];
         if (pipe(pipeFds) != 0)
@@ -45,8 +53,24 @@ public:
         posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
         std::string program = OwnerProgram();
         std::string c = className, t = title;
-        char* argv[] = {program.data(), c.data(), t.data(), nullptr};
-        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, environ) != 0)
+        std::vector<char*> argv = {program.data(), c.data(), t.data()};
+        for (std::string& word : more)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> environment = settings;
+        for (char** variable = environ; *variable; ++variable) {
+            const std::string text = *variable;
+            bool replaced = false;
+            for (const std::string& setting : settings)
+                replaced = replaced || text.compare(0, setting.find('=') + 1, setting, 0, setting.find('=') + 1) == 0;
+            if (!replaced)
+                environment.push_back(text);
+        }
+        std::vector<char*> envp;
+        for (std::string& variable : environment)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(pipeFds[1]);
@@ -97,6 +121,7 @@ public:
     }
 
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;
@@ -183,6 +208,47 @@ TEST(WindowsAcrossProcesses, OwnWindowsComeFirstAndFollowTheirTitle)
     DestroyWindow(window);
     EXPECT_EQ(FindWindowA(cls.c_str(), "Renamed"), nullptr);
     UnregisterClassA(cls.c_str(), nullptr);
+}
+
+// A process started with other surroundings (another XDG_RUNTIME_DIR, or
+// none) publishes its windows elsewhere: a start that finds the instance
+// lock of the data they share taken learns from the holder's note where,
+// and finds and raises its window there.
+TEST(WindowsAcrossProcesses, TheInstanceLocksHolderIsFoundWhereverItPublishes)
+{
+    char base[] = "/tmp/instance-holder-test.XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    const std::string data = std::string(base) + "/data/App", run = std::string(base) + "/run";
+    ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
+    const std::string cls = Unique("Holder"), title = Unique("Held"), lockName = Unique("HolderLock");
+    {
+        Owner owner(cls, title, {lockName, data}, {"XDG_RUNTIME_DIR=" + run});
+        ASSERT_TRUE(owner.Started());
+        ASSERT_EQ(owner.NextLine().rfind("desktop ", 0), 0u);
+        ASSERT_EQ(owner.NextLine(), "locked");
+        ASSERT_EQ(owner.NextLine(), "ready");
+        // Not where this process publishes its own.
+        EXPECT_EQ(FindWindowA(cls.c_str(), title.c_str()), nullptr);
+
+        platform::win32::InstanceLock lock(lockName, data);
+        ASSERT_EQ(lock.GetState(), platform::win32::InstanceLock::State::Taken);
+        EXPECT_EQ(lock.GetFolder(), data + "/");
+        const platform::win32::InstanceLock::Holder holder = lock.GetHolder();
+        EXPECT_EQ(holder.process, owner.Pid());
+        EXPECT_EQ(holder.windows, run + "/vexo-windows/");
+        EXPECT_FALSE(holder.unpublished);
+        HWND found = FindWindowA(cls.c_str(), title.c_str());
+        ASSERT_NE(found, nullptr);
+        EXPECT_TRUE(SetForegroundWindow(found));
+        EXPECT_EQ(owner.NextLine(), "raised");
+        // The folder of the data is the user's alone.
+        struct stat info {};
+        ASSERT_EQ(stat(data.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700u);
+        ASSERT_EQ(lstat((data + "/" + lockName + ".lock").c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+    }
+    std::system(("rm -rf '" + std::string(base) + "'").c_str());
 }
 
 TEST(WindowsAcrossProcesses, DesktopSizeKnownBeforeAnyWindow)

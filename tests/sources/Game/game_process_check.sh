@@ -125,16 +125,34 @@
 #                     not saved on purpose: a line, and status 0
 #   lock_places       two starts 0.05 s apart give one game (the second ends
 #                     with 0, the first runs) where the instance lock's
-#                     usual place is spoilt by the user's own leftovers: the
-#                     runtime folder's vexo-windows made 0755, its
-#                     TibboLumo.lock a dangling link, a folder
-#   lock_strangers    the same where another user spoils it (only root can
-#                     act as two users: else skipped, status 77):
-#                     XDG_RUNTIME_DIR unset and /tmp/vexo-windows-<uid> made
-#                     by another user, $XDG_RUNTIME_DIR/vexo-windows made by
-#                     another user, XDG_RUNTIME_DIR on a read-only tmpfs;
-#                     where no place of the user's own is left at all, one
-#                     stderr line says that a second start will not be caught
+#                     place (the application's folder in the data folder)
+#                     and the folder of the published windows are spoilt by
+#                     the user's own leftovers: made 0775 or 0755 (made
+#                     private then), TibboLumo.lock a dangling link, a folder
+#   lock_strangers    the same where another user spoils the folder of the
+#                     published windows (only root can act as two users:
+#                     else skipped, status 77): XDG_RUNTIME_DIR unset and
+#                     /tmp/vexo-windows-<uid> made by another user,
+#                     $XDG_RUNTIME_DIR/vexo-windows made by another user,
+#                     XDG_RUNTIME_DIR on a read-only tmpfs; where no place
+#                     of the user's own is left at all (no data folder
+#                     either), one stderr line says that a second start
+#                     will not be caught
+#   lock_surroundings one user's starts with other surroundings share one
+#                     game: a game started with one XDG_RUNTIME_DIR, then a
+#                     start with another one (and, as root, one without
+#                     XDG_RUNTIME_DIR, as sudo, su, cron and ssh start
+#                     programs; else that part is left out): the later
+#                     start ends with 0 and nothing on stderr, raises the
+#                     game's window over one that covers it, and no second
+#                     window comes
+#   unpublished_window  the runtime folder on a tmpfs with no room for the
+#                     window's entry (a mount of the case's own, which only
+#                     root may make: else skipped, 77): the game shows its
+#                     window and says on stderr that the window could not be
+#                     published; a second start says at once that the game
+#                     runs and why its window cannot be raised, and ends
+#                     with 0 (not after the whole wait, with 5)
 #   window_manager    on an X server of the case's own (1024 x 768) under a
 #                     window manager (openbox): a fresh profile starts
 #                     fullscreen over the whole screen; Alt+Enter gives a
@@ -1119,23 +1137,32 @@ lock_places | lock_strangers)
     [ "$status" -eq 0 ] || fail "$label: the game ended with $status"
   }
   if [ "$case_name" = lock_places ]; then
+    # The lock's place (the application's folder in the data folder) and
+    # the folder of the published windows, spoilt alike.
+    app="$XDG_DATA_HOME/TibboLumo"
     for spoilt in open_folder dangling_link lock_folder; do
       XDG_RUNTIME_DIR="$run/$spoilt"
       mkdir -m 700 "$XDG_RUNTIME_DIR"
-      case $spoilt in
-      open_folder) mkdir -m 755 "$XDG_RUNTIME_DIR/vexo-windows" ;;
-      dangling_link)
-        mkdir -m 700 "$XDG_RUNTIME_DIR/vexo-windows"
-        ln -s "$run/followed" "$XDG_RUNTIME_DIR/vexo-windows/TibboLumo.lock"
-        ;;
-      lock_folder) mkdir -m 700 -p "$XDG_RUNTIME_DIR/vexo-windows/TibboLumo.lock/kept" ;;
-      esac
+      rm -rf "$app"
+      for place in "$XDG_RUNTIME_DIR/vexo-windows" "$app"; do
+        case $spoilt in
+        open_folder) mkdir -m 775 "$place" ;;
+        dangling_link)
+          mkdir -m 700 "$place"
+          ln -s "$run/followed" "$place/TibboLumo.lock"
+          ;;
+        lock_folder) mkdir -m 700 -p "$place/TibboLumo.lock/kept" ;;
+        esac
+      done
+      [ "$spoilt" != open_folder ] || chmod 755 "$XDG_RUNTIME_DIR/vexo-windows"
       one_game "$spoilt" env "$mark" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR"
-      [ "$(stat -c %a "$XDG_RUNTIME_DIR/vexo-windows")" = 700 ] || fail "$spoilt: the folder is not made private"
+      for place in "$XDG_RUNTIME_DIR/vexo-windows" "$app"; do
+        [ "$(stat -c %a "$place")" = 700 ] || fail "$spoilt: $place is not made private"
+      done
+      [ -f "$app/TibboLumo.lock" ] && [ ! -L "$app/TibboLumo.lock" ] || fail "$spoilt: no lock file in $app"
       [ ! -e "$run/followed" ] || fail "$spoilt: the link was followed"
       if [ $spoilt = lock_folder ]; then
-        ls -d "$XDG_RUNTIME_DIR"/vexo-windows/TibboLumo.lock.bad-*/kept >/dev/null ||
-          fail "the folder in the lock's place is not kept aside"
+        ls -d "$app"/TibboLumo.lock.bad-*/kept >/dev/null || fail "the folder in the lock's place is not kept aside"
       fi
     done
   else
@@ -1170,22 +1197,118 @@ lock_places | lock_strangers)
       one_game "$spoilt" "${as_user[@]}" $runtime XDG_DATA_HOME="$place/data" HOME="$place/data"
       [ "$spoilt" != read_only ] || umount "$place/ro"
     done
-    # No place of the user's own: the one in /tmp and the one in the data
-    # folder are another user's. The game runs, and says that it has no lock.
+    # No place of the user's own: no data folder (HOME unset, and a user the
+    # password database does not know), and the folder in /tmp another
+    # user's. The game runs, and says that it has no lock.
     rm -rf "$place/data" "/tmp/vexo-windows-$user"
-    mkdir -m 700 "$place/data" "/tmp/vexo-windows-$user"
-    chown "$user" "$place/data"
-    mkdir -m 700 "$place/data/vexo-windows-$(uname -n)"
+    mkdir -m 700 "/tmp/vexo-windows-$user"
     status=0
-    "${as_user[@]}" -u XDG_RUNTIME_DIR -u VEXO_NO_DIALOGS XDG_DATA_HOME="$place/data" HOME="$place/data" \
+    "${as_user[@]}" -u XDG_RUNTIME_DIR -u VEXO_NO_DIALOGS -u XDG_DATA_HOME -u HOME \
       VEXO_QUIT_AFTER_FRAMES=30 timeout 180 "$game_program" 2>"$work/stderr" || status=$?
     [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "without a lock: exit status $status"; }
     [ "$(grep -c '^TibboLumo has no instance lock: .*/tmp/vexo-windows-'"$user"': it belongs to another user.*: a second start will not be caught$' "$work/stderr")" = 1 ] ||
       { cat "$work/stderr" >&2; fail "no single line says that a second start will not be caught"; }
   fi
   ;;
+lock_surroundings)
+  # The window of the game, found by its process, and what lies on top.
+  window_of() {
+    xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) "TibboLumo":.*/\1/p' |
+      while read -r id; do
+        if [ "$(xprop -id "$id" _NET_WM_PID 2>/dev/null | sed -n 's/.* = \([0-9]*\)$/\1/p')" = "$1" ]; then
+          echo "$id"
+        fi
+      done | head -n 1
+  }
+  # Game A as one user's session starts it, then a start B with other
+  # surroundings ("env" arguments), with A's window covered by another.
+  later_start() {
+    local label=$1 game game_window cover cover_name later status=0
+    shift
+    "${game_command[@]}" "${first_env[@]}" "$game_program" 2>"$work/first.err" &
+    game=$!
+    # Shown as it stays (a fresh profile's game fills the desktop), so that
+    # nothing of the game's own start lifts it over the cover later.
+    has_window() {
+      local id
+      id=$(window_of "$game")
+      [ -n "$id" ] && xwininfo -id "$id" | grep -q "geometry ${desktop_width}x${desktop_height}+0+0"
+    }
+    wait_until "$label: the game's window" has_window
+    game_window=$(window_of "$game")
+    cover_name="tibbolumo-cover-$$-$label"
+    xev -name "$cover_name" -geometry "${desktop_width}x${desktop_height}+0+0" >/dev/null 2>&1 &
+    cover=$!
+    top_window() {
+      xwininfo -root -children |
+        sed -n "s/^ *\\($game_window\\) .*/game/p; s/^ *0x[0-9a-f]* \"$cover_name\".*/cover/p" | head -n 1
+    }
+    covered() { [ "$(top_window)" = cover ]; }
+    wait_until "$label: the covering window to show over the game's" covered
+    "${game_command[@]}" "$@" "$game_program" 2>"$work/second.err" &
+    later=$!
+    # The later start's process is the program (env and setpriv run it in
+    # their place): a window of its own is a second game.
+    ends_alone() {
+      [ -z "$(window_of "$later")" ] || fail "$label: the later start shows a second game window"
+      ! kill -0 "$later" 2>/dev/null
+    }
+    wait_until "$label: the later start to end" ends_alone
+    wait "$later" || status=$?
+    [ "$status" -eq 0 ] || { cat "$work/second.err" >&2; fail "$label: the later start ended with $status"; }
+    [ ! -s "$work/second.err" ] || { cat "$work/second.err" >&2; fail "$label: the later start wrote to stderr"; }
+    on_top() { [ "$(top_window)" = game ]; }
+    wait_until "$label: the game's window to be raised over the covering one" on_top
+    kill "$cover"
+    [ "$(xwininfo -root -children | grep -c '"TibboLumo":')" -ge 1 ] || fail "$label: no game window"
+    kill -0 "$game" 2>/dev/null || fail "$label: the game ended"
+    terminate "$game"
+  }
+  mkdir -m 700 "$run/a" "$run/b"
+  game_command=(env)
+  game_program=$program
+  first_env=(XDG_RUNTIME_DIR="$run/a")
+  later_start other_runtime XDG_RUNTIME_DIR="$run/b"
+  [ -f "$profile" ] || fail "no profile saved"
+  if [ "$(id -u)" -eq 0 ]; then
+    # As another user, whose folder in /tmp is the case's own.
+    stranger_place lock-surroundings
+    trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; rm -rf "$place" "$run" "/tmp/vexo-windows-$user"' EXIT
+    mkdir -m 700 "$place/data"
+    chmod 700 "$place/run"
+    chown "$user" "$place/data" "$place/run" "$place/cwd"
+    game_command=(setpriv --reuid="$user" --regid="$user" --clear-groups env -C "$place/cwd")
+    game_program="$place/app/$(basename "$program")"
+    first_env=(XDG_RUNTIME_DIR="$place/run" XDG_DATA_HOME="$place/data" HOME="$place/data")
+    later_start no_runtime -u XDG_RUNTIME_DIR XDG_DATA_HOME="$place/data" HOME="$place/data"
+    [ -f "$place/data/TibboLumo/tibbolumo/profile.dat" ] || fail "no_runtime: no profile saved"
+  fi
+  ;;
+unpublished_window)
+  runtime="$work/runtime"
+  mkdir -p "$runtime"
+  # Lazily: a game just killed may still hold its socket there.
+  trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; umount -l "$runtime" 2>/dev/null || true; rm -rf "$run"' EXIT
+  # Room for the folder of the published windows and the game's socket,
+  # none for its entry.
+  mount -t tmpfs -o size=64k,nr_inodes=3,mode=700 none "$runtime" 2>/dev/null ||
+    { echo "skipped: no tmpfs can be mounted"; exit 77; }
+  export XDG_RUNTIME_DIR="$runtime"
+  "$program" 2>"$work/first.err" &
+  game=$!
+  wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
+  says_unpublished() { grep -q "^The program's window could not be published for the user's other programs (.*No space left on device): another start cannot find it to raise it\$" "$work/first.err"; }
+  wait_until "the game to say that its window could not be published" says_unpublished
+  status=0
+  VEXO_INSTANCE_WAIT_SECONDS=60 timeout 120 "$program" 2>"$work/second.err" || status=$?
+  [ "$status" -eq 0 ] || { cat "$work/second.err" >&2; fail "the second start ended with $status"; }
+  grep -qx "TibboLumo runs already (process $game), but its window could not be published (.*No space left on device): this start cannot raise it, and ends" "$work/second.err" ||
+    { cat "$work/second.err" >&2; fail "the second start's line"; }
+  [ "$(windows | wc -l)" -eq 1 ] || fail "$(windows | wc -l) windows"
+  terminate "$game"
+  ;;
 frozen_start)
-  lock="$XDG_RUNTIME_DIR/vexo-windows/TibboLumo.lock"
+  lock="$XDG_DATA_HOME/TibboLumo/TibboLumo.lock"
   VEXO_INSTANCE_WAIT_SECONDS=10 "$program" 2>"$work/first.err" &
   first=$!
   # Stopped as soon as it holds the lock (/proc/locks names it), before its

@@ -143,6 +143,40 @@ TEST_F(Lookup, FirstFolderThatHasTheNameWins)
     EXPECT_EQ(Open(*layout, "data/old.txt"), "win32/common/de/");
 }
 
+// Alias files in the working folder (anyone who can write where the game is
+// started could leave them) never redirect a name, neither one the package
+// has nor one only the working folder has; the package's own aliases still
+// do, and their targets are looked up as any name.
+TEST_F(Lookup, OnlyThePackagesAliasesRedirect)
+{
+    auto layout = Layout("en", {{"common/data/levels/levels.list", "packaged levels"},
+                                {"common/en/data/strings/en.strings", "packaged strings"},
+                                {"common/data/splash/logo1.png", "packaged logo"},
+                                {"common/data/old.png.alias", "data/splash/logo1.png"},
+                                {"common/data/loose.png.alias", "data/only_loose.png"}});
+    folder.Write("data/levels/levels.list.alias", "data/planted/levels.list");
+    folder.Write("data/strings/en.strings.alias", "data/planted/en.strings");
+    folder.Write("data/splash/logo1.png.alias", "data/planted/logo.png");
+    folder.Write("data/plain.txt.alias", "data/planted/plain.txt");
+    folder.Write("data/old.png.alias", "data/planted/logo.png");
+    folder.Write("data/planted/levels.list", "PLANTED");
+    folder.Write("data/planted/en.strings", "PLANTED");
+    folder.Write("data/planted/logo.png", "PLANTED");
+    folder.Write("data/planted/plain.txt", "PLANTED");
+    folder.Write("data/plain.txt", "plain");
+    folder.Write("data/only_loose.png", "loose");
+    vexo_test::WorkingFolder inside(folder.path());
+
+    EXPECT_EQ(Open(*layout, "data/levels/levels.list"), "packaged levels");
+    EXPECT_EQ(Open(*layout, "data/strings/en.strings"), "packaged strings");
+    EXPECT_EQ(Open(*layout, "data/splash/logo1.png"), "packaged logo");
+    EXPECT_EQ(Open(*layout, "data/plain.txt"), "plain");
+    EXPECT_EQ(Open(*layout, "data/old.png"), "packaged logo");
+    EXPECT_EQ(Open(*layout, "data/loose.png"), "loose");
+    EXPECT_TRUE(layout->Resolve(vexo::filesystem::String("data/splash/logo1.png")).empty());
+    EXPECT_EQ(layout->Resolve(vexo::filesystem::String("data/plain.txt")).str(), "data/plain.txt");
+}
+
 TEST_F(Lookup, PortugueseUsesTheBrazilianFolder)
 {
     auto layout = Layout("pt", {{"common/br/data/strings.txt", "br"},

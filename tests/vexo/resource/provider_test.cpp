@@ -460,6 +460,30 @@ TEST(Adapters, PrefixStrictAndAlias)
     EXPECT_EQ(Content(alias->Open(vfs::String("b.png"))), "plain b");
 }
 
+// With an alias source, only its alias files redirect: one beside the
+// adapted provider's files is never read, and targets and plain names still
+// go through the adapted provider.
+TEST(Adapters, AnAliasSourceIsTheOnlyPlaceAliasesAreRead)
+{
+    TempFolder dir;
+    dir.Write("trusted/a.png.alias", "b.png");
+    dir.Write("a.png", "plain a");
+    dir.Write("b.png", "plain b");
+    dir.Write("c.png", "plain c");
+    dir.Write("c.png.alias", "b.png"); // beside the files, not in the source
+    vexo_test::WorkingFolder here(dir.path());
+
+    auto alias = res::AliasAdapter::Create(res::ProviderFile::Create());
+    alias->SetAliasSource(res::StrictPrefixAdapter::Create(vfs::String("trusted/"), res::ProviderFile::Create()));
+    EXPECT_EQ(Content(alias->Open(vfs::String("a.png"))), "plain b");
+    EXPECT_EQ(alias->Resolve(vfs::String("a.png")).str(), "b.png");
+    EXPECT_EQ(Content(alias->Open(vfs::String("c.png"))), "plain c");
+    EXPECT_EQ(alias->Resolve(vfs::String("c.png")).str(), "c.png");
+    // Unset again: every alias file counts.
+    alias->SetAliasSource(nullptr);
+    EXPECT_EQ(Content(alias->Open(vfs::String("c.png"))), "plain b");
+}
+
 TEST(Adapters, WithoutAdaptedProviderTheAssertionFails)
 {
     res::PrefixAdapter prefix(vfs::String("p/"));

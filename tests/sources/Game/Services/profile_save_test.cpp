@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win32/file_sharing.h"
 #include "platform/win32/process_start.h"
 #include "sources/Game/Services/Profile.h"
 #include "tests/support/profile_support.h"
@@ -364,6 +366,60 @@ TEST_F(ProfileSaveTest, ANewProfileIsPrivateAnExistingOneKeepsItsModeAndAReadOnl
             EXPECT_EQ(log, "Profile not saved to " + path + ": the file is read-only\n");
         }
     }
+}
+
+// The profile's folder is the user's alone after a save: a new one, and one
+// an earlier save left open to others to read (0755), which anyone could
+// then lock and so hold up every save. A lock another user holds all the
+// same (taken while the folder was open) is not waited for.
+TEST_F(ProfileSaveTest, TheProfilesFolderIsPrivateAndAnotherUsersLockHoldsUpNoSave)
+{
+    const std::string fresh = m_dir / "fresh/profile.dat";
+    const std::string opened = m_dir / "opened/profile.dat";
+    std::filesystem::create_directories(m_dir / "opened");
+    std::filesystem::permissions(m_dir / "opened", static_cast<std::filesystem::perms>(0755));
+    for (const std::string& path : {fresh, opened}) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(Make(path)->Save());
+        struct stat info {};
+        ASSERT_EQ(stat(std::filesystem::path(path).parent_path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700u);
+    }
+    if (geteuid() != 0)
+        return; // only root can be another user too
+    const std::string folder = m_dir / "opened";
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t stranger = fork();
+    ASSERT_GE(stranger, 0);
+    if (stranger == 0) {
+        // Opened while it could be, then locked as another user.
+        const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        char word = 0;
+        if (fd < 0 || setgid(65534) != 0 || setuid(65534) != 0 || flock(fd, LOCK_EX) != 0 ||
+            write(ready[1], "l", 1) != 1 || read(done[0], &word, 1) != 1)
+            _exit(1);
+        _exit(0);
+    }
+    char word = 0;
+    ASSERT_EQ(read(ready[0], &word, 1), 1) << "the other user did not lock the folder";
+    {
+        // A wait this long for the other user would outlast the test.
+        const platform::win32::FolderLock lock(folder, 3600 * 1000);
+        EXPECT_FALSE(lock.IsHeld());
+        EXPECT_TRUE(lock.IsHeldByAnotherUser());
+    }
+    auto profile = Make(opened);
+    profile->bombHintCount = 4;
+    EXPECT_TRUE(profile->Save());
+    EXPECT_EQ(Make(opened)->bombHintCount, 4);
+    ASSERT_EQ(write(done[1], "d", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(stranger, &status, 0), stranger);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        close(fd);
 }
 
 TEST_F(ProfileSaveTest, WithoutAFolderForTheUsersDataTheProfileIsNeitherReadNorWritten)
