@@ -5,7 +5,8 @@
 // to the level's end ("F finished ..."):
 //   - the field's rectangle lies on the client area (W x H);
 //   - a live shape's centre lies inside the field's rectangle, or outside
-//     by at most its radius, and not below the ground;
+//     by at most its radius (a monster flying to the bar may leave it), and
+//     no shape is below the ground;
 //   - each drawn link's ends lie within one radius of the centres of the
 //     shapes it joins; a link sprite of a gone shape ("-") is not drawn at
 //     the same place in the next state;
@@ -79,7 +80,10 @@ public:
         for (const auto& [id, shape] : state.shapes) {
             const float left = state.fx - shape.r, right = state.fx + state.fw + shape.r;
             const float top = state.fy - shape.r, bottom = state.fy + state.fh + shape.r;
-            if (shape.x < left || shape.x > right || shape.y < top || shape.y > bottom)
+            // A monster flying to the bar (listed after it) leaves the field
+            // on purpose.
+            const bool live = state.live.count(id) != 0;
+            if (live && (shape.x < left || shape.x > right || shape.y < top || shape.y > bottom))
                 Fault("shape " + id + " at " + Point(shape.x, shape.y) + " is outside the field " + Rect(state));
             if (state.hasGround && shape.y > state.ground + kSlack)
                 Fault("shape " + id + " at " + Point(shape.x, shape.y) + " is below the ground");

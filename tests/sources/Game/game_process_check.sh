@@ -307,6 +307,20 @@ desktop_height=${desktop#*x}
 # user's own ($place, with app/ holding a copy of the program and its package,
 # run/ and cwd/): the tree may lie below a folder only its owner may enter (a
 # clone in a `mktemp -d` folder).
+# The program copied to a folder of the case's own beside a data.pak packed
+# again from $pack/common once the case has changed what it wants there
+# (repack_program).
+unpack_program() {
+  mkdir -p "$work/app" "$work/pack"
+  cp "$program" "$work/app/"
+  (cd "$work/pack" && cmake -E tar xf "$(dirname "$program")/data.pak")
+  program="$work/app/$(basename "$program")"
+  pack="$work/pack"
+}
+repack_program() {
+  (cd "$pack" && cmake -E tar cf "$work/app/data.pak" --format=zip common)
+}
+
 stranger_place() {
   user=4242
   while getent passwd "$user" >/dev/null; do user=$((user + 1)); done
@@ -377,9 +391,10 @@ after_crash)
   terminate "$pid"
   ;;
 bad_game_file)
-  mkdir -p data
-  printf 'broken.game' >data/tibbolumo.game.alias
-  printf '<Flow Start="Title"/>' >broken.game
+  # A data.pak whose game file is not a game file.
+  unpack_program
+  printf '<Flow Start="Title"/>' >"$pack/common/data/tibbolumo.game"
+  repack_program
   for command_line in "Starter" "starter" " Starter" "Starter x"; do
     status=0
     # "Starter x" is given as two arguments, joined into one command line.
@@ -400,10 +415,12 @@ bad_game_file)
   [ -z "$(windows)" ] || fail "a window outlived the failed start"
   ;;
 missing_sizes)
-  mkdir -p data
-  printf 'sizeless.game' >data/tibbolumo.game.alias
-  printf '<Game><ScreenFlow><Resource Path="data/flow/tibbolumo.flow"/></ScreenFlow></Game>' >sizeless.game
-  printf 'no_such_sizes.xml' >data/sizes.xml.alias
+  # A data.pak with a game file that names no sizes, and no sizes file.
+  unpack_program
+  printf '<Game><ScreenFlow><Resource Path="data/flow/tibbolumo.flow"/></ScreenFlow></Game>' \
+    >"$pack/common/data/tibbolumo.game"
+  rm -f "$pack/common/data/sizes.xml"
+  repack_program
   status=0
   "$program" Starter 2>"$work/stderr" || status=$?
   [ "$status" -eq 2 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }

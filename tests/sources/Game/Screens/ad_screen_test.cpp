@@ -154,7 +154,7 @@ TEST_F(AdTest, GameScreenGoesThroughTheAdvertisementScreenAndBackToItsLevel)
         AppProfile::GetRemoteProfileRequest());
     AdsManager::Instance().SetScreenProvider("big", &provider);
     GameScreen::ResetModuleState();
-    GameScreen::currentLevel = &LevelManager::Instance().GetLevelProfile(3);
+    GameScreen::currentLevel = &LevelManager::Instance().GetLevelProfile(6);
     GameScreen::SetDueProviderQuery([] { return std::string("big"); });
     GameScreen::SetAdProviderSink(&AdScreen::SetProvider);
     stage.root->GetBackendFactory().RegisterBackend<GameScreen>("GameScreen");
@@ -176,7 +176,7 @@ TEST_F(AdTest, GameScreenGoesThroughTheAdvertisementScreenAndBackToItsLevel)
     auto* game = stage.Backend<GameScreen>();
     ASSERT_NE(game, nullptr);
     ASSERT_NE(game->GetLevel(), nullptr);
-    EXPECT_EQ(game->GetLevel()->GetNumber(), 3) << "the same level";
+    EXPECT_EQ(game->GetLevel()->GetNumber(), 6) << "the same level";
     EXPECT_EQ(provider.shown, 1) << "no second advertisement";
     EXPECT_FALSE(GameScreen::returningFromAd);
 
