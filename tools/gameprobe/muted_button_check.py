@@ -16,26 +16,15 @@ import subprocess
 import sys
 import tempfile
 
+from ppm import read_ppm
+
 
 def red_pixels(path, left, top, size):
-    with open(path, "rb") as f:
-        data = f.read()
-    fields = []
-    at = 0
-    while len(fields) < 4:
-        while data[at:at + 1].isspace():
-            at += 1
-        end = at
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[at:end])
-        at = end
-    at += 1
-    width = int(fields[1])
+    width, _, data = read_ppm(path)
     count = 0
     for y in range(top, top + size):
         for x in range(left, left + size):
-            r, g, b = data[at + (y * width + x) * 3:at + (y * width + x) * 3 + 3]
+            r, g, b = data[(y * width + x) * 3:(y * width + x) * 3 + 3]
             if r > 180 and g < 80 and b < 80:
                 count += 1
     return count
