@@ -541,12 +541,19 @@ silent_losses)
         "$work/unpacked/common/data/levels/level1.xml" 5 >/dev/null 2>"$work/stderr" || status=$?
     else
       # The game runs on until the line is there (the menu's music starts
-      # once the splash has gone, however long its pictures take), then it
-      # is asked to end.
+      # once the splash has gone, however long its pictures take), and for
+      # a damaged member until the damage is named too (by a read, or by the
+      # package's check, which runs beside the game and may come later on a
+      # busy machine), then it is asked to end.
       "$work/app/tibbolumo" 2>"$work/stderr" &
       pid=$!
       named() {
-        grep -qE "$line" "$work/stderr" && return 0
+        if grep -qE "$line" "$work/stderr"; then
+          case "$how" in
+          flip | cut) grep -qxF "data.pak is damaged ($file): reinstall the game" "$work/stderr" && return 0 ;;
+          *) return 0 ;;
+          esac
+        fi
         kill -0 "$pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "$file: the game ended without naming it"; }
         return 1
       }
