@@ -14,9 +14,8 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
-from ppm import read_ppm
+from shot_check import probe_folders, read_ppm
 
 
 def red_pixels(path, left, top, size):
@@ -32,12 +31,7 @@ def red_pixels(path, left, top, size):
 
 def main():
     probe, work = sys.argv[1], sys.argv[2]
-    os.makedirs(work, exist_ok=True)
-    home = tempfile.mkdtemp(dir=work)
-    run = tempfile.mkdtemp()
-    os.chmod(run, 0o700)
-    env = dict(os.environ, XDG_DATA_HOME=os.path.join(home, "data"), XDG_RUNTIME_DIR=run,
-               SDL_AUDIODRIVER="dummy", VEXO_NO_DIALOGS="1")
+    home, run, env = probe_folders(work)
     shot = lambda name: os.path.join(work, name)
     steps = ["--size", "1024x768", "--start", "MainMenu", "wait:activate MainMenuScreen", "settle", "frames:90",
              "shot:" + shot("on.ppm"), "press:SoundButton", "frames:30", "press:SoundSlider@0.01,0.5", "frames:30",

@@ -15,9 +15,8 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
-from ppm import read_ppm
+from shot_check import probe_folders, read_ppm
 
 
 def luminance(rgb):
@@ -30,12 +29,7 @@ def luminance(rgb):
 
 def main():
     probe, work = sys.argv[1], sys.argv[2]
-    os.makedirs(work, exist_ok=True)
-    home = tempfile.mkdtemp(dir=work)
-    run = tempfile.mkdtemp()
-    os.chmod(run, 0o700)
-    env = dict(os.environ, XDG_DATA_HOME=os.path.join(home, "data"), XDG_RUNTIME_DIR=run,
-               SDL_AUDIODRIVER="dummy", VEXO_NO_DIALOGS="1")
+    home, run, env = probe_folders(work)
     shot = os.path.join(work, "finish.ppm")
     steps = ["--size", "1024x768", "--seed", "1", "wait:level", "settle", "play", "wait:window FinishWindow open",
              "shown", "shot:" + shot]
