@@ -77,25 +77,53 @@ bool GameApplication::Update(float dt)
 
 void GameApplication::Render()
 {
-    DrawFrame();
-    if (!m_presented)
+    DrawFrame(true);
+    if (!m_presented && !m_unchanged)
         MsgWaitForMultipleObjects(0, nullptr, FALSE, kUndrawnFrameWaitMs, QS_ALLINPUT);
 }
 
 bool GameApplication::DrawFrame()
 {
+    return DrawFrame(false);
+}
+
+bool GameApplication::DrawFrame(bool checkUnchanged)
+{
     m_presented = false;
+    m_unchanged = false;
     vexo::lib3d::hard::Hardware* hardware = get_hardware();
     if (!hardware || !hardware->start_frame())
         return true;
-    const bool drawn = m_root && m_root->Render(*hardware);
-    if (!UsesSystemCursor())
-        render_cursor(hardware);
-    if (!drawn)
+    if (checkUnchanged && hardware->frame_check_due()) {
+        hardware->begin_frame_check();
+        bool drawn = false;
+        try {
+            drawn = DrawScene(*hardware);
+        } catch (...) {
+            hardware->end_frame_check();
+            throw;
+        }
+        const bool unchanged = hardware->end_frame_check();
+        if (!drawn)
+            return false;
+        if (unchanged) {
+            m_unchanged = true;
+            return true;
+        }
+    }
+    if (!DrawScene(*hardware))
         return false;
     PresentFrame(*hardware);
     m_presented = true;
     return true;
+}
+
+bool GameApplication::DrawScene(vexo::lib3d::hard::Hardware& hardware)
+{
+    const bool drawn = m_root && m_root->Render(hardware);
+    if (!UsesSystemCursor())
+        render_cursor(&hardware);
+    return drawn;
 }
 
 void GameApplication::PresentFrame(vexo::lib3d::hard::Hardware& hardware)

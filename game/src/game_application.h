@@ -18,6 +18,13 @@
 // frame waits for the display, and without that wait the main loop would
 // turn as fast as the processor lets it, drawing nothing.
 //
+// A still screen is not drawn again. Once the last frames shown were alike
+// (the hardware's frame check is due), the main loop's frame is first drawn
+// as a check that reaches no pixels; when it equals what the window shows,
+// that frame is done: nothing is filled or presented. Otherwise it is drawn
+// again at once, as usual, and presented in the same frame. Tools that call
+// DrawFrame themselves get every frame drawn and presented.
+//
 // Destruction: the root (its screens and services), the free-running
 // animation manager (made anew on next use), the music player, the
 // definition, then the scene application and the engine services.
@@ -56,14 +63,18 @@ public:
     void Initialize() override;
     // False asks the main loop to close the window.
     bool Update(float dt) override;
-    // DrawFrame, then the wait after a frame that was not presented; the
-    // main loop has no use for an answer.
+    // The frame drawn unless it shows what the window shows already (see
+    // above), then the wait after a frame that was neither presented nor
+    // found unchanged; the main loop has no use for an answer.
     void Render() override;
     // True when the frame was presented or could not be started; false when
     // no screen drew (the frame is then not presented).
     bool DrawFrame();
-    // Whether the last DrawFrame presented its frame.
+    // Whether the last frame (DrawFrame or Render) was presented.
     bool WasFramePresented() const { return m_presented; }
+    // Whether the last Render found its frame unchanged, and so neither
+    // drew nor presented it.
+    bool WasFrameUnchanged() const { return m_unchanged; }
 
     // The frame time the animations, screens and music get.
     static float ClampFrameTime(float dt);
@@ -90,10 +101,17 @@ protected:
     virtual void PresentFrame(vexo::lib3d::hard::Hardware& hardware);
 
 private:
+    // DrawFrame, first checking the frame against the window when the
+    // hardware has a check due and checkUnchanged is set.
+    bool DrawFrame(bool checkUnchanged);
+    // The screens and the cursor; whether a screen drew.
+    bool DrawScene(vexo::lib3d::hard::Hardware& hardware);
+
     std::unique_ptr<GameDefinition> m_definition;
     std::unique_ptr<Root> m_root;
     std::unique_ptr<vexo::noise::MusicPlayer> m_music;
     bool m_presented = false;
+    bool m_unchanged = false;
 };
 
 } // namespace game

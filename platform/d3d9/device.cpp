@@ -1,6 +1,7 @@
 // The device: Direct3D state kept as Direct3D defines it, applied to GL at
 // every clear and draw.
 #include "platform/d3d9/private/impl.h"
+#include "platform/d3d9/frame_check.h"
 #include "platform/d3d9/test_hooks.h"
 
 #include <algorithm>
@@ -522,6 +523,140 @@ void Device::Lose(unsigned lostAnswers)
 {
     lost_ = lostAnswers > 0 ? LostState::Lost : LostState::NotReset;
     lostAnswers_ = lostAnswers;
+    shownKnown_ = false;
+    presentsAlike_ = false;
+}
+
+// ---------------------------------------------------------------------------
+// Frames that change nothing
+
+void Device::StartFrameFingerprint()
+{
+    frameHash_.Reset();
+    frameDrawn_ = false;
+    frameUncertain_ = false;
+}
+
+void Device::FramePresented(bool shown)
+{
+    const bool known = shown && frameDrawn_ && !frameUncertain_;
+    const std::uint64_t hash = frameHash_.Value();
+    presentsAlike_ = known && shownKnown_ && hash == shownHash_;
+    shownKnown_ = known;
+    shownHash_ = hash;
+    shownExposures_ = WindowContentsLost();
+    if (shown)
+        ++counters_.presents;
+    StartFrameFingerprint();
+}
+
+void Device::BeginFrameCheck()
+{
+    checking_ = true;
+    StartFrameFingerprint();
+}
+
+bool Device::EndFrameCheck()
+{
+    checking_ = false;
+    const bool unchanged = !IsLost() && shownKnown_ && frameDrawn_ && !frameUncertain_ &&
+                           frameHash_.Value() == shownHash_ && WindowContentsLost() == shownExposures_ &&
+                           SDL_GetWindowFromID(windowId_) == window_;
+    StartFrameFingerprint();
+    if (unchanged)
+        ++counters_.unchangedFrames;
+    return unchanged;
+}
+
+bool Device::TargetIsBackBuffer()
+{
+    if (renderTarget_ == backBuffer_)
+        return true;
+    if (renderTarget_)
+        if (Texture* texture = renderTarget_->ParentTexture())
+            texture->ContentChanged();
+    return false;
+}
+
+void Device::NoteClear(DWORD count, const D3DRECT* rects, D3DCOLOR color)
+{
+    if (!TargetIsBackBuffer())
+        return;
+    frameDrawn_ = true;
+    FrameHash& hash = frameHash_;
+    hash.Add(0xC1EAull);
+    hash.Add(color);
+    hash.AddObject(viewport_);
+    hash.Add(renderStates_[D3DRS_SCISSORTESTENABLE]);
+    hash.AddObject(scissor_);
+    hash.Add(renderStates_[D3DRS_COLORWRITEENABLE]);
+    hash.Add(count);
+    if (count > 0)
+        hash.AddBytes(rects, sizeof(D3DRECT) * count);
+}
+
+void Device::NoteDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* upData, UINT upStride, bool indexed,
+                      int baseVertex, UINT start, UINT count, UINT indexSize, long long first, long long last)
+{
+    if (!TargetIsBackBuffer())
+        return;
+    frameDrawn_ = true;
+    FrameHash& hash = frameHash_;
+    hash.Add(0xD4A3ull);
+    hash.Add(static_cast<std::uint64_t>(type));
+    hash.Add(primitiveCount);
+    hash.Add(indexed ? 1u : 0u);
+    hash.Add(static_cast<std::uint64_t>(static_cast<std::int64_t>(baseVertex)));
+    hash.Add(start);
+    hash.AddObject(viewport_);
+    hash.AddObject(scissor_);
+    hash.AddBytes(renderStates_.data(), sizeof renderStates_);
+    hash.AddBytes(samplerStates_.data(), sizeof samplerStates_);
+    if (activePass_) {
+        activePass_->AddToFingerprint(hash);
+    } else {
+        auto* texture = static_cast<Texture*>(static_cast<IDirect3DTexture9*>(textures_[0]));
+        hash.Add(texture);
+        hash.Add(texture ? texture->ContentSerial() : 0);
+        hash.AddBytes(stageStates_[0].data(), sizeof stageStates_[0]);
+        hash.AddObject(TransformRef(D3DTS_WORLD));
+        hash.AddObject(TransformRef(D3DTS_VIEW));
+        hash.AddObject(TransformRef(D3DTS_PROJECTION));
+    }
+    if (!declaration_) {
+        hash.Add(std::uint64_t{0});
+        return;
+    }
+    const std::vector<D3DVERTEXELEMENT9>& elements = declaration_->Elements();
+    hash.AddBytes(elements.data(), sizeof(D3DVERTEXELEMENT9) * elements.size());
+    // The vertices read, from each stream the declaration names.
+    unsigned streams = 0;
+    for (const D3DVERTEXELEMENT9& e : elements)
+        if (e.Stream < kStreams)
+            streams |= 1u << e.Stream;
+    for (UINT index = 0; index < kStreams; ++index) {
+        if (!(streams & (1u << index)))
+            continue;
+        if (upData && index == 0) {
+            hash.AddBytes(upData, static_cast<std::size_t>(count) * upStride);
+            continue;
+        }
+        const Stream& stream = streams_[index];
+        hash.Add(stream.buffer);
+        if (!stream.buffer)
+            continue;
+        hash.Add(stream.offset);
+        hash.Add(stream.stride);
+        const long long length = stream.buffer->Length();
+        const long long begin = std::clamp<long long>(stream.offset + first * stream.stride, 0, length);
+        const long long end = std::clamp<long long>(stream.offset + (last + 1) * stream.stride, begin, length);
+        hash.AddBytes(stream.buffer->Bytes() + begin, static_cast<std::size_t>(end - begin));
+    }
+    if (indexed && indices_) {
+        hash.Add(static_cast<std::uint64_t>(indices_->Format()));
+        hash.AddBytes(indices_->Data() + static_cast<std::size_t>(start) * indexSize,
+                      static_cast<std::size_t>(count) * indexSize);
+    }
 }
 
 UINT Device::GetAvailableTextureMem()
@@ -590,6 +725,10 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* parameters)
     ApplyPresentInterval();
     inScene_ = false;
     lost_ = LostState::None;
+    // The window shows nothing of the device's any more that tells.
+    shownKnown_ = false;
+    presentsAlike_ = false;
+    StartFrameFingerprint();
     return D3D_OK;
 }
 
@@ -599,9 +738,14 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*)
         return D3DERR_DEVICELOST;
     if (SDL_GetWindowFromID(windowId_) != window_)
         return D3DERR_INVALIDCALL;
-    if (drawingSkipped_)
+    if (checking_)
         return D3D_OK;
+    if (drawingSkipped_) {
+        FramePresented(false);
+        return D3D_OK;
+    }
     MakeCurrent();
+    FramePresented(true);
     if (backBuffer_->IsWindow()) {
         SDL_GL_SwapWindow(window_);
         return D3D_OK;
@@ -1001,6 +1145,9 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         return D3D_OK;
     if (count > 0 && !rects)
         return D3DERR_INVALIDCALL;
+    NoteClear(count, rects, color);
+    if (checking_)
+        return D3D_OK;
     MakeCurrent();
     if (!g_stateCache)
         ForgetGlState();
@@ -1501,13 +1648,6 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* upD
         return D3DERR_INVALIDCALL;
     if (primitiveCount == 0 || IsLost() || drawingSkipped_)
         return D3D_OK;
-    MakeCurrent();
-    if (!g_stateCache)
-        ForgetGlState();
-    if (!cache_.vertexArray) {
-        gl.BindVertexArray(vertexArray_);
-        cache_.vertexArray = true;
-    }
 
     long long first = start;
     long long last = static_cast<long long>(start) + count - 1;
@@ -1528,6 +1668,16 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* upD
         indices_->IndexRange(start, count, indexSize, low, high);
         first = low + baseVertex;
         last = high + baseVertex;
+    }
+    NoteDraw(type, primitiveCount, upData, upStride, indexed, baseVertex, start, count, indexSize, first, last);
+    if (checking_)
+        return D3D_OK;
+    MakeCurrent();
+    if (!g_stateCache)
+        ForgetGlState();
+    if (!cache_.vertexArray) {
+        gl.BindVertexArray(vertexArray_);
+        cache_.vertexArray = true;
     }
     if (upData) {
         BindArrayBuffer(upBuffer_);
@@ -1578,6 +1728,22 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, cons
     // As in Direct3D, stream 0 is unset afterwards.
     SetStreamSource(0, nullptr, 0, 0);
     return result;
+}
+
+bool IsFrameCheckDue(IDirect3DDevice9* device)
+{
+    return device && static_cast<Device*>(device)->FrameCheckDue();
+}
+
+void BeginFrameCheck(IDirect3DDevice9* device)
+{
+    if (device)
+        static_cast<Device*>(device)->BeginFrameCheck();
+}
+
+bool EndFrameCheck(IDirect3DDevice9* device)
+{
+    return device && static_cast<Device*>(device)->EndFrameCheck();
 }
 
 } // namespace platform::d3d9

@@ -772,6 +772,29 @@ void Effect::Prepare(bool alphaTest)
     }
 }
 
+void Effect::AddToFingerprint(FrameHash& hash) const
+{
+    hash.Add(this);
+    for (const Parameter& parameter : parameters_) {
+        switch (parameter.type) {
+        case Type::Texture: {
+            auto* texture = parameter.texture
+                                ? static_cast<Texture*>(static_cast<IDirect3DTexture9*>(parameter.texture))
+                                : nullptr;
+            hash.Add(texture);
+            hash.Add(texture ? texture->ContentSerial() : 0);
+            hash.Add(static_cast<std::uint64_t>(static_cast<std::int64_t>(parameter.sampler)));
+            break;
+        }
+        case Type::String:
+            break;
+        default:
+            hash.AddBytes(parameter.value.data(), sizeof(float) * (parameter.type == Type::Matrix ? 16 : 4));
+            break;
+        }
+    }
+}
+
 } // namespace platform::d3d9
 
 // ---------------------------------------------------------------------------

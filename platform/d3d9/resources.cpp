@@ -3,6 +3,7 @@
 #include "platform/d3d9/private/impl.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <cstring>
 
@@ -75,6 +76,12 @@ void Downsample(const std::uint8_t* source, UINT sourceWidth, UINT sourceHeight,
 }
 
 } // namespace
+
+std::uint64_t NextContentSerial()
+{
+    static std::atomic<std::uint64_t> serial{0};
+    return ++serial;
+}
 
 const FormatInfo* FindFormat(D3DFORMAT format)
 {
@@ -335,6 +342,7 @@ HRESULT Surface::UnlockRect()
     locked_ = false;
     if (window_ && !(lockFlags_ & D3DLOCK_READONLY)) {
         WriteWindowRect();
+        device_->BackBufferWritten();
     } else if (kind_ != Kind::OffscreenPlain && !(lockFlags_ & D3DLOCK_READONLY)) {
         const FormatInfo* info = FindFormat(format_);
         device_->MakeCurrent();
@@ -348,6 +356,10 @@ HRESULT Surface::UnlockRect()
                          lockRect_.right - lockRect_.left, lockRect_.bottom - lockRect_.top, info->uploadFormat,
                          GL_UNSIGNED_BYTE, first);
         gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        if (kind_ == Kind::TextureLevel)
+            parent_->ContentChanged();
+        if (kind_ == Kind::BackBuffer)
+            device_->BackBufferWritten();
     }
     return D3D_OK;
 }
@@ -509,6 +521,7 @@ HRESULT Texture::UnlockRect(UINT level)
 void Texture::Upload(UINT level, const RECT& rect)
 {
     const Level& data = levels_[level];
+    ContentChanged();
     device_->MakeCurrent();
     gl.BindTexture(GL_TEXTURE_2D, texture_);
     device_->ForgetGlState();

@@ -29,9 +29,11 @@ void ResetDrawCallCount(IDirect3DDevice9* device);
 // texture unit's texture, the bytes of vertex and index data uploaded
 // (buffer unlocks and DrawPrimitiveUP), changes of the framebuffer drawn
 // into, read-backs of pixels, the read-backs that first waited for the
-// fence of the scene that last drew their surface, and the presents that
+// fence of the scene that last drew their surface, the presents that
 // copied the back buffer to the window (a back buffer that is not the
-// window's own framebuffer).
+// window's own framebuffer), the presents that reached the window, and the
+// checked frames found to show what the window already shows
+// (platform/d3d9/frame_check.h).
 struct DeviceCounters {
     unsigned long draws = 0;
     unsigned long long vertices = 0;
@@ -42,6 +44,8 @@ struct DeviceCounters {
     unsigned long readBacks = 0;
     unsigned long fenceWaits = 0;
     unsigned long presentCopies = 0;
+    unsigned long presents = 0;
+    unsigned long unchangedFrames = 0;
 };
 DeviceCounters GetCounters(IDirect3DDevice9* device);
 // Zeroes every counter, the draw-call count too.

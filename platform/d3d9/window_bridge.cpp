@@ -19,4 +19,9 @@ void ReleaseDeviceWindow(SDL_Window* window)
     platform::win32::ReleaseSdlWindow(window);
 }
 
+unsigned long WindowContentsLost()
+{
+    return platform::win32::WindowContentsLostCount();
+}
+
 } // namespace platform::d3d9

@@ -88,8 +88,22 @@ HWND WindowOf(std::uint32_t sdlId)
     return FindBySdlIdLocked(sdlId);
 }
 
+std::atomic<unsigned long> g_contentsLost{0};
+
 void TranslateWindowEvent(const SDL_WindowEvent& e, bool injected)
 {
+    switch (e.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MOVED:
+        ++g_contentsLost;
+        break;
+    default:
+        break;
+    }
     auto& s = S();
     HWND window = WindowOf(e.windowID);
     if (!window)
@@ -389,3 +403,12 @@ std::uint32_t SdlIdOf(HWND window)
 }
 
 } // namespace platform::win32::detail
+
+namespace platform::win32 {
+
+unsigned long WindowContentsLostCount()
+{
+    return detail::g_contentsLost;
+}
+
+} // namespace platform::win32

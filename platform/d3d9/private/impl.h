@@ -3,6 +3,7 @@
 // includes SDL and OpenGL.
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/d3dx9.h"
+#include "platform/d3d9/private/frame_hash.h"
 #include "platform/d3d9/private/gl_api.h"
 #include "platform/d3d9/test_hooks.h"
 
@@ -73,6 +74,10 @@ bool EnsureVideo();
 // window.
 SDL_Window* HoldDeviceWindow(HWND window);
 void ReleaseDeviceWindow(SDL_Window* window);
+// How many times the window system has lost what a window showed (uncovered,
+// shown again, resized, moved): a frame presented before the count last
+// changed may no longer be on the screen.
+unsigned long WindowContentsLost();
 
 // ---------------------------------------------------------------------------
 // Reference counting of device children: the public (COM) count, plus the
@@ -151,6 +156,8 @@ public:
     Child* Owner();
     // Releases a stand-alone surface's GL objects (device teardown).
     void FreeGl();
+    // The texture this surface is a level of, or null.
+    Texture* ParentTexture() const { return kind_ == Kind::TextureLevel ? parent_ : nullptr; }
     // The scene that last drew into the surface (0: none ended since).
     unsigned long drawnScene_ = 0;
     // Drawn into since the current scene began.
@@ -206,6 +213,10 @@ public:
     UINT LevelHeight(UINT level) const { return levels_[level].height; }
     // Rebuilds the levels below source from it (box or point filter) and uploads them.
     HRESULT Filter(UINT source, bool point);
+    // The serial of the pixels the texture holds (NextContentSerial), new
+    // with each upload and each draw into one of its levels.
+    std::uint64_t ContentSerial() const { return contentSerial_; }
+    void ContentChanged() { contentSerial_ = NextContentSerial(); }
 
     ~Texture() override;
 
@@ -230,6 +241,7 @@ private:
     std::vector<Level> levels_;
     std::vector<std::unique_ptr<Surface>> surfaces_;
     int derivedFrom_ = -1; // the levels below this one were filtered from it, unchanged since
+    std::uint64_t contentSerial_ = NextContentSerial();
 
     friend class Surface;
 };
@@ -272,6 +284,8 @@ public:
     HRESULT GetDesc(D* desc) override;
     GLuint GlBuffer() const { return buffer_.GlBuffer(); }
     UINT Length() const { return buffer_.Length(); }
+    // The buffer's bytes as the draws read them.
+    const std::uint8_t* Bytes() const { return buffer_.Data(); }
 
 protected:
     BufferResource(Device* device, UINT length, DWORD usage, D3DPOOL pool, GLenum target);
@@ -484,6 +498,14 @@ public:
     // Test hook: clearing, drawing and presenting do nothing.
     void SetDrawingSkipped(bool skipped) { drawingSkipped_ = skipped; }
 
+    // Frames that change nothing (platform/d3d9/frame_check.h).
+    bool FrameCheckDue() const { return presentsAlike_; }
+    void BeginFrameCheck();
+    bool EndFrameCheck();
+    // The back buffer's pixels were written other than by a clear or a
+    // draw: the frame's fingerprint does not tell what the window shows.
+    void BackBufferWritten() { frameUncertain_ = true; }
+
     // Effects: the pass whose program draws, and the sampler objects that
     // carry the device's sampler states.
     void SetActivePass(Effect* effect) { activePass_ = effect; }
@@ -552,6 +574,18 @@ private:
     HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* upData, UINT upStride, bool indexed,
                  int baseVertex, UINT start);
     const D3DMATRIX& TransformRef(D3DTRANSFORMSTATETYPE state);
+    // What a clear or a draw adds to the frame's fingerprint; into another
+    // target than the back buffer, only that the target's pixels change.
+    void NoteClear(DWORD count, const D3DRECT* rects, D3DCOLOR color);
+    void NoteDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* upData, UINT upStride, bool indexed,
+                  int baseVertex, UINT start, UINT count, UINT indexSize, long long first, long long last);
+    // Whether the current target is the back buffer; when not, notes that
+    // the target's pixels change.
+    bool TargetIsBackBuffer();
+    // A frame begins: its fingerprint starts afresh.
+    void StartFrameFingerprint();
+    // The frame went to the window (shown false: it did not, as when drawing is skipped).
+    void FramePresented(bool shown);
 
     unsigned long refs_ = 1;
     Direct3D* direct3d_;
@@ -564,6 +598,21 @@ private:
     unsigned lostAnswers_ = 0;
     bool drawingSkipped_ = false;
     platform::d3d9_test::DeviceCounters counters_;
+    // The fingerprint of the frame since the last present (or since a check
+    // began), whether it drew into the back buffer, and whether anything
+    // changed the back buffer that the fingerprint does not cover.
+    FrameHash frameHash_;
+    bool frameDrawn_ = false;
+    bool frameUncertain_ = false;
+    // A frame is being checked: clears, draws and presents reach nothing.
+    bool checking_ = false;
+    // What the window shows: the fingerprint of the last frame presented
+    // (known false: none that tells), the window system's count of lost
+    // window contents then, and whether that frame equalled the one before.
+    bool shownKnown_ = false;
+    std::uint64_t shownHash_ = 0;
+    unsigned long shownExposures_ = 0;
+    bool presentsAlike_ = false;
     // What GL holds, so that calls that change nothing are skipped; ~0u
     // (and a false flag) is unknown.
     static constexpr GLuint kUnknown = ~0u;
@@ -727,6 +776,10 @@ public:
     void Prepare(bool alphaTest);
     // The program the last Prepare made current.
     Program& GetProgram() const { return *current_; }
+    // Adds what a draw with this effect reads of it to a frame's fingerprint:
+    // the effect, its parameters' values, and each texture with the serial
+    // of its content.
+    void AddToFingerprint(FrameHash& hash) const;
 
 private:
     ~Effect() override;

@@ -36,4 +36,10 @@ HWND FindWindowBySdlId(std::uint32_t id);
 SDL_Window* HoldSdlWindow(HWND window);
 void ReleaseSdlWindow(SDL_Window* sdl);
 
+// How many times the display has lost what a window showed: a window
+// uncovered (exposed), shown, restored, resized or moved, any window of the
+// program. What was presented into a window before the count last changed
+// may need drawing again.
+unsigned long WindowContentsLostCount();
+
 } // namespace platform::win32

@@ -68,6 +68,17 @@ public:
     // Shows the frame.
     virtual void end_frame() = 0;
 
+    // Frames that change nothing. After start_frame, while a check is due
+    // (the last frames shown were alike: a still screen), a frame may be
+    // drawn between begin_frame_check and end_frame_check: nothing of it
+    // reaches the target, and end_frame_check answers whether it shows
+    // exactly what the window shows already. If so, the frame needs neither
+    // drawing nor showing; if not, it is drawn again as usual. A hardware
+    // that cannot tell never has a check due.
+    virtual bool frame_check_due() { return false; }
+    virtual void begin_frame_check() {}
+    virtual bool end_frame_check() { return false; }
+
     // The video-mode table. Throws Gluck when the two lists differ in length;
     // replaces the columns and the default row, keeps rows and selection.
     void set_attribute_names(const std::vector<std::string>& names, const std::vector<std::string>& defaults);

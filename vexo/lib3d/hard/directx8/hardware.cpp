@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/d3d9/frame_check.h"
 #include "vexo/converter.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/hard/directx8/buffers.h"
@@ -401,6 +402,22 @@ void Hardware::end_frame()
 {
     if (m_device)
         m_device->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
+bool Hardware::frame_check_due()
+{
+    return m_device && platform::d3d9::IsFrameCheckDue(m_device.Get());
+}
+
+void Hardware::begin_frame_check()
+{
+    if (m_device)
+        platform::d3d9::BeginFrameCheck(m_device.Get());
+}
+
+bool Hardware::end_frame_check()
+{
+    return m_device && platform::d3d9::EndFrameCheck(m_device.Get());
 }
 
 void Hardware::stop()

@@ -71,6 +71,9 @@ public:
     hard::TextureBase* get_render_target_texture(hard::RenderTarget* target) override;
     bool start_frame() override;
     void end_frame() override;
+    bool frame_check_due() override;
+    void begin_frame_check() override;
+    bool end_frame_check() override;
 
     // Viewport in pixels (x0..x1, y0..y1 from the top) and the default
     // states every target sets when it begins.
