@@ -1148,6 +1148,8 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     NoteClear(count, rects, color);
     if (checking_)
         return D3D_OK;
+    if (renderTarget_ == backBuffer_)
+        ++counters_.backBufferDraws;
     MakeCurrent();
     if (!g_stateCache)
         ForgetGlState();
@@ -1705,6 +1707,8 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* upD
     }
     ++counters_.draws;
     counters_.vertices += count;
+    if (renderTarget_ == backBuffer_)
+        ++counters_.backBufferDraws;
     return D3D_OK;
 }
 

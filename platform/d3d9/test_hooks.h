@@ -31,9 +31,10 @@ void ResetDrawCallCount(IDirect3DDevice9* device);
 // into, read-backs of pixels, the read-backs that first waited for the
 // fence of the scene that last drew their surface, the presents that
 // copied the back buffer to the window (a back buffer that is not the
-// window's own framebuffer), the presents that reached the window, and the
+// window's own framebuffer), the presents that reached the window, the
 // checked frames found to show what the window already shows
-// (platform/d3d9/frame_check.h).
+// (platform/d3d9/frame_check.h), and the clears and draws that reached the
+// back buffer.
 struct DeviceCounters {
     unsigned long draws = 0;
     unsigned long long vertices = 0;
@@ -46,6 +47,7 @@ struct DeviceCounters {
     unsigned long presentCopies = 0;
     unsigned long presents = 0;
     unsigned long unchangedFrames = 0;
+    unsigned long backBufferDraws = 0;
 };
 DeviceCounters GetCounters(IDirect3DDevice9* device);
 // Zeroes every counter, the draw-call count too.

@@ -122,6 +122,14 @@ void InjectFocus(HWND window, bool gained)
 {
     InjectWindowEvent(window, gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
 }
+void InjectExposed(HWND window)
+{
+    InjectWindowEvent(window, SDL_WINDOWEVENT_EXPOSED);
+}
+unsigned long WindowContentsLostCount()
+{
+    return platform::win32::WindowContentsLostCount();
+}
 
 bool DestroyWindowFromOutside(HWND window)
 {

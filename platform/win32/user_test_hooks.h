@@ -27,6 +27,12 @@ void InjectClose(HWND window);
 // The user resizing the window (client size).
 void InjectResize(HWND window, int width, int height);
 void InjectFocus(HWND window, bool gained);
+// The window uncovered: the display lost part of what it showed.
+void InjectExposed(HWND window);
+// How many times the display has reported losing what a window of the
+// program showed (uncovered, shown, restored, resized, moved), counted when
+// the message queue is read.
+unsigned long WindowContentsLostCount();
 // A request to end the program from outside (as on SIGINT/SIGTERM).
 void InjectQuit();
 // The window loses the focus as the window system reports it (another

@@ -18,6 +18,7 @@
 #include "game/src/screen.h"
 #include "game/src/services/screen_switcher.h"
 #include "platform/d3d9/test_hooks.h"
+#include "platform/win32/user_test_hooks.h"
 #include "tests/support/render_support.h"
 #include "tests/support/scene_app.h"
 #include "tests/support/tree_paths.h"
@@ -360,6 +361,104 @@ TEST(GameApplication, AWindowTheDisplayStopsShowingIsNotDrawnAndTheLoopWaitsUnti
         << "the loop did not wait while its window was hidden";
     EXPECT_LT(cpuHidden, wallHidden * 0.5) << "processor time " << cpuHidden << " s over " << wallHidden
                                            << " s of " << kHiddenTurns << " turns with the window hidden";
+}
+
+} // namespace
+
+namespace {
+
+// A still screen costs no drawing. Once two frames shown were alike, the
+// main loop checks each frame against the window: while nothing changes,
+// nothing is drawn or presented. A change is presented by the first frame
+// after it, whether it comes from input (the mouse moves the cursor) or from
+// the game itself (a node hidden); once the screen is still again, frames
+// are found unchanged again. The real main loop runs; the test acts from the
+// per-frame pump, which runs in each frame's update, before its drawing.
+TEST(GameApplication, AStillScreenIsNotDrawnAgainAndAChangeShowsInTheNextFrame)
+{
+    Log log;
+    TestGame app(log, "cursor.game");
+    app.Initialize();
+    const HWND window = app.Handle();
+    auto* hardware = dynamic_cast<vexo::lib3d::hard::directx8::Hardware*>(app.get_hardware());
+    ASSERT_NE(hardware, nullptr);
+    vexo::lib3d::node::Node* cursor = app.get_cursor_node();
+    ASSERT_NE(cursor, nullptr);
+    // Still turns in a row with no news from the window system (which may
+    // uncover or move the window at any time on a busy display: then the
+    // frame is rightly drawn again, and the span starts over).
+    constexpr int kStillTurns = 30;
+    enum Phase { Settling, Still, Moving, MovedShown, HiddenShown, Resettling, Done } phase = Settling;
+    int turns = 0, stillPresents = -1, presentedBefore = 0;
+    unsigned long stillDraws = 0, lostAtStart = 0;
+    bool movedPresented = false, hiddenPresented = false;
+    vexo::lib3d::node::NodeBase::Vector2 cursorBefore{};
+    const auto deadline = std::chrono::steady_clock::now() + vexo_test::kWaitLimit;
+    std::string gaveUp;
+    auto finish = [&] {
+        phase = Done;
+        PostMessageA(window, WM_CLOSE, 0, 0);
+    };
+    auto startStill = [&] {
+        phase = Still;
+        turns = 0;
+        presentedBefore = app.presented;
+        lostAtStart = platform::win32_test::WindowContentsLostCount();
+        platform::d3d9_test::ResetCounters(hardware->get_device());
+    };
+    EveryFrame script([&] {
+        if (phase != Done && std::chrono::steady_clock::now() > deadline) {
+            gaveUp = "gave up in phase " + std::to_string(phase);
+            finish();
+        }
+        switch (phase) {
+        case Settling: // until a frame was found unchanged
+            if (app.WasFrameUnchanged())
+                startStill();
+            return;
+        case Still:
+            if (platform::win32_test::WindowContentsLostCount() != lostAtStart) {
+                startStill();
+                return;
+            }
+            if (++turns < kStillTurns)
+                return;
+            stillPresents = app.presented - presentedBefore;
+            stillDraws = platform::d3d9_test::GetCounters(hardware->get_device()).backBufferDraws;
+            cursorBefore = cursor->Position.Get();
+            platform::win32_test::InjectMouseMove(window, 200, 150);
+            phase = Moving;
+            return;
+        case Moving: // the cursor moved in this frame's update: this frame shows it
+            if (cursor->Position.Get() == cursorBefore)
+                return;
+            presentedBefore = app.presented;
+            phase = MovedShown;
+            return;
+        case MovedShown:
+            movedPresented = app.WasFramePresented() && app.presented == presentedBefore + 1;
+            cursor->Visibility.Set(false);
+            presentedBefore = app.presented;
+            phase = HiddenShown;
+            return;
+        case HiddenShown:
+            hiddenPresented = app.WasFramePresented() && app.presented == presentedBefore + 1;
+            phase = Resettling;
+            return;
+        case Resettling:
+            if (app.WasFrameUnchanged())
+                finish();
+            return;
+        case Done:
+            return;
+        }
+    });
+    app.Run();
+    ASSERT_EQ(gaveUp, "");
+    EXPECT_EQ(stillPresents, 0) << "frames presented while nothing changed";
+    EXPECT_EQ(stillDraws, 0ul) << "clears and draws into the back buffer while nothing changed";
+    EXPECT_TRUE(movedPresented) << "the frame after the mouse moved the cursor was not presented";
+    EXPECT_TRUE(hiddenPresented) << "the frame after a node was hidden was not presented";
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // Drawing through the Direct3D 9 layer under Xvfb, checked on read-back
 // pixels against values worked out from Direct3D's rules.
 #include "tests/support/d3d9_support.h"
+#include "platform/d3d9/frame_check.h"
 #include "platform/d3d9/test_hooks.h"
+#include "platform/win32/user_test_hooks.h"
 #include "tests/support/test_window.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 using d3d9_support::BuiltinEffect;
@@ -712,6 +715,132 @@ TEST_F(D3d9Test, SkippedDrawingLeavesThePixelsAndKeepsTheState)
     EXPECT_EQ(drawn.At(3, 3), 0xFFFF0000u);
     EXPECT_EQ(drawn.At(5, 5), 0xFF000000u);
     device_->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+    effect->Release();
+}
+
+// Frames that change nothing. Once the last two presented frames were alike
+// a frame is checked: drawn so that nothing reaches the renderer (no draw,
+// no present, no pixel), and found unchanged only when it equals the last
+// frame presented. Each change of what its clear and draw read makes it a
+// changed frame, and so does the window uncovered since; a changed frame
+// presented, the next check is due only after two alike presents again.
+TEST_F(D3d9Test, AFrameThatChangesNothingIsFoundUnchangedWithoutReachingTheRenderer)
+{
+    ID3DXEffect* effect = BuiltinEffect(device_, "texcolvertex");
+    ASSERT_NE(effect, nullptr);
+    IDirect3DTexture9* texture = MakeTexture(2, 2, D3DFMT_A8R8G8B8, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
+    PointSampling(0);
+    D3DCOLOR clear = 0xFF000000;
+    D3DCOLOR vertexColor = 0xFFFFFFFF;
+    float right = 31.5f;
+    D3DXVECTOR4 tint{1.0f, 1.0f, 1.0f, 1.0f};
+    const auto drawFrame = [&] {
+        ASSERT_EQ(device_->BeginScene(), D3D_OK);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, clear, 1.0f, 0);
+        effect->SetTexture("Tex", texture);
+        effect->SetVector("Col", &tint);
+        DrawQuad(effect, -0.5f, -0.5f, right, 31.5f, vertexColor);
+        device_->EndScene();
+    };
+    const auto present = [&] {
+        drawFrame();
+        ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    };
+    // Checks the frame: whether it was found unchanged. Nothing of it may
+    // reach the renderer or the back buffer.
+    const auto checkedUnchanged = [&] {
+        const Pixels before = ReadBackBuffer(device_);
+        platform::d3d9_test::ResetCounters(device_);
+        platform::d3d9::BeginFrameCheck(device_);
+        drawFrame();
+        EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        const bool unchanged = platform::d3d9::EndFrameCheck(device_);
+        const platform::d3d9_test::DeviceCounters counters = platform::d3d9_test::GetCounters(device_);
+        EXPECT_EQ(counters.draws, 0ul) << "a checked frame drew";
+        EXPECT_EQ(counters.backBufferDraws, 0ul) << "a checked frame cleared";
+        EXPECT_EQ(counters.presents, 0ul) << "a checked frame was presented";
+        EXPECT_EQ(ReadBackBuffer(device_).values, before.values) << "a checked frame changed the back buffer";
+        return unchanged;
+    };
+    // Reads the window system's news (an uncovered window) as a main loop does.
+    const auto readMessages = [] {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+    };
+
+    present();
+    EXPECT_FALSE(platform::d3d9::IsFrameCheckDue(device_)) << "one frame says nothing of a still screen";
+    present();
+    ASSERT_TRUE(platform::d3d9::IsFrameCheckDue(device_)) << "two alike frames presented";
+    EXPECT_TRUE(checkedUnchanged());
+    EXPECT_TRUE(checkedUnchanged()) << "unchanged again: the window still shows it";
+    EXPECT_TRUE(platform::d3d9::IsFrameCheckDue(device_));
+
+    const Pixels shown = ReadBackBuffer(device_);
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        std::function<void()> undo;
+    };
+    const Case cases[] = {
+        {"the clear colour", [&] { clear = 0xFF102030; }, [&] { clear = 0xFF000000; }},
+        {"a vertex position", [&] { right = 30.5f; }, [&] { right = 31.5f; }},
+        {"a vertex colour", [&] { vertexColor = 0xFFFFFF00; }, [&] { vertexColor = 0xFFFFFFFF; }},
+        {"an effect parameter", [&] { tint.y = 0.5f; }, [&] { tint.y = 1.0f; }},
+        {"a render state",
+         [&] { device_->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED); },
+         [&] { device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF); }},
+        {"a sampler state", [&] { device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR); },
+         [&] { device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT); }},
+        {"a texel of the texture",
+         [&] {
+             D3DLOCKED_RECT locked;
+             ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+             static_cast<std::uint32_t*>(locked.pBits)[0] = 0xFF808080;
+             texture->UnlockRect(0);
+         },
+         [&] {
+             D3DLOCKED_RECT locked;
+             ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+             static_cast<std::uint32_t*>(locked.pBits)[0] = 0xFFFF0000;
+             texture->UnlockRect(0);
+         }},
+        {"the window uncovered",
+         [&] {
+             platform::win32_test::InjectExposed(win_.window);
+             readMessages();
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.make();
+        EXPECT_FALSE(checkedUnchanged()) << "the frame with a change was found unchanged";
+        EXPECT_EQ(ReadBackBuffer(device_).values, shown.values);
+        // Drawn and shown as the main loop then does; a changed frame is
+        // not alike the one shown before it, so no check is due after it.
+        present();
+        const bool sameFrame = c.undo == nullptr;
+        EXPECT_EQ(platform::d3d9::IsFrameCheckDue(device_), sameFrame);
+        if (!sameFrame) {
+            c.undo();
+            present();
+            EXPECT_FALSE(platform::d3d9::IsFrameCheckDue(device_));
+            present();
+        }
+        ASSERT_TRUE(platform::d3d9::IsFrameCheckDue(device_));
+        EXPECT_TRUE(checkedUnchanged()) << "unchanged once the window shows it";
+        EXPECT_EQ(ReadBackBuffer(device_).values, shown.values);
+    }
+
+    // A frame presented that differs from the one before: no check is due.
+    clear = 0xFF0000FF;
+    present();
+    EXPECT_FALSE(platform::d3d9::IsFrameCheckDue(device_));
+    clear = 0xFF000000;
+    effect->SetTexture("Tex", nullptr);
+    texture->Release();
     effect->Release();
 }
 
