@@ -6,10 +6,15 @@
 # processor time of all its threads (/proc/PID/stat) over SECONDS seconds,
 # as a share of one core. Prints each run and, last, the median as
 # "menu_core=X".
-#   idle_cpu.sh [--program PATH] [--runs N] [--seconds S] [--settle S] [--cpu LIST]
+#   idle_cpu.sh [--program PATH] [--runs N] [--seconds S] [--settle S] [--cpu LIST] [--paused]
 # --cpu pins the game (taskset), as a player's busy laptop would give it one
 # core; --program measures another build of the game (one without the
 # screen log is measured from 20 s after its start instead).
+# --paused measures the first level with its pause window open instead, as
+# a player who paused and walked away leaves it ("paused_core=X"): from the
+# menu the play button and the first level's button are clicked (xdotool,
+# at their places in the full-screen window) until the screen log names the
+# next screen, and the game screen gets the back key (Escape) once it shows.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -18,14 +23,16 @@ runs=3
 seconds=10
 settle=2
 cpu=""
+paused=0
 while [ $# -gt 0 ]; do
   case "$1" in
+  --paused) paused=1; shift ;;
   --program) program=$2; shift 2 ;;
   --runs) runs=$2; shift 2 ;;
   --seconds) seconds=$2; shift 2 ;;
   --settle) settle=$2; shift 2 ;;
   --cpu) cpu=$2; shift 2 ;;
-  *) echo "usage: idle_cpu.sh [--program PATH] [--runs N] [--seconds S] [--settle S] [--cpu LIST]" >&2; exit 2 ;;
+  *) echo "usage: idle_cpu.sh [--program PATH] [--runs N] [--seconds S] [--settle S] [--cpu LIST] [--paused]" >&2; exit 2 ;;
   esac
 done
 [ -x "$program" ] || { echo "idle_cpu.sh: no $program (build first)" >&2; exit 1; }
@@ -42,6 +49,23 @@ start_xvfb
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy VEXO_NO_DIALOGS=1
 ticks=$(getconf CLK_TCK)
 used() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+name=menu_core
+[ "$paused" = 0 ] || name=paused_core
+# Clicks the point at (x, y) thousandths of the game's window until the
+# screen log names the screen.
+click_until() {
+  local x=$1 y=$2 screen=$3 started=$SECONDS window geometry
+  until grep -qx "shown $screen" "$home/screens" 2>/dev/null; do
+    kill -0 "$pid" 2>/dev/null || { cat "$home/errors" >&2; echo "idle_cpu.sh: the game ended" >&2; exit 1; }
+    [ $((SECONDS - started)) -lt 120 ] || { echo "idle_cpu.sh: no $screen after 120 s" >&2; exit 1; }
+    window=$(xdotool search --all --pid "$pid" --name '^TibboLumo$' 2>/dev/null | head -n 1) || true
+    if [ -n "$window" ] && geometry=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null); then
+      eval "$geometry"
+      xdotool mousemove --window "$window" $((WIDTH * x / 1000)) $((HEIGHT * y / 1000)) click 1 2>/dev/null || true
+    fi
+    sleep 2
+  done
+}
 shares=()
 for run in $(seq 1 "$runs"); do
   home="$work/run$run"
@@ -61,15 +85,22 @@ for run in $(seq 1 "$runs"); do
     [ $((SECONDS - started)) -lt 180 ] || { echo "idle_cpu.sh: no main menu after 180 s" >&2; exit 1; }
     sleep 0.1
   done
+  if [ "$paused" = 1 ]; then
+    click_until 500 537 LevelSelectScreen
+    click_until 278 361 GameScreen
+    # The level sets itself up over its first frames; then the back key pauses it.
+    sleep 3
+    xdotool key Escape
+  fi
   sleep "$settle"
   before=$(used)
   sleep "$seconds"
   after=$(used)
   share=$(awk -v u=$((after - before)) -v t="$ticks" -v s="$seconds" 'BEGIN { printf "%.3f", u / t / s }')
-  echo "run $run: menu_core=$share"
+  echo "run $run: $name=$share"
   shares+=("$share")
   kill -TERM "$pid"
   wait "$pid" || true
   pid=""
 done
-echo "menu_core=$(printf '%s\n' "${shares[@]}" | sort -g | sed -n "$(((runs + 1) / 2))p")"
+echo "$name=$(printf '%s\n' "${shares[@]}" | sort -g | sed -n "$(((runs + 1) / 2))p")"

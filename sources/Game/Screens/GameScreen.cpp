@@ -32,6 +32,7 @@
 #include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/node/sprite.h"
+#include "vexo/mp/node/emitter.h"
 
 namespace {
 
@@ -52,6 +53,19 @@ GameScreen::DueProviderQuery& DueQuery()
 LevelProfile* GameScreen::currentLevel = nullptr;
 std::int32_t GameScreen::lastPlayedLevel = 0;
 bool GameScreen::returningFromAd = false;
+namespace {
+
+// Holds (frozen) or lets go on the particle emitters of the subtree.
+void FreezeEmitters(vexo::lib3d::node::Node& node, bool frozen)
+{
+    if (auto* emitter = dynamic_cast<mp::node::Emitter*>(&node))
+        emitter->SetActive(!frozen);
+    for (vexo::lib3d::node::Node* child : node.get_children())
+        FreezeEmitters(*child, frozen);
+}
+
+} // namespace
+
 bool GameScreen::pendingPause = false;
 
 void GameScreen::ResetModuleState()
@@ -200,6 +214,16 @@ void GameScreen::SetPaused(bool paused)
         return;
     m_paused = paused;
     root->get_animations().pause(paused, true);
+    // The level's scene stands still with it: the field's and the
+    // background's animations (the candies' glints), and every particle
+    // emitter of the screen, which advances on its own rather than as a
+    // node animation.
+    for (const char* layer : {"GameField", "Background"})
+        if (vexo::lib3d::node::Node* levelRoot = GetSite()->FindNode(layer))
+            levelRoot->get_animations().pause(paused, true);
+    for (const char* layer : {"GameField", "Background", "Default"})
+        if (vexo::lib3d::node::Node* layerRoot = GetSite()->FindNode(layer))
+            FreezeEmitters(*layerRoot, paused);
     SoundManager::Instance().SuspendMusic(paused);
 }
 

@@ -6,6 +6,8 @@
 #include "sources/Game/Screens/GameScreen.h"
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "game_screen_test_support.h"
 #include "sources/Game/Services/AppProfile.h"
@@ -26,6 +28,7 @@
 #include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/node/sprite.h"
+#include "vexo/mp/node/emitter.h"
 
 namespace {
 
@@ -101,6 +104,44 @@ TEST_F(GameScreenTest, APausedLevelGetsNoFrameTime)
     EXPECT_EQ(level.IsStarted(), started);
     EXPECT_EQ(level.GetIdleTime(), idle);
     EXPECT_FALSE(level.IsFinished());
+}
+
+// A paused level stands still behind its window: besides the heads-up
+// display's, the field's and the background's animations (the candies'
+// glints) pause, and every particle emitter of the screen (the background's
+// own, which advance by themselves) is held; resumed, they all go on.
+TEST_F(GameScreenTest, APausedLevelStandsStillAndGoesOnOnceResumed)
+{
+    Start(1);
+    GameScreen& screen = *Screen();
+    std::vector<mp::node::Emitter*> emitters;
+    const std::function<void(vexo::lib3d::node::Node&)> collect = [&](vexo::lib3d::node::Node& node) {
+        if (auto* emitter = dynamic_cast<mp::node::Emitter*>(&node))
+            emitters.push_back(emitter);
+        for (vexo::lib3d::node::Node* child : node.get_children())
+            collect(*child);
+    };
+    for (const char* layer : {"GameField", "Background", "Default"})
+        if (vexo::lib3d::node::Node* root = BaseScreen()->FindNode(layer))
+            collect(*root);
+    ASSERT_FALSE(emitters.empty()) << "the level's background particles";
+    for (mp::node::Emitter* emitter : emitters)
+        EXPECT_TRUE(emitter->IsRegistered());
+
+    screen.SetPaused(true);
+    for (const char* layer : {"GameField", "Background", "Default"}) {
+        SCOPED_TRACE(layer);
+        ASSERT_NE(BaseScreen()->FindNode(layer), nullptr);
+        EXPECT_TRUE(BaseScreen()->FindNode(layer)->get_animations().is_paused());
+    }
+    for (mp::node::Emitter* emitter : emitters)
+        EXPECT_FALSE(emitter->IsRegistered()) << "an emitter went on while the level was paused";
+
+    screen.SetPaused(false);
+    for (const char* layer : {"GameField", "Background", "Default"})
+        EXPECT_FALSE(BaseScreen()->FindNode(layer)->get_animations().is_paused()) << layer;
+    for (mp::node::Emitter* emitter : emitters)
+        EXPECT_TRUE(emitter->IsRegistered()) << "an emitter stayed held once the level was resumed";
 }
 
 TEST_F(GameScreenTest, RestartWaitsForTheHeadsUpDisplaysHide)
