@@ -533,6 +533,7 @@ void Device::Lose(unsigned lostAnswers)
 void Device::StartFrameFingerprint()
 {
     frameHash_.Reset();
+    frameStatesKnown_ = false;
     frameDrawn_ = false;
     frameUncertain_ = false;
 }
@@ -610,8 +611,17 @@ void Device::NoteDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* up
     hash.Add(start);
     hash.AddObject(viewport_);
     hash.AddObject(scissor_);
-    hash.AddBytes(renderStates_.data(), sizeof renderStates_);
-    hash.AddBytes(samplerStates_.data(), sizeof samplerStates_);
+    // The render and sampler states, often the same from draw to draw:
+    // compared (far cheaper than hashed) with those of the frame's last draw.
+    if (!frameStatesKnown_ || frameRenderStates_ != renderStates_ || frameSamplerStates_ != samplerStates_) {
+        hash.AddBytes(renderStates_.data(), sizeof renderStates_);
+        hash.AddBytes(samplerStates_.data(), sizeof samplerStates_);
+        frameRenderStates_ = renderStates_;
+        frameSamplerStates_ = samplerStates_;
+        frameStatesKnown_ = true;
+    } else {
+        hash.Add(0x5A3Eull);
+    }
     if (activePass_) {
         activePass_->AddToFingerprint(hash);
     } else {

@@ -604,6 +604,10 @@ private:
     FrameHash frameHash_;
     bool frameDrawn_ = false;
     bool frameUncertain_ = false;
+    // The render and sampler states the frame's last draw added.
+    bool frameStatesKnown_ = false;
+    std::array<DWORD, 256> frameRenderStates_{};
+    std::array<std::array<DWORD, 14>, 16> frameSamplerStates_{};
     // A frame is being checked: clears, draws and presents reach nothing.
     bool checking_ = false;
     // What the window shows: the fingerprint of the last frame presented
