@@ -385,9 +385,16 @@ TEST(GameApplication, AStillScreenIsNotDrawnAgainAndAChangeShowsInTheNextFrame)
     vexo::lib3d::node::Node* cursor = app.get_cursor_node();
     ASSERT_NE(cursor, nullptr);
     // Still turns in a row with no news from the window system (which may
-    // uncover or move the window at any time on a busy display: then the
-    // frame is rightly drawn again, and the span starts over).
+    // uncover, move, focus or unfocus the window at any time on a busy
+    // display: then the frame is rightly drawn again, and the span starts
+    // over).
     constexpr int kStillTurns = 30;
+    int windowMessages = 0;
+    app.GetWindowCreator().AddHook([&](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
+        ++windowMessages;
+        return 0;
+    });
+    int messagesAtStart = 0;
     enum Phase { Settling, Still, Moving, MovedShown, HiddenShown, Resettling, Done } phase = Settling;
     int turns = 0, stillPresents = -1, presentedBefore = 0;
     unsigned long stillDraws = 0, lostAtStart = 0;
@@ -404,6 +411,7 @@ TEST(GameApplication, AStillScreenIsNotDrawnAgainAndAChangeShowsInTheNextFrame)
         turns = 0;
         presentedBefore = app.presented;
         lostAtStart = platform::win32_test::WindowContentsLostCount();
+        messagesAtStart = windowMessages;
         platform::d3d9_test::ResetCounters(hardware->get_device());
     };
     EveryFrame script([&] {
@@ -417,7 +425,7 @@ TEST(GameApplication, AStillScreenIsNotDrawnAgainAndAChangeShowsInTheNextFrame)
                 startStill();
             return;
         case Still:
-            if (platform::win32_test::WindowContentsLostCount() != lostAtStart) {
+            if (platform::win32_test::WindowContentsLostCount() != lostAtStart || windowMessages != messagesAtStart) {
                 startStill();
                 return;
             }
