@@ -74,6 +74,7 @@ void ApplicationWindowed::Run()
     UpdateWindow(window);
     std::uint64_t previous = GetTicks();
     bool updatesStopped = false;
+    unsigned long displayChanges = platform::win32::DisplayChangeCount();
     FramePacer pacer(1.0 / GetSecondsPerTick(), platform::win32::DisplayRefreshRate(window));
     while (!m_closing) {
         MSG msg;
@@ -108,7 +109,10 @@ void ApplicationWindowed::Run()
         if (!PerformanceMetrics::Exists())
             PerformanceMetrics::Instance();
         // The window may have moved to a screen of another rate.
-        pacer.SetRefreshRate(platform::win32::DisplayRefreshRate(window));
+        if (const unsigned long changes = platform::win32::DisplayChangeCount(); changes != displayChanges) {
+            displayChanges = changes;
+            pacer.SetRefreshRate(platform::win32::DisplayRefreshRate(window));
+        }
     }
 }
 

@@ -24,6 +24,11 @@ std::string DisplayFailureText();
 // the window (the first screen for a window of none), as the video driver
 // reports it; 0 when it reports none or no display was started.
 int DisplayRefreshRate(HWND window);
+// How many times, as the message queue was read, a window of the program
+// was shown, moved or resized or went to another screen, or the screens
+// changed (connected, removed, turned): a refresh rate read before the count
+// last changed may no longer be the window's.
+unsigned long DisplayChangeCount();
 
 // Mesa's software renderer starts a drawing thread per processor and waits
 // for ever for one it could not start. Under a limit on the user's

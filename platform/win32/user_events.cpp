@@ -9,6 +9,7 @@
 #include <atomic>
 #include <vector>
 
+#include "platform/win32/display.h"
 #include "platform/win32/process_start.h"
 #include "platform/win32/private/user_sdl.h"
 #include "platform/win32/private/user_x11.h"
@@ -89,9 +90,20 @@ HWND WindowOf(std::uint32_t sdlId)
 }
 
 std::atomic<unsigned long> g_contentsLost{0};
+std::atomic<unsigned long> g_displayChanges{0};
 
 void TranslateWindowEvent(const SDL_WindowEvent& e, bool injected)
 {
+    switch (e.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        ++g_displayChanges;
+        break;
+    default:
+        break;
+    }
     switch (e.event) {
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SHOWN:
@@ -326,6 +338,9 @@ void Translate(const SDL_Event& e, bool injected, int rawVirtualKey)
     case SDL_WINDOWEVENT:
         TranslateWindowEvent(e.window, injected);
         break;
+    case SDL_DISPLAYEVENT:
+        ++g_displayChanges;
+        break;
     case SDL_SYSWMEVENT:
         HandleSystemEvent(e.syswm.msg);
         break;
@@ -409,6 +424,11 @@ namespace platform::win32 {
 unsigned long WindowContentsLostCount()
 {
     return detail::g_contentsLost;
+}
+
+unsigned long DisplayChangeCount()
+{
+    return detail::g_displayChanges;
 }
 
 } // namespace platform::win32
