@@ -106,8 +106,11 @@ public:
     // kLeaveCopyDepth lower, opacity 0 to 1 in kLeaveFadeSeconds).
     void Leave(const std::string& picture) override;
     // Acts only on a change: the Default layer's animations pause or resume
-    // and the music gains or loses one suspension. Nothing without a site or
-    // a Default root.
+    // and the music gains or loses one suspension. The level's scene stands
+    // still with it: the GameField and Background layers' animations pause
+    // or resume too, and the particle emitters of those layers and of the
+    // Default layer are held or let go on. Nothing without a site or a
+    // Default root.
     void SetPaused(bool paused) override;
     // The pause button's handling (also posted by the back key).
     void OnPauseButton();
