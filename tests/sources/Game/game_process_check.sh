@@ -50,7 +50,10 @@
 #   offscreen_ends    on the offscreen driver, chosen with SDL_VIDEODRIVER,
 #                     the game runs without a display and ends with status 0,
 #                     its profile saved, whichever way it is ended: its own
-#                     exit (VEXO_QUIT_AFTER_FRAMES), SIGTERM, SIGHUP
+#                     exit (VEXO_QUIT_AFTER_FRAMES), SIGTERM, SIGHUP; a start
+#                     on the display while it runs says on stderr that the
+#                     game runs (its process) on a driver that shows nothing,
+#                     makes no window and ends with 0
 #   signals           SIGINT and SIGHUP end a running game as SIGTERM does:
 #                     status 0 and the profile saved
 #   display_lost      the display goes away under a running game: its window
@@ -624,6 +627,16 @@ offscreen_ends)
       env -u DISPLAY SDL_VIDEODRIVER=offscreen "$program" 2>"$work/stderr" &
       pid=$!
       wait_until "the game to publish its window" published
+      if [ "$way" = TERM ]; then
+        # A start on the display meanwhile cannot show that game: it says
+        # so, naming the process and the driver, and ends with 0.
+        second=0
+        timeout 120 "$program" 2>"$work/second.stderr" || second=$?
+        [ "$second" -eq 0 ] || { cat "$work/second.stderr" >&2; fail "the second start: exit status $second"; }
+        grep -qxF "TibboLumo runs already (process $pid) on the video driver \"offscreen\", which shows its window to nobody: this start cannot raise it, and ends (end that process to play here)" \
+          "$work/second.stderr" || { cat "$work/second.stderr" >&2; fail "the second start did not say why it ends"; }
+        ! windows | grep -q . || fail "the second start made a window"
+      fi
       kill -"$way" "$pid"
       wait "$pid" || status=$?
     fi
