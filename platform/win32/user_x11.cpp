@@ -67,6 +67,14 @@ std::atomic<int> g_makingGlContext{0};
 // those failures are expected.
 std::atomic<bool> g_windowDestroyedOutside{false};
 std::atomic<bool> g_connectionLost{false};
+// The X window of the live HelperWindowWatch (0: none), whether it was found
+// destroyed, and whether a close is owed to the next top-level window.
+std::atomic<unsigned long> g_helperWindow{0};
+std::atomic<Display*> g_helperDisplay{nullptr};
+std::atomic<bool> g_helperLost{false};
+std::atomic<bool> g_helperMaking{false};
+std::atomic<bool> g_closePending{false};
+constexpr const char* kDestroyedOutsideLine = "A window of the program was destroyed from outside: it is closed\n";
 
 // What ends SDL's waits for a window destroyed from outside: a window that
 // SDL's connection made (never shown; events sent to it with no event mask
@@ -150,7 +158,7 @@ bool CloseLostWindow(unsigned long xWindow)
         if (!closed.insert(xWindow).second)
             return true;
     }
-    std::fprintf(stderr, "A window of the program was destroyed from outside: it is closed\n");
+    std::fputs(kDestroyedOutsideLine, stderr);
     Post(lost, WM_CLOSE, 0, 0);
     return true;
 }
@@ -160,6 +168,16 @@ int OnXError(Display* display, XErrorEvent* error)
     // The waker's own connection: nothing of the program's hangs on it.
     if (display == Waker().sender)
         return 0;
+    // A request on the helper window that another client destroyed (GLX's
+    // questions about it while a context is made current there, first).
+    const unsigned long helper = g_helperWindow.load();
+    // Any error then is the helper's (the requests on it fail one after
+    // the other: the window, then what the libraries made on it, such as
+    // their graphics contexts).
+    if (g_helperMaking.load() && (error->resourceid == helper || !CloseLostWindow(error->resourceid))) {
+        g_helperLost.store(true);
+        return 0;
+    }
     // Mapping or unmapping a window that is gone: SDL now waits for the
     // event that would have followed.
     if (error->error_code == BadWindow && display == Waker().programDisplay &&
@@ -220,6 +238,54 @@ MakingGlContext::MakingGlContext()
 MakingGlContext::~MakingGlContext()
 {
     --g_makingGlContext;
+}
+
+HelperWindowWatch::HelperWindowWatch()
+{
+    g_helperLost.store(false);
+    g_helperMaking.store(true);
+}
+
+void HelperWindowWatch::Watch(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    g_helperDisplay.store(info.info.x11.display);
+    g_helperWindow.store(static_cast<unsigned long>(info.info.x11.window));
+}
+
+HelperWindowWatch::~HelperWindowWatch()
+{
+    (void)Lost();
+    g_helperWindow.store(0);
+    g_helperDisplay.store(nullptr);
+    g_helperMaking.store(false);
+    if (g_helperLost.load())
+        g_closePending.store(true);
+}
+
+bool HelperWindowWatch::Lost() const
+{
+    Display* display = g_helperDisplay.load();
+    const unsigned long helper = g_helperWindow.load();
+    if (display && helper) {
+        // Asked of the server, after every request on its way: a window
+        // that is gone answers with an error (taken by OnXError).
+        XWindowAttributes attributes;
+        XGetWindowAttributes(display, helper, &attributes);
+        XSync(display, False);
+    }
+    return g_helperLost.load();
+}
+
+void ClosePendingOn(HWND window)
+{
+    if (!g_closePending.exchange(false))
+        return;
+    std::fputs(kDestroyedOutsideLine, stderr);
+    Post(window, WM_CLOSE, 0, 0);
 }
 
 void InstallX11Handlers()

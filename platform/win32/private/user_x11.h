@@ -30,6 +30,28 @@ public:
     MakingGlContext(const MakingGlContext&) = delete;
     MakingGlContext& operator=(const MakingGlContext&) = delete;
 };
+// While one lives, the program makes a helper window for itself that it
+// shows no one (the renderer's probe, platform/d3d9), given by Watch once
+// SDL has made it: the X errors about a window or drawable that is none of
+// the program's windows (the helper, destroyed by another client while SDL
+// or the OpenGL library makes it or a context on it) are not fatal, and
+// Lost tells whether the helper was found destroyed. A helper destroyed from
+// outside counts as the program's window closed from outside: the program's
+// next top-level window is asked to close (ClosePendingOn) as soon as it is
+// made.
+class HelperWindowWatch {
+public:
+    HelperWindowWatch();
+    ~HelperWindowWatch();
+    HelperWindowWatch(const HelperWindowWatch&) = delete;
+    HelperWindowWatch& operator=(const HelperWindowWatch&) = delete;
+    void Watch(SDL_Window* window);
+    bool Lost() const;
+};
+// A top-level window just made: asked to close (WM_CLOSE, with the line of
+// a window destroyed from outside) when a helper window was destroyed from
+// outside before it.
+void ClosePendingOn(HWND window);
 // Called for every window the program makes (its SDL window), on the thread
 // that drives SDL: readies what ends SDL's waits on a window destroyed from
 // outside (user_x11.cpp) once SDL's connection is known.

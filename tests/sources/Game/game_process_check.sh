@@ -194,6 +194,14 @@
 #                     kept busy, ends at the limit's first signal (SIGXCPU)
 #                     with one line saying so, status 0 and its profile
 #                     saved, not killed with a core dump (status 152)
+#   closed_at_start   on an X server of the case's own, a window closer
+#                     (window_closer, beside TESTS_PROGRAM) destroys the first
+#                     window the game makes, as soon as the server has made
+#                     it (the renderer's own window, before the renderer
+#                     starts): the game ends as its close button ends it, by
+#                     itself, with status 0, the line of a window destroyed
+#                     from outside and its profile saved; no X error, no
+#                     rendering failure
 set -euo pipefail
 
 # Each case runs in a session of its own, so in a process group of its own:
@@ -719,6 +727,29 @@ display_lost)
     fi
     [ -f "$profile" ] || { cat "$work/stderr" >&2; fail "$way: no profile saved"; }
   done
+  ;;
+closed_at_start)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+  server=$!
+  has_number() { [ "$(wc -l <"$work/display")" -ge 1 ]; }
+  wait_until "the case's X server to choose a display" has_number
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  answers() { xdpyinfo >/dev/null 2>&1; }
+  wait_until "the case's X server to answer" answers
+  "$(dirname "$tests_program")/window_closer" >"$work/closer" &
+  closer=$!
+  closer_ready() { grep -qx ready "$work/closer"; }
+  wait_until "the window closer to watch" closer_ready
+  status=0
+  timeout 120 "$program" 2>"$work/stderr" || status=$?
+  wait "$closer" || true
+  grep -q '^destroyed ' "$work/closer" || fail "the window closer destroyed nothing"
+  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+  [ "$(cat "$work/stderr")" = "A window of the program was destroyed from outside: it is closed" ] ||
+    { cat "$work/stderr" >&2; fail "not the line of a window destroyed from outside alone on stderr"; }
+  [ -f "$profile" ] || fail "no profile saved"
+  kill -TERM "$server"
+  wait "$server" || true
   ;;
 hidden_idle)
   # How long the game's threads (the main loop, and those that draw for it)
