@@ -171,10 +171,14 @@ int OnXError(Display* display, XErrorEvent* error)
     // A request on the helper window that another client destroyed (GLX's
     // questions about it while a context is made current there, first).
     const unsigned long helper = g_helperWindow.load();
-    // Any error then is the helper's (the requests on it fail one after
-    // the other: the window, then what the libraries made on it, such as
-    // their graphics contexts).
-    if (g_helperMaking.load() && (error->resourceid == helper || !CloseLostWindow(error->resourceid))) {
+    // An error about a window or drawable then is the helper's (before SDL
+    // has told its id, too); once it is lost, the requests on what the
+    // libraries made on it (their graphics contexts) fail as well. Other
+    // errors (a context the server refuses) go on as ever.
+    if (g_helperMaking.load() &&
+        (g_helperLost.load() || error->resourceid == helper || error->error_code == BadWindow ||
+         error->error_code == BadDrawable) &&
+        !CloseLostWindow(error->resourceid)) {
         g_helperLost.store(true);
         return 0;
     }
@@ -258,7 +262,7 @@ void HelperWindowWatch::Watch(SDL_Window* window)
 
 HelperWindowWatch::~HelperWindowWatch()
 {
-    (void)Lost();
+    // The helper may be gone by now (its maker destroyed it): not asked.
     g_helperWindow.store(0);
     g_helperDisplay.store(nullptr);
     g_helperMaking.store(false);

@@ -46,6 +46,7 @@ public:
     HelperWindowWatch(const HelperWindowWatch&) = delete;
     HelperWindowWatch& operator=(const HelperWindowWatch&) = delete;
     void Watch(SDL_Window* window);
+    // Asks the server (while the helper should still exist).
     bool Lost() const;
 };
 // A top-level window just made: asked to close (WM_CLOSE, with the line of
