@@ -292,6 +292,60 @@ void ClosePendingOn(HWND window)
     Post(window, WM_CLOSE, 0, 0);
 }
 
+BoxColours::BoxColours()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0)
+        return;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    const int screen = DefaultScreen(display);
+    const Visual* visual = DefaultVisual(display, screen);
+    // Pixels are colours on these (SDL's values are right there).
+    if (visual->c_class == TrueColor || visual->c_class == DirectColor) {
+        XCloseDisplay(display);
+        return;
+    }
+    // SDL's own colours: background, text, button border, button
+    // background, button selected.
+    static constexpr unsigned char kColours[SDL_MESSAGEBOX_COLOR_MAX][3] = {
+        {56, 54, 53}, {209, 207, 205}, {140, 135, 129}, {105, 102, 99}, {205, 202, 53}};
+    const Colormap map = DefaultColormap(display, screen);
+    for (int i = 0; i < SDL_MESSAGEBOX_COLOR_MAX; ++i) {
+        XColor colour{};
+        colour.red = static_cast<unsigned short>(kColours[i][0] * 257);
+        colour.green = static_cast<unsigned short>(kColours[i][1] * 257);
+        colour.blue = static_cast<unsigned short>(kColours[i][2] * 257);
+        colour.flags = DoRed | DoGreen | DoBlue;
+        unsigned long pixel;
+        if (XAllocColor(display, map, &colour)) {
+            pixel = colour.pixel;
+            m_pixels[m_allocated++] = pixel;
+        } else {
+            // A full colour map: light text on dark ground all the same.
+            const bool light = kColours[i][0] + kColours[i][1] + kColours[i][2] > 3 * 128;
+            pixel = light ? WhitePixel(display, screen) : BlackPixel(display, screen);
+        }
+        m_scheme.colors[i] = SDL_MessageBoxColor{static_cast<Uint8>((pixel >> 16) & 0xFF),
+                                                 static_cast<Uint8>((pixel >> 8) & 0xFF),
+                                                 static_cast<Uint8>(pixel & 0xFF)};
+    }
+    XSync(display, False);
+    m_display = display;
+    m_held = true;
+}
+
+BoxColours::~BoxColours()
+{
+    auto* display = static_cast<Display*>(m_display);
+    if (!display)
+        return;
+    if (m_allocated > 0)
+        XFreeColors(display, DefaultColormap(display, DefaultScreen(display)), m_pixels, m_allocated, 0);
+    XCloseDisplay(display);
+}
+
 void InstallX11Handlers()
 {
     const char* driver = SDL_GetCurrentVideoDriver();
