@@ -195,10 +195,11 @@
 #                     with one line saying so, status 0 and its profile
 #                     saved, not killed with a core dump (status 152)
 #   closed_at_start   on an X server of the case's own, a window closer
-#                     (window_closer, beside TESTS_PROGRAM) destroys the first
-#                     window the game makes, as soon as the server has made
-#                     it (the renderer's own window, before the renderer
-#                     starts): the game ends as its close button ends it, by
+#                     (window_closer, beside TESTS_PROGRAM, which runs the
+#                     game and stops it meanwhile) destroys the first window
+#                     the game makes, as soon as the server has made it (the
+#                     renderer's own window, before the renderer starts):
+#                     the game ends as its close button ends it, by
 #                     itself, with status 0, the line of a window destroyed
 #                     from outside and its profile saved; no X error, no
 #                     rendering failure
@@ -743,14 +744,10 @@ closed_at_start)
   export DISPLAY=":$(head -n 1 "$work/display")"
   answers() { xdpyinfo >/dev/null 2>&1; }
   wait_until "the case's X server to answer" answers
-  "$(dirname "$tests_program")/window_closer" >"$work/closer" &
-  closer=$!
-  closer_ready() { grep -qx ready "$work/closer"; }
-  wait_until "the window closer to watch" closer_ready
+  # The closer runs the game, stopped while the closer destroys the window.
   status=0
-  timeout 120 "$program" 2>"$work/stderr" || status=$?
-  wait "$closer" || true
-  grep -q '^destroyed ' "$work/closer" || fail "the window closer destroyed nothing"
+  timeout 120 "$(dirname "$tests_program")/window_closer" "$program" >"$work/closer" 2>"$work/stderr" || status=$?
+  grep -q '^destroyed ' "$work/closer" || fail "the window closer destroyed nothing ($(cat "$work/closer"))"
   [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
   [ "$(cat "$work/stderr")" = "A window of the program was destroyed from outside: it is closed" ] ||
     { cat "$work/stderr" >&2; fail "not the line of a window destroyed from outside alone on stderr"; }
