@@ -198,7 +198,9 @@
 #                     (window_closer, beside TESTS_PROGRAM, which runs the
 #                     game and stops it meanwhile) destroys the first window
 #                     the game makes, as soon as the server has made it (the
-#                     renderer's own window, before the renderer starts):
+#                     renderer's own window, before the renderer starts; on
+#                     a busy machine the game may be done with that one
+#                     first, and then its own window goes the same way):
 #                     the game ends as its close button ends it, by
 #                     itself, with status 0, the line of a window destroyed
 #                     from outside and its profile saved; no X error, no

@@ -5,10 +5,12 @@
 // done with it. The program is stopped (SIGSTOP) from the moment the news
 // arrives until the window is destroyed, so that what it does with the
 // window comes after, and runs at the lowest priority (nice 19), so that
-// the closer, woken by the news, runs before it goes on. Prints "destroyed 0xID", or "gone 0xID" where the
-// window was gone already (the program was done with it first), then waits
-// for the program and ends with its exit status (128 + the signal that
-// ended it).
+// the closer, woken by the news, runs before it goes on. Prints
+// "destroyed 0xID"; or "gone 0xID" where the window was gone already (the
+// program was done with it first, as it may be with a helper window it made
+// for a moment on a busy machine), and then goes on with the next window.
+// Then it waits for the program and ends with its exit status (128 + the
+// signal that ended it).
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -65,7 +67,8 @@ int main(int argc, char** argv)
         kill(child, SIGCONT);
         std::printf("%s 0x%lx\n", g_failed ? "gone" : "destroyed", event.xcreatewindow.window);
         std::fflush(stdout);
-        break;
+        if (!g_failed)
+            break;
     }
     XCloseDisplay(display);
     int status = 0;
