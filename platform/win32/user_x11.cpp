@@ -621,3 +621,27 @@ extern "C" Status XGetGeometry(Display* display, Drawable drawable, Window* root
     }
     return status;
 }
+
+// Xlib's XGetWindowAttributes, which writes nothing where the window is gone:
+// SDL reads the attributes of a window it has just made, and another client
+// may have destroyed it by then (a window closer). The fields then describe
+// an unmapped window of the screen's default visual, never what the stack
+// held (SDL took the visual from there and crashed).
+extern "C" Status XGetWindowAttributes(Display* display, Window window, XWindowAttributes* attributes)
+{
+    using Query = Status (*)(Display*, Window, XWindowAttributes*);
+    static const auto xlib = reinterpret_cast<Query>(dlsym(RTLD_NEXT, "XGetWindowAttributes"));
+    const Status status = xlib ? xlib(display, window, attributes) : 0;
+    if (!status && attributes && display) {
+        std::memset(attributes, 0, sizeof *attributes);
+        const int screen = DefaultScreen(display);
+        attributes->visual = DefaultVisual(display, screen);
+        attributes->depth = DefaultDepth(display, screen);
+        attributes->root = RootWindow(display, screen);
+        attributes->colormap = DefaultColormap(display, screen);
+        attributes->screen = ScreenOfDisplay(display, screen);
+        attributes->map_state = IsUnmapped;
+        attributes->c_class = InputOutput;
+    }
+    return status;
+}
