@@ -107,22 +107,29 @@ void EndWhenMemoryShort(std::size_t room)
     }
 }
 
-AdapterInfo Probe()
+// How many hidden windows the probe makes at most, each one destroyed by
+// another client before the probe was done with it.
+constexpr int kProbeWindows = 3;
+
+// One probe in a hidden window of its own; `lost` when another client
+// destroyed that window meanwhile (what was learnt then is not trusted).
+AdapterInfo ProbeOnce(bool& lost)
 {
-    const platform::dump::MemoryTask task(kRendererTask);
-    const platform::win32::detail::MakingGlContext making;
-    EnsureRendererRoom(kFirstContextRoom);
     AdapterInfo info;
     SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
     SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
     RequestCoreContext();
+    // A window closer may destroy the window as soon as the server has made it.
+    platform::win32::detail::HelperWindowWatch watch;
     SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window) {
         EndWhenMemoryShort(kFirstContextRoom);
+        lost = watch.Lost();
         // SDL loads OpenGL (GLX on X) for its first OpenGL window.
         info.failure = std::string("no OpenGL window on the display (") + SDL_GetError() + "), " + kNeeded;
         return info;
     }
+    watch.Watch(window);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
         EndWhenMemoryShort(kFirstContextRoom);
@@ -148,9 +155,27 @@ AdapterInfo Probe()
         SDL_GL_MakeCurrent(nullptr, nullptr);
         SDL_GL_DeleteContext(context);
     }
+    lost = watch.Lost();
     SDL_DestroyWindow(window);
     if (previousContext)
         SDL_GL_MakeCurrent(previousWindow, previousContext);
+    return info;
+}
+
+AdapterInfo Probe()
+{
+    const platform::dump::MemoryTask task(kRendererTask);
+    const platform::win32::detail::MakingGlContext making;
+    EnsureRendererRoom(kFirstContextRoom);
+    AdapterInfo info;
+    for (int attempt = 1; attempt <= kProbeWindows; ++attempt) {
+        bool lost = false;
+        info = ProbeOnce(lost);
+        if (!lost)
+            return info;
+        info = AdapterInfo{};
+        info.failure = "every window the renderer was tried in was destroyed by another program";
+    }
     return info;
 }
 

@@ -167,6 +167,8 @@ void MakeParents(const std::string& path)
 //   process <pid>
 //   windows <the folder its windows are published in>
 //   unpublished <why>      (only while its windows could not be published)
+//   unseen <driver>        (only when its windows show on a video driver
+//                           that shows them to nobody)
 //   end
 // The note is rewritten whole, and read only when it ends in "end" and
 // names the process /proc/locks gives as the holder.
@@ -176,6 +178,7 @@ struct Notes {
     std::string windows;
     bool unpublished = false;
     std::string why;
+    std::string unseen;
 };
 
 Notes& N()
@@ -191,6 +194,8 @@ void WriteNoteLocked(const Notes& notes)
     std::string text = "process " + std::to_string(getpid()) + "\nwindows " + notes.windows + "\n";
     if (notes.unpublished)
         text += "unpublished " + notes.why + "\n";
+    if (!notes.unseen.empty())
+        text += "unseen " + notes.unseen + "\n";
     text += "end\n";
     // A note that does not fit (a full disk) is no note: a reader then goes
     // by the holder's windows alone, as before there were notes.
@@ -201,7 +206,8 @@ void WriteNoteLocked(const Notes& notes)
 
 // The note of the holder `process` in the lock file: false when there is
 // none whole of that process's (not yet written, or left by an earlier one).
-bool ReadNote(int descriptor, long process, std::string& windows, bool& unpublished, std::string& why)
+bool ReadNote(int descriptor, long process, std::string& windows, bool& unpublished, std::string& why,
+              std::string& unseen)
 {
     char buffer[8192];
     const ssize_t got = pread(descriptor, buffer, sizeof buffer - 1, 0);
@@ -222,6 +228,8 @@ bool ReadNote(int descriptor, long process, std::string& windows, bool& unpublis
         } else if (line.compare(0, 12, "unpublished ") == 0) {
             unpublished = true;
             why = line.substr(12);
+        } else if (line.compare(0, 7, "unseen ") == 0) {
+            unseen = line.substr(7);
         }
     }
     return true;
@@ -237,6 +245,14 @@ void NoteInstanceWindows(bool published, const std::string& why)
     std::lock_guard<std::mutex> guard(notes.lock);
     notes.unpublished = !published;
     notes.why = why;
+    WriteNoteLocked(notes);
+}
+
+void NoteInstanceUnseen(const std::string& driver)
+{
+    Notes& notes = N();
+    std::lock_guard<std::mutex> guard(notes.lock);
+    notes.unseen = driver;
     WriteNoteLocked(notes);
 }
 
@@ -293,7 +309,8 @@ InstanceLock::Holder InstanceLock::GetHolder() const
         return holder;
     // Where its windows are published, when it noted that: searched too
     // from now on.
-    if (ReadNote(m_descriptor, holder.process, holder.windows, holder.unpublished, holder.unpublishedWhy) &&
+    if (ReadNote(m_descriptor, holder.process, holder.windows, holder.unpublished, holder.unpublishedWhy,
+                 holder.unseenDriver) &&
         !holder.windows.empty())
         registry::AlsoFindIn(holder.windows);
     // The state follows the command's name in parentheses, which may hold

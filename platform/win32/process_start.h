@@ -44,7 +44,9 @@
 //   inherit it. The holder notes in the file where it publishes its windows
 //   and, once it knows, that they could not be published: a start that
 //   finds the lock taken reads that (GetHolder), looks for the holder's
-//   windows there as well, and need not wait for a window it cannot find.
+//   windows there as well, and need not wait for a window it cannot find;
+//   a holder whose windows show on a video driver that shows them to nobody
+//   notes that too.
 #include <string>
 
 namespace platform::win32 {
@@ -71,6 +73,9 @@ public:
         std::string windows;
         bool unpublished = false;
         std::string unpublishedWhy;
+        // The video driver its windows show on, when that driver shows them
+        // to nobody (SDL_VIDEODRIVER=offscreen): raising them shows nothing.
+        std::string unseenDriver;
     };
 
     // Tries to take the lock of that name (a file name: letters, digits,

@@ -13,6 +13,8 @@
 // reported either (never a path relative to the working folder).
 // Paths carry no trailing "/"; narrow paths are UTF-8.
 #include "platform/win32/kernel.h"
+#include <functional>
+#include <string>
 
 constexpr int CSIDL_PROGRAMS = 0x0002;
 constexpr int CSIDL_STARTMENU = 0x000b;
@@ -55,9 +57,17 @@ void ILFree(LPITEMIDLIST list);
 // The result is greater than 32 when xdg-open was started; otherwise
 // SE_ERR_FNF (2) for a file that does not open, SE_ERR_NOASSOC (31) for
 // anything refused. parameters, directory and show command are not used.
+// Where no opener can be started (no xdg-open on the PATH) the result is
+// SE_ERR_NOASSOC, and one stderr line says that the address is not opened.
 struct HWND__;
 constexpr int SE_ERR_FNF = 2;
 constexpr int SE_ERR_ACCESSDENIED = 5;
 constexpr int SE_ERR_NOASSOC = 31;
 HMODULE ShellExecuteA(HWND__* window, const char* operation, const char* file, const char* parameters,
                       const char* directory, int showCommand);
+// Ours, beside it: the opener ends after ShellExecuteA has returned. Where it
+// ends with a failure (xdg-open found no program for web addresses, or that
+// program failed), one stderr line says so, with its status, and the handler
+// set here (if any) is called with the address, on a thread of the shell's
+// own. An empty handler sets none.
+void SetShellOpenFailureHandler(std::function<void(const std::string& address)> handler);

@@ -12,7 +12,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,6 +31,7 @@ struct Launches {
     std::mutex lock;
     std::condition_variable ended;
     int running = 0;
+    std::function<void(const std::string&)> failed;
 };
 
 Launches& L()
@@ -109,26 +113,48 @@ bool IsWebAddress(const std::string& address)
     return true;
 }
 
+// What xdg-open's exit status says (its manual's codes).
+std::string OpenerFailure(int status)
+{
+    if (WIFSIGNALED(status))
+        return "it was ended by signal " + std::to_string(WTERMSIG(status));
+    const int code = WEXITSTATUS(status);
+    const char* what = code == 3   ? "no program for web addresses was found"
+                       : code == 4 ? "the program for web addresses failed"
+                                   : "it failed";
+    return std::string(what) + ", status " + std::to_string(code);
+}
+
 // Starts `xdg-open ADDRESS` (found on the PATH; the address is one argument,
-// no shell reads it) and reaps it in the background.
+// no shell reads it) and reaps it in the background, telling of a failed end.
 bool OpenAddress(const std::string& address)
 {
     std::string program = "xdg-open";
     std::string argument = address;
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = 0;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+    if (const int error = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ); error != 0) {
+        std::fprintf(stderr, "No program opens web addresses here (xdg-open: %s): %s is not opened\n",
+                     std::strerror(error), address.c_str());
+        std::fflush(stderr);
         return false;
+    }
     Launches& launches = L();
     {
         std::lock_guard<std::mutex> guard(launches.lock);
         ++launches.running;
     }
-    std::thread([pid] {
+    std::thread([pid, address] {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         Launches& l = L();
-        std::lock_guard<std::mutex> guard(l.lock);
+        std::unique_lock<std::mutex> guard(l.lock);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "xdg-open could not open %s (%s)\n", address.c_str(), OpenerFailure(status).c_str());
+            std::fflush(stderr);
+            if (l.failed)
+                l.failed(address);
+        }
         --l.running;
         l.ended.notify_all();
     }).detach();
@@ -155,8 +181,15 @@ HMODULE ShellExecuteA(HWND__*, const char* operation, const char* file, const ch
     if (!IsWebAddress(address))
         return Result(SE_ERR_NOASSOC);
     if (!OpenAddress(address))
-        return Result(SE_ERR_FNF);
+        return Result(SE_ERR_NOASSOC);
     return Result(42);
+}
+
+void SetShellOpenFailureHandler(std::function<void(const std::string& address)> handler)
+{
+    Launches& launches = L();
+    std::lock_guard<std::mutex> guard(launches.lock);
+    launches.failed = std::move(handler);
 }
 
 namespace platform::shell_test {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/win32/private/user_sdl.h"
+#include "platform/win32/private/user_x11.h"
 #include "platform/win32/termination.h"
 
 using namespace platform::win32::detail;
@@ -165,13 +166,14 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
             flags = SDL_MESSAGEBOX_ERROR;
         else if ((type & 0xF0) == MB_ICONEXCLAMATION)
             flags = SDL_MESSAGEBOX_WARNING;
+        const BoxColours colours;
         SDL_MessageBoxData data{flags,
                                 owner ? platform::win32::GetSdlWindow(owner) : nullptr,
                                 title.c_str(),
                                 body.c_str(),
                                 static_cast<int>(list.size()),
                                 list.data(),
-                                nullptr};
+                                colours.Scheme()};
         int pressed = -1;
         int shown;
         {

@@ -4,6 +4,7 @@
 
 #include "platform/win32/private/user_state.h"
 #include "platform/win32/private/user_x11.h"
+#include "platform/win32/private/window_registry.h"
 
 #include <X11/Xlib.h>
 
@@ -145,6 +146,8 @@ bool EnsureVideo()
         VideoFailure() = DescribeFailure("", driver.c_str());
         s.videoReady = false;
     }
+    if (s.videoReady && ShowsNothing(SDL_GetCurrentVideoDriver()))
+        registry::NoteInstanceUnseen(SDL_GetCurrentVideoDriver());
     if (s.videoReady) {
         CatchHangUp();
         InstallEndWatch();

@@ -105,7 +105,7 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE)
 // Windows
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
-                     int height, HWND, HMENU, HINSTANCE, void*)
+                     int height, HWND parent, HMENU, HINSTANCE, void*)
 {
     if (!className || !platform::win32::EnsureVideo())
         return nullptr;
@@ -162,6 +162,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
     platform::win32::registry::Publish(id, rec->className, rec->title);
     s.windows.emplace(id, std::move(rec));
     HWND window = ToHandle(id);
+    if (!parent)
+        ClosePendingOn(window);
     if (style & WS_VISIBLE)
         ShowWindow(window, SW_SHOW);
     return window;

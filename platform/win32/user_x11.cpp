@@ -67,6 +67,14 @@ std::atomic<int> g_makingGlContext{0};
 // those failures are expected.
 std::atomic<bool> g_windowDestroyedOutside{false};
 std::atomic<bool> g_connectionLost{false};
+// The X window of the live HelperWindowWatch (0: none), whether it was found
+// destroyed, and whether a close is owed to the next top-level window.
+std::atomic<unsigned long> g_helperWindow{0};
+std::atomic<Display*> g_helperDisplay{nullptr};
+std::atomic<bool> g_helperLost{false};
+std::atomic<bool> g_helperMaking{false};
+std::atomic<bool> g_closePending{false};
+constexpr const char* kDestroyedOutsideLine = "A window of the program was destroyed from outside: it is closed\n";
 
 // What ends SDL's waits for a window destroyed from outside: a window that
 // SDL's connection made (never shown; events sent to it with no event mask
@@ -150,7 +158,7 @@ bool CloseLostWindow(unsigned long xWindow)
         if (!closed.insert(xWindow).second)
             return true;
     }
-    std::fprintf(stderr, "A window of the program was destroyed from outside: it is closed\n");
+    std::fputs(kDestroyedOutsideLine, stderr);
     Post(lost, WM_CLOSE, 0, 0);
     return true;
 }
@@ -160,6 +168,20 @@ int OnXError(Display* display, XErrorEvent* error)
     // The waker's own connection: nothing of the program's hangs on it.
     if (display == Waker().sender)
         return 0;
+    // A request on the helper window that another client destroyed (GLX's
+    // questions about it while a context is made current there, first).
+    const unsigned long helper = g_helperWindow.load();
+    // An error about a window or drawable then is the helper's (before SDL
+    // has told its id, too); once it is lost, the requests on what the
+    // libraries made on it (their graphics contexts) fail as well. Other
+    // errors (a context the server refuses) go on as ever.
+    if (g_helperMaking.load() &&
+        (g_helperLost.load() || error->resourceid == helper || error->error_code == BadWindow ||
+         error->error_code == BadDrawable) &&
+        !CloseLostWindow(error->resourceid)) {
+        g_helperLost.store(true);
+        return 0;
+    }
     // Mapping or unmapping a window that is gone: SDL now waits for the
     // event that would have followed.
     if (error->error_code == BadWindow && display == Waker().programDisplay &&
@@ -220,6 +242,108 @@ MakingGlContext::MakingGlContext()
 MakingGlContext::~MakingGlContext()
 {
     --g_makingGlContext;
+}
+
+HelperWindowWatch::HelperWindowWatch()
+{
+    g_helperLost.store(false);
+    g_helperMaking.store(true);
+}
+
+void HelperWindowWatch::Watch(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    g_helperDisplay.store(info.info.x11.display);
+    g_helperWindow.store(static_cast<unsigned long>(info.info.x11.window));
+}
+
+HelperWindowWatch::~HelperWindowWatch()
+{
+    // The helper may be gone by now (its maker destroyed it): not asked.
+    g_helperWindow.store(0);
+    g_helperDisplay.store(nullptr);
+    g_helperMaking.store(false);
+    if (g_helperLost.load())
+        g_closePending.store(true);
+}
+
+bool HelperWindowWatch::Lost() const
+{
+    Display* display = g_helperDisplay.load();
+    const unsigned long helper = g_helperWindow.load();
+    if (display && helper) {
+        // Asked of the server, after every request on its way: a window
+        // that is gone answers with an error (taken by OnXError).
+        XWindowAttributes attributes;
+        XGetWindowAttributes(display, helper, &attributes);
+        XSync(display, False);
+    }
+    return g_helperLost.load();
+}
+
+void ClosePendingOn(HWND window)
+{
+    if (!g_closePending.exchange(false))
+        return;
+    std::fputs(kDestroyedOutsideLine, stderr);
+    Post(window, WM_CLOSE, 0, 0);
+}
+
+BoxColours::BoxColours()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0)
+        return;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    const int screen = DefaultScreen(display);
+    const Visual* visual = DefaultVisual(display, screen);
+    // Pixels are colours on these (SDL's values are right there).
+    if (visual->c_class == TrueColor || visual->c_class == DirectColor) {
+        XCloseDisplay(display);
+        return;
+    }
+    // SDL's own colours: background, text, button border, button
+    // background, button selected.
+    static constexpr unsigned char kColours[SDL_MESSAGEBOX_COLOR_MAX][3] = {
+        {56, 54, 53}, {209, 207, 205}, {140, 135, 129}, {105, 102, 99}, {205, 202, 53}};
+    const Colormap map = DefaultColormap(display, screen);
+    for (int i = 0; i < SDL_MESSAGEBOX_COLOR_MAX; ++i) {
+        XColor colour{};
+        colour.red = static_cast<unsigned short>(kColours[i][0] * 257);
+        colour.green = static_cast<unsigned short>(kColours[i][1] * 257);
+        colour.blue = static_cast<unsigned short>(kColours[i][2] * 257);
+        colour.flags = DoRed | DoGreen | DoBlue;
+        unsigned long pixel;
+        if (XAllocColor(display, map, &colour)) {
+            pixel = colour.pixel;
+            m_pixels[m_allocated++] = pixel;
+        } else {
+            // A full colour map: light text on dark ground all the same.
+            const bool light = kColours[i][0] + kColours[i][1] + kColours[i][2] > 3 * 128;
+            pixel = light ? WhitePixel(display, screen) : BlackPixel(display, screen);
+        }
+        m_scheme.colors[i] = SDL_MessageBoxColor{static_cast<Uint8>((pixel >> 16) & 0xFF),
+                                                 static_cast<Uint8>((pixel >> 8) & 0xFF),
+                                                 static_cast<Uint8>(pixel & 0xFF)};
+    }
+    XSync(display, False);
+    m_display = display;
+    m_held = true;
+}
+
+BoxColours::~BoxColours()
+{
+    auto* display = static_cast<Display*>(m_display);
+    if (!display)
+        return;
+    if (m_allocated > 0)
+        XFreeColors(display, DefaultColormap(display, DefaultScreen(display)), m_pixels, m_allocated, 0);
+    XCloseDisplay(display);
 }
 
 void InstallX11Handlers()
@@ -494,6 +618,30 @@ extern "C" Status XGetGeometry(Display* display, Drawable drawable, Window* root
             *y = 0;
         if (root)
             *root = 0;
+    }
+    return status;
+}
+
+// Xlib's XGetWindowAttributes, which writes nothing where the window is gone:
+// SDL reads the attributes of a window it has just made, and another client
+// may have destroyed it by then (a window closer). The fields then describe
+// an unmapped window of the screen's default visual, never what the stack
+// held (SDL took the visual from there and crashed).
+extern "C" Status XGetWindowAttributes(Display* display, Window window, XWindowAttributes* attributes)
+{
+    using Query = Status (*)(Display*, Window, XWindowAttributes*);
+    static const auto xlib = reinterpret_cast<Query>(dlsym(RTLD_NEXT, "XGetWindowAttributes"));
+    const Status status = xlib ? xlib(display, window, attributes) : 0;
+    if (!status && attributes && display) {
+        std::memset(attributes, 0, sizeof *attributes);
+        const int screen = DefaultScreen(display);
+        attributes->visual = DefaultVisual(display, screen);
+        attributes->depth = DefaultDepth(display, screen);
+        attributes->root = RootWindow(display, screen);
+        attributes->colormap = DefaultColormap(display, screen);
+        attributes->screen = ScreenOfDisplay(display, screen);
+        attributes->map_state = IsUnmapped;
+        attributes->c_class = InputOutput;
     }
     return status;
 }

@@ -133,6 +133,7 @@ enum class InstanceWait {
     Held,        // the other start ended without a window: this one holds it now
     Raised,      // the other start's window came and was raised
     Unpublished, // the other start runs, but its window cannot be found (said on stderr)
+    Unseen,      // the other start runs on a video driver that shows its window to nobody (said on stderr)
     TimedOut     // its window did not come in time (said on stderr)
 };
 
@@ -163,6 +164,17 @@ InstanceWait WaitForInstanceLock(platform::win32::InstanceLock& instance, int se
     const auto end = begin + std::chrono::seconds(seconds);
     bool said = false;
     for (;;) {
+        // Also makes FindWindowA look where the holder publishes its windows.
+        const platform::win32::InstanceLock::Holder holder = instance.GetHolder();
+        if (!holder.unseenDriver.empty()) {
+            // Raising its window would show nothing: the player is told
+            // which process holds the game, and how it runs.
+            std::fprintf(stderr,
+                         "%s runs already (process %ld) on the video driver \"%s\", which shows its window to "
+                         "nobody: this start cannot raise it, and ends (end that process to play here)\n",
+                         kWindowTitle, holder.process, holder.unseenDriver.c_str());
+            return InstanceWait::Unseen;
+        }
         if (HWND running = FindWindowA(kWindowClass, kWindowTitle)) {
             SetForegroundWindow(running);
             return InstanceWait::Raised;
@@ -170,8 +182,6 @@ InstanceWait WaitForInstanceLock(platform::win32::InstanceLock& instance, int se
         if (instance.TryAgain() || instance.GetState() != platform::win32::InstanceLock::State::Taken)
             return InstanceWait::Held;
         const auto now = std::chrono::steady_clock::now();
-        // Also makes FindWindowA look where the holder publishes its windows.
-        const platform::win32::InstanceLock::Holder holder = instance.GetHolder();
         if (holder.unpublished) {
             // Its window is up, or about to be, but nowhere to be found: the
             // game runs, and no wait would change that.
@@ -443,6 +453,7 @@ int RunGame(const std::string& commandLine)
         switch (WaitForInstanceLock(instance, instanceWait)) {
         case InstanceWait::Raised:
         case InstanceWait::Unpublished:
+        case InstanceWait::Unseen:
             return 0;
         case InstanceWait::TimedOut:
             return kInstanceWaitExitCode;

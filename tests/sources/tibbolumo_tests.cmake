@@ -14,6 +14,12 @@ add_test(NAME tibbolumo.install
          COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/install_check
                  -P ${CMAKE_CURRENT_LIST_DIR}/Game/install_check.cmake)
 set_tests_properties(tibbolumo.install PROPERTIES TIMEOUT 180)
+# A window closer for the process checks, beside the tests' program.
+find_package(X11 REQUIRED)
+add_executable(window_closer ${CMAKE_CURRENT_LIST_DIR}/Game/window_closer.cpp)
+target_link_libraries(window_closer PRIVATE X11::X11)
+set_target_properties(window_closer PROPERTIES RUNTIME_OUTPUT_DIRECTORY $<TARGET_FILE_DIR:tibbolumo_tests>)
+add_dependencies(tibbolumo_tests window_closer)
 # The game as a process (tests/sources/Game/game_process_check.sh): one CTest
 # check per case, each in its own scratch folder.
 foreach(_case fullscreen_round second_start deep_runtime after_crash bad_game_file missing_sizes
@@ -22,7 +28,7 @@ foreach(_case fullscreen_round second_start deep_runtime after_crash bad_game_fi
               settings_dialog error_box_goes named_failures short_memory failed_final_save
               hidden_idle lock_places lock_strangers lock_surroundings unpublished_window frozen_start
               file_size_limit mute_sound_server processor_limit long_program_path window_manager
-              few_processes stuck_end)
+              few_processes stuck_end closed_at_start error_box_8bit)
   add_test(NAME tibbolumo.process.${_case}
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/Game/game_process_check.sh ${_case}
                    $<TARGET_FILE:tibbolumo> ${CMAKE_CURRENT_BINARY_DIR}/game_process/${_case}
@@ -35,7 +41,8 @@ endforeach()
 # servers choosing their display numbers while one of them goes away can meet
 # on one number, and the game then finds no server it can use there.
 set_tests_properties(tibbolumo.process.display_lost tibbolumo.process.error_box_goes
-                     tibbolumo.process.window_manager PROPERTIES RESOURCE_LOCK own_x_server)
+                     tibbolumo.process.window_manager tibbolumo.process.closed_at_start
+                     tibbolumo.process.error_box_8bit PROPERTIES RESOURCE_LOCK own_x_server)
 # The cases that act as a user the password database does not know run one at
 # a time: they take the same user id, give that user's folder in /tmp to root
 # or to the user, and a process limit counts every process of that user.

@@ -30,6 +30,53 @@ public:
     MakingGlContext(const MakingGlContext&) = delete;
     MakingGlContext& operator=(const MakingGlContext&) = delete;
 };
+// While one lives, the program makes a helper window for itself that it
+// shows no one (the renderer's probe, platform/d3d9), given by Watch once
+// SDL has made it: the X errors about a window or drawable that is none of
+// the program's windows (the helper, destroyed by another client while SDL
+// or the OpenGL library makes it or a context on it) are not fatal, and
+// Lost tells whether the helper was found destroyed. A helper destroyed from
+// outside counts as the program's window closed from outside: the program's
+// next top-level window is asked to close (ClosePendingOn) as soon as it is
+// made.
+class HelperWindowWatch {
+public:
+    HelperWindowWatch();
+    ~HelperWindowWatch();
+    HelperWindowWatch(const HelperWindowWatch&) = delete;
+    HelperWindowWatch& operator=(const HelperWindowWatch&) = delete;
+    void Watch(SDL_Window* window);
+    // Asks the server (while the helper should still exist).
+    bool Lost() const;
+};
+// A top-level window just made: asked to close (WM_CLOSE, with the line of
+// a window destroyed from outside) when a helper window was destroyed from
+// outside before it.
+void ClosePendingOn(HWND window);
+// The colours of a message box drawn by SDL's X11 driver. SDL hands the
+// server each colour's RGB value as the pixel value, which names that colour
+// only where pixels are colours (a TrueColor visual); on a display with a
+// colour map (8 bits: PseudoColor and the like) it names an arbitrary cell,
+// and the box's button and its label came out black on black. While one
+// lives, on such a display, the box's usual colours are held as cells of the
+// default colour map (through a connection of its own) and Scheme gives them
+// as the values SDL takes for pixels; elsewhere Scheme is null (SDL's own
+// colours).
+class BoxColours {
+public:
+    BoxColours();
+    ~BoxColours();
+    BoxColours(const BoxColours&) = delete;
+    BoxColours& operator=(const BoxColours&) = delete;
+    const SDL_MessageBoxColorScheme* Scheme() const { return m_held ? &m_scheme : nullptr; }
+
+private:
+    void* m_display = nullptr;
+    unsigned long m_pixels[SDL_MESSAGEBOX_COLOR_MAX] = {};
+    int m_allocated = 0;
+    bool m_held = false;
+    SDL_MessageBoxColorScheme m_scheme{};
+};
 // Called for every window the program makes (its SDL window), on the thread
 // that drives SDL: readies what ends SDL's waits on a window destroyed from
 // outside (user_x11.cpp) once SDL's connection is known.

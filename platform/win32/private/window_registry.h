@@ -83,5 +83,10 @@ int RaiseRequestCount();
 // windows are published (false: not, and why), written into the note of an
 // instance lock the process holds. Called with the registry's lock held.
 void NoteInstanceWindows(bool published, const std::string& why);
+// Kept by the instance lock too: the video driver this process's windows
+// show on when it is one that shows them to nobody (SDL's offscreen or dummy
+// driver), so that a second start does not take such a window for one the
+// player sees.
+void NoteInstanceUnseen(const std::string& driver);
 
 } // namespace platform::win32::registry

@@ -97,9 +97,13 @@ void CreditsScreen::OnStart()
     auto* column = new vexo::lib3d::node::Node(vexo::Atom(), m_scrollTarget);
 
     float y = -H - step;
+    float firstHeight = -1.0f;
     auto place_text = [&](vexo::lib3d::node::Text* text) {
         text->Position.Set({0.0f, y});
-        y -= text->GetBounds().height + step;
+        const float height = text->GetBounds().height;
+        if (firstHeight < 0.0f)
+            firstHeight = height;
+        y -= height + step;
         text->Visibility.Set(true);
         text->load_resources();
     };
@@ -125,17 +129,24 @@ void CreditsScreen::OnStart()
     m_scroll->SetDirection({0.0f, 1.0f});
     m_scroll->UpdateLimits();
 
-    // The automatic roll, then the way out.
+    // The automatic roll, then the way out. The column is laid out from
+    // below the bottom edge, but the roll starts with its first text already
+    // a step above that edge (RollLead): the screen never opens empty. The
+    // pace and the roll's end are those of a roll through the whole column.
+    const float distance = m_contentHeight - H;
+    const float lead = std::clamp(RollLead(step, std::max(firstHeight, 0.0f)), 0.0f, std::max(distance, 0.0f));
+    const float wholeDuration = kSecondsPerScreen * m_contentHeight / H;
     auto roll = std::make_unique<anim::LerpValue<float>>([this](const float& offset) { SetScrollOffset(offset); });
-    roll->from = 0.0f;
-    roll->to = m_contentHeight - H;
-    roll->duration = kSecondsPerScreen * m_contentHeight / H;
+    roll->from = lead;
+    roll->to = distance;
+    roll->duration = distance > 0.0f ? wholeDuration * (distance - lead) / distance : wholeDuration;
     roll->curve = anim::EaseLinear;
     auto autoScroll = std::make_unique<anim::Sequence>();
     autoScroll->Add(std::move(roll));
     autoScroll->Add(std::make_unique<anim::Pause>(kPauseAfterRoll));
     autoScroll->Add(std::make_unique<anim::ExecuteAction>([this] { OnBack(); }));
     m_scrollStart = m_scrollTarget->Position.Get();
+    SetScrollOffset(lead);
     m_autoScroll = anim::AnimationManager::Instance().Add(std::move(autoScroll));
 
     m_scrollTarget->Position.ConnectPlain(this, &CreditsScreen::OnScrollMoved);

@@ -12,7 +12,8 @@
 // the texts are stacked downwards from -(H + step) in the column, each
 // followed by a gap of step; the column sits at the top of the scroll target
 // ("ScrollTarget", a Void of W x content height placed at (W / 2, H -
-// content height)), so the first text starts just below the bottom edge.
+// content height)), so the first text lies just below the bottom edge; the
+// roll starts raised by RollLead, with that text in view at once.
 #include <memory>
 
 #include "sources/Game/Screens/MenuScreen.h"
@@ -41,6 +42,10 @@ public:
     // it.
     static constexpr float kSecondsPerScreen = 6.0f;
     static constexpr float kPauseAfterRoll = 2.0f;
+    // Where the automatic roll starts: the column raised until its first
+    // text (of the height given) stands a step above the bottom edge, so
+    // that the credits show from the first frame.
+    static constexpr float RollLead(float step, float firstHeight) { return step + firstHeight + step; }
     // The back button's entrance: a pause, then an elastic slide in from the
     // left (seconds).
     static constexpr float kEntrancePause = 0.2f;

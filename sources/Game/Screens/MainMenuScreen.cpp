@@ -2,8 +2,11 @@
 #include "sources/Game/Screens/MainMenuScreen.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "game/src/controls/button.h"
 #include "game/src/controls/check_button.h"
@@ -20,6 +23,7 @@
 #include "sources/Game/Services/SocialManager.h"
 #include "sources/Game/Services/SoundManager.h"
 #include "sources/Game/Services/VolumeSlider.h"
+#include "vexo/animate/scheduler.h"
 #include "vexo/converter.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/input/event_bus.h"
@@ -68,8 +72,17 @@ MainMenuScreen::MainMenuScreen(MainMenuApplication* application)
             m_application->GetFullscreenChangedSignal().ConnectPlain(this, &MainMenuScreen::ShowFullscreenState);
 }
 
+namespace {
+// The menu that the shell's late failures to open a link are told to.
+MainMenuScreen* g_linkNoticeMenu = nullptr;
+} // namespace
+
 MainMenuScreen::~MainMenuScreen()
 {
+    if (g_linkNoticeMenu == this) {
+        g_linkNoticeMenu = nullptr;
+        SetShellOpenFailureHandler(nullptr);
+    }
     *m_self = nullptr;
     if (m_touchSlot != 0)
         vexo::input::EventBus<vexo::input::TouchEvent>::Instance().Disconnect(m_touchSlot);
@@ -90,6 +103,18 @@ void MainMenuScreen::BindButton(const std::string& name, void (MainMenuScreen::*
 
 void MainMenuScreen::Setup()
 {
+    // The desktop's opener may fail after it started (no browser): the
+    // player is told on the menu, on the main thread.
+    g_linkNoticeMenu = this;
+    std::weak_ptr<MainMenuScreen*> self = m_self;
+    SetShellOpenFailureHandler([self](const std::string&) {
+        vexo::animate::Scheduler::Instance().Post(
+            [self] {
+                if (auto menu = self.lock(); menu && *menu)
+                    (*menu)->ShowNotice(kLinkNotOpened);
+            },
+            0.0f);
+    });
     Preloader::Create();
     SoundManager::Instance().PlayMainTheme();
     const std::wstring& notice = PlatformSpecific::Instance().GetCopyrightNotice();
@@ -230,18 +255,35 @@ void MainMenuScreen::OnMailButton()
     const std::string link = AppProfile::Instance().GetStoreLink();
     SocialManager::Instance().SendEmail(GetPhraseUtf8("store_email_title"),
                                         GetPhraseUtf8("store_email_description") + "\n" + link, nullptr, nullptr);
+    if (!SocialManager::Instance().Shares())
+        ShowNotice(kSharingNotAvailable);
 }
 
 void MainMenuScreen::OnTwitterButton()
 {
     SocialManager::Instance().PostTwitter(GetPhraseUtf8("store_twitter_description"),
                                           AppProfile::Instance().GetStoreLink(), nullptr, nullptr);
+    if (!SocialManager::Instance().Shares())
+        ShowNotice(kSharingNotAvailable);
 }
 
 void MainMenuScreen::OnFacebookButton()
 {
     SocialManager::Instance().PostFacebook(GetPhraseUtf8("store_facebook_description"),
                                            AppProfile::Instance().GetStoreLink(), nullptr, nullptr);
+    if (!SocialManager::Instance().Shares())
+        ShowNotice(kSharingNotAvailable);
+}
+
+void MainMenuScreen::ShowNotice(const std::string& phrase)
+{
+    Node* root = GetDefaultRoot();
+    auto* notice =
+        root ? dynamic_cast<vexo::lib3d::node::Text*>(root->find_child(vexo::Atom("LinkNotice"), true)) : nullptr;
+    if (!notice)
+        return;
+    notice->TextId.Set(phrase);
+    notice->get_broadcast().broadcast(vexo::Atom("ShowNotice"), true);
 }
 
 void MainMenuScreen::OnFullscreenButton()
@@ -254,9 +296,13 @@ void MainMenuScreen::OnZephButton()
 {
     // The shell opens only the http or https address of an Internet
     // shortcut, as one argument of the desktop's opener; anything else in
-    // the file opens nothing. The result is not needed.
+    // the file opens nothing. A link that does not open is told to the
+    // player (and one that the opener fails on later, through the handler
+    // Setup gave the shell).
     const vexo::filesystem::String link(kWebsiteLink);
-    ShellExecuteA(nullptr, "open", link.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    const HMODULE result = ShellExecuteA(nullptr, "open", link.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    if (reinterpret_cast<std::intptr_t>(result) <= 32)
+        ShowNotice(kLinkNotOpened);
 }
 
 void MainMenuScreen::OnTouch(vexo::input::TouchEvent& event)

@@ -59,6 +59,14 @@ public:
     void OnFacebookButton();
     void OnFullscreenButton();
     void OnZephButton();
+    // A short message to the player over the menu: the node "LinkNotice"
+    // shows the phrase (a "Section/Phrase" key) and fades away by itself
+    // ("ShowNotice"). Where a link cannot be opened (no program for web
+    // addresses, or it failed: "Menu/LinkNotOpened") or a share goes
+    // nowhere ("Menu/SharingNotAvailable").
+    void ShowNotice(const std::string& phrase);
+    static constexpr const char* kLinkNotOpened = "Menu/LinkNotOpened";
+    static constexpr const char* kSharingNotAvailable = "Menu/SharingNotAvailable";
     // The player moved a slider (VolumeSlider::Move).
     void OnMusicSlider(game::controls::Control* slider, float value);
     void OnSoundSlider(game::controls::Control* slider, float value);

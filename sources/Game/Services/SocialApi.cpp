@@ -31,3 +31,8 @@ void SocialApi::ShareFacebook(const std::string& text, const std::string& link, 
 void SocialApi::DoShareFacebook(const std::string&, const std::string&) {}
 
 void SocialApi::DoOpenRatePage() {}
+
+bool SocialApi::Shares() const
+{
+    return false;
+}

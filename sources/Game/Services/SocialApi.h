@@ -30,4 +30,8 @@ public:
     virtual void DoShareFacebook(const std::string& text, const std::string& link);
     // Opens the page where the player rates the game.
     virtual void DoOpenRatePage();
+    // Whether a share reaches anyone: false for this base, which shares
+    // nowhere (the player is told so); a back end for a real service says
+    // true.
+    virtual bool Shares() const;
 };

@@ -22,6 +22,11 @@ std::unique_ptr<SocialApi> SocialManager::ReplaceApi(std::unique_ptr<SocialApi> 
     return api;
 }
 
+bool SocialManager::Shares() const
+{
+    return m_api && m_api->Shares();
+}
+
 SocialManager::SocialManager(std::unique_ptr<SocialApi> api, Analytics& analytics, Profile& profile)
     : SocialManager(std::move(api))
 {

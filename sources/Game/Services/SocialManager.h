@@ -43,6 +43,8 @@ public:
     // and hands the previous one back. Shares under way keep the callbacks
     // they were given.
     std::unique_ptr<SocialApi> ReplaceApi(std::unique_ptr<SocialApi> api);
+    // Whether the back end's shares reach anyone (SocialApi::Shares).
+    bool Shares() const;
     // Records the number of completed levels as the profile's last rate
     // prompt progress (not saved here), then opens the rate page.
     void OpenRatePage();

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/win32/shell.h"
 #include "platform/win32/shell_test_hooks.h"
@@ -102,6 +104,32 @@ TEST_F(ShellExecute, OnlyTheOpenVerb)
     EXPECT_TRUE(Started(ShellExecuteA(nullptr, nullptr, path.c_str(), nullptr, nullptr, 1)));
     EXPECT_TRUE(platform::shell_test::WaitForLaunches(10000));
     EXPECT_EQ(Record(), "1\nhttps://example.org/\n");
+}
+
+// An opener that cannot be started, or that ends in failure (xdg-open's
+// status 3: no browser), is told: at once by the result where it cannot
+// start, by the failure handler with the address once it has ended.
+TEST_F(ShellExecute, AnOpenerThatFailsIsToldWithTheAddress)
+{
+    folder.Write("site.url", "[InternetShortcut]\nURL=https://example.org/x\n");
+    std::mutex lock;
+    std::vector<std::string> failed;
+    SetShellOpenFailureHandler([&](const std::string& address) {
+        std::lock_guard<std::mutex> guard(lock);
+        failed.push_back(address);
+    });
+    for (const int status : {0, 3, 4}) {
+        folder.Write("bin/xdg-open", "#!/bin/sh\nexit " + std::to_string(status) + "\n");
+        EXPECT_TRUE(Started(Open("site.url"))) << status;
+    }
+    const char* path = std::getenv("PATH");
+    const std::string withOpener = path ? path : "";
+    setenv("PATH", (folder / "empty").c_str(), 1);
+    EXPECT_EQ(reinterpret_cast<std::intptr_t>(Open("site.url")), SE_ERR_NOASSOC) << "no xdg-open";
+    setenv("PATH", withOpener.c_str(), 1);
+    SetShellOpenFailureHandler(nullptr);
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(failed, (std::vector<std::string>{"https://example.org/x", "https://example.org/x"}));
 }
 
 } // namespace

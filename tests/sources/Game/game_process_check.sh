@@ -50,7 +50,10 @@
 #   offscreen_ends    on the offscreen driver, chosen with SDL_VIDEODRIVER,
 #                     the game runs without a display and ends with status 0,
 #                     its profile saved, whichever way it is ended: its own
-#                     exit (VEXO_QUIT_AFTER_FRAMES), SIGTERM, SIGHUP
+#                     exit (VEXO_QUIT_AFTER_FRAMES), SIGTERM, SIGHUP; a start
+#                     on the display while it runs says on stderr that the
+#                     game runs (its process) on a driver that shows nothing,
+#                     makes no window and ends with 0
 #   signals           SIGINT and SIGHUP end a running game as SIGTERM does:
 #                     status 0 and the profile saved
 #   display_lost      the display goes away under a running game: its window
@@ -191,6 +194,24 @@
 #                     kept busy, ends at the limit's first signal (SIGXCPU)
 #                     with one line saying so, status 0 and its profile
 #                     saved, not killed with a core dump (status 152)
+#   closed_at_start   on an X server of the case's own, a window closer
+#                     (window_closer, beside TESTS_PROGRAM, which runs the
+#                     game and stops it meanwhile) destroys the first window
+#                     the game makes, as soon as the server has made it (the
+#                     renderer's own window, before the renderer starts; on
+#                     a busy machine the game may be done with that one
+#                     first, and then its own window goes the same way):
+#                     the game ends as its close button ends it, by
+#                     itself, with status 0, the line of a window destroyed
+#                     from outside and its profile saved; no X error, no
+#                     rendering failure
+#   error_box_8bit    the error box of a start without data.pak on an X
+#                     server of the case's own whose screen has 8 bits (a
+#                     colour map, no true colours): it is drawn in colours
+#                     that show, light text and a button of its own grey on
+#                     a dark ground (where SDL's colours taken as pixel
+#                     values drew the button and its label black on black);
+#                     SIGTERM ends the game with status 1
 set -euo pipefail
 
 # Each case runs in a session of its own, so in a process group of its own:
@@ -624,6 +645,16 @@ offscreen_ends)
       env -u DISPLAY SDL_VIDEODRIVER=offscreen "$program" 2>"$work/stderr" &
       pid=$!
       wait_until "the game to publish its window" published
+      if [ "$way" = TERM ]; then
+        # A start on the display meanwhile cannot show that game: it says
+        # so, naming the process and the driver, and ends with 0.
+        second=0
+        timeout 120 "$program" 2>"$work/second.stderr" || second=$?
+        [ "$second" -eq 0 ] || { cat "$work/second.stderr" >&2; fail "the second start: exit status $second"; }
+        grep -qxF "TibboLumo runs already (process $pid) on the video driver \"offscreen\", which shows its window to nobody: this start cannot raise it, and ends (end that process to play here)" \
+          "$work/second.stderr" || { cat "$work/second.stderr" >&2; fail "the second start did not say why it ends"; }
+        ! windows | grep -q . || fail "the second start made a window"
+      fi
       kill -"$way" "$pid"
       wait "$pid" || status=$?
     fi
@@ -706,6 +737,25 @@ display_lost)
     fi
     [ -f "$profile" ] || { cat "$work/stderr" >&2; fail "$way: no profile saved"; }
   done
+  ;;
+closed_at_start)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+  server=$!
+  has_number() { [ "$(wc -l <"$work/display")" -ge 1 ]; }
+  wait_until "the case's X server to choose a display" has_number
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  answers() { xdpyinfo >/dev/null 2>&1; }
+  wait_until "the case's X server to answer" answers
+  # The closer runs the game, stopped while the closer destroys the window.
+  status=0
+  timeout 120 "$(dirname "$tests_program")/window_closer" "$program" >"$work/closer" 2>"$work/stderr" || status=$?
+  grep -q '^destroyed ' "$work/closer" || fail "the window closer destroyed nothing ($(cat "$work/closer"))"
+  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+  [ "$(cat "$work/stderr")" = "A window of the program was destroyed from outside: it is closed" ] ||
+    { cat "$work/stderr" >&2; fail "not the line of a window destroyed from outside alone on stderr"; }
+  [ -f "$profile" ] || fail "no profile saved"
+  kill -TERM "$server"
+  wait "$server" || true
   ;;
 hidden_idle)
   # How long the game's threads (the main loop, and those that draw for it)
@@ -852,6 +902,54 @@ STANDIN
     kill -TERM "$server"
     wait "$server" || true
   done
+  ;;
+error_box_8bit)
+  mkdir -p "$work/app"
+  cp "$program" "$work/app/"
+  Xvfb -displayfd 3 -screen 0 1024x768x8 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  server=$!
+  has_number() { [ "$(wc -l <"$work/display")" -ge 1 ]; }
+  wait_until "the case's X server to choose a display" has_number
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  answers() { xdpyinfo >/dev/null 2>&1; }
+  wait_until "the case's X server to answer" answers
+  env -u VEXO_NO_DIALOGS "$work/app/tibbolumo" 2>"$work/stderr" &
+  pid=$!
+  box_id() { xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "catch(const .*/\1/p' | head -n 1; }
+  box_up() { [ -n "$(box_id)" ]; }
+  wait_until "the error box" box_up
+  # The box's colours as the screen shows them, through the colour map its
+  # picture comes with: light text, a grey button and a dark ground.
+  box_shows() {
+    xwd -silent -id "$(box_id)" 2>/dev/null | python3 -c '
+import struct, sys
+data = sys.stdin.buffer.read()
+if len(data) < 100:
+    sys.exit(1)
+h = struct.unpack(">25I", data[:100])
+size, depth, width, height, bits, line, ncolours = h[0], h[3], h[4], h[5], h[11], h[12], h[19]
+if bits != 8:
+    sys.exit(1)
+colours = {}
+for k in range(ncolours):
+    pixel, r, g, b = struct.unpack(">IHHH", data[size + 12 * k:size + 12 * k + 10])
+    colours[pixel] = (r >> 8, g >> 8, b >> 8)
+start = size + 12 * ncolours
+seen = {colours.get(data[start + y * line + x]) for y in range(height) for x in range(width)}
+light = any(c and min(c) > 170 for c in seen)
+dark = any(c and max(c) < 80 for c in seen)
+grey = any(c and 80 <= min(c) and max(c) <= 150 and max(c) - min(c) < 30 for c in seen)
+sys.exit(0 if light and dark and grey and len(seen) >= 4 else 1)'
+  }
+  wait_until "the error box drawn in colours that show (light text, a grey button, a dark ground)" box_shows
+  kill -TERM "$pid"
+  status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+  grep -qF "Description: The game's data package is missing" "$work/stderr" ||
+    { cat "$work/stderr" >&2; fail "the box's text is not on stderr"; }
+  kill -TERM "$server"
+  wait "$server" || true
   ;;
 window_manager)
   command -v openbox >/dev/null || fail "openbox is needed (scripts/deps.sh installs it)"

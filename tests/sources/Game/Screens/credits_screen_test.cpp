@@ -57,7 +57,8 @@ protected:
         stage.WaitUntil([&] { return credits->GetContentHeight() > 0.0f; });
         ASSERT_GT(credits->GetContentHeight(), 0.0f);
         target = static_cast<vexo::lib3d::node::Void*>(stage.Find("ScrollTarget"));
-        start = target->Position.Get().y;
+        // Where the column is laid out (offsets count from there).
+        start = kH - credits->GetContentHeight();
     }
     ~CreditsTest() override { SetNotice(L""); }
 
@@ -93,22 +94,27 @@ TEST_F(CreditsTest, ColumnRollsThroughOnceThenLeavesForTheMenu)
     }
     EXPECT_EQ(static_cast<Text*>(Column()->get_children()[0])->get_text(), L"TibboLumo");
     EXPECT_NEAR(Column()->Position.Get().y, content, 0.01f);
-    // The target: W x content, placed at (W / 2, H - content).
+    // The target: W x content, laid out at (W / 2, H - content) (and
+    // raised by the roll's lead, below).
     EXPECT_NEAR(target->Position.Get().x, 512.0f, 0.01f);
-    EXPECT_NEAR(start, kH - content, 0.01f);
     EXPECT_NEAR(target->get_width(), 1024.0f, 0.01f);
 
-    // 718.86 pixels over 6 x content / H = 11.62 s, linear.
+    // The roll goes to 718.86 pixels at the pace of 718.86 pixels in
+    // 6 x content / H = 11.62 s, linear; it starts with the column raised
+    // so that the first text stands a step above the bottom edge
+    // (2 steps and its height), and takes the rest of the way at that pace.
     const float distance = content - kH;
-    const float duration = 6.0f * content / kH;
+    const float lead = 2 * kScrollStep + 40.0f;
+    const float duration = 6.0f * content / kH * (distance - lead) / distance;
     EXPECT_NEAR(distance, 718.86f, 0.01f);
-    EXPECT_NEAR(duration, 11.62f, 0.01f);
+    EXPECT_NEAR(duration, 9.20f, 0.01f);
+    EXPECT_NEAR(Offset(), lead, 0.01f);
     stage.Run(duration / 2, kCreditsFrame);
-    EXPECT_NEAR(Offset(), distance / 2, 2.0f);
+    EXPECT_NEAR(Offset(), (lead + distance) / 2, 2.0f);
     EXPECT_FALSE(credits->IsLocked());
     // The target shrinks from above as the column rises: its top stays at H.
     EXPECT_NEAR(target->get_height(), content - Offset(), 0.01f);
-    stage.Run(duration / 2 + 0.1f, kCreditsFrame);
+    stage.Run(duration / 2 + 0.05f, kCreditsFrame);
     EXPECT_NEAR(Offset(), distance, 0.01f);
     EXPECT_NEAR(credits->GetLargestOffset(), distance, 0.01f);
 
@@ -122,6 +128,33 @@ TEST_F(CreditsTest, ColumnRollsThroughOnceThenLeavesForTheMenu)
     EXPECT_EQ(stage.Entry(), "Credits") << "the slide-out still runs";
     stage.Run(0.2f, kCreditsFrame);
     EXPECT_EQ(stage.Entry(), "MainMenu");
+}
+
+// The credits show at once: the first frame drawn already holds the first
+// text, near the bottom of the screen (the column was once laid out below the
+// bottom edge and took a second or two to roll into sight).
+TEST_F(CreditsTest, TheFirstFrameShowsTheFirstTextNearTheBottom)
+{
+    Open(L"", false);
+    stage.Frame(kCreditsFrame);
+    const render_support::Pixels picture = stage.Draw();
+    ASSERT_GT(picture.height, 0);
+    // The texts are near white on the dark panel: rows of such pixels.
+    auto light = [](std::uint32_t argb) {
+        return ((argb >> 16) & 0xFF) > 200 && ((argb >> 8) & 0xFF) > 200 && (argb & 0xFF) > 200;
+    };
+    int lowest = -1, highest = -1;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (light(picture.AtUp(x, y))) {
+                lowest = lowest < 0 ? y : lowest;
+                highest = y;
+                break;
+            }
+    ASSERT_GE(lowest, 0) << "no text on the first frame";
+    // One line of text, in the lower quarter, a step or so above the edge.
+    EXPECT_GT(lowest, picture.height / 40);
+    EXPECT_LT(highest, picture.height / 4);
 }
 
 TEST_F(CreditsTest, TouchStopsTheRollOnlyOnceTheBackButtonIsIn)

@@ -26,6 +26,8 @@
 #include "sources/Game/Services/SoundManager.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wait.h"
+#include "vexo/animate/scheduler.h"
+#include "vexo/lib3d/node/text.h"
 #include "vexo/input/events.h"
 #include "vexo/lib3d/node/node_broadcast.h"
 
@@ -249,6 +251,34 @@ TEST_F(MainMenu, ShareButtonsSendThePhrasesWithTheStoreLink)
     EXPECT_EQ(GetPhraseUtf8("store_email_title"), "Have a look at TibboLumo");
 }
 
+// The menu's notice to the player: its text, while it is shown ("" once it
+// has faded away, or before it ever showed).
+std::string Notice(menutest::MenuStage& stage)
+{
+    auto& notice = static_cast<vexo::lib3d::node::Text&>(stage.Get("LinkNotice"));
+    if (!notice.Visibility.Get())
+        return "";
+    std::string text;
+    for (wchar_t c : notice.get_text())
+        text += static_cast<char>(c); // the English phrases are ASCII
+    return text;
+}
+
+// A share button pressed where shares reach no one (the base back end, the
+// game's own): the player reads so over the menu, until it fades away.
+TEST_F(MainMenu, ASharePressedWhereSharesGoNowhereSaysSoOnTheMenu)
+{
+    Open();
+    EXPECT_EQ(Notice(stage), "");
+    for (const char* button : {"MailButton", "TwitterButton", "FacebookButton"}) {
+        stage.Click(button);
+        stage.Run(0.5f);
+        EXPECT_EQ(Notice(stage), "Sharing is not available in this version of the game") << button;
+        stage.Run(4.0f);
+        EXPECT_EQ(Notice(stage), "") << button << ": the notice fades away by itself";
+    }
+}
+
 // The web-site link: a recording xdg-open first on the PATH, the program
 // folder a temporary one.
 class WebsiteLink : public MainMenu {
@@ -288,6 +318,41 @@ protected:
     std::string m_oldPath;
     std::string m_oldAppPath;
 };
+
+// Where the link cannot be opened the player is told: no opener at all (no
+// xdg-open on the PATH), an opener that finds no browser (xdg-open's status
+// 3, known only once it has ended), an address refused.
+TEST_F(WebsiteLink, ALinkThatDoesNotOpenIsToldOnTheMenu)
+{
+    MainMenuScreen& menu = Open();
+    folder.Write("app/website.url", "[InternetShortcut]\nURL=https://example.org/\n");
+    const std::string told = "The link could not be opened in a web browser";
+    auto pressed = [&](const std::string& opener) {
+        if (opener.empty())
+            std::remove((folder / "bin/xdg-open").c_str());
+        else
+            folder.Write("bin/xdg-open", opener);
+        chmod((folder / "bin/xdg-open").c_str(), 0755);
+        stage.Run(5.0f); // any earlier notice has gone
+        EXPECT_EQ(Notice(stage), "");
+        menu.OnZephButton();
+        EXPECT_TRUE(platform::shell_test::WaitForLaunches(10000));
+        // The opener's end is told on the main thread.
+        vexo::animate::Scheduler::Instance().Run(0.0f);
+        stage.Run(0.5f);
+        return Notice(stage);
+    };
+    EXPECT_EQ(pressed("#!/bin/sh\nexit 0\n"), "") << "a browser opened it";
+    EXPECT_EQ(pressed("#!/bin/sh\nexit 3\n"), told) << "no browser";
+    EXPECT_EQ(pressed("#!/bin/sh\nexit 4\n"), told) << "the browser failed";
+    const char* path = std::getenv("PATH");
+    const std::string oldPath = path ? path : "";
+    setenv("PATH", (folder / "bin").c_str(), 1);
+    EXPECT_EQ(pressed(""), told) << "no xdg-open";
+    setenv("PATH", oldPath.c_str(), 1);
+    folder.Write("app/website.url", "[InternetShortcut]\nURL=file:///etc/passwd\n");
+    EXPECT_EQ(pressed("#!/bin/sh\nexit 0\n"), told) << "an address refused";
+}
 
 TEST_F(WebsiteLink, OnlyAWebAddressIsOpenedAsOneArgument)
 {

@@ -14,6 +14,7 @@
 #include "sources/Game/Services/Profile.h"
 #include "sources/Game/Windows/QRCodeWindow.h"
 #include "vexo/lib3d/node/node_broadcast.h"
+#include "vexo/lib3d/node/text.h"
 
 namespace {
 
@@ -72,6 +73,26 @@ TEST_F(QRCode, OpensShowsAndItsPlatformButtonsOnlyReport)
         EXPECT_EQ(Window().GetLastPlatform(), platform);
     }
     EXPECT_EQ(Open().size(), 1u);
+}
+
+// No store opens from this computer: a platform button says where it opens
+// (the player would otherwise see the button darken and nothing more), for
+// a moment.
+TEST_F(QRCode, APlatformButtonTellsThatTheStoreOpensOnThePhone)
+{
+    stage.Click("ButtonQRCode");
+    ASSERT_TRUE(stage.WaitForPictures());
+    stage.Run(0.5f);
+    auto& notice = dynamic_cast<vexo::lib3d::node::Text&>(Window().GetNode("StoreNotice"));
+    EXPECT_FALSE(notice.Visibility.Get());
+    for (const char* button : {"AndroidButton", "iOSButton", "Win8Button", "WP8Button"}) {
+        Press(button);
+        stage.Run(0.5f);
+        EXPECT_TRUE(notice.Visibility.Get()) << button;
+        EXPECT_EQ(notice.get_text(), L"Scan the code with your phone: its store opens there") << button;
+        stage.Run(4.0f);
+        EXPECT_FALSE(notice.Visibility.Get()) << button << ": the notice fades away by itself";
+    }
 }
 
 TEST_F(QRCode, TwoBackPressesDuringTheHideCloseTheWindowOnce)
