@@ -16,7 +16,9 @@ row holds twelve places (file x 70.8 + 74.4 k), an odd row eleven (107.8 +
 A filler takes the first colour of the level's filler colours (turned by the
 place's index) that no neighbour's colour of another kind forbids and that
 keeps its group at most two candies (three where no colour can), so the field
-is pairs and single candies besides the groups the layout draws.
+is pairs and single candies besides the groups the layout draws. A lid is a
+larger group than any pair (a lid at a wall takes a third candy beside its
+monster), so that a player who takes the largest group takes it first.
 
 Every candy within the link length (85 file units) of another links to it
 when the level starts, whatever their colours, so a candy holds on to every
@@ -43,39 +45,40 @@ LAYOUTS = {
     # Level 5, at night and upside down: three monsters under a floor of red,
     # yellow and orange near the pile's free face, a pair of each monster's
     # colour on that floor.
-    5: dict(base=70.0, step=1, fill="ROY", top=(107.8, "P"), rows=[
+    5: dict(base=70.0, step=1, fill="ROY", top=(107.8, "Y"), rows=[
         "F F F F F F F F F F F F",
         "F F F F F F F F F F F",
         "F F F F F F F F F F F F",
         "F F F F F F F F F F F",
-        "F p F F F b F F F F p F",
+        "R p F F F b F F F F p O",
         "R R F F Y Y Y F F O O",
         "P P . F . B B . F . P P",
     ]),
     # Level 6: a yellow monster, a purple nest, a purple monster and a yellow
     # nest near the top of the pile, each under a lid (red, orange, blue,
     # orange) with a pair of its colour on the lid; the rock and the block in
-    # the bottom corners, two yellow lightning power-ups low on the right.
-    6: dict(base=650.0, step=-1, fill="RBO", top=(107.8, "Y"), rows=[
+    # the bottom corners, two yellow lightning power-ups low in the middle,
+    # under the purple units, away from the yellow pairs.
+    6: dict(base=650.0, step=-1, fill="RBOPY", top=(107.8, "O"), rows=[
         "# F F F F F F F F F F @",
-        "F F F F F F F F F Y* Y*",
+        "F F F F Y* Y* F F F F F",
         "F F F F F F F F F F F F",
         "F F P P P F F F Y Y Y",
-        "y F F P P F p F F Y Y F",
+        "y R F P P F p F F Y Y F",
         "R R O O O B B B O O O",
         "Y Y . P P . P P . Y Y .",
     ]),
-    # Level 7: a red nest, a blue monster, a blue nest and a red monster near
-    # the top of the pile, each under a lid (orange, purple, orange, yellow)
+    # Level 7: a blue monster, a red nest, a blue nest and a red monster near
+    # the top of the pile, each under a lid (purple, orange, yellow, purple)
     # with a pair of its colour on the lid.
-    7: dict(base=650.0, step=-1, fill="YPO", top=(107.8, "R"), rows=[
+    7: dict(base=650.0, step=-1, fill="YPORB", top=(107.8, "Y"), rows=[
         "F F F F F F F F F F F F",
         "F F F F F F F F F F F",
-        "F R F F B F F F F F R F",
-        "R R F F F B B B F F F",
-        "R R F b F F B B F r F F",
-        "O O P P P O O O Y Y Y",
-        "R R . B B . B B . R R .",
+        "F B F F F F F F R F F F",
+        "F F R R R B B B F F F",
+        "b P F R R F B B F r F F",
+        "P P O O O Y Y Y P P P",
+        "B B . R R . B B . R R .",
     ]),
 }
 
