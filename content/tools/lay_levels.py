@@ -59,7 +59,7 @@ LAYOUTS = {
     # orange) with a pair of its colour on the lid; the rock and the block in
     # the bottom corners, two yellow lightning power-ups low in the middle,
     # under the purple units, away from the yellow pairs.
-    6: dict(base=650.0, step=-1, fill="RBOPY", top=(107.8, "O"), rows=[
+    6: dict(base=650.0, step=-1, fill="RBO", top=(107.8, "O"), rows=[
         "# F F F F F F F F F F @",
         "F F F F Y* Y* F F F F F",
         "F F F F F F F F F F F F",
@@ -71,7 +71,7 @@ LAYOUTS = {
     # Level 7: a blue monster, a red nest, a blue nest and a red monster near
     # the top of the pile, each under a lid (purple, orange, yellow, purple)
     # with a pair of its colour on the lid.
-    7: dict(base=650.0, step=-1, fill="YPORB", top=(107.8, "Y"), rows=[
+    7: dict(base=650.0, step=-1, fill="YPO", top=(107.8, "Y"), rows=[
         "F F F F F F F F F F F F",
         "F F F F F F F F F F F",
         "F B F F F F F F R F F F",
