@@ -91,7 +91,15 @@ foreach(_file ${_catalogue})
     if(_level LESS 4)
       set(_wins 9)
     endif()
+    set(_score_stars_max 8)
+    if(_level EQUAL 5)
+      # Level 5 is cleared pair by pair, and a person who wins it scores
+      # 2550 points in most games (145 of the report's 162 wins, the others
+      # 2675 to 3125): its score star at 2550 comes with the win, so nine or
+      # ten of these games may earn it.
+      set(_score_stars_max 10)
+    endif()
     vexo_balance_test(${_level} ${_file} person -DPLAYER=person -DMIN_WINS=${_wins} -DMIN_STARS=1.5 -DMAX_STARS=2.6
-                      -DMIN_TIME_STARS=2 -DMAX_TIME_STARS=8 -DMIN_SCORE_STARS=2 -DMAX_SCORE_STARS=8)
+                      -DMIN_TIME_STARS=2 -DMAX_TIME_STARS=8 -DMIN_SCORE_STARS=2 -DMAX_SCORE_STARS=${_score_stars_max})
   endif()
 endforeach()

@@ -44,6 +44,24 @@ vexo_levelstep_test(win 0 "\n60 win\n@@\n60 action 1 0 0 2 1\n@@\n240 finished 2
 foreach(_n 2 3 4 5 6 7)
   vexo_levelstep_test(level${_n} 0 "^settings " "^$" FALSE ${_levels}/level${_n}.xml 5)
 endforeach()
+# The pairs of levels 5 to 7 come down onto their monsters when a person
+# takes the lids under them, at a person's pace from frame 200 (the pile has
+# settled): each nest first, then the lid over it, and each lid over a
+# monster; at the end every pair that lay on a lid is in one group with its
+# monster, born of the nest or placed (tools/levelstep/pairs_check.py). A
+# pair held by candies beside or above it hangs in the net of links instead.
+# Level 5 falls up: its first tap closes the tutorial's hint.
+foreach(_case
+    "5|hint:145.2,334|tap:107.8,400|tap:405.4,400|tap:777.4,400|pair:145.2,334:107.8,466|pair:442.8,334:442.8,466|pair:814.8,334:814.8,466"
+    "6|tap:294,386|tap:331,320|tap:740.4,386|tap:777.4,320|tap:107.8,320|tap:554.2,320|pair:70.8,386:70.8,254|pair:294,386:294,254|pair:517.2,386:517.2,254|pair:740.4,386:740.4,254"
+    "7|tap:107.8,320|tap:294,386|tap:331,320|tap:517.2,386|tap:554.2,320|tap:777.4,320|pair:70.8,386:70.8,254|pair:294,386:294,254|pair:517.2,386:517.2,254|pair:740.4,386:740.4,254")
+  string(REPLACE "|" ";" _steps "${_case}")
+  list(POP_FRONT _steps _n)
+  add_test(NAME levelstep.pairs.${_n}
+           COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/pairs_check.py $<TARGET_FILE:levelstep> ${_levels}/level${_n}.xml
+                   ${_n} 200 ${_steps})
+  set_tests_properties(levelstep.pairs.${_n} PROPERTIES TIMEOUT 300)
+endforeach()
 # A Night level, with a seed, a step of 0.05 s and a level number: water
 # without clouds; its display has no monster goal.
 vexo_levelstep_test(night 0 "levelType=1 .* birthSize=100\n@@\nhud 0 0.0 - -\ndecor 0 4\n" "^$" FALSE --seed 7
