@@ -9,6 +9,10 @@ jobs="${JOBS:-$(nproc)}"
 t0=$(date +%s)
 # Warnings are errors here (VEXO_WERROR): the tree builds with none.
 bash "$root/scripts/build.sh" -DVEXO_WERROR=ON
+# The fuzz targets (scripts/fuzz.sh) are built with clang, the rest with g++:
+# clang parses every source they are built from, so that code g++ takes and
+# clang refuses fails here, not in the next fuzz campaign.
+python3 "$root/scripts/clang_check.py" "$build" "$jobs"
 t1=$(date +%s)
 
 # The tests that draw get a virtual display of their own, never the caller's:

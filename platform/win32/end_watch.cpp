@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/win32/termination.h"
+#include "platform/win32/user_test_hooks.h"
 
 namespace platform::win32 {
 
@@ -128,3 +129,16 @@ void OwnEndSaveDone(int exitCode)
 }
 
 } // namespace platform::win32
+
+namespace platform::win32_test {
+
+void ForgetEndRequest()
+{
+    using namespace platform::win32;
+    alarm(0);
+    g_armed = false;
+    g_waited = 0;
+    g_state = kNoEndSave;
+}
+
+} // namespace platform::win32_test

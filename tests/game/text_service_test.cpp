@@ -82,12 +82,15 @@ TEST_F(TextService, KeysAreBuiltOnceInTableOrder)
 {
     files.Add("one.strings",
               R"(<Chapter Name="default"><Section Name="default"><Phrase Name="Ok" Value="OK"/></Section></Chapter>)");
+    // The table goes in the order names were first interned in the process:
+    // the second chapter's name is one no other test uses, interned after
+    // "default" whatever ran before.
     files.Add("two.strings",
-              R"(<Chapter Name="Game"><Section Name="Hud"><Phrase Name="Score" Value="S"/></Section></Chapter>)");
+              R"(<Chapter Name="KeysInTableOrder"><Section Name="Hud"><Phrase Name="Score" Value="S"/></Section></Chapter>)");
     files.Add("three.strings",
               R"(<Chapter Name="default"><Section Name="Menu"><Phrase Name="Play" Value="P"/></Section></Chapter>)");
     ASSERT_EQ(ReadStrings(R"(<Resource Path="one.strings"/><Resource Path="two.strings"/>)"), "");
-    const std::vector<std::string> expected{"Ok", "Game/Hud/Score"};
+    const std::vector<std::string> expected{"Ok", "KeysInTableOrder/Hud/Score"};
     EXPECT_EQ(service->Keys(), expected);
     ASSERT_EQ(ReadStrings(R"(<Resource Path="three.strings"/>)"), "");
     EXPECT_EQ(service->Keys(), expected); // not rebuilt

@@ -11,6 +11,7 @@
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelSettings.h"
 #include "sources/Game/Services/SizeManager.h"
+#include "vexo/animation/cached_animations.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/node_animations.h"
@@ -26,6 +27,9 @@ using vexo::lib3d::node::Node;
 using Vector2 = vexo::math::Vector2<float>;
 
 const char* const kPlace = "MonstersBar::MonstersBar";
+
+// The flight of a collected monster.
+const char* const kCollectAnimations = "data/monsters/monster_collect.anim";
 
 // The counter copy starts a twelfth of the field width above the old label.
 constexpr float kCounterRise = 0.083333336f;
@@ -143,7 +147,21 @@ void MonstersBar::CollectMonster(Monster& monster)
         MoveToScreenLayer(sprite, m_root.get());
         sprite->set_global_z(m_icon->get_global_z() - 0.1f);
         sprite->set_link("Monster", m_icon.get());
-        sprite->get_animations().load("data/monsters/monster_collect.anim");
+        vexo::lib3d::node::NodeAnimations& animations = sprite->get_animations();
+        animations.load(kCollectAnimations);
+        // Loading starts every start-on-load animation of the sprite again,
+        // among them its pop-in on the field ("Born", "Start"), each in a
+        // group of its own and on the same Scale as the flight: which of
+        // them set the size last would hang on the order of the groups'
+        // names. Only the flight moves and sizes the sprite; what plays in
+        // the unnamed group (the monster's frames) goes on.
+        const vexo::lib3d::node::NodeAnimations& flight =
+            vexo::animation::CachedAnimations::Instance().Get(kCollectAnimations);
+        for (const vexo::Atom& name : animations.get_playing()) {
+            const vexo::lib3d::node::AnimationDefinition* definition = animations.get_definition(name);
+            if (definition && !definition->group.empty() && !flight.get_definition(name))
+                animations.stop(name);
+        }
     }
     ++m_collected;
     UpdateCounter();

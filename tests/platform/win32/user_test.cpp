@@ -58,6 +58,9 @@ protected:
             DestroyWindow(window);
         hooks::FlushMessages();
         hooks::SetMessageBoxHandler(nullptr);
+        // A test asked the program to end and lived on: the watch over that
+        // request would end the test program within seconds.
+        hooks::ForgetEndRequest();
     }
 
     // Every message now waiting, translated and dispatched as the main loop does.

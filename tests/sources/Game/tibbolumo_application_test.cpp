@@ -26,6 +26,7 @@
 #include "platform/win32/user_test_hooks.h"
 #include "sources/Game/Services/Balance.h"
 #include "sources/Game/GameEntry.h"
+#include "sources/Game/ResourceLayout.h"
 #include "sources/Game/Level/LinksRenderer.h"
 #include "sources/Game/Screens/MainMenuScreen.h"
 #include "sources/Game/Services/Profile.h"
@@ -182,6 +183,11 @@ protected:
         hooks::SetDesktopSize(1280, 1024);
         hooks::FlushMessages();
         TibboLumoApplication::SetAltDown(false);
+        // A failed run's report names what was wrong with the last package
+        // the game opened (its fault, its damaged files): each test starts
+        // with this game's package opened as the game opens it, whole, not
+        // with a package an earlier test left broken.
+        ResourceLayout::CreateRootProvider(vexo::filesystem::String(test_support::DataPackagePath()));
     }
     void TearDown() override
     {

@@ -239,6 +239,14 @@ TEST(GUIController, FliesMonstersUntilTheGoalIsReached)
         EXPECT_EQ(sprite->get_link("Monster"), gui.GetMonstersBar().GetMonsterIcon());
         EXPECT_FLOAT_EQ(sprite->get_global_z(), gui.GetMonstersBar().GetMonsterIcon()->get_global_z() - 0.1f);
         EXPECT_TRUE(sprite->get_animations().get_definition(vexo::Atom("Collect")) != nullptr);
+        // The flight alone sizes the sprite: the load started its pop-in on
+        // the field again, and that stopped at once, whatever the order of
+        // their groups.
+        std::vector<std::string> playing;
+        for (const vexo::Atom& name : sprite->get_animations().get_playing())
+            if (sprite->get_animations().get_definition(name)->group != "")
+                playing.push_back(name.GetName());
+        EXPECT_EQ(playing, (std::vector<std::string>{"Collect"}));
         EXPECT_TRUE(gui.IsWon());
         gui.FlyCollectedMonster(*with.monster); // won: nothing more
         EXPECT_EQ(gui.GetMonstersBar().GetCollectedCount(), 1);

@@ -18,6 +18,7 @@
 #include "sources/Game/Level/LevelDecorations.h"
 #include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Level/LevelServices.h"
+#include "sources/Game/Level/LinksRenderer.h"
 #include "sources/Game/Level/Shape.h"
 #include "tests/support/data_package.h"
 #include "tests/support/level_site.h"
@@ -100,6 +101,9 @@ class Play {
 public:
     explicit Play(const std::string& environment, bool top = false) : site(1024, 768)
     {
+        // The game's renderers, as its start registers them once per
+        // process: the links between the candies are drawn.
+        LinksRenderer::Register();
         vexo::text::SetDictionary(&phrases);
         LevelServices::Install(&quiet);
         vexo::SeedRand(3);

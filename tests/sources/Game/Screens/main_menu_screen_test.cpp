@@ -18,6 +18,7 @@
 #include "platform/win32/shell_test_hooks.h"
 #include "sources/Game/Services/AppProfile.h"
 #include "sources/Game/Services/HotkeyManager.h"
+#include "sources/Game/Services/PlatformSpecific.h"
 #include "sources/Game/Screens/MainMenuIntro.h"
 #include "sources/Game/Screens/MainMenuScreen.h"
 #include "sources/Game/Services/Profile.h"
@@ -27,6 +28,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/wait.h"
 #include "vexo/animate/scheduler.h"
+#include "vexo/filesystem/string.h"
 #include "vexo/lib3d/node/text.h"
 #include "vexo/input/events.h"
 #include "vexo/lib3d/node/node_broadcast.h"
@@ -39,6 +41,10 @@ class MainMenu : public testing::Test {
 protected:
     void SetUp() override
     {
+        // The build's platform settings (the store link the share buttons
+        // send), as the game's first use reads them from its package: an
+        // earlier test in the process may have left others.
+        PlatformSpecific::Instance().Load(vexo::filesystem::String("data/platform_specific.xml"));
         Profile& profile = Profile::Instance();
         profile.SetSaveOnDestroy(false);
         m_saved[0] = profile.musicVolume;

@@ -76,9 +76,10 @@ TEST_F(ProfileSaveTest, AProcessKilledWhileSavingAlwaysLeavesAWholeProfile)
     const std::size_t size = FileBytes(path).size();
     std::mt19937 random(20261213);
     std::int32_t last = 0;
-    int rounds = 0;
-    const auto start = std::chrono::steady_clock::now();
-    while (rounds < 100 && std::chrono::steady_clock::now() - start < std::chrono::seconds(4)) {
+    // A fixed number of kills at random moments, however long they take on
+    // a busy machine.
+    constexpr int kRounds = 40;
+    for (int rounds = 0; rounds < kRounds; ++rounds) {
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
         const pid_t child = fork();
@@ -115,9 +116,7 @@ TEST_F(ProfileSaveTest, AProcessKilledWhileSavingAlwaysLeavesAWholeProfile)
         ASSERT_EQ(Bytes(*profile), bytes) << "round " << rounds;
         ASSERT_GT(profile->bombHintCount, last) << "round " << rounds;
         last = profile->bombHintCount;
-        ++rounds;
     }
-    EXPECT_GE(rounds, 10);
 }
 
 TEST_F(ProfileSaveTest, AFolderBlockedByAPlainFileKeepsTheOldFileAndSaysWhy)

@@ -264,7 +264,7 @@ TEST_F(NodeAnimationsTest, StartOnLoadLeavesTheLastOfEachGroupPlaying)
 {
     // Names interned here for the first time, so their order is this one.
     for (const char* name : {"onLoad.first", "onLoad.second", "onLoad.other"}) {
-        auto definition = Recipe(name, 10, std::string(name) == "onLoad.other" ? "other" : "");
+        auto definition = Recipe(name, 10, std::string(name) == "onLoad.other" ? "onLoad.group" : "");
         definition->start_on_load = true;
         set.add(Atom(name), std::move(definition));
     }
@@ -327,10 +327,12 @@ TEST_F(NodeAnimationsTest, MergingTheSameSetTwiceAddsNothingNewButSubscribesItsT
 TEST_F(NodeAnimationsTest, ADuplicateCopiesRecipesAndTriggersButNoRunningObject)
 {
     Node* child = new Node(Atom("child"), &node);
-    auto onLoad = Recipe("glow", 10, "g");
+    // Groups go in the order their names were first interned in the
+    // process: names no other test uses, interned here in this order.
+    auto onLoad = Recipe("glow", 10, "duplicate.glow");
     onLoad->start_on_load = true;
     child->get_animations().add(Atom("glow"), std::move(onLoad));
-    child->get_animations().add(Atom("hop"), Recipe("hop", 10, "h"));
+    child->get_animations().add(Atom("hop"), Recipe("hop", 10, "duplicate.hop"));
     child->get_animations().start_on_event(Atom("hop"), Atom("Jump"));
     child->get_animations().start(Atom("hop"));
     child->get_animations().run(std::make_unique<Probe>("code", 10, log));
