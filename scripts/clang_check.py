@@ -49,6 +49,10 @@ def clang_flags(entry):
             continue
         if word in ("-c", "-MD", "-MMD") or word == entry["file"]:
             continue
+        # Warnings stay warnings: clang warns of things g++ does not, and
+        # what this check guards is that clang compiles the code at all.
+        if word == "-Werror" or word.startswith("-Werror="):
+            continue
         out.append(word)
     return out
 
