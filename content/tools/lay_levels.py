@@ -16,7 +16,9 @@ row holds twelve places (file x 70.8 + 74.4 k), an odd row eleven (107.8 +
 A filler takes the first colour of the level's filler colours (turned by the
 place's index) that no neighbour's colour of another kind forbids and that
 keeps its group at most two candies (three where no colour can), so the field
-is pairs and single candies besides the groups the layout draws. A lid is a
+is pairs and single candies besides the groups the layout draws; with
+pairs=True a filler first takes a colour that makes a pair with a single
+neighbour, so that the field holds more pairs and fewer single candies. A lid is a
 larger group than any pair (a lid at a wall takes a third candy beside its
 monster), so that a player who takes the largest group takes it first.
 
@@ -54,31 +56,40 @@ LAYOUTS = {
         "R R F F Y Y Y F F O O",
         "P P . F . B B . F . P P",
     ]),
-    # Level 6: a yellow monster, a purple nest, a purple monster and a yellow
-    # nest near the top of the pile, each under a lid (red, orange, blue,
-    # orange) with a pair of its colour on the lid; the rock and the block in
-    # the bottom corners, two yellow lightning power-ups low in the middle,
-    # under the purple units, away from the yellow pairs.
-    6: dict(base=650.0, step=-1, fill="RBO", top=(107.8, "O"), rows=[
+    # Level 6: from left to right, a yellow monster at the wall, a purple
+    # nest, a yellow nest and a purple monster at the other wall, so that
+    # no two units of a colour lie side by side (a purple nest beside the
+    # purple monster let both purple pairs come down onto one of them, and
+    # the other went without). Each lies under a lid (red, orange, orange,
+    # blue) with a pair of its colour on the lid; the rock and the block in
+    # the bottom corners, two yellow lightning power-ups low on the left,
+    # under the purple nest, away from the yellow pairs. Its filler is laid
+    # in pairs where it can be (pairs: a filler first joins a single
+    # neighbour of its colour), so that the field holds many small groups
+    # besides the four pairs on the lids.
+    6: dict(base=650.0, step=-1, fill="RBO", top=(107.8, "O"), pairs=True, rows=[
         "# F F F F F F F F F F @",
-        "F F F F Y* Y* F F F F F",
+        "F F Y* Y* F F F F F F F",
         "F F F F F F F F F F F F",
-        "F F P P P F F F Y Y Y",
-        "y R F P P F p F F Y Y F",
-        "R R O O O B B B O O O",
-        "Y Y . P P . P P . Y Y .",
+        "F F P P P F Y Y Y F F",
+        "y R F P P F F Y Y F B p",
+        "R R O O O F O O O B B",
+        "Y Y . P P . . Y Y . P P",
     ]),
-    # Level 7: a blue monster, a red nest, a blue nest and a red monster near
-    # the top of the pile, each under a lid (purple, orange, yellow, purple)
-    # with a pair of its colour on the lid.
+    # Level 7: from left to right, a blue monster at the wall, a red nest, a
+    # blue nest and a red monster at the other wall, each under a lid
+    # (purple, orange, yellow, purple) with a pair of its colour on the lid;
+    # no other red or blue candy, so that a pair can only come down onto
+    # its own monster. The yellow candy beside the left lid is drawn, as
+    # no filler colour would keep its group small there.
     7: dict(base=650.0, step=-1, fill="YPO", top=(107.8, "Y"), rows=[
         "F F F F F F F F F F F F",
         "F F F F F F F F F F F",
-        "F B F F F F F F R F F F",
-        "F F R R R B B B F F F",
-        "b P F R R F B B F r F F",
-        "P P O O O Y Y Y P P P",
-        "B B . R R . B B . R R .",
+        "F F F F F F F F F F F F",
+        "F F R R R F B B B F F",
+        "b P Y R R F F B B F P r",
+        "P P O O O F Y Y Y P P",
+        "B B . R R . . B B . R R",
     ]),
 }
 
@@ -126,14 +137,18 @@ def fill(layout, shapes):
     for i, shape in enumerate(shapes):
         if shape[2] != "F":
             continue
-        for limit, turn in [(l, t) for l in (2, 3) for t in range(len(palette))]:
+        tries = [(l, t) for l in (2, 3) for t in range(len(palette))]
+        if layout.get("pairs"):
+            tries = [(-2, t) for t in range(len(palette))] + tries
+        for limit, turn in tries:
             colour = palette[(i + turn) % len(palette)]
             # No neighbour of this colour that the layout draws itself (a
             # lid, a nest, a pair, a monster, a power-up).
             if any(not shapes[m][3] and colour_of(shapes[m][2]) == colour for m in near[i]):
                 continue
             shape[2] = colour
-            if group(i, colour, set()) <= limit:
+            size = group(i, colour, set())
+            if size == -limit or 0 < limit and size <= limit:
                 break
             shape[2] = "F"
         else:
