@@ -20,7 +20,8 @@ is pairs and single candies besides the groups the layout draws; with
 pairs=True a filler first takes a colour that makes a pair with a single
 neighbour, so that the field holds more pairs and fewer single candies. A lid is a
 larger group than any pair (a lid at a wall takes a third candy beside its
-monster), so that a player who takes the largest group takes it first.
+monster, and on level 7 a fourth under it), so that a player who takes the
+largest group takes it first.
 
 Every candy within the link length (85 file units) of another links to it
 when the level starts, whatever their colours, so a candy holds on to every
@@ -80,13 +81,16 @@ LAYOUTS = {
     # blue nest and a red monster at the other wall, each under a lid
     # (purple, orange, yellow, purple) with a pair of its colour on the lid;
     # no other red or blue candy, so that a pair can only come down onto
-    # its own monster. The yellow candy beside the left lid is drawn, as
+    # its own monster. A lid at a wall takes a fourth candy under its
+    # monster, so that a person, who takes the largest group, takes both
+    # nests and then both monsters' lids before the smaller groups, and
+    # their pairs lie exposed to a stray tap for fewer taps. The yellow candy beside the left lid is drawn, as
     # no filler colour would keep its group small there.
     7: dict(base=650.0, step=-1, fill="YPO", top=(107.8, "Y"), rows=[
         "F F F F F F F F F F F F",
         "F F F F F F F F F F F",
         "F F F F F F F F F F F F",
-        "F F R R R F B B B F F",
+        "P F R R R F B B B F P",
         "b P Y R R F F B B F P r",
         "P P O O O F Y Y Y P P",
         "B B . R R . . B B . R R",
