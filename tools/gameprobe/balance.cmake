@@ -5,16 +5,10 @@
 # game time, not the machine's. What makes a level worth playing:
 #   random (a random candy every 30 frames): at most 1.0 star on average from
 #       level 2 on, and at most half of its games won from level 4 on;
-#       but 1.5 stars on level 7, where the few games a careless tapper wins
-#       are quick ones with many groups taken, worth nearly three stars each:
-#       two reports see it win 19 and 21.5 % of them (90 % intervals up to
-#       24 and 27 %) for 0.56 and 0.62 stars on average, and ten games at
-#       that rate hold four or five wins often enough (four of these ten are
-#       won);
 #   greedy (the largest group every 30 frames): every game won and at least
-#       2.0 stars on average on every level, but 9 of 10 on levels 3, 4 and 7,
-#       whose greedy players the report sees win about 96, 94 and 94 % (90 %
-#       intervals from 89, 86 and 86 %); on level 4 the net of linked candies
+#       2.0 stars on average on every level, but 9 of 10 on levels 3 and 4,
+#       whose greedy players the report sees win about 96 and 94 % (90 %
+#       intervals from 89 and 86 %); on level 4 the net of linked candies
 #       still sways under water for a few seconds after the start, and a
 #       first tap about 3 s in (delays of 120 to 180 frames) can cost the level;
 #   person (a person's pace, gameprobe_play.h): at least 9 games of 10 won on
@@ -24,12 +18,13 @@
 #   late_start (gameprobe.balance.LEVEL.late_start): the greedy player wins
 #       whether its play starts 0, 30, 60, 120, 180 or 300 frames after the
 #       level's start (its first tap 30 frames later still): no level depends
-#       on the frame of the first tap (level 4: 4 of the 6, as above). Level
-#       7's greedy player, which takes its nests before their lids and its
-#       lids before the pairs on them, wins 47 of the report's 50 delays
-#       (94 %, from 86 %), so five of these six delays are asked of it there.
+#       on the frame of the first tap (level 4: 4 of the 6, as above).
 #       Level 3's greedy player wins 48 of the report's 50 delays (96 %, from
 #       89 %), short of every delay, so five of these six are asked of it too.
+#       Level 6's greedy player plays the same game whatever the seed (no
+#       candies come) and, of the report's 50 delays, loses only the one of
+#       61 frames (98 %, from 92 %); the delay of 60 frames here loses as
+#       well, so five of these six are asked of it there.
 # The checks keep fixed seeds and delays, so that CI plays the same games on
 # every run. Ten games tell little: the balance report (scripts/balance.sh,
 # docs/game.md) draws hundreds of fresh seeds per level and player and gives
@@ -67,8 +62,7 @@ foreach(_file ${_catalogue})
   elseif(_level EQUAL 4)
     set(_greedy_wins 9)
     set(_late_wins 4)
-  elseif(_level EQUAL 7)
-    set(_greedy_wins 9)
+  elseif(_level EQUAL 6)
     set(_late_wins 5)
   endif()
   vexo_balance_test(${_level} ${_file} greedy -DPLAYER=greedy -DMIN_WINS=${_greedy_wins} -DMIN_STARS=${_greedy_stars})
@@ -78,8 +72,6 @@ foreach(_file ${_catalogue})
     vexo_balance_test(${_level} ${_file} random -DPLAYER=random)
   elseif(_level LESS 4)
     vexo_balance_test(${_level} ${_file} random -DPLAYER=random -DMAX_STARS=1.0)
-  elseif(_level EQUAL 7)
-    vexo_balance_test(${_level} ${_file} random -DPLAYER=random -DMAX_STARS=1.5 -DMAX_WINS=5)
   else()
     vexo_balance_test(${_level} ${_file} random -DPLAYER=random -DMAX_STARS=1.0 -DMAX_WINS=5)
   endif()
