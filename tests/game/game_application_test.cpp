@@ -434,7 +434,15 @@ TEST(GameApplication, AChangeOverAStillScreenShowsInTheNextFrame)
             stillPresents = app.presented - presentedBefore;
             stillDraws = platform::d3d9_test::GetCounters(hardware->get_device()).backBufferDraws;
             cursorBefore = cursor->Position.Get();
-            platform::win32_test::InjectMouseMove(window, 200, 150);
+            {
+                // Away from where the pointer is: an earlier test of the
+                // process may have left it anywhere, (200, 150) too.
+                POINT at{};
+                GetCursorPos(&at);
+                ScreenToClient(window, &at);
+                const int x = at.x == 200 && at.y == 150 ? 240 : 200;
+                platform::win32_test::InjectMouseMove(window, x, 150);
+            }
             phase = Moving;
             return;
         case Moving: // the cursor moved in this frame's update: this frame shows it
