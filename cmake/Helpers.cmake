@@ -186,14 +186,10 @@ function(vexo_add_test_folder name dir)
   # The whole program once more, every test in one process, in an order
   # shuffled by a seed that the run prints (tests/support/gtest_whole.sh): a
   # test that leans on what another left in the process fails here.
-  # tibbolumo_tests is not run whole yet: in some orders its drawing of a
-  # level's HUD (HudDraw) still differs after what other tests left behind.
-  if(NOT name STREQUAL "tibbolumo_tests")
-    add_test(NAME whole.${name}
-             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/gtest_whole.sh $<TARGET_FILE:${name}>
-             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(whole.${name} PROPERTIES TIMEOUT 900 LABELS whole)
-  endif()
+  add_test(NAME whole.${name}
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/gtest_whole.sh $<TARGET_FILE:${name}>
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(whole.${name} PROPERTIES TIMEOUT 900 LABELS whole)
 endfunction()
 
 # The test programs' common headers (tests/support/precompiled.h) are parsed

@@ -374,7 +374,7 @@ namespace {
 // the game itself (a node hidden); once the screen is still again, frames
 // are found unchanged again. The real main loop runs; the test acts from the
 // per-frame pump, which runs in each frame's update, before its drawing.
-TEST(GameApplication, AChangeOverAStillScreenShowsInTheNextFrame)
+TEST(GameApplication, AStillScreenIsNotDrawnAgainAndAChangeShowsInTheNextFrame)
 {
     Log log;
     TestGame app(log, "cursor.game");
@@ -394,10 +394,10 @@ TEST(GameApplication, AChangeOverAStillScreenShowsInTheNextFrame)
         ++windowMessages;
         return 0;
     });
-    int messagesAtStart = 0;
+    int messagesAtStart = 0, messagesBefore = -1;
     enum Phase { Settling, Still, Moving, MovedShown, HiddenShown, Resettling, Done } phase = Settling;
     int turns = 0, stillPresents = -1, presentedBefore = 0;
-    unsigned long stillDraws = 0, lostAtStart = 0;
+    unsigned long stillDraws = 0, lostAtStart = 0, lostBefore = 0;
     bool movedPresented = false, hiddenPresented = false;
     vexo::lib3d::node::NodeBase::Vector2 cursorBefore{};
     const auto deadline = std::chrono::steady_clock::now() + vexo_test::kWaitLimit;
@@ -420,13 +420,27 @@ TEST(GameApplication, AChangeOverAStillScreenShowsInTheNextFrame)
             finish();
         }
         switch (phase) {
-        case Settling: // until a frame was found unchanged
-            if (app.WasFrameUnchanged())
+        case Settling: {
+            // Until a frame was found unchanged with no news from the window
+            // system since the turn before it: news that came after the
+            // frame's check is answered by the next frame, which is no still
+            // frame.
+            const unsigned long lost = platform::win32_test::WindowContentsLostCount();
+            if (app.WasFrameUnchanged() && lost == lostBefore && windowMessages == messagesBefore) {
                 startStill();
+                return;
+            }
+            lostBefore = lost;
+            messagesBefore = windowMessages;
             return;
+        }
         case Still:
+            // News from the window system: the frame drawn after it answers
+            // it (an uncovered window is drawn again), and the span waits for
+            // a frame found unchanged once more. Starting the span at once
+            // counted that answer as a still frame drawn again.
             if (platform::win32_test::WindowContentsLostCount() != lostAtStart || windowMessages != messagesAtStart) {
-                startStill();
+                phase = Settling;
                 return;
             }
             if (++turns < kStillTurns)
@@ -434,7 +448,15 @@ TEST(GameApplication, AChangeOverAStillScreenShowsInTheNextFrame)
             stillPresents = app.presented - presentedBefore;
             stillDraws = platform::d3d9_test::GetCounters(hardware->get_device()).backBufferDraws;
             cursorBefore = cursor->Position.Get();
-            platform::win32_test::InjectMouseMove(window, 200, 150);
+            {
+                // Away from where the pointer is: an earlier test of the
+                // process may have left it anywhere, (200, 150) too.
+                POINT at{};
+                GetCursorPos(&at);
+                ScreenToClient(window, &at);
+                const int x = at.x == 200 && at.y == 150 ? 240 : 200;
+                platform::win32_test::InjectMouseMove(window, x, 150);
+            }
             phase = Moving;
             return;
         case Moving: // the cursor moved in this frame's update: this frame shows it
@@ -463,12 +485,8 @@ TEST(GameApplication, AChangeOverAStillScreenShowsInTheNextFrame)
     });
     app.Run();
     ASSERT_EQ(gaveUp, "");
-    // How many still frames are drawn again is not asserted here: on a display
-    // shared with other programs and a busy processor, a still span can take
-    // a fresh draw for reasons from outside. The Direct3D tests pin down that
-    // an unchanged frame reaches no pixels.
-    (void)stillPresents;
-    (void)stillDraws;
+    EXPECT_EQ(stillPresents, 0) << "frames presented while nothing changed";
+    EXPECT_EQ(stillDraws, 0ul) << "clears and draws into the back buffer while nothing changed";
     EXPECT_TRUE(movedPresented) << "the frame after the mouse moved the cursor was not presented";
     EXPECT_TRUE(hiddenPresented) << "the frame after a node was hidden was not presented";
 }

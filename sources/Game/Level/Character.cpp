@@ -4,6 +4,7 @@
 #include "sources/Game/Level/GroupRefresh.h"
 #include "sources/Game/Level/LevelContext.h"
 #include "sources/Game/Level/LevelSettings.h"
+#include "sources/Game/Level/LifeAnimation.h"
 #include "sources/Game/Level/LinkRegistry.h"
 #include "sources/Game/Level/ShakeAnimation.h"
 #include "sources/Game/Level/SpawnParticleEffect.h"
@@ -218,14 +219,14 @@ void FreezeCharacter::PlayStart()
 {
     Shape::PlayStart();
     if (SceneNode* ice = m_iceSprite.get())
-        ice->get_animations().load("data/shapes/start_shape.anim");
+        LoadLifeAnimation(*ice, "data/shapes/start_shape.anim");
 }
 
 void FreezeCharacter::PlayFinish()
 {
     Shape::PlayFinish();
     if (SceneNode* ice = m_iceSprite.get())
-        ice->get_animations().load("data/shapes/finish_shape.anim");
+        LoadLifeAnimation(*ice, "data/shapes/finish_shape.anim");
 }
 
 bool FreezeCharacter::CanBecomeBomb() const
@@ -292,14 +293,14 @@ void BubbledCharacter::PlayStart()
 {
     Shape::PlayStart();
     if (SceneNode* bubble = m_bubbleSprite.get())
-        bubble->get_animations().load("data/shapes/start_shape.anim");
+        LoadLifeAnimation(*bubble, "data/shapes/start_shape.anim");
 }
 
 void BubbledCharacter::PlayFinish()
 {
     Shape::PlayFinish();
     if (SceneNode* bubble = m_bubbleSprite.get())
-        bubble->get_animations().load("data/shapes/finish_shape.anim");
+        LoadLifeAnimation(*bubble, "data/shapes/finish_shape.anim");
 }
 
 bool BubbledCharacter::IsBubbled() const
@@ -313,7 +314,7 @@ void BubbledCharacter::OnKilled()
     if (SceneNode* bubble = m_bubbleSprite.get()) {
         // The burst ends by deleting the bubble, which is no longer ours.
         m_bubbleSprite = nullptr;
-        bubble->get_animations().load("data/shapes/bubble_death.anim");
+        LoadLifeAnimation(*bubble, "data/shapes/bubble_death.anim");
     }
 }
 

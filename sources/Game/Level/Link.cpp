@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sources/Game/Level/LifeAnimation.h"
 #include "sources/Game/Level/LinkNode.h"
 #include "sources/Game/Level/Shape.h"
 #include "sources/Game/Services/SizeManager.h"
@@ -37,7 +38,7 @@ Link::Link(Shape* first, Shape* second, physics::World* world, vexo::lib3d::node
     node->set_atlas_frame(vexo::filesystem::String("data/monsters/normal.atlas"), vexo::Atom("link"));
     node->set_texture_filter(true);
     node->Z = kLinkZ;
-    node->get_animations().load("data/shapes/link.anim");
+    LoadLifeAnimation(*node, "data/shapes/link.anim");
     Update();
 }
 
@@ -81,7 +82,7 @@ void Link::Break()
     // The sprite stays in the scene, owned by its parent; its death
     // animation ends by deleting it.
     if (node)
-        node->get_animations().load("data/shapes/link_death.anim");
+        LoadLifeAnimation(*node, "data/shapes/link_death.anim");
 }
 
 void Link::Rebind(Shape* first, Shape* second)

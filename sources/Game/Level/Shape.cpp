@@ -7,6 +7,7 @@
 #include "sources/Game/Level/Character.h"
 #include "sources/Game/Level/LevelContext.h"
 #include "sources/Game/Level/LevelSettings.h"
+#include "sources/Game/Level/LifeAnimation.h"
 #include "sources/Game/Level/LinkRegistry.h"
 #include "sources/Game/Level/ShakeAnimation.h"
 #include "sources/Game/Services/SizeManager.h"
@@ -147,13 +148,13 @@ void Shape::Shake()
 void Shape::PlayStart()
 {
     if (Sprite* sprite = GetSprite())
-        sprite->get_animations().load("data/shapes/start_shape.anim");
+        LoadLifeAnimation(*sprite, "data/shapes/start_shape.anim");
 }
 
 void Shape::PlayFinish()
 {
     if (Sprite* sprite = GetSprite())
-        sprite->get_animations().load("data/shapes/finish_shape.anim");
+        LoadLifeAnimation(*sprite, "data/shapes/finish_shape.anim");
 }
 
 void Shape::SetDanger(bool danger)
@@ -309,8 +310,8 @@ void Shape::ReleaseSprite(bool animate)
     // animation ends by deleting it.
     if (SceneNode* target = m_rebirthTarget.get()) {
         sprite->set_link("Target", target);
-        sprite->get_animations().load("data/monsters/reborn.anim");
+        LoadLifeAnimation(*sprite, "data/monsters/reborn.anim");
     } else {
-        sprite->get_animations().load("data/monsters/dying.anim");
+        LoadLifeAnimation(*sprite, "data/monsters/dying.anim");
     }
 }

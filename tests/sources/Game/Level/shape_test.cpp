@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,8 +14,10 @@
 #include "sources/Game/Level/CreateShape.h"
 #include "sources/Game/Level/GroupRefresh.h"
 #include "sources/Game/Level/ShakeAnimation.h"
+#include "vexo/animate/soul.h"
 #include "vexo/lib3d/node/node_animations.h"
 #include "vexo/lib3d/node/sprite.h"
+#include "vexo/wow_ptr.h"
 
 namespace {
 
@@ -504,6 +508,75 @@ TEST(ShapeKill, OverlaysBurstAndMelt)
     EXPECT_EQ(cut->Position.Get().x, 200.0f);
     EXPECT_FLOAT_EQ(cut->Z.Get(), 9.7f);
     EXPECT_FLOAT_EQ(cut->Scale.Get().x, 0.5f); // 768-pixel camera, zoom 1
+}
+
+// The animation files of a shape's life put every stage in the group
+// "life", where a later stage ends the earlier one. Loading a file restarts
+// every start-on-load animation of the sprite, and within a group the name
+// the process met last would be left playing: the earlier stage plays here
+// under a name met only now, after the later stage's, as "Start" is in a
+// process that met "Dying" first. The later stage plays all the same, and a
+// released sprite or bubble goes when its animation ends.
+TEST(ShapeLife, ALaterStageEndsTheEarlierWhicheverNameTheProcessMetFirst)
+{
+    using vexo::lib3d::node::Node;
+    struct Case {
+        const char* what;
+        const char* later;                                           // the later stage's animation
+        bool goes;                                                   // its end deletes the node
+        std::function<Node*(shapetest::Stage&)> start;               // plays "Start" on a node, returned
+        std::function<void(shapetest::Stage&, Shape&)> next;         // brings the later stage
+    };
+    const auto candy = [](shapetest::Stage& stage) -> Node* {
+        Character& c = stage.Add<Character>(100, 100, 1, vexo::Atom());
+        c.PlayStart();
+        return c.GetSprite();
+    };
+    const Case cases[] = {
+        {"a candy killed", "Dying", true, candy, [](shapetest::Stage&, Shape& s) { s.Kill(); }},
+        {"a candy reborn as a monster", "Reborn", true, candy,
+         [](shapetest::Stage& stage, Shape& s) {
+             s.SetRebirthTarget(stage.Add<Monster>(300, 100, 1, vexo::Atom()).GetSprite());
+             s.Kill();
+         }},
+        {"a candy at the level's end", "Finish", false, candy, [](shapetest::Stage&, Shape& s) { s.PlayFinish(); }},
+        {"a bubble burst", "Burst", true,
+         [](shapetest::Stage& stage) -> Node* {
+             BubbledCharacter& b = stage.Add<BubbledCharacter>(100, 100, 1, vexo::Atom(), 1.0f);
+             b.PlayStart();
+             return b.GetBubbleSprite();
+         },
+         [](shapetest::Stage&, Shape& s) { s.Kill(); }},
+    };
+    int renamed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shapetest::Stage stage;
+        const vexo::Atom later(c.later);
+        Node* node = c.start(stage);
+        ASSERT_NE(node, nullptr);
+        Shape& shape = *stage.shapes.back();
+        vexo::lib3d::node::NodeAnimations& animations = node->get_animations();
+        const vexo::lib3d::node::AnimationDefinition* start = animations.get_definition(vexo::Atom("Start"));
+        ASSERT_NE(start, nullptr);
+        const vexo::Atom earlier("Start, met after " + std::string(c.later) + " " + std::to_string(++renamed));
+        animations.add(earlier, std::make_unique<vexo::lib3d::node::AnimationDefinition>(*start));
+        animations.start(earlier, true);
+        ASSERT_LT(later, earlier);
+
+        const vexo::WowPtr<Node> watched(node);
+        c.next(stage, shape);
+        EXPECT_TRUE(animations.is_playing(later));
+        EXPECT_FALSE(animations.is_playing(earlier));
+        for (int i = 0; i < 60 && watched.get(); ++i)
+            vexo::animate::Soul::Creator::Update(1.0f / 60);
+        if (c.goes) {
+            EXPECT_EQ(watched.get(), nullptr) << "the node is still there a second later";
+        } else {
+            ASSERT_NE(watched.get(), nullptr);
+            EXPECT_FLOAT_EQ(node->Scale.Get().x, 0.0f); // shrunk away
+        }
+    }
 }
 
 struct CollectCase {

@@ -64,6 +64,12 @@ protected:
     }
     void TearDown() override
     {
+        // What a test set up for the game screen goes with it, also when the
+        // test stopped half-way: the provider is the fixture's.
+        AdsManager::Instance().SetScreenProvider("big", nullptr);
+        GameScreen::SetDueProviderQuery(nullptr);
+        GameScreen::SetAdProviderSink(nullptr);
+        GameScreen::ResetModuleState();
         AdsManager::Instance().SetScreenProvider("loud", nullptr);
         AdsManager::Instance().SetScreenProvider("quiet", nullptr);
         SoundManager::Instance().SetMusicPaused(false);
@@ -154,6 +160,10 @@ TEST_F(AdTest, GameScreenGoesThroughTheAdvertisementScreenAndBackToItsLevel)
         AppProfile::GetRemoteProfileRequest());
     AdsManager::Instance().SetScreenProvider("big", &provider);
     GameScreen::ResetModuleState();
+    // The profile's catalogue as a fresh start reads it from the game's
+    // levels: an earlier test of the program may have given the process-wide
+    // profile a catalogue of its own.
+    Profile::Instance().levels = LevelManager();
     GameScreen::currentLevel = &LevelManager::Instance().GetLevelProfile(6);
     GameScreen::SetDueProviderQuery([] { return std::string("big"); });
     GameScreen::SetAdProviderSink(&AdScreen::SetProvider);
@@ -179,11 +189,6 @@ TEST_F(AdTest, GameScreenGoesThroughTheAdvertisementScreenAndBackToItsLevel)
     EXPECT_EQ(game->GetLevel()->GetNumber(), 6) << "the same level";
     EXPECT_EQ(provider.shown, 1) << "no second advertisement";
     EXPECT_FALSE(GameScreen::returningFromAd);
-
-    AdsManager::Instance().SetScreenProvider("big", nullptr);
-    GameScreen::SetDueProviderQuery(nullptr);
-    GameScreen::SetAdProviderSink(nullptr);
-    GameScreen::ResetModuleState();
 }
 
 } // namespace
