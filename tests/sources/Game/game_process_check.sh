@@ -789,16 +789,9 @@ hidden_idle)
   viewable() { [ "$(map_state)" = IsViewable ]; }
   # The game draws into its window: it shows more than one colour.
   drawn() {
-    xwd -silent -id "$id" 2>/dev/null | python3 -c '
-import struct, sys
-data = sys.stdin.buffer.read()
-if len(data) < 100:
-    sys.exit(1)
-header = struct.unpack(">25I", data[:100])
-size, bits, line, height, colours = header[0], header[11], header[12], header[5], header[19]
-pixels = data[size + 12 * colours:size + 12 * colours + line * height]
-step = bits // 8
-sys.exit(0 if step and len({pixels[i:i + step] for i in range(0, len(pixels), step)}) > 1 else 1)'
+    local shown
+    shown=$(xwd -silent -id "$id" 2>/dev/null | python3 "$(dirname "$0")/xwd_colours.py") &&
+      [ "$(wc -l <<<"$shown")" -gt 1 ]
   }
   # The player hides the window as soon as it shows, while the game starts,
   # and once the game has drawn into it: it stays hidden either way (the
@@ -921,25 +914,16 @@ error_box_8bit)
   # The box's colours as the screen shows them, through the colour map its
   # picture comes with: light text, a grey button and a dark ground.
   box_shows() {
-    xwd -silent -id "$(box_id)" 2>/dev/null | python3 -c '
-import struct, sys
-data = sys.stdin.buffer.read()
-if len(data) < 100:
-    sys.exit(1)
-h = struct.unpack(">25I", data[:100])
-size, depth, width, height, bits, line, ncolours = h[0], h[3], h[4], h[5], h[11], h[12], h[19]
-if bits != 8:
-    sys.exit(1)
-colours = {}
-for k in range(ncolours):
-    pixel, r, g, b = struct.unpack(">IHHH", data[size + 12 * k:size + 12 * k + 10])
-    colours[pixel] = (r >> 8, g >> 8, b >> 8)
-start = size + 12 * ncolours
-seen = {colours.get(data[start + y * line + x]) for y in range(height) for x in range(width)}
-light = any(c and min(c) > 170 for c in seen)
-dark = any(c and max(c) < 80 for c in seen)
-grey = any(c and 80 <= min(c) and max(c) <= 150 and max(c) - min(c) < 30 for c in seen)
-sys.exit(0 if light and dark and grey and len(seen) >= 4 else 1)'
+    local shown
+    shown=$(xwd -silent -id "$(box_id)" 2>/dev/null | python3 "$(dirname "$0")/xwd_colours.py") || return 1
+    awk '$1 == "?" { next }
+         { lo = $1; hi = $1
+           for (i = 2; i <= 3; i++) { if ($i < lo) lo = $i; if ($i > hi) hi = $i }
+           n++
+           if (lo > 170) light = 1
+           if (hi < 80) dark = 1
+           if (lo >= 80 && hi <= 150 && hi - lo < 30) grey = 1 }
+         END { exit !(light && dark && grey && n >= 4) }' <<<"$shown"
   }
   wait_until "the error box drawn in colours that show (light text, a grey button, a dark ground)" box_shows
   kill -TERM "$pid"
