@@ -141,18 +141,19 @@ def fill(layout, shapes):
     for i, shape in enumerate(shapes):
         if shape[2] != "F":
             continue
-        tries = [(l, t) for l in (2, 3) for t in range(len(palette))]
+        # Each try: the group sizes the filler may make, and the turn of the
+        # palette its colour comes from.
+        tries = [(range(1, limit + 1), t) for limit in (2, 3) for t in range(len(palette))]
         if layout.get("pairs"):
-            tries = [(-2, t) for t in range(len(palette))] + tries
-        for limit, turn in tries:
+            tries = [((2,), t) for t in range(len(palette))] + tries
+        for sizes, turn in tries:
             colour = palette[(i + turn) % len(palette)]
             # No neighbour of this colour that the layout draws itself (a
             # lid, a nest, a pair, a monster, a power-up).
             if any(not shapes[m][3] and colour_of(shapes[m][2]) == colour for m in near[i]):
                 continue
             shape[2] = colour
-            size = group(i, colour, set())
-            if size == -limit or 0 < limit and size <= limit:
+            if group(i, colour, set()) in sizes:
                 break
             shape[2] = "F"
         else:
