@@ -4,8 +4,6 @@
 
 #include <cxxabi.h>
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -23,6 +21,7 @@
 #include "game/src/services/screen_switcher.h"
 #include "platform/dump/dump.h"
 #include "platform/win32/display.h"
+#include "platform/win32/kernel.h"
 #include "platform/win32/process_start.h"
 #include "platform/win32/shell.h"
 #include "platform/win32/termination.h"
@@ -72,8 +71,7 @@ public:
             return;
         std::fputs("the main loop stalls\n", stderr);
         std::fflush(stderr);
-        for (;;)
-            pause();
+        Sleep(INFINITE);
     }
 
 private:
