@@ -48,14 +48,27 @@ std::string Item(xmlNode* element)
     return "<" + Text(element->name) + ">";
 }
 
-void Walk(xmlNode* element, const std::function<void(const Attribute&)>& visit)
+// The line an element's start tag begins on: the parser tells the line its
+// start tag ends on.
+int StartLine(const std::string& text, const std::vector<std::size_t>& lineEnds, int endLine, const std::string& tag)
+{
+    if (endLine < 1 || static_cast<std::size_t>(endLine) > lineEnds.size())
+        return endLine;
+    const std::size_t start = text.rfind("<" + tag, lineEnds[static_cast<std::size_t>(endLine) - 1]);
+    if (start == std::string::npos)
+        return endLine;
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(start), '\n'));
+}
+
+void Walk(xmlNode* element, const std::string& text, const std::vector<std::size_t>& lineEnds,
+          const std::function<void(const Attribute&)>& visit)
 {
     for (xmlNode* node = element; node; node = node->next) {
         if (node->type != XML_ELEMENT_NODE)
             continue;
         const std::map<std::string, std::string> attributes = Attributes(node);
         Attribute attribute;
-        attribute.line = static_cast<int>(xmlGetLineNo(node));
+        attribute.line = StartLine(text, lineEnds, static_cast<int>(xmlGetLineNo(node)), Text(node->name));
         attribute.element = Text(node->name);
         attribute.item = Item(node);
         attribute.siblings = attributes;
@@ -68,7 +81,7 @@ void Walk(xmlNode* element, const std::function<void(const Attribute&)>& visit)
             attribute.value = value;
             visit(attribute);
         }
-        Walk(node->children, visit);
+        Walk(node->children, text, lineEnds, visit);
     }
 }
 
@@ -90,7 +103,11 @@ bool WalkXml(const std::string& text, const std::function<void(const Attribute&)
             error.pop_back();
         return false;
     }
-    Walk(xmlDocGetRootElement(document), visit);
+    std::vector<std::size_t> lineEnds;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        lineEnds.push_back(at);
+    lineEnds.push_back(text.size());
+    Walk(xmlDocGetRootElement(document), text, lineEnds, visit);
     xmlFreeDoc(document);
     return true;
 }
