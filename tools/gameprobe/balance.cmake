@@ -46,7 +46,10 @@ function(vexo_balance_test level file name)
                    -DLEVEL_FILE=${PROJECT_SOURCE_DIR}/content/data/levels/${file}.xml
                    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/balance_${level}_${name}
                    -P ${CMAKE_CURRENT_LIST_DIR}/balance_check.cmake)
-  set_tests_properties(gameprobe.balance.${level}.${name} PROPERTIES TIMEOUT 900 LABELS balance)
+  # The play reads the rest of the content from the package: never one
+  # older than content/ (content.fresh, tools/contentcheck/contentcheck.cmake).
+  set_tests_properties(gameprobe.balance.${level}.${name} PROPERTIES TIMEOUT 900 LABELS balance
+                       FIXTURES_REQUIRED content_fresh)
 endfunction()
 
 # The check plays the level file it reads the star score from: a level played
