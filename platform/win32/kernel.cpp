@@ -177,6 +177,12 @@ DWORD GetTickCount()
 
 void Sleep(DWORD milliseconds)
 {
+    // INFINITE suspends the thread for good: signals run their handlers and
+    // the thread sleeps on.
+    if (milliseconds == INFINITE) {
+        for (;;)
+            pause();
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 

@@ -69,6 +69,8 @@ LCID GetUserDefaultLCID();
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 DWORD GetTickCount();
+// Suspends the calling thread for that many milliseconds; INFINITE: for
+// good (it never returns).
 void Sleep(DWORD milliseconds);
 
 // ---------------------------------------------------------------------------

@@ -4,8 +4,6 @@
 
 #include <cxxabi.h>
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -23,6 +21,7 @@
 #include "game/src/services/screen_switcher.h"
 #include "platform/dump/dump.h"
 #include "platform/win32/display.h"
+#include "platform/win32/kernel.h"
 #include "platform/win32/process_start.h"
 #include "platform/win32/shell.h"
 #include "platform/win32/termination.h"
@@ -72,8 +71,7 @@ public:
             return;
         std::fputs("the main loop stalls\n", stderr);
         std::fflush(stderr);
-        for (;;)
-            pause();
+        Sleep(INFINITE);
     }
 
 private:
@@ -394,9 +392,18 @@ int ReportEngineError(const vexo::Gluck& error, const std::string& commandLine)
 
 int ReportOtherError(const std::exception& error, const std::string& commandLine)
 {
-    ReportFailure(std::string("Description: ") + error.what() + "\n" + DamageText(),
-                  "catch(const GluckBadResource &gluck)", commandLine, 1);
-    return 1;
+    const std::string description = std::string("Description: ") + error.what() + "\n";
+    // As for an engine error: a package that did not read is the file at
+    // fault, whatever it stopped.
+    std::string path, reason;
+    if (ResourceLayout::GetPackageFault(path, reason)) {
+        const vexo::GluckBadResource package("ResourceLayout::CreateRootProvider", reason,
+                                             vexo::filesystem::String(path));
+        ReportFailure(FailureText(package) + description, "catch(const GluckBadResource &gluck)", commandLine, 1);
+        return 1;
+    }
+    ReportFailure(description + DamageText(), "catch(const std::exception &error)", commandLine, 2);
+    return 2;
 }
 
 int RunReported(const std::function<int()>& run, const std::function<void()>& released,

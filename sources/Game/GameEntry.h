@@ -30,12 +30,13 @@
 // Exit codes: 0 after a normal run, a quit from outside (SIGTERM, SIGINT,
 // SIGHUP, the close button) or when another instance runs (it is raised
 // instead); kInstanceWaitExitCode (5) when another start held the instance
-// lock and its window never came; 1 after an engine resource error or
-// another std::exception (a library's, the standard library's), or at once, before anything is
-// made, when there is no display to show the window on (kNoDisplayText on
+// lock and its window never came; 1 after an engine resource error (or any
+// error over a data package that did not read), or at once, before anything
+// is made, when there is no display to show the window on (kNoDisplayText on
 // stderr when none was named, else "no display: " and what failed: the
 // video driver SDL_VIDEODRIVER names, the X server of DISPLAY); 2 after any
-// other engine error; kNoMemoryExitCode (3) when memory ran out, wherever it
+// other engine error or another std::exception (a library's, the standard
+// library's); kNoMemoryExitCode (3) when memory ran out, wherever it
 // ran out (an allocation that failed, the renderer that could not start for
 // want of memory, a library that did not survive a failed allocation): one
 // line on stderr, "not enough memory to " and what the game was doing ("start
@@ -145,9 +146,12 @@ void ReportFailure(const std::string& text, const std::string& caption, const st
 // GetDamagedFiles), their lines follow the error's text.
 int ReportEngineError(const vexo::Gluck& error, const std::string& commandLine);
 // Reports another std::exception that ended the run (a library's, the
-// standard library's) as a bad resource is reported, and answers 1: the one
-// line "Description: " + what() (then the damaged files of the package, when
-// any were found), in the box "catch(const GluckBadResource &gluck)".
+// standard library's): no engine error, so no bad resource either. It
+// answers 2 with the one line "Description: " + what() (then the damaged
+// files of the package, when any were found) in the box
+// "catch(const std::exception &error)"; over a data package that did not
+// read, 1 with the package's fault first in the bad resource's box, as
+// ReportEngineError does.
 int ReportOtherError(const std::exception& error, const std::string& commandLine);
 
 // Runs a game's whole life (`run` makes the application, runs its loop and

@@ -2,8 +2,6 @@
 // the keyboard, fullscreen, exit and destruction.
 #include "sources/Game/TibboLumoApplication.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdint>
 
@@ -152,8 +150,8 @@ TibboLumoApplication::~TibboLumoApplication()
     Step("KeyboardDisconnected");
     g_exitSaveFailed = false;
     // A stuck end's watch that has begun to save ends the game itself.
-    while (!platform::win32::BeginOwnEndSave())
-        pause();
+    if (!platform::win32::BeginOwnEndSave())
+        Sleep(INFINITE);
     try {
         Profile& profile = Profile::Instance();
         g_exitSaveFailed = !profile.Save() && profile.SaveFailed();

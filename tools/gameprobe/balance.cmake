@@ -46,8 +46,23 @@ function(vexo_balance_test level file name)
                    -DLEVEL_FILE=${PROJECT_SOURCE_DIR}/content/data/levels/${file}.xml
                    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/balance_${level}_${name}
                    -P ${CMAKE_CURRENT_LIST_DIR}/balance_check.cmake)
-  set_tests_properties(gameprobe.balance.${level}.${name} PROPERTIES TIMEOUT 900 LABELS balance)
+  # The play reads the rest of the content from the package: never one
+  # older than content/ (content.fresh, tools/contentcheck/contentcheck.cmake).
+  set_tests_properties(gameprobe.balance.${level}.${name} PROPERTIES TIMEOUT 900 LABELS balance
+                       FIXTURES_REQUIRED content_fresh)
 endfunction()
+
+# The check plays the level file it reads the star score from: a level played
+# from its file in place of level 7 (tests/data/levels/star_score.xml: one tap
+# wins 250 points, its starScore 200) earns the score star it gives, and
+# none of level 7's own play or score shows.
+add_test(NAME gameprobe.balance_plays_its_level_file
+         COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe> -DLEVEL=7 -DSEEDS=1 -DPLAYER=greedy -DMIN_WINS=1
+                 -DLEVEL_FILE=${PROJECT_SOURCE_DIR}/tests/data/levels/star_score.xml
+                 -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/balance_plays_its_level_file
+                 -P ${CMAKE_CURRENT_LIST_DIR}/balance_check.cmake)
+set_tests_properties(gameprobe.balance_plays_its_level_file PROPERTIES TIMEOUT 300 PASS_REGULAR_EXPRESSION
+  "level 7 greedy seed 1: won score 250 stars 3 \\(score and time\\) time 0\\.0\n")
 
 vexo_catalogue_levels(_catalogue)
 set(_level 0)

@@ -17,7 +17,10 @@
 # MAX_TIME_STARS, MIN_SCORE_STARS, MAX_SCORE_STARS (games that earned the time
 # star and the score star). Which stars a win earned: the score star when the
 # score reaches the level file's (LEVEL_FILE) starScore, the time star makes
-# up the rest of the stars.
+# up the rest of the stars. The probe plays that very file in place of the
+# package's level (gameprobe --level-file), so the play and the star score
+# come from one place: a level file changed since the last build is judged by
+# its own play, never by the package's older one.
 # Lists keep their empty elements.
 cmake_policy(SET CMP0007 NEW)
 include(${CMAKE_CURRENT_LIST_DIR}/probe_run.cmake)
@@ -59,10 +62,14 @@ if(NOT level_text MATCHES "<Property Name=\"starScore\">[ \t\r\n]*<string>([0-9]
 endif()
 set(star_score ${CMAKE_MATCH_1})
 
-set(args --size 1024x768 --seed ${FIRST_SEED} --level ${LEVEL} ${steps})
+set(args --size 1024x768 --seed ${FIRST_SEED} --level ${LEVEL} --level-file ${LEVEL_FILE} ${steps})
 gameprobe_checked_run(${WORK} SILENT ARGS ${args})
-# One block of lines per game, each starting with its "0 seed N" line.
+# One block of lines per game, each starting with its "0 seed N" line (a
+# probe that plays one game prints none).
 string(REPLACE ";" "," output "${probe_output}")
+if(games EQUAL 1)
+  set(output "0 seed ${FIRST_SEED}\n${output}")
+endif()
 string(REGEX REPLACE "(^|\n)0 seed " "\\1;" blocks "${output}")
 list(POP_FRONT blocks)
 list(LENGTH blocks count)

@@ -31,24 +31,39 @@ const vexo::filesystem::String& GameTheme()
 
 } // namespace
 
+// The game's effect names, each the accessor of that name and an entry of
+// EffectNames: a name added here is one the content check asks the sound
+// list for.
+#define SOUND_EFFECTS(EFFECT) \
+    EFFECT(MonsterCollected) \
+    EFFECT(MonsterEvolved) \
+    EFFECT(PowerUp) \
+    EFFECT(BubblePop) \
+    EFFECT(IceMeltdown) \
+    EFFECT(GroupRemoved) \
+    EFFECT(LevelComplete) \
+    EFFECT(LevelLost) \
+    EFFECT(LightningStrike) \
+    EFFECT(RemoveFailed) \
+    EFFECT(MonsterDied)
+
 #define SOUND_NAME(Name) \
     const vexo::Atom& SoundManager::Name() \
     { \
         static const vexo::Atom name(#Name); \
         return name; \
     }
-SOUND_NAME(MonsterCollected)
-SOUND_NAME(MonsterEvolved)
-SOUND_NAME(PowerUp)
-SOUND_NAME(BubblePop)
-SOUND_NAME(IceMeltdown)
-SOUND_NAME(GroupRemoved)
-SOUND_NAME(LevelComplete)
-SOUND_NAME(LevelLost)
-SOUND_NAME(LightningStrike)
-SOUND_NAME(RemoveFailed)
-SOUND_NAME(MonsterDied)
+SOUND_EFFECTS(SOUND_NAME)
 #undef SOUND_NAME
+
+const std::vector<vexo::Atom>& SoundManager::EffectNames()
+{
+#define SOUND_ENTRY(Name) Name(),
+    static const std::vector<vexo::Atom> names = {SOUND_EFFECTS(SOUND_ENTRY)};
+#undef SOUND_ENTRY
+    return names;
+}
+#undef SOUND_EFFECTS
 
 SoundManager& SoundManager::Instance()
 {

@@ -16,6 +16,7 @@
 // asks the live application for it at each use, and does nothing with music
 // while there is none.
 #include <functional>
+#include <vector>
 
 #include "vexo/atom.h"
 
@@ -109,6 +110,8 @@ public:
     static const vexo::Atom& LightningStrike();
     static const vexo::Atom& RemoveFailed();
     static const vexo::Atom& MonsterDied();
+    // Every one of the names above, in this order.
+    static const std::vector<vexo::Atom>& EffectNames();
 
 private:
     // The music player in use, or null.

@@ -11,11 +11,18 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/win32/user.h"
 #include "platform/win32/user_test_hooks.h"
+#include "sources/Game/ResourceLayout.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/tree_paths.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
 
@@ -131,6 +138,94 @@ TEST(GameEntry, ErrorTextsNameThePlaceTheDescriptionAndABadResource)
               "Resource: data/tibbolumo.game\n");
     EXPECT_EQ(game_entry::FailureText(vexo::Gluck("SizeManager::SizeManager", "Cannot found \"data/sizes.xml\"")),
               "In: SizeManager::SizeManager\nDescription: Cannot found \"data/sizes.xml\"\n");
+}
+
+// What ends a run, what the player reads and the status it ends with: an
+// engine error that names a bad resource 1, any other engine error 2, an
+// error of a library or the standard library 2 (no engine error, so no bad
+// resource), a want of memory 3 with one line and no box. Over a data
+// package that did not read, the package is named first as the bad
+// resource, whatever the error.
+TEST(GameEntry, EachErrorThatEndsARunHasItsCaptionTextAndStatus)
+{
+    struct Box {
+        std::string text, caption;
+    };
+    std::vector<Box> boxes;
+    platform::win32_test::SetMessageBoxHandler([&](const std::string& text, const std::string& caption, UINT) {
+        boxes.push_back({text, caption});
+        return IDOK;
+    });
+    unsetenv("VEXO_QUIT_AFTER_FRAMES");
+    unsetenv("VEXO_NO_DIALOGS");
+    vexo_test::TempFolder folder;
+    const std::string unreadable = folder / "data.pak";
+    {
+        std::ofstream junk(unreadable, std::ios::binary);
+        junk << "not a zip";
+    }
+    const struct {
+        const char* what;
+        bool packageFault;
+        std::function<void()> fail;
+        int status;
+        const char* caption; // null: no box
+        std::string text;
+    } cases[] = {
+        {"a bad resource", false,
+         [] { throw vexo::GluckBadResource("Loader::Load", "load() failed", vexo::filesystem::String("data/a.xml")); },
+         1, "catch(const GluckBadResource &gluck)", "In: Loader::Load\nDescription: load() failed\nResource: data/a.xml\n"},
+        {"another engine error", false, [] { throw vexo::Gluck("SizeManager::SizeManager", "broken"); }, 2,
+         "catch(const Gluck &gluck)", "In: SizeManager::SizeManager\nDescription: broken\n"},
+        {"a library's error", false, [] { throw std::runtime_error("json: unexpected end of input"); }, 2,
+         "catch(const std::exception &error)", "Description: json: unexpected end of input\n"},
+        {"the standard library's error", false, [] { (void)std::vector<int>(7).at(7); }, 2,
+         "catch(const std::exception &error)",
+         "Description: vector::_M_range_check: __n (which is 7) >= this->size() (which is 7)\n"},
+        {"no memory", false, [] { throw std::bad_alloc(); }, 3, nullptr, ""},
+        {"a bad resource over an unreadable package", true,
+         [] { throw vexo::GluckBadResource("Loader::Load", "load() failed", vexo::filesystem::String("data/a.xml")); },
+         1, "catch(const GluckBadResource &gluck)", "@package@In: Loader::Load\nDescription: load() failed\nResource: data/a.xml\n"},
+        {"a library's error over an unreadable package", true, [] { throw std::runtime_error("no such member"); }, 1,
+         "catch(const GluckBadResource &gluck)", "@package@Description: no such member\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The last package opened tells whether it read.
+        ResourceLayout::CreateRootProvider(
+            vexo::filesystem::String(c.packageFault ? unreadable : std::string(test_support::DataPackagePath())));
+        std::string text = c.text;
+        if (text.rfind("@package@", 0) == 0) {
+            std::string path, reason;
+            ASSERT_TRUE(ResourceLayout::GetPackageFault(path, reason));
+            ASSERT_EQ(reason.rfind("Not a readable ZIP: ", 0), 0u) << reason;
+            text = "In: ResourceLayout::CreateRootProvider\nDescription: " + reason + "\nResource: " + unreadable +
+                   "\n" + text.substr(9);
+        }
+        boxes.clear();
+        bool released = false;
+        testing::internal::CaptureStderr();
+        const int status = game_entry::RunReported(
+            [&]() -> int {
+                c.fail();
+                return 0;
+            },
+            [&] { released = true; }, "");
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status);
+        EXPECT_TRUE(released);
+        if (c.caption) {
+            EXPECT_EQ(log, text);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].caption, c.caption);
+            EXPECT_EQ(boxes[0].text, text);
+        } else {
+            EXPECT_EQ(log.rfind("not enough memory to ", 0), 0u) << log;
+            EXPECT_TRUE(boxes.empty());
+        }
+    }
+    ResourceLayout::CreateRootProvider(vexo::filesystem::String(std::string(test_support::DataPackagePath())));
+    platform::win32_test::SetMessageBoxHandler(nullptr);
 }
 
 TEST(GameEntry, OnlyAStarterCommandLineHidesTheErrorBox)

@@ -620,10 +620,10 @@ TEST_F(Application, AGameFileThatDoesNotReadStopsTheStartWithABadResource)
 }
 
 // A std::exception that escapes a frame (a library's, the standard
-// library's) ends the run as a bad resource does: the application unwound
-// and its profile saved, the instance lock let go, one line on stderr, the
-// bad resource's box and status 1.
-TEST_F(Application, AStdExceptionThrownInAFrameEndsWithOneLineTheProfileSavedAndStatusOne)
+// library's) ends the run: the application unwound and its profile saved,
+// the instance lock let go, one line on stderr, a box that names no
+// resource and status 2.
+TEST_F(Application, AStdExceptionThrownInAFrameEndsWithOneLineTheProfileSavedAndStatusTwo)
 {
     struct Box {
         std::string text, caption;
@@ -653,7 +653,7 @@ TEST_F(Application, AStdExceptionThrownInAFrameEndsWithOneLineTheProfileSavedAnd
             },
             [&] { order.push_back(Join(Steps())); }, commandLine);
         const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(status, 1);
+        EXPECT_EQ(status, 2);
         EXPECT_EQ(log, line);
         // Unwound before the lock is let go: the profile is saved then.
         ASSERT_EQ(order.size(), 1u);
@@ -664,7 +664,7 @@ TEST_F(Application, AStdExceptionThrownInAFrameEndsWithOneLineTheProfileSavedAnd
         } else {
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].text, line);
-            EXPECT_EQ(boxes[0].caption, "catch(const GluckBadResource &gluck)");
+            EXPECT_EQ(boxes[0].caption, "catch(const std::exception &error)");
         }
         std::filesystem::remove(ProfilePath());
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -27,14 +28,33 @@ using vexo::Atom;
 using vexo::noise::MusicPlayer;
 using vexo::noise::Sounds;
 
-// The game's effects in a fixed order; effect k is a constant level of
-// 16 << k, so the peak of a mix tells which effects sound in it.
+// The game's effects, in the order the sound manager names them.
 const std::vector<std::string>& EffectNames()
 {
     static const std::vector<std::string> names = {"MonsterCollected", "MonsterEvolved", "PowerUp",       "BubblePop",
                                                    "IceMeltdown",      "GroupRemoved",   "LevelComplete", "LevelLost",
                                                    "LightningStrike",  "RemoveFailed",   "MonsterDied"};
     return names;
+}
+
+// Effect k is a tone of its own: a sine of kToneCycles * (k + 1) cycles in
+// a frame of kEffectFrameSamples, so that a frame's spectrum tells which effects
+// sound in it however many there are (up to kMaxTones, the frame's
+// frequencies below half the rate), and of kTonesPeak / count, so that all
+// of them together stay below a sample's largest value.
+constexpr int kEffectFrameSamples = 441; // 0.02 s at 22050 Hz
+constexpr int kToneCycles = 2;
+constexpr std::size_t kMaxTones = kEffectFrameSamples / 2 / kToneCycles - 1;
+constexpr double kTonesPeak = 24000.0;
+
+double ToneAmplitude()
+{
+    return kTonesPeak / static_cast<double>(EffectNames().size());
+}
+
+int ToneCycles(std::size_t effect)
+{
+    return kToneCycles * static_cast<int>(effect + 1);
 }
 
 constexpr int kMainThemeLevel = 8000;
@@ -46,12 +66,16 @@ protected:
     {
         sound_test::DirectSoundFilesTest::SetUp();
         std::string list = "<Sounds>";
+        ASSERT_LE(EffectNames().size(), kMaxTones) << "more effects than tones a frame tells apart";
         for (std::size_t k = 0; k < EffectNames().size(); ++k) {
             const std::string& name = EffectNames()[k];
             list += "<Sound Name=\"" + name + "\" Path=\"s/" + name + "\"/>";
             // A tenth of a second, long enough to sound in the first frames.
-            m_files["s/" + name + ".wav"] =
-                sound_test::WaveFile(std::vector<std::int16_t>(2205, static_cast<std::int16_t>(16 << k)));
+            std::vector<std::int16_t> tone(2205);
+            for (std::size_t i = 0; i < tone.size(); ++i)
+                tone[i] = static_cast<std::int16_t>(std::lround(
+                    ToneAmplitude() * std::sin(2.0 * std::numbers::pi * ToneCycles(k) * static_cast<double>(i) / kEffectFrameSamples)));
+            m_files["s/" + name + ".wav"] = sound_test::WaveFile(tone);
         }
         m_files["data/sounds/sounds.xml"] = list + "</Sounds>";
         // Themes of 8 s (the player loops them).
@@ -80,26 +104,53 @@ protected:
     }
 
     // One game frame: the sound manager's and the effect player's updates,
-    // then 0.02 s mixed; the frame's peak (signed: the sample of largest
-    // magnitude).
-    int Step()
+    // then 0.02 s mixed; the left channel's samples.
+    std::vector<std::int16_t> StepSamples()
     {
         m_manager->Update(0.02f);
         m_sounds->update(0.02f);
+        const std::vector<std::int16_t> stereo = Frame(0.02);
+        std::vector<std::int16_t> left;
+        for (std::size_t i = 0; i < stereo.size(); i += 2)
+            left.push_back(stereo[i]);
+        return left;
+    }
+    // The same frame's peak (signed: the sample of largest magnitude).
+    int Step()
+    {
         int peak = 0;
-        for (std::int16_t v : Frame(0.02))
+        for (std::int16_t v : StepSamples())
             if (std::abs(v) > std::abs(peak))
                 peak = v;
         return peak;
     }
 
-    // The effects a peak holds (music silent), in list order.
-    static std::vector<std::string> Heard(int peak)
+    // The amplitude of effect k's tone in a frame (its part of the
+    // frame's spectrum).
+    static double ToneLevel(const std::vector<std::int16_t>& samples, std::size_t effect)
     {
-        const int mask = static_cast<int>(std::lround(peak / 16.0));
+        double re = 0.0, im = 0.0;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const double phase = 2.0 * std::numbers::pi * ToneCycles(effect) * static_cast<double>(i) / kEffectFrameSamples;
+            re += samples[i] * std::cos(phase);
+            im += samples[i] * std::sin(phase);
+        }
+        return 2.0 * std::hypot(re, im) / static_cast<double>(samples.size());
+    }
+    static double ToneLevel(const std::vector<std::int16_t>& samples, const std::string& name)
+    {
+        const auto& names = EffectNames();
+        return ToneLevel(samples, static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin()));
+    }
+
+    // The effects a frame holds, in list order: those whose tone sounds at
+    // more than half its amplitude.
+    static std::vector<std::string> Heard(const std::vector<std::int16_t>& samples)
+    {
+        EXPECT_EQ(samples.size(), static_cast<std::size_t>(kEffectFrameSamples));
         std::vector<std::string> names;
         for (std::size_t k = 0; k < EffectNames().size(); ++k)
-            if (mask & (1 << k))
+            if (ToneLevel(samples, k) > ToneAmplitude() / 2)
                 names.push_back(EffectNames()[k]);
         return names;
     }
@@ -136,9 +187,21 @@ RemovedShapeRecord RemovedShape(bool frozen, bool bubbled)
     return shape;
 }
 
+// The game's effects are the eleven the test plays, named; every one is
+// listed once loaded.
 TEST_F(SoundManagerTest, TheListLoadsAtConstructionAndAMissingListThrows)
 {
-    EXPECT_EQ(m_sounds->entries().size(), EffectNames().size());
+    std::vector<std::string> named;
+    for (const Atom& name : SoundManager::EffectNames())
+        named.push_back(name.GetName());
+    EXPECT_EQ(named, EffectNames());
+    std::vector<std::string> listed;
+    for (const auto& [name, entry] : m_sounds->entries())
+        listed.push_back(name.GetName());
+    std::vector<std::string> expected = EffectNames();
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
     m_files.erase("data/sounds/sounds.xml");
     Sounds empty;
     try {
@@ -195,14 +258,14 @@ TEST_F(SoundManagerTest, AnActionPlaysItsEffectsInOrder)
             const auto& names = EffectNames();
             return std::find(names.begin(), names.end(), a) < std::find(names.begin(), names.end(), b);
         });
-        EXPECT_EQ(Heard(Step()), sorted) << c.what << ": together in the first frame";
+        EXPECT_EQ(Heard(StepSamples()), sorted) << c.what << ": together in the first frame";
     }
 }
 
 TEST_F(SoundManagerTest, EffectsFollowTheSwitchAndTheVolume)
 {
     m_manager->PlaySound(Atom("LevelLost"));
-    EXPECT_EQ(Heard(Step()), std::vector<std::string>{"LevelLost"});
+    EXPECT_EQ(Heard(StepSamples()), std::vector<std::string>{"LevelLost"});
     Fresh();
     m_manager->PlaySound(Atom("NoSuchSound"));
     EXPECT_EQ(Step(), 0) << "a name the list lacks plays nothing";
@@ -213,7 +276,9 @@ TEST_F(SoundManagerTest, EffectsFollowTheSwitchAndTheVolume)
     m_manager->SetSoundVolume(0.5f);
     EXPECT_EQ(m_manager->GetSoundVolume(), 0.5f);
     m_manager->PlaySound(Atom("MonsterDied"));
-    EXPECT_NEAR(Step(), (16 << 10) * Amplitude(0.5), 3.0);
+    const std::vector<std::int16_t> half = StepSamples();
+    EXPECT_EQ(Heard(half), std::vector<std::string>{"MonsterDied"});
+    EXPECT_NEAR(ToneLevel(half, "MonsterDied"), ToneAmplitude() * Amplitude(0.5), 2.0);
 }
 
 TEST_F(SoundManagerTest, TheThemesStartAndFade)
@@ -303,7 +368,13 @@ TEST_F(SoundManagerTest, TheProfileSwitchesMusicAndEffects)
     profile.soundOn = 1;
     m_manager->ApplyProfile(profile);
     m_manager->PlaySound(Atom("LevelLost"));
-    EXPECT_NEAR(Step(), kMainThemeLevel + (16 << 7), 3);
+    const std::vector<std::int16_t> both = StepSamples();
+    EXPECT_EQ(Heard(both), std::vector<std::string>{"LevelLost"});
+    EXPECT_NEAR(ToneLevel(both, "LevelLost"), ToneAmplitude(), 2.0);
+    double sum = 0.0;
+    for (std::int16_t v : both)
+        sum += v;
+    EXPECT_NEAR(sum / static_cast<double>(both.size()), kMainThemeLevel, 2.0) << "the theme under the effect";
 }
 
 // The process-wide sound manager follows the live application's music

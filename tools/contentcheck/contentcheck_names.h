@@ -1,0 +1,62 @@
+#pragma once
+// What the content check reads besides the package: the XML members walked
+// element by element, and the names the game's code gives as text.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace contentcheck {
+
+// One attribute of an element of an XML member, with what names it: the
+// element's own Name or the nearest enclosing element's ("Sprite "Star1"",
+// "<Atlas>" when none has one).
+struct Attribute {
+    int line = 0;
+    std::string element; // the element's tag
+    std::string item;    // the element as a fault names it
+    std::string name;    // the attribute's name
+    std::string value;
+    // The other attributes of the element, by name.
+    std::map<std::string, std::string> siblings;
+    // The tag and Name of the element's parent ("" when it has none).
+    std::string parentElement;
+    std::map<std::string, std::string> parentAttributes;
+};
+
+// Every attribute of every element of the XML text, in document order; an
+// error text instead when the text is no XML document.
+bool WalkXml(const std::string& text, const std::function<void(const Attribute&)>& visit, std::string& error);
+
+// A place in the game's code: a file below the tree (its path from the tree
+// root) and a line.
+struct CodePlace {
+    std::string file;
+    int line = 0;
+    std::string Where() const { return file + ":" + std::to_string(line); }
+};
+
+// A name the code gives as text.
+struct CodeName {
+    CodePlace place;
+    std::string text;
+    // Only the beginning of names the code completes at run time (a literal
+    // followed by "+", or ending in "/").
+    bool prefix = false;
+};
+
+// The sources of the game below the tree root (sources/), path and text, in
+// path order.
+std::vector<std::pair<std::string, std::string>> GameSources(const std::string& root);
+
+// The literals the code names files of the package with ("data/...").
+std::vector<CodeName> CodeFileNames(const std::vector<std::pair<std::string, std::string>>& sources);
+
+// The phrase keys the code looks up: literal keys (and named constants of
+// literal keys) handed to the calls that take one; a key built from a
+// literal and a number ("credits" + std::to_string(k)) is a prefix. A call
+// the check cannot read (a key made otherwise) is listed in `unread`.
+std::vector<CodeName> CodePhraseKeys(const std::vector<std::pair<std::string, std::string>>& sources,
+                                     std::vector<CodeName>& unread);
+
+} // namespace contentcheck

@@ -1,0 +1,74 @@
+# One fault planted in a copy of the data package, which the content check
+# must find and name:
+#
+#   cmake -DTOOL=contentcheck -DPAK=data.pak -DWORK=DIR -DCHECK=NAME
+#         [-DEDIT=MEMBER|FROM|TO] [-DREMOVE=MEMBER] -DEXPECT=REGEX;... -P planted_check.cmake
+#
+# The package is unpacked into WORK; EDIT replaces the first FROM in the
+# member MEMBER (below "common/") with TO, REMOVE deletes a member; the copy
+# is packed again and `contentcheck --pak COPY CHECK` run over it. The check
+# fails unless the run ends with status 1 and its output matches every
+# regular expression of EXPECT.
+cmake_policy(VERSION 3.20)
+foreach(_var TOOL PAK WORK CHECK EXPECT)
+  if(NOT DEFINED ${_var})
+    message(FATAL_ERROR "planted_check.cmake: ${_var} not given")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/unpacked)
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${PAK} WORKING_DIRECTORY ${WORK}/unpacked RESULT_VARIABLE _status)
+if(NOT _status EQUAL 0)
+  message(FATAL_ERROR "cannot unpack ${PAK}")
+endif()
+
+if(DEFINED EDIT)
+  string(REPLACE "|" ";" _edit "${EDIT}")
+  list(LENGTH _edit _parts)
+  if(_parts LESS 2)
+    message(FATAL_ERROR "EDIT is MEMBER|FROM|TO: ${EDIT}")
+  endif()
+  list(GET _edit 0 _member)
+  list(GET _edit 1 _from)
+  set(_to "")
+  if(_parts GREATER 2)
+    list(GET _edit 2 _to)
+  endif()
+  set(_file ${WORK}/unpacked/common/${_member})
+  if(NOT EXISTS ${_file})
+    message(FATAL_ERROR "the package has no ${_member}")
+  endif()
+  file(READ ${_file} _text)
+  string(FIND "${_text}" "${_from}" _at)
+  if(_at EQUAL -1)
+    message(FATAL_ERROR "${_member} holds no '${_from}' to change")
+  endif()
+  string(LENGTH "${_from}" _length)
+  string(SUBSTRING "${_text}" 0 ${_at} _before)
+  math(EXPR _after_at "${_at} + ${_length}")
+  string(SUBSTRING "${_text}" ${_after_at} -1 _after)
+  file(WRITE ${_file} "${_before}${_to}${_after}")
+endif()
+if(DEFINED REMOVE)
+  if(NOT EXISTS ${WORK}/unpacked/common/${REMOVE})
+    message(FATAL_ERROR "the package has no ${REMOVE}")
+  endif()
+  file(REMOVE ${WORK}/unpacked/common/${REMOVE})
+endif()
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${WORK}/planted.pak --format=zip common
+                WORKING_DIRECTORY ${WORK}/unpacked RESULT_VARIABLE _status)
+if(NOT _status EQUAL 0)
+  message(FATAL_ERROR "cannot pack the planted package")
+endif()
+execute_process(COMMAND ${TOOL} --pak ${WORK}/planted.pak ${CHECK}
+                RESULT_VARIABLE _status OUTPUT_VARIABLE _output ERROR_VARIABLE _errors)
+message("${_output}${_errors}")
+if(NOT _status EQUAL 1)
+  message(FATAL_ERROR "contentcheck ${CHECK} over the planted fault ended with status ${_status}, not 1")
+endif()
+foreach(_expected IN LISTS EXPECT)
+  if(NOT _output MATCHES "${_expected}")
+    message(FATAL_ERROR "contentcheck ${CHECK} did not name the planted fault: no line matches\n${_expected}")
+  endif()
+endforeach()
