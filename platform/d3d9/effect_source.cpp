@@ -30,6 +30,19 @@ std::string Lower(std::string text)
     return text;
 }
 
+// The value of the word in a table of (word, value) pairs; false when the
+// table lacks the word.
+template <class Table, class Value>
+bool FindWord(const Table& table, const std::string& word, Value& value)
+{
+    for (const auto& entry : table)
+        if (word == entry.first) {
+            value = entry.second;
+            return true;
+        }
+    return false;
+}
+
 // A GLSL name of our own: not reserved by GLSL ("gl_", "__") nor by the
 // stages' prelude ("d3d_", "vexo_").
 bool IsIdentifier(const std::string& name)
@@ -86,12 +99,9 @@ bool ParseStateValue(const std::string& text, DWORD& value)
         {"min", D3DBLENDOP_MIN},
         {"max", D3DBLENDOP_MAX},
     };
-    std::string lower = Lower(text);
-    for (const auto& entry : kNames)
-        if (lower == entry.first) {
-            value = entry.second;
-            return true;
-        }
+    const std::string lower = Lower(text);
+    if (FindWord(kNames, lower, value))
+        return true;
     if (lower.empty())
         return false;
     char* end = nullptr;
@@ -124,13 +134,7 @@ bool ParseStateName(const std::string& text, D3DRENDERSTATETYPE& state)
         {"colorwriteenable", D3DRS_COLORWRITEENABLE},
         {"fillmode", D3DRS_FILLMODE},
     };
-    std::string lower = Lower(text);
-    for (const auto& entry : kStates)
-        if (lower == entry.first) {
-            state = entry.second;
-            return true;
-        }
-    return false;
+    return FindWord(kStates, Lower(text), state);
 }
 
 bool ParseType(const std::string& text, EffectType& type)
@@ -140,12 +144,7 @@ bool ParseType(const std::string& text, EffectType& type)
         {"float4", EffectType::Float4},   {"float4x4", EffectType::Matrix}, {"texture", EffectType::Texture},
         {"string", EffectType::String},
     };
-    for (const auto& entry : kTypes)
-        if (text == entry.first) {
-            type = entry.second;
-            return true;
-        }
-    return false;
+    return FindWord(kTypes, text, type);
 }
 
 // Splits a declaration line into words; a quoted text is one word (with its quotes).

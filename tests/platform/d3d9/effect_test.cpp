@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3d9/builtin_effects.h"
 #include "platform/d3d9/private/effect_source.h"
 
 namespace {
@@ -235,6 +236,52 @@ TEST(EffectSource, WithoutZeroOrOneLinesBothAreNone)
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(parse.parameters[static_cast<std::size_t>(i)].sampler, i);
     EXPECT_TRUE(parse.states.empty());
+}
+
+// The engine's built-in effects read as good sources, each with its
+// description, its parameters in order (textures on their samplers) and its
+// zero and one parameters.
+TEST(EffectSource, TheBuiltInEffectsAreGoodSources)
+{
+    struct Case {
+        const char* name;
+        const char* description;
+        std::vector<std::string> parameters;
+        int zero;
+        int one;
+    };
+    const Case cases[] = {
+        {"col", "col", {"description", "Matr", "Col"}, -1, -1},
+        {"texcol", "texcol", {"description", "Matr", "TexMatr", "Col", "Spec", "Tex"}, 4, 3},
+        {"texcolspecular", "texcol", {"description", "Matr", "TexMatr", "Col", "Spec", "Tex"}, 4, 3},
+        {"texcolalpha", "texcolalpha", {"description", "Matr", "TexMatr", "Col", "Tex", "TexA"}, -1, 3},
+        {"texcolvertex", "texcolvertex", {"description", "Matr", "TexMatr", "Col", "Tex"}, -1, 3},
+        {"texcolalphavertex", "texcolvertex", {"description", "Matr", "TexMatr", "Tex", "TexA"}, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* source = platform::d3d9::GetBuiltinEffectSource(c.name);
+        ASSERT_NE(source, nullptr);
+        const ParsedEffect parse = ParseEffect(source, nullptr);
+        ASSERT_TRUE(parse.Good()) << parse.messages;
+        std::vector<std::string> names;
+        int sampler = 0;
+        for (const auto& parameter : parse.parameters) {
+            names.push_back(parameter.name);
+            if (parameter.type == EffectType::Texture) {
+                EXPECT_EQ(parameter.sampler, sampler++) << parameter.name;
+            }
+        }
+        EXPECT_EQ(names, c.parameters);
+        EXPECT_EQ(parse.parameters[0].text, c.description);
+        EXPECT_EQ(parse.zeroParameter, c.zero);
+        EXPECT_EQ(parse.oneParameter, c.one);
+        ASSERT_EQ(parse.states.size(), 2u);
+        EXPECT_EQ(parse.states[0].state, D3DRS_ALPHABLENDENABLE);
+        EXPECT_EQ(parse.states[1].state, D3DRS_ZENABLE);
+    }
+    EXPECT_EQ(platform::d3d9::GetBuiltinEffectSource("texcolour"), nullptr);
+    EXPECT_EQ(platform::d3d9::GetBuiltinEffectSource(nullptr), nullptr);
 }
 
 } // namespace
