@@ -17,8 +17,9 @@
 //       "back", "qrcode" (88 x 88)
 //   data/mainmenu/menu.atlas          the menu's round buttons "play"
 //       (200 x 200), "info", "close", "sound", "music", "muted" (the red bar
-//       laid over "sound" or "music" when that volume is 0), "options", "social",
-//       "fullscreen", "fullscreen_on", "mail", "twitter", "facebook",
+//       laid over "sound" or "music" when that volume is 0), the corner
+//       ornaments "options" and "social" (candies, no button: they have no
+//       control), "fullscreen", "fullscreen_on", "mail", "twitter", "facebook",
 //       "logo" (88 x 88), the volume panel "panel" (320 x 72), "slider"
 //       (256 x 24) and "slider_head" (36 x 36)
 //   data/qrcode/qrcode.atlas          the window's "panel" (560 x 400),
@@ -148,17 +149,6 @@ float MusicSymbol(float x, float y)
     const bool flag = x > 0.1f && x < 0.45f && y > -0.5f && y < -0.32f;
     const bool head = Length((x + 0.02f) * 1.2f, y - 0.33f) < 0.2f;
     return Inside(stem || flag || head);
-}
-float ShareSymbol(float x, float y)
-{
-    const bool dots =
-        Length(x + 0.35f, y) < 0.14f || Length(x - 0.3f, y + 0.35f) < 0.14f || Length(x - 0.3f, y - 0.35f) < 0.14f;
-    const auto segment = [&](float x0, float y0, float x1, float y1) {
-        const float vx = x1 - x0, vy = y1 - y0;
-        const float t = std::clamp(((x - x0) * vx + (y - y0) * vy) / (vx * vx + vy * vy), 0.0f, 1.0f);
-        return Length(x - x0 - vx * t, y - y0 - vy * t) < 0.05f;
-    };
-    return Inside(dots || segment(-0.35f, 0, 0.3f, -0.35f) || segment(-0.35f, 0, 0.3f, 0.35f));
 }
 float FullscreenSymbol(bool on, float x, float y)
 {
@@ -318,6 +308,40 @@ Rgba CandyTrio(float x, float y)
                                     : Mix(Scale(candy.c, 1.3f), Scale(candy.c, 0.85f), (y - candy.y + candy.r) / (2 * candy.r));
         const float gloss = Length(x - candy.x + candy.r * 0.35f, y - candy.y + candy.r * 0.4f);
         if (gloss < candy.r * 0.28f)
+            c = Mix(c, Rgba{1, 1, 1, 1}, 0.7f);
+        out = c;
+    }
+    return out;
+}
+
+// The corner ornament of the share buttons (no control): the share sign
+// made of three glossy candies joined by links, without a button's rim, so
+// that it does not read as a button.
+Rgba LinkedCandies(float x, float y)
+{
+    struct Candy {
+        float x, y, r;
+        Rgba c;
+    };
+    const Candy candies[] = {{24, 44, 17, {0.64f, 0.30f, 0.86f, 1}},
+                             {64, 22, 15, {0.93f, 0.20f, 0.24f, 1}},
+                             {64, 66, 15, {0.22f, 0.62f, 0.96f, 1}}};
+    const auto link = [&](const Candy& a, const Candy& b) {
+        const float vx = b.x - a.x, vy = b.y - a.y;
+        const float t = std::clamp(((x - a.x) * vx + (y - a.y) * vy) / (vx * vx + vy * vy), 0.0f, 1.0f);
+        const float d = Length(x - a.x - vx * t, y - a.y - vy * t);
+        return d < 4.5f ? (d < 3 ? Mix(a.c, b.c, t) : Scale(Mix(a.c, b.c, t), 0.6f)) : Rgba{};
+    };
+    Rgba out = link(candies[0], candies[1]);
+    if (out.a == 0)
+        out = link(candies[0], candies[2]);
+    for (const Candy& candy : candies) {
+        const float r = Length(x - candy.x, y - candy.y);
+        if (r >= candy.r)
+            continue;
+        Rgba c = r > candy.r - 2.5f ? Scale(candy.c, 0.55f)
+                                    : Mix(Scale(candy.c, 1.3f), Scale(candy.c, 0.85f), (y - candy.y + candy.r) / (2 * candy.r));
+        if (Length(x - candy.x + candy.r * 0.35f, y - candy.y + candy.r * 0.4f) < candy.r * 0.28f)
             c = Mix(c, Rgba{1, 1, 1, 1}, 0.7f);
         out = c;
     }
@@ -734,7 +758,7 @@ int main(int argc, char** argv)
     buttons.push_back({"lock", 48, 56, Lock});
     ok = ok && WriteAtlas(root, "data/levelselect/buttons", buttons);
 
-    const Rgba green{0.30f, 0.72f, 0.35f, 1}, orange{0.95f, 0.55f, 0.15f, 1}, purple{0.55f, 0.35f, 0.80f, 1};
+    const Rgba green{0.30f, 0.72f, 0.35f, 1}, orange{0.95f, 0.55f, 0.15f, 1};
     std::vector<Frame> menu = {
         {"play", 200, 200, RoundButton(200, green, PlaySymbol)},
         {"info", 88, 88, RoundButton(88, blue, InfoSymbol)},
@@ -743,7 +767,7 @@ int main(int argc, char** argv)
         {"music", 88, 88, RoundButton(88, orange, MusicSymbol)},
         {"muted", 88, 88, MutedMark},
         {"options", 88, 88, CandyTrio},
-        {"social", 88, 88, RoundButton(88, purple, ShareSymbol)},
+        {"social", 88, 88, LinkedCandies},
         {"fullscreen", 88, 88, RoundButton(88, blue, [](float x, float y) { return FullscreenSymbol(false, x, y); })},
         {"fullscreen_on", 88, 88, RoundButton(88, blue, [](float x, float y) { return FullscreenSymbol(true, x, y); })},
         {"mail", 88, 88, RoundButton(88, {0.80f, 0.45f, 0.25f, 1}, MailSymbol)},
