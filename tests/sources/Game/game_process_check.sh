@@ -212,6 +212,12 @@
 #                     a dark ground (where SDL's colours taken as pixel
 #                     values drew the button and its label black on black);
 #                     SIGTERM ends the game with status 1
+#   backslash_data    a data folder whose name holds a backslash ("x\y")
+#                     beside the folder "x/y", each with a start from
+#                     surroundings of its own: two games, each with its own
+#                     profile and its own instance lock; the progress in
+#                     "x\y" is read and saved there, and a second start of
+#                     "x\y" finds the first (ends with 0, no window)
 set -euo pipefail
 
 # Each case runs in a session of its own, so in a process group of its own:
@@ -302,6 +308,36 @@ fullscreen_byte() {
   local n
   n=$(od -An -tu4 -j4 -N4 "$profile" | tr -d ' ')
   od -An -tu1 -j$((16 + n)) -N1 "$profile" | tr -d ' '
+}
+
+# Writes a whole profile of the version given, with the play time given (in
+# seconds) and no level records, windowed:  write_profile PATH VERSION SECONDS
+write_profile() {
+  mkdir -p "$(dirname "$1")"
+  python3 - "$@" <<'PROFILE'
+import struct, sys
+path, version, seconds = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+body = struct.pack("<ii", version, 6) + b"Player" + bytes([0, 0, 1, 1]) + struct.pack("<iBQi", 0, 0, seconds, 0)
+if version >= 2:
+    body += bytes([255, 255])
+if version >= 3:
+    body += struct.pack("<iiB", 0, -1, 0)
+open(path, "wb").write(body)
+PROFILE
+}
+
+# A profile's version and play time ("VERSION SECONDS"), or "none" when it
+# does not read as one.
+profile_fields() {
+  python3 - "$1" <<'PROFILE'
+import struct, sys
+try:
+    data = open(sys.argv[1], "rb").read()
+    version, n = struct.unpack_from("<ii", data, 0)
+    print(version, struct.unpack_from("<Q", data, 17 + n)[0])
+except Exception:
+    print("none")
+PROFILE
 }
 
 # Sends SIGTERM (or the signal given second) and expects exit status 0.
@@ -1593,6 +1629,40 @@ stuck_end)
   grep -q 'did not end within 5 s of the request to end it' "$work/stderr" ||
     { cat "$work/stderr" >&2; fail "no line says why the game ends"; }
   [ -f "$profile" ] || fail "no profile saved"
+  ;;
+backslash_data)
+  # A data folder whose name holds a backslash ("x\y", one folder) beside
+  # the folder "x/y": two places, each with its profile and its lock.
+  named="$work/x\\y"
+  plain="$work/x/y"
+  write_profile "$named/TibboLumo/tibbolumo/profile.dat" 2 5000
+  # Each start from surroundings of its own (its own runtime folder): only
+  # the instance lock in the data folder could tie them.
+  mkdir -m 700 "$run/named" "$run/plain" "$run/third"
+  XDG_DATA_HOME="$named" XDG_RUNTIME_DIR="$run/named" "$program" 2>"$work/named.err" &
+  named_pid=$!
+  shown_in() { ls "$1/vexo-windows" 2>/dev/null | grep -q '\.win$'; }
+  wait_until "the game of the folder x\\y to show its window" shown_in "$run/named"
+  XDG_DATA_HOME="$plain" XDG_RUNTIME_DIR="$run/plain" "$program" 2>"$work/plain.err" &
+  plain_pid=$!
+  wait_until "the game of the folder x/y to show its window" shown_in "$run/plain"
+  # A second start of the folder x\y finds the lock of the first: it ends
+  # with 0 and shows nothing.
+  status=0
+  XDG_DATA_HOME="$named" XDG_RUNTIME_DIR="$run/third" timeout 120 "$program" 2>"$work/third.err" || status=$?
+  [ "$status" -eq 0 ] || { cat "$work/third.err" >&2; fail "a second start of the folder x\\y ended with $status"; }
+  ! shown_in "$run/third" || fail "a second start of the folder x\\y showed a window"
+  kill -0 "$named_pid" 2>/dev/null && kill -0 "$plain_pid" 2>/dev/null || fail "one of the two games ended"
+  terminate "$named_pid"
+  terminate "$plain_pid"
+  [ -f "$named/TibboLumo/TibboLumo.lock" ] && [ -f "$plain/TibboLumo/TibboLumo.lock" ] ||
+    fail "not each folder holds its lock: $(cd "$work" && find x* -name '*.lock' | tr '\n' ' ')"
+  # The progress in the folder the user named was read, and saved there.
+  read -r version seconds <<<"$(profile_fields "$named/TibboLumo/tibbolumo/profile.dat")"
+  [ "$version" = 3 ] && [ "$seconds" -ge 5000 ] ||
+    fail "the profile in x\\y was not read and saved there ($version $seconds)"
+  read -r version seconds <<<"$(profile_fields "$plain/TibboLumo/tibbolumo/profile.dat")"
+  [ "$version" = 3 ] && [ "$seconds" -lt 5000 ] || fail "the profile in x/y is not a profile of its own ($version $seconds)"
   ;;
 *)
   fail "unknown case $case_name"
