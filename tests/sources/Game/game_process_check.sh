@@ -218,6 +218,20 @@
 #                     profile and its own instance lock; the progress in
 #                     "x\y" is read and saved there, and a second start of
 #                     "x\y" finds the first (ends with 0, no window)
+#   broken_pipe       a damaged profile, and standard output and error going
+#                     to a pipe whose reader has gone (from the start, or
+#                     after the first byte it read): a scripted run ends by
+#                     itself with 0, the damaged file kept and the profile
+#                     saved (not killed by SIGPIPE, status 141)
+#   full_pipe         the same profile, with standard output and error going
+#                     to a full pipe nobody reads, and a sound library that
+#                     complains of its device: a scripted run ends by itself,
+#                     and SIGTERM ends a running game, each with 0 and the
+#                     profile saved (where both waited for ever); the pipe's
+#                     description the game was given still waits afterwards
+#   stopped_play      the game stopped (SIGSTOP) for 30 s and continued: the
+#                     play time saved is at most the time it ran less the
+#                     stop
 set -euo pipefail
 
 # Each case runs in a session of its own, so in a process group of its own:
@@ -1663,6 +1677,120 @@ backslash_data)
     fail "the profile in x\\y was not read and saved there ($version $seconds)"
   read -r version seconds <<<"$(profile_fields "$plain/TibboLumo/tibbolumo/profile.dat")"
   [ "$version" = 3 ] && [ "$seconds" -lt 5000 ] || fail "the profile in x/y is not a profile of its own ($version $seconds)"
+  ;;
+broken_pipe)
+  # A damaged profile (kept aside at the save, with a line on stderr), and
+  # the game's output and error going to a pipe whose reader has gone: from
+  # the start, and after the first byte it read (a sound library that
+  # complains of its device writes early). Each run ends by itself, with 0,
+  # and saves.
+  for reader in gone_at_start gone_after_a_byte; do
+    rm -rf "$work/data"
+    mkdir -p "$(dirname "$profile")"
+    printf 'xx' >"$profile"
+    status=0
+    case $reader in
+    gone_at_start)
+      # (Python ignores SIGPIPE for itself: the game gets the default back.)
+      python3 -c 'import os, signal, sys
+signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+r, w = os.pipe()
+os.close(r)
+os.dup2(w, 1)
+os.dup2(w, 2)
+os.execvp(sys.argv[1], sys.argv[1:])' env VEXO_QUIT_AFTER_FRAMES=60 timeout 180 "$program" || status=$?
+      ;;
+    gone_after_a_byte)
+      (env SDL_AUDIODRIVER=alsa AUDIODEV=tibbolumo_no_such_device VEXO_QUIT_AFTER_FRAMES=60 timeout 180 "$program" \
+        2>&1 || echo $? >"$work/status") | head -c 1 >/dev/null
+      [ ! -f "$work/status" ] || status=$(cat "$work/status")
+      rm -f "$work/status"
+      ;;
+    esac
+    [ "$status" -eq 0 ] || fail "$reader: exit status $status"
+    [ "$(profile_fields "$profile")" != none ] || fail "$reader: no profile saved"
+    [ "$(cat "$profile.bad")" = xx ] || fail "$reader: the damaged profile is not kept"
+  done
+  ;;
+full_pipe)
+  # The game's output and error going to a pipe that is full and that its
+  # reader does not read (a launcher that never drains it): the game runs,
+  # ends by itself when asked, and ends on SIGTERM, each time saving the
+  # profile (damaged, so a line goes out before the save); a sound library
+  # complains of its device from its own thread meanwhile. The pipe stays
+  # as its caller made it: its writes wait (the game's own do not).
+  full_pipe_run() {
+    local label=$1 reader
+    shift
+    rm -rf "$work/data" "$work/game.pid" "$work/flags"
+    mkdir -p "$(dirname "$profile")"
+    printf 'xx' >"$profile"
+    (
+      python3 -c 'import fcntl, os; os.write(1, bytes(fcntl.fcntl(1, 1032)))' # F_GETPIPE_SZ: filled
+      echo "$BASHPID" >"$work/game.pid"
+      status=0
+      env SDL_AUDIODRIVER=alsa AUDIODEV=tibbolumo_no_such_device "$@" "$program" || status=$?
+      echo "$status" >"$work/status"
+      python3 -c 'import fcntl, os; print("waits" if not fcntl.fcntl(2, fcntl.F_GETFL) & os.O_NONBLOCK else "never waits")' \
+        >"$work/flags"
+    ) 2>&1 | sleep 600 &
+    reader=$!
+    started() { [ -s "$work/game.pid" ]; }
+    wait_until "$label: the game to start" started
+    echo "$reader" >"$work/reader.pid"
+  }
+  # Waits (bounded) until the run's game has ended, then checks it.
+  full_pipe_ended() {
+    local label=$1 deadline=$((SECONDS + 90))
+    until [ -s "$work/flags" ]; do
+      [ "$SECONDS" -lt "$deadline" ] || fail "$label: still running 90 s later"
+      sleep 0.1
+    done
+    kill "$(cat "$work/reader.pid")" 2>/dev/null || true
+    [ "$(cat "$work/status")" -eq 0 ] || fail "$label: exit status $(cat "$work/status")"
+    [ "$(profile_fields "$profile")" != none ] || fail "$label: no profile saved"
+    [ "$(cat "$profile.bad")" = xx ] || fail "$label: the damaged profile is not kept"
+    [ "$(cat "$work/flags")" = waits ] || fail "$label: the caller's pipe was made one that never waits"
+  }
+  full_pipe_run "its own end" env VEXO_QUIT_AFTER_FRAMES=60
+  full_pipe_ended "its own end"
+  full_pipe_run "SIGTERM" env
+  wait_window "${desktop_width}x${desktop_height}\\+0\\+0"
+  # The game runs in the subshell's place once it has started (no exec: it
+  # is the subshell's child).
+  game=$(pgrep -P "$(cat "$work/game.pid")" -x "$(basename "$program")" | head -n 1)
+  [ -n "$game" ] || fail "SIGTERM: the game's process is not found"
+  kill -TERM "$game"
+  full_pipe_ended "SIGTERM"
+  ;;
+stopped_play)
+  # Stopped (SIGSTOP) for 30 s while it runs, then continued: the stop is
+  # no play. The play time saved is at most the time the game ran, less the
+  # stop.
+  begin=$(date +%s%N)
+  TIBBOLUMO_SCREEN_LOG="$work/screens" "$program" -nofullscreen 2>"$work/stderr" &
+  pid=$!
+  # Stopped in its main loop (which notes the screens shown), not before.
+  looping() { [ -s "$work/screens" ]; }
+  wait_until "the game's main loop to show a screen" looping
+  kill -STOP "$pid"
+  stopped=$(date +%s%N)
+  sleep 30
+  # The main thread's processor time (clock ticks).
+  main_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/task/$pid/stat"; }
+  ticks=$(main_ticks)
+  kill -CONT "$pid"
+  continued=$(date +%s%N)
+  # Frames after the continue: the main thread has run on for 0.2 s.
+  ran_on() { [ $(($(main_ticks) - ticks)) -ge 20 ]; }
+  wait_until "the game to run on after the continue" ran_on
+  terminate "$pid"
+  ended=$(date +%s%N)
+  read -r version seconds <<<"$(profile_fields "$profile")"
+  [ "$version" = 3 ] || fail "no profile saved"
+  most=$((((ended - begin) - (continued - stopped)) / 1000000000 + 1))
+  [ "$seconds" -le "$most" ] ||
+    fail "a play time of $seconds s, over a run of $(((ended - begin) / 1000000000)) s with $(((continued - stopped) / 1000000000)) s stopped"
   ;;
 *)
   fail "unknown case $case_name"
