@@ -205,12 +205,22 @@ namespace {
 // user's own; else -1 (what lies there is not one).
 int OpenLockFile(const std::string& path)
 {
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    constexpr int kFlags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = open(path.c_str(), kFlags, 0600);
+    // A lock file of the user's own that an earlier start made under an odd
+    // umask (0400, 000) is that lock still, perhaps held: its owner gets to
+    // read and write it again, and it is never replaced for that.
+    if (fd < 0 && errno == EACCES && GiveOwnerItsFile(path))
+        fd = open(path.c_str(), kFlags, 0600);
     if (fd < 0)
         return -1;
     struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid())
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid()) {
+        // Made now: readable by the user's other starts, whatever the umask took.
+        if ((info.st_mode & 0600) != 0600)
+            (void)fchmod(fd, (info.st_mode & 07777) | 0600);
         return fd;
+    }
     close(fd);
     return -1;
 }
@@ -263,7 +273,8 @@ int ReplaceLockFile(const std::string& folder, const std::string& path, std::str
 void MakeParents(const std::string& path)
 {
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-        mkdir(path.substr(0, slash).c_str(), 0700);
+        if (mkdir(path.substr(0, slash).c_str(), 0700) == 0)
+            MakePrivateToProcessUser(path.substr(0, slash)); // whatever the umask took of the owner's
 }
 
 // What the process's held instance lock notes in its file for a start that
