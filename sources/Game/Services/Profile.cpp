@@ -390,7 +390,10 @@ std::uint64_t Profile::TakePlayTime()
     pendingPlayTime = 0.0f;
     if (pending >= 1.0f) {
         constexpr float kLimit = 18446744073709551615.0f; // 2^64
-        playTime += pending >= kLimit ? UINT64_MAX : static_cast<std::uint64_t>(pending);
+        const std::uint64_t seconds = pending >= kLimit ? UINT64_MAX : static_cast<std::uint64_t>(pending);
+        // The total stays at its most (a stored 2^64 - 1 never wraps to a
+        // few seconds).
+        playTime = seconds > UINT64_MAX - playTime ? UINT64_MAX : playTime + seconds;
     }
     return playTime;
 }
