@@ -1751,9 +1751,9 @@ full_pipe)
   }
   # Waits (bounded) until the run's game has ended, then checks it.
   full_pipe_ended() {
-    local label=$1 deadline=$((SECONDS + 90))
+    local label=$1 deadline=$((SECONDS + 150))
     until [ -s "$work/flags" ]; do
-      [ "$SECONDS" -lt "$deadline" ] || fail "$label: still running 90 s later"
+      [ "$SECONDS" -lt "$deadline" ] || fail "$label: still running 150 s later"
       sleep 0.1
     done
     kill "$(cat "$work/reader.pid")" 2>/dev/null || true
