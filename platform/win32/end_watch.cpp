@@ -2,9 +2,12 @@
 // answer (termination.h). It needs no thread of its own (a program that
 // could not start its threads may be the one that is stuck): the request's
 // handler sets an alarm, and the alarm's handler ends the program.
+#include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -26,9 +29,18 @@ std::atomic<unsigned> g_waited{0};
 struct sigaction g_previous[3];
 constexpr int kRequests[3] = {SIGTERM, SIGINT, SIGHUP};
 
+// A line on stderr, or none: the watch ends the program whatever becomes of
+// its line. Where stderr has no room now (a pipe its reader does not read,
+// given to the program as one that waits), the line is dropped; a line that
+// fits a pipe's room goes whole without waiting (a write of up to PIPE_BUF
+// bytes is taken whole or not at all).
 void Say(const char* text)
 {
-    ssize_t ignored = write(STDERR_FILENO, text, std::strlen(text));
+    pollfd stream{STDERR_FILENO, POLLOUT, 0};
+    if (poll(&stream, 1, 0) != 1 || (stream.revents & POLLOUT) == 0 ||
+        (stream.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+        return;
+    ssize_t ignored = write(STDERR_FILENO, text, std::min<std::size_t>(std::strlen(text), PIPE_BUF));
     (void)ignored;
 }
 
