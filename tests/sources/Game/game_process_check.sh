@@ -270,8 +270,12 @@ windows() {
     done
 }
 
+# The X servers of a case's own come from the one helper every script uses,
+# which hands out a display only once its own server answers there.
+. "$(dirname "$0")/../../../scripts/xvfb.sh"
+
 # A failed case leaves no game running (CTest would wait for its output).
-trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; rm -rf "$run"' EXIT
+trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; stop_xvfb 2>/dev/null || true; rm -rf "$run"' EXIT
 
 # Runs the command until it succeeds, for at most 120 s of wall time (a
 # process's start on a busy machine is slow), else fails naming what it
@@ -703,17 +707,13 @@ display_lost)
     mkdir -p "$work/data"
     if [ "$way" = server ]; then
       # A display of the case's own, ended under the game.
-      Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-      server=$!
-      has_number() { [ "$(wc -l <"$work/display")" -ge 1 ]; }
-      wait_until "the case's X server to choose a display" has_number
-      DISPLAY=":$(head -n 1 "$work/display")" "$program" 2>"$work/stderr" &
+      start_own_xvfb -screen 0 1024x768x24 -noreset || fail "no X server of the case's own"
+      DISPLAY="$xvfb_display" "$program" 2>"$work/stderr" &
       pid=$!
       wait_until "the game to publish its window" published
-      own_window() { DISPLAY=":$(head -n 1 "$work/display")" xdotool search --name '^TibboLumo$' >/dev/null 2>&1; }
+      own_window() { DISPLAY="$xvfb_display" xdotool search --name '^TibboLumo$' >/dev/null 2>&1; }
       wait_until "the game's window on the case's display" own_window
-      kill -TERM "$server"
-      wait "$server" || true
+      stop_xvfb
     else
       "$program" 2>"$work/stderr" &
       pid=$!
@@ -739,13 +739,7 @@ display_lost)
   done
   ;;
 closed_at_start)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-  server=$!
-  has_number() { [ "$(wc -l <"$work/display")" -ge 1 ]; }
-  wait_until "the case's X server to choose a display" has_number
-  export DISPLAY=":$(head -n 1 "$work/display")"
-  answers() { xdpyinfo >/dev/null 2>&1; }
-  wait_until "the case's X server to answer" answers
+  start_xvfb -screen 0 1024x768x24 -noreset || fail "no X server of the case's own"
   # The closer runs the game, stopped while the closer destroys the window.
   status=0
   timeout 120 "$(dirname "$tests_program")/window_closer" "$program" >"$work/closer" 2>"$work/stderr" || status=$?
@@ -754,8 +748,7 @@ closed_at_start)
   [ "$(cat "$work/stderr")" = "A window of the program was destroyed from outside: it is closed" ] ||
     { cat "$work/stderr" >&2; fail "not the line of a window destroyed from outside alone on stderr"; }
   [ -f "$profile" ] || fail "no profile saved"
-  kill -TERM "$server"
-  wait "$server" || true
+  stop_xvfb
   ;;
 hidden_idle)
   # How long the game's threads (the main loop, and those that draw for it)
@@ -866,24 +859,13 @@ STANDIN
     core) font_path=/usr/share/fonts/X11/misc,built-ins ;;
     built-in) font_path=built-ins ;;
     esac
-    : >"$work/display"
     # -noreset, as a desktop's server that its session's clients keep up:
     # without it the server resets whenever its last client leaves (the
     # check's own xdpyinfo and xwininfo, each a client for a moment), and a
     # reset closes every connection, also one that a starting game has just
     # opened and not yet set up; the game then finds no display.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -fp "$font_path" 3>"$work/display" \
-      >"$work/xvfb.log" 2>&1 &
-    server=$!
-    has_number() {
-      running "$server" || { cat "$work/xvfb.log" >&2; fail "$fonts: the case's X server ended"; }
-      [ "$(wc -l <"$work/display")" -ge 1 ]
-    }
-    wait_until "$fonts: the case's X server to choose a display" has_number
-    box_display=":$(head -n 1 "$work/display")"
-    # It counts once it answers a client, not when it has chosen its number.
-    answers() { DISPLAY="$box_display" xdpyinfo >/dev/null 2>&1; }
-    wait_until "$fonts: the case's X server to answer" answers
+    start_own_xvfb -screen 0 1024x768x24 -noreset -fp "$font_path" || fail "$fonts: no X server of the case's own"
+    box_display="$xvfb_display"
     env -u VEXO_NO_DIALOGS DISPLAY="$box_display" PATH="$work/bin:$PATH" "$work/app/tibbolumo" 2>"$work/stderr" &
     pid=$!
     wait_until "$fonts: the error box" box_up
@@ -892,20 +874,13 @@ STANDIN
     wait "$pid" || status=$?
     [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "$fonts: exit status $status"; }
     wait_until "$fonts: the error box to go with the game" box_gone
-    kill -TERM "$server"
-    wait "$server" || true
+    stop_xvfb
   done
   ;;
 error_box_8bit)
   mkdir -p "$work/app"
   cp "$program" "$work/app/"
-  Xvfb -displayfd 3 -screen 0 1024x768x8 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  server=$!
-  has_number() { [ "$(wc -l <"$work/display")" -ge 1 ]; }
-  wait_until "the case's X server to choose a display" has_number
-  export DISPLAY=":$(head -n 1 "$work/display")"
-  answers() { xdpyinfo >/dev/null 2>&1; }
-  wait_until "the case's X server to answer" answers
+  start_xvfb -screen 0 1024x768x8 -noreset || fail "no X server of the case's own"
   env -u VEXO_NO_DIALOGS "$work/app/tibbolumo" 2>"$work/stderr" &
   pid=$!
   box_id() { xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "catch(const .*/\1/p' | head -n 1; }
@@ -932,19 +907,11 @@ error_box_8bit)
   [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
   grep -qF "Description: The game's data package is missing" "$work/stderr" ||
     { cat "$work/stderr" >&2; fail "the box's text is not on stderr"; }
-  kill -TERM "$server"
-  wait "$server" || true
+  stop_xvfb
   ;;
 window_manager)
   command -v openbox >/dev/null || fail "openbox is needed (scripts/deps.sh installs it)"
-  : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  server=$!
-  has_number() { [ "$(wc -l <"$work/display")" -ge 1 ]; }
-  wait_until "the case's X server to choose a display" has_number
-  export DISPLAY=":$(head -n 1 "$work/display")"
-  answers() { xdpyinfo >/dev/null 2>&1; }
-  wait_until "the case's X server to answer" answers
+  start_xvfb -screen 0 1024x768x24 || fail "no X server of the case's own"
   HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
   # The manager counts once it has named itself on the root window.
   manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
@@ -1013,8 +980,7 @@ window_manager)
   wait_until "a windowed start that fits the screen with its frame (at: $(client), frame: $(frame))" framed
   [ "$windowed" = "$first" ] || fail "a windowed start at $windowed, not at $first as after Alt+Enter"
   terminate "$pid"
-  kill -TERM "$server"
-  wait "$server" || true
+  stop_xvfb
   ;;
 no_home)
   [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root to run as a user the password database does not know"; exit 77; }
