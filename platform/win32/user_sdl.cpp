@@ -5,10 +5,10 @@
 #include "platform/win32/private/user_state.h"
 #include "platform/win32/private/user_x11.h"
 #include "platform/win32/private/window_registry.h"
+#include "platform/win32/private/x11_server_probe.h"
 
 #include <X11/Xlib.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -36,19 +36,29 @@ bool ShowsNothing(const char* driver)
                       std::strcmp(driver, "evdev") == 0);
 }
 
-// Why no connection to the X server of DISPLAY opens (Xlib itself writes a
-// refusing server's own words to the standard error stream).
+// How long the X server of DISPLAY is given to answer the question why it
+// could not be used.
+constexpr int kX11ProbeWaitMs = 2000;
+
+// Why no connection to the X server of DISPLAY opens: asked again on a
+// connection of our own, since Xlib tells no reason (it writes a refusing
+// server's words to stderr, and errno holds whatever its last failed call
+// left there: a server out of client slots was told as no server at all).
 std::string ProbeX11Connection()
 {
-    errno = 0;
-    if (Display* display = XOpenDisplay(nullptr)) {
-        XCloseDisplay(display);
-        return "it answers now, but SDL's X11 driver did not start";
+    const char* display = std::getenv("DISPLAY");
+    const XServerAnswer answer = AskXServer(display ? display : "", kX11ProbeWaitMs);
+    if (answer.kind == XServerAnswer::Kind::NotAsked) {
+        // A display name of a form only Xlib reads.
+        if (Display* display = XOpenDisplay(nullptr)) {
+            XCloseDisplay(display);
+            return "it answers now, but SDL's X11 driver did not start";
+        }
+        return "Xlib could not open it";
     }
-    const int error = errno;
-    if (error == ENOENT || error == ECONNREFUSED)
-        return std::string("no X server answers there (") + std::strerror(error) + ")";
-    return "the server refused the connection";
+    if (answer.kind == XServerAnswer::Kind::Accepted)
+        return "it answers now, but SDL's X11 driver did not start";
+    return DescribeXServerAnswer(answer);
 }
 
 // SDL's own words on its X11 driver, asked for by name: where SDL fell back

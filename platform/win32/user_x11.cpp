@@ -62,6 +62,9 @@ constexpr unsigned char kGlxCreateNewContext = 24;
 constexpr unsigned char kGlxCreateContextAttribs = 34;
 // Above 0 while MakingGlContext objects live.
 std::atomic<int> g_makingGlContext{0};
+// The X error code of the last GLX request for a context that the server
+// refused while one was being made (0: none since it was last taken).
+std::atomic<int> g_refusedGlContextError{0};
 // Set once a window of ours was destroyed by another client: the requests
 // on it (drawing, presenting, hiding, destroying) fail from then on, and
 // those failures are expected.
@@ -141,6 +144,10 @@ std::string DisplayName(Display* display)
 bool CloseLostWindow(unsigned long xWindow)
 {
     static std::set<unsigned long> closed;
+    // An error that names no resource (a refused GLX context, say) is about
+    // no window.
+    if (xWindow == 0)
+        return false;
     HWND lost = nullptr;
     {
         auto& s = S();
@@ -174,9 +181,10 @@ int OnXError(Display* display, XErrorEvent* error)
     // An error about a window or drawable then is the helper's (before SDL
     // has told its id, too); once it is lost, the requests on what the
     // libraries made on it (their graphics contexts) fail as well. Other
-    // errors (a context the server refuses) go on as ever.
+    // errors (a context the server refuses, which names no resource, while
+    // the helper's id is not known yet either) go on as ever.
     if (g_helperMaking.load() &&
-        (g_helperLost.load() || error->resourceid == helper || error->error_code == BadWindow ||
+        (g_helperLost.load() || (helper != 0 && error->resourceid == helper) || error->error_code == BadWindow ||
          error->error_code == BadDrawable) &&
         !CloseLostWindow(error->resourceid)) {
         g_helperLost.store(true);
@@ -198,12 +206,16 @@ int OnXError(Display* display, XErrorEvent* error)
         return 0;
     // A context the server would not make (GLX's CreateContext,
     // CreateNewContext or CreateContextAttribsARB refused, as when the
-    // driver could not be loaded for want of memory): the context is not
-    // made, and the start that asked for it says so and ends.
+    // driver could not be loaded for want of memory, or when the OpenGL
+    // library's own driver did not load and the server will not draw in its
+    // place): the context is not made, and the start that asked for it says
+    // why and ends.
     if (g_makingGlContext.load() > 0 && error->request_code >= 128 &&
         (error->minor_code == kGlxCreateContext || error->minor_code == kGlxCreateNewContext ||
-         error->minor_code == kGlxCreateContextAttribs))
+         error->minor_code == kGlxCreateContextAttribs)) {
+        g_refusedGlContextError.store(error->error_code);
         return 0;
+    }
     // Once a window was destroyed under the program, requests on it (and on
     // what hangs on it) fail until the program has closed it: not a reason
     // to end at once.
@@ -437,6 +449,11 @@ void HandleSystemEvent(const SDL_SysWMmsg* message)
 bool WasWindowDestroyedOutside()
 {
     return g_windowDestroyedOutside.load();
+}
+
+int TakeRefusedGlContextError()
+{
+    return g_refusedGlContextError.exchange(0);
 }
 
 namespace {

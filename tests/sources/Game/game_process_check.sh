@@ -78,8 +78,16 @@
 #                     the video driver SDL_VIDEODRIVER names, the X server of
 #                     a DISPLAY where none runs with SDL's own words (exit 1), the OpenGL version
 #                     found against the one needed (exit 2, the caption of a
-#                     failed start), the missing data.pak and where it was
-#                     looked for (exit 1)
+#                     failed start), an OpenGL driver that does not load
+#                     (LIBGL_DRIVERS_PATH, GALLIUM_DRIVER naming none) as
+#                     such, with the variable that chose it, never as a
+#                     window destroyed by another program (exit 2), the
+#                     missing data.pak and where it was looked for (exit 1)
+#   full_x_server     an X server of the case's own with every client slot
+#                     taken (-maxclients 64, filled by x_clients.py): the
+#                     start says that the server refused the connection, in
+#                     the server's own words ("Maximum number of clients
+#                     reached"), and ends with 1; not that no server answers
 #   no_home           HOME and XDG_DATA_HOME unset, run by a user the password
 #                     database does not know (only root can take one: else
 #                     skipped, status 77): one stderr line says that the
@@ -689,14 +697,22 @@ named_failures)
     # Mesa's drivers offer no more than the version this names: a driver too
     # old for the game, on any machine with Mesa.
     opengl) MESA_GL_VERSION_OVERRIDE=2.1 timeout 120 "$program" 2>"$work/stderr" || status=$? ;;
+    # An OpenGL driver that does not load: Mesa's library then asks the X
+    # server to draw, which refuses.
+    gl_drivers) LIBGL_DRIVERS_PATH=/nonexistent timeout 120 "$program" 2>"$work/stderr" || status=$? ;;
+    gallium) GALLIUM_DRIVER=nosuch timeout 120 "$program" 2>"$work/stderr" || status=$? ;;
     esac
     [ "$status" -eq "$expected" ] || { cat "$work/stderr" >&2; fail "$how: exit status $status"; }
     grep -qE "$line" "$work/stderr" || { cat "$work/stderr" >&2; fail "$how: no \"$line\""; }
     ! grep -qF 'set DISPLAY' "$work/stderr" || { cat "$work/stderr" >&2; fail "$how: told to set DISPLAY"; }
+    ! grep -qiE 'destroyed (from outside|by another program)' "$work/stderr" ||
+      { cat "$work/stderr" >&2; fail "$how: told as a window destroyed by another program"; }
   done <<CASES
 driver|1|^no display: the video driver "bogus" named by SDL_VIDEODRIVER did not start: 
 server|1|^no display: the X server of the display ":987" \\(DISPLAY\\) did not accept the connection: .+ \\(SDL: .+\\)$
 opengl|2|^Description: No rendering hardware could be started: OpenGL 2\\.1 .+ found, OpenGL 3\\.3 core needed\$
+gl_drivers|2|^Description: No rendering hardware could be started: the OpenGL driver did not start: .*LIBGL_DRIVERS_PATH=/nonexistent.*OpenGL 3\\.3 core needed\$
+gallium|2|^Description: No rendering hardware could be started: the OpenGL driver did not start: .*GALLIUM_DRIVER=nosuch.*OpenGL 3\\.3 core needed\$
 package|1|^Description: The game's data package is missing: no data\\.pak in the program's folder\$
 CASES
   grep -qxF "Resource: $work/app/data.pak" "$work/stderr" || { cat "$work/stderr" >&2; fail "package: not named with its path"; }
@@ -1539,6 +1555,23 @@ few_processes)
     [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "limit $limit: exit status $status"; }
     [ -f "$place/data/TibboLumo/tibbolumo/profile.dat" ] || fail "limit $limit: no profile saved"
   done
+  ;;
+full_x_server)
+  start_own_xvfb -screen 0 1024x768x24 -noreset -maxclients 64 || fail "no X server of the case's own"
+  python3 "$(dirname "$0")/x_clients.py" fill "${xvfb_display#:}" >"$work/fill" &
+  filler=$!
+  full() { grep -q '^full ' "$work/fill"; }
+  wait_until "every client slot of the case's X server to be taken" full
+  grep -q '^full [0-9]* Maximum number of clients reached$' "$work/fill" ||
+    fail "the server did not refuse a client for want of slots: $(cat "$work/fill")"
+  status=0
+  DISPLAY="$xvfb_display" timeout 120 "$program" 2>"$work/stderr" || status=$?
+  [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+  grep -qE "^no display: the X server of the display \"$xvfb_display\" \\(DISPLAY\\) did not accept the connection: the server refused the connection: Maximum number of clients reached( |\$)" \
+    "$work/stderr" || { cat "$work/stderr" >&2; fail "not told that the server refused the connection for want of slots"; }
+  ! grep -q 'no X server answers there' "$work/stderr" || { cat "$work/stderr" >&2; fail "told that no server answers"; }
+  kill "$filler"
+  stop_xvfb
   ;;
 stuck_end)
   VEXO_STALL_AFTER_FRAMES=30 "$program" 2>"$work/stderr" &
