@@ -144,7 +144,24 @@ bool EnsureVideo()
     FitRendererThreads();
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The requests to end the program are answered before the display is
+    // opened, which may wait for ever (an X server that takes the
+    // connection and never answers holds Xlib in its first read): SDL's
+    // events first, which make SIGINT and SIGTERM its quit event, then the
+    // hang-up and the end watch over them.
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) {
+        CatchHangUp();
+        InstallEndWatch();
+    }
+    // What the watch says when the display's server holds the start (kept
+    // for good: the watch may read it from any thread).
+    static const std::string opening = "the program is still opening the display \"" +
+                                       EnvironmentValue("DISPLAY") +
+                                       "\" (DISPLAY): its X server does not answer\n";
+    if (!EnvironmentValue("DISPLAY").empty() && !ExplicitVideoDriver())
+        SetEndWatchWait(opening.c_str());
     s.videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    SetEndWatchWait(nullptr);
     if (!s.videoReady)
         VideoFailure() = DescribeFailure(SDL_GetError(), nullptr);
     // Without a display SDL falls back to a driver that shows nothing
@@ -159,8 +176,6 @@ bool EnsureVideo()
     if (s.videoReady && ShowsNothing(SDL_GetCurrentVideoDriver()))
         registry::NoteInstanceUnseen(SDL_GetCurrentVideoDriver());
     if (s.videoReady) {
-        CatchHangUp();
-        InstallEndWatch();
         InstallX11Handlers();
         s.videoThread = std::this_thread::get_id();
         s.injectEvent = SDL_RegisterEvents(1);
