@@ -28,7 +28,8 @@ foreach(_case fullscreen_round second_start deep_runtime after_crash bad_game_fi
               settings_dialog error_box_goes named_failures short_memory failed_final_save
               hidden_idle lock_places lock_strangers lock_surroundings unpublished_window frozen_start
               file_size_limit mute_sound_server processor_limit long_program_path window_manager
-              few_processes stuck_end closed_at_start error_box_8bit silent_x_server full_x_server)
+              few_processes stuck_end closed_at_start error_box_8bit silent_x_server full_x_server
+              loose_files)
   add_test(NAME tibbolumo.process.${_case}
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/Game/game_process_check.sh ${_case}
                    $<TARGET_FILE:tibbolumo> ${CMAKE_CURRENT_BINARY_DIR}/game_process/${_case}
