@@ -178,13 +178,21 @@ int OnXError(Display* display, XErrorEvent* error)
     // A request on the helper window that another client destroyed (GLX's
     // questions about it while a context is made current there, first).
     const unsigned long helper = g_helperWindow.load();
+    // A context the server would not make (GLX's CreateContext,
+    // CreateNewContext or CreateContextAttribsARB refused, as when the
+    // driver could not be loaded for want of memory, or when the OpenGL
+    // library's own driver did not load and the server will not draw in its
+    // place) names no window: no sign of one destroyed from outside.
+    const bool refusedContext =
+        g_makingGlContext.load() > 0 && error->request_code >= 128 &&
+        (error->minor_code == kGlxCreateContext || error->minor_code == kGlxCreateNewContext ||
+         error->minor_code == kGlxCreateContextAttribs);
     // An error about a window or drawable then is the helper's (before SDL
-    // has told its id, too); once it is lost, the requests on what the
-    // libraries made on it (their graphics contexts) fail as well. Other
-    // errors (a context the server refuses, which names no resource, while
-    // the helper's id is not known yet either) go on as ever.
-    if (g_helperMaking.load() &&
-        (g_helperLost.load() || (helper != 0 && error->resourceid == helper) || error->error_code == BadWindow ||
+    // has told its id, too: the errors of GLX's requests on it, which name
+    // no resource, while its id is still 0); once it is lost, the requests on
+    // what the libraries made on it (their graphics contexts) fail as well.
+    if (g_helperMaking.load() && !refusedContext &&
+        (g_helperLost.load() || error->resourceid == helper || error->error_code == BadWindow ||
          error->error_code == BadDrawable) &&
         !CloseLostWindow(error->resourceid)) {
         g_helperLost.store(true);
@@ -204,15 +212,9 @@ int OnXError(Display* display, XErrorEvent* error)
     if ((error->error_code == BadWindow || error->error_code == BadDrawable || onGlx) &&
         CloseLostWindow(error->resourceid))
         return 0;
-    // A context the server would not make (GLX's CreateContext,
-    // CreateNewContext or CreateContextAttribsARB refused, as when the
-    // driver could not be loaded for want of memory, or when the OpenGL
-    // library's own driver did not load and the server will not draw in its
-    // place): the context is not made, and the start that asked for it says
-    // why and ends.
-    if (g_makingGlContext.load() > 0 && error->request_code >= 128 &&
-        (error->minor_code == kGlxCreateContext || error->minor_code == kGlxCreateNewContext ||
-         error->minor_code == kGlxCreateContextAttribs)) {
+    // A context the server would not make: it is not made, and the start
+    // that asked for it says why and ends.
+    if (refusedContext) {
         g_refusedGlContextError.store(error->error_code);
         return 0;
     }
