@@ -10,10 +10,10 @@
 #   silent_stand_in   keeps running without listening anywhere;
 #   options           (no stand-in) is a real server given options: the
 #                     display has the screen they ask for.
-# The display start_xvfb exports must not be S: its server is the one
-# start_xvfb started (once stop_xvfb has ended it, the display no longer
-# answers, while S still does). Later starts of the stand-in run the real
-# Xvfb.
+# The display start_xvfb exports must not be S: it answers, and the process
+# a client reaches there (on the abstract socket and the file alike, as the
+# kernel tells a client that connects: SO_PEERCRED) is the server start_xvfb
+# started, xvfb_pid. Later starts of the stand-in run the real Xvfb.
 set -euo pipefail
 case_name=$1
 work=$2
@@ -36,6 +36,32 @@ cleanup() {
 }
 trap cleanup EXIT
 answers() { DISPLAY=$1 xdpyinfo >/dev/null 2>&1; }
+# The processes that listen on the display's sockets, as a client that
+# connects there learns them from the kernel (the peer's credentials).
+listeners() {
+  python3 - "$1" <<'PEERS'
+import socket, struct, sys
+number = sys.argv[1].lstrip(":").split(".")[0]
+pids = set()
+for address in ("\0/tmp/.X11-unix/X" + number, "/tmp/.X11-unix/X" + number):
+    client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    try:
+        client.connect(address)
+    except OSError:
+        continue
+    pid, _, _ = struct.unpack("3i", client.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED, 12))
+    pids.add(pid)
+    client.close()
+print(" ".join(str(pid) for pid in sorted(pids)))
+PEERS
+}
+# The display answers, and only the process given listens there.
+served_by() {
+  answers "$1" || fail "$1 does not answer"
+  local found
+  found=$(listeners "$1")
+  [ "$found" = "$2" ] || fail "$1 is served by process(es) ${found:-none}, not by $2"
+}
 
 # The stale server: a plain one, whose number is read the way the scripts
 # read theirs before.
@@ -79,15 +105,13 @@ STANDIN
   PATH="$work/bin:$PATH" start_xvfb 2>"$work/start.err" || { cat "$work/start.err" >&2; fail "start_xvfb failed"; }
   [ -d "$work/stand_in_ran" ] || fail "the stand-in never ran"
   [ "$DISPLAY" != "$stale" ] || fail "start_xvfb gave $DISPLAY, the display of another server"
-  answers "$DISPLAY" || fail "$DISPLAY does not answer"
-  own="$DISPLAY"
-  stop_xvfb
-  ! answers "$own" || fail "$own still answers once start_xvfb's server has ended: not its server"
-  answers "$stale" || fail "the stale server's $stale went away with start_xvfb's server"
+  served_by "$DISPLAY" "$xvfb_pid"
+  served_by "$stale" "$stale_pid"
   ;;
 options)
   start_xvfb -screen 0 800x600x8 -noreset 2>"$work/start.err" || { cat "$work/start.err" >&2; fail "start_xvfb failed"; }
   [ "$DISPLAY" != "$stale" ] || fail "start_xvfb gave $DISPLAY, the display of another server"
+  served_by "$DISPLAY" "$xvfb_pid"
   info=$(xdpyinfo)
   grep -qE '^ +dimensions: +800x600 pixels' <<<"$info" || fail "not the screen asked for: $(grep dimensions <<<"$info")"
   grep -qE '^ +depth of root window: +8 planes' <<<"$info" || fail "not the depth asked for: $(grep 'depth of root' <<<"$info")"
