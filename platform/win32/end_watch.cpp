@@ -25,6 +25,7 @@ std::atomic<int> g_state{kNoEndSave};
 std::atomic<int> g_ownExitCode{0};
 std::atomic<bool> g_armed{false};
 std::atomic<unsigned> g_waited{0};
+std::atomic<const char*> g_waitingFor{nullptr};
 
 struct sigaction g_previous[3];
 constexpr int kRequests[3] = {SIGTERM, SIGINT, SIGHUP};
@@ -69,6 +70,8 @@ void OnAlarm(int)
         alarm(1);
         return;
     }
+    if (const char* waiting = g_waitingFor.load())
+        Say(waiting);
     Say("the program did not end within 5 s of the request to end it: it saves what it can and ends now\n");
     // A save that hangs too is ended by the next alarm (this handler runs
     // again over itself: SA_NODEFER).
@@ -120,6 +123,11 @@ void InstallEndWatch()
             continue;
         sigaction(kRequests[i], &action, nullptr);
     }
+}
+
+void SetEndWatchWait(const char* line)
+{
+    g_waitingFor = line;
 }
 
 void SetEndSave(int (*save)())

@@ -78,8 +78,28 @@
 #                     the video driver SDL_VIDEODRIVER names, the X server of
 #                     a DISPLAY where none runs with SDL's own words (exit 1), the OpenGL version
 #                     found against the one needed (exit 2, the caption of a
-#                     failed start), the missing data.pak and where it was
-#                     looked for (exit 1)
+#                     failed start), an OpenGL driver that does not load
+#                     (LIBGL_DRIVERS_PATH, GALLIUM_DRIVER naming none) as
+#                     such, with the variable that chose it, never as a
+#                     window destroyed by another program (exit 2), the
+#                     missing data.pak and where it was looked for (exit 1)
+#   silent_x_server   a DISPLAY whose server (a stand-in of the case's own,
+#                     x_clients.py) takes the connection and never answers:
+#                     SIGTERM, then SIGINT, sent while the game waits in the
+#                     display's opening, end it within the end watch's
+#                     bounds, with status 0 and the watch's lines, the first
+#                     naming the display that does not answer
+#   loose_files       started in a working folder where others left files
+#                     named like the game's (a main and a game theme as WAVE
+#                     files, a black alpha companion of a splash logo and a
+#                     sparse 250 MiB one, alias files, a sample of the music):
+#                     until the splash screen is shown (its pictures loaded,
+#                     the main theme started), the game opens none of them
+#   full_x_server     an X server of the case's own with every client slot
+#                     taken (-maxclients 64, filled by x_clients.py): the
+#                     start says that the server refused the connection, in
+#                     the server's own words ("Maximum number of clients
+#                     reached"), and ends with 1; not that no server answers
 #   no_home           HOME and XDG_DATA_HOME unset, run by a user the password
 #                     database does not know (only root can take one: else
 #                     skipped, status 77): one stderr line says that the
@@ -300,8 +320,12 @@ windows() {
     done
 }
 
+# The X servers of a case's own come from the one helper every script uses,
+# which hands out a display only once its own server answers there.
+. "$(dirname "$0")/../../../scripts/xvfb.sh"
+
 # A failed case leaves no game running (CTest would wait for its output).
-trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; rm -rf "$run"' EXIT
+trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; stop_xvfb 2>/dev/null || true; rm -rf "$run"' EXIT
 
 # Runs the command until it succeeds, for at most 120 s of wall time (a
 # process's start on a busy machine is slow), else fails naming what it
@@ -745,14 +769,22 @@ named_failures)
     # Mesa's drivers offer no more than the version this names: a driver too
     # old for the game, on any machine with Mesa.
     opengl) MESA_GL_VERSION_OVERRIDE=2.1 timeout 120 "$program" 2>"$work/stderr" || status=$? ;;
+    # An OpenGL driver that does not load: Mesa's library then asks the X
+    # server to draw, which refuses.
+    gl_drivers) LIBGL_DRIVERS_PATH=/nonexistent timeout 120 "$program" 2>"$work/stderr" || status=$? ;;
+    gallium) GALLIUM_DRIVER=nosuch timeout 120 "$program" 2>"$work/stderr" || status=$? ;;
     esac
     [ "$status" -eq "$expected" ] || { cat "$work/stderr" >&2; fail "$how: exit status $status"; }
     grep -qE "$line" "$work/stderr" || { cat "$work/stderr" >&2; fail "$how: no \"$line\""; }
     ! grep -qF 'set DISPLAY' "$work/stderr" || { cat "$work/stderr" >&2; fail "$how: told to set DISPLAY"; }
+    ! grep -qiE 'destroyed (from outside|by another program)' "$work/stderr" ||
+      { cat "$work/stderr" >&2; fail "$how: told as a window destroyed by another program"; }
   done <<CASES
 driver|1|^no display: the video driver "bogus" named by SDL_VIDEODRIVER did not start: 
 server|1|^no display: the X server of the display ":987" \\(DISPLAY\\) did not accept the connection: .+ \\(SDL: .+\\)$
 opengl|2|^Description: No rendering hardware could be started: OpenGL 2\\.1 .+ found, OpenGL 3\\.3 core needed\$
+gl_drivers|2|^Description: No rendering hardware could be started: the OpenGL driver did not start: .*LIBGL_DRIVERS_PATH=/nonexistent.*OpenGL 3\\.3 core needed\$
+gallium|2|^Description: No rendering hardware could be started: the OpenGL driver did not start: .*GALLIUM_DRIVER=nosuch.*OpenGL 3\\.3 core needed\$
 package|1|^Description: The game's data package is missing: no data\\.pak in the program's folder\$
 CASES
   grep -qxF "Resource: $work/app/data.pak" "$work/stderr" || { cat "$work/stderr" >&2; fail "package: not named with its path"; }
@@ -763,17 +795,13 @@ display_lost)
     mkdir -p "$work/data"
     if [ "$way" = server ]; then
       # A display of the case's own, ended under the game.
-      Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-      server=$!
-      has_number() { [ "$(wc -l <"$work/display")" -ge 1 ]; }
-      wait_until "the case's X server to choose a display" has_number
-      DISPLAY=":$(head -n 1 "$work/display")" "$program" 2>"$work/stderr" &
+      start_own_xvfb -screen 0 1024x768x24 -noreset || fail "no X server of the case's own"
+      DISPLAY="$xvfb_display" "$program" 2>"$work/stderr" &
       pid=$!
       wait_until "the game to publish its window" published
-      own_window() { DISPLAY=":$(head -n 1 "$work/display")" xdotool search --name '^TibboLumo$' >/dev/null 2>&1; }
+      own_window() { DISPLAY="$xvfb_display" xdotool search --name '^TibboLumo$' >/dev/null 2>&1; }
       wait_until "the game's window on the case's display" own_window
-      kill -TERM "$server"
-      wait "$server" || true
+      stop_xvfb
     else
       "$program" 2>"$work/stderr" &
       pid=$!
@@ -799,13 +827,7 @@ display_lost)
   done
   ;;
 closed_at_start)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-  server=$!
-  has_number() { [ "$(wc -l <"$work/display")" -ge 1 ]; }
-  wait_until "the case's X server to choose a display" has_number
-  export DISPLAY=":$(head -n 1 "$work/display")"
-  answers() { xdpyinfo >/dev/null 2>&1; }
-  wait_until "the case's X server to answer" answers
+  start_xvfb -screen 0 1024x768x24 -noreset || fail "no X server of the case's own"
   # The closer runs the game, stopped while the closer destroys the window.
   status=0
   timeout 120 "$(dirname "$tests_program")/window_closer" "$program" >"$work/closer" 2>"$work/stderr" || status=$?
@@ -814,8 +836,7 @@ closed_at_start)
   [ "$(cat "$work/stderr")" = "A window of the program was destroyed from outside: it is closed" ] ||
     { cat "$work/stderr" >&2; fail "not the line of a window destroyed from outside alone on stderr"; }
   [ -f "$profile" ] || fail "no profile saved"
-  kill -TERM "$server"
-  wait "$server" || true
+  stop_xvfb
   ;;
 hidden_idle)
   # How long the game's threads (the main loop, and those that draw for it)
@@ -926,24 +947,13 @@ STANDIN
     core) font_path=/usr/share/fonts/X11/misc,built-ins ;;
     built-in) font_path=built-ins ;;
     esac
-    : >"$work/display"
     # -noreset, as a desktop's server that its session's clients keep up:
     # without it the server resets whenever its last client leaves (the
     # check's own xdpyinfo and xwininfo, each a client for a moment), and a
     # reset closes every connection, also one that a starting game has just
     # opened and not yet set up; the game then finds no display.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -fp "$font_path" 3>"$work/display" \
-      >"$work/xvfb.log" 2>&1 &
-    server=$!
-    has_number() {
-      running "$server" || { cat "$work/xvfb.log" >&2; fail "$fonts: the case's X server ended"; }
-      [ "$(wc -l <"$work/display")" -ge 1 ]
-    }
-    wait_until "$fonts: the case's X server to choose a display" has_number
-    box_display=":$(head -n 1 "$work/display")"
-    # It counts once it answers a client, not when it has chosen its number.
-    answers() { DISPLAY="$box_display" xdpyinfo >/dev/null 2>&1; }
-    wait_until "$fonts: the case's X server to answer" answers
+    start_own_xvfb -screen 0 1024x768x24 -noreset -fp "$font_path" || fail "$fonts: no X server of the case's own"
+    box_display="$xvfb_display"
     env -u VEXO_NO_DIALOGS DISPLAY="$box_display" PATH="$work/bin:$PATH" "$work/app/tibbolumo" 2>"$work/stderr" &
     pid=$!
     wait_until "$fonts: the error box" box_up
@@ -952,20 +962,13 @@ STANDIN
     wait "$pid" || status=$?
     [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "$fonts: exit status $status"; }
     wait_until "$fonts: the error box to go with the game" box_gone
-    kill -TERM "$server"
-    wait "$server" || true
+    stop_xvfb
   done
   ;;
 error_box_8bit)
   mkdir -p "$work/app"
   cp "$program" "$work/app/"
-  Xvfb -displayfd 3 -screen 0 1024x768x8 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  server=$!
-  has_number() { [ "$(wc -l <"$work/display")" -ge 1 ]; }
-  wait_until "the case's X server to choose a display" has_number
-  export DISPLAY=":$(head -n 1 "$work/display")"
-  answers() { xdpyinfo >/dev/null 2>&1; }
-  wait_until "the case's X server to answer" answers
+  start_xvfb -screen 0 1024x768x8 -noreset || fail "no X server of the case's own"
   env -u VEXO_NO_DIALOGS "$work/app/tibbolumo" 2>"$work/stderr" &
   pid=$!
   box_id() { xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "catch(const .*/\1/p' | head -n 1; }
@@ -992,19 +995,11 @@ error_box_8bit)
   [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
   grep -qF "Description: The game's data package is missing" "$work/stderr" ||
     { cat "$work/stderr" >&2; fail "the box's text is not on stderr"; }
-  kill -TERM "$server"
-  wait "$server" || true
+  stop_xvfb
   ;;
 window_manager)
   command -v openbox >/dev/null || fail "openbox is needed (scripts/deps.sh installs it)"
-  : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  server=$!
-  has_number() { [ "$(wc -l <"$work/display")" -ge 1 ]; }
-  wait_until "the case's X server to choose a display" has_number
-  export DISPLAY=":$(head -n 1 "$work/display")"
-  answers() { xdpyinfo >/dev/null 2>&1; }
-  wait_until "the case's X server to answer" answers
+  start_xvfb -screen 0 1024x768x24 || fail "no X server of the case's own"
   HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
   # The manager counts once it has named itself on the root window.
   manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
@@ -1073,8 +1068,7 @@ window_manager)
   wait_until "a windowed start that fits the screen with its frame (at: $(client), frame: $(frame))" framed
   [ "$windowed" = "$first" ] || fail "a windowed start at $windowed, not at $first as after Alt+Enter"
   terminate "$pid"
-  kill -TERM "$server"
-  wait "$server" || true
+  stop_xvfb
   ;;
 no_home)
   [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root to run as a user the password database does not know"; exit 77; }
@@ -1633,6 +1627,92 @@ few_processes)
     [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "limit $limit: exit status $status"; }
     [ -f "$place/data/TibboLumo/tibbolumo/profile.dat" ] || fail "limit $limit: no profile saved"
   done
+  ;;
+silent_x_server)
+  # The stand-in server takes a display number of its own.
+  python3 "$(dirname "$0")/x_clients.py" silent >"$work/silent" &
+  silent=$!
+  numbered() { grep -q "^display " "$work/silent" 2>/dev/null; }
+  wait_until "the silent X server to take a display" numbered
+  silent_display=":$(sed -n 's/^display //p' "$work/silent")"
+  for signal in TERM INT; do
+    asked_before=$(grep -c '^accepted$' "$work/silent" || true)
+    # A background job of a script starts with SIGINT ignored: given back.
+    env --default-signal=INT DISPLAY="$silent_display" "$program" 2>"$work/stderr" &
+    pid=$!
+    # The game waits in the display's opening once the server took its
+    # connection.
+    asked() { [ "$(grep -c '^accepted$' "$work/silent" || true)" -gt "$asked_before" ]; }
+    wait_until "SIG$signal: the game to connect to the silent server" asked
+    kill -"$signal" "$pid"
+    # Bounded: the watch gives the main thread 5 s; a busy machine is slow.
+    ended() { ! kill -0 "$pid" 2>/dev/null || [ "$(ps -o stat= -p "$pid" | cut -c1)" = Z ]; }
+    deadline=$((SECONDS + 60))
+    until ended; do
+      [ "$SECONDS" -lt "$deadline" ] || { cat "$work/stderr" >&2; fail "SIG$signal: still running 60 s after it"; }
+      sleep 0.1
+    done
+    status=0
+    wait "$pid" || status=$?
+    [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "SIG$signal: exit status $status"; }
+    grep -qxF "the program is still opening the display \"$silent_display\" (DISPLAY): its X server does not answer" \
+      "$work/stderr" || { cat "$work/stderr" >&2; fail "SIG$signal: no line names the display that does not answer"; }
+    grep -q 'did not end within 5 s of the request to end it' "$work/stderr" ||
+      { cat "$work/stderr" >&2; fail "SIG$signal: no line says why the game ends"; }
+  done
+  kill "$silent"
+  ;;
+loose_files)
+  # The case runs in its working folder ($work/cwd).
+  mkdir -p data/music data/splash samples
+  python3 - <<'PLANT'
+import struct, wave
+for name in ("data/music/main_theme.wav", "data/music/game_theme.wav", "samples/lead_a.wav"):
+    with wave.open(name, "wb") as planted:
+        planted.setnchannels(1)
+        planted.setsampwidth(2)
+        planted.setframerate(22050)
+        planted.writeframes(b"".join(struct.pack("<h", 12000 if (i // 50) % 2 else -12000) for i in range(22050)))
+# A black picture of 64 x 64, 24 bits a pixel.
+row = b"\0" * (64 * 3)
+pixels = row * 64
+head = b"BM" + struct.pack("<IHHI", 54 + len(pixels), 0, 0, 54)
+info = struct.pack("<IiiHHIIiiII", 40, 64, 64, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+open("data/splash/logo1_a.bmp", "wb").write(head + info + pixels)
+open("data/splash/logo1.png.alias", "w").write("data/splash/logo1_a.bmp")
+open("data/music/main_theme.mp3.alias", "w").write("data/music/main_theme.wav")
+PLANT
+  truncate -s 250M data/splash/logo2_a.bmp
+  python3 "$(dirname "$0")/open_watch.py" "$work/cwd" >"$work/opened" &
+  watcher=$!
+  watching() { grep -qx watching "$work/opened"; }
+  wait_until "the watch over the working folder" watching
+  TIBBOLUMO_SCREEN_LOG="$work/screens" "$program" 2>"$work/stderr" &
+  pid=$!
+  splash_shown() { grep -qx 'shown SplashScreen' "$work/screens" 2>/dev/null; }
+  wait_until "the splash screen to be shown" splash_shown
+  terminate "$pid"
+  kill "$watcher"
+  wait "$watcher" 2>/dev/null || true
+  ! grep -q '^opened ' "$work/opened" ||
+    fail "the game opened files of the working folder: $(sed -n 's/^opened //p' "$work/opened" | sort -u | tr '\n' ' ')"
+  ;;
+full_x_server)
+  start_own_xvfb -screen 0 1024x768x24 -noreset -maxclients 64 || fail "no X server of the case's own"
+  python3 "$(dirname "$0")/x_clients.py" fill "${xvfb_display#:}" >"$work/fill" &
+  filler=$!
+  full() { grep -q "^full " "$work/fill" 2>/dev/null; }
+  wait_until "every client slot of the case's X server to be taken" full
+  grep -q '^full [0-9]* Maximum number of clients reached$' "$work/fill" ||
+    fail "the server did not refuse a client for want of slots: $(cat "$work/fill")"
+  status=0
+  DISPLAY="$xvfb_display" timeout 120 "$program" 2>"$work/stderr" || status=$?
+  [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+  grep -qE "^no display: the X server of the display \"$xvfb_display\" \\(DISPLAY\\) did not accept the connection: the server refused the connection: Maximum number of clients reached( |\$)" \
+    "$work/stderr" || { cat "$work/stderr" >&2; fail "not told that the server refused the connection for want of slots"; }
+  ! grep -q 'no X server answers there' "$work/stderr" || { cat "$work/stderr" >&2; fail "told that no server answers"; }
+  kill "$filler"
+  stop_xvfb
   ;;
 stuck_end)
   VEXO_STALL_AFTER_FRAMES=30 "$program" 2>"$work/stderr" &
