@@ -1,9 +1,11 @@
 #include "vexo/application.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "vexo/crashdump.h"
 #include "platform/win32/display.h"
+#include "platform/win32/process_start.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/frame_pacer.h"
 #include "vexo/time.h"
@@ -73,6 +75,7 @@ void ApplicationWindowed::Run()
         ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
     std::uint64_t previous = GetTicks();
+    float lastDt = 0.0f;
     bool updatesStopped = false;
     unsigned long displayChanges = platform::win32::DisplayChangeCount();
     FramePacer pacer(1.0 / GetSecondsPerTick(), platform::win32::DisplayRefreshRate(window));
@@ -100,7 +103,14 @@ void ApplicationWindowed::Run()
         const std::uint64_t ticks = now - previous;
         previous = now;
         pacer.FrameStarted(now);
-        const float dt = static_cast<float>(GetSecondsPerTick() * static_cast<double>(ticks));
+        float dt = static_cast<float>(GetSecondsPerTick() * static_cast<double>(ticks));
+        // The process was stopped during this frame (SIGSTOP, a debugger)
+        // and has been continued: the time it stood still is no time of the
+        // application's (no play, no fade); the frame counts as long as the
+        // one before it.
+        if (platform::win32::TakeProcessContinued())
+            dt = std::min(dt, lastDt);
+        lastDt = dt;
         if (!Update(dt)) {
             SendMessageA(window, WM_CLOSE, 0, 0);
             updatesStopped = true;

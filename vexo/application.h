@@ -93,6 +93,9 @@ public:
     virtual void Render();
 
     // Shows the window and runs the main loop until the window is closed.
+    // Each update gets the frame time as measured, unclamped; a frame over
+    // which the process was stopped and continued (SIGSTOP, a debugger; see
+    // platform::win32::WatchProcessStops) counts as long as the one before.
     void Run();
 
     // The application's own window-procedure hook, the first of the list.

@@ -1,25 +1,18 @@
 #include "vexo/crashdump.h"
 
 #include "platform/dump/dump.h"
-#include "platform/win32/shell.h"
+#include "vexo/filesystem/string.h"
 
 namespace vexo::crashdump {
 
 namespace {
 
-// The caption's folder under the user's application-data folder, or "" when
-// the shell cannot name that folder.
+// The caption's folder under the user's application-data folder, with a
+// trailing "/", or "" when the shell cannot name that folder.
 std::string Folder(const std::string& caption)
 {
-    LPITEMIDLIST list = nullptr;
-    if (SHGetSpecialFolderLocation(nullptr, CSIDL_APPDATA, &list) != S_OK || !list)
-        return std::string();
-    char path[MAX_PATH] = {};
-    const BOOL ok = SHGetPathFromIDListA(list, path);
-    ILFree(list);
-    if (!ok || !path[0])
-        return std::string();
-    return std::string(path) + "/" + caption + "/";
+    const std::string folder = filesystem::ApplicationDataFolder(caption);
+    return folder.empty() ? folder : folder + "/";
 }
 
 std::wstring Widen(const char* text)

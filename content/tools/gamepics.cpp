@@ -5,12 +5,16 @@
 //                                    (a glint running over them), the link
 //                                    "link", stones "stone0" .. "stone15"
 //   data/monsters/monster_<colour>.atlas  a monster, four frames "monster_0" ..
-//   data/shapes/shapes.atlas         "bomb" (frame 0), "bubble", "double_bubble",
+//   data/shapes/shapes.atlas         "bomb" (frame 0: the lightning mark laid
+//                                    over its candy), "bubble", "double_bubble"
+//                                    (kBubbleSize square, round the candy),
 //                                    "ice_cube", "indestructible", "gray",
 //                                    sparks "spark_0" .. "spark_8", "lightning"
 //                                    (frame 15)
 //   data/monsterbar/monster1.atlas   the bar: "bar", "fill", "slot"
-//   data/monsterbar/monster2.atlas   the bar's faces "face_<colour>"
+//   data/monsterbar/monster2.atlas   the bar's icon "monster_0" .. "monster_3"
+//                                    (a monster of every candy colour) and
+//                                    faces "face_<colour>"
 //   data/decorations/clouds.atlas    four clouds "cloud_0" .. "cloud_3"
 //       (128 x 448, the cloud in the top 64 rows: it floats above its place)
 //   data/decorations/water.png, data/menu/menu.png, data/menu/menu2.png,
@@ -179,6 +183,24 @@ Shader Monster(const Rgba& base, int frame)
     };
 }
 
+// The monsters bar's icon: a monster of every candy colour, its body in five
+// soft sectors, for a level's goal counts the monsters of any colour.
+Shader MonsterOfEveryColour(int frame)
+{
+    return [frame](float x, float y) {
+        // The sector's colour at this angle, blended into its neighbours
+        // over a fifth of each sector.
+        const float a = std::atan2(y - 44, x - 40) / (2 * kPi) + 0.5f; // 0 .. 1
+        const float at = (a - std::floor(a)) * 5;
+        const int i = static_cast<int>(at) % 5;
+        const float f = at - std::floor(at);
+        const Rgba here = kColours[i].base, next = kColours[(i + 1) % 5].base;
+        const Rgba base = f > 0.8f ? Mix(here, next, (f - 0.8f) / 0.4f)
+                                   : (f < 0.2f ? Mix(kColours[(i + 4) % 5].base, here, 0.5f + f / 0.4f) : here);
+        return Monster(base, frame)(x, y);
+    };
+}
+
 // A small monster face for the bar.
 Shader Face(const Rgba& base)
 {
@@ -193,40 +215,108 @@ Shader Face(const Rgba& base)
     };
 }
 
+// The lightning power-up's mark on its candy (64 x 64 design, drawn over the
+// candy's middle): a small white bolt with a dark outline, so that the
+// candy's colour shows all round it and the bolt reads on every colour.
 Rgba Bomb(float x, float y)
 {
-    const float r = Length(x - 30, y - 36);
-    if (r < 22)
-        return Length(x - 23, y - 29) < 5 ? Rgba{0.55f, 0.55f, 0.62f, 1} : Rgba{0.12f, 0.12f, 0.16f, 1};
-    // The fuse, and its spark.
-    if (Length(x - 48, y - 10) < 5)
-        return Rgba{1.0f, 0.78f, 0.2f, 1};
-    if (x > 36 && x < 48 && std::abs(y - (16 - (x - 36) * 0.5f)) < 2)
-        return Rgba{0.55f, 0.40f, 0.25f, 1};
+    struct P {
+        float x, y;
+    };
+    // The bolt, drawn about the middle at three quarters of the candy's height.
+    static const P shape[] = {{36, 7}, {19, 35}, {30, 35}, {25, 57}, {46, 26}, {34, 26}, {41, 7}};
+    P bolt[sizeof(shape) / sizeof(shape[0])];
+    for (std::size_t i = 0; i < sizeof(shape) / sizeof(shape[0]); ++i)
+        bolt[i] = {32 + (shape[i].x - 32) * 0.78f, 32 + (shape[i].y - 32) * 0.78f};
+    constexpr int n = sizeof(bolt) / sizeof(bolt[0]);
+    bool inside = false;
+    float edge = 1e9f;
+    for (int i = 0, j = n - 1; i < n; j = i++) {
+        const P a = bolt[i], b = bolt[j];
+        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
+        const float ex = b.x - a.x, ey = b.y - a.y;
+        const float t = std::clamp(((x - a.x) * ex + (y - a.y) * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
+        edge = std::min(edge, Length(x - a.x - t * ex, y - a.y - t * ey));
+    }
+    const Rgba outline{0.12f, 0.10f, 0.18f, 1};
+    if (inside)
+        return edge < 1.6f ? outline : Mix(Rgba{1, 1, 1, 1}, Rgba{1, 0.93f, 0.55f, 1}, std::clamp(y / 64.0f, 0.0f, 1.0f));
+    return edge < 2.2f ? outline : Rgba{};
+}
+
+// Soap bubbles round a candy, drawn in frames of kBubbleSize pixels (the
+// candy's body is 70): a clear inside, so that the candy shows in its own
+// colour, and a shimmering rim just outside the candy between dark hairlines
+// (it reads on a light sky as on a dark one) with a white highlight at the
+// top left.
+constexpr int kBubbleSize = 90;
+
+// A rim from radius `inner` to `outer` about the frame's middle; none
+// elsewhere.
+Rgba BubbleRim(float x, float y, float inner, float outer)
+{
+    const float c = kBubbleSize / 2.0f;
+    const float dx = x - c, dy = y - c, r = Length(dx, dy);
+    if (r < inner - 1.2f || r > outer + 1.2f)
+        return {};
+    if (r > outer)
+        return Rgba{0.16f, 0.20f, 0.45f, 0.75f};
+    if (r < inner)
+        return Rgba{0.16f, 0.20f, 0.45f, 0.45f};
+    // The colours of a soap film, turning round the rim.
+    const float a = std::atan2(dy, dx);
+    const Rgba cyan{0.55f, 0.92f, 1.0f, 1}, pink{1.0f, 0.62f, 0.95f, 1}, gold{1.0f, 0.92f, 0.55f, 1};
+    const float t = (std::sin(a * 2 + 0.6f) + 1) / 2, u = (std::sin(a * 3 - 1.1f) + 1) / 2;
+    Rgba film = Mix(Mix(cyan, pink, t), gold, u * 0.5f);
+    // Brighter toward the top left, where the light falls.
+    const float lit = std::clamp((-dx - dy) / (outer * 1.4f), 0.0f, 1.0f);
+    film = Mix(film, Rgba{1, 1, 1, 1}, 0.45f * lit);
+    film.a = 0.92f;
+    return film;
+}
+
+// The highlight on a rim of radius `radius`: a short arc at the top left,
+// and a round glint.
+Rgba BubbleShine(float x, float y, float radius)
+{
+    const float c = kBubbleSize / 2.0f;
+    const float dx = x - c, dy = y - c, r = Length(dx, dy);
+    const float a = std::atan2(dy, dx); // -pi .. pi, y down: the top left is near -3 pi / 4
+    if (std::fabs(r - (radius - 2)) < 1.5f && a > -2.75f && a < -1.75f)
+        return Rgba{1, 1, 1, 0.95f};
+    if (Length(dx + radius * 0.42f, dy + radius * 0.58f) < 2.6f)
+        return Rgba{1, 1, 1, 1};
     return {};
 }
 
-Rgba Ring(float d, float radius)
+Rgba Over(const Rgba& top, const Rgba& under)
 {
-    if (d > radius)
-        return {};
-    const float rim = std::clamp((d - (radius - 5)) / 5.0f, 0.0f, 1.0f);
-    return Rgba{0.85f, 0.95f, 1.0f, 0.18f + 0.6f * rim};
+    if (top.a <= 0)
+        return under;
+    const float a = top.a + under.a * (1 - top.a);
+    const auto channel = [&](float t, float u) { return (t * top.a + u * under.a * (1 - top.a)) / a; };
+    return {channel(top.r, under.r), channel(top.g, under.g), channel(top.b, under.b), a};
 }
 
+// One bubble: its rim from 36 to 40 pixels out (the candy ends at 32).
 Rgba Bubble(float x, float y)
 {
-    if (Length(x - 22, y - 20) < 5)
-        return Rgba{1, 1, 1, 0.9f};
-    return Ring(Length(x - 32, y - 32), 30);
+    const Rgba inside = Length(x - kBubbleSize / 2.0f, y - kBubbleSize / 2.0f) < 36 ? Rgba{0.9f, 0.97f, 1, 0.05f}
+                                                                                  : Rgba{};
+    return Over(BubbleShine(x, y, 40), Over(BubbleRim(x, y, 36, 40), inside));
 }
 
+// Two bubbles, one in the other: two rims with a clear gap between them,
+// each with its highlight.
 Rgba DoubleBubble(float x, float y)
 {
-    const Rgba inner = Ring(Length(x - 32, y - 32), 24);
-    if (inner.a > 0)
-        return inner;
-    return Ring(Length(x - 32, y - 32), 31);
+    const Rgba inside = Length(x - kBubbleSize / 2.0f, y - kBubbleSize / 2.0f) < 34 ? Rgba{0.9f, 0.97f, 1, 0.05f}
+                                                                                  : Rgba{};
+    Rgba c = Over(BubbleRim(x, y, 34, 37), inside);
+    c = Over(BubbleRim(x, y, 40.5f, 44), c);
+    c = Over(BubbleShine(x, y, 37), c);
+    return Over(BubbleShine(x, y, 44), c);
 }
 
 Rgba IceCube(float x, float y)
@@ -559,12 +649,11 @@ int main(int argc, char** argv)
     }
 
     std::vector<Frame_> shapes;
-    for (const auto& [name, shader] : std::vector<std::pair<const char*, Shader>>{{"bomb", Bomb},
-                                                                               {"bubble", Bubble},
-                                                                               {"double_bubble", DoubleBubble},
-                                                                               {"ice_cube", IceCube},
-                                                                               {"indestructible", Indestructible},
-                                                                               {"gray", Gray}})
+    shapes.push_back({"bomb", kBodySize, kBodySize, AtBodySize(Bomb, 64)});
+    shapes.push_back({"bubble", kBubbleSize, kBubbleSize, Bubble});
+    shapes.push_back({"double_bubble", kBubbleSize, kBubbleSize, DoubleBubble});
+    for (const auto& [name, shader] : std::vector<std::pair<const char*, Shader>>{
+             {"ice_cube", IceCube}, {"indestructible", Indestructible}, {"gray", Gray}})
         shapes.push_back({name, kBodySize, kBodySize, AtBodySize(shader, 64)});
     for (int i = 0; i < 9; ++i)
         shapes.push_back({"spark_" + std::to_string(i), 32, 32, Spark(i)});
@@ -572,7 +661,11 @@ int main(int argc, char** argv)
     ok = ok && WriteAtlas(root, "data/shapes/shapes", shapes);
 
     ok = ok && WriteAtlas(root, "data/monsterbar/monster1", {{"bar", 512, 48, Bar}, {"fill", 16, 32, Fill}, {"slot", 48, 48, Slot}});
+    // The bar's icon first (its animation plays frames 0 to 3), then the faces.
     std::vector<Frame_> faces;
+    for (int f = 0; f < 4; ++f)
+        faces.push_back(
+            {"monster_" + std::to_string(f), kBodySize, kBodySize, AtBodySize(MonsterOfEveryColour(f), 80)});
     for (const Colour& c : kColours)
         faces.push_back({std::string("face_") + c.name, 40, 40, Face(c.base)});
     ok = ok && WriteAtlas(root, "data/monsterbar/monster2", faces);

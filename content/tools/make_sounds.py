@@ -22,8 +22,16 @@ import os
 import struct
 
 RATE = 22050
-# The peak of every effect (about -7.5 dB of full scale).
+# The highest peak an effect may reach (about -7.5 dB of full scale).
 EFFECT_PEAK = 0.42
+# How loud every effect is: the root mean square of its loudest 50 ms, in dB
+# of full scale. Effects are made as loud as each other by this measure, not
+# by their peaks: a dense buzz peaking where a light chime peaks sounds far
+# louder. An effect whose peak would pass EFFECT_PEAK stays a little softer.
+EFFECT_LOUDNESS_DB = -15.0
+# Effects set apart from that level, in dB: the refused tap is a soft "no",
+# under the pop of a group taken.
+EFFECT_LOUDNESS_OFFSET_DB = {"RemoveFailed": -3.0}
 
 
 class Random:
@@ -130,6 +138,26 @@ def effects():
             0.5, lambda t: 700 * math.exp(-t * 2.5) + 18 * math.sin(2 * math.pi * 9 * t), decay=0.35,
             shape="triangle", level=0.55)),
     }
+
+
+def loudness_db(samples, window=0.05):
+    """The root mean square of the loudest stretch of `window` seconds (in
+    steps of half a window), in dB of full scale."""
+    n = max(1, int(window * RATE))
+    loudest = 0.0
+    for start in range(0, max(1, len(samples) - n + 1), max(1, n // 2)):
+        part = samples[start:start + n]
+        loudest = max(loudest, math.sqrt(sum(v * v for v in part) / len(part)))
+    return 20 * math.log10(loudest) if loudest > 0 else -math.inf
+
+
+def levelled(name, samples):
+    """The effect scaled to its loudness, its peak no higher than EFFECT_PEAK."""
+    target = EFFECT_LOUDNESS_DB + EFFECT_LOUDNESS_OFFSET_DB.get(name, 0.0)
+    gain = 10 ** ((target - loudness_db(samples)) / 20)
+    peak = max(abs(v) for v in samples)
+    gain = min(gain, EFFECT_PEAK / peak)
+    return [v * gain for v in samples]
 
 
 def write_sound_list(folder, names):
@@ -289,10 +317,10 @@ def main():
     os.makedirs(music, exist_ok=True)
     names = []
     for name, (stem, samples) in effects().items():
-        # Every effect peaks at one level, a little under the game theme's
-        # peaks: a tap sits with the music instead of standing 6-9 dB above it.
-        peak = max(abs(v) for v in samples)
-        write_wave(os.path.join(sounds, stem + ".wav"), [v * EFFECT_PEAK / peak for v in samples])
+        # Every effect as loud as the others (the refused tap a little
+        # softer), its peaks under the game theme's: a tap sits with the
+        # music instead of standing 6-9 dB above it.
+        write_wave(os.path.join(sounds, stem + ".wav"), levelled(name, samples))
         names.append((name, stem))
     write_sound_list(sounds, names)
     with open(os.path.join(music, "game_theme.xm"), "wb") as f:

@@ -1,6 +1,8 @@
-// menupics DATA_FOLDER: draws the pictures of the splash screen, the main
-// menu, the level selection and the QR-code window from numbers and writes
-// them, with the atlas files that name their frames, under DATA_FOLDER:
+// menupics DATA_FOLDER PLATFORM_SETTINGS: draws the pictures of the splash
+// screen, the main menu, the level selection and the QR-code window from
+// numbers and writes them, with the atlas files that name their frames, under
+// DATA_FOLDER (the QR code holds the store link of PLATFORM_SETTINGS, the
+// game's data/platform_specific.xml):
 //   data/splash/logo1.png, logo2.png   the studio's logo (a lamp, "LUMO
 //       STUDIO") and the game's ("TIBBO LUMO" among candies), lettered by
 //       strokes: a 512 x 256 card in the middle of a clear 512 x 384
@@ -15,12 +17,14 @@
 //       "back", "qrcode" (88 x 88)
 //   data/mainmenu/menu.atlas          the menu's round buttons "play"
 //       (200 x 200), "info", "close", "sound", "music", "muted" (the red bar
-//       laid over "sound" or "music" when that volume is 0), "options", "social",
-//       "fullscreen", "fullscreen_on", "mail", "twitter", "facebook",
+//       laid over "sound" or "music" when that volume is 0), the corner
+//       ornaments "options" and "social" (candies, no button: they have no
+//       control), "fullscreen", "fullscreen_on", "mail", "twitter", "facebook",
 //       "logo" (88 x 88), the volume panel "panel" (320 x 72), "slider"
 //       (256 x 24) and "slider_head" (36 x 36)
 //   data/qrcode/qrcode.atlas          the window's "panel" (560 x 400),
-//       "code" (200 x 200), "back" (88 x 88), "android", "ios", "win8",
+//       "code" (the store link's QR code with its quiet zone, at most
+//       232 x 232), "back" (88 x 88), "android", "ios", "win8",
 //       "wp8" (96 x 48)
 //   data/windows/windows.atlas        the game's windows and heads-up
 //       display: "star" (128 x 128, a light shaded star the scenes tint:
@@ -31,7 +35,10 @@
 //       "panel" (300 x 280), a light rounded panel the windows tint
 // Every frame is drawn in its own pixels; frames of an atlas are packed left
 // to right in rows no wider than 1024 pixels.
+// menupics --qr TEXT OUTPUT.png: writes the QR code of TEXT alone (4 pixels a
+// module, with its quiet zone), for the checks that read codes back.
 #include "picture_writer.h"
+#include "qr_code.h"
 
 #include <sys/stat.h>
 
@@ -39,7 +46,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -140,17 +149,6 @@ float MusicSymbol(float x, float y)
     const bool flag = x > 0.1f && x < 0.45f && y > -0.5f && y < -0.32f;
     const bool head = Length((x + 0.02f) * 1.2f, y - 0.33f) < 0.2f;
     return Inside(stem || flag || head);
-}
-float ShareSymbol(float x, float y)
-{
-    const bool dots =
-        Length(x + 0.35f, y) < 0.14f || Length(x - 0.3f, y + 0.35f) < 0.14f || Length(x - 0.3f, y - 0.35f) < 0.14f;
-    const auto segment = [&](float x0, float y0, float x1, float y1) {
-        const float vx = x1 - x0, vy = y1 - y0;
-        const float t = std::clamp(((x - x0) * vx + (y - y0) * vy) / (vx * vx + vy * vy), 0.0f, 1.0f);
-        return Length(x - x0 - vx * t, y - y0 - vy * t) < 0.05f;
-    };
-    return Inside(dots || segment(-0.35f, 0, 0.3f, -0.35f) || segment(-0.35f, 0, 0.3f, 0.35f));
 }
 float FullscreenSymbol(bool on, float x, float y)
 {
@@ -316,6 +314,40 @@ Rgba CandyTrio(float x, float y)
     return out;
 }
 
+// The corner ornament of the share buttons (no control): the share sign
+// made of three glossy candies joined by links, without a button's rim, so
+// that it does not read as a button.
+Rgba LinkedCandies(float x, float y)
+{
+    struct Candy {
+        float x, y, r;
+        Rgba c;
+    };
+    const Candy candies[] = {{24, 44, 17, {0.64f, 0.30f, 0.86f, 1}},
+                             {64, 22, 15, {0.93f, 0.20f, 0.24f, 1}},
+                             {64, 66, 15, {0.22f, 0.62f, 0.96f, 1}}};
+    const auto link = [&](const Candy& a, const Candy& b) {
+        const float vx = b.x - a.x, vy = b.y - a.y;
+        const float t = std::clamp(((x - a.x) * vx + (y - a.y) * vy) / (vx * vx + vy * vy), 0.0f, 1.0f);
+        const float d = Length(x - a.x - vx * t, y - a.y - vy * t);
+        return d < 4.5f ? (d < 3 ? Mix(a.c, b.c, t) : Scale(Mix(a.c, b.c, t), 0.6f)) : Rgba{};
+    };
+    Rgba out = link(candies[0], candies[1]);
+    if (out.a == 0)
+        out = link(candies[0], candies[2]);
+    for (const Candy& candy : candies) {
+        const float r = Length(x - candy.x, y - candy.y);
+        if (r >= candy.r)
+            continue;
+        Rgba c = r > candy.r - 2.5f ? Scale(candy.c, 0.55f)
+                                    : Mix(Scale(candy.c, 1.3f), Scale(candy.c, 0.85f), (y - candy.y + candy.r) / (2 * candy.r));
+        if (Length(x - candy.x + candy.r * 0.35f, y - candy.y + candy.r * 0.4f) < candy.r * 0.28f)
+            c = Mix(c, Rgba{1, 1, 1, 1}, 0.7f);
+        out = c;
+    }
+    return out;
+}
+
 Shader Dot(int size, Rgba fill)
 {
     return [=](float x, float y) {
@@ -325,29 +357,59 @@ Shader Dot(int size, Rgba fill)
     };
 }
 
-// A square code of dark cells on white, with the three finder squares.
-Rgba Code(float x, float y)
+// The quiet zone round a QR code, in modules: a reader finds the code's
+// edge only where at least this much light surrounds it.
+constexpr int kQuietModules = 4;
+
+// The side of a code's picture: its modules and quiet zone, each module
+// `module` pixels.
+int CodeSide(const QrCode& code, int module)
 {
-    const int cell = 8, n = 25;
-    const int cx = static_cast<int>(x) / cell, cy = static_cast<int>(y) / cell;
-    if (cx >= n || cy >= n)
-        return {1, 1, 1, 1};
-    const auto finder = [](int fx, int fy) {
-        const int m = std::max(std::abs(fx - 3), std::abs(fy - 3));
-        return m == 3 || m <= 1;
+    return (code.Size() + 2 * kQuietModules) * module;
+}
+
+// A QR code on white, `module` pixels a module, with its quiet zone.
+Shader Code(const QrCode& code, int module)
+{
+    return [&code, module](float x, float y) {
+        const int cx = static_cast<int>(x) / module - kQuietModules, cy = static_cast<int>(y) / module - kQuietModules;
+        const bool inside = cx >= 0 && cy >= 0 && cx < code.Size() && cy < code.Size();
+        return inside && code.Dark(cx, cy) ? Rgba{0.08f, 0.08f, 0.12f, 1} : Rgba{1, 1, 1, 1};
     };
-    bool dark;
-    if (cx < 7 && cy < 7)
-        dark = finder(cx, cy);
-    else if (cx >= n - 7 && cy < 7)
-        dark = finder(cx - (n - 7), cy);
-    else if (cx < 7 && cy >= n - 7)
-        dark = finder(cx, cy - (n - 7));
-    else if (cx < 8 && cy < 8)
-        dark = false;
-    else
-        dark = ((cx * 131 + cy * 71 + cx * cy * 17) % 7) < 3;
-    return dark ? Rgba{0.08f, 0.08f, 0.12f, 1} : Rgba{1, 1, 1, 1};
+}
+
+// The store link of the platform settings file (the "Url" of its
+// "StoreLink" element), its XML character references resolved; empty when
+// there is none.
+std::string StoreLinkOf(const std::string& path)
+{
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t element = text.find("<StoreLink");
+    if (element == std::string::npos)
+        return {};
+    const std::size_t open = text.find("Url=\"", element);
+    if (open == std::string::npos || open > text.find('>', element))
+        return {};
+    const std::size_t close = text.find('"', open + 5);
+    if (close == std::string::npos)
+        return {};
+    std::string raw = text.substr(open + 5, close - open - 5), link;
+    const std::pair<const char*, char> entities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'},
+                                                      {"&apos;", '\''}};
+    for (std::size_t i = 0; i < raw.size();) {
+        bool replaced = false;
+        for (const auto& [entity, c] : entities)
+            if (raw.compare(i, std::strlen(entity), entity) == 0) {
+                link += c;
+                i += std::strlen(entity);
+                replaced = true;
+                break;
+            }
+        if (!replaced)
+            link += raw[i++];
+    }
+    return link;
 }
 
 // The program's icon, size x size: the candy cluster on a rounded
@@ -630,11 +692,31 @@ bool WriteAtlas(const std::string& root, const std::string& name, const std::vec
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: menupics DATA_FOLDER\n");
+    if (argc == 4 && std::string(argv[1]) == "--qr") {
+        // One code alone, for the checks that read it back.
+        const QrCode code(argv[2]);
+        if (code.Size() == 0) {
+            std::fprintf(stderr, "menupics: the text does not fit in a QR code of version %d\n", QrCode::kMaxVersion);
+            return 1;
+        }
+        const int module = 4;
+        return WritePng(argv[3], CodeSide(code, module), CodeSide(code, module), Code(code, module)) ? 0 : 1;
+    }
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: menupics DATA_FOLDER PLATFORM_SETTINGS\n"
+                             "       menupics --qr TEXT OUTPUT.png\n");
         return 2;
     }
     const std::string root = argv[1];
+    // The QR-code window's code holds the store link that the game's share
+    // texts give when no remote settings name another.
+    const std::string link = StoreLinkOf(argv[2]);
+    const QrCode code(link);
+    if (link.empty() || code.Size() == 0) {
+        std::fprintf(stderr, "menupics: no store link in %s that a QR code of version %d holds\n", argv[2],
+                     QrCode::kMaxVersion);
+        return 1;
+    }
     bool ok = true;
 
     ok = ok && MakeFolders(root, "data/splash/x") &&
@@ -676,7 +758,7 @@ int main(int argc, char** argv)
     buttons.push_back({"lock", 48, 56, Lock});
     ok = ok && WriteAtlas(root, "data/levelselect/buttons", buttons);
 
-    const Rgba green{0.30f, 0.72f, 0.35f, 1}, orange{0.95f, 0.55f, 0.15f, 1}, purple{0.55f, 0.35f, 0.80f, 1};
+    const Rgba green{0.30f, 0.72f, 0.35f, 1}, orange{0.95f, 0.55f, 0.15f, 1};
     std::vector<Frame> menu = {
         {"play", 200, 200, RoundButton(200, green, PlaySymbol)},
         {"info", 88, 88, RoundButton(88, blue, InfoSymbol)},
@@ -685,7 +767,7 @@ int main(int argc, char** argv)
         {"music", 88, 88, RoundButton(88, orange, MusicSymbol)},
         {"muted", 88, 88, MutedMark},
         {"options", 88, 88, CandyTrio},
-        {"social", 88, 88, RoundButton(88, purple, ShareSymbol)},
+        {"social", 88, 88, LinkedCandies},
         {"fullscreen", 88, 88, RoundButton(88, blue, [](float x, float y) { return FullscreenSymbol(false, x, y); })},
         {"fullscreen_on", 88, 88, RoundButton(88, blue, [](float x, float y) { return FullscreenSymbol(true, x, y); })},
         {"mail", 88, 88, RoundButton(88, {0.80f, 0.45f, 0.25f, 1}, MailSymbol)},
@@ -698,9 +780,11 @@ int main(int argc, char** argv)
     };
     ok = ok && WriteAtlas(root, "data/mainmenu/menu", menu);
 
+    // Whole pixels a module, as large as a picture of at most 232 pixels allows.
+    const int codeModule = std::max(1, 232 / (code.Size() + 2 * kQuietModules));
     std::vector<Frame> qr = {
         {"panel", 560, 400, Tile(560, 400, {0.93f, 0.93f, 0.97f, 1}, 36)},
-        {"code", 200, 200, Code},
+        {"code", CodeSide(code, codeModule), CodeSide(code, codeModule), Code(code, codeModule)},
         {"back", 88, 88, RoundButton(88, {0.85f, 0.35f, 0.30f, 1}, BackSymbol)},
         {"android", 96, 48, Tile(96, 48, {0.45f, 0.75f, 0.30f, 1}, 14)},
         {"ios", 96, 48, Tile(96, 48, {0.55f, 0.55f, 0.60f, 1}, 14)},

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -51,10 +52,48 @@ std::string CurrentVersion()
     return version ? reinterpret_cast<const char*>(version) : "";
 }
 
+// The variables of the environment that choose the OpenGL library's driver,
+// as "NAME=VALUE" joined by ", " (empty when none is set).
+std::string DriverChoice()
+{
+    static constexpr const char* kChoosers[] = {"__GLX_VENDOR_LIBRARY_NAME", "LIBGL_ALWAYS_INDIRECT",
+                                                "LIBGL_DRIVERS_PATH", "MESA_LOADER_DRIVER_OVERRIDE",
+                                                "GALLIUM_DRIVER"};
+    std::string chosen;
+    for (const char* name : kChoosers)
+        if (const char* value = std::getenv(name))
+            chosen += (chosen.empty() ? "" : ", ") + std::string(name) + "=" + value;
+    return chosen;
+}
+
+// X's BadValue (X11/X.h), with which a server refuses a context it is asked
+// to draw itself (indirect GLX) where it does not draw OpenGL for clients.
+constexpr int kXBadValue = 2;
+
+// Why no OpenGL window or context could be made at all: what the X server
+// answered the OpenGL library, the window system's own words and the
+// environment's choice of driver.
+std::string NoOpenGlText(const char* what, const std::string& sdlError)
+{
+    const int refused = platform::win32::detail::TakeRefusedGlContextError();
+    std::string text;
+    if (refused == kXBadValue)
+        text = "the OpenGL driver did not start: the OpenGL library started no driver of its own and asked the X "
+               "server to draw instead, which it refused";
+    else if (refused != 0)
+        text = "the X server refused the OpenGL context (X error " + std::to_string(refused) + ")";
+    else
+        text = std::string("no OpenGL ") + what + " on the display";
+    text += " (" + sdlError;
+    const std::string chosen = DriverChoice();
+    if (!chosen.empty())
+        text += "; the environment chooses the driver: " + chosen;
+    return text + "), " + kNeeded;
+}
+
 // What the display offers where a 3.3 core context was refused: the version
 // of a context of the driver's own choice, "OpenGL 2.1 Mesa ... found, OpenGL
-// 3.3 core needed"; or, when there is no OpenGL context at all, the window
-// system's reason.
+// 3.3 core needed"; or, when there is no OpenGL context at all, why.
 std::string RefusedContext(SDL_Window* window, const std::string& coreError)
 {
     SDL_GL_ResetAttributes();
@@ -64,8 +103,7 @@ std::string RefusedContext(SDL_Window* window, const std::string& coreError)
         const std::string version = CurrentVersion();
         text = "OpenGL " + (version.empty() ? std::string("of unknown version") : version) + " found, " + kNeeded;
     } else {
-        text = std::string("no OpenGL context on the display (") + (coreError.empty() ? SDL_GetError() : coreError) +
-               "), " + kNeeded;
+        text = NoOpenGlText("context", coreError.empty() ? std::string(SDL_GetError()) : coreError);
     }
     if (plain) {
         SDL_GL_MakeCurrent(nullptr, nullptr);
@@ -116,6 +154,8 @@ constexpr int kProbeWindows = 3;
 AdapterInfo ProbeOnce(bool& lost)
 {
     AdapterInfo info;
+    // What the server refused before is no news of this probe.
+    platform::win32::detail::TakeRefusedGlContextError();
     SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
     SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
     RequestCoreContext();
@@ -126,7 +166,7 @@ AdapterInfo ProbeOnce(bool& lost)
         EndWhenMemoryShort(kFirstContextRoom);
         lost = watch.Lost();
         // SDL loads OpenGL (GLX on X) for its first OpenGL window.
-        info.failure = std::string("no OpenGL window on the display (") + SDL_GetError() + "), " + kNeeded;
+        info.failure = NoOpenGlText("window", SDL_GetError());
         return info;
     }
     watch.Watch(window);

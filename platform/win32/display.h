@@ -16,8 +16,11 @@ namespace platform::win32 {
 //   the Wayland display "NAME" (WAYLAND_DISPLAY) did not accept the connection: REASON
 // (also where SDL fell back to a driver that shows nothing, which is taken
 // only when SDL_VIDEODRIVER names it). REASON is SDL's own account, for X
-// whether any server answers there. Starts the video subsystem when it was
-// not tried yet.
+// what the server answers a connection of the layer's own
+// (private/x11_server_probe.h): that none answers, with the system's reason
+// ("no X server answers there (No such file or directory)"), or its refusal
+// in its own words ("the server refused the connection: Maximum number of
+// clients reached"). Starts the video subsystem when it was not tried yet.
 std::string DisplayFailureText();
 
 // The refresh rate in hertz of the display mode of the screen that shows

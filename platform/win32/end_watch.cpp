@@ -2,9 +2,12 @@
 // answer (termination.h). It needs no thread of its own (a program that
 // could not start its threads may be the one that is stuck): the request's
 // handler sets an alarm, and the alarm's handler ends the program.
+#include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -22,13 +25,23 @@ std::atomic<int> g_state{kNoEndSave};
 std::atomic<int> g_ownExitCode{0};
 std::atomic<bool> g_armed{false};
 std::atomic<unsigned> g_waited{0};
+std::atomic<const char*> g_waitingFor{nullptr};
 
 struct sigaction g_previous[3];
 constexpr int kRequests[3] = {SIGTERM, SIGINT, SIGHUP};
 
+// A line on stderr, or none: the watch ends the program whatever becomes of
+// its line. Where stderr has no room now (a pipe its reader does not read,
+// given to the program as one that waits), the line is dropped; a line that
+// fits a pipe's room goes whole without waiting (a write of up to PIPE_BUF
+// bytes is taken whole or not at all).
 void Say(const char* text)
 {
-    ssize_t ignored = write(STDERR_FILENO, text, std::strlen(text));
+    pollfd stream{STDERR_FILENO, POLLOUT, 0};
+    if (poll(&stream, 1, 0) != 1 || (stream.revents & POLLOUT) == 0 ||
+        (stream.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+        return;
+    ssize_t ignored = write(STDERR_FILENO, text, std::min<std::size_t>(std::strlen(text), PIPE_BUF));
     (void)ignored;
 }
 
@@ -57,6 +70,8 @@ void OnAlarm(int)
         alarm(1);
         return;
     }
+    if (const char* waiting = g_waitingFor.load())
+        Say(waiting);
     Say("the program did not end within 5 s of the request to end it: it saves what it can and ends now\n");
     // A save that hangs too is ended by the next alarm (this handler runs
     // again over itself: SA_NODEFER).
@@ -108,6 +123,11 @@ void InstallEndWatch()
             continue;
         sigaction(kRequests[i], &action, nullptr);
     }
+}
+
+void SetEndWatchWait(const char* line)
+{
+    g_waitingFor = line;
 }
 
 void SetEndSave(int (*save)())

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/win32/private/lock_holders.h"
 
@@ -107,17 +108,70 @@ FolderLock::~FolderLock()
         close(m_descriptor); // lets go of the lock
 }
 
-bool MakePrivateToProcessUser(const std::string& folder)
+namespace {
+
+// The permissions given to what the descriptor (opened with O_PATH, no link
+// followed) names: through /proc, since a descriptor of O_PATH cannot be
+// changed itself; else by the name, never through a link.
+bool ChangeMode(int descriptor, const std::string& path, mode_t mode)
 {
-    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const std::string named = "/proc/self/fd/" + std::to_string(descriptor);
+    if (chmod(named.c_str(), mode) == 0)
+        return true;
+    return fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// What the path names, when it is of the user's own and of the type: the
+// owner's permissions `owner` given (and the others' taken when `exact`),
+// no link followed. True when the owner has them now.
+bool GiveOwner(const std::string& path, bool folder, mode_t owner, bool exact)
+{
+    const int descriptor =
+        open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
     if (descriptor < 0)
         return false;
     struct stat info {};
-    bool made = fstat(descriptor, &info) == 0 && info.st_uid == geteuid();
-    if (made && (info.st_mode & 077) != 0)
-        made = fchmod(descriptor, info.st_mode & 0700) == 0;
+    bool given = fstat(descriptor, &info) == 0 && (folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode)) &&
+                 info.st_uid == geteuid();
+    const mode_t now = info.st_mode & 07777;
+    const mode_t wanted = exact ? owner : (now | owner);
+    if (given && now != wanted)
+        given = ChangeMode(descriptor, path, wanted);
     close(descriptor);
-    return made;
+    return given;
+}
+
+} // namespace
+
+bool MakePrivateToProcessUser(const std::string& folder)
+{
+    return GiveOwner(folder, true, S_IRWXU, true);
+}
+
+bool GiveOwnerItsFolder(const std::string& folder)
+{
+    return GiveOwner(folder, true, S_IRWXU, false);
+}
+
+bool GiveOwnerItsFile(const std::string& file)
+{
+    return GiveOwner(file, false, S_IRUSR | S_IWUSR, false);
+}
+
+std::string FirstFolderNotEntered(const std::string& path)
+{
+    // Each folder above the path, from the root down ("/a/b/c" gives "/",
+    // "/a" and "/a/b"; "a/b" gives "a").
+    std::vector<std::string> folders;
+    if (!path.empty() && path[0] == '/' && path.find_first_not_of('/') != std::string::npos)
+        folders.push_back("/");
+    for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
+        if (slash != 0 && path[slash - 1] != '/')
+            folders.push_back(path.substr(0, slash));
+    for (const std::string& folder : folders)
+        if (faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0 && errno == EACCES)
+            return folder;
+    return std::string();
 }
 
 bool IsOwnedByProcessUser(const std::string& path, bool followLinks)

@@ -27,9 +27,27 @@ private:
     bool m_heldByAnotherUser = false;
 };
 
-// Takes every access of other users away from the folder (a link is not
-// followed), when it is the user's own: true when it is private now.
+// Takes every access of other users away from the folder and gives its
+// owner all of its own (read, write, enter: 0700), a link not followed,
+// when it is the user's own: true when it is private and usable now.
 bool MakePrivateToProcessUser(const std::string& folder);
+
+// A folder of the user's own (a link not followed) that its owner may not
+// list, write or enter, as an odd umask makes the folders a program makes
+// (`umask 0277` gives 0500, `umask 0777` 000), gets those permissions of the
+// owner back; what others may do stays as it is. True when the owner may
+// use it now; false when the path is no folder of the user's own, or its
+// permissions cannot be changed. A folder a program makes for itself goes
+// through this (CreateDirectoryA does), and so may a folder of the
+// program's own that an earlier start left unusable.
+bool GiveOwnerItsFolder(const std::string& folder);
+// The same for a file of the user's own that its owner may not read or
+// write.
+bool GiveOwnerItsFile(const std::string& file);
+
+// The first folder on the way to the path (from the root, the path itself
+// left out) that the process may not enter, "" when it may enter every one.
+std::string FirstFolderNotEntered(const std::string& path);
 
 // Whether what the path names (links followed, unless `followLinks` is
 // false: then a link itself) belongs to the user the process runs as; false

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/win32/file_sharing.h"
+
 namespace {
 
 // Copies a text with the Win32 convention: the length without the terminator
@@ -154,7 +156,15 @@ BOOL CreateDirectoryA(const char* path, void*)
 {
     if (!path || !*path)
         return FALSE;
-    return mkdir(path, 0777) == 0 ? TRUE : FALSE;
+    if (mkdir(path, 0777) != 0)
+        return FALSE;
+    // The umask takes what it takes from others, never what the owner needs
+    // of a folder made to be used (`umask 0277` would make it 0500: nothing
+    // could be made in it, by this start or any later one).
+    const int error = errno;
+    platform::win32::GiveOwnerItsFolder(path);
+    errno = error;
+    return TRUE;
 }
 
 BOOL DeleteFileA(const char* path)
@@ -285,6 +295,15 @@ int _open(const char* path, int flags, int pmode)
     if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
         const int error = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
         close(descriptor);
+        errno = error;
+        return -1;
+    }
+    // A file made here has the permissions asked for, whatever the umask
+    // (which would leave a file of `umask 0777` unreadable to its owner).
+    if ((flags & _O_CREAT) && (flags & _O_EXCL) && (info.st_mode & 0777) != mode && fchmod(descriptor, mode) != 0) {
+        const int error = errno;
+        close(descriptor);
+        unlink(path);
         errno = error;
         return -1;
     }

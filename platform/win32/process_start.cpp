@@ -18,7 +18,10 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 
+#include "platform/win32/file_sharing.h"
+#include "platform/win32/private/child_start.h"
 #include "platform/win32/private/lock_holders.h"
 #include "platform/win32/private/window_registry.h"
 
@@ -97,16 +100,127 @@ bool TakeProcessorLimitSignal()
 
 namespace {
 
+// The descriptions of the standard output and error the program was given,
+// kept (close-on-exec) where KeepStandardStreamsFromWaiting replaced them:
+// for the programs this one starts. -1 where they were kept in place.
+std::atomic<int> g_callerStreams[3] = {-1, -1, -1};
+
+// The signal mask the program was given, before WatchProcessStops held back
+// SIGCONT; whether it did.
+sigset_t g_callerMask;
+std::atomic<bool> g_watchingStops{false};
+
+} // namespace
+
+void IgnoreBrokenPipeSignal()
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+void KeepStandardStreamsFromWaiting()
+{
+    for (int descriptor = 1; descriptor <= 2; ++descriptor) {
+        struct stat info {};
+        if (fstat(descriptor, &info) != 0 || !S_ISFIFO(info.st_mode) || g_callerStreams[descriptor] >= 0)
+            continue;
+        const int flags = fcntl(descriptor, F_GETFL);
+        if (flags < 0 || (flags & O_NONBLOCK))
+            continue; // given so: it never waits already
+        // A description of the same pipe, of this program's own. Where the
+        // pipe has no reader left (ENXIO) its writes fail at once anyway;
+        // without /proc the stream stays as it was given.
+        const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+        const int own = open(self.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (own < 0)
+            continue;
+        const int given = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+        if (given < 0 || dup2(own, descriptor) != descriptor) {
+            if (given >= 0)
+                close(given);
+            close(own);
+            continue;
+        }
+        close(own);
+        g_callerStreams[descriptor] = given;
+    }
+}
+
+void WatchProcessStops()
+{
+    if (g_watchingStops.exchange(true))
+        return;
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGCONT);
+    // Held back, SIGCONT stays pending for TakeProcessContinued (one nobody
+    // handles or holds back is dropped once it has continued the process).
+    pthread_sigmask(SIG_BLOCK, &stops, &g_callerMask);
+}
+
+bool TakeProcessContinued()
+{
+    if (!g_watchingStops.load())
+        return false;
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGCONT);
+    const timespec now{0, 0};
+    bool continued = false;
+    // Every continue since the last call counts once.
+    while (sigtimedwait(&stops, nullptr, &now) == SIGCONT)
+        continued = true;
+    return continued;
+}
+
+namespace detail {
+
+bool ChildStartSurroundings(posix_spawnattr_t& attributes, posix_spawn_file_actions_t& actions)
+{
+    bool set = true;
+    for (int descriptor = 1; descriptor <= 2; ++descriptor)
+        if (const int given = g_callerStreams[descriptor]; given >= 0)
+            set = posix_spawn_file_actions_adddup2(&actions, given, descriptor) == 0 && set;
+    // What this program ignores for its own sake, the child does not.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
+    short flags = POSIX_SPAWN_SETSIGDEF;
+    set = posix_spawnattr_setsigdefault(&attributes, &defaults) == 0 && set;
+    if (g_watchingStops.load()) {
+        set = posix_spawnattr_setsigmask(&attributes, &g_callerMask) == 0 && set;
+        flags |= POSIX_SPAWN_SETSIGMASK;
+    }
+    return posix_spawnattr_setflags(&attributes, flags) == 0 && set;
+}
+
+} // namespace detail
+
+namespace {
+
 // The lock file opened for reading and writing when it is a file of the
 // user's own; else -1 (what lies there is not one).
 int OpenLockFile(const std::string& path)
 {
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    constexpr int kFlags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = open(path.c_str(), kFlags, 0600);
+    // A lock file of the user's own that an earlier start made under an odd
+    // umask (0400, 000) is that lock still, perhaps held: its owner gets to
+    // read and write it again, and it is never replaced for that.
+    if (fd < 0 && errno == EACCES && GiveOwnerItsFile(path))
+        fd = open(path.c_str(), kFlags, 0600);
     if (fd < 0)
         return -1;
     struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid())
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid()) {
+        // Made now: readable by the user's other starts, whatever the umask took.
+        if ((info.st_mode & 0600) != 0600)
+            (void)fchmod(fd, (info.st_mode & 07777) | 0600);
         return fd;
+    }
     close(fd);
     return -1;
 }
@@ -159,7 +273,8 @@ int ReplaceLockFile(const std::string& folder, const std::string& path, std::str
 void MakeParents(const std::string& path)
 {
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-        mkdir(path.substr(0, slash).c_str(), 0700);
+        if (mkdir(path.substr(0, slash).c_str(), 0700) == 0)
+            MakePrivateToProcessUser(path.substr(0, slash)); // whatever the umask took of the owner's
 }
 
 // What the process's held instance lock notes in its file for a start that
@@ -377,3 +492,21 @@ void InstanceLock::Release()
 }
 
 } // namespace platform::win32
+
+namespace platform::win32_test {
+
+void ForgetProcessStops()
+{
+    using namespace platform::win32;
+    if (!g_watchingStops.exchange(false))
+        return;
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGCONT);
+    const timespec now{0, 0};
+    while (sigtimedwait(&stops, nullptr, &now) == SIGCONT) {}
+    if (!sigismember(&g_callerMask, SIGCONT))
+        pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+}
+
+} // namespace platform::win32_test

@@ -25,6 +25,31 @@
 //   "The processor time limit of the process (ulimit -t) is reached: saving
 //   and ending". The message pump then asks the program to end, as SIGTERM
 //   does.
+// - A pipe that its reader left. A program whose standard error (or
+//   output) is a pipe nobody reads any more (`game 2>&1 | true`, a launcher
+//   that went) gets SIGPIPE at its next line there, whose default action
+//   ends it: before it saves. IgnoreBrokenPipeSignal ignores it: the write
+//   fails (EPIPE) and the line is dropped.
+// - A pipe that its reader does not read. A full pipe holds every write to
+//   it until its reader reads, in whatever thread writes (a library's
+//   complaint in the sound thread, holding the stream's lock that the end
+//   of the program then waits for, with the save behind it).
+//   KeepStandardStreamsFromWaiting gives the standard output and error,
+//   where they are pipes, open descriptions of their own (opened again
+//   through /proc) that never wait: a line the pipe has no room for fails
+//   (EAGAIN) and is dropped, and a line that fits goes whole (a pipe takes a
+//   write of up to 4096 bytes whole or not at all). The description the
+//   program was given, shared with its caller and the programs beside it,
+//   stays as it is (waiting); a program started from this one gets it back.
+// - A stop. A process stopped (SIGSTOP, SIGTSTP, a debugger) and continued
+//   later finds the time of the stop in its clock. WatchProcessStops (first
+//   thing in main, before any thread starts: every thread takes its signal
+//   mask over) holds back SIGCONT, which continues the process all the same,
+//   and TakeProcessContinued answers true once after each continue, so that
+//   the main loop does not count the time stopped as time played.
+// - Programs started from this one (ShellExecuteA) get back the standard
+//   streams, the signal handling and the signal mask this program was given
+//   (ChildStartSurroundings).
 // - One instance per user. InstanceLock is a lock that one process of the
 //   user holds at a time, taken in one step (two starts at the same moment
 //   never both get it) and let go by the kernel however the process ends. It
@@ -55,6 +80,10 @@ void OpenClosedStandardStreams();
 void IgnoreFileSizeLimitSignal();
 void CatchProcessorLimitSignal();
 bool TakeProcessorLimitSignal();
+void IgnoreBrokenPipeSignal();
+void KeepStandardStreamsFromWaiting();
+void WatchProcessStops();
+bool TakeProcessContinued();
 
 class InstanceLock {
 public:
@@ -112,3 +141,11 @@ private:
 };
 
 } // namespace platform::win32
+
+namespace platform::win32_test {
+
+// Puts the calling thread's SIGCONT back as before WatchProcessStops, and
+// forgets the watch (tests that watch stops leave the process as it was).
+void ForgetProcessStops();
+
+} // namespace platform::win32_test

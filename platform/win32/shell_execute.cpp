@@ -2,6 +2,7 @@
 // address with the desktop's opener; nothing else is run.
 #include "platform/win32/shell.h"
 #include "platform/win32/shell_test_hooks.h"
+#include "platform/win32/private/child_start.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -133,7 +134,17 @@ bool OpenAddress(const std::string& address)
     std::string argument = address;
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = 0;
-    if (const int error = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ); error != 0) {
+    // The opener gets the surroundings the game was given, not those the
+    // game made for itself.
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_init(&actions);
+    platform::win32::detail::ChildStartSurroundings(attributes, actions);
+    const int error = posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0) {
         std::fprintf(stderr, "No program opens web addresses here (xdg-open: %s): %s is not opened\n",
                      std::strerror(error), address.c_str());
         std::fflush(stderr);

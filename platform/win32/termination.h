@@ -34,10 +34,16 @@ namespace platform::win32 {
 // what can be saved; its exit code is the save's answer. The watch never
 // cuts the program's own end save short: while that runs it waits up to
 // kEndSaveSeconds more, and once it has run it ends the program with the
-// code given (OwnEndSaveDone). Installed with the video subsystem.
+// code given (OwnEndSaveDone). Installed as the video subsystem starts,
+// before the display is opened.
 constexpr unsigned kEndWatchSeconds = 5;
 constexpr unsigned kEndSaveSeconds = 15;
 void InstallEndWatch();
+// While the main thread waits for something that may never come (the
+// display's server, as it is opened), the line that says so (ending in a
+// newline; null: none): the watch writes it before its own when it ends the
+// program. The text must live until it is taken back with null.
+void SetEndWatchWait(const char* line);
 // The program's end save: saves what can be saved from whatever thread the
 // watch runs on, answers the exit code. Null: nothing to save.
 void SetEndSave(int (*save)());

@@ -5,10 +5,10 @@
 #include "platform/win32/private/user_state.h"
 #include "platform/win32/private/user_x11.h"
 #include "platform/win32/private/window_registry.h"
+#include "platform/win32/private/x11_server_probe.h"
 
 #include <X11/Xlib.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -36,19 +36,29 @@ bool ShowsNothing(const char* driver)
                       std::strcmp(driver, "evdev") == 0);
 }
 
-// Why no connection to the X server of DISPLAY opens (Xlib itself writes a
-// refusing server's own words to the standard error stream).
+// How long the X server of DISPLAY is given to answer the question why it
+// could not be used.
+constexpr int kX11ProbeWaitMs = 2000;
+
+// Why no connection to the X server of DISPLAY opens: asked again on a
+// connection of our own, since Xlib tells no reason (it writes a refusing
+// server's words to stderr, and errno holds whatever its last failed call
+// left there: a server out of client slots was told as no server at all).
 std::string ProbeX11Connection()
 {
-    errno = 0;
-    if (Display* display = XOpenDisplay(nullptr)) {
-        XCloseDisplay(display);
-        return "it answers now, but SDL's X11 driver did not start";
+    const char* display = std::getenv("DISPLAY");
+    const XServerAnswer answer = AskXServer(display ? display : "", kX11ProbeWaitMs);
+    if (answer.kind == XServerAnswer::Kind::NotAsked) {
+        // A display name of a form only Xlib reads.
+        if (Display* display = XOpenDisplay(nullptr)) {
+            XCloseDisplay(display);
+            return "it answers now, but SDL's X11 driver did not start";
+        }
+        return "Xlib could not open it";
     }
-    const int error = errno;
-    if (error == ENOENT || error == ECONNREFUSED)
-        return std::string("no X server answers there (") + std::strerror(error) + ")";
-    return "the server refused the connection";
+    if (answer.kind == XServerAnswer::Kind::Accepted)
+        return "it answers now, but SDL's X11 driver did not start";
+    return DescribeXServerAnswer(answer);
 }
 
 // SDL's own words on its X11 driver, asked for by name: where SDL fell back
@@ -134,7 +144,24 @@ bool EnsureVideo()
     FitRendererThreads();
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The requests to end the program are answered before the display is
+    // opened, which may wait for ever (an X server that takes the
+    // connection and never answers holds Xlib in its first read): SDL's
+    // events first, which make SIGINT and SIGTERM its quit event, then the
+    // hang-up and the end watch over them.
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) {
+        CatchHangUp();
+        InstallEndWatch();
+    }
+    // What the watch says when the display's server holds the start (kept
+    // for good: the watch may read it from any thread).
+    static const std::string opening = "the program is still opening the display \"" +
+                                       EnvironmentValue("DISPLAY") +
+                                       "\" (DISPLAY): its X server does not answer\n";
+    if (!EnvironmentValue("DISPLAY").empty() && !ExplicitVideoDriver())
+        SetEndWatchWait(opening.c_str());
     s.videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    SetEndWatchWait(nullptr);
     if (!s.videoReady)
         VideoFailure() = DescribeFailure(SDL_GetError(), nullptr);
     // Without a display SDL falls back to a driver that shows nothing
@@ -149,8 +176,6 @@ bool EnsureVideo()
     if (s.videoReady && ShowsNothing(SDL_GetCurrentVideoDriver()))
         registry::NoteInstanceUnseen(SDL_GetCurrentVideoDriver());
     if (s.videoReady) {
-        CatchHangUp();
-        InstallEndWatch();
         InstallX11Handlers();
         s.videoThread = std::this_thread::get_id();
         s.injectEvent = SDL_RegisterEvents(1);

@@ -62,6 +62,9 @@ constexpr unsigned char kGlxCreateNewContext = 24;
 constexpr unsigned char kGlxCreateContextAttribs = 34;
 // Above 0 while MakingGlContext objects live.
 std::atomic<int> g_makingGlContext{0};
+// The X error code of the last GLX request for a context that the server
+// refused while one was being made (0: none since it was last taken).
+std::atomic<int> g_refusedGlContextError{0};
 // Set once a window of ours was destroyed by another client: the requests
 // on it (drawing, presenting, hiding, destroying) fail from then on, and
 // those failures are expected.
@@ -141,6 +144,10 @@ std::string DisplayName(Display* display)
 bool CloseLostWindow(unsigned long xWindow)
 {
     static std::set<unsigned long> closed;
+    // An error that names no resource (a refused GLX context, say) is about
+    // no window.
+    if (xWindow == 0)
+        return false;
     HWND lost = nullptr;
     {
         auto& s = S();
@@ -171,11 +178,20 @@ int OnXError(Display* display, XErrorEvent* error)
     // A request on the helper window that another client destroyed (GLX's
     // questions about it while a context is made current there, first).
     const unsigned long helper = g_helperWindow.load();
+    // A context the server would not make (GLX's CreateContext,
+    // CreateNewContext or CreateContextAttribsARB refused, as when the
+    // driver could not be loaded for want of memory, or when the OpenGL
+    // library's own driver did not load and the server will not draw in its
+    // place) names no window: no sign of one destroyed from outside.
+    const bool refusedContext =
+        g_makingGlContext.load() > 0 && error->request_code >= 128 &&
+        (error->minor_code == kGlxCreateContext || error->minor_code == kGlxCreateNewContext ||
+         error->minor_code == kGlxCreateContextAttribs);
     // An error about a window or drawable then is the helper's (before SDL
-    // has told its id, too); once it is lost, the requests on what the
-    // libraries made on it (their graphics contexts) fail as well. Other
-    // errors (a context the server refuses) go on as ever.
-    if (g_helperMaking.load() &&
+    // has told its id, too: the errors of GLX's requests on it, which name
+    // no resource, while its id is still 0); once it is lost, the requests on
+    // what the libraries made on it (their graphics contexts) fail as well.
+    if (g_helperMaking.load() && !refusedContext &&
         (g_helperLost.load() || error->resourceid == helper || error->error_code == BadWindow ||
          error->error_code == BadDrawable) &&
         !CloseLostWindow(error->resourceid)) {
@@ -196,14 +212,12 @@ int OnXError(Display* display, XErrorEvent* error)
     if ((error->error_code == BadWindow || error->error_code == BadDrawable || onGlx) &&
         CloseLostWindow(error->resourceid))
         return 0;
-    // A context the server would not make (GLX's CreateContext,
-    // CreateNewContext or CreateContextAttribsARB refused, as when the
-    // driver could not be loaded for want of memory): the context is not
-    // made, and the start that asked for it says so and ends.
-    if (g_makingGlContext.load() > 0 && error->request_code >= 128 &&
-        (error->minor_code == kGlxCreateContext || error->minor_code == kGlxCreateNewContext ||
-         error->minor_code == kGlxCreateContextAttribs))
+    // A context the server would not make: it is not made, and the start
+    // that asked for it says why and ends.
+    if (refusedContext) {
+        g_refusedGlContextError.store(error->error_code);
         return 0;
+    }
     // Once a window was destroyed under the program, requests on it (and on
     // what hangs on it) fail until the program has closed it: not a reason
     // to end at once.
@@ -437,6 +451,11 @@ void HandleSystemEvent(const SDL_SysWMmsg* message)
 bool WasWindowDestroyedOutside()
 {
     return g_windowDestroyedOutside.load();
+}
+
+int TakeRefusedGlContextError()
+{
+    return g_refusedGlContextError.exchange(0);
 }
 
 namespace {

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win32/file_sharing.h"
 #include "platform/win32/shell.h"
 
 namespace platform::win32::registry {
@@ -86,7 +87,8 @@ std::string HostName()
 void MakeParents(const std::string& path)
 {
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-        mkdir(path.substr(0, slash).c_str(), 0700);
+        if (mkdir(path.substr(0, slash).c_str(), 0700) == 0)
+            MakePrivateToProcessUser(path.substr(0, slash)); // whatever the umask took of the owner's
 }
 
 // The folder set up by FolderLocked: its path and its descriptor.
@@ -233,6 +235,9 @@ bool EnsureSocketLocked(Registry& r, std::string& why)
         close(fd);
         return false;
     }
+    // The user's other starts connect to it (which takes write permission),
+    // whatever the umask took; the folder is private to the user.
+    (void)chmod(address.sun_path, 0600);
     r.socket = fd;
     r.socketPid = pid;
     r.self = self;
@@ -332,6 +337,10 @@ int OpenPrivateFolder(const std::string& path, std::string& refusal, bool evenWr
         refusal = std::strerror(errno);
         return -1;
     }
+    // Made now, or left by an earlier start under an odd umask (`umask
+    // 0777` made it 000, which not even its owner may open): a folder of the
+    // user's own gets back what its owner needs, before it is judged.
+    GiveOwnerItsFolder(path);
     // Opened without following a link, then judged by what was opened: the
     // name cannot be swapped between the check and the use.
     const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -408,6 +417,8 @@ void Publish(std::uintptr_t id, const std::string& className, const std::string&
         NoteUnpublishedLocked(r, temporary + ": " + std::strerror(errno));
         return;
     }
+    // Readable by the user's other starts, whatever the umask took.
+    (void)fchmod(fd, 0600);
     std::string bytes = className;
     bytes.push_back('\0');
     bytes += title;

@@ -138,22 +138,12 @@ enum class InstanceWait {
 // The folder of the user's data that the game keeps (the application's
 // folder, which holds the profile and the video settings): where the
 // instance lock lies, so that every start of the user that would use that
-// data finds it, whatever the start's surroundings. "" when the user has no
-// data folder.
+// data finds it, whatever the start's surroundings. The very text the
+// profile's "%local_appdata%" names; "" when the user has no data folder.
 std::string InstanceLockFolder()
 {
-    char dataHome[4096] = {};
-    LPITEMIDLIST list = nullptr;
-    if (SHGetSpecialFolderLocation(nullptr, CSIDL_APPDATA, &list) != S_OK ||
-        !SHGetPathFromIDListExA(list, dataHome, sizeof dataHome, 0))
-        dataHome[0] = '\0';
-    ILFree(list);
-    if (dataHome[0] != '/')
-        return std::string();
-    std::string folder = dataHome;
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    return (folder == "/" ? "" : folder) + "/" + kApplicationName;
+    const std::string folder = vexo::filesystem::ApplicationDataFolder(kApplicationName);
+    return folder.empty() || folder[0] != '/' ? std::string() : folder;
 }
 
 InstanceWait WaitForInstanceLock(platform::win32::InstanceLock& instance, int seconds)

@@ -1,7 +1,9 @@
 // The game's resource layout: an alias adapter over the package folders of
-// platform, aspect and language, then plain files.
+// platform, aspect and language, then the plain files of the program's
+// folder.
 #include "sources/Game/ResourceLayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -68,31 +70,60 @@ std::string ResourceLayout::GetAspectFolder()
 
 namespace {
 
-// Files next to the program named by their absolute path ("%app_path%/..."
-// expanded: the splash pictures, the publisher's logo): a name that lies
-// inside the program's folder, without a ".." step, opens as that file. The
-// plain-file entry before it takes rooted names as relative ones, so no
-// other absolute path is ever opened.
+// The plain files: files of the program's folder (where the package lies),
+// named relative to it (data/x.txt, or rooted: /data/x.txt) or by their
+// absolute path inside it ("%app_path%/logo/1.jpg" expanded: the splash
+// pictures, the publisher's logo). A name with a ".." step, and any other
+// absolute path, opens nothing: no file outside the program's folder, the
+// working folder least of all (a shared folder, /tmp, where anyone may have
+// left files named like the game's), stands in for a file of the game's.
 class ProgramFolderFiles : public vexo::resource::ResourceProvider {
 public:
+    // The program's folder, "%app_path%/" as it is at each lookup, unless a
+    // folder (ending in "/") is given.
+    explicit ProgramFolderFiles(std::string folder = "") : m_folder(std::move(folder)) {}
+
     std::unique_ptr<vexo::resource::Resource> Open(const vexo::filesystem::String& name) override
     {
-        return Inside(name) ? m_files.Open(name) : nullptr;
+        const std::string path = PathOf(name);
+        return path.empty() ? nullptr : m_files.Open(vexo::filesystem::String(path));
     }
     vexo::filesystem::String Resolve(const vexo::filesystem::String& name) override
     {
-        return Inside(name) ? m_files.Resolve(name) : vexo::filesystem::String();
+        const std::string path = PathOf(name);
+        return path.empty() ? vexo::filesystem::String() : m_files.Resolve(vexo::filesystem::String(path));
     }
 
 private:
-    static bool Inside(const vexo::filesystem::String& name)
+    // The file's path, or empty for a name that names none of the folder.
+    std::string PathOf(const vexo::filesystem::String& name) const
     {
-        const std::string folder = vexo::filesystem::String("%app_path%/").str();
+        const std::string folder = m_folder.empty() ? vexo::filesystem::String("%app_path%/").str() : m_folder;
         const std::string& text = name.str();
-        return !folder.empty() && folder[0] == '/' && text.size() > folder.size() &&
-               text.compare(0, folder.size(), folder) == 0 && text.find("..") == std::string::npos;
+        if (folder.empty() || folder[0] != '/' || text.empty())
+            return "";
+        std::string inside;
+        if (text.size() > folder.size() && text.compare(0, folder.size(), folder) == 0)
+            inside = text.substr(folder.size());
+        else
+            inside = text[0] == '/' ? text.substr(1) : text;
+        if (inside.empty() || inside[0] == '/' || HasParentStep(inside))
+            return "";
+        return folder + inside;
+    }
+    static bool HasParentStep(const std::string& path)
+    {
+        std::size_t start = 0;
+        while (start <= path.size()) {
+            const std::size_t end = std::min(path.find('/', start), path.size());
+            if (path.compare(start, end - start, "..") == 0 && end - start == 2)
+                return true;
+            start = end + 1;
+        }
+        return false;
     }
 
+    std::string m_folder;
     vexo::resource::ProviderFile m_files;
 };
 
@@ -129,43 +160,32 @@ std::string FileOfMember(const std::string& member, const std::vector<std::strin
 std::unique_ptr<vexo::resource::ResourceProvider> ResourceLayout::Build(
     std::unique_ptr<vexo::resource::ResourceProvider> package)
 {
+    return Build(std::move(package), "");
+}
+
+std::unique_ptr<vexo::resource::ResourceProvider> ResourceLayout::Build(
+    std::unique_ptr<vexo::resource::ResourceProvider> package, const std::string& programFolder)
+{
     using vexo::resource::StrictPrefixAdapter;
     const std::vector<std::string> folders = PackageFolders();
 
     auto list = std::make_unique<vexo::resource::PriorityProvider>();
-    if (!package) {
-        // No package: the plain files are all the game has, aliases included.
-        list->Add(vexo::resource::ProviderFile::Create(true));
-        list->Add(std::make_unique<ProgramFolderFiles>());
-        return vexo::resource::AliasAdapter::Create(std::move(list));
+    if (package) {
+        // Strict: a member is looked up under its folder only, never as the
+        // bare name (that is the plain files' entry). Doubled slashes of an
+        // empty folder collapse in the interned path.
+        for (std::size_t i = 0; i + 1 < folders.size(); ++i) {
+            auto adapter = std::make_unique<StrictPrefixAdapter>(vexo::filesystem::String(folders[i]));
+            adapter->AdaptUnowned(*package);
+            list->Add(std::move(adapter));
+        }
+        // The last package entry owns the package (the adapters before it
+        // only refer to it and never touch it when they are deleted).
+        list->Add(StrictPrefixAdapter::Create(vexo::filesystem::String(folders.back()), std::move(package)));
     }
-    // Alias files count only where the game's own content lies: the package
-    // and the program's folder. A "<name>.alias" in the working folder (a
-    // shared folder, /tmp) would otherwise redirect a name the package has
-    // to any file, and so replace the game's texts, pictures and levels.
-    auto installed = std::make_unique<vexo::resource::PriorityProvider>();
-    // Strict: a member is looked up under its folder only, never as the bare
-    // name (that is the plain files' entry). Doubled slashes of an empty
-    // folder collapse in the interned path.
-    for (std::size_t i = 0; i + 1 < folders.size(); ++i) {
-        const std::string& prefix = folders[i];
-        auto adapter = std::make_unique<StrictPrefixAdapter>(vexo::filesystem::String(prefix));
-        adapter->AdaptUnowned(*package);
-        installed->AddUnowned(*adapter);
-        list->Add(std::move(adapter));
-    }
-    // The last package entry owns the package (the adapters before it only
-    // refer to it and never touch it when they are deleted).
-    auto last = StrictPrefixAdapter::Create(vexo::filesystem::String(folders.back()), std::move(package));
-    installed->AddUnowned(*last);
-    list->Add(std::move(last));
-    list->Add(vexo::resource::ProviderFile::Create(true));
-    auto programFolder = std::make_unique<ProgramFolderFiles>();
-    installed->AddUnowned(*programFolder);
-    list->Add(std::move(programFolder));
-    auto root = vexo::resource::AliasAdapter::Create(std::move(list));
-    root->SetAliasSource(std::move(installed));
-    return root;
+    // Without a package the plain files are all the game has.
+    list->Add(std::make_unique<ProgramFolderFiles>(programFolder));
+    return vexo::resource::AliasAdapter::Create(std::move(list));
 }
 
 namespace {

@@ -4,15 +4,16 @@
 // opens it wins:
 //   win32/<aspect>/, win32/<language>/, win32/, win32/common/<language>/,
 //   win32/common/, common/<language>/, common/  (members of the data package)
-//   the name as a plain file (relative to the working folder);
-//   a name inside the program's folder ("%app_path%/..." expanded, no ".."
-//   step) as that file.
+//   the name as a plain file of the program's folder, where the package lies
+//   (relative to it, or an absolute "%app_path%/..." path inside it; never
+//   with a ".." step).
 // The seven package folders read one ZIP package ("%app_path%/data.pak");
-// a package that does not open leaves only the plain files. The alias file
-// is looked for only in the package folders and the program's folder (or in
-// the plain files where there is no package provider at all): a file in the
-// working folder may add a name the package does not have, never redirect
-// one. The alias's target is then looked up as any name is.
+// a package that does not open leaves only the plain files. No file outside
+// the program's folder is ever opened: the working folder (a shared folder,
+// /tmp, where anyone may leave a data/music/main_theme.wav or a picture's
+// alpha companion) neither adds nor replaces anything the game shows or
+// plays. The alias file is looked for through the same entries, and the
+// alias's target is then looked up as any name is.
 //
 // A member of the package that does not read whole (its checksum fails, its
 // bytes are cut) is named on stderr as damage to the package, in one line
@@ -65,6 +66,10 @@ public:
     // files only).
     static std::unique_ptr<vexo::resource::ResourceProvider> Build(
         std::unique_ptr<vexo::resource::ResourceProvider> package);
+    // The same with the plain files in the folder given (an absolute path
+    // ending in "/") in place of the program's.
+    static std::unique_ptr<vexo::resource::ResourceProvider> Build(
+        std::unique_ptr<vexo::resource::ResourceProvider> package, const std::string& programFolder);
 
     // The language folder of a language code: "zh-Hans" and "zh-Hant" give
     // "cn/", "pt" gives "br/", any other its first two characters + "/" (the

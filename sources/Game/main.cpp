@@ -16,6 +16,14 @@ int main(int argc, char** argv)
     platform::win32::OpenClosedStandardStreams();
     platform::win32::IgnoreFileSizeLimitSignal();
     platform::win32::CatchProcessorLimitSignal();
+    // The game's diagnostics never stand between the player and the save:
+    // a line to a pipe whose reader left, or that its reader does not read,
+    // is dropped, never the end of the game or a wait for ever.
+    platform::win32::IgnoreBrokenPipeSignal();
+    platform::win32::KeepStandardStreamsFromWaiting();
+    // Before any thread starts (each takes its signal mask over): a stop of
+    // the process is not counted as time played.
+    platform::win32::WatchProcessStops();
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)

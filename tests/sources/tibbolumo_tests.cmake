@@ -28,7 +28,8 @@ foreach(_case fullscreen_round second_start deep_runtime after_crash bad_game_fi
               settings_dialog error_box_goes named_failures short_memory failed_final_save
               hidden_idle lock_places lock_strangers lock_surroundings unpublished_window frozen_start
               file_size_limit mute_sound_server processor_limit long_program_path window_manager
-              few_processes stuck_end closed_at_start error_box_8bit)
+              few_processes stuck_end closed_at_start error_box_8bit backslash_data broken_pipe full_pipe
+              stopped_play odd_umask silent_x_server full_x_server loose_files)
   add_test(NAME tibbolumo.process.${_case}
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/Game/game_process_check.sh ${_case}
                    $<TARGET_FILE:tibbolumo> ${CMAKE_CURRENT_BINARY_DIR}/game_process/${_case}
@@ -42,12 +43,14 @@ endforeach()
 # on one number, and the game then finds no server it can use there.
 set_tests_properties(tibbolumo.process.display_lost tibbolumo.process.error_box_goes
                      tibbolumo.process.window_manager tibbolumo.process.closed_at_start
-                     tibbolumo.process.error_box_8bit PROPERTIES RESOURCE_LOCK own_x_server)
+                     tibbolumo.process.error_box_8bit tibbolumo.process.full_x_server
+                     PROPERTIES RESOURCE_LOCK own_x_server)
 # The cases that act as a user the password database does not know run one at
 # a time: they take the same user id, give that user's folder in /tmp to root
 # or to the user, and a process limit counts every process of that user.
 set_tests_properties(tibbolumo.process.lock_strangers tibbolumo.process.lock_surroundings
-                     tibbolumo.process.few_processes PROPERTIES RESOURCE_LOCK stranger_tmp_folder)
+                     tibbolumo.process.few_processes tibbolumo.process.odd_umask
+                     PROPERTIES RESOURCE_LOCK stranger_tmp_folder)
 # Several whole runs of the game each: on a busy machine of two cores they
 # take some minutes.
 set_tests_properties(tibbolumo.process.short_memory tibbolumo.process.failed_final_save PROPERTIES TIMEOUT 480)

@@ -34,6 +34,7 @@ public:
     {
         ++frames;
         log.push_back("U");
+        dts.push_back(dt);
         bool go = frames < 10000; // a test that goes wrong still ends
         if (onUpdate && !onUpdate(frames))
             go = false;
@@ -50,6 +51,8 @@ public:
 
     std::function<bool(int frame)> onUpdate;
     std::vector<std::string> log;
+    // The frame time each update was given.
+    std::vector<float> dts;
     int frames = 0;
     int renders = 0;
 };

@@ -2,6 +2,9 @@
 // injected input under a real (virtual) display.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "platform/win32/display.h"
+#include "platform/win32/process_start.h"
 #include "platform/win32/user_test_hooks.h"
 #include "tests/support/test_app.h"
 #include "tests/support/wait.h"
@@ -140,6 +144,31 @@ TEST(MainLoop, FramesComeNoFasterThanTheDisplayRefreshesAndAMessageBetweenThemIs
         ++next;
     ASSERT_LT(next + 1, starts.size());
     EXPECT_LT(taken, starts[next + 1]);
+}
+
+// The process stopped (SIGSTOP) and continued during a frame: that frame
+// counts as long as the one before it, where a frame as long that no stop
+// made counts in full. The long frames are an update that sleeps; the
+// continue is sent to the loop's own thread (its other threads in a test
+// program were made before the watch, and would drop a continue sent to
+// the whole process).
+TEST(MainLoop, AFrameOverWhichTheProcessWasStoppedCountsAsTheOneBeforeIt)
+{
+    platform::win32::WatchProcessStops();
+    TestApplication app;
+    app.onUpdate = [](int frame) {
+        if (frame == 3 || frame == 6)
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        if (frame == 3)
+            pthread_kill(pthread_self(), SIGCONT);
+        return frame < 8;
+    };
+    app.Run();
+    platform::win32_test::ForgetProcessStops();
+    ASSERT_EQ(app.dts.size(), 8u);
+    EXPECT_LE(app.dts[3], app.dts[2]) << "the frame over the stop";
+    EXPECT_LT(app.dts[3], 0.2f) << "the frame over the stop";
+    EXPECT_GE(app.dts[6], 0.4f) << "a long frame without a stop";
 }
 
 // A fullscreen start shows the window before the loop; a player who hides

@@ -136,6 +136,14 @@ vexo_gameprobe_test(bad_play 2 "" "^gameprobe: bad step play:clever\nusage: game
 # --level-file needs a level of the catalogue to stand in for.
 vexo_gameprobe_test(level_file_no_level 1 "" "^gameprobe: no level 99 for x[.]xml\n$" ""
   --level 99 --level-file x.xml wait:level)
+# The QR-code window's code reads as the store link of the platform
+# settings, at the design size and scaled up (tools/gameprobe/qr_scan_check.cmake).
+add_test(NAME gameprobe.qr_scan
+         COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe>
+                 -DPLATFORM=${PROJECT_SOURCE_DIR}/content/data/platform_specific.xml
+                 -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/qr_scan
+                 -P ${CMAKE_CURRENT_LIST_DIR}/qr_scan_check.cmake)
+set_tests_properties(gameprobe.qr_scan PROPERTIES TIMEOUT 300)
 # A step that names no exit is refused.
 vexo_gameprobe_test(bad_exit 2 "" "^gameprobe: bad step exit:\nusage: gameprobe " "" exit:)
 

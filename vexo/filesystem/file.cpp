@@ -7,6 +7,7 @@
 #include <random>
 #include <system_error>
 
+#include "platform/win32/file_sharing.h"
 #include "platform/win32/kernel.h"
 
 namespace vexo::filesystem {
@@ -177,6 +178,24 @@ bool IsTemporaryName(const std::string& name, const std::string& fileName)
     return name.find_first_not_of("0123456789abcdef", stem.size() + 1) == std::string::npos;
 }
 
+// The step that failed when the temporary file could not be made, naming
+// the folder at fault where a folder is (no permission, a read-only or full
+// file system): the first folder on the way that may not be entered, else
+// the file's own.
+std::string TemporaryFault(const std::string& path, int error)
+{
+    if (error != EACCES && error != EPERM && error != EROFS && error != ENOSPC && error != EDQUOT)
+        return "cannot create the temporary file";
+    if (error == EACCES || error == EPERM) {
+        const std::string closed = platform::win32::FirstFolderNotEntered(path);
+        if (!closed.empty())
+            return "cannot enter the folder " + closed;
+    }
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return "cannot create the temporary file in " + folder;
+}
+
 // Writes through `write` into a temporary file of a name of its own beside
 // the file, flushes it to disk and renames it over the file; the temporary
 // goes on failure.
@@ -220,11 +239,12 @@ bool WriteReplacing(const String& path, std::string* reason, const Writer& write
             break;
     }
     if (descriptor < 0) {
+        const int error = errno;
         // No folder to make it in: why the folder could not be made is the
         // cause (a read-only file system, no room, no permission).
-        if (errno == ENOENT && folderError != 0)
+        if (error == ENOENT && folderError != 0)
             return fail("cannot create the folder " + folderFailed, folderError);
-        return fail("cannot create the temporary file", errno);
+        return fail(TemporaryFault(path.str(), error), error);
     }
     std::FILE* file = _fdopen(descriptor, "wb");
     if (!file) {

@@ -69,9 +69,13 @@ bool DeleteFile(const String& path);
 // nothing of the file the link leads to (neither its owner nor its
 // permissions): callers that mean to write the linked file pass its path.
 // Each reason names the step and the cause as the system gives it ("cannot
-// create the temporary file: No space left on device"); where a folder of
-// the path could not be made, that folder and its cause ("cannot create the
-// folder /x/y: Read-only file system").
+// write the temporary file: No space left on device"), and the folder at
+// fault where a folder is: where a folder of the path could not be made,
+// that folder ("cannot create the folder /x/y: Read-only file system");
+// where the temporary could not be made for want of permission or room, the
+// first folder on the way that may not be entered ("cannot enter the folder
+// /x: Permission denied"), else the file's own ("cannot create the
+// temporary file in /x/y: Permission denied").
 bool ReplaceFileContents(const String& path, const void* data, std::size_t size, std::string* reason);
 // The reason of a file not replaced because it is read-only: the user's
 // choice, not a failure of the disk.

@@ -131,26 +131,52 @@ static PathKeeper g_pathKeeper;
 
 namespace {
 
-// Backslashes to slashes, doubled slashes collapsed: the first two
-// characters are never merged, so a leading "//" stays.
-std::string NormalizeSlashes(const std::string& text)
+// Backslashes to slashes: the names the game gives (in its code and its
+// data) may be written with either separator.
+std::string ForwardSlashes(std::string text)
 {
-    std::string t = text;
-    for (char& c : t)
+    for (char& c : text)
         if (c == '\\')
             c = '/';
-    if (t.size() < 3)
-        return t;
-    std::string out;
-    out.reserve(t.size());
-    out.push_back(t[0]);
-    out.push_back(t[1]);
-    for (std::size_t i = 2; i < t.size(); ++i) {
-        if (t[i] == '/' && out.back() == '/')
+    return text;
+}
+
+bool StartsWithPair(const std::string& text)
+{
+    return text.size() >= 2 && text[0] == '/' && text[1] == '/';
+}
+
+// Doubled slashes collapsed. With `keepLeadingPair` the first two characters
+// are never merged, so a leading "//" (a network name the game wrote) stays.
+std::string CollapseSlashes(const std::string& text, bool keepLeadingPair)
+{
+    const std::size_t kept = keepLeadingPair ? 2 : 1;
+    if (text.size() <= kept)
+        return text;
+    std::string out = text.substr(0, kept);
+    out.reserve(text.size());
+    for (std::size_t i = kept; i < text.size(); ++i) {
+        if (text[i] == '/' && out.back() == '/')
             continue;
-        out.push_back(t[i]);
+        out.push_back(text[i]);
     }
     return out;
+}
+
+// A folder the machine names (from the environment, the program's own
+// path) is a path as it stands: a backslash in it is a character of a
+// folder's name, kept; only doubled slashes are collapsed, the leading pair
+// too (on Linux "//x" is "/x").
+std::string MachineFolder(const std::string& text)
+{
+    return CollapseSlashes(text, false);
+}
+
+// The application's folder in a folder: "/" and the name joined, as one
+// path ("/" and "TibboLumo" give "/TibboLumo", never "//TibboLumo").
+std::string JoinApplicationFolder(const std::string& folder, const std::string& applicationName)
+{
+    return MachineFolder(folder + "/" + ForwardSlashes(applicationName));
 }
 
 // The first occurrence of each macro's name in the text as given is
@@ -203,10 +229,14 @@ std::string ExpandMacrosOnce(const std::string& text, const MacroMap& table)
 
 std::string Normalize(const std::string& text)
 {
-    std::string t = NormalizeSlashes(text);
+    // The text as given is the game's name: its backslashes become slashes
+    // (and its leading "//", a network name, stays). What a macro puts in is
+    // a folder of the machine, taken as it stands.
+    std::string t = ForwardSlashes(text);
+    const bool leadingPair = StartsWithPair(t);
     if (const MacroMap* table = g_table)
         t = ExpandMacrosOnce(t, *table);
-    return NormalizeSlashes(t);
+    return CollapseSlashes(t, leadingPair);
 }
 
 String::String()
@@ -289,7 +319,11 @@ String& String::operator/=(const std::string& text)
 {
     // The path's own text was normalised when it was made: its macros are
     // expanded already, and what they put in is not read as macros again.
-    SetRaw(NormalizeSlashes(str() + Normalize(text)));
+    // Joined as one path: the path's own leading pair stays, a pair made by
+    // the join ("/" and "/x") does not.
+    const std::string tail = Normalize(text);
+    const bool leadingPair = str().size() >= 2 ? StartsWithPair(str()) : str().empty() && StartsWithPair(tail);
+    SetRaw(CollapseSlashes(str() + tail, leadingPair));
     return *this;
 }
 
@@ -301,7 +335,7 @@ String& String::operator/=(const char* text)
 String String::WithoutExtension() const
 {
     // Normalised already: not expanded again.
-    return FromRaw(NormalizeSlashes(StripExtension(str())));
+    return FromRaw(CollapseSlashes(StripExtension(str()), StartsWithPair(str())));
 }
 
 const std::string& String::str() const
@@ -393,9 +427,9 @@ std::string SegmentIterator::Segment() const
 void MacroTable::Set(const std::string& name, const std::string& value)
 {
     // A value is a path as it stands (a folder of the machine, from the
-    // environment): a "%name%" in it is part of a folder's name.
-    std::string normalized = NormalizeSlashes(value);
-    Table()[name] = std::move(normalized);
+    // environment): a "%name%" or a backslash in it is part of a folder's
+    // name.
+    Table()[name] = MachineFolder(value);
 }
 
 std::string MacroTable::Get(const std::string& name) const
@@ -493,7 +527,7 @@ std::string TempFolder()
 void RegisterPathMacros()
 {
     MacroTable& table = GetMacroTable();
-    const std::string program = NormalizeSlashes(ProgramFileName());
+    const std::string program = MachineFolder(ProgramFileName());
     table.Set("%app_path%", GetDirectory(program));
     // A program file without an extension keeps its whole name.
     const std::string file = GetFileName(program);
@@ -516,9 +550,16 @@ void SetLocalAppData(const std::string& applicationName)
 {
     // An unknown folder stays unknown: the name alone would be a folder at
     // the root, or one below the working folder.
-    if (GetMacroTable().Get("%local_appdata%").empty())
+    const std::string folder = GetMacroTable().Get("%local_appdata%");
+    if (folder.empty())
         return;
-    GetMacroTable().Set("%local_appdata%", Normalize("%local_appdata%/" + applicationName));
+    GetMacroTable().Set("%local_appdata%", JoinApplicationFolder(folder, applicationName));
+}
+
+std::string ApplicationDataFolder(const std::string& applicationName)
+{
+    const std::string folder = MachineFolder(ShellFolder(CSIDL_APPDATA));
+    return folder.empty() ? folder : JoinApplicationFolder(folder, applicationName);
 }
 
 } // namespace vexo::filesystem

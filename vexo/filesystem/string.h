@@ -17,8 +17,10 @@ public:
     String();
     // Interns the text and normalises it: "\" becomes "/", the first
     // occurrence of each path macro is replaced by its value, doubled slashes
-    // are collapsed (a leading "//" is kept). Macros are replaced in one pass
-    // over the text as given: what a value puts in is never read as a macro.
+    // are collapsed (a leading "//" of the text is kept). Macros are replaced
+    // in one pass over the text as given: what a value puts in (a folder of
+    // the machine) is taken as it stands, never read as a macro, and its
+    // backslashes stay: on Linux a backslash is a character of a name.
     String(const char* text);
     String(const std::string& text);
     String(const String& other);
@@ -37,8 +39,8 @@ public:
 
     // Replaces the path by the normalisation of its own text.
     void ExpandMacros();
-    // Appends the text directly (no separator inserted) and normalises; the
-    // path's own text is not expanded again.
+    // Appends the text directly (no separator inserted) and normalises it;
+    // the path's own text is not expanded again, nor its backslashes turned.
     String& operator/=(const std::string& text);
     String& operator/=(const char* text);
     // The path of the text before the last "." (not expanded again); empty
@@ -101,15 +103,16 @@ private:
     bool m_started = false;
 };
 
-// The path-macro table: macro name (stored as written) -> value (slashes
-// normalised; a value is a path as it stands, never expanded itself),
+// The path-macro table: macro name (stored as written) -> value (doubled
+// slashes collapsed; a value is a path as it stands, never expanded itself),
 // walked in byte-wise order of the names. Written on the main thread during
 // start-up only; read by every normalisation. It lives while any path object
 // lives (a static empty path keeps it for the whole run).
 class MacroTable {
 public:
-    // Inserts the name when absent and sets its value: "\" as "/", doubled
-    // slashes collapsed, any "%name%" in it kept as it is.
+    // Inserts the name when absent and sets its value: doubled slashes
+    // collapsed (a leading pair too), any "%name%" or "\" in it kept as it
+    // is.
     void Set(const std::string& name, const std::string& value);
     // The stored value; empty when the name is absent.
     std::string Get(const std::string& name) const;
@@ -127,6 +130,11 @@ void RegisterPathMacros();
 // names no folder for the user's data) it stays empty: users of the macro
 // then know that there is no such folder.
 void SetLocalAppData(const std::string& applicationName);
+// The folder that "%local_appdata%" names once the machine's macros are
+// registered and SetLocalAppData has run with the name, as the same text,
+// found without the macro table (before the path-macro service exists): ""
+// when the machine names no folder for the user's data.
+std::string ApplicationDataFolder(const std::string& applicationName);
 
 } // namespace vexo::filesystem
 

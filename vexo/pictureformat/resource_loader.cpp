@@ -1,5 +1,7 @@
 #include "vexo/pictureformat/resource_loader.h"
 
+#include <initializer_list>
+
 #include "vexo/pictureformat/decompressor_bmp.h"
 #include "vexo/pictureformat/decompressor_gif.h"
 #include "vexo/pictureformat/decompressor_jpeg.h"
@@ -85,21 +87,29 @@ bool ResourceLoader::is_ready()
         return MakeDecompressor(kCandidates[index].kind, file.GetData(), std::size_t(size));
     };
     // The candidates the package holds first, in every format, then the
-    // plain files (a picture's name in the working folder): a loose file
-    // never stands in for a picture the package has in another format.
-    // Where all come from one place, this is the plain format order.
-    auto first = [&](const auto& order) -> std::unique_ptr<Decompressor> {
-        for (const bool loose : {false, true})
+    // plain files on disk: a loose file never stands in for a picture the
+    // package has in another format. Where all come from one place, this is
+    // the plain format order. `places` picks where to look (package, files).
+    auto first = [&](const auto& order, std::initializer_list<bool> places, bool& loose) -> std::unique_ptr<Decompressor> {
+        for (const bool inFiles : places)
             for (int index : order)
-                if (m_candidates[index]->IsLooseFile() == loose)
-                    if (auto decoder = make(index))
+                if (m_candidates[index]->IsLooseFile() == inFiles)
+                    if (auto decoder = make(index)) {
+                        loose = inFiles;
                         return decoder;
+                    }
         return nullptr;
     };
-    m_colour = first(kColourOrder);
+    bool colourLoose = false;
+    m_colour = first(kColourOrder, {false, true}, colourLoose);
+    // The alpha companion comes from where the picture came from: a file on
+    // disk never changes how a picture of the package shows (a black
+    // companion left beside it would erase it).
+    bool alphaLoose = false;
     if (!m_colour)
         m_colour = std::make_unique<DecompressorEmpty>();
-    m_alpha = first(kAlphaOrder);
+    else
+        m_alpha = first(kAlphaOrder, {colourLoose}, alphaLoose);
     if (m_alpha && !SameShape(*m_colour, *m_alpha))
         m_alpha.reset();
     return true;

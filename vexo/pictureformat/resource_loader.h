@@ -20,9 +20,10 @@ namespace vexo::pictureformat {
 // .pvr (none: an empty picture, `is_valid` false), and the alpha companion the
 // first present of _a.bmp, _a.ppm, _a.png, _a.gif, kept only when its frames
 // and their sizes match the colour picture's. Candidates that a package holds
-// come before those read as plain files on disk (the working folder): a
-// picture the package has as .png is not replaced by a .bmp of that name in
-// the working folder. The decoders read the files'
+// come before those read as plain files on disk: a picture the package has
+// as .png is not replaced by a .bmp of that name on disk, and the companion
+// is taken only from where the colour picture came from (a package's
+// picture never gets one from a file on disk). The decoders read the files'
 // bytes in place, so they live as long as the loader.
 //
 // A candidate file larger than kMaxCandidateSize is refused before it is read

@@ -30,6 +30,12 @@ public:
     MakingGlContext(const MakingGlContext&) = delete;
     MakingGlContext& operator=(const MakingGlContext&) = delete;
 };
+// The X error code with which the server last refused a GLX request for a
+// context while a MakingGlContext lived, and forgets it (0: none since the
+// last call). BadValue is the server's refusal to draw OpenGL for the client
+// itself (indirect GLX), which the OpenGL library asks for where its own
+// driver did not load.
+int TakeRefusedGlContextError();
 // While one lives, the program makes a helper window for itself that it
 // shows no one (the renderer's probe, platform/d3d9), given by Watch once
 // SDL has made it: the X errors about a window or drawable that is none of

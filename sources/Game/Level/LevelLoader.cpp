@@ -12,6 +12,7 @@
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelDecorations.h"
 #include "sources/Game/Level/Shape.h"
+#include "sources/Game/Services/GameDocument.h"
 #include "sources/Game/Services/SizeManager.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
@@ -237,10 +238,7 @@ LevelType ReadLevelType(const Element& element, const std::string& name, LevelTy
 
 LevelLoader::LevelLoader(const vexo::filesystem::String& path) : m_info(std::make_unique<LevelInfo>())
 {
-    ReadNamed(path, [&] {
-        const vexo::xml::parser::SimpleParser parser(path);
-        Read(parser);
-    });
+    ReadNamed(path, [&] { Read(*GameDocument::Parse(path)); });
 }
 
 LevelLoader::LevelLoader(const char* bytes, int length, const vexo::filesystem::String& name)

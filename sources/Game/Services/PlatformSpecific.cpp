@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "sources/Game/Services/GameDocument.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"
@@ -84,8 +85,7 @@ bool PlatformSpecific::IsZephBuild() const
 void PlatformSpecific::Load(const vexo::filesystem::String& name)
 {
     if (vexo::resource::Manager::GetRootProvider()) {
-        const vexo::xml::parser::SimpleParser parser(name);
-        m_impl = std::make_unique<PlatformSpecificImpl>(parser);
+        m_impl = std::make_unique<PlatformSpecificImpl>(*GameDocument::Parse(name));
         return;
     }
     // Tools and tests without a resource service read the plain file.

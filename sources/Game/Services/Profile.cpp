@@ -178,6 +178,8 @@ void Profile::Load()
         return;
     }
     const std::string path = ExpandedPath();
+    if (m_pathText == PathText::WithMacros)
+        GiveOwnerTheGamesFolders(path);
     const ProfilePlace place = FindPlace(path);
     m_refusal = place.refusal;
     bool read = false;
@@ -186,8 +188,22 @@ void Profile::Load()
     else
         levels.FillLevelTypes();
     if (!m_refusal.empty())
-        std::fprintf(stderr, "Profile %s %s: the game plays on %s, leaves the file as it is and saves no progress\n",
-                     path.c_str(), m_refusal.c_str(), read ? "what it read of it" : "a fresh profile");
+        std::fprintf(stderr, "Profile %s %s: the game plays on %s, %s and saves no progress\n", path.c_str(),
+                     m_refusal.c_str(), read ? "what it read of it" : "a fresh profile",
+                     m_refusalFile ? "leaves the file as it is" : "writes nothing there");
+}
+
+void Profile::GiveOwnerTheGamesFolders(const std::string& path)
+{
+    // The game's own folders: the application's folder ("%local_appdata%")
+    // and those below it on the way to the file. An earlier start under an
+    // odd umask (`umask 0777`) may have left them so that not even their
+    // owner may enter them; the folders above are the user's, left alone.
+    const std::string own = vexo::filesystem::GetMacroTable().Get("%local_appdata%");
+    if (own.empty() || path.compare(0, own.size() + 1, own + "/") != 0)
+        return;
+    for (std::size_t slash = own.size(); slash != std::string::npos; slash = path.find('/', slash + 1))
+        platform::win32::GiveOwnerItsFolder(path.substr(0, slash));
 }
 
 bool Profile::LoadFile(const std::string& file)
@@ -205,10 +221,22 @@ bool Profile::LoadFile(const std::string& file)
             m_loadedStamp = Stamp(file);
             return false;
         }
-        // It is there and cannot be read (another user's, left by a run as
-        // root): never replaced by a fresh profile.
-        if (m_refusal.empty())
+        if (m_refusal.empty()) {
+            // A folder on the way that the user may not enter (one of the
+            // user's data folder, not the game's): whether a file lies
+            // behind it is not known, and nothing can be saved there.
+            const std::string closed =
+                error == EACCES ? platform::win32::FirstFolderNotEntered(file) : std::string();
+            if (!closed.empty()) {
+                m_refusal = "cannot be reached: the folder " + closed + " may not be entered (" +
+                            std::strerror(error) + ")";
+                m_refusalFile = false;
+                return false;
+            }
+            // It is there and cannot be read (another user's, left by a run
+            // as root): never replaced by a fresh profile.
             m_refusal = std::string("cannot be read (") + std::strerror(error) + ")";
+        }
         return false;
     }
     // Never more than a profile may hold: of a larger file (a device that
@@ -362,7 +390,10 @@ std::uint64_t Profile::TakePlayTime()
     pendingPlayTime = 0.0f;
     if (pending >= 1.0f) {
         constexpr float kLimit = 18446744073709551615.0f; // 2^64
-        playTime += pending >= kLimit ? UINT64_MAX : static_cast<std::uint64_t>(pending);
+        const std::uint64_t seconds = pending >= kLimit ? UINT64_MAX : static_cast<std::uint64_t>(pending);
+        // The total stays at its most (a stored 2^64 - 1 never wraps to a
+        // few seconds).
+        playTime = seconds > UINT64_MAX - playTime ? UINT64_MAX : playTime + seconds;
     }
     return playTime;
 }

@@ -19,8 +19,12 @@
 // never written, nor replaced: the profile plays on what it could read of
 // it (a file of another user) or fresh, and saves nothing. A profile file
 // that exists but cannot be read (one of root's, 0600, left by a run under
-// sudo) is never written either: the profile starts new and saves nothing.
-// Each says so in one line on stderr when the profile is made.
+// sudo) is never written either: the profile starts new and saves nothing;
+// so does a profile behind a folder of the user's that the user may not
+// enter. Each says so in one line on stderr when the profile is made. The
+// game's own folders on the way (from "%local_appdata%" down) that an
+// earlier start left unusable to their owner (an odd umask) are given back
+// to the owner first.
 //
 // The stored fields are plain members, read and written by their users; the
 // one-byte flags keep the byte the file held (any non-zero byte is set).
@@ -156,6 +160,9 @@ private:
     Profile();
     void Load();
 
+    // Gives the owner back the game's own folders on the way to the path
+    // (from "%local_appdata%" down), where an earlier start left them unusable.
+    static void GiveOwnerTheGamesFolders(const std::string& path);
     // Reads the file into the profile (true), or notes why it did not.
     bool LoadFile(const std::string& file);
     // Keeps the file as loaded beside it, when it must be (Save).
@@ -170,6 +177,9 @@ private:
     // Why nothing is saved ("" when saves go ahead): said once, when the
     // profile was made.
     std::string m_refusal;
+    // Whether the refusal is about a file known to be there (else about a
+    // folder that hides whether one is).
+    bool m_refusalFile = true;
     bool m_saveFailed = false;
     // The name suffix under which the loaded file is kept before the first
     // save ("" once kept, or when the file read whole), and what it is.

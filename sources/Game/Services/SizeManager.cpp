@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "sources/Game/Services/GameDocument.h"
 #include "vexo/converter.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
@@ -56,15 +57,15 @@ SizeManager::Sizes SizeManager::Read()
         // The screens are laid out for this camera: without it nothing could
         // be sized, so a missing, broken or incomplete file fails like a
         // missing sizes file does.
-        vexo::xml::parser::SimpleParser camera{vexo::filesystem::String(kCameraFile)};
-        const vexo::xml::parser::Node parallel = FirstElement(camera.GetRoot(), "CameraParallel");
+        const auto camera = GameDocument::Parse(vexo::filesystem::String(kCameraFile));
+        const vexo::xml::parser::Node parallel = FirstElement(camera->GetRoot(), "CameraParallel");
         if (!parallel)
             throw vexo::Gluck(kPlace, std::string("Cannot found \"") + kCameraFile + "\"");
         sizes.cameraWidth = ReadNumber(parallel, "Width", kCameraFile);
         sizes.cameraHeight = ReadNumber(parallel, "Height", kCameraFile);
     }
-    vexo::xml::parser::SimpleParser file{vexo::filesystem::String(kSizesFile)};
-    const vexo::xml::parser::Node root = file.GetRoot();
+    const auto file = GameDocument::Parse(vexo::filesystem::String(kSizesFile));
+    const vexo::xml::parser::Node root = file->GetRoot();
     // A file that does not parse has no root: it counts as missing.
     if (!root)
         throw vexo::Gluck(kPlace, std::string("Cannot found \"") + kSizesFile + "\"");

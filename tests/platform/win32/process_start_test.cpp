@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win32/private/child_start.h"
 #include "platform/win32/private/window_registry.h"
 #include "platform/win32/process_start.h"
 #include "tests/support/wait.h"
@@ -385,6 +386,144 @@ TEST(PrivateFolder, OnlyAFolderOfTheUsersOwnThatNoOneElseMayWriteToIsUsed)
         }
     }
     std::system(("rm -rf '" + root + "'").c_str());
+}
+
+// Standard error (and output) on a pipe whose reader has gone, or that is
+// full and that its reader does not read: a line written there fails and is
+// dropped at once, the program goes on; a line that finds room goes through
+// whole; the pipe's description the program was given still waits.
+TEST(StandardStreams, APipeWhoseReaderLeftOrDoesNotReadNeitherEndsNorHoldsTheProgram)
+{
+    enum class Reader { Gone, NotReading, NotReadingThenReading };
+    const struct {
+        const char* name;
+        Reader reader;
+    } cases[] = {
+        {"reader gone", Reader::Gone},
+        {"pipe full", Reader::NotReading},
+        {"pipe full, then read", Reader::NotReadingThenReading},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int status = ProcessStartInChild([&c] {
+            alarm(30); // a write that waits ends the child: a failure
+            int ends[2];
+            if (pipe(ends) != 0)
+                return 10;
+            if (c.reader == Reader::Gone) {
+                close(ends[0]);
+            } else {
+                const int size = fcntl(ends[1], F_GETPIPE_SZ);
+                const std::string filler(static_cast<std::size_t>(size), 'f');
+                if (size <= 0 || write(ends[1], filler.data(), filler.size()) != size)
+                    return 11;
+            }
+            if (dup2(ends[1], 1) != 1 || dup2(ends[1], 2) != 2)
+                return 12;
+            platform::win32::IgnoreBrokenPipeSignal();
+            platform::win32::KeepStandardStreamsFromWaiting();
+            const std::string line = "a line of the program\n";
+            errno = 0;
+            if (std::fputs(line.c_str(), stderr) >= 0 || (errno != EPIPE && errno != EAGAIN))
+                return 13;
+            std::clearerr(stderr);
+            std::printf("%s", line.c_str());
+            if (std::fflush(stdout) == 0)
+                return 14;
+            std::clearerr(stdout);
+            if (fcntl(ends[1], F_GETFL) & O_NONBLOCK)
+                return 15; // the description given was changed
+            if (c.reader == Reader::NotReadingThenReading) {
+                std::vector<char> taken(8192);
+                if (read(ends[0], taken.data(), taken.size()) != static_cast<ssize_t>(taken.size()))
+                    return 16;
+                if (std::fputs(line.c_str(), stderr) < 0)
+                    return 17;
+            }
+            return 0;
+        });
+        EXPECT_EQ(status, 0);
+    }
+}
+
+// A program started from one that replaced its streams, ignores SIGPIPE and
+// SIGXFSZ and holds back SIGCONT gets what that one was given: the
+// waiting description of its standard error, the default actions, and
+// SIGCONT not held back.
+TEST(StandardStreams, AProgramStartedGetsBackWhatTheProgramWasGiven)
+{
+    char folder[] = "/tmp/process-start-child.XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string report = std::string(folder) + "/report";
+    const int status = ProcessStartInChild([&report] {
+        alarm(30);
+        int ends[2];
+        if (pipe(ends) != 0 || dup2(ends[1], 2) != 2)
+            return 10;
+        platform::win32::IgnoreBrokenPipeSignal();
+        platform::win32::IgnoreFileSizeLimitSignal();
+        platform::win32::KeepStandardStreamsFromWaiting();
+        platform::win32::WatchProcessStops();
+        if (!(fcntl(2, F_GETFL) & O_NONBLOCK))
+            return 11; // the program's own stream never waits
+        posix_spawnattr_t attributes;
+        posix_spawn_file_actions_t actions;
+        posix_spawnattr_init(&attributes);
+        posix_spawn_file_actions_init(&actions);
+        if (!platform::win32::detail::ChildStartSurroundings(attributes, actions))
+            return 12;
+        posix_spawn_file_actions_addopen(&actions, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        char shell[] = "sh";
+        char option[] = "-c";
+        char script[] = "grep -E '^(SigBlk|SigIgn):' /proc/self/status; grep '^flags:' /proc/self/fdinfo/2";
+        char* argv[] = {shell, option, script, nullptr};
+        pid_t child = 0;
+        if (posix_spawnp(&child, "sh", &actions, &attributes, argv, environ) != 0)
+            return 13;
+        int childStatus = 0;
+        if (waitpid(child, &childStatus, 0) != child || !WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0)
+            return 14;
+        return 0;
+    });
+    ASSERT_EQ(status, 0);
+    std::FILE* file = std::fopen(report.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    unsigned long long blocked = ~0ull, ignored = ~0ull, flags = ~0ull;
+    char line[256];
+    while (std::fgets(line, sizeof line, file)) {
+        std::sscanf(line, "SigBlk: %llx", &blocked);
+        std::sscanf(line, "SigIgn: %llx", &ignored);
+        std::sscanf(line, "flags: %llo", &flags);
+    }
+    std::fclose(file);
+    std::system(("rm -rf '" + std::string(folder) + "'").c_str());
+    const auto bit = [](int signal) { return 1ull << (signal - 1); };
+    EXPECT_EQ(blocked & bit(SIGCONT), 0u) << "SIGCONT held back";
+    EXPECT_EQ(ignored & (bit(SIGPIPE) | bit(SIGXFSZ)), 0u) << "SIGPIPE or SIGXFSZ ignored";
+    EXPECT_EQ(flags & O_NONBLOCK, 0u) << "its standard error never waits";
+}
+
+// Watched, every continue of the process since the last look is told once.
+TEST(ProcessStops, AContinueIsToldOnceWhileTheyAreWatched)
+{
+    const int status = ProcessStartInChild([] {
+        if (platform::win32::TakeProcessContinued())
+            return 10;
+        kill(getpid(), SIGCONT); // not watched: nothing is kept
+        platform::win32::WatchProcessStops();
+        if (platform::win32::TakeProcessContinued())
+            return 11;
+        kill(getpid(), SIGCONT);
+        kill(getpid(), SIGCONT);
+        if (!platform::win32::TakeProcessContinued())
+            return 12;
+        if (platform::win32::TakeProcessContinued())
+            return 13;
+        platform::win32_test::ForgetProcessStops();
+        kill(getpid(), SIGCONT);
+        return platform::win32::TakeProcessContinued() ? 14 : 0;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 TEST(PrivateFolder, TheRuntimeFolderThenTmpThenTheDataFolder)

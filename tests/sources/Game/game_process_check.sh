@@ -78,8 +78,28 @@
 #                     the video driver SDL_VIDEODRIVER names, the X server of
 #                     a DISPLAY where none runs with SDL's own words (exit 1), the OpenGL version
 #                     found against the one needed (exit 2, the caption of a
-#                     failed start), the missing data.pak and where it was
-#                     looked for (exit 1)
+#                     failed start), an OpenGL driver that does not load
+#                     (LIBGL_DRIVERS_PATH, GALLIUM_DRIVER naming none) as
+#                     such, with the variable that chose it, never as a
+#                     window destroyed by another program (exit 2), the
+#                     missing data.pak and where it was looked for (exit 1)
+#   silent_x_server   a DISPLAY whose server (a stand-in of the case's own,
+#                     x_clients.py) takes the connection and never answers:
+#                     SIGTERM, then SIGINT, sent while the game waits in the
+#                     display's opening, end it within the end watch's
+#                     bounds, with status 0 and the watch's lines, the first
+#                     naming the display that does not answer
+#   loose_files       started in a working folder where others left files
+#                     named like the game's (a main and a game theme as WAVE
+#                     files, a black alpha companion of a splash logo and a
+#                     sparse 250 MiB one, alias files, a sample of the music):
+#                     until the splash screen is shown (its pictures loaded,
+#                     the main theme started), the game opens none of them
+#   full_x_server     an X server of the case's own with every client slot
+#                     taken (-maxclients 64, filled by x_clients.py): the
+#                     start says that the server refused the connection, in
+#                     the server's own words ("Maximum number of clients
+#                     reached"), and ends with 1; not that no server answers
 #   no_home           HOME and XDG_DATA_HOME unset, run by a user the password
 #                     database does not know (only root can take one: else
 #                     skipped, status 77): one stderr line says that the
@@ -212,6 +232,36 @@
 #                     a dark ground (where SDL's colours taken as pixel
 #                     values drew the button and its label black on black);
 #                     SIGTERM ends the game with status 1
+#   backslash_data    a data folder whose name holds a backslash ("x\y")
+#                     beside the folder "x/y", each with a start from
+#                     surroundings of its own: two games, each with its own
+#                     profile and its own instance lock; the progress in
+#                     "x\y" is read and saved there, and a second start of
+#                     "x\y" finds the first (ends with 0, no window)
+#   broken_pipe       a damaged profile, and standard output and error going
+#                     to a pipe whose reader has gone (from the start, or
+#                     after the first byte it read): a scripted run ends by
+#                     itself with 0, the damaged file kept and the profile
+#                     saved (not killed by SIGPIPE, status 141)
+#   full_pipe         the same profile, with standard output and error going
+#                     to a full pipe nobody reads, and a sound library that
+#                     complains of its device: a scripted run ends by itself,
+#                     and SIGTERM ends a running game, each with 0 and the
+#                     profile saved (where both waited for ever); the pipe's
+#                     description the game was given still waits afterwards
+#   stopped_play      the game stopped (SIGSTOP) for 30 s and continued: the
+#                     play time saved is at most the time it ran less the
+#                     stop
+#   odd_umask         a start under umask 0277, then 0777, each followed by a
+#                     start under 0022: every start runs, holds its lock,
+#                     publishes its window and saves (where 0277 spoilt every
+#                     later save, and 0777 every later lock and profile); what
+#                     they made is usable by its owner; folders of the game
+#                     left 000 and a lock file left 0400 by an earlier start
+#                     are mended (the lock file kept); a data folder the user
+#                     may not enter is told as such, never as a profile that
+#                     cannot be read. As a user the permissions hold for (as
+#                     root, one the password database does not know)
 set -euo pipefail
 
 # Each case runs in a session of its own, so in a process group of its own:
@@ -270,8 +320,12 @@ windows() {
     done
 }
 
+# The X servers of a case's own come from the one helper every script uses,
+# which hands out a display only once its own server answers there.
+. "$(dirname "$0")/../../../scripts/xvfb.sh"
+
 # A failed case leaves no game running (CTest would wait for its output).
-trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; rm -rf "$run"' EXIT
+trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; stop_xvfb 2>/dev/null || true; rm -rf "$run"' EXIT
 
 # Runs the command until it succeeds, for at most 120 s of wall time (a
 # process's start on a busy machine is slow), else fails naming what it
@@ -302,6 +356,36 @@ fullscreen_byte() {
   local n
   n=$(od -An -tu4 -j4 -N4 "$profile" | tr -d ' ')
   od -An -tu1 -j$((16 + n)) -N1 "$profile" | tr -d ' '
+}
+
+# Writes a whole profile of the version given, with the play time given (in
+# seconds) and no level records, windowed:  write_profile PATH VERSION SECONDS
+write_profile() {
+  mkdir -p "$(dirname "$1")"
+  python3 - "$@" <<'PROFILE'
+import struct, sys
+path, version, seconds = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+body = struct.pack("<ii", version, 6) + b"Player" + bytes([0, 0, 1, 1]) + struct.pack("<iBQi", 0, 0, seconds, 0)
+if version >= 2:
+    body += bytes([255, 255])
+if version >= 3:
+    body += struct.pack("<iiB", 0, -1, 0)
+open(path, "wb").write(body)
+PROFILE
+}
+
+# A profile's version and play time ("VERSION SECONDS"), or "none" when it
+# does not read as one.
+profile_fields() {
+  python3 - "$1" <<'PROFILE'
+import struct, sys
+try:
+    data = open(sys.argv[1], "rb").read()
+    version, n = struct.unpack_from("<ii", data, 0)
+    print(version, struct.unpack_from("<Q", data, 17 + n)[0])
+except Exception:
+    print("none")
+PROFILE
 }
 
 # Sends SIGTERM (or the signal given second) and expects exit status 0.
@@ -685,14 +769,22 @@ named_failures)
     # Mesa's drivers offer no more than the version this names: a driver too
     # old for the game, on any machine with Mesa.
     opengl) MESA_GL_VERSION_OVERRIDE=2.1 timeout 120 "$program" 2>"$work/stderr" || status=$? ;;
+    # An OpenGL driver that does not load: Mesa's library then asks the X
+    # server to draw, which refuses.
+    gl_drivers) LIBGL_DRIVERS_PATH=/nonexistent timeout 120 "$program" 2>"$work/stderr" || status=$? ;;
+    gallium) GALLIUM_DRIVER=nosuch timeout 120 "$program" 2>"$work/stderr" || status=$? ;;
     esac
     [ "$status" -eq "$expected" ] || { cat "$work/stderr" >&2; fail "$how: exit status $status"; }
     grep -qE "$line" "$work/stderr" || { cat "$work/stderr" >&2; fail "$how: no \"$line\""; }
     ! grep -qF 'set DISPLAY' "$work/stderr" || { cat "$work/stderr" >&2; fail "$how: told to set DISPLAY"; }
+    ! grep -qiE 'destroyed (from outside|by another program)' "$work/stderr" ||
+      { cat "$work/stderr" >&2; fail "$how: told as a window destroyed by another program"; }
   done <<CASES
 driver|1|^no display: the video driver "bogus" named by SDL_VIDEODRIVER did not start: 
 server|1|^no display: the X server of the display ":987" \\(DISPLAY\\) did not accept the connection: .+ \\(SDL: .+\\)$
 opengl|2|^Description: No rendering hardware could be started: OpenGL 2\\.1 .+ found, OpenGL 3\\.3 core needed\$
+gl_drivers|2|^Description: No rendering hardware could be started: the OpenGL driver did not start: .*LIBGL_DRIVERS_PATH=/nonexistent.*OpenGL 3\\.3 core needed\$
+gallium|2|^Description: No rendering hardware could be started: the OpenGL driver did not start: .*GALLIUM_DRIVER=nosuch.*OpenGL 3\\.3 core needed\$
 package|1|^Description: The game's data package is missing: no data\\.pak in the program's folder\$
 CASES
   grep -qxF "Resource: $work/app/data.pak" "$work/stderr" || { cat "$work/stderr" >&2; fail "package: not named with its path"; }
@@ -703,17 +795,13 @@ display_lost)
     mkdir -p "$work/data"
     if [ "$way" = server ]; then
       # A display of the case's own, ended under the game.
-      Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-      server=$!
-      has_number() { [ "$(wc -l <"$work/display")" -ge 1 ]; }
-      wait_until "the case's X server to choose a display" has_number
-      DISPLAY=":$(head -n 1 "$work/display")" "$program" 2>"$work/stderr" &
+      start_own_xvfb -screen 0 1024x768x24 -noreset || fail "no X server of the case's own"
+      DISPLAY="$xvfb_display" "$program" 2>"$work/stderr" &
       pid=$!
       wait_until "the game to publish its window" published
-      own_window() { DISPLAY=":$(head -n 1 "$work/display")" xdotool search --name '^TibboLumo$' >/dev/null 2>&1; }
+      own_window() { DISPLAY="$xvfb_display" xdotool search --name '^TibboLumo$' >/dev/null 2>&1; }
       wait_until "the game's window on the case's display" own_window
-      kill -TERM "$server"
-      wait "$server" || true
+      stop_xvfb
     else
       "$program" 2>"$work/stderr" &
       pid=$!
@@ -739,13 +827,7 @@ display_lost)
   done
   ;;
 closed_at_start)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-  server=$!
-  has_number() { [ "$(wc -l <"$work/display")" -ge 1 ]; }
-  wait_until "the case's X server to choose a display" has_number
-  export DISPLAY=":$(head -n 1 "$work/display")"
-  answers() { xdpyinfo >/dev/null 2>&1; }
-  wait_until "the case's X server to answer" answers
+  start_xvfb -screen 0 1024x768x24 -noreset || fail "no X server of the case's own"
   # The closer runs the game, stopped while the closer destroys the window.
   status=0
   timeout 120 "$(dirname "$tests_program")/window_closer" "$program" >"$work/closer" 2>"$work/stderr" || status=$?
@@ -754,8 +836,7 @@ closed_at_start)
   [ "$(cat "$work/stderr")" = "A window of the program was destroyed from outside: it is closed" ] ||
     { cat "$work/stderr" >&2; fail "not the line of a window destroyed from outside alone on stderr"; }
   [ -f "$profile" ] || fail "no profile saved"
-  kill -TERM "$server"
-  wait "$server" || true
+  stop_xvfb
   ;;
 hidden_idle)
   # How long the game's threads (the main loop, and those that draw for it)
@@ -866,24 +947,13 @@ STANDIN
     core) font_path=/usr/share/fonts/X11/misc,built-ins ;;
     built-in) font_path=built-ins ;;
     esac
-    : >"$work/display"
     # -noreset, as a desktop's server that its session's clients keep up:
     # without it the server resets whenever its last client leaves (the
     # check's own xdpyinfo and xwininfo, each a client for a moment), and a
     # reset closes every connection, also one that a starting game has just
     # opened and not yet set up; the game then finds no display.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -fp "$font_path" 3>"$work/display" \
-      >"$work/xvfb.log" 2>&1 &
-    server=$!
-    has_number() {
-      running "$server" || { cat "$work/xvfb.log" >&2; fail "$fonts: the case's X server ended"; }
-      [ "$(wc -l <"$work/display")" -ge 1 ]
-    }
-    wait_until "$fonts: the case's X server to choose a display" has_number
-    box_display=":$(head -n 1 "$work/display")"
-    # It counts once it answers a client, not when it has chosen its number.
-    answers() { DISPLAY="$box_display" xdpyinfo >/dev/null 2>&1; }
-    wait_until "$fonts: the case's X server to answer" answers
+    start_own_xvfb -screen 0 1024x768x24 -noreset -fp "$font_path" || fail "$fonts: no X server of the case's own"
+    box_display="$xvfb_display"
     env -u VEXO_NO_DIALOGS DISPLAY="$box_display" PATH="$work/bin:$PATH" "$work/app/tibbolumo" 2>"$work/stderr" &
     pid=$!
     wait_until "$fonts: the error box" box_up
@@ -892,20 +962,13 @@ STANDIN
     wait "$pid" || status=$?
     [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "$fonts: exit status $status"; }
     wait_until "$fonts: the error box to go with the game" box_gone
-    kill -TERM "$server"
-    wait "$server" || true
+    stop_xvfb
   done
   ;;
 error_box_8bit)
   mkdir -p "$work/app"
   cp "$program" "$work/app/"
-  Xvfb -displayfd 3 -screen 0 1024x768x8 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  server=$!
-  has_number() { [ "$(wc -l <"$work/display")" -ge 1 ]; }
-  wait_until "the case's X server to choose a display" has_number
-  export DISPLAY=":$(head -n 1 "$work/display")"
-  answers() { xdpyinfo >/dev/null 2>&1; }
-  wait_until "the case's X server to answer" answers
+  start_xvfb -screen 0 1024x768x8 -noreset || fail "no X server of the case's own"
   env -u VEXO_NO_DIALOGS "$work/app/tibbolumo" 2>"$work/stderr" &
   pid=$!
   box_id() { xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "catch(const .*/\1/p' | head -n 1; }
@@ -932,19 +995,11 @@ error_box_8bit)
   [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
   grep -qF "Description: The game's data package is missing" "$work/stderr" ||
     { cat "$work/stderr" >&2; fail "the box's text is not on stderr"; }
-  kill -TERM "$server"
-  wait "$server" || true
+  stop_xvfb
   ;;
 window_manager)
   command -v openbox >/dev/null || fail "openbox is needed (scripts/deps.sh installs it)"
-  : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  server=$!
-  has_number() { [ "$(wc -l <"$work/display")" -ge 1 ]; }
-  wait_until "the case's X server to choose a display" has_number
-  export DISPLAY=":$(head -n 1 "$work/display")"
-  answers() { xdpyinfo >/dev/null 2>&1; }
-  wait_until "the case's X server to answer" answers
+  start_xvfb -screen 0 1024x768x24 || fail "no X server of the case's own"
   HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
   # The manager counts once it has named itself on the root window.
   manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
@@ -1013,8 +1068,7 @@ window_manager)
   wait_until "a windowed start that fits the screen with its frame (at: $(client), frame: $(frame))" framed
   [ "$windowed" = "$first" ] || fail "a windowed start at $windowed, not at $first as after Alt+Enter"
   terminate "$pid"
-  kill -TERM "$server"
-  wait "$server" || true
+  stop_xvfb
   ;;
 no_home)
   [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root to run as a user the password database does not know"; exit 77; }
@@ -1574,6 +1628,92 @@ few_processes)
     [ -f "$place/data/TibboLumo/tibbolumo/profile.dat" ] || fail "limit $limit: no profile saved"
   done
   ;;
+silent_x_server)
+  # The stand-in server takes a display number of its own.
+  python3 "$(dirname "$0")/x_clients.py" silent >"$work/silent" &
+  silent=$!
+  numbered() { grep -q "^display " "$work/silent" 2>/dev/null; }
+  wait_until "the silent X server to take a display" numbered
+  silent_display=":$(sed -n 's/^display //p' "$work/silent")"
+  for signal in TERM INT; do
+    asked_before=$(grep -c '^accepted$' "$work/silent" || true)
+    # A background job of a script starts with SIGINT ignored: given back.
+    env --default-signal=INT DISPLAY="$silent_display" "$program" 2>"$work/stderr" &
+    pid=$!
+    # The game waits in the display's opening once the server took its
+    # connection.
+    asked() { [ "$(grep -c '^accepted$' "$work/silent" || true)" -gt "$asked_before" ]; }
+    wait_until "SIG$signal: the game to connect to the silent server" asked
+    kill -"$signal" "$pid"
+    # Bounded: the watch gives the main thread 5 s; a busy machine is slow.
+    ended() { ! kill -0 "$pid" 2>/dev/null || [ "$(ps -o stat= -p "$pid" | cut -c1)" = Z ]; }
+    deadline=$((SECONDS + 60))
+    until ended; do
+      [ "$SECONDS" -lt "$deadline" ] || { cat "$work/stderr" >&2; fail "SIG$signal: still running 60 s after it"; }
+      sleep 0.1
+    done
+    status=0
+    wait "$pid" || status=$?
+    [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "SIG$signal: exit status $status"; }
+    grep -qxF "the program is still opening the display \"$silent_display\" (DISPLAY): its X server does not answer" \
+      "$work/stderr" || { cat "$work/stderr" >&2; fail "SIG$signal: no line names the display that does not answer"; }
+    grep -q 'did not end within 5 s of the request to end it' "$work/stderr" ||
+      { cat "$work/stderr" >&2; fail "SIG$signal: no line says why the game ends"; }
+  done
+  kill "$silent"
+  ;;
+loose_files)
+  # The case runs in its working folder ($work/cwd).
+  mkdir -p data/music data/splash samples
+  python3 - <<'PLANT'
+import struct, wave
+for name in ("data/music/main_theme.wav", "data/music/game_theme.wav", "samples/lead_a.wav"):
+    with wave.open(name, "wb") as planted:
+        planted.setnchannels(1)
+        planted.setsampwidth(2)
+        planted.setframerate(22050)
+        planted.writeframes(b"".join(struct.pack("<h", 12000 if (i // 50) % 2 else -12000) for i in range(22050)))
+# A black picture of 64 x 64, 24 bits a pixel.
+row = b"\0" * (64 * 3)
+pixels = row * 64
+head = b"BM" + struct.pack("<IHHI", 54 + len(pixels), 0, 0, 54)
+info = struct.pack("<IiiHHIIiiII", 40, 64, 64, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+open("data/splash/logo1_a.bmp", "wb").write(head + info + pixels)
+open("data/splash/logo1.png.alias", "w").write("data/splash/logo1_a.bmp")
+open("data/music/main_theme.mp3.alias", "w").write("data/music/main_theme.wav")
+PLANT
+  truncate -s 250M data/splash/logo2_a.bmp
+  python3 "$(dirname "$0")/open_watch.py" "$work/cwd" >"$work/opened" &
+  watcher=$!
+  watching() { grep -qx watching "$work/opened"; }
+  wait_until "the watch over the working folder" watching
+  TIBBOLUMO_SCREEN_LOG="$work/screens" "$program" 2>"$work/stderr" &
+  pid=$!
+  splash_shown() { grep -qx 'shown SplashScreen' "$work/screens" 2>/dev/null; }
+  wait_until "the splash screen to be shown" splash_shown
+  terminate "$pid"
+  kill "$watcher"
+  wait "$watcher" 2>/dev/null || true
+  ! grep -q '^opened ' "$work/opened" ||
+    fail "the game opened files of the working folder: $(sed -n 's/^opened //p' "$work/opened" | sort -u | tr '\n' ' ')"
+  ;;
+full_x_server)
+  start_own_xvfb -screen 0 1024x768x24 -noreset -maxclients 64 || fail "no X server of the case's own"
+  python3 "$(dirname "$0")/x_clients.py" fill "${xvfb_display#:}" >"$work/fill" &
+  filler=$!
+  full() { grep -q "^full " "$work/fill" 2>/dev/null; }
+  wait_until "every client slot of the case's X server to be taken" full
+  grep -q '^full [0-9]* Maximum number of clients reached$' "$work/fill" ||
+    fail "the server did not refuse a client for want of slots: $(cat "$work/fill")"
+  status=0
+  DISPLAY="$xvfb_display" timeout 120 "$program" 2>"$work/stderr" || status=$?
+  [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+  grep -qE "^no display: the X server of the display \"$xvfb_display\" \\(DISPLAY\\) did not accept the connection: the server refused the connection: Maximum number of clients reached( |\$)" \
+    "$work/stderr" || { cat "$work/stderr" >&2; fail "not told that the server refused the connection for want of slots"; }
+  ! grep -q 'no X server answers there' "$work/stderr" || { cat "$work/stderr" >&2; fail "told that no server answers"; }
+  kill "$filler"
+  stop_xvfb
+  ;;
 stuck_end)
   VEXO_STALL_AFTER_FRAMES=30 "$program" 2>"$work/stderr" &
   pid=$!
@@ -1593,6 +1733,235 @@ stuck_end)
   grep -q 'did not end within 5 s of the request to end it' "$work/stderr" ||
     { cat "$work/stderr" >&2; fail "no line says why the game ends"; }
   [ -f "$profile" ] || fail "no profile saved"
+  ;;
+backslash_data)
+  # A data folder whose name holds a backslash ("x\y", one folder) beside
+  # the folder "x/y": two places, each with its profile and its lock.
+  named="$work/x\\y"
+  plain="$work/x/y"
+  write_profile "$named/TibboLumo/tibbolumo/profile.dat" 2 5000
+  # Each start from surroundings of its own (its own runtime folder): only
+  # the instance lock in the data folder could tie them.
+  mkdir -m 700 "$run/named" "$run/plain" "$run/third"
+  XDG_DATA_HOME="$named" XDG_RUNTIME_DIR="$run/named" "$program" 2>"$work/named.err" &
+  named_pid=$!
+  shown_in() { ls "$1/vexo-windows" 2>/dev/null | grep -q '\.win$'; }
+  wait_until "the game of the folder x\\y to show its window" shown_in "$run/named"
+  XDG_DATA_HOME="$plain" XDG_RUNTIME_DIR="$run/plain" "$program" 2>"$work/plain.err" &
+  plain_pid=$!
+  wait_until "the game of the folder x/y to show its window" shown_in "$run/plain"
+  # A second start of the folder x\y finds the lock of the first: it ends
+  # with 0 and shows nothing.
+  status=0
+  XDG_DATA_HOME="$named" XDG_RUNTIME_DIR="$run/third" timeout 120 "$program" 2>"$work/third.err" || status=$?
+  [ "$status" -eq 0 ] || { cat "$work/third.err" >&2; fail "a second start of the folder x\\y ended with $status"; }
+  ! shown_in "$run/third" || fail "a second start of the folder x\\y showed a window"
+  kill -0 "$named_pid" 2>/dev/null && kill -0 "$plain_pid" 2>/dev/null || fail "one of the two games ended"
+  terminate "$named_pid"
+  terminate "$plain_pid"
+  [ -f "$named/TibboLumo/TibboLumo.lock" ] && [ -f "$plain/TibboLumo/TibboLumo.lock" ] ||
+    fail "not each folder holds its lock: $(cd "$work" && find x* -name '*.lock' | tr '\n' ' ')"
+  # The progress in the folder the user named was read, and saved there.
+  read -r version seconds <<<"$(profile_fields "$named/TibboLumo/tibbolumo/profile.dat")"
+  [ "$version" = 3 ] && [ "$seconds" -ge 5000 ] ||
+    fail "the profile in x\\y was not read and saved there ($version $seconds)"
+  read -r version seconds <<<"$(profile_fields "$plain/TibboLumo/tibbolumo/profile.dat")"
+  [ "$version" = 3 ] && [ "$seconds" -lt 5000 ] || fail "the profile in x/y is not a profile of its own ($version $seconds)"
+  ;;
+broken_pipe)
+  # A damaged profile (kept aside at the save, with a line on stderr), and
+  # the game's output and error going to a pipe whose reader has gone: from
+  # the start, and after the first byte it read (a sound library that
+  # complains of its device writes early). Each run ends by itself, with 0,
+  # and saves.
+  for reader in gone_at_start gone_after_a_byte; do
+    rm -rf "$work/data"
+    mkdir -p "$(dirname "$profile")"
+    printf 'xx' >"$profile"
+    status=0
+    case $reader in
+    gone_at_start)
+      # (Python ignores SIGPIPE for itself: the game gets the default back.)
+      python3 -c 'import os, signal, sys
+signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+r, w = os.pipe()
+os.close(r)
+os.dup2(w, 1)
+os.dup2(w, 2)
+os.execvp(sys.argv[1], sys.argv[1:])' env VEXO_QUIT_AFTER_FRAMES=60 timeout 180 "$program" || status=$?
+      ;;
+    gone_after_a_byte)
+      (env SDL_AUDIODRIVER=alsa AUDIODEV=tibbolumo_no_such_device VEXO_QUIT_AFTER_FRAMES=60 timeout 180 "$program" \
+        2>&1 || echo $? >"$work/status") | head -c 1 >/dev/null
+      [ ! -f "$work/status" ] || status=$(cat "$work/status")
+      rm -f "$work/status"
+      ;;
+    esac
+    [ "$status" -eq 0 ] || fail "$reader: exit status $status"
+    [ "$(profile_fields "$profile")" != none ] || fail "$reader: no profile saved"
+    [ "$(cat "$profile.bad")" = xx ] || fail "$reader: the damaged profile is not kept"
+  done
+  ;;
+full_pipe)
+  # The game's output and error going to a pipe that is full and that its
+  # reader does not read (a launcher that never drains it): the game runs,
+  # ends by itself when asked, and ends on SIGTERM, each time saving the
+  # profile (damaged, so a line goes out before the save); a sound library
+  # complains of its device from its own thread meanwhile. The pipe stays
+  # as its caller made it: its writes wait (the game's own do not).
+  full_pipe_run() {
+    local label=$1 reader
+    shift
+    rm -rf "$work/data" "$work/game.pid" "$work/flags"
+    mkdir -p "$(dirname "$profile")"
+    printf 'xx' >"$profile"
+    (
+      python3 -c 'import fcntl, os; os.write(1, bytes(fcntl.fcntl(1, 1032)))' # F_GETPIPE_SZ: filled
+      echo "$BASHPID" >"$work/game.pid"
+      status=0
+      env SDL_AUDIODRIVER=alsa AUDIODEV=tibbolumo_no_such_device "$@" "$program" || status=$?
+      echo "$status" >"$work/status"
+      python3 -c 'import fcntl, os; print("waits" if not fcntl.fcntl(2, fcntl.F_GETFL) & os.O_NONBLOCK else "never waits")' \
+        >"$work/flags"
+    ) 2>&1 | sleep 600 &
+    reader=$!
+    started() { [ -s "$work/game.pid" ]; }
+    wait_until "$label: the game to start" started
+    echo "$reader" >"$work/reader.pid"
+  }
+  # Waits (bounded) until the run's game has ended, then checks it.
+  full_pipe_ended() {
+    local label=$1 deadline=$((SECONDS + 150))
+    until [ -s "$work/flags" ]; do
+      [ "$SECONDS" -lt "$deadline" ] || fail "$label: still running 150 s later"
+      sleep 0.1
+    done
+    kill "$(cat "$work/reader.pid")" 2>/dev/null || true
+    [ "$(cat "$work/status")" -eq 0 ] || fail "$label: exit status $(cat "$work/status")"
+    [ "$(profile_fields "$profile")" != none ] || fail "$label: no profile saved"
+    [ "$(cat "$profile.bad")" = xx ] || fail "$label: the damaged profile is not kept"
+    [ "$(cat "$work/flags")" = waits ] || fail "$label: the caller's pipe was made one that never waits"
+  }
+  full_pipe_run "its own end" env VEXO_QUIT_AFTER_FRAMES=60
+  full_pipe_ended "its own end"
+  full_pipe_run "SIGTERM" env
+  wait_window "${desktop_width}x${desktop_height}\\+0\\+0"
+  # The game runs in the subshell's place once it has started (no exec: it
+  # is the subshell's child).
+  game=$(pgrep -P "$(cat "$work/game.pid")" -x "$(basename "$program")" | head -n 1)
+  [ -n "$game" ] || fail "SIGTERM: the game's process is not found"
+  kill -TERM "$game"
+  full_pipe_ended "SIGTERM"
+  ;;
+stopped_play)
+  # Stopped (SIGSTOP) for 30 s while it runs, then continued: the stop is
+  # no play. The play time saved is at most the time the game ran, less the
+  # stop.
+  begin=$(date +%s%N)
+  TIBBOLUMO_SCREEN_LOG="$work/screens" "$program" -nofullscreen 2>"$work/stderr" &
+  pid=$!
+  # Stopped in its main loop (which notes the screens shown), not before.
+  looping() { [ -s "$work/screens" ]; }
+  wait_until "the game's main loop to show a screen" looping
+  kill -STOP "$pid"
+  stopped=$(date +%s%N)
+  sleep 30
+  # The main thread's processor time (clock ticks).
+  main_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/task/$pid/stat"; }
+  ticks=$(main_ticks)
+  kill -CONT "$pid"
+  continued=$(date +%s%N)
+  # Frames after the continue: the main thread has run on for 0.2 s.
+  ran_on() { [ $(($(main_ticks) - ticks)) -ge 20 ]; }
+  wait_until "the game to run on after the continue" ran_on
+  terminate "$pid"
+  ended=$(date +%s%N)
+  read -r version seconds <<<"$(profile_fields "$profile")"
+  [ "$version" = 3 ] || fail "no profile saved"
+  most=$((((ended - begin) - (continued - stopped)) / 1000000000 + 1))
+  [ "$seconds" -le "$most" ] ||
+    fail "a play time of $seconds s, over a run of $(((ended - begin) / 1000000000)) s with $(((continued - stopped) / 1000000000)) s stopped"
+  ;;
+odd_umask)
+  # One start under an odd umask (0277, then 0777), then a start under 0022:
+  # each runs, keeps its instance lock and publishes its window, and saves
+  # its profile; what they made is usable by its owner. Then what an earlier
+  # start left unusable (its folders 000, the lock file 0400) is mended by
+  # the next, where it is the game's own; the user's data folder itself is
+  # not the game's: a start that may not enter it says so, truly. As a user
+  # the permissions hold for (as root, a user the password database does
+  # not know).
+  if [ "$(id -u)" -eq 0 ]; then
+    stranger_place odd-umask
+    trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; rm -rf "$place" "$run" "/tmp/vexo-windows-$user"' EXIT
+    chown "$user" "$place/cwd" "$place/run"
+    chmod 700 "$place/run"
+    data="$place/data" runtime="$place/run" cwd="$place/cwd" game="$place/app/$(basename "$program")"
+    as_user=(setpriv --reuid="$user" --regid="$user" --clear-groups)
+    tmp_windows="/tmp/vexo-windows-$user"
+  else
+    data="$work/data" runtime="$run" cwd="$work/cwd" game="$program" as_user=() tmp_windows=""
+  fi
+  umask_start() {
+    local label=$1 mask=$2 status=0
+    (umask "$mask" && cd "$cwd" && exec env -u VEXO_NO_DIALOGS VEXO_QUIT_AFTER_FRAMES=40 XDG_DATA_HOME="$data" \
+      XDG_RUNTIME_DIR="$runtime" timeout 180 "${as_user[@]}" "$game" -nofullscreen) 2>"$work/stderr" || status=$?
+    [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$label: exit status $status"; }
+  }
+  # No line of a profile not read or saved, a lock not had, a window not
+  # published.
+  umask_quiet() {
+    ! grep -E '^Profile |has no instance lock|could not be published' "$work/stderr" >&2 ||
+      fail "$1: the lines above"
+  }
+  umask_usable() {
+    local unusable places=("$data" "$runtime")
+    [ -z "$tmp_windows" ] || [ ! -e "$tmp_windows" ] || places+=("$tmp_windows")
+    unusable=$(find "${places[@]}" -user "$(stat -c %u "$cwd")" \( -type d ! -perm -700 -o -type f ! -perm -600 \) \
+      -printf '%m %p\n' 2>&1) || fail "$1: $unusable"
+    [ -z "$unusable" ] || fail "$1: not usable by their owner: $unusable"
+  }
+  own() { [ "${#as_user[@]}" -eq 0 ] || chown -R "$user" "$@"; }
+  for mask in 0277 0777; do
+    rm -rf "$data" "$runtime/vexo-windows" ${tmp_windows:+"$tmp_windows"}
+    mkdir -p "$data" && own "$data"
+    umask_start "umask $mask" "$mask"
+    umask_quiet "umask $mask"
+    umask_usable "umask $mask"
+    [ "$(profile_fields "$data/TibboLumo/tibbolumo/profile.dat")" != none ] || fail "umask $mask: no profile saved"
+    write_profile "$data/TibboLumo/tibbolumo/profile.dat" 2 7000
+    own "$data"
+    umask_start "umask 0022 after $mask" 0022
+    umask_quiet "umask 0022 after $mask"
+    read -r version seconds <<<"$(profile_fields "$data/TibboLumo/tibbolumo/profile.dat")"
+    [ "$version" = 3 ] && [ "$seconds" -ge 7000 ] || fail "umask 0022 after $mask: the profile was not read and saved"
+  done
+  # Left unusable by an earlier start (the folders of an older game made
+  # under umask 0777, a lock file of umask 0277).
+  write_profile "$data/TibboLumo/tibbolumo/profile.dat" 2 8000
+  mkdir -p "$runtime/vexo-windows" ${tmp_windows:+"$tmp_windows"}
+  own "$data" "$runtime/vexo-windows" ${tmp_windows:+"$tmp_windows"}
+  chmod 400 "$data/TibboLumo/TibboLumo.lock"
+  lock_file=$(stat -c %i "$data/TibboLumo/TibboLumo.lock")
+  chmod 000 "$data/TibboLumo/tibbolumo" "$data/TibboLumo" "$runtime/vexo-windows" ${tmp_windows:+"$tmp_windows"}
+  umask_start "left unusable" 0022
+  umask_quiet "left unusable"
+  read -r version seconds <<<"$(profile_fields "$data/TibboLumo/tibbolumo/profile.dat")"
+  [ "$version" = 3 ] && [ "$seconds" -ge 8000 ] || fail "left unusable: the profile was not read and saved"
+  for folder in "$data/TibboLumo" "$data/TibboLumo/tibbolumo" "$runtime/vexo-windows"; do
+    [ "$(stat -c %a "$folder")" = 700 ] || fail "left unusable: $folder is $(stat -c %a "$folder")"
+  done
+  [ "$(stat -c '%i %a' "$data/TibboLumo/TibboLumo.lock")" = "$lock_file 600" ] ||
+    fail "left unusable: the lock file was replaced, or not mended"
+  # The user's data folder, not the game's: told, never taken for a file
+  # that cannot be read.
+  chmod 000 "$data"
+  umask_start "a data folder not to be entered" 0022
+  left=$(stat -c %a "$data")
+  chmod 700 "$data"
+  [ "$left" = 0 ] || fail "the data folder was made $left"
+  grep -qxF "Profile $data/TibboLumo/tibbolumo/profile.dat cannot be reached: the folder $data may not be entered (Permission denied): the game plays on a fresh profile, writes nothing there and saves no progress" "$work/stderr" ||
+    { cat "$work/stderr" >&2; fail "a data folder not to be entered: no line says so"; }
   ;;
 *)
   fail "unknown case $case_name"

@@ -1,11 +1,16 @@
 // The game's resource layout: the aspect and language folders, and the order
-// in which a name is looked up in a package written by the test, then on disk.
+// in which a name is looked up in a package written by the test, then as a
+// file of the program's folder; the working folder counts for nothing.
 #include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -79,7 +84,8 @@ private:
     std::string m_code;
 };
 
-// A package and a working folder written by the test, on a 16:9 desktop.
+// A package and a program folder (app/) written by the test, on a 16:9
+// desktop.
 class Lookup : public testing::Test {
 protected:
     void SetUp() override { platform::win32_test::SetDesktopSize(1920, 1080); }
@@ -95,7 +101,8 @@ protected:
         EnvironmentImpl::SetInstance(new Language(language));
         const std::string package = folder / "data.pak";
         EXPECT_TRUE(vexo_test::WriteZip(package, members));
-        return ResourceLayout::Build(vexo::resource::ProviderZip::Create(vexo::filesystem::String(package)));
+        return ResourceLayout::Build(vexo::resource::ProviderZip::Create(vexo::filesystem::String(package)),
+                                     folder / "app/");
     }
 
     // The content of the name as the layout opens it, "(none)" when nothing does.
@@ -128,53 +135,92 @@ TEST_F(Lookup, FirstFolderThatHasTheNameWins)
     members.push_back({"common/fr/data/other.txt", "other language"});
     members.push_back({"common/data/old.txt.alias", "data/f3.txt"});
     auto layout = Layout("de", members);
-    folder.Write("data/f0.txt", "plain f0");
-    folder.Write("data/plain.txt", "plain");
-    vexo_test::WorkingFolder inside(folder.path());
+    folder.Write("app/data/f0.txt", "plain f0");
+    folder.Write("app/data/plain.txt", "plain");
 
     for (int n = 0; n < 7; ++n)
         EXPECT_EQ(Open(*layout, "data/f" + std::to_string(n) + ".txt"), prefixes[n]) << n;
-    // A file on disk only when no package folder has it; strict folders never
-    // open a package member by its bare name.
+    // A file of the program's folder only when no package folder has it, by
+    // its name, rooted name or absolute path; strict folders never open a
+    // package member by its bare name.
     EXPECT_EQ(Open(*layout, "data/plain.txt"), "plain");
+    EXPECT_EQ(Open(*layout, "/data/plain.txt"), "plain");
+    EXPECT_EQ(Open(*layout, folder / "app/data/plain.txt"), "plain");
     EXPECT_EQ(Open(*layout, "data/bare.txt"), "(none)");
     EXPECT_EQ(Open(*layout, "data/other.txt"), "(none)");
     // An alias redirects through the same list.
     EXPECT_EQ(Open(*layout, "data/old.txt"), "win32/common/de/");
 }
 
-// Alias files in the working folder (anyone who can write where the game is
-// started could leave them) never redirect a name, neither one the package
-// has nor one only the working folder has; the package's own aliases still
-// do, and their targets are looked up as any name.
-TEST_F(Lookup, OnlyThePackagesAliasesRedirect)
+// Nothing in the working folder (a shared folder, /tmp, where anyone may
+// leave files named like the game's) counts: neither files the package has
+// in other forms (a sound's other format, a picture's alpha companion), nor
+// names it lacks, nor alias files; the files of the program's folder do, and
+// so do its aliases and the package's, their targets looked up as any name.
+// No file outside the program's folder is ever opened.
+TEST_F(Lookup, TheWorkingFolderCountsForNothing)
 {
     auto layout = Layout("en", {{"common/data/levels/levels.list", "packaged levels"},
                                 {"common/en/data/strings/en.strings", "packaged strings"},
                                 {"common/data/splash/logo1.png", "packaged logo"},
+                                {"common/data/music/main_theme.xm", "packaged theme"},
                                 {"common/data/old.png.alias", "data/splash/logo1.png"},
-                                {"common/data/loose.png.alias", "data/only_loose.png"}});
-    folder.Write("data/levels/levels.list.alias", "data/planted/levels.list");
-    folder.Write("data/strings/en.strings.alias", "data/planted/en.strings");
-    folder.Write("data/splash/logo1.png.alias", "data/planted/logo.png");
-    folder.Write("data/plain.txt.alias", "data/planted/plain.txt");
-    folder.Write("data/old.png.alias", "data/planted/logo.png");
-    folder.Write("data/planted/levels.list", "PLANTED");
-    folder.Write("data/planted/en.strings", "PLANTED");
-    folder.Write("data/planted/logo.png", "PLANTED");
-    folder.Write("data/planted/plain.txt", "PLANTED");
-    folder.Write("data/plain.txt", "plain");
-    folder.Write("data/only_loose.png", "loose");
-    vexo_test::WorkingFolder inside(folder.path());
+                                {"common/data/installed.png.alias", "data/only_installed.png"}});
+    folder.Write("app/data/only_installed.png", "installed");
+    folder.Write("app/data/installed.txt.alias", "data/splash/logo1.png");
+    const std::string planted[] = {
+        "data/levels/levels.list.alias", "data/strings/en.strings.alias", "data/splash/logo1.png.alias",
+        "data/old.png.alias",            "data/music/main_theme.wav",     "data/splash/logo1_a.bmp",
+        "data/only_loose.png",           "data/planted/logo.png",         "samples/lead_a.wav",
+        "data/installed.txt.alias",
+    };
+    vexo_test::TempFolder working;
+    for (const std::string& name : planted)
+        working.Write(name, "PLANTED " + name);
+    working.Write("data/levels/levels.list.alias", "data/planted/logo.png");
+    working.Write("data/splash/logo1.png.alias", "data/planted/logo.png");
+    vexo_test::WorkingFolder inside(working.path());
+    // Every file the working folder holds, watched for being opened.
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(working.path()))
+        if (entry.is_directory())
+            inotify_add_watch(watch, entry.path().c_str(), IN_OPEN);
 
     EXPECT_EQ(Open(*layout, "data/levels/levels.list"), "packaged levels");
     EXPECT_EQ(Open(*layout, "data/strings/en.strings"), "packaged strings");
     EXPECT_EQ(Open(*layout, "data/splash/logo1.png"), "packaged logo");
-    EXPECT_EQ(Open(*layout, "data/plain.txt"), "plain");
     EXPECT_EQ(Open(*layout, "data/old.png"), "packaged logo");
-    EXPECT_EQ(Open(*layout, "data/loose.png"), "loose");
+    EXPECT_EQ(Open(*layout, "data/installed.png"), "installed");
+    EXPECT_EQ(Open(*layout, "data/installed.txt"), "packaged logo");
+    for (const std::string& name : planted) {
+        SCOPED_TRACE(name);
+        const std::string bare = name.size() > 6 && name.compare(name.size() - 6, 6, ".alias") == 0
+                                     ? name.substr(0, name.size() - 6)
+                                     : name;
+        if (bare == "data/installed.txt" || bare == "data/old.png" || bare.rfind("data/levels/", 0) == 0 ||
+            bare.rfind("data/strings/", 0) == 0 || bare == "data/splash/logo1.png")
+            continue; // the package's or the program folder's own, above
+        EXPECT_EQ(Open(*layout, bare), "(none)");
+        EXPECT_TRUE(layout->Resolve(vexo::filesystem::String(bare)).empty());
+        EXPECT_EQ(Open(*layout, "../" + working.path().filename().string() + "/" + bare), "(none)");
+        EXPECT_EQ(Open(*layout, working / bare), "(none)");
+    }
     EXPECT_TRUE(layout->Resolve(vexo::filesystem::String("data/splash/logo1.png")).empty());
-    EXPECT_EQ(layout->Resolve(vexo::filesystem::String("data/plain.txt")).str(), "data/plain.txt");
+    EXPECT_EQ(layout->Resolve(vexo::filesystem::String("data/only_installed.png")).str(),
+              folder / "app/data/only_installed.png");
+
+    std::vector<std::string> opened;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+        for (char* at = events; at < events + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (!(event->mask & IN_ISDIR) && event->len > 0)
+                opened.push_back(event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    close(watch);
+    EXPECT_TRUE(opened.empty()) << "opened in the working folder: " << ::testing::PrintToString(opened);
 }
 
 TEST_F(Lookup, PortugueseUsesTheBrazilianFolder)
@@ -188,13 +234,21 @@ TEST_F(Lookup, PortugueseUsesTheBrazilianFolder)
 TEST_F(Lookup, WithoutPackageOnlyPlainFiles)
 {
     EnvironmentImpl::SetInstance(new Language("de"));
-    auto layout =
-        ResourceLayout::Build(vexo::resource::ProviderZip::Create(vexo::filesystem::String(folder / "no_such.pak")));
-    folder.Write("data/plain.txt", "plain");
-    folder.Write("common/data/plain2.txt", "under common");
-    vexo_test::WorkingFolder inside(folder.path());
-    EXPECT_EQ(Open(*layout, "data/plain.txt"), "plain");
-    EXPECT_EQ(Open(*layout, "data/plain2.txt"), "(none)");
+    for (const bool noProvider : {false, true}) {
+        SCOPED_TRACE(noProvider ? "no package provider" : "a package that does not open");
+        auto layout = ResourceLayout::Build(
+            noProvider ? nullptr : vexo::resource::ProviderZip::Create(vexo::filesystem::String(folder / "no_such.pak")),
+            folder / "app/");
+        folder.Write("app/data/plain.txt", "plain");
+        folder.Write("app/data/old.txt.alias", "data/plain.txt");
+        folder.Write("app/common/data/plain2.txt", "under common");
+        folder.Write("data/loose.txt", "in the working folder");
+        vexo_test::WorkingFolder inside(folder.path());
+        EXPECT_EQ(Open(*layout, "data/plain.txt"), "plain");
+        EXPECT_EQ(Open(*layout, "data/old.txt"), "plain");
+        EXPECT_EQ(Open(*layout, "data/plain2.txt"), "(none)");
+        EXPECT_EQ(Open(*layout, "data/loose.txt"), "(none)");
+    }
 }
 
 } // namespace

@@ -245,8 +245,9 @@ bool ReplaceAsAnotherUser(const std::string& path, std::size_t size, std::string
 TEST(ReplaceFileContents, AFailedSaveNamesTheRealCause)
 {
     // Where the file goes (under a folder `place` made as asked), how much is
-    // written, and the reason given. "@" stands for the place.
-    enum class Place { ReadOnly, Full, NotOurs };
+    // written, and the reason given, with the folder at fault. "@" stands
+    // for the place.
+    enum class Place { ReadOnly, Full, NotOurs, NotEntered };
     const struct {
         const char* name;
         Place place;
@@ -260,13 +261,16 @@ TEST(ReplaceFileContents, AFailedSaveNamesTheRealCause)
         {"read-only, no folder", Place::ReadOnly, "", "TibboLumo/tibbolumo/profile.dat", 3,
          "cannot create the folder @/TibboLumo: Read-only file system"},
         {"read-only, folder there", Place::ReadOnly, "TibboLumo/tibbolumo", "TibboLumo/tibbolumo/profile.dat", 3,
-         "cannot create the temporary file: Read-only file system"},
+         "cannot create the temporary file in @/TibboLumo/tibbolumo: Read-only file system"},
         {"disk full", Place::Full, "", "TibboLumo/tibbolumo/profile.dat", 256 * 1024,
          "cannot write the temporary file: No space left on device"},
         {"another user's folder, no folder", Place::NotOurs, "", "TibboLumo/tibbolumo/profile.dat", 3,
          "cannot create the folder @/TibboLumo: Permission denied"},
         {"another user's folder, folder there", Place::NotOurs, "TibboLumo/tibbolumo",
-         "TibboLumo/tibbolumo/profile.dat", 3, "cannot create the temporary file: Permission denied"},
+         "TibboLumo/tibbolumo/profile.dat", 3, "cannot create the temporary file in @/TibboLumo/tibbolumo: Permission denied"},
+        // A folder on the way that the user may not even enter.
+        {"another user's folder, closed", Place::NotEntered, "TibboLumo/tibbolumo", "TibboLumo/tibbolumo/profile.dat",
+         3, "cannot enter the folder @: Permission denied"},
     };
     if (::geteuid() != 0)
         GTEST_SKIP() << "mounts and another user need root";
@@ -278,9 +282,10 @@ TEST(ReplaceFileContents, AFailedSaveNamesTheRealCause)
         std::string reason;
         bool saved = false;
         const std::string path = place + "/" + c.file;
-        if (c.place == Place::NotOurs) {
+        if (c.place == Place::NotOurs || c.place == Place::NotEntered) {
             std::filesystem::create_directories(place + "/" + c.existing);
-            std::filesystem::permissions(place, static_cast<std::filesystem::perms>(0755));
+            std::filesystem::permissions(place, static_cast<std::filesystem::perms>(
+                                                    c.place == Place::NotEntered ? 0700 : 0755));
             if (*c.existing)
                 std::filesystem::permissions(place + "/" + c.existing, static_cast<std::filesystem::perms>(0755));
             // The child must reach the place.

@@ -96,7 +96,10 @@ TEST_F(PathMacros, ValuesGoInWholeAndAreNeverExpandedAgain)
 }
 
 // The folders the environment names (XDG_DATA_HOME, HOME, TMPDIR) are put in
-// whole, whatever "%" they hold.
+// whole, whatever "%" or "\" they hold (on Linux a backslash is a character
+// of a folder's name: "x\y" is not "x/y"), and the application's folder in
+// the data folder is one text, whether it is found through the macro or
+// without it (the instance lock's place beside the profile's).
 TEST_F(PathMacros, FoldersFromTheEnvironmentAreTakenAsTheyStand)
 {
     struct Saved {
@@ -121,6 +124,11 @@ TEST_F(PathMacros, FoldersFromTheEnvironmentAreTakenAsTheyStand)
          "/t%local_appdata%/"},
         {nullptr, "/home/%app_name%", "/tmp/%temp_path%%temp_path%", "/home/%app_name%/.local/share/TibboLumo",
          "/tmp/%temp_path%%temp_path%/"},
+        {"/tmp/t/x\\y", "/h", "/tmp/", "/tmp/t/x\\y/TibboLumo", "/tmp/"},
+        {"/tmp/t/x\\y\\", "/h", "/tmp/a\\b\\", "/tmp/t/x\\y\\/TibboLumo", "/tmp/a\\b\\/"},
+        {nullptr, "/home/u\\v", "/t\\mp", "/home/u\\v/.local/share/TibboLumo", "/t\\mp/"},
+        {"/", "/h", "/tmp/", "/TibboLumo", "/tmp/"},
+        {"//data//home//", "/h", "//tmp//", "/data/home/TibboLumo", "/tmp/"},
     };
     for (const Case& c : cases) {
         if (c.dataHome)
@@ -133,6 +141,7 @@ TEST_F(PathMacros, FoldersFromTheEnvironmentAreTakenAsTheyStand)
         vfs::RegisterPathMacros();
         vfs::SetLocalAppData("TibboLumo");
         EXPECT_EQ(vfs::GetMacroTable().Get("%local_appdata%"), c.localAppData);
+        EXPECT_EQ(vfs::ApplicationDataFolder("TibboLumo"), c.localAppData);
         EXPECT_EQ(vfs::GetMacroTable().Get("%temp_path%"), c.temp);
         EXPECT_EQ(vfs::String("%local_appdata%/tibbolumo/profile.dat").str(),
                   std::string(c.localAppData) + "/tibbolumo/profile.dat");

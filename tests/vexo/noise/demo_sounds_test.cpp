@@ -212,4 +212,40 @@ TEST_F(DemoMusic, EveryEffectSitsWithTheGameThemeAndTogetherTheyNeverReachFullSc
     }
 }
 
+// How loud each effect sounds as the game plays it, by the root mean square
+// of its loudest 50 ms as mixed (in dB of full scale): the effects stand
+// within 3 dB of the set's middle, none far above the others, and the
+// refused tap is no louder than the pop of a group taken.
+TEST_F(DemoMusic, NoEffectStandsAboveTheOthersAndARefusedTapIsNoLouderThanAPop)
+{
+    m_sounds = std::make_unique<Sounds>();
+    m_sounds->doLoadSoundsFrom(String("data/sounds/sounds.xml"));
+    std::map<std::string, double> loudness;
+    for (const auto& [name, entry] : m_sounds->entries()) {
+        std::vector<std::int16_t> mixed;
+        ASSERT_NE(m_sounds->play(name, false), nullptr) << name.GetName();
+        PlayOn(1.5, mixed);
+        // 50 ms of both channels, in steps of 25 ms.
+        const std::size_t window = 2 * 1102;
+        double loudest = 0;
+        for (std::size_t at = 0; at + window <= mixed.size(); at += window / 2) {
+            double sum = 0;
+            for (std::size_t i = at; i < at + window; ++i)
+                sum += double(mixed[i]) * mixed[i];
+            loudest = std::max(loudest, std::sqrt(sum / window) / 32768.0);
+        }
+        ASSERT_GT(loudest, 0) << name.GetName() << " is heard";
+        loudness[name.GetName()] = 20 * std::log10(loudest);
+    }
+    std::vector<double> levels;
+    for (const auto& [name, db] : loudness)
+        levels.push_back(db);
+    std::sort(levels.begin(), levels.end());
+    const double middle = levels[levels.size() / 2];
+    for (const auto& [name, db] : loudness)
+        EXPECT_LE(std::fabs(db - middle), 3.0) << name << " at " << db << " dBFS, the set's middle " << middle;
+    EXPECT_LE(loudness["RemoveFailed"], loudness["GroupRemoved"])
+        << "a refused tap at " << loudness["RemoveFailed"] << " dBFS, a group's pop at " << loudness["GroupRemoved"];
+}
+
 } // namespace

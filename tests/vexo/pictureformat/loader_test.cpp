@@ -322,9 +322,10 @@ public:
 };
 
 // A picture the package holds, in whatever format, comes before a file of
-// that name in the working folder in a format tried earlier; the folder's
-// files count only for a picture the package lacks. A FIFO there, named as
-// a picture, neither blocks the load nor counts.
+// that name on disk in a format tried earlier, and takes no alpha companion
+// from there (one of its size, which would show through it); the folder's
+// files count only for a picture the package lacks, companion and all. A
+// FIFO there, named as a picture, neither blocks the load nor counts.
 TEST(ResourceLoaderPackageFirst, ThePackagesPictureInAnyFormatBeatsAWorkingFolderFile)
 {
     const vexo_test::TempFolder folder;
@@ -335,7 +336,9 @@ TEST(ResourceLoaderPackageFirst, ThePackagesPictureInAnyFormatBeatsAWorkingFolde
     ASSERT_TRUE(vexo_test::WriteZip(packageFolder + "/data.pak",
                                     {{"common/logo.png", PackageFirstFixtureText("png_rgb8.png")}}));
     fs::copy_file(FixturePath("gif_small.gif"), working + "/logo.bmp"); // would not decode as a BMP
+    fs::copy_file(FixturePath("bmp24.bmp"), working + "/logo_a.bmp"); // the package picture's size
     fs::copy_file(FixturePath("bmp24.bmp"), working + "/only.bmp");
+    fs::copy_file(FixturePath("bmp24.bmp"), working + "/only_a.bmp");
     ASSERT_EQ(::mkfifo((working + "/logo.ppm").c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo((working + "/only.jpg").c_str(), 0600), 0);
     PackageBeforeFolderServices services(packageFolder + "/data.pak", working);
@@ -345,12 +348,14 @@ TEST(ResourceLoaderPackageFirst, ThePackagesPictureInAnyFormatBeatsAWorkingFolde
     ASSERT_TRUE(logo.is_valid()) << "the working folder's logo.bmp was taken";
     EXPECT_EQ(logo.format(), RGB);
     EXPECT_EQ(logo.width(0), 17);
+    EXPECT_FALSE(logo.has_alpha()) << "the working folder's logo_a.bmp was taken";
 
     // Only in the folder: found there.
     ResourceLoader only{vexo::filesystem::String("only")};
     ASSERT_TRUE(vexo_test::WaitFor("the folder's picture to load", [&only] { return only.is_ready(); }));
     ASSERT_TRUE(only.is_valid());
     EXPECT_EQ(only.width(0), 17);
+    EXPECT_TRUE(only.has_alpha());
 }
 
 } // namespace

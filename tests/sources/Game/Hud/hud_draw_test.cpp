@@ -6,7 +6,11 @@
 // collect. Compared with golden pictures (tests/data/sources/hud_*.ppm).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -201,6 +205,64 @@ TEST(HudDraw, ALevelInEachEnvironmentWithTheDisplayAtWork)
         ASSERT_EQ(pixels.width, 256);
         EXPECT_EQ(render_support::CompareGolden(pixels, std::string("../sources/hud_") + environment, 8), "");
     }
+}
+
+// The hue of a colour in degrees (0 .. 360), or -1 for a grey or dark one.
+float HudHue(std::uint32_t rgb)
+{
+    const float r = ((rgb >> 16) & 0xFF) / 255.0f, g = ((rgb >> 8) & 0xFF) / 255.0f, b = (rgb & 0xFF) / 255.0f;
+    const float high = std::max({r, g, b}), low = std::min({r, g, b});
+    if (high < 0.3f || high - low < 0.35f * high)
+        return -1;
+    float h = high == r ? (g - b) / (high - low) : (high == g ? 2 + (b - r) / (high - low) : 4 + (r - g) / (high - low));
+    h *= 60;
+    return h < 0 ? h + 360 : h;
+}
+
+// The monsters bar's icon stands for the level's goal, which counts monsters
+// of any colour: drawn, it shows the candies' colours, not one of them.
+TEST(HudDraw, TheMonstersBarIconShowsTheCandiesColours)
+{
+    scene_painter::ScenePainter painter(1024, 768, Package);
+    ASSERT_EQ(painter.error(), "");
+    Play play("Day");
+    play.Frames(30);
+    Node* icon = play.level->GetDisplayNode()->find_child(vexo::Atom("Monster"), true);
+    ASSERT_NE(icon, nullptr);
+    // The icon's own pixels: those that change when it is hidden (the
+    // design's pixels are the window's).
+    const render_support::Pixels shown = play.Draw(*painter.hardware());
+    icon->Visibility = false;
+    const render_support::Pixels hidden = play.Draw(*painter.hardware());
+    ASSERT_EQ(shown.width, 1024);
+    // The candies' hues: red, orange, yellow, blue, purple.
+    const struct {
+        const char* name;
+        float hue;
+    } colours[] = {{"red", 357}, {"orange", 29}, {"yellow", 50}, {"blue", 208}, {"purple", 278}};
+    std::map<std::string, int> seen;
+    int own = 0;
+    for (std::size_t i = 0; i < shown.values.size(); ++i) {
+        if (render_support::Rgb(shown.values[i]) == render_support::Rgb(hidden.values[i]))
+            continue;
+        ++own;
+        const float hue = HudHue(render_support::Rgb(shown.values[i]));
+        if (hue < 0)
+            continue;
+        for (const auto& c : colours) {
+            const float d = std::fabs(hue - c.hue);
+            if (std::min(d, 360 - d) < 8)
+                ++seen[c.name];
+        }
+    }
+    ASSERT_GT(own, 200) << "the icon is drawn";
+    int colourful = 0;
+    std::string counts;
+    for (const auto& c : colours) {
+        counts += std::string(" ") + c.name + " " + std::to_string(seen[c.name]);
+        colourful += seen[c.name] * 20 >= own;
+    }
+    EXPECT_GE(colourful, 4) << "of the icon's " << own << " pixels, each candy colour's:" << counts;
 }
 
 // Score pops and combo labels as a player sees them: every frame of their

@@ -10,6 +10,7 @@
 #include "sources/Game/Level/LevelDecorations.h"
 #include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Level/Shape.h"
+#include "tests/support/temp_folder.h"
 #include "vexo/gluck.h"
 #include "vexo/physics/world.h"
 
@@ -212,7 +213,12 @@ TEST(LevelLoader, ErrorsNameTheFile)
         EXPECT_EQ(error.description, "Negative number in starCountGoal: \"-3\"");
         EXPECT_EQ(error.resource.str(), "data/levels/bad.xml");
     }
-    // So does a file that is not there.
+    // So does a file that is not there, also where the working folder holds
+    // one of that name (anyone may leave files in a shared folder the game
+    // is started in).
+    vexo_test::TempFolder working;
+    working.Write("data/levels/none.xml", LevelFile("", ""));
+    const vexo_test::WorkingFolder inside(working.path());
     try {
         LevelLoader loader(vexo::filesystem::String("data/levels/none.xml"));
         ADD_FAILURE() << "no error";

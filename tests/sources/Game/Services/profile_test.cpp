@@ -332,6 +332,41 @@ TEST_F(ProfileTest, TakePlayTimeFoldsWholeSecondsAndDropsTheFraction)
     EXPECT_EQ(profile->TakePlayTime(), 12u);
 }
 
+// A total at or near the most a play time holds stays at its most: a
+// stored 2^64 - 1 read from a file and saved after a few seconds of play
+// never wraps to those few seconds.
+TEST_F(ProfileTest, PlayTimeStaysAtItsMostInsteadOfWrapping)
+{
+    const struct {
+        std::uint64_t stored;
+        float pending;
+        std::uint64_t folded;
+    } cases[] = {
+        {UINT64_MAX, 5.5f, UINT64_MAX},
+        {UINT64_MAX - 2, 7.0f, UINT64_MAX},
+        {UINT64_MAX - 10, 3.0f, UINT64_MAX - 7},
+        {1, 1e30f, UINT64_MAX},
+    };
+    for (const auto& c : cases) {
+        auto profile = Make();
+        profile->playTime = c.stored;
+        profile->AddPlayTime(c.pending);
+        EXPECT_EQ(profile->TakePlayTime(), c.folded) << c.stored << " + " << c.pending;
+    }
+    {
+        std::string text = Full(3, {1, 2, 3, 0}).str();
+        const std::size_t at = 4 + 4 + 3 + 4 + 4 + 1; // version, name "Ann", 4 flags, bombHintCount, fullscreen
+        for (std::size_t k = 0; k < 8; ++k)
+            text[at + k] = '\xff';
+        WriteFile(text);
+    }
+    auto profile = Make();
+    ASSERT_EQ(profile->playTime, UINT64_MAX);
+    profile->AddPlayTime(5.0f);
+    ASSERT_TRUE(profile->Save());
+    EXPECT_EQ(Make()->playTime, UINT64_MAX);
+}
+
 TEST(ProfilePaths, TheProfileLivesInTheUsersApplicationDataFolder)
 {
     EXPECT_EQ(Profile::GetFolder(), "%local_appdata%/tibbolumo");

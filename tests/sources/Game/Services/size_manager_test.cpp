@@ -20,8 +20,10 @@ struct Files {
     std::optional<std::string> sizes;
 };
 
-// The sizes read from the files (absent when nullopt), run in an empty working
-// folder so that no plain file stands in for them.
+// The sizes read from the files (absent when nullopt), run in a working
+// folder that holds other design sizes, as anyone may leave them in a
+// shared folder the game is started in: they never stand in for the
+// resources, missing or not.
 SizeManager Read(const Files& files)
 {
     xmltest::MemoryResources resources;
@@ -30,6 +32,8 @@ SizeManager Read(const Files& files)
     if (files.sizes)
         resources.Add("data/sizes.xml", *files.sizes);
     vexo_test::TempFolder folder;
+    folder.Write("data/default.camera", "<Camera><CameraParallel Width=\"7\" Height=\"7\"/></Camera>");
+    folder.Write("data/sizes.xml", "<Sizes><GameField Width=\"7\" Height=\"7\"/></Sizes>");
     vexo_test::WorkingFolder inside(folder.path());
     return SizeManager();
 }

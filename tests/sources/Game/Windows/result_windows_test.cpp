@@ -175,6 +175,68 @@ TEST_F(ResultWindowsTest, AllStarsHeldShowTheRunAtOnceWithoutASequence)
     EXPECT_EQ(Profile::Instance().GetLastRatePromptProgress(), prompted);
 }
 
+// The colour of a window's text node.
+vexo::Color FigureColour(BaseWindow& window, const char* name)
+{
+    auto* colour = window.GetNode(name).FindPropertyAs<vexo::Color>(vexo::Atom("Color"));
+    return colour ? colour->Get() : vexo::Color(0, 0, 0, 0);
+}
+
+bool SameColour(const vexo::Color& a, const vexo::Color& b)
+{
+    return std::fabs(a.r - b.r) < 0.02f && std::fabs(a.g - b.g) < 0.02f && std::fabs(a.b - b.b) < 0.02f;
+}
+
+std::string ColourText(const vexo::Color& c)
+{
+    return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
+}
+
+// Under the score's and the time's star, this game's figure says whether its
+// goal was met in this game: gold when its star is earned now, red when
+// the goal was missed, white beside a star held from an earlier game (this
+// game's figure then says nothing of the goal either way).
+TEST_F(ResultWindowsTest, EachFigureSaysWhetherThisGameMetItsGoal)
+{
+    const vexo::Color gold(1, 0.85f, 0.4f, 1), red(1, 0.32f, 0.4f, 1), white(0.95f, 0.95f, 1, 1);
+    struct Case {
+        const char* what;
+        std::int32_t flags; // the record's bits before the win
+        bool scoreGoal;     // the game reaches the score goal
+        vexo::Color score, time;
+    } const cases[] = {
+        {"a first win within the time, short of the score", 1 << LevelProfile::FlagPlayed, false, red, gold},
+        {"a first win that meets both goals", 1 << LevelProfile::FlagPlayed, true, gold, gold},
+        {"every star held before", 0x17, false, white, white},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(1);
+        Level& level = *Screen()->GetLevel();
+        LevelProfile& record = *level.GetLevelProfile();
+        record.flags = c.flags;
+        if (c.scoreGoal)
+            level.AddScore(level.GetSettings().starScore);
+        level.Win();
+        FinishWindow* window = WaitForWindow<FinishWindow>("FinishWindow");
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(record.HasFlag(LevelProfile::FlagScoreStar), c.scoreGoal || (c.flags & 4) != 0);
+        // The star sequence has played out (a first win's stars light, then
+        // each figure counts up) once the score shows whole, and the figures
+        // of held stars come at once.
+        FramesUntil("the score shown whole and the figures in their colours", [&] {
+            return TextOf(*window, "Score") == std::to_string(level.GetScore()) &&
+                   SameColour(FigureColour(*window, "Time"), c.time) &&
+                   SameColour(FigureColour(*window, "Score"), c.score);
+        });
+        EXPECT_TRUE(SameColour(FigureColour(*window, "Score"), c.score)) << ColourText(FigureColour(*window, "Score"));
+        EXPECT_TRUE(SameColour(FigureColour(*window, "Time"), c.time)) << ColourText(FigureColour(*window, "Time"));
+        game.reset();
+        GameScreen::ResetModuleState();
+        Exits().clear();
+    }
+}
+
 TEST_F(ResultWindowsTest, TheLastLevelHasNoContinueAndItsTwoButtonsSitInTheMiddle)
 {
     // (The catalogue reads through the game's resources.)
@@ -445,6 +507,23 @@ TEST_F(ResultWindowsTest, ThePauseWindowShowsTheHeldStarsAndTheGoals)
     EXPECT_LE(label.x + label.width, star.x);
     EXPECT_GT(label.y + label.height, star.y);
     EXPECT_LT(label.y, star.y + star.height);
+    // The figures below are this game's, not the best: the one heading on
+    // their row, left of them, says "Now".
+    std::vector<std::string> headings;
+    const float row = window->GetNode("Score").get_global_position().y;
+    const float left = window->GetNode("Score").get_global_bounds().x;
+    std::vector<vexo::lib3d::node::Node*> pending{window->GetDefaultRoot()};
+    while (!pending.empty()) {
+        vexo::lib3d::node::Node* node = pending.back();
+        pending.pop_back();
+        for (vexo::lib3d::node::Node* child : node->get_children())
+            pending.push_back(child);
+        auto* text = dynamic_cast<vexo::lib3d::node::Text*>(node);
+        if (text && text->is_visible() && std::fabs(text->get_global_position().y - row) < 4 &&
+            text->get_global_bounds().x + text->get_global_bounds().width <= left)
+            headings.push_back(TextOf(*window, text->Name.Get().GetName().c_str()));
+    }
+    EXPECT_EQ(headings, std::vector<std::string>{"Now"});
 }
 
 TEST_F(ResultWindowsTest, APausedWindowsSecondChoiceIsIgnored)

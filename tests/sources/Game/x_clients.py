@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Stand-ins for what a display may do to a program that connects to it, for
+the process checks (game_process_check.sh):
+
+  x_clients.py silent       takes a display number of its own (the first whose
+                            abstract socket @/tmp/.X11-unix/XN it can bind, from
+                            400 up), prints "display N", then takes every
+                            connection and never answers, printing "accepted"
+                            for each
+  x_clients.py fill N       connects to the X server of display N (its abstract
+                            socket) as clients without a name until the server
+                            refuses one, prints "full COUNT REASON" and holds
+                            the connections until it is ended
+
+Both run until they are ended (SIGTERM)."""
+import os
+import socket
+import struct
+import sys
+import time
+
+FIRST_OWN_DISPLAY = 400
+LAST_OWN_DISPLAY = 999
+
+
+def say(text):
+    sys.stdout.write(text + "\n")
+    sys.stdout.flush()
+
+
+def abstract_name(number):
+    return "\0/tmp/.X11-unix/X%d" % number
+
+
+def silent():
+    server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    for number in range(FIRST_OWN_DISPLAY, LAST_OWN_DISPLAY + 1):
+        try:
+            server.bind(abstract_name(number))
+            break
+        except OSError:
+            continue
+    else:
+        sys.exit("x_clients: no free display number from %d to %d" % (FIRST_OWN_DISPLAY, LAST_OWN_DISPLAY))
+    server.listen(64)
+    say("display %d" % number)
+    held = []
+    while True:
+        connection, _ = server.accept()
+        held.append(connection)
+        say("accepted")
+
+
+def read_exactly(connection, size):
+    data = b""
+    while len(data) < size:
+        part = connection.recv(size - len(data))
+        if not part:
+            return None
+        data += part
+    return data
+
+
+def fill(number):
+    held = []
+    setup = struct.pack("<BxHHHHxx", ord("l"), 11, 0, 0, 0)
+    while True:
+        connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        connection.connect(abstract_name(number))
+        connection.sendall(setup)
+        head = read_exactly(connection, 8)
+        if head is None:
+            say("full %d (closed)" % len(held))
+            break
+        status, reason_length = head[0], head[1]
+        extra = struct.unpack("<H", head[6:8])[0] * 4
+        rest = read_exactly(connection, extra) or b""
+        if status != 1:
+            say("full %d %s" % (len(held), rest[:reason_length].decode("latin-1").strip()))
+            connection.close()
+            break
+        held.append(connection)
+    while True:
+        time.sleep(3600)
+
+
+def main():
+    if len(sys.argv) == 2 and sys.argv[1] == "silent":
+        silent()
+    elif len(sys.argv) == 3 and sys.argv[1] == "fill":
+        fill(int(sys.argv[2]))
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main()
