@@ -91,6 +91,7 @@ protected:
     // listened for already), `then` listens for the end (ListenForHidden)
     // and "Hide" goes down the Default root. False when one was under way.
     bool StartHide(std::function<void(BaseWindow&)> then);
+
     WindowScreen* m_screen;
     Level* m_level;
 
