@@ -5,6 +5,7 @@
 // reads the elements the controls share through ReadLimitPan and
 // ReadAbortOnThreshold; m_limitPan remembers a <LimitPan/> read, so that a
 // target named after it takes the limits at once.
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -13,6 +14,17 @@
 #include "vexo/xml/object.h"
 
 namespace game::controls {
+
+// A control's loader, made at its first use for the control and given the
+// scene roots it finds nodes in: what a control's GetLoader answers.
+template <class Loader, class Control>
+Loader* PrepareLoader(std::unique_ptr<Loader>& loader, Control& control, SceneRoots roots)
+{
+    if (!loader)
+        loader = std::make_unique<Loader>(control);
+    loader->SetRoots(std::move(roots));
+    return loader.get();
+}
 
 // An element whose content is accepted and not read (<LimitPan/>).
 class SkipContentLoader : public vexo::xml::ObjectANSI {

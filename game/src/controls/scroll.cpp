@@ -152,10 +152,7 @@ void Scroll::MoveBy(float dx, float dy)
 
 vexo::xml::ObjectANSI* Scroll::GetLoader(SceneRoots roots)
 {
-    if (!m_loader)
-        m_loader = std::make_unique<ScrollLoader>(*this);
-    m_loader->SetRoots(std::move(roots));
-    return m_loader.get();
+    return PrepareLoader(m_loader, *this, std::move(roots));
 }
 
 void Scroll::Accept(ControlVisitor& visitor)

@@ -90,10 +90,7 @@ void Zoom::SetTarget(Node* node)
 
 vexo::xml::ObjectANSI* Zoom::GetLoader(SceneRoots roots)
 {
-    if (!m_loader)
-        m_loader = std::make_unique<ZoomLoader>(*this);
-    m_loader->SetRoots(std::move(roots));
-    return m_loader.get();
+    return PrepareLoader(m_loader, *this, std::move(roots));
 }
 
 void Zoom::Accept(ControlVisitor& visitor)
