@@ -96,6 +96,18 @@ function(vexo_add_layer target dir)
   target_link_libraries(${target}_internal INTERFACE ${target})
 endfunction()
 
+# vexo_add_header_library(<target> <folder>): a library of headers only (an
+# interface target), included by their path from the repository root through
+# forwarding headers as a layer's are; whoever links it sees them all.
+function(vexo_add_header_library target dir)
+  add_library(${target} INTERFACE)
+  _vexo_forward_headers(${target} "${dir}")
+  set(_public "${CMAKE_BINARY_DIR}/include/${target}/public")
+  target_include_directories(${target} INTERFACE "${_public}")
+  _vexo_include_root_maps(_public_maps "${_public}")
+  target_compile_options(${target} INTERFACE ${_public_maps})
+endfunction()
+
 # The test programs compile their files in unity batches: each batch of
 # VEXO_TEST_UNITY_BATCH files (in path order) is one translation unit, which
 # parses the headers the files share once and runs the optimiser over fewer,

@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "tests/support/memory_hardware.h"
+#include "tests/support/memory_scene.h"
 #include "tests/support/tree_paths.h"
+#include "tests/support/xml_test_support.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/creator.h"
 #include "vexo/lib3d/hard/buffers.h"
@@ -38,84 +40,26 @@ namespace {
 
 using namespace vexo::lib3d::hard;
 
-std::string g_font;
-std::string g_symdict;
-
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class Files : public vexo::resource::ResourceProvider {
-public:
-    Files() : m_face(ReadFile(std::string(test_support::FuzzFolder()) + "/corpus/quillet_face/tiny.ttf")) {}
-    std::unique_ptr<vexo::resource::Resource> Open(const vexo::filesystem::String& name) override
-    {
-        const std::string& n = name.str();
-        const std::string* bytes = n == "fuzz.font"      ? &g_font
-                                   : n == "fuzz.symdict" ? &g_symdict
-                                   : n == "tiny.ttf"     ? &m_face
-                                   : n == "tiny.font"    ? &m_outlined
-                                   : n == "plain.font"   ? &m_plain
-                                                         : nullptr;
-        if (!bytes)
-            return nullptr;
-        return std::make_unique<vexo::resource::Memory>(reinterpret_cast<const std::uint8_t*>(bytes->data()),
-                                                        bytes->size());
-    }
-    vexo::filesystem::String Resolve(const vexo::filesystem::String&) override { return {}; }
+// The input's font file or symbol dictionary (set by each run) and the
+// fixed files, in memory.
+xmltest::MemoryProvider& Files()
+{
+    static xmltest::MemoryProvider files;
+    if (files.files.empty())
+        files.files = {
+            {"tiny.ttf", ReadFile(std::string(test_support::FuzzFolder()) + "/corpus/quillet_face/tiny.ttf")},
+            {"tiny.font", "<TrueTypeFont Face=\"tiny.ttf\" Size=\"12\" Outline=\"true\" OutlineWidth=\"1.5\"/>"},
+            {"plain.font", "<TrueTypeFont Face=\"tiny.ttf\" Size=\"9\"/>"}};
+    return files;
+}
 
-private:
-    std::string m_face;
-    std::string m_outlined = "<TrueTypeFont Face=\"tiny.ttf\" Size=\"12\" Outline=\"true\" OutlineWidth=\"1.5\"/>";
-    std::string m_plain = "<TrueTypeFont Face=\"tiny.ttf\" Size=\"9\"/>";
-};
-
-class FuzzTexture : public Texture {
-public:
-    FuzzTexture(int levels, vexo::pictureformat::Format format, int width, int height)
-        : Texture(levels, format, width, height)
-    {}
-    bool is_loaded() override { return true; }
-    bool bind(Shader*, int, bool, bool) override { return true; }
-    void* lock(int level, int& pitch) override
-    {
-        const int w = std::max(1, get_storage_width() >> level);
-        const int h = std::max(1, get_storage_height() >> level);
-        pitch = w * 4;
-        pixels.assign(static_cast<std::size_t>(pitch) * h, 0);
-        return pixels.data();
-    }
-    void unlock(int) override {}
-    void load(const void*, std::size_t, int) override {}
-    void load_region(const void*, int, int, int, int, int) override {}
-    void clear(int) override {}
-    void clear_region(int, int, int, int, int) override {}
-    std::vector<unsigned char> pixels;
-};
-
-// The tests' memory hardware, with textures in memory that a device's
-// limits bound.
-class FuzzHardware : public memory_hardware::MemoryHardware {
-public:
-    std::unique_ptr<Texture> create_texture(int levels, vexo::pictureformat::Format format, int width,
-                                            int height) override
-    {
-        if (width < 1 || height < 1 || width > 2048 || height > 2048)
-            return nullptr;
-        return std::make_unique<FuzzTexture>(levels, format, width, height);
-    }
-};
-
-struct Services : vexo::lib3d::Creator {
-    Services() : vexo::resource::Manager::Creator([] { return std::make_unique<Files>(); })
-    {
-        Manager::add_hardware(&hardware);
-    }
-    ~Services() override { Manager::remove_hardware(&hardware); }
-    FuzzHardware hardware;
-};
+using Services = memory_hardware::MemoryScene<>;
 
 void Draw(Services& services, const std::string& reference)
 {
@@ -147,21 +91,18 @@ void Draw(Services& services, const std::string& reference)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Services services;
+    static Services services(Files());
     if (size == 0)
         return 0;
-    // The buffers of the last run went with its text node.
-    services.hardware.buffers.clear();
-    services.hardware.index_buffers.clear();
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     std::string reference;
     switch (data[0] % 3) {
     case 0:
-        g_font = rest;
+        Files().files["fuzz.font"] = rest;
         reference = "fuzz.font";
         break;
     case 1:
-        g_symdict = rest;
+        Files().files["fuzz.symdict"] = rest;
         reference = "fuzz.symdict";
         break;
     default:

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/memory_hardware.h"
+#include "tests/support/memory_scene.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/creator.h"
 #include "vexo/lib3d/hard/buffers.h"
@@ -49,93 +51,6 @@ public:
     vexo::filesystem::String Resolve(const vexo::filesystem::String&) override { return {}; }
 };
 
-// Bytes fenced on both sides; a changed guard byte traps at unlock.
-constexpr std::size_t kGuard = 16;
-constexpr unsigned char kFence = 0xA5;
-
-struct Fenced {
-    std::vector<unsigned char> bytes;
-    std::size_t size = 0;
-
-    void* lock(std::size_t n)
-    {
-        bytes.assign(n + 2 * kGuard, kFence);
-        size = n;
-        return bytes.data() + kGuard;
-    }
-    void check() const
-    {
-        for (std::size_t i = 0; i < kGuard; ++i)
-            if (bytes[i] != kFence || bytes[kGuard + size + i] != kFence)
-                __builtin_trap();
-    }
-};
-
-class ExactVertexBuffer : public VertexBuffer {
-public:
-    bool is_valid() override { return true; }
-    int set_declaration(const char* name) override
-    {
-        const std::string declaration = name;
-        stride = declaration == "PosDecl"      ? 12
-                 : declaration == "PosTexDec"  ? 20
-                 : declaration == "PosTexDecC" ? 24
-                                               : 28;
-        return stride;
-    }
-    void* Lock(int count) override
-    {
-        if (count < 0)
-            __builtin_trap();
-        locked = count;
-        return count == 0 ? nullptr : memory.lock(static_cast<std::size_t>(count) * stride);
-    }
-    void Unlock() override
-    {
-        if (locked > 0)
-            memory.check();
-    }
-    bool draw_indexed_two_streams(Shader*, VertexBuffer*, IndexBuffer*, int, int, int, int) override { return true; }
-    bool draw_two_streams(Shader*, VertexBuffer*, int, int) override { return true; }
-    bool draw_indexed(Shader*, IndexBuffer*, int, int, int, int) override { return true; }
-    bool draw(Shader*, int, int) override { return true; }
-
-    int stride = 12;
-    int locked = 0;
-    Fenced memory;
-};
-
-class ExactIndexBuffer : public IndexBuffer {
-public:
-    bool is_valid() override { return true; }
-    bool Update(const unsigned*, int) override { return true; }
-    bool draw(int, int, int, int) override { return true; }
-    unsigned short* Lock(int count) override
-    {
-        if (count < 0)
-            __builtin_trap();
-        locked = count;
-        return count == 0 ? nullptr : static_cast<unsigned short*>(memory.lock(static_cast<std::size_t>(count) * 2));
-    }
-    void Unlock() override
-    {
-        if (locked > 0)
-            memory.check();
-    }
-    int get_count() override { return locked; }
-    unsigned short at(int i) const
-    {
-        unsigned short value;
-        std::memcpy(&value, memory.bytes.data() + kGuard + static_cast<std::size_t>(i) * 2, 2);
-        return value;
-    }
-
-    int locked = 0;
-    Fenced memory;
-};
-
-class NoShader : public Shader {};
-
 // A render target of any size that stores nothing.
 class EmptyTarget : public RenderTarget {
 public:
@@ -152,48 +67,21 @@ private:
 
 void CheckRanges(const RenderList& list);
 
-class ExactHardware : public Hardware {
+// The fuzz targets' fenced hardware, whose render lists are checked as
+// they are drawn and whose render targets hold no pixels.
+class ExactHardware : public memory_hardware::FencedHardware {
 public:
-    int get_width() override { return 256; }
-    int get_height() override { return 256; }
-    bool start_scene(double, double, double, double) override { return true; }
-    Texture* get_texture() override { return nullptr; }
-    bool initialize(HWND, const AttributeRow&) override { return true; }
-    std::string get_description() override { return "exact"; }
-    std::string get_name() override { return "1: exact"; }
-    std::unique_ptr<Shader> create_shader(const vexo::Atom&) override { return std::make_unique<NoShader>(); }
-    void stop() override {}
-    bool is_operational() override { return true; }
     bool render(RenderList& list, RenderTarget*) override
     {
         CheckRanges(list);
         return true;
     }
-    std::unique_ptr<Texture> create_texture(int, vexo::pictureformat::Format, int, int) override { return nullptr; }
-    std::unique_ptr<VertexBuffer> create_vertex_buffer(int) override { return std::make_unique<ExactVertexBuffer>(); }
-    std::unique_ptr<IndexBuffer> create_index_buffer() override { return std::make_unique<ExactIndexBuffer>(); }
-    std::unique_ptr<PointBuffer> create_point_buffer() override { return nullptr; }
     std::unique_ptr<RenderTarget> create_render_target(const vexo::Atom&, int width, int height) override
     {
         if (width <= 0 || height <= 0)
             __builtin_trap(); // sub-scenes make no target without a size
         return std::make_unique<EmptyTarget>(width, height);
     }
-    TextureBase* find_render_target(const vexo::Atom&) override { return nullptr; }
-    TextureBase* get_render_target_texture(RenderTarget*) override { return nullptr; }
-    bool start_frame() override { return true; }
-    void end_frame() override {}
-};
-
-// The scene service with the one-file provider as its resource root and
-// the exact hardware in the rendering hardware list.
-struct Services : vexo::lib3d::Creator {
-    Services() : vexo::resource::Manager::Creator([] { return std::make_unique<OneFile>(); })
-    {
-        Manager::add_hardware(&hardware);
-    }
-    ~Services() override { Manager::remove_hardware(&hardware); }
-    ExactHardware hardware;
 };
 
 bool Finite(const vexo::math::Vector2<float>& v)
@@ -228,10 +116,10 @@ void CheckRanges(const RenderList& list)
         const RenderModel& model = *entry;
         if (model.primitive_count <= 0)
             continue;
-        auto* vertices = dynamic_cast<ExactVertexBuffer*>(model.vertex_buffer);
+        auto* vertices = dynamic_cast<memory_hardware::FencedVertexBuffer*>(model.vertex_buffer);
         if (!vertices)
             continue;
-        if (auto* indices = dynamic_cast<ExactIndexBuffer*>(model.index_buffer)) {
+        if (auto* indices = dynamic_cast<memory_hardware::FencedIndexBuffer*>(model.index_buffer)) {
             const long long first = 3LL * model.first_primitive;
             const long long count = 3LL * model.primitive_count;
             if (first + count > indices->locked || model.vertex_count > vertices->locked)
@@ -249,7 +137,10 @@ void CheckRanges(const RenderList& list)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Services services;
+    // The scene service with the one-file provider as its resource root and
+    // the exact hardware in the rendering hardware list.
+    static OneFile file;
+    static memory_hardware::MemoryScene<ExactHardware> services(file);
     g_data = data;
     g_size = size;
     vexo::lib3d::node::Root root(vexo::Atom("fuzz"));

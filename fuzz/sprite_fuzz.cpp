@@ -29,6 +29,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/memory_hardware.h"
+#include "tests/support/memory_scene.h"
+#include "tests/support/xml_test_support.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/creator.h"
 #include "vexo/lib3d/hard/buffers.h"
@@ -49,10 +52,9 @@
 namespace {
 
 using namespace vexo::lib3d::hard;
+using memory_hardware::FencedIndexBuffer;
+using memory_hardware::FencedVertexBuffer;
 namespace node = vexo::lib3d::node;
-
-std::string g_scene;
-std::string g_definition;
 
 const char* const kDefaultDefinition = R"(<D Atlas="patch.atlas" FillMargins="2 2 2 2">
 <LeftBottom Frame="lb"/><RightBottom Frame="rb"/><LeftTop Frame="lt"/><RightTop Frame="rt"/>
@@ -82,202 +84,21 @@ std::string Pixmap(int width, int height, unsigned char r, unsigned char g, unsi
     return bytes;
 }
 
-class Files : public vexo::resource::ResourceProvider {
-public:
-    Files()
-        : m_pic(Pixmap(16, 8, 200, 100, 50)), m_alpha(Pixmap(8, 8, 10, 20, 30)), m_alpha_a(Pixmap(8, 8, 128, 128, 128))
-    {}
-    std::unique_ptr<vexo::resource::Resource> Open(const vexo::filesystem::String& name) override
-    {
-        const std::string& n = name.str();
-        const std::string* bytes = n == "fuzz.scene"    ? &g_scene
-                                   : n == "patch.xml"   ? &g_definition
-                                   : n == "atlas.xml"   ? &m_atlas
-                                   : n == "patch.atlas" ? &m_patch
-                                   : n == "pic.ppm"     ? &m_pic
-                                   : n == "alpha.ppm"   ? &m_alpha
-                                   : n == "alpha_a.ppm" ? &m_alpha_a
-                                                        : nullptr;
-        if (!bytes)
-            return nullptr;
-        return std::make_unique<vexo::resource::Memory>(reinterpret_cast<const std::uint8_t*>(bytes->data()),
-                                                        bytes->size());
-    }
-    vexo::filesystem::String Resolve(const vexo::filesystem::String&) override { return {}; }
+// The input's two files ("fuzz.scene", "patch.xml", set by each run) and
+// the fixed ones, in memory.
+xmltest::MemoryProvider& Files()
+{
+    static xmltest::MemoryProvider files;
+    if (files.files.empty())
+        files.files = {{"atlas.xml", kAtlas},
+                       {"patch.atlas", kPatchAtlas},
+                       {"pic.ppm", Pixmap(16, 8, 200, 100, 50)},
+                       {"alpha.ppm", Pixmap(8, 8, 10, 20, 30)},
+                       {"alpha_a.ppm", Pixmap(8, 8, 128, 128, 128)}};
+    return files;
+}
 
-private:
-    std::string m_atlas = kAtlas;
-    std::string m_patch = kPatchAtlas;
-    std::string m_pic;
-    std::string m_alpha;
-    std::string m_alpha_a;
-};
-
-// Locked memory: fenced by guard bytes on both sides and filled with a
-// pattern no arithmetic writes (a signalling NaN), so parts left unwritten
-// show at unlock.
-constexpr std::size_t kGuard = 16;
-constexpr unsigned char kFence = 0xA5;
-constexpr std::uint32_t kUnwritten = 0x7FA5A5A5u;
-
-struct Fenced {
-    std::vector<unsigned char> bytes;
-    std::size_t size = 0;
-
-    unsigned char* lock(std::size_t n)
-    {
-        bytes.assign(n + 2 * kGuard, kFence);
-        size = n;
-        for (std::size_t i = 0; i + 4 <= n; i += 4)
-            std::memcpy(bytes.data() + kGuard + i, &kUnwritten, 4);
-        return bytes.data() + kGuard;
-    }
-    void check_fence() const
-    {
-        for (std::size_t i = 0; i < kGuard; ++i)
-            if (bytes[i] != kFence || bytes[kGuard + size + i] != kFence)
-                __builtin_trap();
-    }
-    bool fully_written() const
-    {
-        for (std::size_t i = 0; i + 4 <= size; i += 4)
-            if (std::memcmp(bytes.data() + kGuard + i, &kUnwritten, 4) == 0)
-                return false;
-        return true;
-    }
-};
-
-class ExactVertexBuffer : public VertexBuffer {
-public:
-    bool is_valid() override { return true; }
-    int set_declaration(const char* name) override
-    {
-        const std::string declaration = name;
-        stride = declaration == "PosDecl"      ? 12
-                 : declaration == "PosTexDec"  ? 20
-                 : declaration == "PosTexDecC" ? 24
-                                               : 28;
-        return stride;
-    }
-    void* Lock(int count) override
-    {
-        if (count < 0)
-            __builtin_trap();
-        locked = count;
-        return count == 0 ? nullptr : memory.lock(static_cast<std::size_t>(count) * stride);
-    }
-    void Unlock() override
-    {
-        if (locked > 0) {
-            memory.check_fence();
-            complete = memory.fully_written();
-        }
-    }
-    bool draw_indexed_two_streams(Shader*, VertexBuffer*, IndexBuffer*, int, int, int, int) override { return true; }
-    bool draw_two_streams(Shader*, VertexBuffer*, int, int) override { return true; }
-    bool draw_indexed(Shader*, IndexBuffer*, int, int, int, int) override { return true; }
-    bool draw(Shader*, int, int) override { return true; }
-
-    int stride = 12;
-    int locked = 0;
-    bool complete = true;
-    Fenced memory;
-};
-
-class ExactIndexBuffer : public IndexBuffer {
-public:
-    bool is_valid() override { return true; }
-    bool Update(const unsigned*, int) override { return true; }
-    bool draw(int, int, int, int) override { return true; }
-    unsigned short* Lock(int count) override
-    {
-        if (count < 0)
-            __builtin_trap();
-        locked = count;
-        return count == 0 ? nullptr
-                          : reinterpret_cast<unsigned short*>(memory.lock(static_cast<std::size_t>(count) * 2));
-    }
-    void Unlock() override
-    {
-        if (locked > 0)
-            memory.check_fence();
-    }
-    int get_count() override { return locked; }
-    unsigned short at(int i) const
-    {
-        unsigned short value;
-        std::memcpy(&value, memory.bytes.data() + kGuard + static_cast<std::size_t>(i) * 2, 2);
-        return value;
-    }
-
-    int locked = 0;
-    Fenced memory;
-};
-
-class NoShader : public Shader {};
-
-// Level storage for uploads; drawing never reads it.
-class FuzzTexture : public Texture {
-public:
-    FuzzTexture(int levels, vexo::pictureformat::Format format, int width, int height)
-        : Texture(levels, format, width, height)
-    {}
-    bool is_loaded() override { return loaded; }
-    bool bind(Shader*, int, bool, bool) override { return true; }
-    void* lock(int level, int& pitch) override
-    {
-        const int w = std::max(1, get_storage_width() >> level);
-        const int h = std::max(1, get_storage_height() >> level);
-        pitch = w * 4;
-        pixels.assign(static_cast<std::size_t>(pitch) * h, 0);
-        return pixels.data();
-    }
-    void unlock(int) override { loaded = true; }
-    void load(const void*, std::size_t, int) override {}
-    void load_region(const void*, int, int, int, int, int) override {}
-    void clear(int) override {}
-    void clear_region(int, int, int, int, int) override {}
-
-    std::vector<unsigned char> pixels;
-    bool loaded = false;
-};
-
-class ExactHardware : public Hardware {
-public:
-    int get_width() override { return 256; }
-    int get_height() override { return 256; }
-    bool start_scene(double, double, double, double) override { return true; }
-    Texture* get_texture() override { return nullptr; }
-    bool initialize(HWND, const AttributeRow&) override { return true; }
-    std::string get_description() override { return "exact"; }
-    std::string get_name() override { return "1: exact"; }
-    std::unique_ptr<Shader> create_shader(const vexo::Atom&) override { return std::make_unique<NoShader>(); }
-    void stop() override {}
-    bool is_operational() override { return true; }
-    bool render(RenderList&, RenderTarget*) override { return true; }
-    std::unique_ptr<Texture> create_texture(int levels, vexo::pictureformat::Format format, int width,
-                                            int height) override
-    {
-        return std::make_unique<FuzzTexture>(levels, format, width, height);
-    }
-    std::unique_ptr<VertexBuffer> create_vertex_buffer(int) override { return std::make_unique<ExactVertexBuffer>(); }
-    std::unique_ptr<IndexBuffer> create_index_buffer() override { return std::make_unique<ExactIndexBuffer>(); }
-    std::unique_ptr<PointBuffer> create_point_buffer() override { return nullptr; }
-    std::unique_ptr<RenderTarget> create_render_target(const vexo::Atom&, int, int) override { return nullptr; }
-    TextureBase* find_render_target(const vexo::Atom&) override { return nullptr; }
-    TextureBase* get_render_target_texture(RenderTarget*) override { return nullptr; }
-    bool start_frame() override { return true; }
-    void end_frame() override {}
-};
-
-struct Services : vexo::lib3d::Creator {
-    Services() : vexo::resource::Manager::Creator([] { return std::make_unique<Files>(); })
-    {
-        Manager::add_hardware(&hardware);
-    }
-    ~Services() override { Manager::remove_hardware(&hardware); }
-    ExactHardware hardware;
-};
+using Services = memory_hardware::MemoryScene<>;
 
 void Collect(node::Node& n, std::vector<node::Node*>& nodes)
 {
@@ -287,7 +108,7 @@ void Collect(node::Node& n, std::vector<node::Node*>& nodes)
 }
 
 // The indices of `quads` quads as the quad writer writes them.
-void CheckQuadIndices(const ExactIndexBuffer& indices, int quads)
+void CheckQuadIndices(const FencedIndexBuffer& indices, int quads)
 {
     static constexpr int kOffsets[6] = {0, 1, 2, 1, 3, 2};
     if (indices.locked != 6 * quads)
@@ -319,15 +140,15 @@ void CheckSprite(node::Node& n, Hardware* hardware, const RenderList& list)
     const RenderModel* model = FindModel(list, *static_cast<node::Renderable*>(&n));
     if (!model)
         return;
-    ExactVertexBuffer* vertices = nullptr;
-    ExactIndexBuffer* indices = nullptr;
+    FencedVertexBuffer* vertices = nullptr;
+    FencedIndexBuffer* indices = nullptr;
     if (tiled) {
         if (const node::TiledDependentStruct* buffers = tiled->device_buffers(hardware)) {
-            vertices = static_cast<ExactVertexBuffer*>(buffers->vertices.get());
-            indices = static_cast<ExactIndexBuffer*>(buffers->indices.get());
+            vertices = static_cast<FencedVertexBuffer*>(buffers->vertices.get());
+            indices = static_cast<FencedIndexBuffer*>(buffers->indices.get());
         }
     } else {
-        vertices = static_cast<ExactVertexBuffer*>(simple->vertex_buffer(hardware));
+        vertices = static_cast<FencedVertexBuffer*>(simple->vertex_buffer(hardware));
     }
     if (!vertices || model->vertex_buffer != vertices || !vertices->complete)
         __builtin_trap(); // drawn from locked room left unwritten
@@ -337,10 +158,10 @@ void CheckSprite(node::Node& n, Hardware* hardware, const RenderList& list)
     if (tiled) {
         quads = tiled->get_written_tile_count();
     } else if (auto* patch = dynamic_cast<node::NinePatchSprite*>(&n)) {
-        indices = static_cast<ExactIndexBuffer*>(patch->index_buffer(hardware));
+        indices = static_cast<FencedIndexBuffer*>(patch->index_buffer(hardware));
         quads = patch->get_quad_count();
     } else if (auto* pie = dynamic_cast<node::Pie*>(&n)) {
-        indices = static_cast<ExactIndexBuffer*>(pie->index_buffer(hardware));
+        indices = static_cast<FencedIndexBuffer*>(pie->index_buffer(hardware));
         const int count = pie->get_vertex_count();
         if (!indices || indices->locked != node::kPieIndexCount || vertices->locked != count || count < 3 ||
             count > 8 || model->vertex_count != count || model->primitive_count != count - 2)
@@ -362,11 +183,11 @@ void CheckSprite(node::Node& n, Hardware* hardware, const RenderList& list)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Services services;
+    static Services services(Files());
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::size_t split = input.find('\0');
-    g_scene = input.substr(0, split);
-    g_definition = split == std::string::npos ? std::string(kDefaultDefinition) : input.substr(split + 1);
+    Files().files["fuzz.scene"] = input.substr(0, split);
+    Files().files["patch.xml"] = split == std::string::npos ? std::string(kDefaultDefinition) : input.substr(split + 1);
 
     node::Root root(vexo::Atom("fuzz"));
     root.set_size(vexo::math::Vector2<float>(256, 256));

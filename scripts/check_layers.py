@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The layers' rule of docs/README.md ("Layers"): platform/ is the only layer
 that includes SDL, OpenGL or POSIX headers. The engine (vexo/), the text
-library (Quillet/), the framework (game/) and the game (sources/) are
-written against the platform's Win32-, Direct3D 9- and DirectSound-style
-interfaces, the C and C++ standard libraries and the libraries they link
-(libxml2, FreeType, Box2D, libcurl...).
+library (Quillet/) and the UTF-8 helpers beneath it (unicode/), the
+framework (game/) and the game (sources/) are written against the
+platform's Win32-, Direct3D 9- and DirectSound-style interfaces, the C and
+C++ standard libraries and the libraries they link (libxml2, FreeType,
+Box2D, libcurl...).
 
 Every #include, #include_next and __has_include of those folders' sources
 is read, in angle brackets or quotes, and the header it names is a fault
@@ -26,7 +27,7 @@ import os
 import re
 import sys
 
-LAYERS = ("vexo", "Quillet", "game", "sources")
+LAYERS = ("vexo", "Quillet", "unicode", "game", "sources")
 SOURCE_ENDINGS = (".cpp", ".h", ".c", ".hpp", ".inl")
 
 # POSIX.1-2017's headers beyond ISO C's, by name or folder.

@@ -2,7 +2,8 @@
 """The naming rule of docs/README.md ("Naming"), checked over the files git
 tracks (and the new ones it does not ignore):
 
-- file names: snake_case in platform/, vexo/, game/, tests/, bench/, fuzz/;
+- file names: snake_case in platform/, unicode/, vexo/, game/, tests/, bench/,
+  fuzz/;
   CapitalisedWords (the class a file holds) in sources/, main.cpp aside;
 - test files: a source with GoogleTest tests is <subject>_test.cpp, a
   benchmark <subject>_bench.cpp, a fuzz target <subject>_fuzz.cpp, a CTest
@@ -24,7 +25,7 @@ import subprocess
 import sys
 
 SOURCE_ENDINGS = (".cpp", ".h", ".c")
-SNAKE_FOLDERS = ("platform/", "vexo/", "game/", "tests/", "bench/", "fuzz/")
+SNAKE_FOLDERS = ("platform/", "unicode/", "vexo/", "game/", "tests/", "bench/", "fuzz/")
 SNAKE = re.compile(r"^[a-z0-9]+(_[a-z0-9]+)*(\.[a-z0-9]+)+$")
 CAPITALISED = re.compile(r"^[A-Z][A-Za-z0-9]*\.(cpp|h)$")
 

@@ -3,11 +3,9 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <iterator>
-
-#include <utf8.h>
 
 #include "Quillet/src/private/ftutils.h"
+#include "unicode/utf8.h"
 
 namespace Quillet {
 
@@ -114,15 +112,7 @@ const ErrorText kErrorTexts[] = {
 
 } // namespace
 
-Error::Error(std::wstring message) : m_message(std::move(message))
-{
-    auto out = std::back_inserter(m_utf8);
-    for (const wchar_t c : m_message) {
-        const auto code = static_cast<std::uint32_t>(c);
-        const bool encodable = code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-        out = utf8::unchecked::append(encodable ? code : 0xFFFDu, out);
-    }
-}
+Error::Error(std::wstring message) : m_message(std::move(message)), m_utf8(unicode::WideToUtf8(m_message)) {}
 
 const char* Error::what() const noexcept
 {

@@ -1,11 +1,8 @@
-// D3DX effects: the effect-source format, its GLSL programs, parameters by
-// name and passes.
+// D3DX effects: the GLSL programs of a parsed effect source
+// (effect_source.cpp), parameters by name and passes.
 #include "platform/d3d9/private/impl.h"
 
-#include <cctype>
-#include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 namespace platform::d3d9 {
 
@@ -31,189 +28,6 @@ private:
     unsigned long refs_ = 1;
 };
 
-std::string Trim(const std::string& text)
-{
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
-        ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-bool IsIdentifier(const std::string& name)
-{
-    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_'))
-        return false;
-    for (char c : name)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
-            return false;
-    return name.compare(0, 3, "gl_") != 0 && name.compare(0, 4, "d3d_") != 0 && name.compare(0, 5, "vexo_") != 0 &&
-           name.find("__") == std::string::npos;
-}
-
-bool ParseNumber(const std::string& text, float& value)
-{
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    value = std::strtof(text.c_str(), &end);
-    return end && *end == '\0';
-}
-
-// Values of pass states: booleans, numbers and the Direct3D names of culling,
-// blend factors, comparisons and blend operations.
-bool ParseStateValue(const std::string& text, DWORD& value)
-{
-    static const std::pair<const char*, DWORD> kNames[] = {
-        {"false", 0},
-        {"true", 1},
-        {"none", D3DCULL_NONE},
-        {"cw", D3DCULL_CW},
-        {"ccw", D3DCULL_CCW},
-        {"zero", D3DBLEND_ZERO},
-        {"one", D3DBLEND_ONE},
-        {"srccolor", D3DBLEND_SRCCOLOR},
-        {"invsrccolor", D3DBLEND_INVSRCCOLOR},
-        {"srcalpha", D3DBLEND_SRCALPHA},
-        {"invsrcalpha", D3DBLEND_INVSRCALPHA},
-        {"destalpha", D3DBLEND_DESTALPHA},
-        {"invdestalpha", D3DBLEND_INVDESTALPHA},
-        {"destcolor", D3DBLEND_DESTCOLOR},
-        {"invdestcolor", D3DBLEND_INVDESTCOLOR},
-        {"never", D3DCMP_NEVER},
-        {"less", D3DCMP_LESS},
-        {"equal", D3DCMP_EQUAL},
-        {"lessequal", D3DCMP_LESSEQUAL},
-        {"greater", D3DCMP_GREATER},
-        {"notequal", D3DCMP_NOTEQUAL},
-        {"greaterequal", D3DCMP_GREATEREQUAL},
-        {"always", D3DCMP_ALWAYS},
-        {"add", D3DBLENDOP_ADD},
-        {"subtract", D3DBLENDOP_SUBTRACT},
-        {"revsubtract", D3DBLENDOP_REVSUBTRACT},
-        {"min", D3DBLENDOP_MIN},
-        {"max", D3DBLENDOP_MAX},
-    };
-    std::string lower = Lower(text);
-    for (const auto& entry : kNames)
-        if (lower == entry.first) {
-            value = entry.second;
-            return true;
-        }
-    if (lower.empty())
-        return false;
-    char* end = nullptr;
-    unsigned long number = std::strtoul(lower.c_str(), &end, 0);
-    if (!end || *end != '\0' || number > 0xFFFFFFFFul)
-        return false;
-    value = static_cast<DWORD>(number);
-    return true;
-}
-
-bool ParseStateName(const std::string& text, D3DRENDERSTATETYPE& state)
-{
-    static const std::pair<const char*, D3DRENDERSTATETYPE> kStates[] = {
-        {"alphablendenable", D3DRS_ALPHABLENDENABLE},
-        {"srcblend", D3DRS_SRCBLEND},
-        {"destblend", D3DRS_DESTBLEND},
-        {"blendop", D3DRS_BLENDOP},
-        {"separatealphablendenable", D3DRS_SEPARATEALPHABLENDENABLE},
-        {"srcblendalpha", D3DRS_SRCBLENDALPHA},
-        {"destblendalpha", D3DRS_DESTBLENDALPHA},
-        {"blendopalpha", D3DRS_BLENDOPALPHA},
-        {"zenable", D3DRS_ZENABLE},
-        {"zwriteenable", D3DRS_ZWRITEENABLE},
-        {"zfunc", D3DRS_ZFUNC},
-        {"cullmode", D3DRS_CULLMODE},
-        {"alphatestenable", D3DRS_ALPHATESTENABLE},
-        {"alpharef", D3DRS_ALPHAREF},
-        {"alphafunc", D3DRS_ALPHAFUNC},
-        {"scissortestenable", D3DRS_SCISSORTESTENABLE},
-        {"colorwriteenable", D3DRS_COLORWRITEENABLE},
-        {"fillmode", D3DRS_FILLMODE},
-    };
-    std::string lower = Lower(text);
-    for (const auto& entry : kStates)
-        if (lower == entry.first) {
-            state = entry.second;
-            return true;
-        }
-    return false;
-}
-
-// Splits a declaration line into words; a quoted text is one word (with its quotes).
-std::vector<std::string> Words(const std::string& line)
-{
-    std::vector<std::string> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        if (std::isspace(static_cast<unsigned char>(line[i]))) {
-            ++i;
-            continue;
-        }
-        std::size_t start = i;
-        if (line[i] == '"') {
-            std::size_t close = line.find('"', i + 1);
-            i = close == std::string::npos ? line.size() : close + 1;
-        } else if (line[i] == '=' || line[i] == ':') {
-            ++i;
-        } else {
-            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])) && line[i] != '=' &&
-                   line[i] != ':')
-                ++i;
-        }
-        words.push_back(line.substr(start, i - start));
-    }
-    return words;
-}
-
-int ComponentCount(Effect::Type type)
-{
-    switch (type) {
-    case Effect::Type::Float:
-        return 1;
-    case Effect::Type::Float2:
-        return 2;
-    case Effect::Type::Float3:
-        return 3;
-    case Effect::Type::Float4:
-        return 4;
-    case Effect::Type::Matrix:
-        return 16;
-    default:
-        return 0;
-    }
-}
-
-const char* GlslType(Effect::Type type)
-{
-    switch (type) {
-    case Effect::Type::Float:
-        return "float";
-    case Effect::Type::Float2:
-        return "vec2";
-    case Effect::Type::Float3:
-        return "vec3";
-    case Effect::Type::Float4:
-        return "vec4";
-    case Effect::Type::Matrix:
-        return "mat4";
-    case Effect::Type::Texture:
-        return "sampler2D";
-    default:
-        return nullptr;
-    }
-}
-
 } // namespace
 
 ID3DXBuffer* NewMessageBuffer(const std::string& text)
@@ -221,259 +35,18 @@ ID3DXBuffer* NewMessageBuffer(const std::string& text)
     return new MessageBuffer(text);
 }
 
-bool ParseEffect(const std::string& source, const D3DXMACRO* defines, std::vector<Effect::Parameter>& parameters,
-                 std::vector<Effect::State>& states, std::string& vertex, std::string& fragmentHead,
-                 std::string& fragmentBody, int& zeroParameter, int& oneParameter, std::string& messages)
-{
-    zeroParameter = -1;
-    oneParameter = -1;
-    std::string zeroName;
-    int zeroLine = 0;
-    std::string oneName;
-    int oneLine = 0;
-    enum class Section { Header, Vertex, Fragment };
-    Section section = Section::Header;
-    bool technique = false;
-    bool pass = false;
-    int vertexLine = 0;
-    int fragmentLine = 0;
-    std::string vertexText;
-    std::string fragmentText;
-    bool usedSamplers[16] = {};
-    std::istringstream lines(source);
-    std::string raw;
-    int number = 0;
-    auto fail = [&](const std::string& text) {
-        messages += "(line " + std::to_string(number) + ") " + text + "\n";
-    };
-
-    while (std::getline(lines, raw)) {
-        ++number;
-        if (!raw.empty() && raw.back() == '\r')
-            raw.pop_back();
-        std::string line = Trim(raw);
-        if (line == "@vertex") {
-            if (section != Section::Header)
-                fail("\"@vertex\" must come once, before \"@fragment\"");
-            section = Section::Vertex;
-            vertexLine = number + 1;
-            continue;
-        }
-        if (line == "@fragment") {
-            if (section != Section::Vertex)
-                fail("\"@fragment\" must follow the vertex stage");
-            section = Section::Fragment;
-            fragmentLine = number + 1;
-            continue;
-        }
-        if (section == Section::Vertex) {
-            vertexText += raw + "\n";
-            continue;
-        }
-        if (section == Section::Fragment) {
-            fragmentText += raw + "\n";
-            continue;
-        }
-        if (line.empty() || line.compare(0, 2, "//") == 0)
-            continue;
-        std::vector<std::string> words = Words(line);
-        const std::string& keyword = words[0];
-        if (keyword == "technique") {
-            if (words.size() != 2)
-                fail("expected: technique NAME");
-            else if (technique)
-                fail("only one technique is supported");
-            technique = true;
-        } else if (keyword == "pass") {
-            if (words.size() != 2)
-                fail("expected: pass NAME");
-            else if (!technique)
-                fail("a pass must follow its technique");
-            else if (pass)
-                fail("only one pass is supported");
-            pass = true;
-        } else if (keyword == "state") {
-            D3DRENDERSTATETYPE state;
-            DWORD value = 0;
-            if (!pass)
-                fail("a state must follow its pass");
-            else if (words.size() != 4 || words[2] != "=")
-                fail("expected: state NAME = VALUE");
-            else if (!ParseStateName(words[1], state))
-                fail("unknown state \"" + words[1] + "\"");
-            else if (!ParseStateValue(words[3], value))
-                fail("bad value \"" + words[3] + "\" of state \"" + words[1] + "\"");
-            else
-                states.push_back({state, value});
-        } else if (keyword == "zero") {
-            if (words.size() != 2)
-                fail("expected: zero NAME");
-            else if (!zeroName.empty())
-                fail("only one zero parameter is supported");
-            else {
-                zeroName = words[1];
-                zeroLine = number;
-            }
-        } else if (keyword == "one") {
-            if (words.size() != 2)
-                fail("expected: one NAME");
-            else if (!oneName.empty())
-                fail("only one one parameter is supported");
-            else {
-                oneName = words[1];
-                oneLine = number;
-            }
-        } else if (keyword == "param") {
-            if (words.size() < 3) {
-                fail("expected: param TYPE NAME [: SAMPLER] [= VALUE]");
-                continue;
-            }
-            Effect::Parameter parameter;
-            static const std::pair<const char*, Effect::Type> kTypes[] = {
-                {"float", Effect::Type::Float},       {"float2", Effect::Type::Float2},
-                {"float3", Effect::Type::Float3},     {"float4", Effect::Type::Float4},
-                {"float4x4", Effect::Type::Matrix},   {"texture", Effect::Type::Texture},
-                {"string", Effect::Type::String},
-            };
-            bool known = false;
-            for (const auto& entry : kTypes)
-                if (words[1] == entry.first) {
-                    parameter.type = entry.second;
-                    known = true;
-                }
-            parameter.name = words[2];
-            if (!known) {
-                fail("unknown parameter type \"" + words[1] + "\"");
-                continue;
-            }
-            if (!IsIdentifier(parameter.name)) {
-                fail("bad parameter name \"" + parameter.name + "\"");
-                continue;
-            }
-            bool duplicate = false;
-            for (const auto& other : parameters)
-                duplicate = duplicate || other.name == parameter.name;
-            if (duplicate) {
-                fail("parameter \"" + parameter.name + "\" declared twice");
-                continue;
-            }
-            std::size_t next = 3;
-            if (next < words.size() && words[next] == ":") {
-                long sampler = next + 1 < words.size() ? std::strtol(words[next + 1].c_str(), nullptr, 10) : -1;
-                if (parameter.type != Effect::Type::Texture || next + 1 >= words.size() || sampler < 0 ||
-                    sampler > 15 || usedSamplers[sampler]) {
-                    fail("bad sampler of \"" + parameter.name + "\"");
-                    continue;
-                }
-                parameter.sampler = static_cast<int>(sampler);
-                usedSamplers[sampler] = true;
-                next += 2;
-            }
-            std::vector<std::string> values;
-            if (next < words.size()) {
-                if (words[next] != "=" || next + 1 >= words.size()) {
-                    fail("expected \"= VALUE\" after \"" + parameter.name + "\"");
-                    continue;
-                }
-                values.assign(words.begin() + static_cast<long>(next) + 1, words.end());
-            }
-            bool good = true;
-            if (parameter.type == Effect::Type::Texture) {
-                good = values.empty();
-            } else if (parameter.type == Effect::Type::String) {
-                if (values.size() == 1 && values[0].size() >= 2 && values[0].front() == '"' &&
-                    values[0].back() == '"')
-                    parameter.text = values[0].substr(1, values[0].size() - 2);
-                else
-                    good = values.empty();
-            } else if (parameter.type == Effect::Type::Matrix && values.size() == 1 && values[0] == "identity") {
-                parameter.value[0] = parameter.value[5] = parameter.value[10] = parameter.value[15] = 1.0f;
-            } else if (!values.empty()) {
-                good = static_cast<int>(values.size()) == ComponentCount(parameter.type);
-                for (std::size_t i = 0; good && i < values.size(); ++i)
-                    good = ParseNumber(values[i], parameter.value[i]);
-            }
-            if (!good) {
-                fail("bad value of \"" + parameter.name + "\"");
-                continue;
-            }
-            parameters.push_back(parameter);
-        } else {
-            fail("unknown keyword \"" + keyword + "\"");
-        }
-    }
-    if (!technique || !pass)
-        messages += "the source needs one technique with one pass\n";
-    if (section != Section::Fragment)
-        messages += "the source needs \"@vertex\" and \"@fragment\" stages\n";
-    // The float parameter (1 to 4 components) of that name, or -1.
-    const auto floatParameter = [&](const std::string& name) {
-        int found = -1;
-        for (std::size_t i = 0; i < parameters.size(); ++i)
-            if (parameters[i].name == name && ComponentCount(parameters[i].type) >= 1 &&
-                ComponentCount(parameters[i].type) <= 4)
-                found = static_cast<int>(i);
-        return found;
-    };
-    if (!zeroName.empty()) {
-        zeroParameter = floatParameter(zeroName);
-        if (zeroParameter < 0)
-            messages += "(line " + std::to_string(zeroLine) + ") the zero parameter \"" + zeroName +
-                        "\" is no float parameter\n";
-    }
-    if (!oneName.empty()) {
-        oneParameter = floatParameter(oneName);
-        if (oneParameter < 0)
-            messages += "(line " + std::to_string(oneLine) + ") the one parameter \"" + oneName +
-                        "\" is no float parameter\n";
-    }
-    if (!messages.empty())
-        return false;
-
-    // Texture parameters without a sampler take the lowest free ones in order.
-    for (auto& parameter : parameters) {
-        if (parameter.type != Effect::Type::Texture || parameter.sampler >= 0)
-            continue;
-        int free = 0;
-        while (free < 16 && usedSamplers[free])
-            ++free;
-        if (free == 16) {
-            messages += "too many textures\n";
-            return false;
-        }
-        usedSamplers[free] = true;
-        parameter.sampler = free;
-    }
-
-    std::string common;
-    for (const D3DXMACRO* define = defines; define && define->Name; ++define)
-        common += std::string("#define ") + define->Name + " " + (define->Definition ? define->Definition : "") +
-                  "\n";
-    for (const auto& parameter : parameters)
-        if (const char* type = GlslType(parameter.type))
-            common += std::string("uniform ") + type + " " + parameter.name + ";\n";
-    vertex = VertexPrelude() + common + "#define main vexo_user_main\n#line " + std::to_string(vertexLine) + "\n" +
-             vertexText + "#undef main\n" + VertexEpilogue();
-    fragmentHead = FragmentPrelude() + common;
-    fragmentBody =
-        "#define main vexo_user_main\n#line " + std::to_string(fragmentLine) + "\n" + fragmentText + "#undef main\n";
-    return true;
-}
-
 // ---------------------------------------------------------------------------
 
-Effect::Effect(Device* device, std::vector<Parameter> parameters, std::vector<State> states, Program program,
-               std::string vertex, std::string fragmentHead, std::string fragmentBody, int zeroParameter,
-               int oneParameter)
+Effect::Effect(Device* device, ParsedEffect parsed, Program program)
     : device_(device),
-      parameters_(std::move(parameters)),
-      states_(std::move(states)),
+      parameters_(std::move(parsed.parameters)),
+      states_(std::move(parsed.states)),
       program_(program),
-      vertexSource_(std::move(vertex)),
-      fragmentHead_(std::move(fragmentHead)),
-      fragmentBody_(std::move(fragmentBody)),
-      zeroParameter_(zeroParameter),
-      oneParameter_(oneParameter)
+      vertexSource_(std::move(parsed.vertex)),
+      fragmentHead_(std::move(parsed.fragmentHead)),
+      fragmentBody_(std::move(parsed.fragmentBody)),
+      zeroParameter_(parsed.zeroParameter),
+      oneParameter_(parsed.oneParameter)
 {
     device_->AddRef();
     device_->MakeCurrent();
@@ -812,29 +385,22 @@ HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* source, UINT sour
     const char* text = static_cast<const char*>(source);
     std::string sourceText(text, strnlen(text, sourceLength));
 
-    std::vector<Effect::Parameter> parameters;
-    std::vector<Effect::State> states;
-    std::string vertex;
-    std::string fragmentHead;
-    std::string fragmentBody;
-    int zeroParameter = -1;
-    int oneParameter = -1;
-    std::string messages;
-    if (!ParseEffect(sourceText, defines, parameters, states, vertex, fragmentHead, fragmentBody, zeroParameter,
-                     oneParameter, messages)) {
+    ParsedEffect parsed = ParseEffect(sourceText, defines);
+    if (!parsed.Good()) {
         if (compilationErrors)
-            *compilationErrors = NewMessageBuffer(messages);
+            *compilationErrors = NewMessageBuffer(parsed.messages);
         return D3DXERR_INVALIDDATA;
     }
     auto* impl = static_cast<Device*>(device);
     impl->MakeCurrent();
     Program program;
-    if (!BuildProgram(vertex, fragmentHead + fragmentBody + FragmentEpilogue(), program, messages)) {
+    std::string messages;
+    if (!BuildProgram(parsed.vertex, parsed.fragmentHead + parsed.fragmentBody + FragmentEpilogue(), program,
+                      messages)) {
         if (compilationErrors)
             *compilationErrors = NewMessageBuffer(messages);
         return D3DXERR_INVALIDDATA;
     }
-    *effect = new Effect(impl, std::move(parameters), std::move(states), program, std::move(vertex),
-                         std::move(fragmentHead), std::move(fragmentBody), zeroParameter, oneParameter);
+    *effect = new Effect(impl, std::move(parsed), program);
     return D3D_OK;
 }

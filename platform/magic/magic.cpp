@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "platform/magic/private/library.h"
-#include "platform/private/utf8_text.h"
+#include "unicode/utf8.h"
 
 namespace platform::magic {
 
@@ -479,10 +479,8 @@ std::string Magic_UTF16to8(const std::u16string& text)
         if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
             ++i;
-        } else if (code >= 0xD800 && code <= 0xDFFF) {
-            code = 0xFFFD; // a surrogate without its partner
         }
-        platform::AppendUtf8(out, code);
+        unicode::AppendUtf8(out, code); // a surrogate without its partner as U+FFFD
     }
     return out;
 }
@@ -491,27 +489,7 @@ std::u16string Magic_UTF8to16(const std::string& text)
 {
     std::u16string out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<std::uint8_t>(text[i]);
-        int follow = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-        std::uint32_t code = follow <= 0 ? c : follow == 1 ? (c & 0x1Fu) : follow == 2 ? (c & 0x0Fu) : (c & 0x07u);
-        bool good = follow >= 0 && i + static_cast<std::size_t>(follow) < text.size();
-        for (int k = 1; good && k <= follow; ++k) {
-            const auto next = static_cast<std::uint8_t>(text[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0) != 0x80)
-                good = false;
-            else
-                code = (code << 6) | (next & 0x3Fu);
-        }
-        static constexpr std::uint32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
-        if (good && (code < kLeast[follow] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF))
-            good = false;
-        if (!good) {
-            out += u'\uFFFD';
-            ++i; // one byte at a time past a broken sequence
-            continue;
-        }
+    unicode::DecodeUtf8(text, [&out](char32_t code) {
         if (code >= 0x10000) {
             code -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (code >> 10));
@@ -519,7 +497,6 @@ std::u16string Magic_UTF8to16(const std::string& text)
         } else {
             out += static_cast<char16_t>(code);
         }
-        i += static_cast<std::size_t>(follow) + 1;
-    }
+    });
     return out;
 }

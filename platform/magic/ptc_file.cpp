@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <string_view>
+
+#include "unicode/utf8.h"
 
 namespace platform::magic {
 
@@ -110,38 +113,16 @@ public:
     std::vector<std::uint8_t> out;
 };
 
-// UTF-8 without control characters.
+// Well-formed UTF-8 without control characters (C0 and DEL). A file whose
+// name is not is refused, not mended.
 bool IsCleanName(const std::uint8_t* p, std::size_t length)
 {
-    std::size_t i = 0;
-    while (i < length) {
-        const std::uint8_t c = p[i];
-        if (c < 0x20 || c == 0x7F)
+    std::string_view rest(reinterpret_cast<const char*>(p), length);
+    while (!rest.empty()) {
+        const unicode::Utf8Sequence sequence = unicode::DecodeUtf8Sequence(rest);
+        if (!sequence.valid || sequence.codePoint < 0x20 || sequence.codePoint == 0x7F)
             return false;
-        int follow = 0;
-        std::uint32_t code = c;
-        if (c < 0x80)
-            follow = 0;
-        else if ((c & 0xE0) == 0xC0)
-            follow = 1, code = c & 0x1F;
-        else if ((c & 0xF0) == 0xE0)
-            follow = 2, code = c & 0x0F;
-        else if ((c & 0xF8) == 0xF0)
-            follow = 3, code = c & 0x07;
-        else
-            return false;
-        if (i + static_cast<std::size_t>(follow) >= length)
-            return false; // the sequence runs past the name
-        for (int k = 1; k <= follow; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (p[i + k] & 0x3F);
-        }
-        // Overlong forms, surrogates and values past Unicode are refused.
-        static constexpr std::uint32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
-        if (code < kLeast[follow] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
-            return false;
-        i += static_cast<std::size_t>(follow) + 1;
+        rest.remove_prefix(sequence.length);
     }
     return true;
 }

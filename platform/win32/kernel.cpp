@@ -8,9 +8,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 
-#include "platform/private/utf8_text.h"
+#include "unicode/utf8.h"
 
 namespace {
 
@@ -204,60 +206,9 @@ void AdvanceVirtualCounter(double seconds)
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-
 bool IsUtf8CodePage(UINT codePage)
 {
     return codePage == CP_ACP || codePage == CP_UTF8;
-}
-
-// Decodes one UTF-8 sequence of at most `available` bytes. Returns the bytes
-// taken: the whole sequence, or for an ill-formed one its longest valid
-// prefix (at least one byte), with `valid` false.
-int DecodeUtf8(const unsigned char* s, int available, char32_t& codePoint, bool& valid)
-{
-    const unsigned char lead = s[0];
-    valid = false;
-    if (lead < 0x80) {
-        codePoint = lead;
-        valid = true;
-        return 1;
-    }
-    int trail;
-    char32_t value;
-    unsigned char low = 0x80, high = 0xBF; // range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        trail = 1;
-        value = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        trail = 2;
-        value = lead & 0x0Fu;
-        if (lead == 0xE0)
-            low = 0xA0; // overlong
-        if (lead == 0xED)
-            high = 0x9F; // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        trail = 3;
-        value = lead & 0x07u;
-        if (lead == 0xF0)
-            low = 0x90; // overlong
-        if (lead == 0xF4)
-            high = 0x8F; // beyond U+10FFFF
-    } else {
-        return 1;
-    }
-    for (int i = 1; i <= trail; ++i) {
-        if (i >= available)
-            return i;
-        const unsigned char b = s[i];
-        const bool inRange = i == 1 ? (b >= low && b <= high) : (b >= 0x80 && b <= 0xBF);
-        if (!inRange)
-            return i;
-        value = (value << 6) | (b & 0x3Fu);
-    }
-    codePoint = value;
-    valid = true;
-    return trail + 1;
 }
 
 } // namespace
@@ -276,21 +227,16 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const char* source, int sour
             return 0;
         sourceLength = static_cast<int>(n) + 1;
     }
-    const auto* s = reinterpret_cast<const unsigned char*>(source);
     int written = 0;
-    for (int i = 0; i < sourceLength;) {
-        char32_t c = 0;
-        bool valid = false;
-        i += DecodeUtf8(s + i, sourceLength - i, c, valid);
-        if (!valid) {
-            if (flags & MB_ERR_INVALID_CHARS)
-                return 0;
-            c = kReplacement;
-        }
+    for (std::string_view rest(source, static_cast<std::size_t>(sourceLength)); !rest.empty();) {
+        const unicode::Utf8Sequence sequence = unicode::DecodeUtf8Sequence(rest);
+        rest.remove_prefix(sequence.length);
+        if (!sequence.valid && (flags & MB_ERR_INVALID_CHARS))
+            return 0;
         if (targetLength > 0) {
             if (written == targetLength)
                 return 0;
-            target[written] = static_cast<wchar_t>(c);
+            target[written] = static_cast<wchar_t>(sequence.codePoint);
         }
         ++written;
     }
@@ -315,14 +261,11 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* source, int s
     }
     int written = 0;
     for (int i = 0; i < sourceLength; ++i) {
-        char32_t c = static_cast<char32_t>(source[i]);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            if (flags & WC_ERR_INVALID_CHARS)
-                return 0;
-            c = kReplacement;
-        }
+        const auto c = static_cast<char32_t>(source[i]);
+        if (!unicode::IsScalarValue(c) && (flags & WC_ERR_INVALID_CHARS))
+            return 0;
         std::string bytes;
-        platform::AppendUtf8(bytes, c);
+        unicode::AppendUtf8(bytes, c);
         const int n = static_cast<int>(bytes.size());
         if (targetLength > 0) {
             if (targetLength - written < n)

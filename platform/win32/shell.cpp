@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "unicode/utf8.h"
+
 struct ITEMIDLIST {
     std::string path;
 };
@@ -89,40 +91,6 @@ std::string FolderPath(int folder)
     }
 }
 
-// UTF-8 to code points; a malformed sequence gives U+FFFD for its first byte.
-std::wstring Widen(const std::string& text)
-{
-    std::wstring out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
-        if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size()) {
-            out.push_back(L'\xFFFD');
-            ++i;
-            continue;
-        }
-        std::uint32_t code = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            const auto d = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((d & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            code = (code << 6) | (d & 0x3F);
-        }
-        if (!ok || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            out.push_back(L'\xFFFD');
-            ++i;
-            continue;
-        }
-        out.push_back(static_cast<wchar_t>(code));
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return out;
-}
-
 } // namespace
 
 HRESULT SHGetSpecialFolderLocation(void*, int folder, LPITEMIDLIST* list)
@@ -160,7 +128,7 @@ BOOL SHGetPathFromIDListEx(LPCITEMIDLIST list, wchar_t* path, DWORD size, int)
     path[0] = L'\0';
     if (!list)
         return FALSE;
-    const std::wstring wide = Widen(list->path);
+    const std::wstring wide = unicode::Utf8ToWide(list->path);
     if (wide.size() + 1 > size)
         return FALSE;
     std::memcpy(path, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));

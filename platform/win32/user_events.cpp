@@ -13,6 +13,7 @@
 #include "platform/win32/process_start.h"
 #include "platform/win32/private/user_sdl.h"
 #include "platform/win32/private/user_x11.h"
+#include "unicode/utf8.h"
 
 namespace platform::win32::detail {
 
@@ -25,46 +26,6 @@ static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler
 void OnHangUp(int)
 {
     g_hangUp.store(true);
-}
-
-// Code points of UTF-8 text; malformed bytes are skipped.
-std::vector<std::uint32_t> Utf8ToCodePoints(const char* text)
-{
-    std::vector<std::uint32_t> out;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        std::uint32_t c = *p;
-        int extra = 0;
-        if (c < 0x80) {
-            extra = 0;
-        } else if ((c & 0xE0) == 0xC0) {
-            c &= 0x1F;
-            extra = 1;
-        } else if ((c & 0xF0) == 0xE0) {
-            c &= 0x0F;
-            extra = 2;
-        } else if ((c & 0xF8) == 0xF0) {
-            c &= 0x07;
-            extra = 3;
-        } else {
-            ++p;
-            continue;
-        }
-        ++p;
-        bool ok = true;
-        for (int i = 0; i < extra; ++i) {
-            if ((*p & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            c = (c << 6) | (*p & 0x3F);
-            ++p;
-        }
-        static const std::uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
-        if (ok && c >= minimum[extra] && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF))
-            out.push_back(c);
-    }
-    return out;
 }
 
 bool IsDeviceEvent(std::uint32_t type)
@@ -229,8 +190,8 @@ void TranslateText(const SDL_TextInputEvent& e)
     if (!window)
         return;
     const bool system = s.keys[VK_MENU] && !s.keys[VK_CONTROL];
-    for (std::uint32_t c : Utf8ToCodePoints(e.text))
-        Post(window, system ? WM_SYSCHAR : WM_CHAR, c, 1);
+    // Each ill-formed sequence of the text arrives as U+FFFD.
+    unicode::DecodeUtf8(e.text, [&](char32_t c) { Post(window, system ? WM_SYSCHAR : WM_CHAR, c, 1); });
 }
 
 // A mouse position as Windows reports it: inside the client area. (X11 goes

@@ -1,7 +1,6 @@
 // Modal message boxes through SDL, answered by a test handler when one is
 // set, and written to the standard error stream where no box can be shown.
 #include "platform/win32/private/user_state.h"
-#include "platform/win32/private/user_text.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -16,6 +15,7 @@
 #include "platform/win32/private/user_sdl.h"
 #include "platform/win32/private/user_x11.h"
 #include "platform/win32/termination.h"
+#include "unicode/utf8.h"
 
 using namespace platform::win32::detail;
 
@@ -189,8 +189,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 
 int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type)
 {
-    const std::string body = text ? platform::win32::detail::WideToUtf8(text) : std::string();
-    const std::string title = caption ? platform::win32::detail::WideToUtf8(caption) : std::string("Error");
+    const std::string body = text ? unicode::WideToUtf8(text) : std::string();
+    const std::string title = caption ? unicode::WideToUtf8(caption) : std::string("Error");
     return MessageBoxA(owner, body.c_str(), title.c_str(), type);
 }
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/win32/private/user_sdl.h"
-#include "platform/win32/private/user_text.h"
 #include "platform/win32/private/user_x11.h"
 #include "platform/win32/private/window_registry.h"
+#include "unicode/utf8.h"
 
 using namespace platform::win32::detail;
 
@@ -302,7 +302,7 @@ int GetWindowTextLengthA(HWND window)
 
 BOOL SetWindowTextW(HWND window, const wchar_t* text)
 {
-    const std::string utf8 = text ? WideToUtf8(text) : std::string();
+    const std::string utf8 = text ? unicode::WideToUtf8(text) : std::string();
     return SetWindowTextA(window, utf8.c_str());
 }
 
@@ -310,7 +310,7 @@ int GetWindowTextW(HWND window, wchar_t* buffer, int size)
 {
     if (!buffer || size <= 0)
         return 0;
-    const std::wstring text = Utf8ToWide(TextOf(window));
+    const std::wstring text = unicode::Utf8ToWide(TextOf(window));
     const int n = std::min<int>(static_cast<int>(text.size()), size - 1);
     std::copy(text.begin(), text.begin() + n, buffer);
     buffer[n] = 0;
@@ -319,7 +319,7 @@ int GetWindowTextW(HWND window, wchar_t* buffer, int size)
 
 int GetWindowTextLengthW(HWND window)
 {
-    return static_cast<int>(Utf8ToWide(TextOf(window)).size());
+    return static_cast<int>(unicode::Utf8ToWide(TextOf(window)).size());
 }
 
 int GetClassNameA(HWND window, char* buffer, int size)

@@ -20,11 +20,6 @@ bool Contains(const vexo::math::Rect<float>& r, Vec2 p)
 
 } // namespace
 
-bool AbortOnThresholdLoader::OnAttribute(vexo::xml::Provider&, const std::string& name, const std::string& text)
-{
-    return name == "Value" && input::FindWord(input::kAbortWords, text, value);
-}
-
 DragAndDropLoader::DragAndDropLoader(DragAndDrop& control) : ButtonLoader(control), m_control(&control) {}
 
 bool DragAndDropLoader::OnAttribute(vexo::xml::Provider&, const std::string&, const std::string&)

@@ -22,19 +22,12 @@
 #include <vector>
 
 #include "game/src/controls/button.h"
+#include "game/src/controls/control_loader.h"
 #include "vexo/xml/value_parser.h"
 
 namespace game::controls {
 
 class DragAndDrop;
-
-// <AbortOnThreshold Value="..."/>: a word of the abort table.
-class AbortOnThresholdLoader : public vexo::xml::ObjectANSI {
-public:
-    bool OnAttribute(vexo::xml::Provider& provider, const std::string& name, const std::string& value) override;
-
-    input::AbortMode value = input::DONT_ABORT;
-};
 
 // <Threshold Value="..."/>: a float.
 class ThresholdLoader : public vexo::xml::ValueParser<float> {

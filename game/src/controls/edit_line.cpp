@@ -2,6 +2,7 @@
 #include "game/src/controls/edit_line.h"
 
 #include "game/src/controls/button.h"
+#include "game/src/controls/control_loader.h"
 #include "game/src/properties.h"
 #include "vexo/converter.h"
 #include "vexo/gluck.h"
@@ -68,10 +69,7 @@ void EditLinePrivates::OnTouchEnd(input::TouchEvent* event)
 
 vexo::xml::ObjectANSI* EditLinePrivates::GetLoader(SceneRoots roots)
 {
-    if (!m_loader)
-        m_loader = std::make_unique<EditLineLoader>(*m_control);
-    m_loader->SetRoots(std::move(roots));
-    return m_loader.get();
+    return PrepareLoader(m_loader, *m_control, std::move(roots));
 }
 
 void EditLinePrivates::SetTextNode(vexo::lib3d::node::Text* node)

@@ -47,10 +47,7 @@ PageScroll::~PageScroll() = default;
 
 vexo::xml::ObjectANSI* PageScroll::GetLoader(SceneRoots roots)
 {
-    if (!m_loader)
-        m_loader = std::make_unique<PageScrollLoader>(*this);
-    m_loader->SetRoots(std::move(roots));
-    return m_loader.get();
+    return PrepareLoader(m_loader, *this, std::move(roots));
 }
 
 void PageScroll::Accept(ControlVisitor& visitor)

@@ -13,22 +13,6 @@ namespace game::controls {
 using vexo::lib3d::node::Node;
 using Vec2 = vexo::math::Vector2<float>;
 
-bool SkipContentLoader::OnNode(vexo::xml::Provider& provider, const std::string&)
-{
-    SkipContentLoader inner;
-    return provider.ParseObject(inner);
-}
-
-bool SkipContentLoader::OnText(vexo::xml::Provider&, const std::string&)
-{
-    return true;
-}
-
-bool SkipContentLoader::OnAttribute(vexo::xml::Provider&, const std::string&, const std::string&)
-{
-    return true;
-}
-
 namespace {
 
 bool Significant(Vec2 correction)
@@ -58,16 +42,13 @@ bool ControlLoader<Scroll>::OnNode(vexo::xml::Provider& provider, const std::str
         }
         return true;
     }
-    if (name == "LimitPan" || name == "NodeCrop") {
+    if (name == "LimitPan")
+        return ReadLimitPan(provider);
+    if (name == "NodeCrop") {
         SkipContentLoader content;
         if (!provider.ParseObject(content))
             return false;
-        if (name == "NodeCrop") {
-            m_control->SetCrop(true);
-        } else {
-            m_control->UpdateLimits();
-            m_limitPan = true;
-        }
+        m_control->SetCrop(true);
         return true;
     }
     if (name == "Threshold" || name == "Mass") {
@@ -80,13 +61,8 @@ bool ControlLoader<Scroll>::OnNode(vexo::xml::Provider& provider, const std::str
             m_control->SetMass(loader.GetValue());
         return true;
     }
-    if (name == "AbortOnThreshold") {
-        AbortOnThresholdLoader loader;
-        if (!provider.ParseObject(loader))
-            return false;
-        m_control->SetAbortOnThreshold(loader.value);
-        return true;
-    }
+    if (name == "AbortOnThreshold")
+        return ReadAbortOnThreshold(provider);
     return m_control->ControlBase::GetLoader(m_roots)->OnNode(provider, name);
 }
 
@@ -176,10 +152,7 @@ void Scroll::MoveBy(float dx, float dy)
 
 vexo::xml::ObjectANSI* Scroll::GetLoader(SceneRoots roots)
 {
-    if (!m_loader)
-        m_loader = std::make_unique<ScrollLoader>(*this);
-    m_loader->SetRoots(std::move(roots));
-    return m_loader.get();
+    return PrepareLoader(m_loader, *this, std::move(roots));
 }
 
 void Scroll::Accept(ControlVisitor& visitor)

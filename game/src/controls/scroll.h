@@ -44,14 +44,6 @@ namespace game::controls {
 class Scroll;
 class PageScroll;
 
-// An element whose content is accepted and not read (<LimitPan/>).
-class SkipContentLoader : public vexo::xml::ObjectANSI {
-public:
-    bool OnNode(vexo::xml::Provider& provider, const std::string& name) override;
-    bool OnText(vexo::xml::Provider& provider, const std::string& text) override;
-    bool OnAttribute(vexo::xml::Provider& provider, const std::string& name, const std::string& value) override;
-};
-
 using ScrollLoader = ControlLoader<Scroll>;
 template <>
 bool ControlLoader<Scroll>::OnAttribute(vexo::xml::Provider& provider, const std::string& name,

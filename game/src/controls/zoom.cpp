@@ -56,21 +56,10 @@ bool ControlLoader<Zoom>::OnNode(vexo::xml::Provider& provider, const std::strin
         }
         return true;
     }
-    if (name == "LimitPan") {
-        SkipContentLoader content;
-        if (!provider.ParseObject(content))
-            return false;
-        m_control->UpdateLimits();
-        m_limitPan = true;
-        return true;
-    }
-    if (name == "AbortOnThreshold") {
-        AbortOnThresholdLoader loader;
-        if (!provider.ParseObject(loader))
-            return false;
-        m_control->SetAbortOnThreshold(loader.value);
-        return true;
-    }
+    if (name == "LimitPan")
+        return ReadLimitPan(provider);
+    if (name == "AbortOnThreshold")
+        return ReadAbortOnThreshold(provider);
     return m_control->ControlBase::GetLoader(m_roots)->OnNode(provider, name);
 }
 
@@ -101,10 +90,7 @@ void Zoom::SetTarget(Node* node)
 
 vexo::xml::ObjectANSI* Zoom::GetLoader(SceneRoots roots)
 {
-    if (!m_loader)
-        m_loader = std::make_unique<ZoomLoader>(*this);
-    m_loader->SetRoots(std::move(roots));
-    return m_loader.get();
+    return PrepareLoader(m_loader, *this, std::move(roots));
 }
 
 void Zoom::Accept(ControlVisitor& visitor)

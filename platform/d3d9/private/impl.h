@@ -3,6 +3,7 @@
 // includes SDL and OpenGL.
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/d3dx9.h"
+#include "platform/d3d9/private/effect_source.h"
 #include "platform/d3d9/private/frame_hash.h"
 #include "platform/d3d9/private/gl_api.h"
 #include "platform/d3d9/test_hooks.h"
@@ -377,14 +378,7 @@ struct Program {
 bool BuildProgram(const std::string& vertex, const std::string& fragment, Program& program,
                   std::string& messages);
 
-// The fixed prelude and closing code of the two stages (attribute names, the
-// Direct3D conventions, the alpha test).
-std::string VertexPrelude();
-std::string VertexEpilogue();
-std::string FragmentPrelude();
-// With alphaTest false, the closing code of a program used only while the
-// alpha test is off.
-std::string FragmentEpilogue(bool alphaTest = true);
+// The fixed prelude and closing code of the two stages: effect_source.h.
 
 // ---------------------------------------------------------------------------
 // The Direct3D object.
@@ -728,29 +722,15 @@ private:
 
 class Effect final : public ID3DXEffect {
 public:
-    enum class Type { Float, Float2, Float3, Float4, Matrix, Texture, String };
-    struct Parameter {
-        std::string name;
-        Type type = Type::Float;
-        std::array<float, 16> value{};
-        std::string text;
-        IDirect3DBaseTexture9* texture = nullptr;
-        int sampler = -1;
-        GLint location = -1;
-    };
-    struct State {
-        D3DRENDERSTATETYPE state;
-        DWORD value;
-    };
+    using Type = EffectType;
+    using Parameter = EffectParameter;
+    using State = EffectState;
 
-    // The stages' sources, from which the program's variants are linked
-    // when first needed: the fragment stage is fragmentHead, the macros of
-    // the zero and the one parameter (those the variant has), fragmentBody
-    // and the closing code. zeroParameter, oneParameter: the indices of the
-    // parameters named by "zero" and "one", or -1.
-    Effect(Device* device, std::vector<Parameter> parameters, std::vector<State> states, Program program,
-           std::string vertex, std::string fragmentHead, std::string fragmentBody, int zeroParameter,
-           int oneParameter);
+    // A good parsed source and its full program. The program's variants are
+    // linked from the parsed stages when first needed: the fragment stage is
+    // fragmentHead, the macros of the zero and the one parameter (those the
+    // variant has), fragmentBody and the closing code.
+    Effect(Device* device, ParsedEffect parsed, Program program);
 
     unsigned long AddRef() override { return ++refs_; }
     unsigned long Release() override;
@@ -829,14 +809,6 @@ private:
     bool restore_ = false;
     std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> saved_;
 };
-
-// Parses an effect source; on failure answers false with messages. The
-// fragment stage of the full program is fragmentHead + fragmentBody +
-// FragmentEpilogue(); zeroParameter and oneParameter are the indices of the
-// parameters a "zero" and a "one" line name, or -1.
-bool ParseEffect(const std::string& source, const D3DXMACRO* defines, std::vector<Effect::Parameter>& parameters,
-                 std::vector<Effect::State>& states, std::string& vertex, std::string& fragmentHead,
-                 std::string& fragmentBody, int& zeroParameter, int& oneParameter, std::string& messages);
 
 // A D3DX buffer holding a text.
 ID3DXBuffer* NewMessageBuffer(const std::string& text);

@@ -10,11 +10,12 @@
 
 #include "platform/win32/private/dialog.h"
 #include "platform/win32/private/user_text.h"
+#include "unicode/utf8.h"
 
 namespace platform::win32::dialog {
 
-using detail::DecodeUtf8;
-using detail::EncodeUtf8;
+using unicode::CodePointsToUtf8;
+using unicode::Utf8ToCodePoints;
 using detail::Utf16Length;
 
 namespace {
@@ -97,7 +98,7 @@ int EntryStartingWith(const Control& c, char32_t typed, int from)
     auto fold = [](char32_t x) { return x < 0x80 ? static_cast<char32_t>(std::tolower(static_cast<int>(x))) : x; };
     for (int k = 1; k <= count; ++k) {
         const int i = ((from < 0 ? -1 : from) + k) % count;
-        const std::u32string text = DecodeUtf8(c.entries[static_cast<std::size_t>(i)]);
+        const std::u32string text = Utf8ToCodePoints(c.entries[static_cast<std::size_t>(i)]);
         if (!text.empty() && fold(text[0]) == fold(typed))
             return i;
     }
@@ -198,7 +199,7 @@ struct EditText {
 EditText Edited(Control& c)
 {
     EditText e;
-    e.text = DecodeUtf8(View(c).text);
+    e.text = Utf8ToCodePoints(View(c).text);
     c.caret = std::min(c.caret, e.text.size());
     c.anchor = std::min(c.anchor, e.text.size());
     e.from = std::min(c.caret, c.anchor);
@@ -225,7 +226,7 @@ bool ReplaceSelection(Dialog& d, Control& c, std::u32string insert)
     const bool changed = e.from != e.to || !insert.empty();
     if (changed) {
         e.text.insert(e.from, insert);
-        StoreText(c, EncodeUtf8(e.text));
+        StoreText(c, CodePointsToUtf8(e.text));
         c.caret = c.anchor = e.from + insert.size();
         Notify(d, c, EN_CHANGE);
     }
@@ -273,12 +274,12 @@ void EditKey(Dialog& d, Control& c, int vk)
             c.anchor = 0;
             c.caret = size;
         } else if ((vk == 'C' || vk == 'X') && hasSelection && !IsPassword(c)) {
-            SDL_SetClipboardText(EncodeUtf8(e.text.substr(e.from, e.to - e.from)).c_str());
+            SDL_SetClipboardText(CodePointsToUtf8(e.text.substr(e.from, e.to - e.from)).c_str());
             if (vk == 'X')
                 ReplaceSelection(d, c, std::u32string());
         } else if (vk == 'V') {
             if (char* pasted = SDL_GetClipboardText()) {
-                std::u32string text = DecodeUtf8(pasted);
+                std::u32string text = Utf8ToCodePoints(pasted);
                 SDL_free(pasted);
                 // One line: the first one, without control characters.
                 text.erase(std::find_if(text.begin(), text.end(), [](char32_t ch) { return ch == '\r' || ch == '\n'; }),

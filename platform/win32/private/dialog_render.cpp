@@ -10,11 +10,11 @@
 #include "platform/win32/private/dialog.h"
 #include "platform/win32/private/dialog_font.h"
 #include "platform/win32/private/user_sdl.h"
-#include "platform/win32/private/user_text.h"
+#include "unicode/utf8.h"
 
 namespace platform::win32::dialog {
 
-using detail::DecodeUtf8;
+using unicode::Utf8ToCodePoints;
 
 namespace {
 
@@ -152,7 +152,7 @@ void DrawLabel(Dialog& d, TextFace& face, const Control&, const ControlView& v)
     const bool wrap = type != 0x0B && type != 0x0C; // SS_SIMPLE, SS_LEFTNOWORDWRAP
     const Clip box = BoxOf(v);
     int top = v.y;
-    for (const std::u32string& line : LabelLines(face, DecodeUtf8(v.text), v.width, wrap)) {
+    for (const std::u32string& line : LabelLines(face, Utf8ToCodePoints(v.text), v.width, wrap)) {
         const int width = face.Width(line);
         int x = v.x;
         if (type == SS_CENTER)
@@ -183,7 +183,7 @@ void DrawButton(Dialog& d, TextFace& face, const Control& c, const ControlView& 
     const bool focused = d.focus == c.window && v.enabled;
     if (focused && !pressed)
         Frame(d.canvas, Inset(box, 1), kAccent);
-    const std::u32string text = DecodeUtf8(v.text);
+    const std::u32string text = Utf8ToCodePoints(v.text);
     const int shift = pressed ? 1 : 0;
     face.Draw(d.canvas, Inset(box, 2), v.x + (v.width - face.Width(text)) / 2 + shift,
               v.y + (v.height - face.lineHeight()) / 2 + shift, text, v.enabled ? kText : kGrayText);
@@ -198,7 +198,7 @@ void DrawCheckBox(Dialog& d, TextFace& face, const Control& c, const ControlView
     Frame(d.canvas, box, v.enabled ? kMark : kDisabledBorder);
     if (c.checked)
         Pattern(d.canvas, box.x + 3, box.y + 3, kCheckMark, v.enabled ? kMark : kDisabledBorder);
-    const std::u32string text = DecodeUtf8(v.text);
+    const std::u32string text = Utf8ToCodePoints(v.text);
     const int x = v.x + kCheckSize + 4, top = v.y + (v.height - face.lineHeight()) / 2;
     face.Draw(d.canvas, BoxOf(v), x, top, text, v.enabled ? kText : kGrayText);
     if (d.focus == c.window && v.enabled)
@@ -220,7 +220,7 @@ void DrawComboBox(Dialog& d, TextFace& face, const Control& c, const ControlView
     }
     if (c.selection >= 0 && c.selection < static_cast<int>(c.entries.size()))
         face.Draw(d.canvas, field, v.x + kTextMargin + 1, v.y + (v.height - face.lineHeight()) / 2,
-                  DecodeUtf8(c.entries[static_cast<std::size_t>(c.selection)]), ink);
+                  Utf8ToCodePoints(c.entries[static_cast<std::size_t>(c.selection)]), ink);
 }
 
 void DrawDropList(Dialog& d, TextFace& face, Control& c)
@@ -240,7 +240,7 @@ void DrawDropList(Dialog& d, TextFace& face, Control& c)
             ink = kHighlightText;
         }
         face.Draw(d.canvas, line, line.x + kTextMargin, line.y + (list.rowHeight - face.lineHeight()) / 2,
-                  DecodeUtf8(c.entries[static_cast<std::size_t>(entry)]), ink);
+                  Utf8ToCodePoints(c.entries[static_cast<std::size_t>(entry)]), ink);
     }
     if (list.scrollBar) {
         const Clip track{list.x + list.width - 1 - kScrollBarWidth, list.y + 1, kScrollBarWidth, list.height - 2};
@@ -255,7 +255,7 @@ void DrawDropList(Dialog& d, TextFace& face, Control& c)
 // What an edit shows: its text, or one dot a character for passwords.
 std::u32string EditShown(const ControlView& v)
 {
-    std::u32string text = DecodeUtf8(v.text);
+    std::u32string text = Utf8ToCodePoints(v.text);
     if (v.style & ES_PASSWORD)
         std::fill(text.begin(), text.end(), U'\u25CF');
     return text;

@@ -8,7 +8,7 @@
 
 #include "platform/win32/dialog_resources.h"
 #include "platform/win32/private/dialog.h"
-#include "platform/win32/private/user_text.h"
+#include "unicode/utf8.h"
 
 namespace platform::win32 {
 
@@ -173,7 +173,7 @@ public:
             }
             text += c;
         }
-        return detail::EncodeUtf8(text);
+        return unicode::CodePointsToUtf8(text);
     }
 
     // A string, or an ordinal (0xFFFF and a word), or nothing (a zero word).

@@ -58,25 +58,6 @@ void BaseWindow::RaiseExit(const std::string& exitName)
         m_screen->RaiseExit(exitName);
 }
 
-void BaseWindow::TakeBackKey(HotkeyEvent* event, yacsi::ScopedConnection& swallow,
-                             std::function<void(BaseWindow&)> then)
-{
-    if (event)
-        event->SetHandled();
-    // Later back keys are swallowed while the window lives.
-    swallow = HotkeyManager::Instance().backSignal.Connect([](HotkeyEvent* later) {
-        if (later)
-            later->SetHandled();
-    });
-    std::weak_ptr<BaseWindow*> self = GetSelf();
-    vexo::animate::Scheduler::Instance().Post(
-        [self, then = std::move(then)] {
-            if (auto window = self.lock(); window && *window)
-                then(**window);
-        },
-        0.0f);
-}
-
 void BaseWindow::ListenForHidden(std::function<void(BaseWindow&)> then)
 {
     std::weak_ptr<BaseWindow*> self = GetSelf();
@@ -97,8 +78,54 @@ bool BaseWindow::StartHide(std::function<void(BaseWindow&)> then)
     return true;
 }
 
-void BaseWindow::HideAndLeave(std::function<void()> callback, const std::string& picture)
+bool BaseWindow::IsHideUnderWay() const
+{
+    vexo::lib3d::node::Node* root = GetDefaultRoot();
+    return root && root->get_broadcast().has_handlers(vexo::Atom("HideAnimationFinished"));
+}
+
+void BaseWindow::Hide(std::function<void()> callback, const std::string& picture)
 {
     if (StartHide([callback = std::move(callback)](BaseWindow&) { callback(); }))
         m_screen->Leave(picture);
+}
+
+void BaseWindow::OnBackButton()
+{
+    Hide([this] { ExitToMenu(); }, "data/menu/back");
+}
+
+void BaseWindow::ListenForBackKey()
+{
+    m_backKey = HotkeyManager::Instance().backSignal.ConnectPlain(this, &BaseWindow::OnBackKey);
+}
+
+void BaseWindow::OnBackKey(HotkeyEvent* event)
+{
+    if (event)
+        event->SetHandled();
+    // Later back keys are swallowed while the window lives.
+    m_backKey = HotkeyManager::Instance().backSignal.Connect([](HotkeyEvent* later) {
+        if (later)
+            later->SetHandled();
+    });
+    std::weak_ptr<BaseWindow*> self = GetSelf();
+    vexo::animate::Scheduler::Instance().Post(
+        [self] {
+            if (auto window = self.lock(); window && *window)
+                (*window)->OnBackButton();
+        },
+        0.0f);
+}
+
+void BaseWindow::ExitToMenu()
+{
+    OnLeave();
+    RaiseExit("Menu");
+}
+
+void BaseWindow::ExitToRestart()
+{
+    OnLeave();
+    RaiseExit("Restart");
 }

@@ -51,19 +51,38 @@ public:
     WindowScreen* GetScreen() const { return m_screen; }
     Level* GetLevel() const { return m_level; }
 
+    // The way out of a result window (the finish and the loss window; the
+    // pause window has its own), which listens for the back key from its
+    // construction (ListenForBackKey):
+    // - Hide: the window's hide, once (a later one is refused while one is
+    //   under way): the callback runs when the Default root signals
+    //   "HideAnimationFinished"; the game screen leaves with the picture.
+    // - OnBackButton: the hide towards ExitToMenu, fading the menu's picture
+    //   in over the level.
+    // - OnBackKey: handles the key, swallows every later one while the
+    //   window lives, and acts as one click of the back button once the
+    //   current dispatch is over.
+    // - ExitToMenu, ExitToRestart: OnLeave, then the exit "Menu" or "Restart".
+    void Hide(std::function<void()> callback, const std::string& picture);
+    void OnBackButton();
+    void OnBackKey(HotkeyEvent* event);
+    void ExitToMenu();
+    void ExitToRestart();
+
 protected:
+    // A result window listens for the back key from here on (OnBackKey).
+    void ListenForBackKey();
+    // What a result window ends before it raises an exit; nothing here.
+    virtual void OnLeave() {}
+    // Whether the window's hide has begun (its end is listened for).
+    bool IsHideUnderWay() const;
+
     // Raises the exit on the owning screen's switcher.
     void RaiseExit(const std::string& exitName);
 
     // Work posted to the scheduler or the delayed actions runs only while
     // the window lives.
     std::weak_ptr<BaseWindow*> GetSelf() const { return m_self; }
-
-    // The back key of a result window: handles this key, swallows every later
-    // one while the window lives (through `swallow`), and runs `then` once the
-    // current dispatch is over, if the window still lives.
-    void TakeBackKey(HotkeyEvent* event, yacsi::ScopedConnection& swallow,
-                     std::function<void(BaseWindow&)> then);
 
     // Runs `then` whenever the Default root signals "HideAnimationFinished"
     // while the window lives.
@@ -72,13 +91,12 @@ protected:
     // listened for already), `then` listens for the end (ListenForHidden)
     // and "Hide" goes down the Default root. False when one was under way.
     bool StartHide(std::function<void(BaseWindow&)> then);
-    // The hide of a result window: StartHide with the callback, then the
-    // game screen leaves with the picture.
-    void HideAndLeave(std::function<void()> callback, const std::string& picture);
 
     WindowScreen* m_screen;
     Level* m_level;
 
 private:
     std::shared_ptr<BaseWindow*> m_self;
+    // A result window's back key: OnBackKey, then the swallower of later ones.
+    yacsi::ScopedConnection m_backKey;
 };

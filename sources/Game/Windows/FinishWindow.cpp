@@ -14,7 +14,6 @@
 #include "sources/Game/Services/AppProfile.h"
 #include "sources/Game/Level/DecorationConfig.h"
 #include "sources/Game/Level/LevelDecorations.h"
-#include "sources/Game/Services/HotkeyManager.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Services/LevelManager.h"
 #include "sources/Game/Services/LevelProfile.h"
@@ -49,12 +48,11 @@ vexo::lib3d::node::Text* AsText(vexo::lib3d::node::Node& node)
 
 FinishWindow::FinishWindow(WindowScreen* screen, Level* level) : BaseWindow(vexo::Atom("FinishWindow"), screen, level)
 {
-    m_backKey = HotkeyManager::Instance().backSignal.ConnectPlain(this, &FinishWindow::OnBackKey);
+    ListenForBackKey();
 }
 
 FinishWindow::~FinishWindow()
 {
-    m_backKey.Disconnect();
     // The named animations would run on after their owner.
     for (auto& token : m_tokens)
         token->Stop();
@@ -294,7 +292,7 @@ void FinishWindow::EarnStar(vexo::lib3d::node::Node* star)
 
 void FinishWindow::Shake()
 {
-    if (!m_hiding)
+    if (!IsHideUnderWay())
         Broadcast(GetDefaultRoot(), "Shake", false);
 }
 
@@ -316,37 +314,14 @@ std::string FinishWindow::GetNextBackground(const LevelProfile& next) const
     return found == config.GetDefinitions().end() ? DecorationDef().background : found->second.background;
 }
 
-void FinishWindow::Hide(std::function<void()> callback, const std::string& picture)
-{
-    m_hiding = true;
-    HideAndLeave(std::move(callback), picture);
-}
-
-void FinishWindow::OnBackButton()
-{
-    Hide([this] { ExitToMenu(); }, "data/menu/back");
-}
-
-void FinishWindow::OnBackKey(HotkeyEvent* event)
-{
-    TakeBackKey(event, m_backKey, [](BaseWindow& window) { static_cast<FinishWindow&>(window).OnBackButton(); });
-}
-
-void FinishWindow::ExitToMenu()
+void FinishWindow::OnLeave()
 {
     vexo::animation::AnimationManager::Instance().Clear();
-    RaiseExit("Menu");
-}
-
-void FinishWindow::ExitToRestart()
-{
-    vexo::animation::AnimationManager::Instance().Clear();
-    RaiseExit("Restart");
 }
 
 void FinishWindow::Continue()
 {
-    vexo::animation::AnimationManager::Instance().Clear();
+    OnLeave();
     const LevelProfile* record = m_level->GetLevelProfile();
     LevelProfile* next = record ? LevelManager::Instance().GetNext(*record) : nullptr;
     if (!next) {

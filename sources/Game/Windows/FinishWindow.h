@@ -40,16 +40,10 @@ public:
     void OnOpen() override;
     void OnAppear() override;
 
-    // Starts the hide once (later calls are refused): the callback runs when
-    // the Default root signals "HideAnimationFinished"; the game screen
-    // leaves with the picture.
-    void Hide(std::function<void()> callback, const std::string& picture);
-
-    void OnBackButton();
-    void OnBackKey(HotkeyEvent* event);
+    // Hide, OnBackButton, OnBackKey, ExitToMenu and ExitToRestart: the
+    // result windows' (BaseWindow.h). Continue: the next level (after
+    // OnLeave), or the menu after the last.
     void Continue();
-    void ExitToMenu();
-    void ExitToRestart();
     void OnShowFinished();
     void Shake();
     void EarnStar(vexo::lib3d::node::Node* star);
@@ -75,9 +69,14 @@ public:
     static bool IsRatePromptDue(std::int32_t completed, std::int32_t last, std::int32_t first,
                                 std::int32_t interval);
 
-    bool IsHiding() const { return m_hiding; }
+    bool IsHiding() const { return IsHideUnderWay(); }
     // The result bits held before this win.
     bool OwnedStar(int index) const { return m_ownedStars[index] != 0; }
+
+protected:
+    // Every free-running animation is cleared: the window's count-ups and
+    // stars (named animations) would otherwise run on over the next screen.
+    void OnLeave() override;
 
 private:
     // The last level: the buttons shown besides the hidden one move across,
@@ -91,8 +90,6 @@ private:
     // The score star earned by this win, waiting for the count-up to reach
     // the goal (then it lights, and this is cleared).
     vexo::lib3d::node::Node* m_scoreStar = nullptr;
-    bool m_hiding = false;
-    yacsi::ScopedConnection m_backKey;
     // "ScoreAnim" and the count-ups, stopped with the window.
     std::vector<std::shared_ptr<vexo::animation::AnimationToken>> m_tokens;
 };

@@ -2,15 +2,12 @@
 #include "sources/Game/Windows/LooseWindow.h"
 
 #include <memory>
-#include <utility>
 
 #include "game/src/controls/button.h"
 #include "sources/Game/Hud/GUIController.h"
-#include "sources/Game/Services/HotkeyManager.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Hud/MonstersBar.h"
 #include "sources/Game/Windows/WindowScreen.h"
-#include "vexo/animate/scheduler.h"
 #include "vexo/atom.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/node_broadcast.h"
@@ -19,13 +16,10 @@
 
 LooseWindow::LooseWindow(WindowScreen* screen, Level* level) : BaseWindow(vexo::Atom("LooseWindow"), screen, level)
 {
-    m_backKey = HotkeyManager::Instance().backSignal.ConnectPlain(this, &LooseWindow::OnBackKey);
+    ListenForBackKey();
 }
 
-LooseWindow::~LooseWindow()
-{
-    m_backKey.Disconnect();
-}
+LooseWindow::~LooseWindow() = default;
 
 void LooseWindow::OnOpen()
 {
@@ -58,29 +52,4 @@ void LooseWindow::OnAppear()
             root->add_child(icon, false);
     }
     root->get_broadcast().broadcast(vexo::Atom("Show"), true);
-}
-
-void LooseWindow::Hide(std::function<void()> callback, const std::string& picture)
-{
-    HideAndLeave(std::move(callback), picture);
-}
-
-void LooseWindow::OnBackButton()
-{
-    Hide([this] { ExitToMenu(); }, "data/menu/back");
-}
-
-void LooseWindow::OnBackKey(HotkeyEvent* event)
-{
-    TakeBackKey(event, m_backKey, [](BaseWindow& window) { static_cast<LooseWindow&>(window).OnBackButton(); });
-}
-
-void LooseWindow::ExitToMenu()
-{
-    RaiseExit("Menu");
-}
-
-void LooseWindow::ExitToRestart()
-{
-    RaiseExit("Restart");
 }

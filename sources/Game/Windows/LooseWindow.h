@@ -5,31 +5,15 @@
 // ("RestartButton"). The first choice stands. It takes the level's monster
 // icon ("Monster" of the monsters bar) into its own scene, where it stays in
 // place on screen. The window never closes itself: the screen switch ends it.
-#include <functional>
-#include <string>
-
 #include "sources/Game/Windows/BaseWindow.h"
-#include "vexo/yacsi/signal.h"
-
-struct HotkeyEvent;
 
 class LooseWindow : public BaseWindow {
 public:
     LooseWindow(WindowScreen* screen, Level* level);
     ~LooseWindow() override;
 
+    // Hide, OnBackButton, OnBackKey, ExitToMenu and ExitToRestart: the
+    // result windows' (BaseWindow.h); it leaves nothing running to end first.
     void OnOpen() override;
     void OnAppear() override;
-
-    // Starts the hide once: the callback runs when the Default root signals
-    // "HideAnimationFinished"; the game screen leaves with the picture.
-    void Hide(std::function<void()> callback, const std::string& picture);
-
-    void OnBackButton();
-    void OnBackKey(HotkeyEvent* event);
-    void ExitToMenu();
-    void ExitToRestart();
-
-private:
-    yacsi::ScopedConnection m_backKey;
 };

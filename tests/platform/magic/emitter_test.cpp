@@ -11,6 +11,7 @@
 #include "platform/magic/magic.h"
 #include "platform/magic/ptc.h"
 #include "tests/support/particle_support.h"
+#include "tests/support/utf8_cases.h"
 
 namespace {
 
@@ -360,6 +361,24 @@ TEST(MagicText, ConversionsRoundTripAndMendBrokenSequences)
     EXPECT_EQ(Magic_UTF8to16("a\xC3"), u"a\uFFFD");
     EXPECT_EQ(Magic_UTF8to16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");
     EXPECT_EQ(Magic_UTF16to8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+// UTF-8 to UTF-16 reads each ill-formed sequence as one U+FFFD.
+TEST(MagicText, EachIllFormedSequenceBecomesOneReplacementCharacter)
+{
+    for (const auto& c : utf8_cases::Utf8Cases()) {
+        SCOPED_TRACE(c.what);
+        std::u16string expected;
+        for (char32_t code : c.codePoints) {
+            if (code >= 0x10000) {
+                expected += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+                expected += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+            } else {
+                expected += static_cast<char16_t>(code);
+            }
+        }
+        EXPECT_EQ(Magic_UTF8to16(c.bytes), expected);
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include "platform/magic/ptc.h"
 #include "tests/support/particle_support.h"
+#include "tests/support/utf8_cases.h"
 
 namespace {
 
@@ -288,6 +289,24 @@ TEST(PtcFile, EveryCutOfAGoodFileIsRefused)
     for (std::size_t length = 0; length < good.size(); ++length) {
         const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length));
         EXPECT_FALSE(Read(cut, read, error)) << "cut at " << length;
+    }
+}
+
+// A file refuses a name that is not well-formed UTF-8 rather than mending
+// it, and takes every well-formed one.
+TEST(PtcFile, NamesThatAreNotWellFormedUtf8AreRefused)
+{
+    for (const auto& c : utf8_cases::Utf8Cases()) {
+        SCOPED_TRACE(c.what);
+        PtcFile model = GoodFile();
+        model.emitters[1].name = c.bytes;
+        PtcFile read;
+        std::string error;
+        EXPECT_EQ(Read(WritePtc(model), read, error), c.valid) << error;
+        if (c.valid)
+            EXPECT_EQ(read.emitters[1].name, c.bytes);
+        else
+            EXPECT_NE(error.find("name is not clean UTF-8 text"), std::string::npos) << error;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/win32/kernel.h"
+#include "tests/support/utf8_cases.h"
 
 namespace {
 
@@ -38,6 +39,21 @@ TEST(CodePage, WideCharToMultiByte)
     const wchar_t surrogate[] = {wchar_t(0xD800), 0};
     EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, surrogate, 1, out, 16, nullptr, nullptr), 3);
     EXPECT_EQ(WideCharToMultiByte(CP_ACP, WC_ERR_INVALID_CHARS, surrogate, 1, out, 16, nullptr, nullptr), 0);
+}
+
+// Each ill-formed sequence is read as one U+FFFD, or refused on request.
+TEST(CodePage, EachIllFormedSequenceIsOneReplacementOrRefusedOnRequest)
+{
+    for (const auto& c : utf8_cases::Utf8Cases()) {
+        SCOPED_TRACE(c.what);
+        const int length = static_cast<int>(c.bytes.size());
+        std::wstring wide(c.bytes.size(), L'\0');
+        const int n = MultiByteToWideChar(CP_UTF8, 0, c.bytes.data(), length, wide.data(), length);
+        wide.resize(static_cast<std::size_t>(n));
+        EXPECT_EQ(wide, std::wstring(c.codePoints.begin(), c.codePoints.end()));
+        EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, c.bytes.data(), length, nullptr, 0),
+                  c.valid ? n : 0);
+    }
 }
 
 } // namespace

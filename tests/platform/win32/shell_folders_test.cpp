@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/win32/shell.h"
+#include "tests/support/utf8_cases.h"
 
 namespace {
 
@@ -87,6 +88,22 @@ TEST_F(ShellFolders, DataAndDesktopFollowXdgThenHomeThenThePasswordDatabase)
         EXPECT_EQ(ShellFolderPath(CSIDL_LOCAL_APPDATA), c.data);
         EXPECT_EQ(ShellFolderPath(CSIDL_PROGRAMS), c.data + "/applications");
         EXPECT_EQ(ShellFolderPath(CSIDL_DESKTOPDIRECTORY), c.desktop);
+    }
+}
+
+// A folder's path in wide characters reads each ill-formed sequence of its
+// bytes as one U+FFFD (an overlong '/' stays no '/').
+TEST_F(ShellFolders, AWidePathReadsEachIllFormedSequenceAsOneReplacement)
+{
+    for (const auto& c : utf8_cases::Utf8Cases()) {
+        SCOPED_TRACE(c.what);
+        ShellFolderSetEnvironment("XDG_DATA_HOME", ("/x" + c.bytes).c_str());
+        LPITEMIDLIST list = nullptr;
+        ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_LOCAL_APPDATA, &list), S_OK);
+        wchar_t path[MAX_PATH] = {};
+        EXPECT_TRUE(SHGetPathFromIDListW(list, path));
+        ILFree(list);
+        EXPECT_EQ(std::wstring(path), L"/x" + std::wstring(c.codePoints.begin(), c.codePoints.end()));
     }
 }
 

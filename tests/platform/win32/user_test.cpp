@@ -11,6 +11,7 @@
 #include "platform/win32/user.h"
 #include "platform/win32/private/user_sdl.h"
 #include "platform/win32/user_test_hooks.h"
+#include "tests/support/utf8_cases.h"
 #include "tests/support/wait.h"
 
 namespace {
@@ -184,6 +185,26 @@ TEST_F(UserLayer, KeysBecomeKeyMessagesWithVirtualKeysAndTextBecomesCodePoints)
         EXPECT_EQ(seen[i].wParam, expected[i].wParam) << i;
     }
     EXPECT_EQ(static_cast<DWORD>(seen[5].lParam) >> 30, 3u); // key up: previous state and transition bits
+}
+
+// Typed text and a window's text in wide characters read each ill-formed
+// sequence of their bytes as one U+FFFD.
+TEST_F(UserLayer, TypedTextAndWindowTextReadEachIllFormedSequenceAsOneReplacement)
+{
+    for (const auto& c : utf8_cases::Utf8Cases()) {
+        SCOPED_TRACE(c.what);
+        hooks::InjectText(window, c.bytes);
+        std::u32string typed;
+        for (const auto& m : Only(Pump(), {WM_CHAR}))
+            typed += static_cast<char32_t>(m.wParam);
+        EXPECT_EQ(typed, c.codePoints);
+
+        ASSERT_TRUE(SetWindowTextA(window, c.bytes.c_str()));
+        wchar_t text[32] = {};
+        EXPECT_EQ(GetWindowTextW(window, text, 32), static_cast<int>(c.codePoints.size()));
+        EXPECT_EQ(GetWindowTextLengthW(window), static_cast<int>(c.codePoints.size()));
+        EXPECT_EQ(std::wstring(text), std::wstring(c.codePoints.begin(), c.codePoints.end()));
+    }
 }
 
 TEST_F(UserLayer, AltCombinationsAreSystemKeysAndEnterTranslatesToACharacter)

@@ -20,6 +20,7 @@
 #include "sources/Game/Windows/PauseWindow.h"
 #include "sources/Game/Services/Profile.h"
 #include "sources/Game/Services/SoundManager.h"
+#include "vexo/animation/animation_manager.h"
 #include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/node/sprite.h"
@@ -429,6 +430,49 @@ TEST_F(ResultWindowsTest, TheMonsterIconInTheLossWindowSurvivesEitherTeardownOrd
     Screen()->GetLevel()->Lose(LossReason::NoMoveLeft);
     ASSERT_NE(WaitForWindow<LooseWindow>("LooseWindow"), nullptr);
     game.reset(); // the game's own order
+}
+
+// Every way out of the finish and the loss window raises its exit once the
+// hide is over and leaves no free-running animation behind for the next
+// screen: the finish window's count-ups and stars, still running when the
+// player chose, are cleared with the exit.
+TEST_F(ResultWindowsTest, EachWayOutRaisesItsExitAndLeavesNoAnimationRunning)
+{
+    struct Case {
+        bool won;
+        const char* way; // a button, or the back key
+        const char* exit;
+    };
+    const Case cases[] = {
+        {true, "BackButton", "Menu"},   {true, "back key", "Menu"},   {true, "RestartButton", "Restart"},
+        {false, "BackButton", "Menu"},  {false, "back key", "Menu"},  {false, "RestartButton", "Restart"},
+    };
+    // The free-running animations (the manager goes with each game).
+    const auto running = [] { return vexo::animation::AnimationManager::Instance().GetCount(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.won ? "won, " : "lost, ") + c.way);
+        Start(2);
+        Level& level = *Screen()->GetLevel();
+        BaseWindow* window = nullptr;
+        if (c.won) {
+            level.Win();
+            window = WaitForWindow<FinishWindow>("FinishWindow");
+            FramesUntil("the count-ups to run", [&running] { return running() > 0; });
+        } else {
+            level.Lose(LossReason::NoMoveLeft);
+            window = WaitForWindow<LooseWindow>("LooseWindow");
+        }
+        ASSERT_NE(window, nullptr);
+        Exits().clear();
+        if (std::string(c.way) == "back key")
+            HotkeyManager::Instance().EmitBack();
+        else
+            Click(window->FindControl(c.way));
+        FramesUntil("an exit", [] { return !Exits().empty(); });
+        EXPECT_EQ(Exits(), std::vector<std::string>{c.exit});
+        EXPECT_EQ(running(), 0u);
+        game.reset();
+    }
 }
 
 TEST_F(ResultWindowsTest, ThePauseWindowShowsTheHeldStarsAndTheGoals)

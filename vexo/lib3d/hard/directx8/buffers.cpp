@@ -50,8 +50,7 @@ VertexBuffer::~VertexBuffer() = default;
 
 void VertexBuffer::release()
 {
-    m_valid = false;
-    m_buffer.Reset();
+    m_buffer.release();
 }
 
 int VertexBuffer::vertices_per_primitive() const
@@ -69,49 +68,44 @@ int VertexBuffer::set_declaration(const char* name)
     m_declaration = declaration->get_d3d_declaration();
     const int stride = declaration->get_stride();
     if (stride != m_stride)
-        m_valid = false;
+        m_buffer.invalidate();
     m_stride = stride;
     return stride;
 }
 
 void* VertexBuffer::Lock(int count)
 {
+    static const char* const kPlace = "vexo::lib3d::hard::directx8::VertexBuffer::Lock";
     count = std::max(0, count);
     if (count == 0) {
         m_count = 0;
         return nullptr;
     }
-    if (!m_valid || m_capacity < count) {
-        m_buffer.Reset();
-        m_valid = false;
-        m_capacity = count;
+    const UINT length = static_cast<UINT>(m_stride) * static_cast<UINT>(count);
+    if (m_buffer.needs_remaking(count)) {
         Hardware* hardware = get_hardware();
         IDirect3DDevice9* device = hardware ? hardware->get_device() : nullptr;
-        const UINT length = static_cast<UINT>(m_stride) * static_cast<UINT>(count);
-        if (!device || length == 0 || FAILED(device->CreateVertexBuffer(length, 0, 0, D3DPOOL_DEFAULT, m_buffer.Put(), nullptr)) ||
-            !m_buffer) {
-            m_buffer.Reset();
-            throw Gluck("vexo::lib3d::hard::directx8::VertexBuffer::Lock", "create_internal_vertex_buffer() failed");
-        }
+        m_buffer.remake(count, kPlace, "create_internal_vertex_buffer() failed", [&](IDirect3DVertexBuffer9** made) {
+            if (!device || length == 0)
+                return D3DERR_INVALIDCALL;
+            return device->CreateVertexBuffer(length, 0, 0, D3DPOOL_DEFAULT, made, nullptr);
+        });
     }
     // Only the vertices asked for are locked (and so handed on at the unlock).
-    void* data = nullptr;
-    if (FAILED(m_buffer->Lock(0, static_cast<UINT>(m_stride) * static_cast<UINT>(count), &data, 0)) || !data)
-        throw Gluck("vexo::lib3d::hard::directx8::VertexBuffer::Lock", "vertex_buffer->Lock() failed");
+    void* data = m_buffer.lock(length, kPlace, "vertex_buffer->Lock() failed");
     m_count = count;
-    m_valid = true;
+    m_buffer.set_valid();
     return data;
 }
 
 void VertexBuffer::Unlock()
 {
-    if (m_buffer)
-        m_buffer->Unlock();
+    m_buffer.unlock();
 }
 
 bool VertexBuffer::has_work() const
 {
-    return m_count > 0 && m_valid && m_buffer && Operational(get_hardware());
+    return m_count > 0 && m_buffer.valid() && m_buffer.get() && Operational(get_hardware());
 }
 
 bool VertexBuffer::draw(hard::Shader* shader, int startVertex, int primitiveCount)
@@ -125,7 +119,7 @@ bool VertexBuffer::draw(hard::Shader* shader, int startVertex, int primitiveCoun
         static_cast<long long>(startVertex) + static_cast<long long>(primitiveCount) * vertices_per_primitive())
         return false;
     IDirect3DDevice9* device = get_hardware()->get_device();
-    device->SetStreamSource(0, m_buffer.Get(), 0, static_cast<UINT>(m_stride));
+    device->SetStreamSource(0, m_buffer.get(), 0, static_cast<UINT>(m_stride));
     device->SetVertexDeclaration(m_declaration);
     effect->BeginPass(0);
     device->DrawPrimitive(D3dPrimitive(m_primitive), static_cast<UINT>(startVertex),
@@ -143,7 +137,7 @@ bool VertexBuffer::draw_indexed(hard::Shader* shader, hard::IndexBuffer* indices
     if (!effect || !indices)
         return false;
     IDirect3DDevice9* device = get_hardware()->get_device();
-    device->SetStreamSource(0, m_buffer.Get(), 0, static_cast<UINT>(m_stride));
+    device->SetStreamSource(0, m_buffer.get(), 0, static_cast<UINT>(m_stride));
     device->SetVertexDeclaration(m_declaration);
     effect->BeginPass(0);
     const bool drawn = indices->draw(startPrimitive * vertices_per_primitive(), primitiveCount, baseVertex, vertexCount);
@@ -158,15 +152,15 @@ bool VertexBuffer::draw_two_streams(hard::Shader* shader, hard::VertexBuffer* se
         return true;
     ID3DXEffect* effect = EffectOf(shader);
     auto* other = dynamic_cast<VertexBuffer*>(second);
-    if (!effect || !other || !other->m_buffer || other->m_count != m_count || startVertex < 0 || primitiveCount < 0)
+    if (!effect || !other || !other->m_buffer.get() || other->m_count != m_count || startVertex < 0 || primitiveCount < 0)
         return false;
     if (static_cast<long long>(m_count) <
         static_cast<long long>(startVertex) + static_cast<long long>(primitiveCount) * vertices_per_primitive())
         return false;
     IDirect3DDevice9* device = get_hardware()->get_device();
     effect->BeginPass(0);
-    device->SetStreamSource(0, m_buffer.Get(), 0, static_cast<UINT>(m_stride));
-    device->SetStreamSource(1, other->m_buffer.Get(), 0, static_cast<UINT>(other->m_stride));
+    device->SetStreamSource(0, m_buffer.get(), 0, static_cast<UINT>(m_stride));
+    device->SetStreamSource(1, other->m_buffer.get(), 0, static_cast<UINT>(other->m_stride));
     device->DrawPrimitive(D3dPrimitive(m_primitive), static_cast<UINT>(startVertex),
                           static_cast<UINT>(primitiveCount));
     effect->EndPass();
@@ -181,12 +175,12 @@ bool VertexBuffer::draw_indexed_two_streams(hard::Shader* shader, hard::VertexBu
         return true;
     ID3DXEffect* effect = EffectOf(shader);
     auto* other = dynamic_cast<VertexBuffer*>(second);
-    if (!effect || !indices || !other || !other->m_buffer || other->m_count != m_count)
+    if (!effect || !indices || !other || !other->m_buffer.get() || other->m_count != m_count)
         return false;
     IDirect3DDevice9* device = get_hardware()->get_device();
     effect->BeginPass(0);
-    device->SetStreamSource(0, m_buffer.Get(), 0, static_cast<UINT>(m_stride));
-    device->SetStreamSource(1, other->m_buffer.Get(), 0, static_cast<UINT>(other->m_stride));
+    device->SetStreamSource(0, m_buffer.get(), 0, static_cast<UINT>(m_stride));
+    device->SetStreamSource(1, other->m_buffer.get(), 0, static_cast<UINT>(other->m_stride));
     // Drawn within the pass, so that the effect's program draws it.
     const bool drawn = indices->draw(startIndex, primitiveCount, baseVertex, vertexCount);
     effect->EndPass();
@@ -202,25 +196,19 @@ IndexBuffer::~IndexBuffer() = default;
 
 void IndexBuffer::release()
 {
-    m_valid = false;
-    m_buffer.Reset();
+    m_buffer.release();
 }
 
 void IndexBuffer::create(int count, const char* place)
 {
-    m_buffer.Reset();
-    m_valid = false;
-    m_capacity = count;
     Hardware* hardware = get_hardware();
     IDirect3DDevice9* device = hardware ? hardware->get_device() : nullptr;
-    if (!device ||
-        FAILED(device->CreateIndexBuffer(static_cast<UINT>(count) * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
-                                         D3DPOOL_MANAGED, m_buffer.Put(), nullptr)) ||
-        !m_buffer) {
-        m_buffer.Reset();
-        m_capacity = 0;
-        throw Gluck(place, "hardware->get_device()->CreateIndexBuffer() failed");
-    }
+    m_buffer.remake(count, place, "hardware->get_device()->CreateIndexBuffer() failed", [&](IDirect3DIndexBuffer9** made) {
+        if (!device)
+            return D3DERR_INVALIDCALL;
+        return device->CreateIndexBuffer(static_cast<UINT>(count) * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                         D3DPOOL_MANAGED, made, nullptr);
+    });
 }
 
 bool IndexBuffer::Update(const unsigned* indices, int count)
@@ -229,24 +217,20 @@ bool IndexBuffer::Update(const unsigned* indices, int count)
     if (!Operational(get_hardware()))
         return true;
     count = std::max(0, count);
-    if (!m_valid || count != m_count) {
-        m_buffer.Reset();
-        m_capacity = 0;
+    if (!m_buffer.valid() || count != m_count) {
+        m_buffer.forget();
         m_count = 0;
         if (count > 0)
             create(count, kPlace);
     }
     m_count = count;
     if (count > 0) {
-        void* data = nullptr;
-        if (FAILED(m_buffer->Lock(0, 0, &data, 0)) || !data)
-            throw Gluck(kPlace, "index_buffer->Lock() failed");
-        auto* target = static_cast<unsigned short*>(data);
+        auto* target = static_cast<unsigned short*>(m_buffer.lock(0, kPlace, "index_buffer->Lock() failed"));
         for (int i = 0; i < count; ++i)
             target[i] = static_cast<unsigned short>(indices ? indices[i] & 0xFFFFu : 0u);
-        m_buffer->Unlock();
+        m_buffer.unlock();
     }
-    m_valid = true;
+    m_buffer.set_valid();
     return true;
 }
 
@@ -258,27 +242,24 @@ unsigned short* IndexBuffer::Lock(int count)
         m_count = 0;
         return nullptr;
     }
-    if (!m_valid || !m_buffer || m_capacity < count)
+    if (m_buffer.needs_remaking(count))
         create(count, kPlace);
     // Only the indices asked for are locked (and so handed on at the unlock).
-    void* data = nullptr;
-    if (FAILED(m_buffer->Lock(0, static_cast<UINT>(count) * 2u, &data, 0)) || !data)
-        throw Gluck(kPlace, "index_buffer->Lock() failed");
+    void* data = m_buffer.lock(static_cast<UINT>(count) * 2u, kPlace, "index_buffer->Lock() failed");
     m_count = count;
-    m_valid = true;
+    m_buffer.set_valid();
     return static_cast<unsigned short*>(data);
 }
 
 void IndexBuffer::Unlock()
 {
-    if (m_buffer)
-        m_buffer->Unlock();
+    m_buffer.unlock();
 }
 
 bool IndexBuffer::draw(int startIndex, int primitiveCount, int baseVertex, int vertexCount)
 {
     Hardware* hardware = get_hardware();
-    if (!Operational(hardware) || !m_buffer || primitiveCount <= 0)
+    if (!Operational(hardware) || !m_buffer.get() || primitiveCount <= 0)
         return true;
     // An indexed triangle list reads three indices per primitive, all of
     // them within the indices in use.
@@ -286,7 +267,7 @@ bool IndexBuffer::draw(int startIndex, int primitiveCount, int baseVertex, int v
         static_cast<long long>(startIndex) + 3LL * primitiveCount > static_cast<long long>(m_count))
         return false;
     IDirect3DDevice9* device = hardware->get_device();
-    device->SetIndices(m_buffer.Get());
+    device->SetIndices(m_buffer.get());
     device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, baseVertex, 0, static_cast<UINT>(vertexCount),
                                  static_cast<UINT>(startIndex), static_cast<UINT>(primitiveCount));
     return true;
@@ -301,15 +282,12 @@ PointBuffer::~PointBuffer() = default;
 
 void PointBuffer::on_device_lost()
 {
-    m_valid = false;
-    m_buffer.Reset();
-    m_capacity = 0;
+    m_buffer.forget();
 }
 
 void PointBuffer::release()
 {
-    m_valid = false;
-    m_buffer.Reset();
+    m_buffer.release();
 }
 
 bool PointBuffer::update(const float* positions, int floatCount, const float* colours, const float* sizes)
@@ -323,26 +301,17 @@ bool PointBuffer::update(const float* positions, int floatCount, const float* co
         m_count = 0;
         return true;
     }
-    if (!m_valid || !m_buffer || m_capacity < points) {
-        m_buffer.Reset();
-        m_valid = false;
+    if (m_buffer.needs_remaking(points)) {
         const int capacity = points + 100;
         DWORD usage = D3DUSAGE_POINTS | D3DUSAGE_WRITEONLY;
         if (!hardware->has_vertex_shaders())
             usage |= D3DUSAGE_DONOTCLIP;
-        if (FAILED(hardware->get_device()->CreateVertexBuffer(static_cast<UINT>(capacity) * kStride, usage, 0,
-                                                              D3DPOOL_DEFAULT, m_buffer.Put(), nullptr)) ||
-            !m_buffer) {
-            m_buffer.Reset();
-            m_capacity = 0;
-            throw Gluck(kPlace, "create_internal_vertex_buffer() failed");
-        }
-        m_capacity = capacity;
+        m_buffer.remake(capacity, kPlace, "create_internal_vertex_buffer() failed", [&](IDirect3DVertexBuffer9** made) {
+            return hardware->get_device()->CreateVertexBuffer(static_cast<UINT>(capacity) * kStride, usage, 0,
+                                                              D3DPOOL_DEFAULT, made, nullptr);
+        });
     }
-    void* data = nullptr;
-    if (FAILED(m_buffer->Lock(0, 0, &data, 0)) || !data)
-        throw Gluck(kPlace, "vertex_buffer->Lock() failed");
-    auto* target = static_cast<std::uint8_t*>(data);
+    auto* target = static_cast<std::uint8_t*>(m_buffer.lock(0, kPlace, "vertex_buffer->Lock() failed"));
     for (int i = 0; i < points; ++i) {
         std::uint8_t* point = target + static_cast<std::size_t>(i) * kStride;
         float values[4] = {positions[3 * i], positions[3 * i + 1], positions[3 * i + 2], sizes ? sizes[i] : 1.0f};
@@ -359,16 +328,16 @@ bool PointBuffer::update(const float* positions, int floatCount, const float* co
         const D3DCOLOR colour = D3DCOLOR_ARGB(channels[3], channels[0], channels[1], channels[2]);
         std::memcpy(point + 16, &colour, sizeof colour);
     }
-    m_buffer->Unlock();
+    m_buffer.unlock();
     m_count = points;
-    m_valid = true;
+    m_buffer.set_valid();
     return true;
 }
 
 void PointBuffer::draw(int start, int count)
 {
     Hardware* hardware = get_hardware();
-    if (m_count <= 0 || !m_buffer || !Operational(hardware) || start < 0 || count <= 0 ||
+    if (m_count <= 0 || !m_buffer.get() || !Operational(hardware) || start < 0 || count <= 0 ||
         static_cast<long long>(start) + count > m_count)
         return;
     IDirect3DDevice9* device = hardware->get_device();
@@ -382,7 +351,7 @@ void PointBuffer::draw(int start, int count)
         if (FAILED(device->CreateVertexDeclaration(elements, m_declaration.Put())))
             m_declaration.Reset();
     }
-    device->SetStreamSource(0, m_buffer.Get(), 0, kStride);
+    device->SetStreamSource(0, m_buffer.get(), 0, kStride);
     if (m_declaration)
         device->SetVertexDeclaration(m_declaration.Get());
     device->DrawPrimitive(D3DPT_POINTLIST, static_cast<UINT>(start), static_cast<UINT>(count));
