@@ -33,8 +33,9 @@ void ResetDrawCallCount(IDirect3DDevice9* device);
 // copied the back buffer to the window (a back buffer that is not the
 // window's own framebuffer), the presents that reached the window, the
 // checked frames found to show what the window already shows
-// (platform/d3d9/frame_check.h), and the clears and draws that reached the
-// back buffer.
+// (platform/d3d9/frame_check.h), the clears and draws that reached the
+// back buffer, and the presents that waited for the fence of an earlier
+// frame (the maximum frame latency).
 struct DeviceCounters {
     unsigned long draws = 0;
     unsigned long long vertices = 0;
@@ -48,6 +49,7 @@ struct DeviceCounters {
     unsigned long presents = 0;
     unsigned long unchangedFrames = 0;
     unsigned long backBufferDraws = 0;
+    unsigned long frameWaits = 0;
 };
 DeviceCounters GetCounters(IDirect3DDevice9* device);
 // Zeroes every counter, the draw-call count too.
@@ -63,6 +65,9 @@ void SetStateCacheEnabled(bool enabled);
 unsigned GetUnfinishedSceneCount(IDirect3DDevice9* device);
 // Scenes ended since the device was made.
 unsigned long GetEndedSceneCount(IDirect3DDevice9* device);
+// Presented frames whose fence has not signalled yet (at most the maximum
+// frame latency once Present returned).
+unsigned GetUnfinishedFrameCount(IDirect3DDevice9* device);
 
 // Number of live D3DPOOL_DEFAULT resources (those that block a Reset).
 unsigned GetDefaultPoolResourceCount(IDirect3DDevice9* device);

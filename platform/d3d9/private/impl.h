@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -487,6 +488,9 @@ public:
     HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) override;
     HRESULT SetIndices(IDirect3DIndexBuffer9* indices) override;
 
+    HRESULT SetMaximumFrameLatency(UINT maxLatency) override;
+    HRESULT GetMaximumFrameLatency(UINT* maxLatency) override;
+
     // Internal.
     void MakeCurrent();
     void ChildCreated(bool defaultPool);
@@ -533,6 +537,8 @@ public:
     void SurfaceGone(Surface* surface);
     unsigned UnfinishedScenes();
     unsigned long EndedScenes() const { return sceneSerial_; }
+    // Presented frames whose fence has not signalled yet.
+    unsigned UnfinishedFrames();
     void CountReadBack() { ++counters_.readBacks; }
 
     // Test hooks.
@@ -586,6 +592,9 @@ private:
     void StartFrameFingerprint();
     // The frame went to the window (shown false: it did not, as when drawing is skipped).
     void FramePresented(bool shown);
+    // After a present: the frame's fence, and the wait for the frames beyond
+    // the latency.
+    void PaceFrames();
 
     unsigned long refs_ = 1;
     Direct3D* direct3d_;
@@ -686,6 +695,12 @@ private:
     unsigned long sceneSerial_ = 0;
     std::vector<Surface*> drawnSurfaces_;
     void RetireFences(unsigned long upTo, bool wait);
+    // Fences of the presented frames the renderer may still be drawing,
+    // oldest first, and how many it may be.
+    static constexpr UINT kDefaultFrameLatency = 3;
+    static constexpr UINT kMaxFrameLatency = 16;
+    std::deque<GLsync> frameFences_;
+    UINT frameLatency_ = kDefaultFrameLatency;
     unsigned defaultPoolCount_ = 0;
     unsigned backBufferRefs_ = 0;
     bool inScene_ = false;

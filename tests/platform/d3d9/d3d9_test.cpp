@@ -955,6 +955,60 @@ TEST_F(D3d9Test, ReadBacksWaitForTheFenceOfTheSceneThatDrewTheirSurface)
 // written lock at the same places, counted from the top row, and keep
 // what a blend stored in the alpha channel. Presenting copies only the
 // back buffer of its own to the window.
+// Present ends each frame with a fence and waits, oldest first, for the
+// fences of the frames beyond the maximum frame latency: in steady running
+// one wait a present, and once Present returns, at most that many frames may
+// still be drawn. Raising the latency lets the next presents go without a
+// wait until as many frames are out; lowering it makes the next present wait
+// for every frame beyond.
+TEST_F(D3d9Test, PresentWaitsForTheFramesBeyondTheMaximumFrameLatency)
+{
+    namespace hooks = platform::d3d9_test;
+    UINT latency = 0;
+    ASSERT_EQ(device_->GetMaximumFrameLatency(&latency), D3D_OK);
+    EXPECT_EQ(latency, 3u) << "Direct3D's default";
+    EXPECT_EQ(device_->SetMaximumFrameLatency(17), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->GetMaximumFrameLatency(nullptr), D3DERR_INVALIDCALL);
+    const auto present = [&] {
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
+        EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    };
+    ASSERT_EQ(device_->SetMaximumFrameLatency(1), D3D_OK);
+    for (int frame = 0; frame < 4; ++frame)
+        present();
+
+    const struct {
+        UINT set;
+        UINT latency;
+        // The count of frame waits after each of five presents.
+        std::vector<unsigned long> waits;
+    } cases[] = {
+        {0, 3, {0, 0, 1, 2, 3}}, // from one frame out to three
+        {16, 16, {0, 0, 0, 0, 0}},
+        {1, 1, {16, 17, 18, 19, 20}}, // sixteen frames out: the next present waits for them all
+        {2, 2, {0, 1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("latency set to " + std::to_string(c.set));
+        ASSERT_EQ(device_->SetMaximumFrameLatency(c.set), D3D_OK);
+        ASSERT_EQ(device_->GetMaximumFrameLatency(&latency), D3D_OK);
+        EXPECT_EQ(latency, c.latency);
+        if (c.set == 16)
+            for (int frame = 0; frame < 8; ++frame) // sixteen frames out after the five below
+                present();
+        hooks::ResetCounters(device_);
+        std::vector<unsigned long> waits;
+        for (int frame = 0; frame < 5; ++frame) {
+            present();
+            waits.push_back(hooks::GetCounters(device_).frameWaits);
+            EXPECT_LE(hooks::GetUnfinishedFrameCount(device_), c.latency);
+        }
+        EXPECT_EQ(waits, c.waits);
+        EXPECT_EQ(hooks::GetCounters(device_).readBacks, 0ul);
+    }
+    EXPECT_EQ(device_->SetMaximumFrameLatency(0), D3D_OK);
+}
+
 TEST_F(D3d9Test, BackBufferPlacesMatchWhetherOrNotItIsTheWindow)
 {
     constexpr std::uint32_t kBlack = 0x00000000;
