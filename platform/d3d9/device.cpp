@@ -1869,6 +1869,26 @@ unsigned GetUnfinishedFrameCount(IDirect3DDevice9* device)
     return static_cast<platform::d3d9::Device*>(device)->UnfinishedFrames();
 }
 
+unsigned long long GetTextureCopyBytes(IDirect3DDevice9* device)
+{
+    return static_cast<platform::d3d9::Device*>(device)->TextureCopyBytes();
+}
+
+std::vector<TextureShape> GetTextureShapes(IDirect3DDevice9* device)
+{
+    std::vector<TextureShape> shapes;
+    for (const platform::d3d9::Texture* texture : static_cast<platform::d3d9::Device*>(device)->LiveTextures()) {
+        TextureShape shape;
+        shape.width = texture->LevelWidth(0);
+        shape.height = texture->LevelHeight(0);
+        shape.levels = static_cast<unsigned>(const_cast<platform::d3d9::Texture*>(texture)->GetLevelCount());
+        shape.bytesPerPixel = texture->Info()->bytesPerPixel;
+        shape.renderTarget = (texture->Usage() & D3DUSAGE_RENDERTARGET) != 0;
+        shapes.push_back(shape);
+    }
+    return shapes;
+}
+
 unsigned GetDefaultPoolResourceCount(IDirect3DDevice9* device)
 {
     return static_cast<platform::d3d9::Device*>(device)->DefaultPoolCount();

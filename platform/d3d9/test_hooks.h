@@ -4,6 +4,8 @@
 // benchmarks include this; the engine never does.
 #include "platform/d3d9/d3d9.h"
 
+#include <vector>
+
 namespace platform::d3d9_test {
 
 // Makes the device lost: TestCooperativeLevel (and Present) answer
@@ -71,5 +73,21 @@ unsigned GetUnfinishedFrameCount(IDirect3DDevice9* device);
 
 // Number of live D3DPOOL_DEFAULT resources (those that block a Reset).
 unsigned GetDefaultPoolResourceCount(IDirect3DDevice9* device);
+
+// Bytes of the textures' levels that the device's textures hold in memory
+// beside the renderer's copy, for locking: a managed texture holds them only
+// from a lock until what was written is uploaded.
+unsigned long long GetTextureCopyBytes(IDirect3DDevice9* device);
+
+// The device's live textures (render-target textures among them): the size
+// of the first level, how many levels, and the bytes of a pixel.
+struct TextureShape {
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned levels = 0;
+    int bytesPerPixel = 0;
+    bool renderTarget = false;
+};
+std::vector<TextureShape> GetTextureShapes(IDirect3DDevice9* device);
 
 } // namespace platform::d3d9_test

@@ -14,6 +14,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -209,7 +210,16 @@ public:
 
     GLuint GlTexture() const { return texture_; }
     const FormatInfo* Info() const { return format_; }
+    DWORD Usage() const { return usage_; }
+    // Whether the texture is locked through a copy of its levels in memory
+    // (every texture but render targets and those of the default pool that
+    // are not dynamic).
     bool HasMemoryCopy() const { return hasMemory_; }
+    // Whether that copy is held now: a managed texture lets it go once what
+    // was written is uploaded (the device holds the pixels; there is no
+    // device memory to restore here), and reads it back from the device at
+    // its next lock.
+    bool HoldsMemoryCopy() const { return memoryHeld_; }
     UINT LevelWidth(UINT level) const { return levels_[level].width; }
     UINT LevelHeight(UINT level) const { return levels_[level].height; }
     // Rebuilds the levels below source from it (box or point filter) and uploads them.
@@ -233,11 +243,19 @@ private:
         DWORD lockFlags = 0;
     };
     void Upload(UINT level, const RECT& rect);
+    // The copy of every level in memory: read back from the device, or
+    // zeros while nothing was uploaded since the texture was made.
+    void HoldMemoryCopy();
+    // Lets the copy go (managed textures with no level locked).
+    void ReleaseMemoryCopy();
 
     const FormatInfo* format_;
     D3DPOOL pool_;
     DWORD usage_;
     bool hasMemory_;
+    bool memoryHeld_ = false;
+    // Nothing uploaded since the texture was made: its levels are zeros.
+    bool zeros_ = true;
     GLuint texture_ = 0;
     std::vector<Level> levels_;
     std::vector<std::unique_ptr<Surface>> surfaces_;
@@ -530,6 +548,13 @@ public:
     // False while the record is switched off: uniforms are set every draw.
     static bool CacheUniforms();
     void CountUpload(unsigned long long bytes) { counters_.bufferBytes += bytes; }
+    // Bytes of textures' levels held in memory for locking, beside the device's.
+    void CountTextureCopy(long long bytes) { textureCopyBytes_ += bytes; }
+    unsigned long long TextureCopyBytes() const { return static_cast<unsigned long long>(textureCopyBytes_); }
+    // The live textures (for the test hooks).
+    void TextureMade(Texture* texture) { liveTextures_.insert(texture); }
+    void TextureGone(Texture* texture) { liveTextures_.erase(texture); }
+    const std::set<Texture*>& LiveTextures() const { return liveTextures_; }
     // Scene fences: a surface drawn into is ended with the scene's fence; a
     // read-back first waits for that fence (only for it: later work goes on).
     void SurfaceDrawn(Surface* surface);
@@ -702,6 +727,8 @@ private:
     std::deque<GLsync> frameFences_;
     UINT frameLatency_ = kDefaultFrameLatency;
     unsigned defaultPoolCount_ = 0;
+    long long textureCopyBytes_ = 0;
+    std::set<Texture*> liveTextures_;
     unsigned backBufferRefs_ = 0;
     bool inScene_ = false;
 
