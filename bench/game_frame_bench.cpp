@@ -102,7 +102,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -113,6 +112,7 @@
 #include <vector>
 
 #include "bench/support/perf_control.h"
+#include "bench/support/night_level.h"
 #include "bench/support/plain_gl.h"
 #include "bench/support/smoke.h"
 #include "game/src/root.h"
@@ -131,7 +131,6 @@
 #include "tests/support/data_package.h"
 #include "tests/support/game_app.h"
 #include "tests/support/probe_support.h"
-#include "tests/support/tree_paths.h"
 #include "tests/support/xml_test_support.h"
 #include "vexo/lib3d/hard/directx8/creator.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
@@ -141,7 +140,6 @@
 #include "vexo/lib3d/node/root.h"
 #include "vexo/random.h"
 #include "vexo/resource/provider.h"
-#include "vexo/xml/parser/simple_parser.h"
 
 namespace {
 
@@ -149,8 +147,8 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr float kStep = 1.0f / 60.0f;
 constexpr unsigned kSeed = 46;
-// The shapes bench/data/night_level.xml places.
-constexpr std::size_t kNightShapes = 82;
+using bench_support::kNightShapes;
+using bench_support::NumbersWithoutTutorial;
 // Frames timed against the reference, and for ms_per_frame.
 const int kReferenceFrames = bench_support::Rounds(240, 2);
 const int kTimedFrames = bench_support::Rounds(600, 2);
@@ -180,8 +178,6 @@ double ThreadSeconds()
 LevelProfile* g_emptyProfile = nullptr;
 LevelProfile* g_nightProfile = nullptr;
 
-std::vector<int> NumbersWithoutTutorial();
-
 // Once the profile is read and before the first screen starts: the game's
 // random generator seeded, the benchmark's levels given their numbers.
 void OnStartupStep(const char* step)
@@ -202,34 +198,13 @@ std::filesystem::path HomeOf(pid_t process)
     return std::filesystem::temp_directory_path() / ("game_frame_bench." + std::to_string(process));
 }
 
-// The night level's file (empty when it cannot be read).
-std::string NightLevelText()
-{
-    std::ifstream file(std::filesystem::path(test_support::BenchDataFolder()) / "night_level.xml", std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // The game's resources with the empty and the night level in front of them.
 std::unique_ptr<vexo::resource::ResourceProvider> BenchResources()
 {
     auto memory = std::make_unique<xmltest::MemoryProvider>();
     memory->files["data/levels/bench_empty.xml"] = kEmptyLevel;
-    memory->files["data/levels/bench_night.xml"] = NightLevelText();
+    memory->files[bench_support::kNightLevelFile] = bench_support::NightLevelText();
     return vexo::resource::PriorityProvider::Create(std::move(memory), test_support::GameResources());
-}
-
-// Catalogue numbers of levels without a tutorial, last first: the levels
-// play under them (the analytics know a catalogue number, and a number's
-// tutorial would show over the level).
-std::vector<int> NumbersWithoutTutorial()
-{
-    std::vector<int> numbers;
-    for (int number = LevelManager::Instance().Count(); number >= 1; --number)
-        if (!vexo::xml::parser::SimpleParser::Create("data/tutorials/" + std::to_string(number) + ".tutorial"))
-            numbers.push_back(number);
-    return numbers;
 }
 
 // The game, its own user folders, the screen's level.
@@ -249,7 +224,7 @@ struct Game {
         EnvironmentImpl::SetInstance(new TibboLumoEnvironment());
         TibboLumoApplication::SetStepHook(&OnStartupStep);
         empty.fileName = "bench_empty";
-        night.fileName = "bench_night";
+        night.fileName = bench_support::kNightLevelName;
         GameScreen::currentLevel = &empty;
         app = std::make_unique<test_support::GameApp>("game_frame_bench", "tibbolumo", kWidth, kHeight,
                                                       &BenchResources);
