@@ -16,8 +16,9 @@
 // - BM_GameFrame: the night level of bench/data/night_level.xml (82 shapes
 //   placed by the file: three monsters under a floor of candies, the demo's
 //   level 5 as it once stood), nobody playing. The benchmark keeps the level
-//   as its own fixture, so that its figures compare across changes of the
-//   demo's levels; it plays under a catalogue number without a tutorial. Counters: "ms_per_frame_1core" and
+//   as its own fixture (bench/support/night_level.h), so that its figures
+//   compare across changes of the demo's levels; it plays under a catalogue
+//   number without a tutorial. Counters: "ms_per_frame_1core" and
 //   "ms_per_frame_2cores" (the main thread's processor time per frame, the
 //   mean over 600 frames), "x_reference_1core" and "x_reference_2cores"
 //   (goals: at most 1.1 and at most 2.0) with "ms_reference_1core",
@@ -26,8 +27,8 @@
 //
 //   The reference, measured in the same run in turns with the game's frames:
 //   a plain program without the engine, its own OpenGL 3.3 context on the
-//   game's window, drawing the night level's screen as the game lays it out. Every
-//   frame it gathers the window's events, as the game's frame does. It
+//   game's window, drawing the night level's screen as the game lays it
+//   out. Every frame it gathers the window's events, as the game's frame does. It
 //   copies the night level's Box2D world (the same bodies, radii, fixtures
 //   and joints) into a raw Box2D world and every frame steps it (the game's
 //   step and iterations), then draws, back to front: the night background
@@ -111,8 +112,8 @@
 #include <utility>
 #include <vector>
 
-#include "bench/support/perf_control.h"
 #include "bench/support/night_level.h"
+#include "bench/support/perf_control.h"
 #include "bench/support/plain_gl.h"
 #include "bench/support/smoke.h"
 #include "game/src/root.h"

@@ -125,10 +125,12 @@ IDirect3DDevice9* GameDevice()
 // the exit status.
 int RunGame(const std::string& screen)
 {
-    const std::filesystem::path home = std::filesystem::temp_directory_path() / ("memory_bench." + std::to_string(getpid()));
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("memory_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(home / "run");
     std::filesystem::create_directories(home / "data");
-    std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
     setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
     setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -297,8 +299,8 @@ void main()
             quads.push_back({x + 64.0f * static_cast<float>(dx), y + 64.0f * static_cast<float>(dy),
                              static_cast<float>(dx), static_cast<float>(dy)});
     }
-    bench_support::MakeVertexArray(gl, sizeof(Vertex),
-                                   {{0, 2, GL_FLOAT, GL_FALSE, 0}, {1, 2, GL_FLOAT, GL_FALSE, 8}}, kWidth, kHeight);
+    bench_support::MakeVertexArray(gl, sizeof(Vertex), {{0, 2, GL_FLOAT, GL_FALSE, 0}, {1, 2, GL_FLOAT, GL_FALSE, 8}},
+                                   kWidth, kHeight);
     if (!quads.empty())
         gl.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(Vertex)), quads.data(),
                       GL_STATIC_DRAW);
@@ -384,7 +386,8 @@ void MeasurePeak(benchmark::State& state, const std::string& screen)
     const double gameKib = Figure(game, "peak_kib");
     if (!gameRan || gameKib <= 0.0) {
         const std::string reason = ErrorOf(game);
-        state.SkipWithError(("the game: " + (reason.empty() ? std::string("ended without its figures") : reason)).c_str());
+        state.SkipWithError(
+            ("the game: " + (reason.empty() ? std::string("ended without its figures") : reason)).c_str());
         return;
     }
     const std::filesystem::path list =
@@ -412,7 +415,8 @@ void MeasurePeak(benchmark::State& state, const std::string& screen)
             continue;
         textures += 1.0;
         for (unsigned level = 0; level < std::max(1u, s.levels); ++level)
-            textureBytes += static_cast<double>(std::max(1u, s.width >> level)) * std::max(1u, s.height >> level) * s.bytes;
+            textureBytes +=
+                static_cast<double>(std::max(1u, s.width >> level)) * std::max(1u, s.height >> level) * s.bytes;
     }
     for (auto _ : state) {
     }

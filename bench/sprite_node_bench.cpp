@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/smoke.h"
 #include "allocation_counter.h"
+#include "bench/support/smoke.h"
 #include "tests/support/scene_painter.h"
 #include "tests/support/texture_test_support.h"
 #include "tests/support/tree_paths.h"

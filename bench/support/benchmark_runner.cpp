@@ -74,14 +74,15 @@ int RunBenchmarks(int argc, char** argv)
     } else {
         // As Google Benchmark's own: coloured on a terminal unless told.
         const bool coloured = colour.empty() || colour == "auto" ? isatty(STDOUT_FILENO) != 0
-                                                                  : colour == "true" || colour == "yes" || colour == "1";
+                                                                 : colour == "true" || colour == "yes" || colour == "1";
         const bool table = tabular == "true" || tabular == "yes" || tabular == "1";
         int options = benchmark::ConsoleReporter::OO_None;
         if (coloured)
             options |= benchmark::ConsoleReporter::OO_Color;
         if (table)
             options |= benchmark::ConsoleReporter::OO_Tabular;
-        ErrorCounting<benchmark::ConsoleReporter> reporter(static_cast<benchmark::ConsoleReporter::OutputOptions>(options));
+        ErrorCounting<benchmark::ConsoleReporter> reporter(
+            static_cast<benchmark::ConsoleReporter::OutputOptions>(options));
         benchmark::RunSpecifiedBenchmarks(&reporter);
         errors = reporter.errors;
     }

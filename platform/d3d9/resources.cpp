@@ -427,9 +427,9 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
         const bool clear = hasMemory_ && gl.ClearTexImage;
         if (hasMemory_ && !clear)
             zeros.assign(static_cast<std::size_t>(level.pitch) * level.height, 0);
-        gl.TexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), format_->internalFormat,
-                      static_cast<GLsizei>(level.width), static_cast<GLsizei>(level.height), 0,
-                      format_->uploadFormat, GL_UNSIGNED_BYTE, hasMemory_ && !clear ? zeros.data() : nullptr);
+        gl.TexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), format_->internalFormat, static_cast<GLsizei>(level.width),
+                      static_cast<GLsizei>(level.height), 0, format_->uploadFormat, GL_UNSIGNED_BYTE,
+                      hasMemory_ && !clear ? zeros.data() : nullptr);
         if (clear)
             gl.ClearTexImage(texture_, static_cast<GLint>(i), format_->uploadFormat, GL_UNSIGNED_BYTE, nullptr);
     }

@@ -587,8 +587,7 @@ TEST_F(D3d9Test, ManagedTexturesKeepNoCopyOfTheirPixelsOnceUploaded)
     for (const auto& c : cases) {
         SCOPED_TRACE("format " + std::to_string(c.format));
         IDirect3DTexture9* texture = nullptr;
-        ASSERT_EQ(device_->CreateTexture(kWidth, kHeight, 0, 0, c.format, D3DPOOL_MANAGED, &texture, nullptr),
-                  D3D_OK);
+        ASSERT_EQ(device_->CreateTexture(kWidth, kHeight, 0, 0, c.format, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
         EXPECT_EQ(hooks::GetTextureCopyBytes(device_), before);
         // Level 0 as written, and level 1 as the 2 x 2 box filter makes it.
         std::vector<std::uint8_t> level0(static_cast<std::size_t>(kWidth * kHeight * c.bytes));
@@ -623,9 +622,9 @@ TEST_F(D3d9Test, ManagedTexturesKeepNoCopyOfTheirPixelsOnceUploaded)
             for (int x = 0; x < kWidth / 2; ++x)
                 for (int i = 0; i < c.bytes; ++i) {
                     const auto at = [&](int sx, int sy) { return level0[(sy * kWidth + sx) * c.bytes + i]; };
-                    level1.push_back(static_cast<std::uint8_t>(
-                        (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) /
-                        4));
+                    level1.push_back(static_cast<std::uint8_t>((at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) +
+                                                                at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) /
+                                                               4));
                 }
         EXPECT_EQ(read(0, kWidth, kHeight), level0);
         EXPECT_EQ(read(1, kWidth / 2, kHeight / 2), level1);
@@ -639,7 +638,8 @@ TEST_F(D3d9Test, ManagedTexturesKeepNoCopyOfTheirPixelsOnceUploaded)
                         static_cast<std::size_t>(3 * c.bytes));
         ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
         for (int y = area.top; y < area.bottom; ++y)
-            std::memset(level0.data() + (y * kWidth + area.left) * c.bytes, 0xAB, static_cast<std::size_t>(3 * c.bytes));
+            std::memset(level0.data() + (y * kWidth + area.left) * c.bytes, 0xAB,
+                        static_cast<std::size_t>(3 * c.bytes));
         EXPECT_EQ(read(0, kWidth, kHeight), level0);
         EXPECT_EQ(hooks::GetTextureCopyBytes(device_), before);
         texture->Release();
