@@ -13,8 +13,12 @@
 // engine's own work (the walk, the batches, the update, the calls into
 // OpenGL).
 //
-// - BM_GameFrame: level 5 once it is full (its field of at least 80 shapes),
-//   nobody playing. Counters: "ms_per_frame_1core" and
+// - BM_GameFrame: the night level of bench/data/night_level.xml (82 shapes
+//   placed by the file: three monsters under a floor of candies, the demo's
+//   level 5 as it once stood), nobody playing. The benchmark keeps the level
+//   as its own fixture (bench/support/night_level.h), so that its figures
+//   compare across changes of the demo's levels; it plays under a catalogue
+//   number without a tutorial. Counters: "ms_per_frame_1core" and
 //   "ms_per_frame_2cores" (the main thread's processor time per frame, the
 //   mean over 600 frames), "x_reference_1core" and "x_reference_2cores"
 //   (goals: at most 1.1 and at most 2.0) with "ms_reference_1core",
@@ -23,9 +27,9 @@
 //
 //   The reference, measured in the same run in turns with the game's frames:
 //   a plain program without the engine, its own OpenGL 3.3 context on the
-//   game's window, drawing level 5's screen as the game lays it out. Every
-//   frame it gathers the window's events, as the game's frame does. It
-//   copies the full level's Box2D world (the same bodies, radii, fixtures
+//   game's window, drawing the night level's screen as the game lays it
+//   out. Every frame it gathers the window's events, as the game's frame does. It
+//   copies the night level's Box2D world (the same bodies, radii, fixtures
 //   and joints) into a raw Box2D world and every frame steps it (the game's
 //   step and iterations), then draws, back to front: the night background
 //   stretched to the window (a 256 x 192 picture, point-sampled), 28
@@ -69,12 +73,15 @@
 // (one command line).
 //
 // It runs in the benchmark's own process (no pinned children). The level
-// fills with nothing drawn; 120 drawn frames then let the renderer compile
+// starts with nothing drawn; 120 drawn frames then let the renderer compile
 // what the frame draws, and only the N frames after them are instrumented
 // (the main thread's profile is the file of thread 1). Sound plays on the
 // virtual clock, advanced by one frame's worth of music per frame: with the
 // real clock, a frame as slow as valgrind makes it would have to mix seconds
 // of music. The device's counters over the N frames are printed.
+//
+// In a smoke run (VEXO_BENCH_SMOKE=1, bench/support/smoke.h) each
+// measurement runs two frames where it would run hundreds.
 
 #include <benchmark/benchmark.h>
 
@@ -105,8 +112,10 @@
 #include <utility>
 #include <vector>
 
+#include "bench/support/night_level.h"
 #include "bench/support/perf_control.h"
 #include "bench/support/plain_gl.h"
+#include "bench/support/smoke.h"
 #include "game/src/root.h"
 #include "game/src/screen.h"
 #include "game/src/services/screen_switcher.h"
@@ -139,12 +148,14 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr float kStep = 1.0f / 60.0f;
 constexpr unsigned kSeed = 46;
-constexpr int kFullLevel = 5;
-// The fewest shapes the full level may have.
-constexpr std::size_t kFullShapes = 80;
-constexpr int kReferenceFrames = 240;
-// Frames timed for ms_per_frame.
-constexpr int kTimedFrames = 600;
+using bench_support::kNightShapes;
+using bench_support::NumbersWithoutTutorial;
+// Frames timed against the reference, and for ms_per_frame.
+const int kReferenceFrames = bench_support::Rounds(240, 2);
+const int kTimedFrames = bench_support::Rounds(600, 2);
+// Frames let run before a measurement, and counted for the device's counters.
+const int kSettleFrames = bench_support::Rounds(60);
+const int kCountedFrames = bench_support::Rounds(120, 2);
 // Frames of sound (22050 Hz) in one step of the game.
 constexpr std::size_t kSoundFramesPerStep = 22050 / 60;
 // Drawn frames before a profile, while the renderer compiles its variants.
@@ -164,10 +175,22 @@ double ThreadSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The levels' profiles of the game being started (see OnStartupStep).
+LevelProfile* g_emptyProfile = nullptr;
+LevelProfile* g_nightProfile = nullptr;
+
+// Once the profile is read and before the first screen starts: the game's
+// random generator seeded, the benchmark's levels given their numbers.
 void OnStartupStep(const char* step)
 {
-    if (std::string(step) == "RandomSeeded")
-        vexo::SeedRand(kSeed);
+    if (std::string(step) != "RandomSeeded")
+        return;
+    vexo::SeedRand(kSeed);
+    const std::vector<int> numbers = NumbersWithoutTutorial();
+    if (numbers.size() >= 2 && g_emptyProfile && g_nightProfile) {
+        g_emptyProfile->number = numbers[0];
+        g_nightProfile->number = numbers[1];
+    }
 }
 
 // The user folders of the measuring process of that id.
@@ -176,11 +199,12 @@ std::filesystem::path HomeOf(pid_t process)
     return std::filesystem::temp_directory_path() / ("game_frame_bench." + std::to_string(process));
 }
 
-// The game's resources with the empty level in front of them.
+// The game's resources with the empty and the night level in front of them.
 std::unique_ptr<vexo::resource::ResourceProvider> BenchResources()
 {
     auto memory = std::make_unique<xmltest::MemoryProvider>();
     memory->files["data/levels/bench_empty.xml"] = kEmptyLevel;
+    memory->files[bench_support::kNightLevelFile] = bench_support::NightLevelText();
     return vexo::resource::PriorityProvider::Create(std::move(memory), test_support::GameResources());
 }
 
@@ -200,15 +224,21 @@ struct Game {
         test_support::UseInjectedInputOnly();
         EnvironmentImpl::SetInstance(new TibboLumoEnvironment());
         TibboLumoApplication::SetStepHook(&OnStartupStep);
-        // A catalogue number without a tutorial: the analytics know the level.
-        empty.number = 7;
         empty.fileName = "bench_empty";
+        night.fileName = bench_support::kNightLevelName;
         GameScreen::currentLevel = &empty;
         app = std::make_unique<test_support::GameApp>("game_frame_bench", "tibbolumo", kWidth, kHeight,
                                                       &BenchResources);
         test_support::ShowAtClientSize(app->Handle(), kWidth, kHeight);
+        g_emptyProfile = &empty;
+        g_nightProfile = &night;
         app->Initialize();
+        g_emptyProfile = nullptr;
+        g_nightProfile = nullptr;
     }
+
+    // Both levels have a catalogue number without a tutorial.
+    bool HasNumbers() const { return empty.number != 0 && night.number != 0; }
 
     void Frame()
     {
@@ -242,6 +272,7 @@ struct Game {
     }
 
     LevelProfile empty;
+    LevelProfile night;
     std::unique_ptr<test_support::GameApp> app;
     // Sound on the virtual clock, one step's worth of it mixed per frame.
     bool advanceSound = false;
@@ -858,27 +889,43 @@ float LinkThickness(Game& game)
     return 16.0f * 1.3f;
 }
 
-// The full level, by the game screen's own restart, once it is full: its
-// cannons throw candies until they reach its maxShapeCount; a field placed
-// whole by its file (maxShapeCount 0) is full from the start. Null, with the
-// reason in `error`, when it does not start or fill.
-const Level* StartFullLevel(Game& game, std::string& error)
+// The empty level, as the game starts it. False, with the reason in
+// `error`, when it does not start.
+bool StartEmptyLevel(Game& game, std::string& error)
 {
-    GameScreen::currentLevel = &LevelManager::Instance().GetLevelProfile(kFullLevel);
+    if (!game.HasNumbers()) {
+        error = "the catalogue has no two levels without a tutorial to play the benchmark's levels under";
+        return false;
+    }
+    if (!game.WaitForLevel(game.empty.number)) {
+        error = "the empty level did not start";
+        return false;
+    }
+    return true;
+}
+
+// The night level, by the game screen's own restart, with every shape its
+// file places. Null, with the reason in `error`, when it does not start or
+// lacks shapes.
+const Level* StartNightLevel(Game& game, std::string& error)
+{
+    GameScreen::currentLevel = &game.night;
     game.app->GetRoot()->GetSwitcher().Exit("Restart");
-    if (!game.WaitForLevel(kFullLevel)) {
-        error = "level 5 did not start";
+    if (!game.WaitForLevel(game.night.number)) {
+        error = "the night level did not start";
         return nullptr;
     }
-    const Level& filling = *game.Screen()->GetLevel();
-    const auto target = static_cast<std::size_t>(std::max(0, filling.GetSettings().maxShapeCount));
-    for (int i = 0; i < 7200 && filling.GetShapes().size() < target; ++i)
-        game.Frame();
-    if (filling.GetShapes().size() < std::max(target, kFullShapes)) {
-        error = "level 5 did not fill";
+    const Level& night = *game.Screen()->GetLevel();
+    if (night.GetShapes().size() != kNightShapes) {
+        error = "the night level holds " + std::to_string(night.GetShapes().size()) + " shapes, not the " +
+                std::to_string(kNightShapes) + " of bench/data/night_level.xml";
         return nullptr;
     }
-    return &filling;
+    if (night.GetTutorial()) {
+        error = "the night level shows a tutorial";
+        return nullptr;
+    }
+    return &night;
 }
 
 // The game's frame against the reference, in this process (pinned by the
@@ -887,24 +934,22 @@ const Level* StartFullLevel(Game& game, std::string& error)
 bool MeasureGameFrame(Counters& counters, std::string& error, bool breakdown)
 {
     Game game;
-    if (!game.WaitForLevel(7)) {
-        error = "the empty level did not start";
+    if (!StartEmptyLevel(game, error))
         return false;
-    }
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < kSettleFrames; ++i)
         game.Frame();
-    CountFrames(counters, GameDevice(), "empty_", 60, [&] { game.Frame(); });
+    CountFrames(counters, GameDevice(), "empty_", kSettleFrames, [&] { game.Frame(); });
     const double emptyStart = ThreadSeconds();
     for (int i = 0; i < kReferenceFrames; ++i)
         game.Frame();
     const double emptyMs = (ThreadSeconds() - emptyStart) * 1000.0 / kReferenceFrames;
 
-    const Level* full = StartFullLevel(game, error);
+    const Level* full = StartNightLevel(game, error);
     if (!full)
         return false;
     const std::size_t shapes = full->GetShapes().size();
 
-    CountFrames(counters, GameDevice(), "", 120, [&] { game.Frame(); });
+    CountFrames(counters, GameDevice(), "", kCountedFrames, [&] { game.Frame(); });
     if (breakdown && GameDevice())
         PrintBreakdown(*game.app->GetRoot()->GetSwitcher().GetCurrentScreen(), GameDevice(),
                        [&] { game.app->DrawFrame(); });
@@ -1003,11 +1048,9 @@ bool ProfileGameFrames(int frames, std::string& error)
         return false;
     }
     platform::d3d9_test::SetDrawingSkipped(device, true);
-    if (!game.WaitForLevel(7)) {
-        error = "the empty level did not start";
+    if (!StartEmptyLevel(game, error))
         return false;
-    }
-    const Level* full = StartFullLevel(game, error);
+    const Level* full = StartNightLevel(game, error);
     if (!full)
         return false;
     platform::d3d9_test::SetDrawingSkipped(device, false);
@@ -1019,7 +1062,7 @@ bool ProfileGameFrames(int frames, std::string& error)
         game.Frame();
         CALLGRIND_STOP_INSTRUMENTATION;
     });
-    std::printf("profiled %d frames of level 5 (%zu shapes); per frame:", frames, full->GetShapes().size());
+    std::printf("profiled %d frames of the night level (%zu shapes); per frame:", frames, full->GetShapes().size());
     for (const auto& [name, value] : counters)
         std::printf(" %s=%g", name.c_str(), value);
     std::printf("\n");
@@ -1086,8 +1129,15 @@ bool MeasurePinned(const std::vector<int>& cores, bool breakdown, Counters& coun
         std::string failure;
         if (sched_setaffinity(0, sizeof set, &set) != 0)
             text = "error the process could not be pinned\n";
-        else if (!MeasureGameFrame(measured, failure, breakdown))
-            text = "error " + failure + "\n";
+        else {
+            try {
+                if (!MeasureGameFrame(measured, failure, breakdown))
+                    text = "error " + failure + "\n";
+            } catch (const std::exception& exception) {
+                measured.clear();
+                text = std::string("error ") + exception.what() + "\n";
+            }
+        }
         for (const auto& [name, value] : measured) {
             char line[160];
             std::snprintf(line, sizeof line, "%s %.17g\n", name.c_str(), value);

@@ -15,6 +15,8 @@
 # menu the play button and the first level's button are clicked (xdotool,
 # at their places in the full-screen window) until the screen log names the
 # next screen, and the game screen gets the back key (Escape) once it shows.
+# With VEXO_BENCH_SMOKE=1 (its smoke run, CTest's bench.idle_cpu) one run of
+# one second, with no settling, unless the command line says otherwise.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -22,6 +24,11 @@ program="$build/sources/tibbolumo"
 runs=3
 seconds=10
 settle=2
+if [ "${VEXO_BENCH_SMOKE:-}" = 1 ]; then
+  runs=1
+  seconds=1
+  settle=0
+fi
 cpu=""
 paused=0
 while [ $# -gt 0 ]; do

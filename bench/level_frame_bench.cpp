@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/smoke.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Level/LinkNode.h"
@@ -143,6 +144,8 @@ struct Stage {
     Stage(Services& services, int candies)
         : hardware(services.hardware), site(SizeManager::Instance().cameraWidth, SizeManager::Instance().cameraHeight)
     {
+        // The heads-up display the level drives; the field holds the shapes alone.
+        site.LoadGameScreenLayer("Default");
         const std::string text = LevelText(candies);
         level = leveltest::PlaceLevel(text, site);
         leveltest::StartLevel(*level, site);
@@ -188,7 +191,7 @@ double SecondsPerCall(F&& call)
         call();
         ++calls;
         elapsed = Clock::now() - start;
-    } while (elapsed.count() < 0.5);
+    } while (elapsed.count() < bench_support::TimingSeconds(0.5));
     return elapsed.count() / static_cast<double>(calls);
 }
 

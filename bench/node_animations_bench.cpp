@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/smoke.h"
 #include "tests/support/scene_test_support.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/abstract_animation.h"
@@ -114,7 +115,7 @@ double SecondsPerCall(F&& call)
         call();
         ++calls;
         elapsed = Clock::now() - start;
-    } while (elapsed.count() < 0.1);
+    } while (elapsed.count() < bench_support::TimingSeconds(0.1));
     return elapsed.count() / static_cast<double>(calls);
 }
 
@@ -127,7 +128,7 @@ void BM_PlayingSets(benchmark::State& state)
     double alone = 1e9;
     double withIdle = 1e9;
     const auto pump = [] { vexo::animate::Soul::Creator::Update(kStep); };
-    for (int turn = 0; turn < 5; ++turn) {
+    for (int turn = 0, turns = bench_support::Rounds(5); turn < turns; ++turn) {
         alone = std::min(alone, SecondsPerCall(pump));
         AddIdle(*stage);
         withIdle = std::min(withIdle, SecondsPerCall(pump));

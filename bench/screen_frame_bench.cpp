@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/smoke.h"
 #include "game/src/layer.h"
 #include "game/src/root.h"
 #include "game/src/screen.h"
@@ -152,7 +153,7 @@ struct Frames {
     double MeasureRatio()
     {
         std::vector<double> ratios;
-        for (int round = 0; round < 15; ++round) {
+        for (int round = 0, rounds = bench_support::Rounds(15); round < rounds; ++round) {
             const auto t0 = Clock::now();
             for (int i = 0; i < 10; ++i)
                 HandFrame();

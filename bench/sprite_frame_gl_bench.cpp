@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "bench/support/plain_gl.h"
+#include "bench/support/smoke.h"
 #include "platform/d3d9/test_hooks.h"
 #include "tests/support/particle_support.h"
 #include "tests/support/scene_painter.h"
@@ -92,7 +93,9 @@ std::pair<double, double> PairedSecondsPerFrame(A first, B second)
     std::vector<double> a;
     std::vector<double> b;
     const auto start = Clock::now();
-    while (a.size() < 7 || std::chrono::duration<double>(Clock::now() - start).count() < 1.0) {
+    const std::size_t pairs = static_cast<std::size_t>(bench_support::Rounds(7));
+    const double seconds = bench_support::TimingSeconds(1.0);
+    while (a.size() < pairs || std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
         const auto t0 = Clock::now();
         first();
         const auto t1 = Clock::now();

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "allocation_counter.h"
+#include "bench/support/smoke.h"
 #include "tests/support/scene_painter.h"
 #include "tests/support/texture_test_support.h"
 #include "tests/support/tree_paths.h"
@@ -125,7 +126,7 @@ double SecondsPerCall(const std::function<void()>& step, int round = 1)
             step();
         calls += round;
         elapsed = Clock::now() - start;
-    } while (elapsed.count() < 0.2);
+    } while (elapsed.count() < bench_support::TimingSeconds(0.2));
     return elapsed.count() / static_cast<double>(calls);
 }
 

@@ -5,7 +5,8 @@
 # Xvfb of its own. The splash shows for 10.0 s by design: start-up is the
 # main menu's activation minus those 10.0 s. Prints each run, then the
 # medians as "first_screen_s=X" (the splash's activation) and, last,
-# "startup_s=Y".
+# "startup_s=Y". With VEXO_BENCH_SMOKE=1 (its smoke run, CTest's
+# bench.startup) one run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -26,9 +27,11 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy VEXO_NO_DIALOGS=1
 
+runs=5
+[ "${VEXO_BENCH_SMOKE:-}" != 1 ] || runs=1
 first=()
 startup=()
-for run in 1 2 3 4 5; do
+for run in $(seq 1 "$runs"); do
   home="$work/run$run"
   mkdir -p "$home/data" "$home/run"
   chmod 700 "$home/run"
@@ -51,6 +54,6 @@ for run in 1 2 3 4 5; do
   first+=("$f")
   startup+=("$y")
 done
-median() { printf '%s\n' "$@" | sort -g | sed -n 3p; }
+median() { printf '%s\n' "$@" | sort -g | sed -n "$(((runs + 1) / 2))p"; }
 echo "first_screen_s=$(median "${first[@]}")"
 echo "startup_s=$(median "${startup[@]}")"

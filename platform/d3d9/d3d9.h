@@ -680,6 +680,14 @@ struct IDirect3DDevice9 : platform::d3d9::RefCounted {
     virtual HRESULT SetFVF(DWORD fvf) = 0;
     virtual HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) = 0;
     virtual HRESULT SetIndices(IDirect3DIndexBuffer9* indices) = 0;
+
+    // As Direct3D 9Ex's: how many presented frames the renderer may still be
+    // drawing when Present returns. Present ends each frame with a fence and
+    // waits for the fences of the frames beyond that many, oldest first (so
+    // with 1, for the frame presented before). 1 to 16; 0 gives the default,
+    // 3.
+    virtual HRESULT SetMaximumFrameLatency(UINT maxLatency) = 0;
+    virtual HRESULT GetMaximumFrameLatency(UINT* maxLatency) = 0;
 };
 
 struct IDirect3D9 : platform::d3d9::RefCounted {

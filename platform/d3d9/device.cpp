@@ -332,6 +332,9 @@ Device::~Device()
     for (auto& fence : sceneFences_)
         gl.DeleteSync(fence.second);
     sceneFences_.clear();
+    for (GLsync fence : frameFences_)
+        gl.DeleteSync(fence);
+    frameFences_.clear();
     if (fixedFunction_.id)
         gl.DeleteProgram(fixedFunction_.id);
     gl.DeleteSamplers(static_cast<GLsizei>(kSamplers), samplers_.data());
@@ -758,6 +761,7 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*)
     FramePresented(true);
     if (backBuffer_->IsWindow()) {
         SDL_GL_SwapWindow(window_);
+        PaceFrames();
         return D3D_OK;
     }
     int width = 0;
@@ -775,7 +779,55 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*)
     ++counters_.presentCopies;
     ForgetGlState();
     SDL_GL_SwapWindow(window_);
+    PaceFrames();
     return D3D_OK;
+}
+
+void Device::PaceFrames()
+{
+    frameFences_.push_back(gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+    while (frameFences_.size() > frameLatency_) {
+        GLsync oldest = frameFences_.front();
+        frameFences_.pop_front();
+        ++counters_.frameWaits;
+        if (!oldest)
+            continue;
+        GLenum status = gl.ClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 0);
+        while (status == GL_TIMEOUT_EXPIRED)
+            status = gl.ClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+        gl.DeleteSync(oldest);
+    }
+}
+
+HRESULT Device::SetMaximumFrameLatency(UINT maxLatency)
+{
+    if (maxLatency > kMaxFrameLatency)
+        return D3DERR_INVALIDCALL;
+    frameLatency_ = maxLatency == 0 ? kDefaultFrameLatency : maxLatency;
+    return D3D_OK;
+}
+
+HRESULT Device::GetMaximumFrameLatency(UINT* maxLatency)
+{
+    if (!maxLatency)
+        return D3DERR_INVALIDCALL;
+    *maxLatency = frameLatency_;
+    return D3D_OK;
+}
+
+unsigned Device::UnfinishedFrames()
+{
+    MakeCurrent();
+    unsigned count = 0;
+    for (GLsync fence : frameFences_) {
+        GLint status = GL_SIGNALED;
+        GLsizei length = 0;
+        if (fence)
+            gl.GetSynciv(fence, GL_SYNC_STATUS, 1, &length, &status);
+        if (status != GL_SIGNALED)
+            ++count;
+    }
+    return count;
 }
 
 HRESULT Device::GetBackBuffer(UINT swapChain, UINT index, DWORD, IDirect3DSurface9** surface)
@@ -1810,6 +1862,31 @@ unsigned GetUnfinishedSceneCount(IDirect3DDevice9* device)
 unsigned long GetEndedSceneCount(IDirect3DDevice9* device)
 {
     return static_cast<platform::d3d9::Device*>(device)->EndedScenes();
+}
+
+unsigned GetUnfinishedFrameCount(IDirect3DDevice9* device)
+{
+    return static_cast<platform::d3d9::Device*>(device)->UnfinishedFrames();
+}
+
+unsigned long long GetTextureCopyBytes(IDirect3DDevice9* device)
+{
+    return static_cast<platform::d3d9::Device*>(device)->TextureCopyBytes();
+}
+
+std::vector<TextureShape> GetTextureShapes(IDirect3DDevice9* device)
+{
+    std::vector<TextureShape> shapes;
+    for (const platform::d3d9::Texture* texture : static_cast<platform::d3d9::Device*>(device)->LiveTextures()) {
+        TextureShape shape;
+        shape.width = texture->LevelWidth(0);
+        shape.height = texture->LevelHeight(0);
+        shape.levels = static_cast<unsigned>(const_cast<platform::d3d9::Texture*>(texture)->GetLevelCount());
+        shape.bytesPerPixel = texture->Info()->bytesPerPixel;
+        shape.renderTarget = (texture->Usage() & D3DUSAGE_RENDERTARGET) != 0;
+        shapes.push_back(shape);
+    }
+    return shapes;
 }
 
 unsigned GetDefaultPoolResourceCount(IDirect3DDevice9* device)

@@ -414,23 +414,22 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
     gl.BindTexture(GL_TEXTURE_2D, texture_);
     device_->ForgetGlState();
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    std::vector<std::uint8_t> zeros;
     for (UINT i = 0; i < count; ++i) {
         Level& level = levels_[i];
         level.width = std::max(1u, width >> i);
         level.height = std::max(1u, height >> i);
         level.pitch = static_cast<int>(level.width) * format_->bytesPerPixel;
-        // One row of slack: a copy of whole pitches from a locked rectangle's
-        // first pixel may run past the level's last row by less than a row.
-        if (hasMemory_)
-            level.pixels.assign(static_cast<std::size_t>(level.pitch) * (level.height + 1), 0);
-        // A level with a memory copy starts as zeros on both sides. Clearing
-        // the device's level costs far less than converting and uploading a
-        // copy of zeros, which a software renderer does byte by byte.
+        // A level with a memory copy starts as zeros on both sides (the copy
+        // is made at the first lock). Clearing the device's level costs far
+        // less than converting and uploading zeros, which a software
+        // renderer does byte by byte.
         const bool clear = hasMemory_ && gl.ClearTexImage;
-        gl.TexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), format_->internalFormat,
-                      static_cast<GLsizei>(level.width), static_cast<GLsizei>(level.height), 0,
-                      format_->uploadFormat, GL_UNSIGNED_BYTE,
-                      hasMemory_ && !clear ? level.pixels.data() : nullptr);
+        if (hasMemory_ && !clear)
+            zeros.assign(static_cast<std::size_t>(level.pitch) * level.height, 0);
+        gl.TexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), format_->internalFormat, static_cast<GLsizei>(level.width),
+                      static_cast<GLsizei>(level.height), 0, format_->uploadFormat, GL_UNSIGNED_BYTE,
+                      hasMemory_ && !clear ? zeros.data() : nullptr);
         if (clear)
             gl.ClearTexImage(texture_, static_cast<GLint>(i), format_->uploadFormat, GL_UNSIGNED_BYTE, nullptr);
     }
@@ -438,10 +437,14 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(count - 1));
     gl.TexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, format_->swizzle);
     surfaces_.resize(count);
+    device_->TextureMade(this);
 }
 
 Texture::~Texture()
 {
+    device_->TextureGone(this);
+    for (const Level& level : levels_)
+        device_->CountTextureCopy(-static_cast<long long>(level.pixels.size()));
     surfaces_.clear();
     device_->MakeCurrent();
     if (texture_)
@@ -484,6 +487,47 @@ HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface)
     return D3D_OK;
 }
 
+void Texture::HoldMemoryCopy()
+{
+    if (memoryHeld_)
+        return;
+    if (!zeros_) {
+        device_->MakeCurrent();
+        gl.BindTexture(GL_TEXTURE_2D, texture_);
+        device_->ForgetGlState();
+        gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    }
+    for (UINT i = 0; i < levels_.size(); ++i) {
+        Level& level = levels_[i];
+        // One row of slack: a copy of whole pitches from a locked rectangle's
+        // first pixel may run past the level's last row by less than a row.
+        level.pixels.assign(static_cast<std::size_t>(level.pitch) * (level.height + 1), 0);
+        device_->CountTextureCopy(static_cast<long long>(level.pixels.size()));
+        if (!zeros_) {
+            gl.PixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(level.width));
+            gl.GetTexImage(GL_TEXTURE_2D, static_cast<GLint>(i), format_->uploadFormat, GL_UNSIGNED_BYTE,
+                           level.pixels.data());
+        }
+    }
+    if (!zeros_)
+        gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    memoryHeld_ = true;
+}
+
+void Texture::ReleaseMemoryCopy()
+{
+    if (!memoryHeld_ || pool_ != D3DPOOL_MANAGED)
+        return;
+    for (const Level& level : levels_)
+        if (level.locked)
+            return;
+    for (Level& level : levels_) {
+        device_->CountTextureCopy(-static_cast<long long>(level.pixels.size()));
+        std::vector<std::uint8_t>().swap(level.pixels);
+    }
+    memoryHeld_ = false;
+}
+
 HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
 {
     if (!locked || level >= levels_.size() || !hasMemory_)
@@ -494,6 +538,7 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
     RECT area;
     if (!ClipLockRect(rect, data.width, data.height, area))
         return D3DERR_INVALIDCALL;
+    HoldMemoryCopy();
     data.locked = true;
     data.lockRect = area;
     data.whole = IsWhole(area, data.width, data.height);
@@ -509,19 +554,25 @@ HRESULT Texture::UnlockRect(UINT level)
         return D3DERR_INVALIDCALL;
     Level& data = levels_[level];
     data.locked = false;
-    if (data.lockFlags & D3DLOCK_READONLY)
+    if (data.lockFlags & D3DLOCK_READONLY) {
+        ReleaseMemoryCopy();
         return D3D_OK;
+    }
     Upload(level, data.lockRect);
+    HRESULT result = D3D_OK;
     if (data.whole)
-        return Filter(level, false);
-    derivedFrom_ = -1;
-    return D3D_OK;
+        result = Filter(level, false);
+    else
+        derivedFrom_ = -1;
+    ReleaseMemoryCopy();
+    return result;
 }
 
 void Texture::Upload(UINT level, const RECT& rect)
 {
     const Level& data = levels_[level];
     ContentChanged();
+    zeros_ = false;
     device_->MakeCurrent();
     gl.BindTexture(GL_TEXTURE_2D, texture_);
     device_->ForgetGlState();
@@ -539,6 +590,8 @@ HRESULT Texture::Filter(UINT source, bool point)
         return D3DERR_INVALIDCALL;
     if (!point && derivedFrom_ == static_cast<int>(source))
         return D3D_OK;
+    const bool held = memoryHeld_;
+    HoldMemoryCopy();
     for (UINT i = source + 1; i < levels_.size(); ++i) {
         const Level& from = levels_[i - 1];
         Level& to = levels_[i];
@@ -547,6 +600,8 @@ HRESULT Texture::Filter(UINT source, bool point)
         Upload(i, RECT{0, 0, static_cast<LONG>(to.width), static_cast<LONG>(to.height)});
     }
     derivedFrom_ = point ? -1 : static_cast<int>(source);
+    if (!held)
+        ReleaseMemoryCopy();
     return D3D_OK;
 }
 

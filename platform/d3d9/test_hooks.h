@@ -4,6 +4,8 @@
 // benchmarks include this; the engine never does.
 #include "platform/d3d9/d3d9.h"
 
+#include <vector>
+
 namespace platform::d3d9_test {
 
 // Makes the device lost: TestCooperativeLevel (and Present) answer
@@ -33,8 +35,9 @@ void ResetDrawCallCount(IDirect3DDevice9* device);
 // copied the back buffer to the window (a back buffer that is not the
 // window's own framebuffer), the presents that reached the window, the
 // checked frames found to show what the window already shows
-// (platform/d3d9/frame_check.h), and the clears and draws that reached the
-// back buffer.
+// (platform/d3d9/frame_check.h), the clears and draws that reached the
+// back buffer, and the presents that waited for the fence of an earlier
+// frame (the maximum frame latency).
 struct DeviceCounters {
     unsigned long draws = 0;
     unsigned long long vertices = 0;
@@ -48,6 +51,7 @@ struct DeviceCounters {
     unsigned long presents = 0;
     unsigned long unchangedFrames = 0;
     unsigned long backBufferDraws = 0;
+    unsigned long frameWaits = 0;
 };
 DeviceCounters GetCounters(IDirect3DDevice9* device);
 // Zeroes every counter, the draw-call count too.
@@ -63,8 +67,27 @@ void SetStateCacheEnabled(bool enabled);
 unsigned GetUnfinishedSceneCount(IDirect3DDevice9* device);
 // Scenes ended since the device was made.
 unsigned long GetEndedSceneCount(IDirect3DDevice9* device);
+// Presented frames whose fence has not signalled yet (at most the maximum
+// frame latency once Present returned).
+unsigned GetUnfinishedFrameCount(IDirect3DDevice9* device);
 
 // Number of live D3DPOOL_DEFAULT resources (those that block a Reset).
 unsigned GetDefaultPoolResourceCount(IDirect3DDevice9* device);
+
+// Bytes of the textures' levels that the device's textures hold in memory
+// beside the renderer's copy, for locking: a managed texture holds them only
+// from a lock until what was written is uploaded.
+unsigned long long GetTextureCopyBytes(IDirect3DDevice9* device);
+
+// The device's live textures (render-target textures among them): the size
+// of the first level, how many levels, and the bytes of a pixel.
+struct TextureShape {
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned levels = 0;
+    int bytesPerPixel = 0;
+    bool renderTarget = false;
+};
+std::vector<TextureShape> GetTextureShapes(IDirect3DDevice9* device);
 
 } // namespace platform::d3d9_test

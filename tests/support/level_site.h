@@ -60,13 +60,17 @@ public:
     // read throws vexo::Gluck.
     void LoadGameScreen()
     {
-        for (const char* name : {"GameField", "Default", "Background", "Tutorial"}) {
-            std::string scene = "data/screens/game_" + Lower(name) + ".scene";
-            auto root = MakeRoot(name);
-            if (!vexo::lib3d::node::ReadScene(*root, vexo::filesystem::String(scene)))
-                throw vexo::Gluck("LevelSite::LoadGameScreen", "Cannot read " + scene);
-            m_layers[name] = std::move(root);
-        }
+        for (const char* name : {"GameField", "Default", "Background", "Tutorial"})
+            LoadGameScreenLayer(name);
+    }
+    // One of them (the heads-up display of "Default" alone, say).
+    void LoadGameScreenLayer(const std::string& name)
+    {
+        std::string scene = "data/screens/game_" + Lower(name) + ".scene";
+        auto root = MakeRoot(name.c_str());
+        if (!vexo::lib3d::node::ReadScene(*root, vexo::filesystem::String(scene)))
+            throw vexo::Gluck("LevelSite::LoadGameScreen", "Cannot read " + scene);
+        m_layers[name] = std::move(root);
     }
 
     // Replaces a layer's root (the site owns it).

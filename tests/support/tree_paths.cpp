@@ -17,6 +17,11 @@ const char* FuzzFolder()
     return VEXO_TREE_FUZZ;
 }
 
+const char* BenchDataFolder()
+{
+    return VEXO_TREE_BENCH_DATA;
+}
+
 const char* DataPackagePath()
 {
     return VEXO_TREE_DATA_PACKAGE;

@@ -25,6 +25,7 @@
     X(PFNGLPOLYGONMODEPROC, PolygonMode)                                       \
     X(PFNGLPIXELSTOREIPROC, PixelStorei)                                       \
     X(PFNGLREADPIXELSPROC, ReadPixels)                                         \
+    X(PFNGLGETTEXIMAGEPROC, GetTexImage)                                       \
     X(PFNGLREADBUFFERPROC, ReadBuffer)                                         \
     X(PFNGLDRAWBUFFERPROC, DrawBuffer)                                         \
     X(PFNGLFINISHPROC, Finish)                                                 \

@@ -12,8 +12,10 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -209,7 +211,16 @@ public:
 
     GLuint GlTexture() const { return texture_; }
     const FormatInfo* Info() const { return format_; }
+    DWORD Usage() const { return usage_; }
+    // Whether the texture is locked through a copy of its levels in memory
+    // (every texture but render targets and those of the default pool that
+    // are not dynamic).
     bool HasMemoryCopy() const { return hasMemory_; }
+    // Whether that copy is held now: a managed texture lets it go once what
+    // was written is uploaded (the device holds the pixels; there is no
+    // device memory to restore here), and reads it back from the device at
+    // its next lock.
+    bool HoldsMemoryCopy() const { return memoryHeld_; }
     UINT LevelWidth(UINT level) const { return levels_[level].width; }
     UINT LevelHeight(UINT level) const { return levels_[level].height; }
     // Rebuilds the levels below source from it (box or point filter) and uploads them.
@@ -233,11 +244,19 @@ private:
         DWORD lockFlags = 0;
     };
     void Upload(UINT level, const RECT& rect);
+    // The copy of every level in memory: read back from the device, or
+    // zeros while nothing was uploaded since the texture was made.
+    void HoldMemoryCopy();
+    // Lets the copy go (managed textures with no level locked).
+    void ReleaseMemoryCopy();
 
     const FormatInfo* format_;
     D3DPOOL pool_;
     DWORD usage_;
     bool hasMemory_;
+    bool memoryHeld_ = false;
+    // Nothing uploaded since the texture was made: its levels are zeros.
+    bool zeros_ = true;
     GLuint texture_ = 0;
     std::vector<Level> levels_;
     std::vector<std::unique_ptr<Surface>> surfaces_;
@@ -481,6 +500,9 @@ public:
     HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) override;
     HRESULT SetIndices(IDirect3DIndexBuffer9* indices) override;
 
+    HRESULT SetMaximumFrameLatency(UINT maxLatency) override;
+    HRESULT GetMaximumFrameLatency(UINT* maxLatency) override;
+
     // Internal.
     void MakeCurrent();
     void ChildCreated(bool defaultPool);
@@ -520,6 +542,13 @@ public:
     // False while the record is switched off: uniforms are set every draw.
     static bool CacheUniforms();
     void CountUpload(unsigned long long bytes) { counters_.bufferBytes += bytes; }
+    // Bytes of textures' levels held in memory for locking, beside the device's.
+    void CountTextureCopy(long long bytes) { textureCopyBytes_ += bytes; }
+    unsigned long long TextureCopyBytes() const { return static_cast<unsigned long long>(textureCopyBytes_); }
+    // The live textures (for the test hooks).
+    void TextureMade(Texture* texture) { liveTextures_.insert(texture); }
+    void TextureGone(Texture* texture) { liveTextures_.erase(texture); }
+    const std::set<Texture*>& LiveTextures() const { return liveTextures_; }
     // Scene fences: a surface drawn into is ended with the scene's fence; a
     // read-back first waits for that fence (only for it: later work goes on).
     void SurfaceDrawn(Surface* surface);
@@ -527,6 +556,8 @@ public:
     void SurfaceGone(Surface* surface);
     unsigned UnfinishedScenes();
     unsigned long EndedScenes() const { return sceneSerial_; }
+    // Presented frames whose fence has not signalled yet.
+    unsigned UnfinishedFrames();
     void CountReadBack() { ++counters_.readBacks; }
 
     // Test hooks.
@@ -580,6 +611,9 @@ private:
     void StartFrameFingerprint();
     // The frame went to the window (shown false: it did not, as when drawing is skipped).
     void FramePresented(bool shown);
+    // After a present: the frame's fence, and the wait for the frames beyond
+    // the latency.
+    void PaceFrames();
 
     unsigned long refs_ = 1;
     Direct3D* direct3d_;
@@ -680,7 +714,15 @@ private:
     unsigned long sceneSerial_ = 0;
     std::vector<Surface*> drawnSurfaces_;
     void RetireFences(unsigned long upTo, bool wait);
+    // Fences of the presented frames the renderer may still be drawing,
+    // oldest first, and how many it may be.
+    static constexpr UINT kDefaultFrameLatency = 3;
+    static constexpr UINT kMaxFrameLatency = 16;
+    std::deque<GLsync> frameFences_;
+    UINT frameLatency_ = kDefaultFrameLatency;
     unsigned defaultPoolCount_ = 0;
+    long long textureCopyBytes_ = 0;
+    std::set<Texture*> liveTextures_;
     unsigned backBufferRefs_ = 0;
     bool inScene_ = false;
 

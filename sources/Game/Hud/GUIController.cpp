@@ -161,7 +161,8 @@ GUIController::~GUIController()
 
 void GUIController::OnScoreChanged(const std::int32_t* score)
 {
-    m_calls.push_back("score " + std::to_string(*score));
+    if (m_observer)
+        m_observer->OnScoreCountUp(*score);
     auto countUp =
         std::make_unique<vexo::animation::LerpValue<int>>([this](const int& value) { SetDisplayedScore(value); });
     countUp->from = m_displayedScore;
@@ -181,7 +182,8 @@ void GUIController::SetDisplayedScore(std::int32_t value)
 
 void GUIController::ShowScorePop(const std::vector<Shape*>& group, std::int32_t points)
 {
-    m_calls.push_back("pop " + std::to_string(points));
+    if (m_observer)
+        m_observer->OnScorePop(points);
     auto* pop = static_cast<Text*>(m_popTemplate->duplicate_in_parent());
     pop->Visibility = true;
     pop->set_text_narrow("+" + std::to_string(points), false);
@@ -221,7 +223,8 @@ void GUIController::ShowScorePop(const std::vector<Shape*>& group, std::int32_t 
 
 void GUIController::ShowCombo(const Vector2& point, std::int32_t combo)
 {
-    m_calls.push_back("combo " + std::to_string(combo));
+    if (m_observer)
+        m_observer->OnCombo(combo);
     Text* label = FindText(m_root, "BonusLabel", "GUIController::ShowCombo");
     auto* copy = static_cast<Text*>(label->duplicate_in_parent());
     copy->set_text(vexo::text::GetText("combo") + L" x" + std::to_wstring(combo), false);
@@ -291,7 +294,8 @@ void GUIController::KeepClearOfPops(Text& label)
 
 void GUIController::ShowBonusLightning(const Vector2& point)
 {
-    m_calls.push_back("bonus");
+    if (m_observer)
+        m_observer->OnBonusLightning();
     Node* bonus = FindNode(m_root, "BonusLightning", "GUIController::ShowBonusLightning");
     Node* copy = bonus->duplicate_in_parent();
     copy->Visibility = true;
@@ -314,7 +318,8 @@ void GUIController::FlyCollectedMonster(Monster& monster)
 {
     if (IsWon())
         return;
-    m_calls.push_back("fly");
+    if (m_observer)
+        m_observer->OnMonsterFlight();
     if (Node* sprite = monster.GetSprite()) {
         mp::node::Emitter* trail = SpawnParticleEffect("fx_game_trail", true, true, sprite, 1.0f);
         trail->Z = 0.1f;
@@ -345,7 +350,8 @@ float GUIController::GetTime() const
 
 void GUIController::OnLevelEnd(bool lost)
 {
-    m_calls.push_back(lost ? "end lost" : "end won");
+    if (m_observer)
+        m_observer->OnLevelEnd(lost);
     m_timeLabel->StopPulse();
     if (lost)
         m_bar->PlayLoose();

@@ -62,6 +62,22 @@ class Monster;
 class Shape;
 class TimeLabel;
 
+// Told what a display is asked to show, in the order the level asks it: a
+// seam for tests that watch the display (the game sets none, and a display
+// without one keeps nothing of what it showed).
+class HudObserver {
+public:
+    virtual ~HudObserver() = default;
+    // The score counts up to a new total.
+    virtual void OnScoreCountUp(std::int32_t score) = 0;
+    virtual void OnScorePop(std::int32_t points) = 0;
+    virtual void OnCombo(std::int32_t combo) = 0;
+    virtual void OnBonusLightning() = 0;
+    // A collected monster flies to the bar (the level not yet won).
+    virtual void OnMonsterFlight() = 0;
+    virtual void OnLevelEnd(bool lost) = 0;
+};
+
 class GUIController : public ControllerBase<GUIController>,
                       public vexo::animation::AnimationDependent,
                       public LevelDisplay {
@@ -134,9 +150,9 @@ public:
     TimeLabel& GetTimeLabel() { return *m_timeLabel; }
     std::int32_t GetDisplayedScore() const { return m_displayedScore; }
     vexo::lib3d::node::Text* GetScoreLabel() const { return m_scoreLabel; }
-    // What the display was asked to do, in order ("score 120", "pop 40",
-    // "combo 3", "bonus", "fly", "end lost", ...), for tests and probes.
-    const std::vector<std::string>& GetCalls() const { return m_calls; }
+    // The observer told of what the display shows from now on (null: none).
+    void SetObserver(std::shared_ptr<HudObserver> observer) { m_observer = std::move(observer); }
+    const std::shared_ptr<HudObserver>& GetObserver() const { return m_observer; }
 
     // The count-up's setter: shows the value when it differs.
     void SetDisplayedScore(std::int32_t value);
@@ -165,7 +181,7 @@ private:
     std::shared_ptr<vexo::animation::AnimationToken> m_countUp;
     const LevelSettings& m_settings;
     const LevelProfile* m_levelProfile;
-    std::vector<std::string> m_calls;
+    std::shared_ptr<HudObserver> m_observer;
 };
 
 // The score as the label shows it: decimal digits with "," before every

@@ -569,6 +569,83 @@ TEST_F(D3d9Test, SubRectangleLockAndMipLevels)
     texture->Release();
 }
 
+// A managed texture holds its levels in memory only while it is written:
+// made, it is zeros on the device alone; once a lock's rectangle is uploaded
+// (and the smaller levels filtered) the device's copy is the only one, and a
+// later lock, read-only or not, reads the levels back from the device,
+// byte for byte, in every format.
+TEST_F(D3d9Test, ManagedTexturesKeepNoCopyOfTheirPixelsOnceUploaded)
+{
+    namespace hooks = platform::d3d9_test;
+    const unsigned long long before = hooks::GetTextureCopyBytes(device_);
+    const struct {
+        D3DFORMAT format;
+        int bytes;
+    } cases[] = {{D3DFMT_A8R8G8B8, 4}, {D3DFMT_X8R8G8B8, 4}, {D3DFMT_A8, 1}};
+    constexpr int kWidth = 16;
+    constexpr int kHeight = 8;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("format " + std::to_string(c.format));
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(device_->CreateTexture(kWidth, kHeight, 0, 0, c.format, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+        EXPECT_EQ(hooks::GetTextureCopyBytes(device_), before);
+        // Level 0 as written, and level 1 as the 2 x 2 box filter makes it.
+        std::vector<std::uint8_t> level0(static_cast<std::size_t>(kWidth * kHeight * c.bytes));
+        for (std::size_t i = 0; i < level0.size(); ++i)
+            level0[i] = static_cast<std::uint8_t>(i * 37 + 11);
+        const auto read = [&](UINT level, int width, int height) {
+            std::vector<std::uint8_t> bytes;
+            D3DLOCKED_RECT locked;
+            if (texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY) != D3D_OK)
+                return bytes;
+            EXPECT_GT(hooks::GetTextureCopyBytes(device_), before) << "locked: held";
+            for (int y = 0; y < height; ++y) {
+                const auto* row = static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch;
+                bytes.insert(bytes.end(), row, row + width * c.bytes);
+            }
+            texture->UnlockRect(level);
+            return bytes;
+        };
+        EXPECT_EQ(read(0, kWidth, kHeight), std::vector<std::uint8_t>(level0.size(), 0));
+        EXPECT_EQ(hooks::GetTextureCopyBytes(device_), before);
+
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (int y = 0; y < kHeight; ++y)
+            std::memcpy(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch,
+                        level0.data() + y * kWidth * c.bytes, static_cast<std::size_t>(kWidth * c.bytes));
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+        EXPECT_EQ(hooks::GetTextureCopyBytes(device_), before) << "uploaded: only the device holds the pixels";
+
+        std::vector<std::uint8_t> level1;
+        for (int y = 0; y < kHeight / 2; ++y)
+            for (int x = 0; x < kWidth / 2; ++x)
+                for (int i = 0; i < c.bytes; ++i) {
+                    const auto at = [&](int sx, int sy) { return level0[(sy * kWidth + sx) * c.bytes + i]; };
+                    level1.push_back(static_cast<std::uint8_t>((at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) +
+                                                                at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) /
+                                                               4));
+                }
+        EXPECT_EQ(read(0, kWidth, kHeight), level0);
+        EXPECT_EQ(read(1, kWidth / 2, kHeight / 2), level1);
+        EXPECT_EQ(hooks::GetTextureCopyBytes(device_), before);
+
+        // A rectangle written later keeps the rest of the level.
+        const RECT area = {3, 2, 6, 5};
+        ASSERT_EQ(texture->LockRect(0, &locked, &area, 0), D3D_OK);
+        for (int y = 0; y < 3; ++y)
+            std::memset(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch, 0xAB,
+                        static_cast<std::size_t>(3 * c.bytes));
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+        for (int y = area.top; y < area.bottom; ++y)
+            std::memset(level0.data() + (y * kWidth + area.left) * c.bytes, 0xAB,
+                        static_cast<std::size_t>(3 * c.bytes));
+        EXPECT_EQ(read(0, kWidth, kHeight), level0);
+        EXPECT_EQ(hooks::GetTextureCopyBytes(device_), before);
+        texture->Release();
+    }
+}
+
 // What is drawn at the top of a render-target texture is stored in its first
 // rows and shows at the top when the texture is drawn with v = 0 at the top.
 TEST_F(D3d9Test, RenderTargetIsSampledRightSideUp)
@@ -844,7 +921,7 @@ TEST_F(D3d9Test, AFrameThatChangesNothingIsFoundUnchangedWithoutReachingTheRende
     effect->Release();
 }
 
-// The frame pacing's pattern: two 2 x 2 lockable targets; one gets a
+// Two 2 x 2 lockable targets, drawn and read back in turn: one gets a
 // triangle drawn without an effect (white, the default diffuse colour) over
 // the centre of the top right pixel only, the other is locked, which reads it back.
 TEST_F(D3d9Test, LockableTargetsDrawWithoutAnEffect)
@@ -955,6 +1032,60 @@ TEST_F(D3d9Test, ReadBacksWaitForTheFenceOfTheSceneThatDrewTheirSurface)
 // written lock at the same places, counted from the top row, and keep
 // what a blend stored in the alpha channel. Presenting copies only the
 // back buffer of its own to the window.
+// Present ends each frame with a fence and waits, oldest first, for the
+// fences of the frames beyond the maximum frame latency: in steady running
+// one wait a present, and once Present returns, at most that many frames may
+// still be drawn. Raising the latency lets the next presents go without a
+// wait until as many frames are out; lowering it makes the next present wait
+// for every frame beyond.
+TEST_F(D3d9Test, PresentWaitsForTheFramesBeyondTheMaximumFrameLatency)
+{
+    namespace hooks = platform::d3d9_test;
+    UINT latency = 0;
+    ASSERT_EQ(device_->GetMaximumFrameLatency(&latency), D3D_OK);
+    EXPECT_EQ(latency, 3u) << "Direct3D's default";
+    EXPECT_EQ(device_->SetMaximumFrameLatency(17), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->GetMaximumFrameLatency(nullptr), D3DERR_INVALIDCALL);
+    const auto present = [&] {
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
+        EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    };
+    ASSERT_EQ(device_->SetMaximumFrameLatency(1), D3D_OK);
+    for (int frame = 0; frame < 4; ++frame)
+        present();
+
+    const struct {
+        UINT set;
+        UINT latency;
+        // The count of frame waits after each of five presents.
+        std::vector<unsigned long> waits;
+    } cases[] = {
+        {0, 3, {0, 0, 1, 2, 3}}, // from one frame out to three
+        {16, 16, {0, 0, 0, 0, 0}},
+        {1, 1, {16, 17, 18, 19, 20}}, // sixteen frames out: the next present waits for them all
+        {2, 2, {0, 1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("latency set to " + std::to_string(c.set));
+        ASSERT_EQ(device_->SetMaximumFrameLatency(c.set), D3D_OK);
+        ASSERT_EQ(device_->GetMaximumFrameLatency(&latency), D3D_OK);
+        EXPECT_EQ(latency, c.latency);
+        if (c.set == 16)
+            for (int frame = 0; frame < 8; ++frame) // sixteen frames out after the five below
+                present();
+        hooks::ResetCounters(device_);
+        std::vector<unsigned long> waits;
+        for (int frame = 0; frame < 5; ++frame) {
+            present();
+            waits.push_back(hooks::GetCounters(device_).frameWaits);
+            EXPECT_LE(hooks::GetUnfinishedFrameCount(device_), c.latency);
+        }
+        EXPECT_EQ(waits, c.waits);
+        EXPECT_EQ(hooks::GetCounters(device_).readBacks, 0ul);
+    }
+    EXPECT_EQ(device_->SetMaximumFrameLatency(0), D3D_OK);
+}
+
 TEST_F(D3d9Test, BackBufferPlacesMatchWhetherOrNotItIsTheWindow)
 {
     constexpr std::uint32_t kBlack = 0x00000000;

@@ -3,7 +3,10 @@
 // and the checks of its nodes when it is built.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +39,15 @@ struct Display {
         settings.starCountGoal = goal;
         site.SetControls(&hud.controls);
     }
+    // A display watched by `log`.
     std::unique_ptr<GUIController> Make()
+    {
+        auto gui = std::make_unique<GUIController>(&hud.root, settings, nullptr, &site);
+        log = &leveltest::Watch(*gui);
+        return gui;
+    }
+    // A display nobody watches, as the game's.
+    std::unique_ptr<GUIController> MakeUnwatched()
     {
         return std::make_unique<GUIController>(&hud.root, settings, nullptr, &site);
     }
@@ -45,6 +56,7 @@ struct Display {
     hudtest::Hud hud;
     LevelSettings settings;
     leveltest::LevelSite site{1024, 768};
+    leveltest::HudLog* log = nullptr;
 };
 
 Text* Label(vexo::lib3d::node::Node& root, const char* name)
@@ -95,7 +107,7 @@ TEST(GUIController, CountsUpAndASecondScoreCountsOnFromTheShownValue)
     animations.Update(0.26f);
     EXPECT_EQ(gui->GetDisplayedScore(), 2234);
     EXPECT_EQ(gui->GetScoreLabel()->get_text(), L"2,234");
-    EXPECT_EQ(gui->GetCalls(), (std::vector<std::string>{"score 1000", "score 2234"}));
+    EXPECT_EQ(display.log->calls, (std::vector<std::string>{"score 1000", "score 2234"}));
 
     // A display that goes mid-count stops its count-up (ASan would see a
     // write to the dead display otherwise).
@@ -105,6 +117,34 @@ TEST(GUIController, CountsUpAndASecondScoreCountsOnFromTheShownValue)
     gui.reset();
     animations.Update(0.1f);
     EXPECT_EQ(animations.GetCount(), 0u);
+}
+
+// A display lives as long as its level, and a player may tap for hours: what
+// it was asked to show is shown, not kept.
+TEST(GUIController, KeepsNoRecordOfTheScoresItShowed)
+{
+    Display display;
+    auto gui = display.MakeUnwatched();
+    auto& animations = vexo::animation::AnimationManager::Instance();
+    // Bytes the process holds from the heap (small blocks and mapped ones).
+    const auto held = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    const auto score = [&](std::int32_t value) {
+        gui->OnScoreChanged(&value);
+        animations.Update(0.01f);
+    };
+    for (std::int32_t i = 0; i < 100; ++i)
+        score(i);
+    const std::size_t before = held();
+    for (std::int32_t i = 100; i < 20100; ++i)
+        score(i);
+    const std::size_t after = held();
+    // Twenty thousand lines of a record would hold over 600 KiB.
+    EXPECT_LT(after, before + 64 * 1024) << "held " << before << " bytes, then " << after;
+    animations.Update(1.0f);
+    EXPECT_EQ(gui->GetScoreLabel()->get_text(), L"20,099");
 }
 
 TEST(GUIController, PopsStartAtTheirScaleDriftUpAndGrow)
@@ -250,7 +290,7 @@ TEST(GUIController, FliesMonstersUntilTheGoalIsReached)
         EXPECT_TRUE(gui.IsWon());
         gui.FlyCollectedMonster(*with.monster); // won: nothing more
         EXPECT_EQ(gui.GetMonstersBar().GetCollectedCount(), 1);
-        EXPECT_EQ(gui.GetCalls(), (std::vector<std::string>{"fly"}));
+        EXPECT_EQ(leveltest::HudCalls(*with.level), (std::vector<std::string>{"fly"}));
     }
     MonsterLevel without(0);
     GUIController& goalless = *HudOf(*without.level);

@@ -100,7 +100,7 @@ TEST(EndAnimation, PaysMonstersThenClearsAndFinishesAfterAboutFourPointEightFour
     // (monsters score nothing as monsters once the level is won).
     EXPECT_EQ(level->GetScore(), 400 + 12 * 25);
     EXPECT_EQ(stage.screen.finished, (std::vector<std::string>{"700 1.500000 won"}));
-    EXPECT_EQ(HudOf(*level)->GetCalls().back(), "end won");
+    EXPECT_EQ(leveltest::HudCalls(*level).back(), "end won");
     EXPECT_EQ(stage.site.inputSwitches, (std::vector<bool>{false, true}));
     int bonuses = 0;
     for (vexo::lib3d::node::Node* child : stage.labels->get_children())
@@ -222,7 +222,7 @@ TEST(GameOverAnimation, ShowsTheLossLabelAndFinishesAfterTwoSeconds)
     EXPECT_EQ(stage.Label("LoseLabel").TextId.Get(), "lose_label_lose_candy");
     EXPECT_NEAR(1.05f + stage.RunToFinish(10.0f), 2.0f, 0.02f);
     EXPECT_EQ(stage.screen.finished, (std::vector<std::string>{"75 0.000000 lost"}));
-    EXPECT_EQ(HudOf(*level)->GetCalls().back(), "end lost");
+    EXPECT_EQ(leveltest::HudCalls(*level).back(), "end lost");
     EXPECT_EQ(stage.site.inputSwitches, (std::vector<bool>{false, true}));
     EXPECT_FALSE(stage.Label("WinLabel").Visibility.Get());
 }

@@ -282,7 +282,7 @@ TEST(Level, LosesOnceWithTheReasonsLabelAndSound)
     EXPECT_TRUE(stage.screen.finished.empty());
     RunAnimations(2.5f);
     EXPECT_EQ(stage.screen.finished, (std::vector<std::string>{"120 0.000000 lost"}));
-    EXPECT_EQ(HudOf(*level)->GetCalls(), (std::vector<std::string>{"score 120", "end lost"}));
+    EXPECT_EQ(leveltest::HudCalls(*level), (std::vector<std::string>{"score 120", "end lost"}));
     // Finished: the display's time no longer counts.
     level->GetHud()->StartTime();
     level->Update(1.0f);

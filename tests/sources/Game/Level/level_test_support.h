@@ -3,11 +3,17 @@
 // the scene service over the build's data package, the game's world, atlases
 // and animations, under the design sizes pinned in memory, a 1024 x 768
 // camera over a 960 x 720 field, and a stand-in site) with recorded level
-// services and a stand-in screen, and level files written from parts.
+// services and a stand-in screen, each level's heads-up display watched by a
+// log, and level files written from parts.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "sources/Game/Hud/GUIController.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelDisplay.h"
 #include "sources/Game/Level/LevelScreen.h"
 #include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
@@ -45,16 +51,64 @@ public:
     std::vector<std::string> finished;
 };
 
+// What a heads-up display was asked to show, in order: "score 120",
+// "pop 40", "combo 3", "bonus", "fly" (a monster flown to the bar), "end
+// lost" or "end won".
+class HudLog : public HudObserver {
+public:
+    void OnScoreCountUp(std::int32_t score) override { calls.push_back("score " + std::to_string(score)); }
+    void OnScorePop(std::int32_t points) override { calls.push_back("pop " + std::to_string(points)); }
+    void OnCombo(std::int32_t combo) override { calls.push_back("combo " + std::to_string(combo)); }
+    void OnBonusLightning() override { calls.push_back("bonus"); }
+    void OnMonsterFlight() override { calls.push_back("fly"); }
+    void OnLevelEnd(bool lost) override { calls.push_back(lost ? "end lost" : "end won"); }
+
+    std::vector<std::string> calls;
+};
+
+// The display watched by a new log from now on.
+inline HudLog& Watch(GUIController& hud)
+{
+    auto log = std::make_shared<HudLog>();
+    hud.SetObserver(log);
+    return *log;
+}
+
+// What the level's display was asked to show since it was made (a failure
+// when the display keeps no log: a stage made it).
+inline std::vector<std::string> HudCalls(const Level& level)
+{
+    const GUIController* hud = HudOf(level);
+    auto log = hud ? std::dynamic_pointer_cast<HudLog>(hud->GetObserver()) : nullptr;
+    if (!log) {
+        ADD_FAILURE() << "the level's display keeps no log (made outside a leveltest::Stage?)";
+        return {};
+    }
+    return log->calls;
+}
+
 // The package stage with the design sizes pinned and the recorded level
-// services, a recorded stand-in screen, and the tutorial node types.
+// services, a recorded stand-in screen, and the tutorial node types. Every
+// level's display is a GUIController watched from its making by a HudLog.
 class Stage : public BasicPackageStage<RecordedServices> {
 public:
     Stage() : BasicPackageStage(true)
     {
         // The level's tutorials read hint scenes with the game's node types.
         RegisterTutorialNodeTypes();
+        LevelDisplay::SetMaker([](vexo::lib3d::node::Node* display, const LevelSettings& settings,
+                                  const LevelProfile* levelProfile,
+                                  game::ScreenBackendSite* site) -> std::unique_ptr<LevelDisplay> {
+            auto hud = std::make_unique<GUIController>(display, settings, levelProfile, site);
+            Watch(*hud);
+            return hud;
+        });
     }
-    ~Stage() { UnregisterTutorialNodeTypes(); }
+    ~Stage()
+    {
+        GUIController::Install();
+        UnregisterTutorialNodeTypes();
+    }
 
     RecordedScreen screen;
 };

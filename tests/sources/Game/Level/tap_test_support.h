@@ -114,7 +114,7 @@ public:
             Frame(dt);
     }
 
-    std::vector<std::string> HudCalls() const { return HudOf(*level)->GetCalls(); }
+    std::vector<std::string> HudCalls() const { return leveltest::HudCalls(*level); }
     const ActionRecord& LastAction() const { return level->GetStatistics().GetHistory().front(); }
     std::size_t Actions() const { return level->GetStatistics().GetHistory().size(); }
 

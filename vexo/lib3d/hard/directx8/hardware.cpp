@@ -58,15 +58,16 @@ void Hardware::remove_render_target(directx8::RenderTarget* target)
 }
 
 // ---------------------------------------------------------------------------
-// The frame objects: the saved back buffer and two small targets drawn and
-// read back in turn, so the processor never runs more than one frame ahead.
+// The frame objects: the saved back buffer. How far the processor may run
+// ahead of the renderer is the device's maximum frame latency, set to one
+// frame when the device is restored: each present waits for the fence of
+// the frame presented before it, so that a frame is built while the
+// renderer draws the one before, never further ahead, and nothing drains
+// the renderer's pipeline.
 
 struct Hardware::FrameSync {
     IDirect3DDevice9* device = nullptr;
     ComHandle<IDirect3DSurface9> back_buffer;
-    ComHandle<IDirect3DSurface9> a;
-    ComHandle<IDirect3DSurface9> b;
-    bool toggle = false;
 };
 
 void Hardware::free_frame_sync()
@@ -82,28 +83,6 @@ void Hardware::set_back_buffer_target()
 {
     if (m_frame_sync && m_frame_sync->back_buffer)
         m_device->SetRenderTarget(0, m_frame_sync->back_buffer.Get());
-}
-
-void Hardware::run_frame_sync()
-{
-    FrameSync* sync = m_frame_sync.get();
-    if (!sync || !sync->a || !sync->b)
-        return;
-    IDirect3DSurface9* draw = (sync->toggle ? sync->a : sync->b).Get();
-    IDirect3DSurface9* read = (sync->toggle ? sync->b : sync->a).Get();
-    sync->toggle = !sync->toggle;
-
-    static const float kTriangle[9] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f};
-    m_device->SetRenderTarget(0, draw);
-    m_device->SetDepthStencilSurface(nullptr);
-    if (SUCCEEDED(m_device->BeginScene())) {
-        m_device->SetFVF(D3DFVF_XYZ);
-        m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, kTriangle, 12);
-        m_device->EndScene();
-    }
-    D3DLOCKED_RECT locked;
-    if (SUCCEEDED(read->LockRect(&locked, nullptr, D3DLOCK_NOSYSLOCK)))
-        read->UnlockRect();
 }
 
 // ---------------------------------------------------------------------------
@@ -282,14 +261,7 @@ void Hardware::restore_device()
     auto sync = std::make_unique<FrameSync>();
     sync->device = m_device.Get();
     m_device->GetRenderTarget(0, sync->back_buffer.Put());
-    if (m_mode.render_target_format != D3DFMT_UNKNOWN) {
-        if (FAILED(m_device->CreateRenderTarget(2, 2, m_mode.render_target_format, D3DMULTISAMPLE_NONE, 0, TRUE,
-                                                sync->a.Put(), nullptr)))
-            sync->a.Reset();
-        if (FAILED(m_device->CreateRenderTarget(2, 2, m_mode.render_target_format, D3DMULTISAMPLE_NONE, 0, TRUE,
-                                                sync->b.Put(), nullptr)))
-            sync->b.Reset();
-    }
+    m_device->SetMaximumFrameLatency(1);
     free_frame_sync();
     m_frame_sync = std::move(sync);
 
@@ -388,7 +360,6 @@ bool Hardware::start_frame()
         if (!is_operational())
             throw Gluck("vexo::lib3d::hard::directx8::Hardware::start_frame",
                         "DirectGraphics 9 reported the device is no more operational");
-        run_frame_sync();
         return true;
     }
     if (reset()) {

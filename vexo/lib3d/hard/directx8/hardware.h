@@ -121,7 +121,6 @@ private:
     void restore_device();
     void release_device_resources();
     void free_frame_sync();
-    void run_frame_sync();
     // Makes the saved back buffer render target 0.
     void set_back_buffer_target();
     bool reset();

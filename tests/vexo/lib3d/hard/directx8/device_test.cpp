@@ -148,11 +148,11 @@ TEST_F(DeviceTest, StartFrameMinimiseAndResize)
     EXPECT_EQ(hardware->get_height(), 480);
     EXPECT_TRUE(hardware->get_present_parameters().Windowed);
 
-    // Each accepted frame draws the small pacing triangle once.
+    // An accepted frame's start draws nothing of its own.
     platform::d3d9_test::ResetDrawCallCount(device);
     EXPECT_TRUE(hardware->start_frame());
     EXPECT_TRUE(hardware->start_frame());
-    EXPECT_EQ(platform::d3d9_test::GetDrawCallCount(device), 2u);
+    EXPECT_EQ(platform::d3d9_test::GetDrawCallCount(device), 0u);
 
     // The back buffer's viewport from normalised edges.
     ASSERT_TRUE(hardware->start_scene(0, 1, 1, -1));
@@ -168,7 +168,7 @@ TEST_F(DeviceTest, StartFrameMinimiseAndResize)
     // Minimised: no frame, and the device is not touched.
     MoveWindow(window, 0, 0, 0, 0, TRUE);
     EXPECT_FALSE(hardware->start_frame());
-    EXPECT_EQ(platform::d3d9_test::GetDrawCallCount(device), 2u);
+    EXPECT_EQ(platform::d3d9_test::GetDrawCallCount(device), 0u);
     EXPECT_TRUE(hardware->is_operational());
 
     // Resized: one frame is skipped while the device resets and rebuilds.
@@ -179,12 +179,13 @@ TEST_F(DeviceTest, StartFrameMinimiseAndResize)
     EXPECT_EQ(hardware->get_height(), 240);
 }
 
-// The frame pacing: each frame's start draws one small target and reads back
-// the other, which waits for the fence of the scene that drew it at the
-// previous frame's start. So when a frame starts, every scene ended up to
-// the previous frame's start is finished: the processor is at most one
-// frame ahead, and never waits for the frame it has just submitted.
-TEST_F(DeviceTest, FramesStartAtMostOneFrameAheadThroughTheSceneFences)
+// The frame pacing: the processor may be one frame ahead of the renderer.
+// The device's maximum frame latency is 1, so each present waits for the
+// fence of the frame presented before it (and for no other), and the
+// renderer may still be drawing only the frame just presented; a frame's
+// start draws nothing, reads nothing back and changes no target. A reset
+// keeps it so.
+TEST_F(DeviceTest, FramesRunAtMostOneFrameAheadOfTheRenderer)
 {
     namespace hooks = platform::d3d9_test;
     ASSERT_GT(FramesUntilAccepted(), 0);
@@ -193,21 +194,31 @@ TEST_F(DeviceTest, FramesStartAtMostOneFrameAheadThroughTheSceneFences)
     list.clear_color = vexo::Color(0.0f, 0.0f, 1.0f, 1.0f);
     ASSERT_TRUE(hardware->render(list, hardware));
     hardware->end_frame();
-    unsigned long previousStart = hooks::GetEndedSceneCount(device);
-    for (int frame = 0; frame < 8; ++frame) {
-        SCOPED_TRACE("frame " + std::to_string(frame));
-        hooks::ResetCounters(device);
-        ASSERT_TRUE(hardware->start_frame());
-        const hooks::DeviceCounters counters = hooks::GetCounters(device);
-        EXPECT_EQ(counters.readBacks, 1ul);
-        EXPECT_EQ(counters.fenceWaits, 1ul) << "the read-back waits for the previous frame's fence";
-        const unsigned long ended = hooks::GetEndedSceneCount(device);
-        // Only scenes ended after the previous frame's start may still run.
-        EXPECT_LE(hooks::GetUnfinishedSceneCount(device), ended - previousStart);
-        previousStart = ended;
-        list.clear_color = vexo::Color(0.0f, static_cast<float>(frame) / 8.0f, 0.0f, 1.0f);
-        ASSERT_TRUE(hardware->render(list, hardware));
-        hardware->end_frame();
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "after a reset" : "as made");
+        if (reset) {
+            hooks::LoseDevice(device, 1);
+            ASSERT_GT(FramesUntilAccepted(), 0);
+            ASSERT_TRUE(hardware->render(list, hardware));
+            hardware->end_frame();
+        }
+        UINT latency = 0;
+        ASSERT_EQ(device->GetMaximumFrameLatency(&latency), D3D_OK);
+        EXPECT_EQ(latency, 1u);
+        for (int frame = 0; frame < 8; ++frame) {
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            hooks::ResetCounters(device);
+            ASSERT_TRUE(hardware->start_frame());
+            const hooks::DeviceCounters started = hooks::GetCounters(device);
+            EXPECT_EQ(started.readBacks, 0ul);
+            EXPECT_EQ(started.draws, 0ul);
+            EXPECT_EQ(started.targetChanges, 0ul);
+            list.clear_color = vexo::Color(0.0f, static_cast<float>(frame) / 8.0f, 0.0f, 1.0f);
+            ASSERT_TRUE(hardware->render(list, hardware));
+            hardware->end_frame();
+            EXPECT_EQ(hooks::GetCounters(device).frameWaits, 1ul) << "the present waits for the frame before";
+            EXPECT_LE(hooks::GetUnfinishedFrameCount(device), 1u);
+        }
     }
 }
 
