@@ -69,4 +69,15 @@ inline std::filesystem::path UniqueTempPath(const std::string& prefix)
     return std::filesystem::temp_directory_path() / (prefix + "_" + std::to_string(seed()) + std::to_string(seed()));
 }
 
+// The runtime folder (XDG_RUNTIME_DIR) that every test of a process gives
+// the game. The window registry chooses its folder once per process, as it
+// does in the game, whose surroundings never change: a folder of each test's
+// own, removed when that test ended, left the next test's windows publishing
+// into a folder that was gone. Removed when the process ends.
+inline const std::filesystem::path& ProcessRuntimeFolder()
+{
+    static const TempFolder folder;
+    return folder.path();
+}
+
 } // namespace vexo_test

@@ -175,8 +175,8 @@ protected:
     void SetUp() override
     {
         ::setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", m_runtime.path().c_str(), 1);
-        std::filesystem::permissions(m_runtime.path(), std::filesystem::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", vexo_test::ProcessRuntimeFolder().c_str(), 1);
+        std::filesystem::permissions(vexo_test::ProcessRuntimeFolder(), std::filesystem::perms::owner_all);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         hooks::SetRealInputEnabled(false);
         hooks::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; });
@@ -195,8 +195,6 @@ protected:
         hooks::SetDesktopSize(0, 0);
         hooks::SetMessageBoxHandler(nullptr);
     }
-
-    vexo_test::TempFolder m_runtime;
 };
 
 void PushKey(const char* device, int kind, const char* key)

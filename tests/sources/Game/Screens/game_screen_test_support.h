@@ -59,8 +59,8 @@ protected:
     void SetUp() override
     {
         ::setenv("XDG_DATA_HOME", m_data.path().c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", m_runtime.path().c_str(), 1);
-        std::filesystem::permissions(m_runtime.path(), std::filesystem::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", vexo_test::ProcessRuntimeFolder().c_str(), 1);
+        std::filesystem::permissions(vexo_test::ProcessRuntimeFolder(), std::filesystem::perms::owner_all);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         test_support::UseInjectedInputOnly(IDOK);
         GameScreen::ResetModuleState();
@@ -160,7 +160,6 @@ protected:
 
 private:
     vexo_test::TempFolder m_data;
-    vexo_test::TempFolder m_runtime;
 };
 
 } // namespace gamescreentest
