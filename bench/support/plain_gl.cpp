@@ -33,7 +33,8 @@ bool PlainGl::load()
            Get(vertexAttribPointer, "glVertexAttribPointer") &&
            Get(enableVertexAttribArray, "glEnableVertexAttribArray") && Get(enable, "glEnable") &&
            Get(blendFunc, "glBlendFunc") && Get(viewport, "glViewport") && Get(clearColor, "glClearColor") &&
-           Get(clear, "glClear") && Get(drawArrays, "glDrawArrays");
+           Get(clear, "glClear") && Get(drawArrays, "glDrawArrays") && Get(drawElements, "glDrawElements") &&
+           Get(readPixels, "glReadPixels");
 }
 
 GLuint BuildWindowProgram(const PlainGl& gl, const char* vertex, const char* fragment, int width, int height)

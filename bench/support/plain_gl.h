@@ -48,6 +48,8 @@ struct PlainGl {
     PFNGLCLEARCOLORPROC clearColor = nullptr;
     PFNGLCLEARPROC clear = nullptr;
     PFNGLDRAWARRAYSPROC drawArrays = nullptr;
+    PFNGLDRAWELEMENTSPROC drawElements = nullptr;
+    PFNGLREADPIXELSPROC readPixels = nullptr;
 };
 
 // One vertex attribute of an interleaved buffer.
