@@ -18,23 +18,33 @@
 // step and iterations), then plain OpenGL 3.3 in its own context on the same
 // window: every candy a quad of its sprite's size and every link a strip of
 // 8 vertices and 18 indices (two colours, as the game draws links), each at
-// its body's place seen through the same camera, from one atlas, written
-// into one buffer and drawn in two draws (the links first: they lie behind
-// the candies); then the window is swapped.
+// its body's place seen through the same camera, from one atlas with frames
+// of the game's pictures' sizes, written into one buffer and drawn in two
+// draws (the links first: they lie behind the candies); then the window is
+// swapped. It is measured twice: its atlas with a mip chain sampled between
+// the two nearest levels, as the game samples its filtered pictures (the
+// same picture: "x_reference"), and with one level sampled linearly, as a
+// lean program's default draws ("x_reference_bilinear"; on Mesa's software
+// renderer, mip sampling costs a good part of the fill).
 //
 // The process is pinned to one core before anything starts (on Mesa's
 // software renderer the pixels are then filled by the process's own
 // thread). Once the field's pictures are loaded and every body is asleep,
-// the two run in turns: 300 frames each, then 600 timed. Printed, one
+// the three run in turns: 300 frames each, then 600 timed. Printed, one
 // name=value a line:
 //   shapes, links                   the field
 //   ms_per_frame                    the game's frame (update, drawing and
 //                                   present): the median of the process's
 //                                   processor time over the timed frames
 //   ms_reference, x_reference       the reference's frame, and the ratio
+//   ms_reference_bilinear,          the same against the reference without
+//   x_reference_bilinear            mip levels
 //   ms_update, ms_reference_update  the update alone (the game's animations
 //                                   and level update; the reference's step),
 //   x_update                        and their ratio
+//   draws, vertices, upload_bytes,  the game's device counters per timed
+//   target_changes, read_backs,     frame (platform/d3d9/test_hooks.h)
+//   present_copies
 // Any error (no display, a field that does not settle, a level that ends,
 // a shape or link that comes or goes) is printed on stderr and the exit
 // status is 1.
@@ -44,15 +54,19 @@
 // same way.
 //
 // FIELD_BENCH_SHOTS=FOLDER: the first timed frame of each side is written
-// there (game.ppm, reference.ppm) to compare what the two draw.
+// there (game.ppm, reference.ppm, reference_bilinear.ppm) to compare what
+// they draw.
 //
-// FIELD_BENCH_CALLGRIND=K profiles K game frames after the warm-up instead
-// of timing (no reference), under valgrind's callgrind:
+// FIELD_BENCH_PROFILE=K profiles K game frames after the warm-up instead
+// of timing (the reference's with FIELD_BENCH_PROFILE_REFERENCE set): under valgrind's callgrind only they are
+// instrumented, and with BENCH_PERF_CONTROL (bench/support/perf_control.h)
+// a sampling profile holds only them:
 //
-//   FIELD_BENCH_CALLGRIND=60 valgrind --tool=callgrind --instr-atstart=no
+//   FIELD_BENCH_PROFILE=60 valgrind --tool=callgrind --instr-atstart=no
 //       build/bench/field_bench 1000
 //
-// (one command line).
+// (one command line). Without it, BENCH_PERF_CONTROL's window holds the
+// timed frames (the reference's with the game's).
 
 #include <GL/glcorearb.h>
 #include <SDL2/SDL.h>
@@ -76,7 +90,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/perf_control.h"
 #include "bench/support/plain_gl.h"
+#include "platform/d3d9/test_hooks.h"
 #include "sources/Game/Level/Character.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelLoader.h"
@@ -308,6 +324,9 @@ struct Look {
     float candyHeight = 0.0f;
     float linkWidth = 0.0f;   // the link picture's width, drawn at the link reach
     float linkHeight = 0.0f;  // the drawn thickness
+    int candyFrame = 0;       // the pictures' sizes in texels
+    int linkFrameWidth = 0;
+    int linkFrameHeight = 0;
     float reach = 0.0f;
     float cameraX = 0.0f;     // the camera's centre, field pixels
     float cameraY = 0.0f;
@@ -318,10 +337,16 @@ class Reference {
 public:
     // Copies the game's world (bodies with their fixtures and masses, the
     // distance joints); colours[i] is body i's candy colour.
-    Reference(const physics::World& source, const std::vector<int>& colours, const Look& look, SDL_Window* window)
+    // Mipmapped: the atlas has a mip chain and is sampled between its two
+    // nearest levels, as the game samples its filtered pictures; otherwise
+    // it has one level, sampled linearly.
+    Reference(const physics::World& source, const std::vector<int>& colours, const Look& look, bool mipmapped,
+              SDL_Window* window)
         : m_world(source.GetBox2DWorld().GetGravity()), m_pixels(source.GetPixelsInMeter()),
           m_velocity(source.GetVelocityIterations()), m_position(source.GetPositionIterations()), m_look(look),
-          m_window(window)
+          m_window(window), m_frame(std::clamp(look.candyFrame, 8, kAtlas / 4)),
+          m_link_width(std::clamp(look.linkFrameWidth, 2, kAtlas)),
+          m_link_height(std::clamp(look.linkFrameHeight, 2, kAtlas - m_frame))
     {
         copy_world(source.GetBox2DWorld(), colours);
         SDL_GLContext previous = SDL_GL_GetCurrentContext();
@@ -342,6 +367,11 @@ public:
         const std::vector<std::uint32_t> atlas = make_atlas();
         if (bench_support::MakePictureTexture(m_gl, kAtlas, kAtlas, atlas.data(), GL_LINEAR) == 0)
             throw Failure("the reference's texture was not made");
+        if (mipmapped) {
+            m_gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
+            m_gl.generateMipmap(GL_TEXTURE_2D);
+            m_gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        }
         bench_support::MakeVertexArray(m_gl, sizeof(Vertex),
                                        {{0, 2, GL_FLOAT, GL_FALSE, 0},
                                         {1, 2, GL_FLOAT, GL_FALSE, 8},
@@ -386,9 +416,9 @@ public:
     {
         m_vertices.clear();
         // The links lie behind the candies.
-        const float linkTop = static_cast<float>(kFrame) / kAtlas;
-        const float linkBottom = static_cast<float>(kFrame + kLinkFrameHeight) / kAtlas;
-        const float linkRight = static_cast<float>(kLinkFrameWidth) / kAtlas;
+        const float linkTop = static_cast<float>(m_frame) / kAtlas;
+        const float linkBottom = static_cast<float>(m_frame + m_link_height) / kAtlas;
+        const float linkRight = static_cast<float>(m_link_width) / kAtlas;
         for (const Joint& link : m_links) {
             const b2Vec2 a = link.joint->GetBodyA()->GetPosition();
             const b2Vec2 b = link.joint->GetBodyB()->GetPosition();
@@ -418,9 +448,9 @@ public:
             const b2Vec2 p = candy.body->GetPosition();
             const float x = p.x * m_pixels;
             const float y = p.y * m_pixels;
-            const float u0 = static_cast<float>(candy.colour * kFrame) / kAtlas;
-            const float u1 = static_cast<float>(candy.colour * kFrame + kFrame) / kAtlas;
-            const float v1 = static_cast<float>(kFrame) / kAtlas;
+            const float u0 = static_cast<float>(candy.colour * m_frame) / kAtlas;
+            const float u1 = static_cast<float>(candy.colour * m_frame + m_frame) / kAtlas;
+            const float v1 = static_cast<float>(m_frame) / kAtlas;
             corner(x - halfW, y - halfH, u0, v1, kWhite);
             corner(x - halfW, y + halfH, u0, 0, kWhite);
             corner(x + halfW, y + halfH, u1, 0, kWhite);
@@ -457,9 +487,6 @@ private:
     };
 
     static constexpr int kAtlas = 512;
-    static constexpr int kFrame = 96;
-    static constexpr int kLinkFrameWidth = 64;
-    static constexpr int kLinkFrameHeight = 16;
     static constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
     static constexpr const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 position;
@@ -504,11 +531,15 @@ void main()
         m_gl.uniformMatrix4fv(m_gl.getUniformLocation(m_program, "projection"), 1, GL_FALSE, projection);
     }
 
-    // Four candy frames (discs, opaque inside and fading at their rims) in a
-    // row, and below them the link frame (white, opaque along its middle
-    // line, fading towards its long edges).
-    static std::vector<std::uint32_t> make_atlas()
+    // Four candy frames of the game's size (discs, opaque inside and fading
+    // at their rims) in a row, and below them the link frame of the game's
+    // size (white, opaque along its middle line, fading towards its long
+    // edges).
+    std::vector<std::uint32_t> make_atlas() const
     {
+        const int kFrame = m_frame;
+        const int kLinkFrameWidth = m_link_width;
+        const int kLinkFrameHeight = m_link_height;
         std::vector<std::uint32_t> argb(kAtlas * kAtlas, 0u);
         static const int kColour[4][3] = {{230, 40, 40}, {240, 220, 40}, {50, 120, 240}, {170, 60, 200}};
         for (int frame = 0; frame < 4; ++frame)
@@ -524,7 +555,9 @@ void main()
         for (int y = 0; y < kLinkFrameHeight; ++y)
             for (int x = 0; x < kLinkFrameWidth; ++x)
                 argb[static_cast<std::size_t>((kFrame + y) * kAtlas + x)] =
-                    Argb(1.0f - std::fabs(static_cast<float>(y) - 7.5f) / 8.0f, 255, 255, 255);
+                    Argb(1.0f - std::fabs(static_cast<float>(y) + 0.5f - kLinkFrameHeight / 2.0f) /
+                                    (kLinkFrameHeight / 2.0f),
+                         255, 255, 255);
         return argb;
     }
 
@@ -623,6 +656,9 @@ void main()
     SDL_GLContext m_context = nullptr;
     bench_support::PlainGl m_gl;
     GLuint m_program = 0;
+    int m_frame;
+    int m_link_width;
+    int m_link_height;
     std::vector<Candy> m_candies;
     std::vector<Joint> m_links;
     std::vector<Vertex> m_vertices;
@@ -637,12 +673,15 @@ Look LookOf(FieldGame& game)
         if (vexo::lib3d::node::Sprite* sprite = shape->GetSprite()) {
             look.candyWidth = static_cast<float>(sprite->get_width()) * sprite->Scale.Get().x;
             look.candyHeight = static_cast<float>(sprite->get_height()) * sprite->Scale.Get().y;
+            look.candyFrame = std::max(sprite->get_width(), sprite->get_height());
             break;
         }
     for (const auto& link : level.GetLinks().GetLinks())
         if (LinkNode* node = link->GetNode()) {
             look.linkWidth = static_cast<float>(node->get_width());
             look.linkHeight = static_cast<float>(node->get_height()) * node->Scale.Get().y;
+            look.linkFrameWidth = node->get_width();
+            look.linkFrameHeight = node->get_height();
             break;
         }
     look.reach = SizeManager::Instance().GetLinkReach();
@@ -690,22 +729,6 @@ int Run(int candies, bool smoke)
     const int warm = smoke ? kSmokeFrames : kWarmFrames;
     const int timed = smoke ? kSmokeFrames : kTimedFrames;
 
-#ifdef FIELD_BENCH_HAS_CALLGRIND
-    if (const char* profile = std::getenv("FIELD_BENCH_CALLGRIND"); profile && *profile) {
-        for (int i = 0; i < warm; ++i)
-            game.frame();
-        const int frames = std::max(1, std::atoi(profile));
-        for (int i = 0; i < frames; ++i) {
-            CALLGRIND_START_INSTRUMENTATION;
-            game.frame();
-            CALLGRIND_STOP_INSTRUMENTATION;
-        }
-        unchanged();
-        std::printf("profiled %d frames of %zu candies and %zu links\n", frames, shapes, links);
-        return 0;
-    }
-#endif
-
     std::vector<int> colours;
     for (const auto& shape : level.GetShapes())
         colours.push_back(shape->GetColor());
@@ -713,57 +736,114 @@ int Run(int candies, bool smoke)
     SDL_GLContext gameContext = SDL_GL_GetCurrentContext();
     if (!window || !gameContext)
         throw Failure("the game has no current OpenGL context");
-    Reference reference(level.GetWorld(), colours, LookOf(game), window);
+    const Look look = LookOf(game);
+    Reference reference(level.GetWorld(), colours, look, true, window);
+    Reference bilinear(level.GetWorld(), colours, look, false, window);
     if (reference.links() != links)
         throw Failure("the reference has " + std::to_string(reference.links()) + " links, the field " +
                       std::to_string(links));
 
+    if (const char* profile = std::getenv("FIELD_BENCH_PROFILE"); profile && *profile) {
+        // The reference's frames in its own context, the game's in its.
+        const bool ofReference = std::getenv("FIELD_BENCH_PROFILE_REFERENCE") != nullptr;
+        const auto frame = [&] {
+            if (ofReference) {
+                reference.update();
+                reference.draw();
+            } else {
+                game.frame();
+            }
+        };
+        if (ofReference)
+            reference.make_current();
+        for (int i = 0; i < warm; ++i)
+            frame();
+        const int frames = std::max(1, std::atoi(profile));
+        {
+            const bench_support::PerfWindow window;
+            for (int i = 0; i < frames; ++i) {
+#ifdef FIELD_BENCH_HAS_CALLGRIND
+                CALLGRIND_START_INSTRUMENTATION;
+#endif
+                frame();
+#ifdef FIELD_BENCH_HAS_CALLGRIND
+                CALLGRIND_STOP_INSTRUMENTATION;
+#endif
+            }
+        }
+        SDL_GL_MakeCurrent(window, gameContext);
+        unchanged();
+        std::printf("profiled %d frames of %zu candies and %zu links (%s)\n", frames, shapes, links,
+                    ofReference ? "the reference" : "the game");
+        return 0;
+    }
+
     const char* shots = std::getenv("FIELD_BENCH_SHOTS");
-    std::vector<double> gameMs, gameUpdateMs, referenceMs, referenceUpdateMs;
+    // Processor time per frame and of its update, each side.
+    struct Times {
+        std::vector<double> frame;
+        std::vector<double> update;
+    };
+    Times gameTimes;
+    Times referenceTimes;
+    Times bilinearTimes;
+    IDirect3DDevice9* device = game.hardware().get_device();
+    std::unique_ptr<bench_support::PerfWindow> profiled;
     for (int i = 0; i < warm + timed; ++i) {
         const bool timing = i >= warm;
+        if (i == warm) {
+            platform::d3d9_test::ResetCounters(device);
+            profiled = std::make_unique<bench_support::PerfWindow>();
+        }
         const bool shoot = shots && *shots && i == warm;
-        render_support::Pixels referenceShot;
-        render_support::Pixels gameShot;
-
+        // One frame of one side, timed; its context made current outside
+        // the time.
+        const auto run = [&](Times& times, const auto& update, const auto& draw, const char* shot) {
+            render_support::Pixels pixels;
+            const double t0 = ProcessSeconds();
+            update();
+            const double t1 = ProcessSeconds();
+            draw(shoot ? &pixels : nullptr);
+            const double t2 = ProcessSeconds();
+            if (shoot)
+                WriteShot(pixels, std::string(shots) + "/" + shot);
+            if (timing) {
+                times.frame.push_back((t2 - t0) * 1000.0);
+                times.update.push_back((t1 - t0) * 1000.0);
+            }
+        };
         reference.make_current();
-        const double r0 = ProcessSeconds();
-        reference.update();
-        const double r1 = ProcessSeconds();
-        reference.draw(shoot ? &referenceShot : nullptr);
-        const double r2 = ProcessSeconds();
-
+        run(referenceTimes, [&] { reference.update(); }, [&](render_support::Pixels* p) { reference.draw(p); },
+            "reference.ppm");
+        bilinear.make_current();
+        run(bilinearTimes, [&] { bilinear.update(); }, [&](render_support::Pixels* p) { bilinear.draw(p); },
+            "reference_bilinear.ppm");
         SDL_GL_MakeCurrent(window, gameContext);
-        const double g0 = ProcessSeconds();
-        game.update();
-        const double g1 = ProcessSeconds();
-        game.draw(shoot ? &gameShot : nullptr);
-        const double g2 = ProcessSeconds();
-
-        if (shoot) {
-            WriteShot(gameShot, std::string(shots) + "/game.ppm");
-            WriteShot(referenceShot, std::string(shots) + "/reference.ppm");
-        }
-        if (timing) {
-            referenceMs.push_back((r2 - r0) * 1000.0);
-            referenceUpdateMs.push_back((r1 - r0) * 1000.0);
-            gameMs.push_back((g2 - g0) * 1000.0);
-            gameUpdateMs.push_back((g1 - g0) * 1000.0);
-        }
+        run(gameTimes, [&] { game.update(); }, [&](render_support::Pixels* p) { game.draw(p); }, "game.ppm");
     }
+    profiled.reset();
+    const platform::d3d9_test::DeviceCounters counters = platform::d3d9_test::GetCounters(device);
     unchanged();
     if (game.links_drawn() != links)
         throw Failure("the game drew " + std::to_string(game.links_drawn()) + " of " + std::to_string(links) +
                       " links");
 
-    const double ms = Median(gameMs);
-    const double ref = Median(referenceMs);
-    const double update = Median(gameUpdateMs);
-    const double refUpdate = Median(referenceUpdateMs);
+    const auto ratio = [](double a, double b) { return b > 0.0 ? a / b : 0.0; };
+    const double ms = Median(gameTimes.frame);
+    const double ref = Median(referenceTimes.frame);
+    const double refBilinear = Median(bilinearTimes.frame);
+    const double update = Median(gameTimes.update);
+    const double refUpdate = Median(referenceTimes.update);
     std::printf("shapes=%zu\nlinks=%zu\n", shapes, links);
-    std::printf("ms_per_frame=%.4f\nms_reference=%.4f\nx_reference=%.3f\n", ms, ref, ref > 0 ? ms / ref : 0.0);
+    std::printf("ms_per_frame=%.4f\nms_reference=%.4f\nx_reference=%.3f\n", ms, ref, ratio(ms, ref));
+    std::printf("ms_reference_bilinear=%.4f\nx_reference_bilinear=%.3f\n", refBilinear, ratio(ms, refBilinear));
     std::printf("ms_update=%.4f\nms_reference_update=%.4f\nx_update=%.3f\n", update, refUpdate,
-                refUpdate > 0 ? update / refUpdate : 0.0);
+                ratio(update, refUpdate));
+    const double n = timed;
+    std::printf("draws=%g\nvertices=%g\nupload_bytes=%g\ntarget_changes=%g\nread_backs=%g\npresent_copies=%g\n",
+                static_cast<double>(counters.draws) / n, static_cast<double>(counters.vertices) / n,
+                static_cast<double>(counters.bufferBytes) / n, static_cast<double>(counters.targetChanges) / n,
+                static_cast<double>(counters.readBacks) / n, static_cast<double>(counters.presentCopies) / n);
     std::fflush(stdout);
     return 0;
 }

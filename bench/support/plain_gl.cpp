@@ -27,7 +27,8 @@ bool PlainGl::load()
            Get(getUniformLocation, "glGetUniformLocation") && Get(uniform1i, "glUniform1i") &&
            Get(uniform4f, "glUniform4f") && Get(uniformMatrix4fv, "glUniformMatrix4fv") &&
            Get(genTextures, "glGenTextures") && Get(bindTexture, "glBindTexture") && Get(texImage2D, "glTexImage2D") &&
-           Get(texParameteri, "glTexParameteri") && Get(genVertexArrays, "glGenVertexArrays") &&
+           Get(texParameteri, "glTexParameteri") &&
+           Get(generateMipmap, "glGenerateMipmap") && Get(genVertexArrays, "glGenVertexArrays") &&
            Get(bindVertexArray, "glBindVertexArray") && Get(genBuffers, "glGenBuffers") &&
            Get(bindBuffer, "glBindBuffer") && Get(bufferData, "glBufferData") &&
            Get(vertexAttribPointer, "glVertexAttribPointer") &&

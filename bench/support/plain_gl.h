@@ -35,6 +35,7 @@ struct PlainGl {
     PFNGLBINDTEXTUREPROC bindTexture = nullptr;
     PFNGLTEXIMAGE2DPROC texImage2D = nullptr;
     PFNGLTEXPARAMETERIPROC texParameteri = nullptr;
+    PFNGLGENERATEMIPMAPPROC generateMipmap = nullptr;
     PFNGLGENVERTEXARRAYSPROC genVertexArrays = nullptr;
     PFNGLBINDVERTEXARRAYPROC bindVertexArray = nullptr;
     PFNGLGENBUFFERSPROC genBuffers = nullptr;
