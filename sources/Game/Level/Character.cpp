@@ -94,8 +94,9 @@ bool Character::CanBecomeBomb() const
 
 void Character::SetRemovable(bool removable)
 {
+    static const vexo::Atom kRemovableAnimation("Default");
     if (Sprite* sprite = GetSprite())
-        sprite->get_animations().set_playing(vexo::Atom("Default"), removable, false);
+        sprite->get_animations().set_playing(kRemovableAnimation, removable, false);
 }
 
 void Character::Collect(CollectStatistics& statistics)

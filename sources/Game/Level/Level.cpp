@@ -152,6 +152,7 @@ void Level::Update(float dt)
             if ((*it)->IsDead()) {
                 it = m_shapes.erase(it);
                 m_shapesChanged = true;
+                ++m_shapesRevision;
             } else
                 ++it;
         }
@@ -318,6 +319,13 @@ void Level::AddShape(std::unique_ptr<Shape> shape)
     shape->SetLinks(m_links.get());
     m_shapes.push_back(std::move(shape));
     m_shapesChanged = true;
+    ++m_shapesRevision;
+}
+
+std::uint64_t Level::GetGroupRevision() const
+{
+    // Both counts only grow, so their sum is equal only when neither moved.
+    return m_shapesRevision + m_links->GetRevision();
 }
 
 void Level::AddCannon(const CannonDef& def)

@@ -178,6 +178,10 @@ public:
     // ---- Queries ----
     physics::World& GetWorld() const { return *m_world; }
     const Shapes& GetShapes() const { return m_shapes; }
+    // Grows whenever what the shapes' groups are made of changes: a shape
+    // joins or leaves the list, a link is made, broken or handed over. Equal
+    // revisions mean the same groups, so the same sizes and marks.
+    std::uint64_t GetGroupRevision() const;
     // The level file's cannons until Attach hands them to the controller.
     const std::vector<Cannon>& GetCannons() const { return m_cannons; }
     CannonController* GetCannonController() const { return m_cannonController.get(); }
@@ -269,6 +273,7 @@ protected:
     std::vector<vexo::math::Vector2<float>> m_positions;
     std::vector<std::uint32_t> m_order; // shape indices by x, kept while the list stays
     bool m_shapesChanged = true;
+    std::uint64_t m_shapesRevision = 0; // shapes added or removed
     std::vector<std::vector<std::uint32_t>> m_close; // per shape: the later shapes close to it
     std::unique_ptr<CannonController> m_cannonController;
     // The running end or game-over animation, owned by the animation
