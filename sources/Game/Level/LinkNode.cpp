@@ -89,7 +89,11 @@ void LinkNode::render(vexo::lib3d::hard::Hardware* hardware, vexo::lib3d::hard::
 {
     if (m_kept_hardware && hardware == m_kept_hardware &&
         m_kept_generation == vexo::lib3d::hard::texture_generation() && !is_geometry_dirty()) {
-        if (is_in_view(list))
+        // The local bounds are those of the last full steps: a change of
+        // the picture's loaded state moves the generation on, and one of
+        // its size, anchor or frame makes the geometry dirty. Only a link
+        // that moved maps them again.
+        if (has_valid_view_bounds() ? are_kept_bounds_in_view(list) : is_in_view(list))
             fill_render_model(hardware, list);
         Node::render(hardware, list);
         return;

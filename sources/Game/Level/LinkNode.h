@@ -58,10 +58,10 @@ public:
     // goes to the sprite batches.
     void fill_render_model(vexo::lib3d::hard::Hardware* hardware, vexo::lib3d::hard::RenderList& list) override;
     // A link whose last frame found its picture's texture on the same
-    // hardware hands its record on again, after the view test, without
-    // looking its slots up anew, while no texture changed (the texture
-    // generation stays) and its quad needs no rebuild; anything else takes
-    // the sprite's full steps.
+    // hardware hands its record on again, after the view test (on its kept
+    // view bounds while it has not moved), without looking its slots up
+    // anew, while no texture changed (the texture generation stays) and its
+    // quad needs no rebuild; anything else takes the sprite's full steps.
     void render(vexo::lib3d::hard::Hardware* hardware, vexo::lib3d::hard::RenderList& list) override;
 
 private:

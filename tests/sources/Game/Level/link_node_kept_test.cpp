@@ -94,4 +94,59 @@ TEST_F(LinkNodeKept, ChangedPictureAndDeviceResetShowOnTheNextFrame)
     EXPECT_EQ(quad().textures[0].texture, current());
 }
 
+// A link that counts the reads of its local bounds.
+class BoundsCountingLink : public LinkNode {
+public:
+    using LinkNode::LinkNode;
+    vexo::math::Rect<float> GetBounds() override
+    {
+        ++reads;
+        return LinkNode::GetBounds();
+    }
+    int reads = 0;
+};
+
+// A still link is tested against the view on the bounds its last full steps
+// mapped: it reads its local bounds again only when it moved or its picture
+// changed, and it still leaves and enters the view with every move and
+// every change of its size.
+TEST_F(LinkNodeKept, AStillLinkKeepsItsViewBoundsAndFollowsMovesAndSizes)
+{
+    link->Visibility = false; // the counted link is the only one drawn
+    auto* counted = new BoundsCountingLink(Atom("Counted"), &root);
+    counted->set_image(String("sprites/marks"));
+    precache_all();
+    // Frames through a view of 100 x 100 round the origin.
+    const auto viewed = [&] {
+        list = std::make_unique<vexo::lib3d::hard::RenderList>();
+        list->clear();
+        list->frustum = vexo::math::Frustum::Orthographic(0, 1, -50, 50, -50, 50);
+        list->camera.Identity();
+        vexo::lib3d::node::render_subtree(&hardware, *list, root);
+        return records() == 1;
+    };
+    ASSERT_TRUE(viewed());
+    ASSERT_TRUE(viewed());
+    const int settled = counted->reads;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(viewed());
+    EXPECT_EQ(counted->reads, settled);
+
+    const int width = counted->get_width();
+    ASSERT_GT(width, 10);
+    counted->Position = Vec2(1000.0f, 0.0f);
+    EXPECT_FALSE(viewed());
+    EXPECT_FALSE(viewed());
+    counted->Position = Vec2(0.0f, 0.0f);
+    EXPECT_TRUE(viewed());
+    // Just right of the view; three times as wide it reaches in.
+    counted->Position = Vec2(60.0f + static_cast<float>(width) / 2, 0.0f);
+    EXPECT_FALSE(viewed());
+    counted->Size = vexo::math::Vector2<int>(3 * width, 0);
+    EXPECT_TRUE(viewed());
+    EXPECT_TRUE(viewed());
+    counted->Size = vexo::math::Vector2<int>(0, 0);
+    EXPECT_FALSE(viewed());
+}
+
 } // namespace
