@@ -3,6 +3,7 @@
 #include "sources/Game/Level/Level.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "game/src/screen_backend.h"
@@ -172,9 +173,19 @@ void Level::LinkPass()
     // pair once with the earlier shape asked: the same links in the same
     // order as comparing every pair.
     const std::size_t count = m_shapes.size();
-    m_positions.clear();
-    for (std::size_t i = 0; i < count; ++i)
-        m_positions.push_back(m_shapes[i]->GetPosition());
+    // The same shapes and links as at the end of the last pass, none of them
+    // moved: the pass would find the same close pairs, each linked already
+    // or refused as before, and link nothing.
+    bool moved = !m_passDone || m_passRevision != GetGroupRevision() || m_positions.size() != count;
+    m_positions.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const vexo::math::Vector2<float> p = m_shapes[i]->GetPosition();
+        if (!moved && std::memcmp(&p, &m_positions[i], sizeof p) != 0)
+            moved = true;
+        m_positions[i] = p;
+    }
+    if (!moved)
+        return;
     const auto byX = [this](std::uint32_t a, std::uint32_t b) { return m_positions[a].x < m_positions[b].x; };
     if (m_shapesChanged || m_order.size() != count) {
         m_order.clear();
@@ -236,6 +247,8 @@ void Level::LinkPass()
         }
     }
     RefreshGroups(asked);
+    m_passDone = true;
+    m_passRevision = GetGroupRevision();
 }
 
 void Level::SetActive(bool active)
