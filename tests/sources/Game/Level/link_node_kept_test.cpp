@@ -4,6 +4,9 @@
 // link shows on the very next frame.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+
 #include "sources/Game/Level/LinkNode.h"
 #include "sources/Game/Level/LinksRenderer.h"
 #include "tests/support/sprite_test_support.h"
@@ -147,6 +150,42 @@ TEST_F(LinkNodeKept, AStillLinkKeepsItsViewBoundsAndFollowsMovesAndSizes)
     EXPECT_TRUE(viewed());
     counted->Size = vexo::math::Vector2<int>(0, 0);
     EXPECT_FALSE(viewed());
+}
+
+// The record's revision stays while nothing the strip is made of changes,
+// and moves on with every move of the link or of its parent, every change
+// of its quad and of its colours.
+TEST_F(LinkNodeKept, TheRecordsRevisionMovesOnWithEveryChangeOfTheStrip)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"a frame", [] {}, false},
+        {"hidden", [this] { link->Visibility = false; }, false},
+        {"moved", [this] { link->Position = Vec2(5.0f, 0.0f); }, true},
+        {"turned", [this] { link->Rotation = 0.5f; }, true},
+        {"stretched", [this] { link->Scale = Vec2(2.0f, 1.3f); }, true},
+        {"its parent moved", [this] { root.Position = Vec2(0.0f, 7.0f); }, true},
+        {"resized", [this] { link->Size = vexo::math::Vector2<int>(30, 4); }, true},
+        {"recoloured", [this] { link->SetColors(vexo::Color(1, 0, 0, 1), vexo::Color(0, 0, 1, 1)); }, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        link->Visibility = true;
+        frame();
+        const std::uint64_t before = link->GetRecord().revision;
+        EXPECT_NE(before, 0u);
+        test.change();
+        frame();
+        EXPECT_EQ(link->GetRecord().revision != before, test.moves);
+    }
+    // Two links never share a revision.
+    LinkNode other(Atom("Other"), nullptr);
+    EXPECT_NE(other.GetRecord().revision, link->GetRecord().revision);
 }
 
 } // namespace
