@@ -2,7 +2,9 @@
 // through the field camera, against a lean program that steps and draws the
 // same in the same run.
 //
-//   field_bench [N]        (N candies, 300 when not given)
+//   field_bench [N]        (N candies, 300 when not given; Google
+//                           Benchmark's --benchmark_... options are passed
+//                           over)
 //
 // The field: a level of type Air without gravity, walls or cannons, its N
 // plain candies on a 75 px grid round the field's middle (rows of
@@ -855,15 +857,22 @@ int main(int argc, char** argv)
     const char* smokeVariable = std::getenv("VEXO_BENCH_SMOKE");
     const bool smoke = smokeVariable && std::string(smokeVariable) == "1";
     int candies = smoke ? kSmokeCandies : kDefaultCandies;
-    if (argc > 2) {
+    // Google Benchmark's options, which the other benchmarks take on the
+    // same command line, are passed over.
+    std::vector<std::string> words;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--benchmark_", 0) != 0)
+            words.emplace_back(argv[i]);
+    if (words.size() > 1) {
         std::fprintf(stderr, "usage: field_bench [CANDIES]\n");
         return 2;
     }
-    if (argc == 2) {
+    if (words.size() == 1) {
         char* end = nullptr;
-        const long value = std::strtol(argv[1], &end, 10);
+        const long value = std::strtol(words[0].c_str(), &end, 10);
         if (!end || *end != '\0' || value < 1 || value > 20000) {
-            std::fprintf(stderr, "field_bench: the number of candies must be 1 to 20000, not \"%s\"\n", argv[1]);
+            std::fprintf(stderr, "field_bench: the number of candies must be 1 to 20000, not \"%s\"\n",
+                         words[0].c_str());
             return 2;
         }
         candies = static_cast<int>(value);
