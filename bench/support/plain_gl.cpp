@@ -27,13 +27,15 @@ bool PlainGl::load()
            Get(getUniformLocation, "glGetUniformLocation") && Get(uniform1i, "glUniform1i") &&
            Get(uniform4f, "glUniform4f") && Get(uniformMatrix4fv, "glUniformMatrix4fv") &&
            Get(genTextures, "glGenTextures") && Get(bindTexture, "glBindTexture") && Get(texImage2D, "glTexImage2D") &&
-           Get(texParameteri, "glTexParameteri") && Get(genVertexArrays, "glGenVertexArrays") &&
+           Get(texParameteri, "glTexParameteri") &&
+           Get(generateMipmap, "glGenerateMipmap") && Get(genVertexArrays, "glGenVertexArrays") &&
            Get(bindVertexArray, "glBindVertexArray") && Get(genBuffers, "glGenBuffers") &&
            Get(bindBuffer, "glBindBuffer") && Get(bufferData, "glBufferData") &&
            Get(vertexAttribPointer, "glVertexAttribPointer") &&
            Get(enableVertexAttribArray, "glEnableVertexAttribArray") && Get(enable, "glEnable") &&
            Get(blendFunc, "glBlendFunc") && Get(viewport, "glViewport") && Get(clearColor, "glClearColor") &&
-           Get(clear, "glClear") && Get(drawArrays, "glDrawArrays");
+           Get(clear, "glClear") && Get(drawArrays, "glDrawArrays") && Get(drawElements, "glDrawElements") &&
+           Get(readPixels, "glReadPixels");
 }
 
 GLuint BuildWindowProgram(const PlainGl& gl, const char* vertex, const char* fragment, int width, int height)

@@ -35,6 +35,7 @@ struct PlainGl {
     PFNGLBINDTEXTUREPROC bindTexture = nullptr;
     PFNGLTEXIMAGE2DPROC texImage2D = nullptr;
     PFNGLTEXPARAMETERIPROC texParameteri = nullptr;
+    PFNGLGENERATEMIPMAPPROC generateMipmap = nullptr;
     PFNGLGENVERTEXARRAYSPROC genVertexArrays = nullptr;
     PFNGLBINDVERTEXARRAYPROC bindVertexArray = nullptr;
     PFNGLGENBUFFERSPROC genBuffers = nullptr;
@@ -48,6 +49,8 @@ struct PlainGl {
     PFNGLCLEARCOLORPROC clearColor = nullptr;
     PFNGLCLEARPROC clear = nullptr;
     PFNGLDRAWARRAYSPROC drawArrays = nullptr;
+    PFNGLDRAWELEMENTSPROC drawElements = nullptr;
+    PFNGLREADPIXELSPROC readPixels = nullptr;
 };
 
 // One vertex attribute of an interleaved buffer.

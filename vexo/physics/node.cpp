@@ -72,6 +72,7 @@ void Node::SetRootNode(SceneNode* root)
 void Node::SetSceneNode(SceneNode* node)
 {
     m_scene_node = node;
+    m_synced.node = nullptr;
 }
 
 SceneNode* Node::GetSceneNode() const
@@ -121,12 +122,40 @@ void Node::RebuildContacts() const
 
 void Node::SyncSceneNode()
 {
-    if (!m_scene_node || !m_body)
+    SceneNode* node = m_scene_node.get();
+    if (!node || !m_body)
         return;
     const b2Transform& xf = m_body->GetTransform();
     const float ppm = GetPixelsInMeter();
-    m_scene_node->set_global_position(Vector2(xf.p.x * ppm, xf.p.y * ppm));
-    m_scene_node->set_global_rotation(std::atan2(xf.q.s, xf.q.c));
+    SceneNode* parent = node->get_parent();
+    const float body[4] = {xf.p.x, xf.p.y, xf.q.s, xf.q.c};
+    float placement[6] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f};
+    if (parent) {
+        const vexo::math::Transform2D& world = parent->get_world_transform();
+        for (int i = 0; i < 6; ++i)
+            placement[i] = world.m[i];
+    }
+    // Compared by value, so that a NaN anywhere takes the full steps.
+    const auto same = [](const float* a, const float* b, int count) {
+        for (int i = 0; i < count; ++i)
+            if (!(a[i] == b[i]))
+                return false;
+        return true;
+    };
+    Synced& kept = m_synced;
+    if (kept.node == node && kept.parent == parent && kept.pixels == ppm && same(kept.body, body, 4) &&
+        same(kept.placement, placement, 6) && kept.position.x == node->Position.Get().x &&
+        kept.position.y == node->Position.Get().y && kept.rotation == node->Rotation.Get())
+        return;
+    node->set_global_position(Vector2(xf.p.x * ppm, xf.p.y * ppm));
+    node->set_global_rotation(std::atan2(xf.q.s, xf.q.c));
+    kept.node = node;
+    kept.parent = parent;
+    std::copy(body, body + 4, kept.body);
+    kept.pixels = ppm;
+    std::copy(placement, placement + 6, kept.placement);
+    kept.position = node->Position.Get();
+    kept.rotation = node->Rotation.Get();
 }
 
 void Node::PreStep(float) {}

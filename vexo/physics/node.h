@@ -106,7 +106,11 @@ public:
     // world whose contacts nobody reads spends nothing on them.
     virtual void PostStep();
     // The scene node's global position := the body position, its global
-    // rotation := the body angle, wrapped by atan2.
+    // rotation := the body angle, wrapped by atan2. Nothing is computed
+    // again while the body, the pixel scale, the node's parent and its
+    // placement, and the node's own Position and Rotation are as the last
+    // sync read and left them: the same values would be found, which differ
+    // from nothing.
     virtual void SyncSceneNode();
     // Before each step, dt in seconds; nothing in the base.
     virtual void PreStep(float dt);
@@ -163,6 +167,18 @@ public:
 private:
     void RebuildContacts() const;
 
+    // What the last SyncSceneNode read, and the node's Position and
+    // Rotation it left; node null: nothing kept.
+    struct Synced {
+        SceneNode* node = nullptr;
+        SceneNode* parent = nullptr;
+        float body[4] = {};      // position x, y; rotation sine, cosine
+        float pixels = 0.0f;     // per metre
+        float placement[6] = {}; // the parent's world transform
+        Vector2 position;
+        float rotation = 0.0f;
+    };
+
     World& m_world;
     void* m_user_data = nullptr;
     vexo::WowPtr<SceneNode> m_scene_node;
@@ -171,6 +187,7 @@ private:
     vexo::Atom m_name;
     vexo::Atom m_scene_node_name;
     vexo::WowPtr<SceneNode> m_root;
+    Synced m_synced;
 };
 
 // A node whose shape is a circle.

@@ -40,7 +40,10 @@ void DeleteIfAlive(vexo::WowPtr<T>& node)
 
 // ---- Character ----
 
-Character::Character(physics::World& world, int color, const vexo::Atom& name) : Shape(world, name), m_color(color) {}
+Character::Character(physics::World& world, int color, const vexo::Atom& name) : Shape(world, name)
+{
+    SetColorIndex(color);
+}
 
 Character::~Character() = default;
 
@@ -48,7 +51,7 @@ bool Character::MakeNormalSprite(SceneNode* root)
 {
     Sprite* sprite = MakeSprite(root);
     std::string color;
-    if (!GetColorName(m_color, color))
+    if (!GetColorName(GetColorIndex(), color))
         return false;
     sprite->set_atlas_frame(kNormalAtlas, vexo::Atom("_normal_" + color + "_000"));
     sprite->Z = kCandyZ;
@@ -84,7 +87,7 @@ int Character::GetGroupSize() const
 
 vexo::Color Character::GetLinkColor() const
 {
-    return GetCandyLinkColor(m_color);
+    return GetCandyLinkColor(GetColorIndex());
 }
 
 bool Character::CanBecomeBomb() const
@@ -94,8 +97,9 @@ bool Character::CanBecomeBomb() const
 
 void Character::SetRemovable(bool removable)
 {
+    static const vexo::Atom kRemovableAnimation("Default");
     if (Sprite* sprite = GetSprite())
-        sprite->get_animations().set_playing(vexo::Atom("Default"), removable, false);
+        sprite->get_animations().set_playing(kRemovableAnimation, removable, false);
 }
 
 void Character::Collect(CollectStatistics& statistics)

@@ -53,7 +53,7 @@ public:
     virtual bool IsFrozen() const;
     virtual bool IsBubbled() const;
 
-    int GetColorIndex() const { return m_color; }
+    int GetColorIndex() const { return GetColor(); }
     void SetGroupSize(int size) { m_groupSize = size; }
 
 protected:
@@ -66,7 +66,6 @@ protected:
 
 private:
     int m_groupSize = 0;
-    int m_color;
 };
 
 class Monster : public Character {

@@ -1,7 +1,7 @@
 // Refreshing many same-colour groups at once.
 #include "sources/Game/Level/GroupRefresh.h"
 
-#include <unordered_set>
+#include <cstdint>
 
 #include "sources/Game/Level/Character.h"
 #include "sources/Game/Level/LevelSettings.h"
@@ -21,9 +21,11 @@ void ApplyGroup(Character& refreshed, const std::vector<Shape*>& group)
 
 void RefreshGroups(const std::vector<Shape*>& shapes)
 {
-    std::unordered_set<const Shape*> refreshed;
+    // A shape covered by this refresh carries its number (main thread only).
+    static std::uint64_t refreshes = 0;
+    const std::uint64_t refresh = ++refreshes;
     for (Shape* shape : shapes) {
-        if (!shape || refreshed.count(shape) != 0)
+        if (!shape || shape->m_refreshMark == refresh)
             continue;
         auto* character = dynamic_cast<Character*>(shape);
         if (!character) {
@@ -32,6 +34,7 @@ void RefreshGroups(const std::vector<Shape*>& shapes)
         }
         const std::vector<Shape*> group = character->GetGroup();
         ApplyGroup(*character, group);
-        refreshed.insert(group.begin(), group.end());
+        for (Shape* member : group)
+            member->m_refreshMark = refresh;
     }
 }

@@ -61,22 +61,28 @@ void IdleHandler::Update(Level& level, LevelMonstersBar* monstersBar, float dt)
     m_timer += dt;
     if (m_timer > kNoMoveTime) {
         const Level::Shapes& shapes = level.GetShapes();
-        std::vector<Shape*> all;
-        all.reserve(shapes.size());
-        for (const auto& shape : shapes)
-            all.push_back(shape.get());
-        RefreshGroups(all);
-        const int minGroup = level.GetSettings().minGroup;
-        bool movable = false;
-        for (const auto& shape : shapes)
-            if (shape->GetGroupSize() >= minGroup) {
-                movable = true;
-                break;
-            }
+        const std::uint64_t revision = level.GetGroupRevision();
+        if (!m_walked || revision != m_walkedRevision) {
+            std::vector<Shape*> all;
+            all.reserve(shapes.size());
+            for (const auto& shape : shapes)
+                all.push_back(shape.get());
+            RefreshGroups(all);
+            const int minGroup = level.GetSettings().minGroup;
+            m_movable = false;
+            for (const auto& shape : shapes)
+                if (shape->GetGroupSize() >= minGroup) {
+                    m_movable = true;
+                    break;
+                }
+            m_walked = true;
+            m_walkedRevision = revision;
+            ++m_groupWalks;
+        }
         // No move is left only once no group is still forming: two candies
         // of a colour sliding together give the player a move a moment
         // later, and the check repeats every frame until they link or stop.
-        if (!movable && !PairForming(shapes)) {
+        if (!m_movable && !PairForming(shapes)) {
             m_timer = 0.0f;
             level.Lose(LossReason::NoMoveLeft);
         }

@@ -5,16 +5,24 @@
 // is full (or nothing can come) and the player does nothing.
 //
 // Update (level, monsters bar, dt): the timer grows by dt. Above kNoMoveTime
-// every shape recomputes its group, and when none has a group of at least
-// the level's minGroup, and no two candies of one colour are sliding
-// together to link within a second, the timer restarts and the level is
-// lost (LossReason::NoMoveLeft); while a removable group exists or one is
-// forming this check repeats every frame. Then, above kWishTime, the monsters bar wishes for
-// attention and the timer restarts, so the wish comes again every kWishTime
-// (both in IdleHandler.cpp).
+// every shape's group is as a refresh of every shape leaves it, and when
+// none has a group of at least the level's minGroup, and no two candies of
+// one colour are sliding together to link within a second, the timer
+// restarts and the level is lost (LossReason::NoMoveLeft); while a removable
+// group exists or one is forming this check repeats every frame. Then, above
+// kWishTime, the monsters bar wishes for attention and the timer restarts, so
+// the wish comes again every kWishTime (both in IdleHandler.cpp).
+//
+// The groups are walked again only when the level's group revision moved
+// since the last walk (a shape came or went, a link was made, broken or
+// handed over): at the same revision a walk would find the same groups and
+// leave the same sizes and "Default" animations, so the last walk's answer
+// holds, also across the timer's restarts.
 //
 // Main thread only; a base of Level, updated by its frame loop while the
 // level is running.
+#include <cstdint>
+
 class Level;
 class LevelMonstersBar;
 
@@ -28,6 +36,9 @@ public:
     float GetIdleTime() const { return m_timer; }
     // The wishes played so far.
     int GetWishCount() const { return m_wishes; }
+    // Walks of every shape's group so far (each one after a change of the
+    // level's groups).
+    int GetGroupWalkCount() const { return m_groupWalks; }
 
 protected:
     ~IdleHandler() = default;
@@ -35,4 +46,10 @@ protected:
 private:
     float m_timer = 0.0f; // seconds
     int m_wishes = 0;
+    // The revision of the last walk, and whether a group then reached
+    // minGroup.
+    bool m_walked = false;
+    std::uint64_t m_walkedRevision = 0;
+    bool m_movable = false;
+    int m_groupWalks = 0;
 };

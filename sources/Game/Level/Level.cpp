@@ -3,6 +3,7 @@
 #include "sources/Game/Level/Level.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "game/src/screen_backend.h"
@@ -152,6 +153,7 @@ void Level::Update(float dt)
             if ((*it)->IsDead()) {
                 it = m_shapes.erase(it);
                 m_shapesChanged = true;
+                ++m_shapesRevision;
             } else
                 ++it;
         }
@@ -171,9 +173,19 @@ void Level::LinkPass()
     // pair once with the earlier shape asked: the same links in the same
     // order as comparing every pair.
     const std::size_t count = m_shapes.size();
-    m_positions.clear();
-    for (std::size_t i = 0; i < count; ++i)
-        m_positions.push_back(m_shapes[i]->GetPosition());
+    // The same shapes and links as at the end of the last pass, none of them
+    // moved: the pass would find the same close pairs, each linked already
+    // or refused as before, and link nothing.
+    bool moved = !m_passDone || m_passRevision != GetGroupRevision() || m_positions.size() != count;
+    m_positions.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const vexo::math::Vector2<float> p = m_shapes[i]->GetPosition();
+        if (!moved && std::memcmp(&p, &m_positions[i], sizeof p) != 0)
+            moved = true;
+        m_positions[i] = p;
+    }
+    if (!moved)
+        return;
     const auto byX = [this](std::uint32_t a, std::uint32_t b) { return m_positions[a].x < m_positions[b].x; };
     if (m_shapesChanged || m_order.size() != count) {
         m_order.clear();
@@ -235,6 +247,8 @@ void Level::LinkPass()
         }
     }
     RefreshGroups(asked);
+    m_passDone = true;
+    m_passRevision = GetGroupRevision();
 }
 
 void Level::SetActive(bool active)
@@ -318,6 +332,13 @@ void Level::AddShape(std::unique_ptr<Shape> shape)
     shape->SetLinks(m_links.get());
     m_shapes.push_back(std::move(shape));
     m_shapesChanged = true;
+    ++m_shapesRevision;
+}
+
+std::uint64_t Level::GetGroupRevision() const
+{
+    // Both counts only grow, so their sum is equal only when neither moved.
+    return m_shapesRevision + m_links->GetRevision();
 }
 
 void Level::AddCannon(const CannonDef& def)

@@ -178,6 +178,10 @@ public:
     // ---- Queries ----
     physics::World& GetWorld() const { return *m_world; }
     const Shapes& GetShapes() const { return m_shapes; }
+    // Grows whenever what the shapes' groups are made of changes: a shape
+    // joins or leaves the list, a link is made, broken or handed over. Equal
+    // revisions mean the same groups, so the same sizes and marks.
+    std::uint64_t GetGroupRevision() const;
     // The level file's cannons until Attach hands them to the controller.
     const std::vector<Cannon>& GetCannons() const { return m_cannons; }
     CannonController* GetCannonController() const { return m_cannonController.get(); }
@@ -236,7 +240,9 @@ protected:
     void UpdateTutorial(float dt);
 
     // Every pair within the link length, each unordered pair once in list
-    // order, linked when the earlier shape's CanLink answers true.
+    // order, linked when the earlier shape's CanLink answers true. Nothing
+    // is looked at again while no shape moved (bit for bit) and no shape or
+    // link came or went since the last pass.
     void LinkPass();
     void SetStartLabel();
     // Plays the end (or game-over) animation between the site's input off
@@ -265,10 +271,14 @@ protected:
     // Declared after the world and the registry: shapes go first.
     Shapes m_shapes;
     std::vector<Cannon> m_cannons;
-    // The link pass's work lists, reused from frame to frame.
+    // The link pass's work lists, reused from frame to frame; the shapes'
+    // positions and the group revision when it last ran to its end.
     std::vector<vexo::math::Vector2<float>> m_positions;
+    bool m_passDone = false;
+    std::uint64_t m_passRevision = 0;
     std::vector<std::uint32_t> m_order; // shape indices by x, kept while the list stays
     bool m_shapesChanged = true;
+    std::uint64_t m_shapesRevision = 0; // shapes added or removed
     std::vector<std::vector<std::uint32_t>> m_close; // per shape: the later shapes close to it
     std::unique_ptr<CannonController> m_cannonController;
     // The running end or game-over animation, owned by the animation

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 #include "sources/Game/Level/LifeAnimation.h"
 #include "sources/Game/Level/LinkNode.h"
@@ -29,6 +31,7 @@ constexpr float kThickness = 1.3f;
 Link::Link(Shape* first, Shape* second, physics::World* world, vexo::lib3d::node::Node* linkParent)
     : m_first(first), m_second(second), m_world(world)
 {
+    std::fill(std::begin(m_placedFrom), std::end(m_placedFrom), std::numeric_limits<float>::quiet_NaN());
     LinkNode* node = linkParent ? new LinkNode(vexo::Atom("Link"), linkParent) : nullptr;
     m_node = node;
     MakeJoint();
@@ -105,6 +108,15 @@ void Link::Update()
     float ax, ay, az, bx, by, bz;
     m_first->GetSpritePosition(ax, ay, az);
     m_second->GetSpritePosition(bx, by, bz);
+    // The same places (compared by value: a NaN never matches) give the same
+    // placing, which the sprite still shows unless something else moved it.
+    const float from[6] = {ax, ay, az, bx, by, bz};
+    bool same = true;
+    for (int i = 0; i < 6 && same; ++i)
+        same = from[i] == m_placedFrom[i];
+    if (same && node->Position.Get() == m_placedPosition && node->Rotation.Get() == m_placedRotation &&
+        node->Scale.Get() == m_placedScale)
+        return;
 
     const vexo::math::Vector2<float> middle((ax + bx) / 2, (ay + by) / 2);
     if (!(node->Position.Get() == middle))
@@ -127,4 +139,8 @@ void Link::Update()
     const vexo::math::Vector2<float> scale(distance / SizeManager::Instance().GetLinkReach(), kThickness);
     if (!(node->Scale.Get() == scale))
         node->Scale = scale;
+    std::copy(std::begin(from), std::end(from), std::begin(m_placedFrom));
+    m_placedPosition = node->Position.Get();
+    m_placedRotation = node->Rotation.Get();
+    m_placedScale = node->Scale.Get();
 }

@@ -23,6 +23,7 @@
 // Main thread only.
 #include <memory>
 
+#include "vexo/math/vector.h"
 #include "vexo/wow_ptr.h"
 
 namespace vexo::lib3d::node {
@@ -60,6 +61,8 @@ public:
     // (s x acos(dx), s = 1 only when dy > 0), Scale (the 3-D distance of
     // the sprites including their Z difference / R, kThickness in Link.cpp);
     // each written only when it changes. Nothing once the sprite is released.
+    // While the two sprites' places are those of the last placing and the
+    // sprite shows what that placing left, nothing is computed again.
     void Update();
 
     // The registry's destruction: the world owns joints still listed when it
@@ -80,4 +83,11 @@ private:
     physics::World* m_world;
     std::unique_ptr<physics::DistanceJoint> m_joint;
     vexo::WowPtr<LinkNode> m_node;
+    // The last placing: the two sprites' x, y, z it read (none yet: NaN,
+    // which equals nothing) and the sprite's Position, Rotation and Scale it
+    // left.
+    float m_placedFrom[6];
+    vexo::math::Vector2<float> m_placedPosition;
+    float m_placedRotation = 0.0f;
+    vexo::math::Vector2<float> m_placedScale;
 };

@@ -20,6 +20,9 @@ std::uint32_t Channel(float value)
     return static_cast<std::uint32_t>(static_cast<std::int64_t>(value * 255.0f)) & 0xFFu;
 }
 
+// The last revision handed to a link record.
+std::uint64_t g_linkRevision = 0;
+
 } // namespace
 
 std::uint32_t PackLinkColor(const vexo::Color& color)
@@ -31,6 +34,7 @@ LinkNode::LinkNode(const vexo::Atom& name, Node* parent) : Sprite(name, parent)
 {
     m_record.quad = &get_sprite_model();
     m_record.colors = m_colors;
+    touch();
 }
 
 LinkNode::LinkNode(const LinkNode& source)
@@ -38,14 +42,33 @@ LinkNode::LinkNode(const LinkNode& source)
 {
     m_record.quad = &get_sprite_model();
     m_record.colors = m_colors;
+    touch();
 }
 
 LinkNode::~LinkNode() = default;
+
+void LinkNode::touch()
+{
+    m_record.revision = ++g_linkRevision;
+}
+
+void LinkNode::invalidate_transform()
+{
+    touch();
+    Sprite::invalidate_transform();
+}
+
+void LinkNode::rebuild_geometry(vexo::lib3d::hard::Hardware* hardware)
+{
+    touch();
+    Sprite::rebuild_geometry(hardware);
+}
 
 void LinkNode::SetColors(const vexo::Color& a, const vexo::Color& b)
 {
     m_colors[0] = PackLinkColor(a);
     m_colors[1] = PackLinkColor(b);
+    touch();
 }
 
 void LinkNode::update_material_opacity(vexo::lib3d::hard::Hardware* hardware)
@@ -89,7 +112,11 @@ void LinkNode::render(vexo::lib3d::hard::Hardware* hardware, vexo::lib3d::hard::
 {
     if (m_kept_hardware && hardware == m_kept_hardware &&
         m_kept_generation == vexo::lib3d::hard::texture_generation() && !is_geometry_dirty()) {
-        if (is_in_view(list))
+        // The local bounds are those of the last full steps: a change of
+        // the picture's loaded state moves the generation on, and one of
+        // its size, anchor or frame makes the geometry dirty. Only a link
+        // that moved maps them again.
+        if (has_valid_view_bounds() ? are_kept_bounds_in_view(list) : is_in_view(list))
             fill_render_model(hardware, list);
         Node::render(hardware, list);
         return;

@@ -28,6 +28,11 @@ struct LinkRecord {
     const std::uint32_t* colors = nullptr;
     float globalZ = 0.0f;
     bool hasSeparateAlpha = false;
+    // Moves on to a number never used before whenever what the strip's
+    // vertices are made of may have changed (the quad's corners and texture
+    // coordinates, the transform, the colours); 0: not kept, so the strip is
+    // always written anew.
+    std::uint64_t revision = 0;
 };
 
 class LinkNode : public vexo::lib3d::node::Sprite {
@@ -47,6 +52,9 @@ public:
 
     const LinkRecord& GetRecord() const { return m_record; }
 
+    // The world transform goes out of date: the record's revision moves on.
+    void invalidate_transform() override;
+
     // ---- Drawing ----
     // The texture slots of the hardware being drawn: slot 0 the frame's
     // texture, and slot 1 its alpha texture when the picture has a separate
@@ -58,13 +66,17 @@ public:
     // goes to the sprite batches.
     void fill_render_model(vexo::lib3d::hard::Hardware* hardware, vexo::lib3d::hard::RenderList& list) override;
     // A link whose last frame found its picture's texture on the same
-    // hardware hands its record on again, after the view test, without
-    // looking its slots up anew, while no texture changed (the texture
-    // generation stays) and its quad needs no rebuild; anything else takes
-    // the sprite's full steps.
+    // hardware hands its record on again, after the view test (on its kept
+    // view bounds while it has not moved), without looking its slots up
+    // anew, while no texture changed (the texture generation stays) and its
+    // quad needs no rebuild; anything else takes the sprite's full steps.
     void render(vexo::lib3d::hard::Hardware* hardware, vexo::lib3d::hard::RenderList& list) override;
+    // The sprite's quad anew; the record's revision moves on.
+    void rebuild_geometry(vexo::lib3d::hard::Hardware* hardware) override;
 
 private:
+    void touch();
+
     std::uint32_t m_colors[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
     LinkRecord m_record;
     // The hardware and texture generation the slots were looked up for;

@@ -75,6 +75,7 @@ void LinkRegistry::Link(Shape* a, Shape* b)
     m_links.push_back(std::make_unique<::Link>(a, b, m_world, m_linkParent));
     if (Add(m_neighbours[a], b))
         Add(m_neighbours[b], a);
+    ++m_revision;
 }
 
 bool LinkRegistry::IsLinked(const Shape* a, const Shape* b) const
@@ -94,6 +95,7 @@ const LinkRegistry::ShapeList& LinkRegistry::GetNeighbours(const Shape* shape) c
 
 void LinkRegistry::Unlink(Shape* a, Shape* b)
 {
+    ++m_revision;
     for (auto it = m_links.begin(); it != m_links.end(); ++it) {
         if ((*it)->Connects(a, b)) {
             std::unique_ptr<::Link> link = std::move(*it);
@@ -129,6 +131,7 @@ void LinkRegistry::Transfer(Shape* from, Shape* to)
 {
     if (!from || !to || from == to)
         return;
+    ++m_revision;
     const ShapeList copy = GetNeighbours(from);
     for (Shape* n : copy) {
         if (n == to || IsLinked(to, n)) {

@@ -15,6 +15,7 @@
 // them and delete the sprites that still exist.
 //
 // Main thread only.
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -72,6 +73,10 @@ public:
 
     // Shapes that have an entry.
     std::size_t GetShapeCount() const { return m_neighbours.size(); }
+    // Grows whenever a neighbour list changes (Link, Unlink, Transfer):
+    // groups walked at one revision are the same at the next query of the
+    // same revision, as long as the shapes stay.
+    std::uint64_t GetRevision() const { return m_revision; }
     // The link objects in creation order.
     const std::vector<std::unique_ptr<::Link>>& GetLinks() const { return m_links; }
     // The link of the pair (either order), or null.
@@ -86,4 +91,5 @@ private:
     std::vector<std::unique_ptr<::Link>> m_links;
     physics::World* m_world = nullptr;
     vexo::lib3d::node::Node* m_linkParent = nullptr;
+    std::uint64_t m_revision = 0;
 };

@@ -165,14 +165,28 @@ void LinksRenderer::flush(hard::Hardware* hardware, hard::RenderList& list)
     const std::shared_ptr<vexo::lib3d::material::Material>& material = m_models.front()->material;
 
     hard::VertexBuffer& vertices = *buffers->vertices;
-    if (vertices.set_declaration(material->get_vertex_declaration_name()) != kVertexStride)
+    const char* declaration = material->get_vertex_declaration_name();
+    if (vertices.set_declaration(declaration) != kVertexStride)
         return;
-    auto* out = static_cast<float*>(vertices.Lock(kVerticesPerLink * n));
-    if (!out)
-        return;
-    for (const LinkRecord* record : m_records)
-        out = WriteLink(out, *record);
-    vertices.Unlock();
+    std::vector<std::uint64_t>& written = buffers->written;
+    bool same = vertices.is_valid() && buffers->declaration == declaration &&
+                written.size() == static_cast<std::size_t>(n);
+    for (int i = 0; same && i < n; ++i) {
+        const std::uint64_t revision = m_records[static_cast<std::size_t>(i)]->revision;
+        same = revision != 0 && revision == written[static_cast<std::size_t>(i)];
+    }
+    if (!same) {
+        written.clear();
+        auto* out = static_cast<float*>(vertices.Lock(kVerticesPerLink * n));
+        if (!out)
+            return;
+        for (const LinkRecord* record : m_records)
+            out = WriteLink(out, *record);
+        vertices.Unlock();
+        for (const LinkRecord* record : m_records)
+            written.push_back(record->revision);
+        buffers->declaration = declaration;
+    }
 
     const vexo::Color white(1.0f, 1.0f, 1.0f, 1.0f);
     if (!(material->get_color() == white))

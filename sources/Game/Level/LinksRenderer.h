@@ -18,6 +18,11 @@
 // buffers, the k-th drawing with base vertex kLinksPerModel x
 // kVerticesPerLink x k.
 //
+// The vertices are written only when they may differ from what the vertex
+// buffer holds: a list of as many records as the last one written, each
+// with the revision it had then (LinkRecord::revision, never 0), into a
+// buffer still valid, is drawn from the buffer as it is.
+//
 // A frame is skipped (no model) when the first record's texture is not
 // loaded on the hardware, or when a buffer refuses its lock; the next frame
 // tries again. Models are made once and reused, records are pointers into
@@ -25,6 +30,7 @@
 // been seen.
 //
 // Main thread only.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -46,6 +52,11 @@ struct LinksBuffers {
     ~LinksBuffers();
     std::unique_ptr<vexo::lib3d::hard::VertexBuffer> vertices; // dynamic
     std::unique_ptr<vexo::lib3d::hard::IndexBuffer> indices;
+    // What the vertex buffer holds: the revisions of the records whose
+    // strips it was last written with, in order, and in which layout; empty
+    // when it holds nothing to draw again.
+    std::vector<std::uint64_t> written;
+    const char* declaration = nullptr;
 };
 
 class LinksRenderer : public vexo::lib3d::hard::Renderer<LinksRenderer>,

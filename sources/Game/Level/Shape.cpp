@@ -2,7 +2,6 @@
 #include "sources/Game/Level/Shape.h"
 
 #include <cmath>
-#include <unordered_set>
 
 #include "sources/Game/Level/Character.h"
 #include "sources/Game/Level/LevelContext.h"
@@ -91,12 +90,6 @@ const LevelSettings& Shape::GetLevelSettings() const
 Shape::Sprite* Shape::GetSprite() const
 {
     return m_sprite.get();
-}
-
-int Shape::GetColor() const
-{
-    const auto* character = dynamic_cast<const Character*>(this);
-    return character ? character->GetColorIndex() : -1;
 }
 
 bool Shape::OnRootNode(SceneNode*)
@@ -210,7 +203,11 @@ std::vector<Shape*> Shape::CollectLinked(bool sameColorOnly)
     const LinkRegistry* links = m_links;
     if (!links)
         return result;
-    std::unordered_set<const Shape*> taken{this};
+    // A shape taken by this walk carries its number (main thread only; no
+    // walk starts inside another).
+    static std::uint64_t walks = 0;
+    const std::uint64_t walk = ++walks;
+    m_walkMark = walk;
     // Depth first without recursion: each entry is a shape being expanded
     // and the index of its next neighbour.
     struct Expansion {
@@ -230,8 +227,9 @@ std::vector<Shape*> Shape::CollectLinked(bool sameColorOnly)
             continue;
         if (sameColorOnly && neighbour->GetColor() != expanded->GetColor())
             continue;
-        if (!taken.insert(neighbour).second)
+        if (neighbour->m_walkMark == walk)
             continue;
+        neighbour->m_walkMark = walk;
         result.push_back(neighbour);
         stack.push_back({neighbour, 0});
     }

@@ -22,6 +22,7 @@
 // the lethal time in danger kills it (MortalObject).
 //
 // Main thread only; shapes are created, stepped and deleted by the level.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,7 +143,7 @@ public:
     float GetAge() const { return m_age; }
     bool IsYoung() const { return m_young; }
     // The colour index of a candy, monster or power-up; -1 for the others.
-    int GetColor() const;
+    int GetColor() const { return m_color; }
     // The settings in force: the live level's when there was one at
     // construction, else the defaults.
     const LevelSettings& GetLevelSettings() const;
@@ -158,6 +159,8 @@ protected:
     void DeleteShake();
     // The dying animation of the released sprite (see Die).
     void ReleaseSprite(bool animate);
+    // A candy, monster or power-up keeps its colour index here (Character).
+    void SetColorIndex(int color) { m_color = color; }
 
 private:
     vexo::Atom m_name;
@@ -168,4 +171,11 @@ private:
     vexo::WowPtr<SceneNode> m_rebirthTarget;
     vexo::WowPtr<Sprite> m_sprite;
     const LevelSettings* m_levelSettings = nullptr;
+    int m_color = -1;
+    // The walk of CollectLinked that last took this shape, and the group
+    // refresh (RefreshGroups) that last covered it: marks in place of sets.
+    std::uint64_t m_walkMark = 0;
+    std::uint64_t m_refreshMark = 0;
+
+    friend void RefreshGroups(const std::vector<Shape*>& shapes);
 };

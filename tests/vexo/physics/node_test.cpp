@@ -5,6 +5,7 @@
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -311,6 +312,59 @@ TEST(PhysicsNodeTest, SceneNodeFollowsItsBodyUnderAMovedRotatedParent)
     ball->SetPosition(Vector2(-40, 10));
     EXPECT_NEAR(sprite->get_global_position().x, -40.0f, 1e-3f);
     EXPECT_NEAR(sprite->get_global_position().y, 10.0f, 1e-3f);
+}
+
+// A body that does not move between steps leaves its scene node alone only
+// while the node stays where the last step put it: a node moved or turned
+// by hand, a moved or new parent, or another bound node is put back on the
+// body at the next step.
+TEST(PhysicsNodeTest, StillBodyPutsItsSceneNodeBackAfterEveryOtherChange)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Scene& root, Scene& parent, Scene*& sprite, Circle& ball)> change;
+    };
+    const Case cases[] = {
+        {"nothing", [](Scene&, Scene&, Scene*&, Circle&) {}},
+        {"the node moved", [](Scene&, Scene&, Scene*& sprite, Circle&) { sprite->Position.Set(Vector2(5, 5)); }},
+        {"the node turned", [](Scene&, Scene&, Scene*& sprite, Circle&) { sprite->Rotation.Set(1.0f); }},
+        {"the parent moved", [](Scene&, Scene& parent, Scene*&, Circle&) { parent.Position.Set(Vector2(-70, 20)); }},
+        {"the parent turned", [](Scene&, Scene& parent, Scene*&, Circle&) { parent.Rotation.Set(-0.7f); }},
+        {"the node has a new parent",
+         [](Scene& root, Scene&, Scene*& sprite, Circle&) {
+             auto* other = new Scene(Atom("other"), &root);
+             other->Position.Set(Vector2(300, -100));
+             other->add_child(sprite, true);
+         }},
+        {"another node is bound",
+         [](Scene& root, Scene&, Scene*& sprite, Circle& ball) {
+             sprite = new Scene(Atom("second"), &root);
+             ball.SetSceneNode(sprite);
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        World world;
+        world.SetGravity(0.0f);
+        Scene root(Atom("root"), nullptr);
+        auto* parent = new Scene(Atom("parent"), &root);
+        parent->Position.Set(Vector2(100, 50));
+        parent->Rotation.Set(0.5f);
+        parent->Scale.Set(Vector2(2, 2));
+        Scene* sprite = new Scene(Atom("sprite"), parent);
+        Circle* ball = Ball(world, 15.0f, Vector2(300, 400));
+        ball->GetBody()->SetTransform(ball->GetBody()->GetPosition(), 0.3f);
+        ball->SetSceneNodeName(Atom("sprite"));
+        world.SetRootNode(&root);
+        world.Update(1.0 / 60);
+        world.Update(1.0 / 60);
+        test.change(root, *parent, sprite, *ball);
+        world.Update(1.0 / 60);
+        const Vector2 shown = sprite->get_global_position();
+        EXPECT_NEAR(shown.x, 300.0f, 1e-3f);
+        EXPECT_NEAR(shown.y, 400.0f, 1e-3f);
+        EXPECT_NEAR(std::remainder(sprite->get_global_rotation() - 0.3f, 2.0f * b2_pi), 0.0f, 1e-4f);
+    }
 }
 
 TEST(PhysicsNodeTest, Contacts)

@@ -197,8 +197,24 @@ void Sprite::accept(NodeVisitor& visitor)
 
 // ---- Layers ----
 
+bool Sprite::switch_frame_in_place(std::size_t i, const std::function<void(material::TextureFrame&)>& choose)
+{
+    // A frame that no other layer or holder shares switches where it is
+    // and the layer list tells its listeners, as a written layer does: a
+    // frame animation steps without copying the layer. A frame the atlas
+    // lacks throws before anything changed and before the signal.
+    const std::shared_ptr<material::TextureFrame>& frame = Layers.GetMutableElement(i).get_texture_frame();
+    if (!frame || frame.use_count() != 1)
+        return false;
+    choose(*frame);
+    Layers.GetChangedSignal().Emit(i);
+    return true;
+}
+
 void Sprite::set_frame(const Atom& name, std::size_t i)
 {
+    if (switch_frame_in_place(i, [&name](material::TextureFrame& frame) { frame.set_frame(name); }))
+        return;
     LayerHandle handle = layer(i);
     if (handle.get().get_texture_frame())
         handle.edit().set_frame(name);
@@ -206,6 +222,8 @@ void Sprite::set_frame(const Atom& name, std::size_t i)
 
 void Sprite::set_frame_index(int index, std::size_t i)
 {
+    if (switch_frame_in_place(i, [index](material::TextureFrame& frame) { frame.set_frame_index(index); }))
+        return;
     LayerHandle handle = layer(i);
     if (handle.get().get_texture_frame())
         handle.edit().set_frame_index(index);

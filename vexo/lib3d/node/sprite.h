@@ -44,6 +44,7 @@
 // loaded). Saving leaves out what holds its default.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -244,6 +245,10 @@ protected:
 
 private:
     void register_properties();
+    // set_frame and set_frame_index on a layer whose texture frame nobody
+    // else holds: the frame switches in place and the change signal goes
+    // out. False (nothing done) for a shared frame or none.
+    bool switch_frame_in_place(std::size_t i, const std::function<void(material::TextureFrame&)>& choose);
     AtlasSource& atlas_source();
     ImageSource& image_source();
 

@@ -184,6 +184,35 @@ TEST(Level, StepsPhysicsAndLinksNeighboursOnceStarted)
     EXPECT_LT(falling->GetShapes()[0]->GetPosition().y, y);
 }
 
+// Frames of no time move nothing: the link pass finds the same pairs, and
+// a pair whose link broke (or a pair a shape that comes makes) links again
+// although nothing moved.
+TEST(Level, AFieldStandingStillLinksAgainWhatBreaksOrComes)
+{
+    Stage stage;
+    auto level = Make(Layer("Shapes", Candy("a", 200, 300, 0) + Candy("b", 215, 300, 1)));
+    Attach(stage, *level);
+    StartAlive(stage, *level);
+    const auto& shapes = level->GetShapes();
+    Shape* a = shapes[0].get();
+    Shape* b = shapes[1].get();
+    for (int frame = 0; frame < 3; ++frame) {
+        level->Update(0.0f);
+        ASSERT_TRUE(level->GetLinks().IsLinked(a, b)) << "frame " << frame;
+    }
+    level->GetLinks().Unlink(a, b);
+    level->Update(0.0f);
+    EXPECT_TRUE(level->GetLinks().IsLinked(a, b));
+
+    auto candy = std::make_unique<Character>(level->GetWorld(), 2, vexo::Atom("c"));
+    candy->SetRootNode(stage.site.Layer("GameField"));
+    candy->SetPosition(b->GetPosition() + physics::Vector2(40.0f, 0.0f));
+    Shape* c = candy.get();
+    level->AddShape(std::move(candy));
+    level->Update(0.0f);
+    EXPECT_TRUE(level->GetLinks().IsLinked(b, c));
+}
+
 TEST(Level, LinksPairsInListOrderWhateverTheirPlaces)
 {
     Stage stage;

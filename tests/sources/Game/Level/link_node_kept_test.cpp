@@ -4,6 +4,9 @@
 // link shows on the very next frame.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+
 #include "sources/Game/Level/LinkNode.h"
 #include "sources/Game/Level/LinksRenderer.h"
 #include "tests/support/sprite_test_support.h"
@@ -92,6 +95,97 @@ TEST_F(LinkNodeKept, ChangedPictureAndDeviceResetShowOnTheNextFrame)
     EXPECT_EQ(quad().textures[0].texture, current());
     frame();
     EXPECT_EQ(quad().textures[0].texture, current());
+}
+
+// A link that counts the reads of its local bounds.
+class BoundsCountingLink : public LinkNode {
+public:
+    using LinkNode::LinkNode;
+    vexo::math::Rect<float> GetBounds() override
+    {
+        ++reads;
+        return LinkNode::GetBounds();
+    }
+    int reads = 0;
+};
+
+// A still link is tested against the view on the bounds its last full steps
+// mapped: it reads its local bounds again only when it moved or its picture
+// changed, and it still leaves and enters the view with every move and
+// every change of its size.
+TEST_F(LinkNodeKept, AStillLinkKeepsItsViewBoundsAndFollowsMovesAndSizes)
+{
+    link->Visibility = false; // the counted link is the only one drawn
+    auto* counted = new BoundsCountingLink(Atom("Counted"), &root);
+    counted->set_image(String("sprites/marks"));
+    precache_all();
+    // Frames through a view of 100 x 100 round the origin.
+    const auto viewed = [&] {
+        list = std::make_unique<vexo::lib3d::hard::RenderList>();
+        list->clear();
+        list->frustum = vexo::math::Frustum::Orthographic(0, 1, -50, 50, -50, 50);
+        list->camera.Identity();
+        vexo::lib3d::node::render_subtree(&hardware, *list, root);
+        return records() == 1;
+    };
+    ASSERT_TRUE(viewed());
+    ASSERT_TRUE(viewed());
+    const int settled = counted->reads;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(viewed());
+    EXPECT_EQ(counted->reads, settled);
+
+    const int width = counted->get_width();
+    ASSERT_GT(width, 10);
+    counted->Position = Vec2(1000.0f, 0.0f);
+    EXPECT_FALSE(viewed());
+    EXPECT_FALSE(viewed());
+    counted->Position = Vec2(0.0f, 0.0f);
+    EXPECT_TRUE(viewed());
+    // Just right of the view; three times as wide it reaches in.
+    counted->Position = Vec2(60.0f + static_cast<float>(width) / 2, 0.0f);
+    EXPECT_FALSE(viewed());
+    counted->Size = vexo::math::Vector2<int>(3 * width, 0);
+    EXPECT_TRUE(viewed());
+    EXPECT_TRUE(viewed());
+    counted->Size = vexo::math::Vector2<int>(0, 0);
+    EXPECT_FALSE(viewed());
+}
+
+// The record's revision stays while nothing the strip is made of changes,
+// and moves on with every move of the link or of its parent, every change
+// of its quad and of its colours.
+TEST_F(LinkNodeKept, TheRecordsRevisionMovesOnWithEveryChangeOfTheStrip)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"a frame", [] {}, false},
+        {"hidden", [this] { link->Visibility = false; }, false},
+        {"moved", [this] { link->Position = Vec2(5.0f, 0.0f); }, true},
+        {"turned", [this] { link->Rotation = 0.5f; }, true},
+        {"stretched", [this] { link->Scale = Vec2(2.0f, 1.3f); }, true},
+        {"its parent moved", [this] { root.Position = Vec2(0.0f, 7.0f); }, true},
+        {"resized", [this] { link->Size = vexo::math::Vector2<int>(30, 4); }, true},
+        {"recoloured", [this] { link->SetColors(vexo::Color(1, 0, 0, 1), vexo::Color(0, 0, 1, 1)); }, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        link->Visibility = true;
+        frame();
+        const std::uint64_t before = link->GetRecord().revision;
+        EXPECT_NE(before, 0u);
+        test.change();
+        frame();
+        EXPECT_EQ(link->GetRecord().revision != before, test.moves);
+    }
+    // Two links never share a revision.
+    LinkNode other(Atom("Other"), nullptr);
+    EXPECT_NE(other.GetRecord().revision, link->GetRecord().revision);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -190,6 +191,47 @@ TEST(Link, PlacesItsSpriteBetweenTheTwoSprites)
     shapes[1]->GetSpritePosition(bx, by, bz);
     EXPECT_EQ(node.Position.Get(), Vector2((ax + bx) / 2, (ay + by) / 2));
     EXPECT_LT(node.Rotation.Get(), 0.0f); // A now below B
+}
+
+// While the shapes stay, the sprite keeps its placing; whatever else moves,
+// turns or stretches it is undone at the next update, and a shape's sprite
+// moving on its own (a shake) moves the link along.
+TEST(Link, ASpriteMovedByAnythingElseIsPlacedAgainWhileItsShapesStay)
+{
+    struct Case {
+        const char* what;
+        std::function<void(LinkNode&, Shape&)> change;
+    };
+    const Case cases[] = {
+        {"nothing", [](LinkNode&, Shape&) {}},
+        {"the link moved", [](LinkNode& node, Shape&) { node.Position = Vector2(3, 4); }},
+        {"the link turned", [](LinkNode& node, Shape&) { node.Rotation = 2.0f; }},
+        {"the link stretched", [](LinkNode& node, Shape&) { node.Scale = Vector2(5, 5); }},
+        {"a shape's sprite moved", [](LinkNode&, Shape& shape) {
+             shape.GetSprite()->Position = shape.GetSprite()->Position.Get() + Vector2(0, 9);
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        Stage stage;
+        auto level = RunLevel(stage, Candy("a", 200, 300, 1) + Candy("b", 230, 300, 2));
+        level->Update(0.0f);
+        const auto& shapes = level->GetShapes();
+        Link* link = level->GetLinks().FindLink(shapes[0].get(), shapes[1].get());
+        ASSERT_NE(link, nullptr);
+        LinkNode& node = *link->GetNode();
+        level->Update(0.0f);
+        test.change(node, *shapes[1]);
+        level->Update(0.0f);
+        float ax, ay, az, bx, by, bz;
+        shapes[0]->GetSpritePosition(ax, ay, az);
+        shapes[1]->GetSpritePosition(bx, by, bz);
+        EXPECT_EQ(node.Position.Get(), Vector2((ax + bx) / 2, (ay + by) / 2));
+        EXPECT_NEAR(node.Rotation.Get(), (ay > by ? 1.0f : -1.0f) * std::acos((ax - bx) / std::hypot(ax - bx, ay - by)),
+                    1e-5);
+        EXPECT_NEAR(node.Scale.Get().x, std::hypot(ax - bx, ay - by) / SizeManager::Instance().GetLinkReach(), 1e-5);
+        EXPECT_EQ(node.Scale.Get().y, 1.3f);
+    }
 }
 
 TEST(Link, APowerUpTakesOverThreeLinksWithNewJointsAndTheSameSprites)

@@ -333,6 +333,54 @@ TEST(LinksRenderer, PastEightThousandLinksASecondModelStartsAtBaseVertex65536)
     EXPECT_EQ(list.entries.size(), 1u);
 }
 
+// Records that keep their revisions, as many as last time, are drawn from
+// the vertex buffer as it is; any other frame writes it anew.
+TEST(LinksRenderer, WritesTheVerticesOnlyWhenALinkMayHaveChanged)
+{
+    Bench bench;
+    MemoryTexture texture;
+    std::vector<HandLink> links(3, HandLink(&texture));
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        links[i].record.revision = 10 + i;
+        links[i].quad.transform = vexo::math::Affine2D(1, 0, 100.0f * static_cast<float>(i), 0, 1, 0);
+    }
+    LinksRenderer renderer;
+    RenderList list;
+    const auto locksAfter = [&](std::size_t count) {
+        Frame(renderer, bench.hardware, list, links, count);
+        EXPECT_EQ(list.entries.size(), 1u);
+        EXPECT_EQ(list.entries[0]->vertex_count, static_cast<int>(8 * count));
+        return Vertices(renderer, bench.hardware).locks;
+    };
+    EXPECT_EQ(locksAfter(3), 1);
+    EXPECT_EQ(locksAfter(3), 1); // nothing changed
+    EXPECT_EQ(locksAfter(3), 1);
+    EXPECT_NEAR(Vertices(renderer, bench.hardware).At(16, 0), 168.0f, 1e-4);
+
+    links[2].quad.transform = vexo::math::Affine2D(1, 0, 500.0f, 0, 1, 0);
+    links[2].record.revision = 20;
+    EXPECT_EQ(locksAfter(3), 2); // a moved link
+    EXPECT_NEAR(Vertices(renderer, bench.hardware).At(16, 0), 468.0f, 1e-4);
+    EXPECT_EQ(locksAfter(3), 2);
+    EXPECT_EQ(locksAfter(2), 3); // fewer links
+    EXPECT_EQ(locksAfter(3), 4); // more again
+    EXPECT_EQ(locksAfter(3), 4);
+    std::swap(links[0].record.revision, links[1].record.revision);
+    EXPECT_EQ(locksAfter(3), 5); // the same links in another order
+    links[1].record.revision = 0;
+    EXPECT_EQ(locksAfter(3), 6); // a link that keeps no revision
+    EXPECT_EQ(locksAfter(3), 7);
+    links[1].record.revision = 30;
+    EXPECT_EQ(locksAfter(3), 8);
+    EXPECT_EQ(locksAfter(3), 8);
+
+    // A reset device has new, empty buffers.
+    Manager::remove_hardware(&bench.hardware);
+    Manager::add_hardware(&bench.hardware);
+    EXPECT_EQ(locksAfter(3), 1);
+    EXPECT_NEAR(Vertices(renderer, bench.hardware).At(16, 0), 468.0f, 1e-4);
+}
+
 TEST(LinksRenderer, AllocatesNothingPerFrameOnceTheLargestFrameWasSeen)
 {
     Bench bench;

@@ -200,6 +200,42 @@ TEST_F(SpriteNode, FrameSwitchingAsFrameAnimationsAndTextureSwitchersDoIt)
     EXPECT_EQ(sprite.get_width(), 100);
 }
 
+// A frame switch tells the layer list's listeners once (the sprite
+// rebuilds its quad at the next draw) and changes the layer asked only: a
+// frame another layer shares is left to it.
+TEST_F(SpriteNode, FrameSwitchTellsTheLayersListenersAndLeavesASharedFrameAlone)
+{
+    Sprite sprite(Atom(), nullptr);
+    sprite.set_atlas_frame(String("sprites/trim.atlas"), Atom("arrow"));
+    std::vector<std::size_t> told;
+    sprite.Layers.GetChangedSignal().Connect([&told](std::size_t i) { told.push_back(i); });
+    sprite.rebuild_geometry(&hardware);
+    sprite.set_frame(Atom("plain"));
+    EXPECT_EQ(told, (std::vector<std::size_t>{0}));
+    EXPECT_EQ(sprite.get_frame(), Atom("plain"));
+    EXPECT_EQ(sprite.get_width(), 20);
+    sprite.set_frame_index(0);
+    EXPECT_EQ(told, (std::vector<std::size_t>{0, 0}));
+    EXPECT_EQ(sprite.get_frame(), Atom("arrow"));
+    EXPECT_EQ(sprite.get_width(), 32);
+    EXPECT_THROW(sprite.set_frame(Atom("nothing")), vexo::lib3d::material::TextureAtlasFrameException);
+    EXPECT_EQ(told.size(), 2u);
+    EXPECT_EQ(sprite.get_frame(), Atom("arrow"));
+
+    // Layer 1 shares layer 0's frame; switching either leaves the other.
+    sprite.Layers.SetElement(1, sprite.Layers.GetElement(0));
+    ASSERT_EQ(sprite.get_texture_frame(1), sprite.get_texture_frame(0));
+    told.clear();
+    sprite.set_frame(Atom("plain"), 1);
+    EXPECT_EQ(told, (std::vector<std::size_t>{1}));
+    EXPECT_EQ(sprite.get_frame(1), Atom("plain"));
+    EXPECT_EQ(sprite.get_frame(0), Atom("arrow"));
+    sprite.Layers.SetElement(1, sprite.Layers.GetElement(0));
+    sprite.set_frame_index(1, 0);
+    EXPECT_EQ(sprite.get_frame(0), Atom("plain"));
+    EXPECT_EQ(sprite.get_frame(1), Atom("arrow"));
+}
+
 TEST_F(SpriteNode, AlphaCompanionDrawsWithANewTexColAlphaMaterialEachTime)
 {
     Sprite sprite(Atom(), nullptr);
