@@ -48,11 +48,11 @@ bool ReadLine(const std::string& kind, std::istream& words, bool pastBars, State
         state.links.push_back(std::move(link));
         return true;
     }
-    if (kind == "highlight") {
+    if (kind == "highlight" || kind == "bubble") {
         Rect rect;
         if (!ReadRect(words, rect))
             return false;
-        state.highlight = rect;
+        (kind == "highlight" ? state.highlight : state.bubble) = rect;
         return true;
     }
     if (kind == "glow") {
@@ -67,13 +67,6 @@ bool ReadLine(const std::string& kind, std::istream& words, bool pastBars, State
         if (!(words >> hint.x >> hint.y >> hint.tx >> hint.ty))
             return false;
         state.hint = hint;
-        return true;
-    }
-    if (kind == "bubble") {
-        Rect rect;
-        if (!ReadRect(words, rect))
-            return false;
-        state.bubble = rect;
         return true;
     }
     if (kind == "collected") {
