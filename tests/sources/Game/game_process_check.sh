@@ -939,8 +939,15 @@ window_choice)
   dialog_window() { dialog=$(xdotool search --all --onlyvisible --pid "$pid" --name '^TibboLumo video settings$' 2>/dev/null | head -n 1) && [ -n "$dialog" ]; }
   dialog_keys=""
   answer_dialog() {
-    local at x y w h
-    wait_until "the video-settings dialog" dialog_window
+    local at x y w h status
+    # A start that ends before its dialog shows says how.
+    dialog_or_end() { dialog_window || ! kill -0 "$pid" 2>/dev/null; }
+    wait_until "the video-settings dialog" dialog_or_end
+    if ! dialog_window; then
+      status=0
+      wait "$pid" || status=$?
+      fail "$what: the game ended with $status before its dialog showed (stderr: $(cat "$work/stderr"))"
+    fi
     at=$(xwininfo -id "$dialog" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
       /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}')
     read -r x y w h <<<"$at"
