@@ -956,11 +956,15 @@ window_choice)
       fail "the dialog at $x, $y ($w x $h) is not in the middle of a screen of $desktop_width x $desktop_height"
     # Sent to the dialog's window itself: another test's window may hold
     # the display's focus. Return's press ends the dialog, and its window
-    # with it: the release finds no window (an X error of xdotool's).
+    # with it: the release finds no window (an X error of xdotool's), and
+    # where xdotool pressed it on the server (the dialog had the focus) the
+    # key would stay down there, to press the next dialog's OK as soon as
+    # that one takes the focus: it is let go on the server.
     for key in $dialog_keys; do
       xdotool key --window "$dialog" "$key"
     done
     xdotool key --window "$dialog" Return 2>/dev/null || true
+    xdotool keyup Return 2>/dev/null || true
   }
   rm -rf "$work/data"
   mkdir -p "$work/data"
