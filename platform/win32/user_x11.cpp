@@ -213,12 +213,11 @@ int OnXError(Display* display, XErrorEvent* error)
     if ((error->error_code == BadWindow || error->error_code == BadDrawable || onGlx) &&
         CloseLostWindow(error->resourceid))
         return 0;
-    // An event sent to a window of the program's connection that is gone:
-    // SDL wakes its waits with an event to a window that waited last, which
-    // may be a dialog the program has closed since. Nothing was to be
-    // delivered there.
-    if (error->error_code == BadWindow && error->request_code == kSendEventRequest &&
-        display == Waker().programDisplay)
+    // An event sent to a window of the program that is gone: SDL wakes its
+    // waits with an event to a window that waited last (over a connection
+    // of its own for the purpose), which may be a dialog the program has
+    // closed since. Nothing was to be delivered there.
+    if (error->error_code == BadWindow && error->request_code == kSendEventRequest)
         return 0;
     // A context the server would not make: it is not made, and the start
     // that asked for it says why and ends.
