@@ -44,6 +44,7 @@ endforeach()
 set_tests_properties(tibbolumo.process.display_lost tibbolumo.process.error_box_goes
                      tibbolumo.process.window_manager tibbolumo.process.closed_at_start
                      tibbolumo.process.error_box_8bit tibbolumo.process.full_x_server
+                     tibbolumo.process.window_choice
                      PROPERTIES RESOURCE_LOCK own_x_server)
 # The cases that act as a user the password database does not know run one at
 # a time: they take the same user id, give that user's folder in /tmp to root

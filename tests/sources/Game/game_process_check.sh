@@ -70,7 +70,8 @@
 #                     middle of the screen, "No (Window mode)" and OK there
 #                     give a window, and the next "settings" opens on the
 #                     window mode (OK at once gives a window again); each
-#                     start ends with 0 on SIGTERM, the profile windowed
+#                     start ends with 0 on SIGTERM, the profile windowed (on
+#                     an X server of the case's own, 1280 x 1024)
 #   settings_dialog   "settings": the video-settings dialog shows the package's
 #                     words (its title); SIGTERM while it is up ends the game
 #                     with status 0, no error, the profile saved
@@ -904,6 +905,11 @@ hidden_idle)
   done
   ;;
 window_choice)
+  # On an X server of the case's own: the keys that answer the dialog reach
+  # it wherever the display's focus is, and no other test's window takes it.
+  start_xvfb -screen 0 1280x1024x24 || fail "no X server of the case's own"
+  desktop_width=1280
+  desktop_height=1024
   # The game's window once it has shown its first screen (the window mode
   # is set before that): "WIDTH HEIGHT", viewable.
   shown_window() {
@@ -954,12 +960,11 @@ window_choice)
     local dx=$((2 * x + w - desktop_width)) dy=$((2 * y + h - desktop_height))
     [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] ||
       fail "the dialog at $x, $y ($w x $h) is not in the middle of a screen of $desktop_width x $desktop_height"
-    # Sent to the dialog's window itself: another test's window may hold
-    # the display's focus. Return's press ends the dialog, and its window
-    # with it: the release finds no window (an X error of xdotool's), and
-    # where xdotool pressed it on the server (the dialog had the focus) the
-    # key would stay down there, to press the next dialog's OK as soon as
-    # that one takes the focus: it is let go on the server.
+    # Sent to the dialog's window. Return's press ends the dialog, and its
+    # window with it: the release finds no window (an X error of xdotool's),
+    # and where xdotool pressed it on the server (the dialog had the focus)
+    # the key would stay down there, to press the next dialog's OK as soon
+    # as that one takes the focus: it is let go on the server.
     for key in $dialog_keys; do
       xdotool key --window "$dialog" "$key"
     done
@@ -972,6 +977,7 @@ window_choice)
   expect_window "\"No (Window mode)\" and OK in the dialog" env -u VEXO_NO_DIALOGS "$program" settings
   dialog_keys=""
   expect_window "OK in the dialog after a windowed run" env -u VEXO_NO_DIALOGS "$program" settings
+  stop_xvfb
   ;;
 settings_dialog)
   # The dialog is shown only where someone may answer it: not scripted.
