@@ -25,10 +25,8 @@ void DesktopSize(int& width, int& height)
 
 Window::Window(HINSTANCE instance_, HWND window_) : instance(instance_), window(window_) {}
 
-void Window::SetClientSize(int width, int height)
+void Window::FitClientSize(int& width, int& height) const
 {
-    clientWidth = width;
-    clientHeight = height;
     int desktopWidth, desktopHeight;
     DesktopSize(desktopWidth, desktopHeight);
     RECT outer{}, client{};
@@ -51,6 +49,18 @@ void Window::SetClientSize(int width, int height)
         height = roomHeight - 100;
         width = static_cast<int>(static_cast<float>(height) * aspect);
     }
+}
+
+void Window::SetClientSize(int width, int height)
+{
+    clientWidth = width;
+    clientHeight = height;
+    RECT outer{}, client{};
+    GetWindowRect(window, &outer);
+    GetClientRect(window, &client);
+    const int frameWidth = (outer.right - outer.left) - (client.right - client.left);
+    const int frameHeight = (outer.bottom - outer.top) - (client.bottom - client.top);
+    FitClientSize(width, height);
     outerWidth = frameWidth + width;
     outerHeight = frameHeight + height;
     MoveWindow(window, outer.left, outer.top, outerWidth, outerHeight, TRUE);

@@ -17,6 +17,8 @@ public:
     // Requests a client size. A size wider or taller than the desktop is
     // shrunk to the desktop less 100 pixels, aspect kept (width first).
     void SetClientSize(int width, int height);
+    // The client size SetClientSize gives for the size asked for.
+    void FitClientSize(int& width, int& height) const;
     // Centres the window on the desktop (not in fullscreen).
     void Center();
     // Covers the desktop with a frameless topmost window.

@@ -195,8 +195,8 @@ constexpr DWORD WS_EX_TOPMOST = 0x00000008;
 constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 
 // Dialog styles: DS_SETFONT says a template carries a font; DS_CENTER centres
-// the dialog on its owner (else it stands at its x, y from the owner's client
-// origin, in dialog units).
+// the dialog on the screen, as Windows centres it on the monitor (else it
+// stands at its x, y from the owner's client origin, in dialog units).
 constexpr DWORD DS_SETFONT = 0x0040;
 constexpr DWORD DS_MODALFRAME = 0x0080;
 constexpr DWORD DS_CENTER = 0x0800;

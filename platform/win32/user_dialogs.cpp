@@ -96,16 +96,20 @@ LRESULT DialogWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM l
     }
 }
 
-// Where the dialog goes, in desktop pixels: centred on its owner (or the
-// desktop) with DS_CENTER, else at its place from the owner's client origin.
+// Where the dialog goes, in desktop pixels: centred on the screen with
+// DS_CENTER (as Windows centres it on the monitor, whatever its owner: an
+// owner not shown yet, or one at a corner, would put it out of the way),
+// else at its place from the owner's client origin.
 POINT Placement(const DialogLayout& layout, HWND owner, int width, int height)
 {
+    RECT desktop{};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    if (layout.style & DS_CENTER)
+        return POINT{desktop.left + (desktop.right - desktop.left - width) / 2,
+                     desktop.top + (desktop.bottom - desktop.top - height) / 2};
     RECT area{};
     if (!owner || !GetWindowRect(owner, &area))
-        GetWindowRect(GetDesktopWindow(), &area);
-    if (layout.style & DS_CENTER)
-        return POINT{area.left + (area.right - area.left - width) / 2,
-                     area.top + (area.bottom - area.top - height) / 2};
+        area = desktop;
     return POINT{area.left + UnitsToPixelsX(layout.pointSize, layout.x), area.top + UnitsToPixelsY(layout.pointSize, layout.y)};
 }
 

@@ -46,6 +46,7 @@ namespace {
 // (X11/Xproto.h, whose types clash with the Windows ones).
 constexpr unsigned char kMapWindowRequest = 8;
 constexpr unsigned char kUnmapWindowRequest = 10;
+constexpr unsigned char kSendEventRequest = 25;
 
 XErrorHandler g_previousErrorHandler = nullptr;
 // The major request code of the GLX extension on the program's connection
@@ -211,6 +212,12 @@ int OnXError(Display* display, XErrorEvent* error)
     const bool onGlx = glx != 0 && error->request_code == glx;
     if ((error->error_code == BadWindow || error->error_code == BadDrawable || onGlx) &&
         CloseLostWindow(error->resourceid))
+        return 0;
+    // An event sent to a window of the program that is gone: SDL wakes its
+    // waits with an event to a window that waited last (over a connection
+    // of its own for the purpose), which may be a dialog the program has
+    // closed since. Nothing was to be delivered there.
+    if (error->error_code == BadWindow && error->request_code == kSendEventRequest)
         return 0;
     // A context the server would not make: it is not made, and the start
     // that asked for it says why and ends.

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -267,6 +268,24 @@ bool ParseInstanceWait(const char* text, int& seconds, std::string& error)
     return true;
 }
 
+WindowSize WindowModeSize(vexo::Window& window, std::int32_t gameWidth, std::int32_t gameHeight)
+{
+    RECT desktop{};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    WindowSize size = ChooseWindowSize(
+        gameWidth, gameHeight,
+        [](float& width, float& height) {
+            const SizeManager& sizes = SizeManager::Instance();
+            width = sizes.cameraWidth;
+            height = sizes.cameraHeight;
+        },
+        desktop.right, desktop.bottom);
+    int width = size.width;
+    int height = size.height;
+    window.FitClientSize(width, height);
+    return {width, height};
+}
+
 void PrepareWindow(TibboLumoApplication& application)
 {
     const game::GameDefinition& definition = *application.GetDefinition();
@@ -282,7 +301,12 @@ void PrepareWindow(TibboLumoApplication& application)
         desktop.right, desktop.bottom);
     vexo::Window& window = application.GetWindowCreator().GetWindow();
     window.SetClientSize(size.width, size.height);
-    if (Profile::Instance().fullscreen != 0)
+    // A mode the player chose for this start (the command line, the video
+    // settings, the settings dialog) is the profile's from now on.
+    Profile& profile = Profile::Instance();
+    if (const std::optional<bool> chosen = application.get_chosen_fullscreen())
+        profile.fullscreen = *chosen ? 1 : 0;
+    if (profile.fullscreen != 0)
         window.ToggleFullscreen();
     else
         window.Center();

@@ -61,6 +61,7 @@
 class TibboLumoApplication;
 namespace vexo {
 class Gluck;
+class Window;
 }
 
 namespace game_entry {
@@ -166,8 +167,16 @@ int RunReported(const std::function<int()>& run, const std::function<void()>& re
 
 // After the application's Initialize: the window sized (ChooseWindowSize over
 // the game file's size and the desktop), then fullscreen when the profile
-// asks for it, else centred on the desktop.
+// asks for it, else centred on the desktop. A window mode the player chose
+// for this start (vexo::lib3d::Application::get_chosen_fullscreen:
+// "-nofullscreen", the video-settings file, the settings dialog) is written
+// into the profile's flag first, so that it holds for this start and, the
+// profile saved, for the later ones.
 void PrepareWindow(TibboLumoApplication& application);
+// The client size the window takes in window mode for a game file's window
+// size: ChooseWindowSize over it and the desktop, fitted as the window fits
+// a size it is given (vexo::Window::FitClientSize).
+WindowSize WindowModeSize(vexo::Window& window, std::int32_t gameWidth, std::int32_t gameHeight);
 
 // The frame limit of a scripted run from the text of VEXO_QUIT_AFTER_FRAMES:
 // null (unset) gives 0, no limit; otherwise the text must be a whole

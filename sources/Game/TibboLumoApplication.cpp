@@ -7,6 +7,9 @@
 
 #include "Quillet/src/Quillet.h"
 #include "game/src/game_definition.h"
+#include "game/src/root.h"
+#include "game/src/screen.h"
+#include "game/src/services/screen_switcher.h"
 #include "platform/win32/kernel.h"
 #include "platform/win32/termination.h"
 #include "sources/Game/GameEntry.h"
@@ -16,6 +19,7 @@
 #include "sources/Game/Screens/GameScreen.h"
 #include "sources/Game/Services/HotkeyManager.h"
 #include "sources/Game/Screens/LevelSelectScreen.h"
+#include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LinksRenderer.h"
 #include "sources/Game/Screens/MainMenuIntro.h"
 #include "sources/Game/Screens/MainMenuScreen.h"
@@ -34,6 +38,7 @@
 #include "sources/Game/Tutorials/TutorialNode.h"
 #include "sources/Web/CurlNetApi.h"
 #include "sources/Web/NetworkAccessManager.h"
+#include "vexo/converter.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
 #include "vexo/input/event_bus.h"
@@ -97,6 +102,39 @@ unsigned StartSeed()
     return static_cast<unsigned>(GetTickCount());
 }
 
+// Reads only the "Window" size of a game file; every other element and
+// attribute is passed over.
+class GameFileWindow : public vexo::xml::ObjectANSI {
+public:
+    bool OnNode(vexo::xml::Provider& provider, const std::string& name) override
+    {
+        GameFileWindow inner;
+        inner.m_window = name == "Window";
+        if (!provider.ParseObject(inner))
+            return false;
+        if (inner.m_window) {
+            width = inner.width;
+            height = inner.height;
+        }
+        return true;
+    }
+    bool OnText(vexo::xml::Provider&, const std::string&) override { return true; }
+    bool OnAttribute(vexo::xml::Provider&, const std::string& name, const std::string& value) override
+    {
+        if (m_window && name == "Width")
+            return vexo::converter::ParseUnsigned(value, width);
+        if (m_window && name == "Height")
+            return vexo::converter::ParseUnsigned(value, height);
+        return true;
+    }
+
+    unsigned width = 0;
+    unsigned height = 0;
+
+private:
+    bool m_window = false;
+};
+
 // The XML reader's own failures (a malformed document) count as a file that
 // does not read as a game file.
 bool IsReaderError(const vexo::Gluck& error)
@@ -129,6 +167,13 @@ TibboLumoApplication::TibboLumoApplication(Parameters parameters, vexo::resource
     // The session ends under the game (the display gone): the process ends
     // once the window has answered, so what the destructor would save is
     // saved now.
+    // Minimised, or no longer shown (X desktops unmap the windows they
+    // minimise): noted for the next update (FollowMinimised).
+    GetWindowCreator().AddHook([this](HWND, UINT message, WPARAM wParam, LPARAM) -> LRESULT {
+        if (message == WM_SIZE)
+            m_minimised = wParam == SIZE_MINIMIZED;
+        return 0;
+    });
     GetWindowCreator().AddHook([](HWND, UINT message, WPARAM wParam, LPARAM) -> LRESULT {
         if (message == WM_ENDSESSION && wParam) {
             try {
@@ -176,6 +221,35 @@ vexo::lib3d::hard::RendererBase* TibboLumoApplication::CreateLinksRenderer()
 TibboLumoApplication::StepHook TibboLumoApplication::SetStepHook(StepHook hook)
 {
     return g_stepHook.exchange(hook);
+}
+
+std::optional<bool> TibboLumoApplication::remembered_fullscreen() const
+{
+    try {
+        return Profile::Instance().fullscreen != 0;
+    } catch (const vexo::Gluck&) {
+        // No profile can be made (the start fails on it later): nothing remembered.
+        return std::nullopt;
+    }
+}
+
+void TibboLumoApplication::window_mode_size(int& width, int& height)
+{
+    GameFileWindow window;
+    bool parsed = false;
+    try {
+        vexo::xml::Root root(window, "Game");
+        vexo::xml::StreamResource stream(vexo::resource::Manager::CreateResource(vexo::filesystem::String(kGameFile)));
+        parsed = stream.Parse(root);
+    } catch (const vexo::Gluck&) {
+        // The start reads the file again and says what is wrong with it.
+    }
+    if (!parsed)
+        window.width = window.height = 0;
+    const game_entry::WindowSize size = game_entry::WindowModeSize(
+        GetWindowCreator().GetWindow(), static_cast<std::int32_t>(window.width), static_cast<std::int32_t>(window.height));
+    width = size.width;
+    height = size.height;
 }
 
 void TibboLumoApplication::DoInitialize(game::GameDefinition& definition)
@@ -258,10 +332,31 @@ void TibboLumoApplication::DoInitialize(game::GameDefinition& definition)
     Step("GameFileReleased");
 }
 
+void TibboLumoApplication::FollowMinimised()
+{
+    // The music is silent while the window is away, and sounds again as
+    // it was once the window is back.
+    if (m_minimised != m_musicMutedAway) {
+        m_musicMutedAway = m_minimised;
+        SoundManager::Instance().SuspendMusic(m_minimised);
+    }
+    if (!m_minimised)
+        return;
+    // A level that runs while nobody sees it is paused: the pause window
+    // waits for the player's return.
+    game::Root* root = GetRoot();
+    game::BaseScreen* screen = root ? root->GetSwitcher().GetCurrentScreen() : nullptr;
+    auto* level = screen ? dynamic_cast<GameScreen*>(screen->GetBackend()) : nullptr;
+    if (level && level->IsStarted() && !level->IsPaused() && !level->IsLeaving() && level->GetLevel() &&
+        !level->GetLevel()->IsFinished())
+        level->OnPauseButton();
+}
+
 bool TibboLumoApplication::Update(float dt)
 {
     if (!m_running)
         return false;
+    FollowMinimised();
     SoundManager::Instance().Update(dt);
     Profile::Instance().AddPlayTime(dt);
     return GameApplication::Update(dt);

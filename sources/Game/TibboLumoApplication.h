@@ -24,7 +24,9 @@
 // game; the game file released.
 //
 // Each frame: nothing more once an exit was requested (Update answers
-// false); else the sound manager and the profile's play time get the frame
+// false); else, while the window is minimised or hidden, the music is muted
+// and a running level paused (its pause window open for the player's
+// return); the sound manager and the profile's play time get the frame
 // time as measured, then the framework updates. Render keeps the particle
 // atlases, then draws through the framework.
 //
@@ -32,6 +34,7 @@
 // profile saved, the preloaded resources released, the fullscreen-changed
 // signal emptied; then the framework application and the engine services.
 #include <memory>
+#include <optional>
 
 #include "game/src/game_application.h"
 #include "sources/Game/Screens/MainMenuApplication.h"
@@ -102,9 +105,26 @@ public:
 
 protected:
     void DoInitialize(game::GameDefinition& definition) override;
+    // The profile's fullscreen flag, which the settings dialog opens on
+    // when nothing chose a mode for this start.
+    std::optional<bool> remembered_fullscreen() const override;
+    // The client size the window takes in window mode (the settings
+    // dialog's size rows): game_entry::WindowModeSize over the game file's
+    // window size, read for it (0 x 0 where the file does not read).
+    void window_mode_size(int& width, int& height) override;
 
 private:
+    // At the start of each update: the music muted while the window is
+    // minimised or hidden (one suspension of the sound manager's, released
+    // when the window shows again), and a level that runs meanwhile paused
+    // as its pause button pauses it (the pause window open).
+    void FollowMinimised();
+
     bool m_running = true;
+    // The window is minimised or hidden (WM_SIZE SIZE_MINIMIZED until the
+    // next WM_SIZE); the music is muted for it.
+    bool m_minimised = false;
+    bool m_musicMutedAway = false;
     yacsi::Signal<bool> m_fullscreenChanged;
     // The keyboard handler's slot on the generic input bus; 0 once disconnected.
     yacsi::SlotId m_keyboardSlot = 0;

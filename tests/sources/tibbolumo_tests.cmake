@@ -25,7 +25,7 @@ add_dependencies(tibbolumo_tests window_closer)
 foreach(_case fullscreen_round second_start deep_runtime after_crash bad_game_file missing_sizes
               damaged_packages named_faults silent_losses launches no_display offscreen_ends signals
               no_home racing_starts closed_streams unreadable_profile fifo_files display_lost
-              settings_dialog error_box_goes named_failures short_memory failed_final_save
+              settings_dialog window_choice error_box_goes named_failures short_memory failed_final_save
               hidden_idle lock_places lock_strangers lock_surroundings unpublished_window frozen_start
               file_size_limit mute_sound_server processor_limit long_program_path window_manager
               few_processes stuck_end closed_at_start error_box_8bit backslash_data broken_pipe full_pipe
@@ -44,6 +44,7 @@ endforeach()
 set_tests_properties(tibbolumo.process.display_lost tibbolumo.process.error_box_goes
                      tibbolumo.process.window_manager tibbolumo.process.closed_at_start
                      tibbolumo.process.error_box_8bit tibbolumo.process.full_x_server
+                     tibbolumo.process.window_choice
                      PROPERTIES RESOURCE_LOCK own_x_server)
 # The cases that act as a user the password database does not know run one at
 # a time: they take the same user id, give that user's folder in /tmp to root

@@ -16,6 +16,7 @@
 //
 // Main thread only; one object per process (get_instance).
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,12 @@ public:
     // vexo::Gluck ("vexo::lib3d::Application::select_video_settings", "No
     // rendering hardware could be started") when none starts.
     void select_video_settings();
+    // The window mode the player chose for this start, when one was chosen
+    // (true: fullscreen): "-nofullscreen" on the command line, then a
+    // "Fullscreen" value in the video-settings file, then the settings
+    // dialog closed with OK (its "Fullscreen" row), the last one counting.
+    // None when nothing named the mode: the program's own choice stands.
+    std::optional<bool> get_chosen_fullscreen() const { return m_chosen_fullscreen; }
 
     // Replaces the cursor scene with the scene resource name + ".scene" (the
     // same name: nothing; empty: no cursor scene). The name is kept even when
@@ -102,6 +109,16 @@ public:
     static void on_setting_changed(HWND control);
 
 protected:
+    // The window mode the program remembers from its last run, which the
+    // settings dialog shows first when nothing chose one for this start;
+    // none by default (the hardware's own row is shown).
+    virtual std::optional<bool> remembered_fullscreen() const { return std::nullopt; }
+    // The client size the main window takes in window mode, which the
+    // settings dialog shows in the size rows of the window mode (whose
+    // table rows hold 0 x 0: the window's own size); by default the main
+    // window's client size as it stands.
+    virtual void window_mode_size(int& width, int& height);
+
     // The window hook: "Down" on left or right presses, "Up" on releases;
     // answers 0 so the other hooks go on.
     LRESULT on_window_message(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -115,6 +132,7 @@ private:
     filesystem::String m_cursor_name;
     hard::Hardware* m_hardware = nullptr;
     int m_precache_pending = 0;
+    std::optional<bool> m_chosen_fullscreen;
 };
 
 } // namespace vexo::lib3d

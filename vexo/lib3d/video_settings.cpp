@@ -10,6 +10,7 @@
 #include "vexo/gluck.h"
 #include "vexo/lib3d/application.h"
 #include "vexo/lib3d/hard/hardware.h"
+#include "vexo/lib3d/hard/shader.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/provider.h"
 #include "vexo/xml/stream.h"
@@ -18,12 +19,20 @@ namespace vexo::lib3d {
 
 namespace {
 
-// The dialog's state while it runs: the hardware chosen in it and the
-// column names of the shown rows, row 1 first.
+// The column that holds the window mode, and the columns of the size.
+constexpr const char* kFullscreenColumn = "Fullscreen";
+constexpr const char* kWidthColumn = "ResolutionX";
+constexpr const char* kHeightColumn = "ResolutionY";
+
+// The dialog's state while it runs: the hardware chosen in it, the column
+// names of the shown rows, row 1 first, and the window's client size in
+// window mode (0 x 0: not known).
 struct DialogState {
     HWND dialog = nullptr;
     hard::Hardware* chosen = nullptr;
     std::vector<std::string> shown;
+    int windowWidth = 0;
+    int windowHeight = 0;
 };
 DialogState g_dialog;
 
@@ -72,6 +81,25 @@ int IndexOf(const std::vector<std::string>& texts, const std::string& text)
     return -1;
 }
 
+// What a row's list shows for the choices of its column: the choices
+// themselves, except that in window mode, whose table row holds the size
+// 0 x 0 (the window keeps its own), the size rows show the size the window
+// takes. The entries stay in the order of the choices.
+std::vector<std::string> ShownChoices(const std::string& name, std::vector<std::string> choices)
+{
+    const bool width = name == kWidthColumn;
+    if ((!width && name != kHeightColumn) || !g_dialog.chosen ||
+        g_dialog.chosen->get_attribute(kFullscreenColumn) != hard::kWindowMode)
+        return choices;
+    const int size = width ? g_dialog.windowWidth : g_dialog.windowHeight;
+    if (size <= 0)
+        return choices;
+    for (std::string& choice : choices)
+        if (choice == "0")
+            choice = std::to_string(size);
+    return choices;
+}
+
 // Refills the row's list from the chosen hardware and selects the entry of
 // the selected table row (none when it is not among them).
 void RefillRow(int row)
@@ -79,7 +107,7 @@ void RefillRow(int row)
     HWND list = GetDlgItem(g_dialog.dialog, kFirstRowListId + row);
     const std::string& name = g_dialog.shown[static_cast<std::size_t>(row)];
     const std::vector<std::string> choices = g_dialog.chosen->get_attribute_choices(name);
-    fill_choice_list(list, choices);
+    fill_choice_list(list, ShownChoices(name, choices));
     SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(IndexOf(choices, g_dialog.chosen->get_attribute(name))), 0);
 }
 
@@ -91,19 +119,24 @@ platform::win32::DialogResource VideoSettingsDialog()
     using platform::win32::DialogItemKind;
     platform::win32::DialogResource r;
     r.title = "Video settings";
-    r.width = 280;
+    // Wide enough for an adapter's whole name: the number, "DirectX8 on "
+    // and a renderer's description of up to some 60 characters.
+    constexpr int kListWidth = 280;
+    constexpr int kListLeft = 82;
+    constexpr int kRight = kListLeft + kListWidth;
+    r.width = kRight + 8;
     r.height = 146;
     // Labels left, lists right; the attribute rows start hidden and are
     // shown as the chosen hardware's columns need them.
     r.items.push_back({DialogItemKind::Label, kAdapterLabelId, 8, 10, 70, 8, "Adapter"});
-    r.items.push_back({DialogItemKind::DropDownList, kAdapterListId, 82, 8, 190, 80, ""});
+    r.items.push_back({DialogItemKind::DropDownList, kAdapterListId, kListLeft, 8, kListWidth, 80, ""});
     for (int row = 0; row < kSettingRows; ++row) {
         const int y = 24 + row * 16;
         r.items.push_back({DialogItemKind::Label, kFirstRowLabelId + row, 8, y + 2, 70, 8, "", 0});
-        r.items.push_back({DialogItemKind::DropDownList, kFirstRowListId + row, 82, y, 190, 80, "", 0});
+        r.items.push_back({DialogItemKind::DropDownList, kFirstRowListId + row, kListLeft, y, kListWidth, 80, "", 0});
     }
-    r.items.push_back({DialogItemKind::DefaultPushButton, IDOK, 168, 124, 50, 14, "OK"});
-    r.items.push_back({DialogItemKind::PushButton, IDCANCEL, 222, 124, 50, 14, "Cancel"});
+    r.items.push_back({DialogItemKind::DefaultPushButton, IDOK, kRight - 104, 124, 50, 14, "OK"});
+    r.items.push_back({DialogItemKind::PushButton, IDCANCEL, kRight - 50, 124, 50, 14, "Cancel"});
     return r;
 }
 
@@ -119,11 +152,17 @@ bool Loader::OnAttribute(xml::Provider&, const std::string& name, const std::str
         chosen = *found;
         return true;
     }
-    return chosen && chosen->set_attribute(name, value);
+    if (!chosen || !chosen->set_attribute(name, value))
+        return false;
+    if (name == kFullscreenColumn)
+        fullscreen = value;
+    return true;
 }
 
-hard::Hardware* LoadVideoSettings(const filesystem::String& path)
+hard::Hardware* LoadVideoSettings(const filesystem::String& path, std::string* fullscreen)
 {
+    if (fullscreen)
+        fullscreen->clear();
     if (path.empty())
         return nullptr;
     // The user's own file, at its path: not a resource name for the
@@ -132,6 +171,8 @@ hard::Hardware* LoadVideoSettings(const filesystem::String& path)
     Loader loader;
     if (!ParseQuietly(files.Open(path), loader, "VideoSettings"))
         return nullptr;
+    if (fullscreen)
+        *fullscreen = loader.fullscreen;
     return loader.chosen;
 }
 
@@ -204,20 +245,35 @@ void fill_choice_list(HWND list, const std::vector<std::string>& texts)
     EnableWindow(list, texts.size() > 1 ? TRUE : FALSE);
 }
 
+void Application::window_mode_size(int& width, int& height)
+{
+    RECT client{};
+    GetClientRect(GetWindowCreator().GetHandle(), &client);
+    width = client.right - client.left;
+    height = client.bottom - client.top;
+}
+
 void Application::select_video_settings()
 {
     HWND window = GetWindowCreator().GetHandle();
     const std::string& commandLine = GetParameters().commandLine;
-    if (commandLine.find("-nofullscreen") != std::string::npos)
+    m_chosen_fullscreen.reset();
+    if (commandLine.find("-nofullscreen") != std::string::npos) {
         for (hard::Hardware* hardware : Hardwares())
-            hardware->set_attribute("Fullscreen", "No (Window mode)");
+            hardware->set_attribute(kFullscreenColumn, hard::kWindowMode);
+        m_chosen_fullscreen = false;
+    }
 
     // No file where the machine names no folder for the user's data.
     const filesystem::String path =
         filesystem::GetMacroTable().Get("%local_appdata%").empty()
             ? filesystem::String()
             : filesystem::String("%local_appdata%/" + GetParameters().caption + "/videosettings.ini");
-    hard::Hardware* chosen = selector::LoadVideoSettings(path);
+    // A mode that a file it accepts names is a choice too.
+    std::string fileFullscreen;
+    hard::Hardware* chosen = selector::LoadVideoSettings(path, &fileFullscreen);
+    if (!fileFullscreen.empty())
+        m_chosen_fullscreen = fileFullscreen != hard::kWindowMode;
     m_hardware = chosen;
     g_dialog.chosen = chosen;
 
@@ -231,10 +287,22 @@ void Application::select_video_settings()
             for (const auto& [name, values] : starter.hide)
                 first->filter_attribute_rows(name, split_text(values, '|'));
         }
+        // The dialog opens on the mode the game would start in: the one
+        // chosen so far, else the one the program remembers.
+        if (const std::optional<bool> remembered = remembered_fullscreen(); remembered && !m_chosen_fullscreen)
+            for (hard::Hardware* hardware : Hardwares())
+                hardware->set_attribute(kFullscreenColumn, *remembered ? hard::kFullscreenYes : hard::kWindowMode);
+        window_mode_size(g_dialog.windowWidth, g_dialog.windowHeight);
         const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kVideoSettingsDialogId),
                                                window, &Application::starter_dialog_proc, 0);
         g_dialog.dialog = nullptr;
-        chosen = result == IDOK ? g_dialog.chosen : selector::LoadVideoSettings(path);
+        if (result == IDOK) {
+            chosen = g_dialog.chosen;
+            if (chosen && !chosen->get_attribute(kFullscreenColumn).empty())
+                m_chosen_fullscreen = chosen->get_attribute(kFullscreenColumn) != hard::kWindowMode;
+        } else {
+            chosen = selector::LoadVideoSettings(path, &fileFullscreen);
+        }
     }
 
     if (chosen && chosen->start(window))
@@ -325,7 +393,7 @@ void Application::on_setting_changed(HWND control)
             return;
         for (std::size_t row = 0; row < g_dialog.shown.size(); ++row)
             fill_choice_list(GetDlgItem(g_dialog.dialog, kFirstRowListId + static_cast<int>(row)),
-                             g_dialog.chosen->get_attribute_choices(g_dialog.shown[row]));
+                             ShownChoices(g_dialog.shown[row], g_dialog.chosen->get_attribute_choices(g_dialog.shown[row])));
         HWND first = GetDlgItem(g_dialog.dialog, kFirstRowListId);
         const std::vector<std::string> choices = g_dialog.chosen->get_attribute_choices(g_dialog.shown[0]);
         SendMessageA(first, CB_SETCURSEL,

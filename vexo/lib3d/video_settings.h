@@ -4,7 +4,9 @@
 // Application::select_video_settings): the command line ("-nofullscreen"
 // anywhere switches fullscreen off; exactly "settings" opens the settings
 // dialog), the user's video-settings file, and "starter.ini", which words
-// and narrows the dialog. The program writes neither file.
+// and narrows the dialog. The program writes neither file. What the player
+// chose of the window mode (fullscreen or window) through these is kept by
+// the application for the program (Application::get_chosen_fullscreen).
 //
 // Video-settings file: "%local_appdata%/<caption>/videosettings.ini" (read
 // as a plain file at that path, and not at all when the machine names no
@@ -32,7 +34,9 @@
 //
 // The dialog is the program's dialog template 103 (VideoSettingsDialog):
 // OK (1), Cancel (2), the adapter list 1001 with its label 1101, and six
-// rows of a list (1002-1007) with a label (1102-1107).
+// rows of a list (1002-1007) with a label (1102-1107). It opens centred on
+// the screen, on the mode the game would start in; in window mode its size
+// rows show the window's size (the table's window row holds 0 x 0).
 #include <map>
 #include <string>
 #include <vector>
@@ -68,12 +72,16 @@ public:
     bool OnAttribute(xml::Provider& provider, const std::string& name, const std::string& value) override;
 
     hard::Hardware* chosen = nullptr;
+    // The "Fullscreen" value the file gave last (empty: none).
+    std::string fullscreen;
 };
 
 // The hardware the file at the path chooses (its rows selected as the file
 // says), or null for a missing or rejected file or an empty path. The file
 // is opened at its path as it stands, not through the resource manager.
-hard::Hardware* LoadVideoSettings(const filesystem::String& path);
+// With `fullscreen` given, the "Fullscreen" value of a file that was read
+// goes there (empty: the file names none, or was not read).
+hard::Hardware* LoadVideoSettings(const filesystem::String& path, std::string* fullscreen = nullptr);
 
 // The first hardware of the manager's list that starts on the window, or null.
 hard::Hardware* start_first_hardware(HWND window);

@@ -22,12 +22,19 @@
 #include "game/src/services/screen_switcher.h"
 #include "game/src/controls/check_button.h"
 #include "game/src/controls/control_collection.h"
+#include "platform/dsound/test_hooks.h"
+#include "platform/win32/dialog_resources.h"
+#include "platform/win32/dialog_test_hooks.h"
 #include "platform/win32/user.h"
 #include "platform/win32/user_test_hooks.h"
 #include "sources/Game/Services/Balance.h"
+#include "sources/Game/Services/LevelManager.h"
 #include "sources/Game/GameEntry.h"
 #include "sources/Game/ResourceLayout.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelDisplay.h"
 #include "sources/Game/Level/LinksRenderer.h"
+#include "sources/Game/Screens/GameScreen.h"
 #include "sources/Game/Screens/MainMenuScreen.h"
 #include "sources/Game/Services/Profile.h"
 #include "sources/Game/Services/SoundManager.h"
@@ -43,6 +50,7 @@
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
 #include "vexo/lib3d/hard/render_list.h"
+#include "vexo/lib3d/video_settings.h"
 #include "vexo/mp/particle_system.h"
 #include "vexo/random.h"
 #include "vexo/resource/provider.h"
@@ -75,11 +83,12 @@ std::unique_ptr<vexo::resource::ResourceProvider> GamePackage()
     return test_support::GameResources();
 }
 
-TibboLumoApplication::Parameters GameParameters()
+TibboLumoApplication::Parameters GameParameters(const std::string& commandLine = "")
 {
     TibboLumoApplication::Parameters parameters;
     parameters.caption = "TibboLumo";
     parameters.applicationName = "TibboLumo";
+    parameters.commandLine = commandLine;
     return parameters;
 }
 
@@ -106,10 +115,10 @@ std::string Join(const std::vector<std::string>& parts)
 // the most derived class it chooses the services' arguments itself.
 class Game : public TibboLumoApplication {
 public:
-    explicit Game(vexo::resource::Manager::Factory resources = &GamePackage)
+    explicit Game(vexo::resource::Manager::Factory resources = &GamePackage, const std::string& commandLine = "")
         : vexo::logs::Creator("TibboLumo"),
           vexo::resource::Manager::Creator(std::move(resources)),
-          TibboLumoApplication(GameParameters())
+          TibboLumoApplication(GameParameters(commandLine))
     {}
 
     bool Update(float dt) override
@@ -420,6 +429,147 @@ TEST_F(Application, AFreshProfileStartsFullscreenOnTheSplashScreenAndAltEnterGiv
     GetWindowRect(game.Handle(), &frame);
     EXPECT_NEAR(frame.left, (1280 - (frame.right - frame.left)) / 2, 1);
     EXPECT_NEAR(frame.top, (1024 - (frame.bottom - frame.top)) / 2, 1);
+}
+
+// "settings": the dialog opens on the mode the profile keeps; there
+// "No (Window mode)" shows the window's size (the game file's 1024 x 768,
+// which fits the desktop), and OK gives a centred window, which the profile
+// keeps from then on.
+TEST_F(Application, TheSettingsDialogsWindowModeGivesAWindowThatTheProfileKeeps)
+{
+    platform::win32::RegisterDialogResource(vexo::lib3d::kVideoSettingsDialogId, vexo::lib3d::VideoSettingsDialog());
+    bool ran = false;
+    hooks::SetDialogScript([&](HWND dialog) {
+        ran = true;
+        EXPECT_EQ(hooks::DescribeItem(dialog, 1002).text, "Yes");
+        SetFocus(GetDlgItem(dialog, 1002));
+        hooks::PressKey(dialog, VK_UP);
+        EXPECT_EQ(hooks::DescribeItem(dialog, 1002).text, "No (Window mode)");
+        EXPECT_EQ(hooks::DescribeItem(dialog, 1003).text, "1024");
+        EXPECT_EQ(hooks::DescribeItem(dialog, 1004).text, "768");
+        hooks::PressKey(dialog, VK_RETURN);
+    });
+    Game game(&GamePackage, "settings");
+    Profile::Instance().fullscreen = 1;
+    game.Initialize();
+    hooks::SetDialogScript(nullptr);
+    platform::win32::UnregisterDialogResource(vexo::lib3d::kVideoSettingsDialogId);
+    EXPECT_TRUE(ran);
+    game_entry::PrepareWindow(game);
+    ShowWindow(game.Handle(), SW_SHOWNORMAL);
+    game.Pump();
+    EXPECT_FALSE(game.Window().IsFullscreen());
+    EXPECT_EQ(Profile::Instance().fullscreen, 0);
+    RECT client{};
+    GetClientRect(game.Handle(), &client);
+    EXPECT_EQ(client.right - client.left, 1024);
+    EXPECT_EQ(client.bottom - client.top, 768);
+    RECT frame{};
+    GetWindowRect(game.Handle(), &frame);
+    EXPECT_NEAR(frame.left, (1280 - (frame.right - frame.left)) / 2, 1);
+    EXPECT_NEAR(frame.top, (1024 - (frame.bottom - frame.top)) / 2, 1);
+}
+
+// A window that the desktop minimises (X desktops unmap it) silences the
+// music, and shown again the music plays on; a level that runs meanwhile is
+// paused: its clock stands while the window is away, and the pause window is
+// there when the player comes back. What the sound back end mixed is read
+// on its virtual clock.
+TEST_F(Application, AMinimisedWindowSilencesTheMusicAndPausesTheRunningLevel)
+{
+    platform::dsound_test::SetVirtualClock(true);
+    struct VirtualClockOff {
+        ~VirtualClockOff() { platform::dsound_test::SetVirtualClock(false); }
+    } clockOff;
+    Game game;
+    Profile::Instance().fullscreen = 0;
+    Profile::Instance().musicOn = 1;
+    Profile::Instance().SetMusicVolume(1.0f);
+    game.Initialize();
+    game_entry::PrepareWindow(game);
+    ShowWindow(game.Handle(), SW_SHOWNORMAL);
+    game::services::ScreenSwitcher& switcher = *game.GetRoot()->GetService<game::services::ScreenSwitcher>();
+    // The largest sample of the frame's mix.
+    int loudest = 0;
+    const auto frames = [&](int count) {
+        for (int frame = 0; frame < count; ++frame) {
+            game.Pump();
+            game.Update(1.0f / 60.0f);
+            game.DrawFrame();
+            loudest = 0;
+            for (std::int16_t sample : platform::dsound_test::Advance(368))
+                loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+        }
+    };
+    // Heard in a tenth of a second, and silent for a whole half second.
+    const auto heard = [&] {
+        for (int frame = 0; frame < 6; ++frame) {
+            frames(1);
+            if (loudest > 0)
+                return true;
+        }
+        return false;
+    };
+    const auto silent = [&] {
+        for (int frame = 0; frame < 30; ++frame) {
+            frames(1);
+            if (loudest > 0)
+                return false;
+        }
+        return true;
+    };
+    const auto minimise = [&](bool away) {
+        ASSERT_TRUE(hooks::MapWindowFromOutside(game.Handle(), !away));
+        ASSERT_TRUE(vexo_test::WaitFor(away ? "the window minimised" : "the window back",
+                                       [&] { return (IsIconic(game.Handle()) != 0) == away; }, [&] { frames(1); }));
+    };
+    frames(2);
+    switcher.GetCurrentScreen()->FindNode("Default")->get_broadcast().broadcast(vexo::Atom("NextScreen"), false);
+    ASSERT_TRUE(vexo_test::WaitFor("the main menu's music", heard, [] {}));
+
+    // On the main menu: silent while away, heard again once back.
+    minimise(true);
+    EXPECT_TRUE(vexo_test::WaitFor("the music to go quiet", silent, [] {}));
+    EXPECT_TRUE(silent()) << "the music sounded again while the window was away";
+    minimise(false);
+    EXPECT_TRUE(vexo_test::WaitFor("the music back", heard, [] {}));
+
+    // In a level whose clock no hint stops.
+    GameScreen::currentLevel = &LevelManager::Instance().GetLevelProfile(6);
+    struct LevelReset {
+        ~LevelReset() { GameScreen::ResetModuleState(); }
+    } levelReset;
+    switcher.Exit("Game");
+    ASSERT_TRUE(vexo_test::WaitFor("the level selection", [&] { return switcher.GetCurrentEntry()->GetName() == "LevelSelect"; },
+                                   [&] { frames(1); }));
+    switcher.Exit("Game");
+    GameScreen* level = nullptr;
+    ASSERT_TRUE(vexo_test::WaitFor(
+        "a level that runs", [&] {
+            auto* screen = dynamic_cast<game::Screen*>(switcher.GetCurrentScreen());
+            level = screen ? dynamic_cast<GameScreen*>(screen->GetBackend()) : nullptr;
+            if (!level || !level->IsStarted() || level->IsPaused())
+                return false;
+            // The clock runs as after the player's first move.
+            level->GetLevel()->GetHud()->StartTime();
+            return level->GetLevel()->GetElapsedTime() > 0.5f;
+        },
+        [&] { frames(1); }))
+        << "on " << switcher.GetCurrentEntry()->GetName() << (level ? " (a level" : " (no level")
+        << (level && level->IsStarted() ? ", started" : "") << (level && level->IsPaused() ? ", paused" : "")
+        << (level && level->GetLevel() ? ", clock " + std::to_string(level->GetLevel()->GetElapsedTime()) : "")
+        << ")";
+    minimise(true);
+    const float clock = level->GetLevel()->GetElapsedTime();
+    EXPECT_TRUE(silent());
+    frames(120);
+    EXPECT_EQ(level->GetLevel()->GetElapsedTime(), clock) << "the level's clock ran while the window was away";
+    EXPECT_TRUE(silent());
+    minimise(false);
+    frames(60);
+    EXPECT_TRUE(level->IsPaused());
+    EXPECT_NE(level->GetPauseWindow(), nullptr) << "no pause window when the player came back";
+    EXPECT_EQ(level->GetLevel()->GetElapsedTime(), clock);
 }
 
 TEST_F(Application, AltEnterOnTheMainMenuFlipsTheFullscreenButtonsLook)

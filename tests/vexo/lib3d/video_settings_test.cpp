@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,14 +31,20 @@ const char* const kWindow = "No (Window mode)";
 
 class FakeHardware : public memory_hardware::MemoryHardware {
 public:
-    FakeHardware(std::string name, bool starts) : m_name(std::move(name)), m_starts(starts)
+    // With windowOwnSize the window mode has one size, 0 x 0 (the window's
+    // own), as the Direct3D hardware lists it; else three, as full screen.
+    FakeHardware(std::string name, bool starts, bool windowOwnSize = false) : m_name(std::move(name)), m_starts(starts)
     {
         set_attribute_names({"Fullscreen", "ResolutionX", "ResolutionY", "Antialiasing"},
                             {"Yes", "800", "600", "None"});
-        for (const char* fullscreen : {kWindow, "Yes"})
-            for (const auto& size : {std::pair{"640", "480"}, std::pair{"800", "600"}, std::pair{"1024", "768"}})
+        for (const char* fullscreen : {kWindow, "Yes"}) {
+            std::vector<std::pair<const char*, const char*>> sizes{{"640", "480"}, {"800", "600"}, {"1024", "768"}};
+            if (windowOwnSize && fullscreen == kWindow)
+                sizes = {{"0", "0"}};
+            for (const auto& size : sizes)
                 for (const char* antialiasing : {"None", "2x"})
                     add_attribute_table_row({fullscreen, size.first, size.second, antialiasing});
+        }
     }
     std::string get_name() override { return m_name; }
     bool initialize(HWND, const vexo::lib3d::hard::AttributeRow& row) override
@@ -76,10 +83,25 @@ protected:
     // The user's video-settings file of the test application.
     void WriteSettings(const std::string& xml) { data.Write("tests/Scene Test/videosettings.ini", xml); }
 
+    // The scene application, remembering the window mode that is given it.
+    class RememberingApp : public SceneApp {
+    public:
+        // As the most derived class it gives the resource service its folder.
+        RememberingApp(const std::string& folder, const std::string& commandLine)
+            : vexo::resource::Manager::Creator([folder] { return scene_app::FolderThenFiles(folder); }),
+              SceneApp(folder, commandLine)
+        {}
+        std::optional<bool> remembered;
+
+    protected:
+        std::optional<bool> remembered_fullscreen() const override { return remembered; }
+    };
+
     // The application with the fakes as its only hardwares.
     struct Run {
-        Run(VideoSettings& test, const std::string& commandLine, bool firstStarts = true, bool secondStarts = true)
-            : first("1: DirectX8 on First", firstStarts),
+        Run(VideoSettings& test, const std::string& commandLine, bool firstStarts = true, bool secondStarts = true,
+            bool windowOwnSize = false)
+            : first("1: DirectX8 on First", firstStarts, windowOwnSize),
               second("2: DirectX8 on Second", secondStarts),
               app(test.resources.path().string(), commandLine)
         {
@@ -99,7 +121,7 @@ protected:
         // The fakes outlive the application, which stops its hardware.
         FakeHardware first;
         FakeHardware second;
-        SceneApp app;
+        RememberingApp app;
         std::vector<Hardware*> real;
     };
 
@@ -322,6 +344,94 @@ TEST_F(VideoSettings, ChoosingAnotherAdapterCascadesThroughTheRowsAndOkTakesTheC
     EXPECT_EQ(run.app.get_hardware(), &run.second);
     EXPECT_EQ(run.second.started_with, (std::vector<std::string>{kWindow, "1024", "768", "None"}));
     EXPECT_EQ(run.first.starts, 0);
+}
+
+// The window mode the player chose for the start: "-nofullscreen", then the
+// file's "Fullscreen" (a file that is read), the last counting; nothing that
+// names it leaves the program's own choice.
+TEST_F(VideoSettings, TheWindowModeChosenForTheStartIsTold)
+{
+    struct Case {
+        const char* name;
+        const char* commandLine;
+        std::string file;
+        std::optional<bool> chosen;
+    };
+    for (const Case& c :
+         {Case{"nothing", "", "", std::nullopt},
+          Case{"a file without the mode", "", R"x(<VideoSettings Adapter="1: DirectX8 on First"/>)x", std::nullopt},
+          Case{"-nofullscreen", "-window -nofullscreen", "", false},
+          Case{"the file's window", "", R"x(<VideoSettings Adapter="1: DirectX8 on First" Fullscreen="No (Window mode)"/>)x",
+               false},
+          Case{"the file over -nofullscreen", "-nofullscreen",
+               R"x(<VideoSettings Adapter="1: DirectX8 on First" Fullscreen="Yes"/>)x", true},
+          Case{"a rejected file", "-nofullscreen",
+               R"x(<VideoSettings Adapter="1: DirectX8 on First" Fullscreen="Yes" ResolutionX="7"/>)x", false}}) {
+        if (c.file.empty())
+            std::filesystem::remove(data / "tests/Scene Test/videosettings.ini");
+        else
+            WriteSettings(c.file);
+        Run run(*this, c.commandLine);
+        run.app.Initialize();
+        EXPECT_EQ(run.app.get_chosen_fullscreen(), c.chosen) << c.name;
+    }
+}
+
+// The dialog, in the middle of the screen, opens on the mode the program
+// remembers when nothing chose one for the start; in window mode its size
+// rows show the window's client size, where the table holds 0 x 0 (the
+// window's own size); "No (Window mode)" and OK choose the window, Cancel
+// chooses nothing.
+TEST_F(VideoSettings, TheDialogOpensCentredOnTheRememberedModeAndOkChoosesTheWindow)
+{
+    std::filesystem::remove(data / "tests/Scene Test/videosettings.ini");
+    hooks::SetDesktopSize(1600, 900);
+    struct Case {
+        const char* name;
+        std::optional<bool> remembered;
+        int key; // pressed on the window-mode row before the answer
+        int answer;
+        const char* shownMode;
+        std::optional<bool> chosen;
+    };
+    for (const Case& c : {Case{"remembered window, OK", false, 0, VK_RETURN, kWindow, false},
+                          Case{"remembered fullscreen, window chosen", true, VK_UP, VK_RETURN, "Yes", false},
+                          Case{"nothing remembered, fullscreen kept", std::nullopt, 0, VK_RETURN, "Yes", true},
+                          Case{"window chosen, then Cancel", true, VK_UP, VK_ESCAPE, "Yes", std::nullopt}}) {
+        bool ran = false;
+        hooks::SetDialogScript([&](HWND dialog) {
+            ran = true;
+            RECT at{};
+            GetWindowRect(dialog, &at);
+            EXPECT_NEAR((at.left + at.right) / 2, 800, 1) << c.name;
+            EXPECT_NEAR((at.top + at.bottom) / 2, 450, 1) << c.name;
+            EXPECT_EQ(hooks::DescribeItem(dialog, 1002).text, c.shownMode) << c.name;
+            SetFocus(GetDlgItem(dialog, 1002));
+            if (c.key)
+                hooks::PressKey(dialog, c.key);
+            if (hooks::DescribeItem(dialog, 1002).text == kWindow) {
+                // The window's size (the scene application's 800 x 600), never 0.
+                EXPECT_EQ(hooks::DescribeItem(dialog, 1003).entries, std::vector<std::string>{"800"}) << c.name;
+                EXPECT_EQ(hooks::DescribeItem(dialog, 1003).text, "800") << c.name;
+                EXPECT_EQ(hooks::DescribeItem(dialog, 1004).text, "600") << c.name;
+            } else {
+                EXPECT_EQ(hooks::DescribeItem(dialog, 1003).text, "800") << c.name;
+                EXPECT_EQ(hooks::DescribeItem(dialog, 1003).entries,
+                          (std::vector<std::string>{"640", "800", "1024"}))
+                    << c.name;
+            }
+            hooks::PressKey(dialog, c.answer);
+        });
+        Run run(*this, "settings", true, true, true);
+        run.app.remembered = c.remembered;
+        run.app.Initialize();
+        EXPECT_TRUE(ran) << c.name;
+        EXPECT_EQ(run.app.get_chosen_fullscreen(), c.chosen) << c.name;
+        if (c.answer == VK_RETURN) {
+            EXPECT_EQ(run.first.started_with[0], c.chosen && *c.chosen ? "Yes" : kWindow) << c.name;
+        }
+    }
+    hooks::SetDesktopSize(0, 0);
 }
 
 TEST(VideoSettingsText, SplitTextKeepsEveryPiece)
