@@ -11,8 +11,8 @@
 # server picks a free display number itself (-displayfd): several test runs on
 # one machine never race for a number, and a run never borrows the display of
 # another run that may end before it. Options go to the server (-screen,
-# -maxclients, -fp...; without any: -screen 0 1280x1024x24 -noreset); the
-# helper adds -displayfd and -nolisten tcp.
+# -maxclients, -fp...; without any: -screen 0 1280x1024x24); the helper adds
+# -displayfd, -nolisten tcp and -noreset.
 #
 # The display counts as this server's only once it answers a client
 # (xdpyinfo) AND the sockets a client reaches for it are the listening
@@ -22,8 +22,10 @@
 # namespace of its own, say), or never listen at all, while some other
 # server answers on that number: the helper then ends its server and starts
 # another, up to XVFB_TRIES times.
-# -noreset (the default): the server keeps its state when its last client
-# leaves, instead of resetting between two tests that happen not to overlap.
+# -noreset, always: the server keeps its state when its last client leaves.
+# A server that resets then refuses the clients that connect while it resets:
+# a game started just after the check's last xdotool or xwininfo left would
+# find "no display" now and then.
 
 # Seconds to wait for the server on a busy machine (each try).
 XVFB_WAIT_S=${XVFB_WAIT_S:-120}
@@ -72,7 +74,7 @@ _xvfb_end() {
 # server ended, then, or is ended).
 _xvfb_try() {
   : >"$_xvfb_dir/display"
-  Xvfb -displayfd 3 -nolisten tcp "$@" 3>"$_xvfb_dir/display" >"$xvfb_log" 2>&1 &
+  Xvfb -displayfd 3 -nolisten tcp -noreset "$@" 3>"$_xvfb_dir/display" >"$xvfb_log" 2>&1 &
   xvfb_pid=$!
   local waited=0 number=""
   # The server writes its number (and a newline) once it accepts clients.
@@ -118,7 +120,7 @@ _xvfb_try() {
 
 start_own_xvfb() {
   stop_xvfb
-  [ $# -gt 0 ] || set -- -screen 0 1280x1024x24 -noreset
+  [ $# -gt 0 ] || set -- -screen 0 1280x1024x24
   _xvfb_dir="$(mktemp -d "${TMPDIR:-/tmp}/xvfb.XXXXXX")"
   xvfb_log="$_xvfb_dir/log"
   local try
