@@ -266,6 +266,8 @@ endfunction()
 # sizes: gameprobe.hint_arrows).
 vexo_gameprobe_hint_reading_test(1 1024 768 600 "Candies that touch")
 vexo_gameprobe_hint_reading_test(2 1024 768 840 "Five candies" "A lightning bomb")
+vexo_gameprobe_hint_reading_test(6 1024 768 840 "Pop these five" "A rock never pops")
+vexo_gameprobe_hint_reading_test(7 1024 768 600 "Each monster has only")
 # A tap while level 2's first hint is read is not lost: it moves on to the
 # next hint at once, which shows a second later, long before the first
 # hint's 6.5 s would have run out (frame 390).
