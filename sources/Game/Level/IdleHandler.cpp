@@ -1,8 +1,8 @@
 // The idle timer: the loss when no move is left, and the monsters bar's wish.
 #include "sources/Game/Level/IdleHandler.h"
 
+#include <algorithm>
 #include <cmath>
-#include <unordered_set>
 #include <vector>
 
 #include "sources/Game/Level/Character.h"
@@ -71,46 +71,27 @@ int CollectedMonsters(const Level& level)
 
 // The most monsters the level can still collect: a live monster counts
 // while a candy (or power-up) of its colour is in play, or while enough
-// monsters of its colour are left to make a group of their own; a group in
-// play of at least the birth size, without a monster, may give birth to one
-// more. Candies that lie apart now are not counted as meeting later: the
-// groups are the field's, and a colour that has run out never comes back.
+// monsters of its colour are left to make a group of their own; five
+// candies of a colour (the birth size) may give birth to one more. None
+// comes of a colour that has no candy left, as nothing brings one back.
 int CollectableMonsters(const Level::Shapes& shapes, const LevelSettings& settings)
 {
     int candies[kColourCount] = {};
     int monsters[kColourCount] = {};
-    int births = 0;
-    std::unordered_set<const Shape*> walked;
     for (const auto& shape : shapes) {
         const int colour = shape->GetColor();
         if (shape->IsDead() || colour < 0 || colour >= kColourCount)
             continue;
-        if (shape->GetType() == kShapeMonster) {
+        if (shape->GetType() == kShapeMonster)
             ++monsters[colour];
-            continue;
-        }
-        if (!shape->IsCandyOrBomb())
-            continue;
-        ++candies[colour];
-        if (walked.count(shape.get()))
-            continue;
-        int members = 0;
-        bool hasMonster = false;
-        for (Shape* member : shape->GetGroup()) {
-            walked.insert(member);
-            if (member->IsDead())
-                continue;
-            if (member->GetType() == kShapeMonster)
-                hasMonster = true;
-            else if (member->IsCandyOrBomb())
-                ++members;
-        }
-        if (!hasMonster && members >= settings.birthSize)
-            ++births;
+        else if (shape->IsCandyOrBomb())
+            ++candies[colour];
     }
-    int total = births;
+    int total = 0;
     for (int colour = 0; colour < kColourCount; ++colour)
-        if (candies[colour] > 0 || monsters[colour] >= settings.minGroup)
+        if (candies[colour] > 0)
+            total += monsters[colour] + candies[colour] / std::max(settings.birthSize, 1);
+        else if (monsters[colour] >= settings.minGroup)
             total += monsters[colour];
     return total;
 }

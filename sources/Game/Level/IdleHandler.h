@@ -16,8 +16,7 @@
 // The goal out of reach (IsGoalOutOfReach): a level with a monster goal
 // and no candies to come, played (an action has finished), whose collected
 // monsters and those it can still collect fall short of the goal (a
-// monster whose colour has run out can never be collected; a group in play
-// of at least the birth size may give birth to one more), cannot be won
+// monster whose colour has run out can never be collected), cannot be won
 // however the player plays on. Once it has been so for kNoMoveTime,
 // whatever the player did meanwhile, the level is lost as one without a
 // move (LossReason::NoMoveLeft).

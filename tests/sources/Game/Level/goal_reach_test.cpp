@@ -2,9 +2,8 @@
 // move: once a monster's colour has run out and nothing can make up for it,
 // 3.5 s later, whatever the player does meanwhile; while the goal is still
 // in reach (a candy of the colour left anywhere, enough monsters to make a
-// group of their own, a spare monster, a group in play big enough to give
-// birth to one, candies to come from the cannons), and before the player
-// has played at all, the level plays on.
+// group of their own, a spare monster, candies to come from the cannons),
+// and before the player has played at all, the level plays on.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -108,17 +107,13 @@ TEST(GoalReach, AGoalOutOfReachEndsTheLevelAsOneWithoutAMove)
         {"a stranded blue monster and a red one with a red candy, for a goal of one",
          Monster("m", 150, 300, 2) + Monster("r", 450, 300, 0) + move, 1, 0, false},
         {"the same for a goal of two", Monster("m", 150, 300, 2) + Monster("r", 450, 300, 0) + move, 2, 0, true},
-        {"no monster, and a group of five purple candies that can give birth to one",
-         Candy("a", 300, 100, 3) + Candy("b", 315, 100, 3) + Candy("c", 330, 100, 3) + Candy("d", 345, 100, 3) +
-             Candy("e", 360, 100, 3) + move,
+        {"no monster, and five purple candies that can give birth to one",
+         Candy("a", 300, 100, 3) + Candy("b", 350, 100, 3) + Candy("c", 400, 100, 3) + Candy("d", 450, 100, 3) +
+             Candy("e", 500, 100, 3) + move,
          1, 0, false},
-        {"no monster, and a group of four purple candies",
-         Candy("a", 300, 100, 3) + Candy("b", 315, 100, 3) + Candy("c", 330, 100, 3) + Candy("d", 345, 100, 3) +
+        {"no monster, and four purple candies",
+         Candy("a", 300, 100, 3) + Candy("b", 350, 100, 3) + Candy("c", 400, 100, 3) + Candy("d", 450, 100, 3) +
              move,
-         1, 0, true},
-        {"no monster, and five purple candies apart, which are no group",
-         Candy("a", 300, 100, 3) + Candy("b", 400, 100, 3) + Candy("c", 500, 100, 3) + Candy("d", 300, 250, 3) +
-             Candy("e", 400, 250, 3) + move,
          1, 0, true},
         {"a blue monster and no blue candy, but candies to come", Monster("m", 150, 300, 2) + move, 1, 20, false},
         {"no goal", Monster("m", 150, 300, 2) + move, 0, 0, false},
@@ -129,9 +124,8 @@ TEST(GoalReach, AGoalOutOfReachEndsTheLevelAsOneWithoutAMove)
         SCOPED_TRACE(c.what);
         leveltest::Stage stage;
         auto level = GoalReachLevel(stage, c.shapes, c.goal, c.maxShapes, c.played);
-        const float lostAt = GoalReachLossTime(*level, 10.0f);
-        // Asked once the field has linked its candies into groups.
         EXPECT_EQ(level->IsGoalOutOfReach(*level), c.lost);
+        const float lostAt = GoalReachLossTime(*level, 10.0f);
         if (c.lost) {
             // 3.5 s after the goal went out of reach (here from the first
             // action on), the actions meanwhile notwithstanding.
