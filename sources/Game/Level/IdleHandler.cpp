@@ -72,8 +72,10 @@ int CollectedMonsters(const Level& level)
 // The most monsters the level can still collect: a live monster counts
 // while a candy (or power-up) of its colour is in play, or while enough
 // monsters of its colour are left to make a group of their own; five
-// candies of a colour (the birth size) may give birth to one more. None
-// comes of a colour that has no candy left, as nothing brings one back.
+// candies of a colour (the birth size) may give birth to one more, wherever
+// they lie now, as the field may yet bring them together (a group formed
+// late gives birth like any other). None comes of a colour that has no
+// candy left, as nothing brings one back.
 int CollectableMonsters(const Level::Shapes& shapes, const LevelSettings& settings)
 {
     int candies[kColourCount] = {};

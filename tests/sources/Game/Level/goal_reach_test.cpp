@@ -115,6 +115,12 @@ TEST(GoalReach, AGoalOutOfReachEndsTheLevelAsOneWithoutAMove)
          Candy("a", 300, 100, 3) + Candy("b", 350, 100, 3) + Candy("c", 400, 100, 3) + Candy("d", 450, 100, 3) +
              move,
          1, 0, true},
+        // Candies that lie apart may still meet as the field settles: a group
+        // that forms later gives birth like any other.
+        {"no monster, and five purple candies apart",
+         Candy("a", 300, 100, 3) + Candy("b", 400, 100, 3) + Candy("c", 500, 100, 3) + Candy("d", 300, 250, 3) +
+             Candy("e", 400, 250, 3) + move,
+         1, 0, false},
         {"a blue monster and no blue candy, but candies to come", Monster("m", 150, 300, 2) + move, 1, 20, false},
         {"no goal", Monster("m", 150, 300, 2) + move, 0, 0, false},
         {"a blue monster and no blue candy, before the first action", Monster("m", 150, 300, 2) + move, 1, 0, false,
