@@ -18,7 +18,7 @@
 //   level 5 as it once stood), nobody playing. The benchmark keeps the level
 //   as its own fixture (bench/support/night_level.h), so that its figures
 //   compare across changes of the demo's levels; it plays under a catalogue
-//   number without a tutorial. Counters: "ms_per_frame_1core" and
+//   number whose tutorial shows no hint. Counters: "ms_per_frame_1core" and
 //   "ms_per_frame_2cores" (the main thread's processor time per frame, the
 //   mean over 600 frames), "x_reference_1core" and "x_reference_2cores"
 //   (goals: at most 1.1 and at most 2.0) with "ms_reference_1core",
@@ -203,6 +203,7 @@ std::unique_ptr<vexo::resource::ResourceProvider> BenchResources()
     auto memory = std::make_unique<xmltest::MemoryProvider>();
     memory->files["data/levels/bench_empty.xml"] = kEmptyLevel;
     memory->files[bench_support::kNightLevelFile] = bench_support::NightLevelText();
+    bench_support::HideTutorialHints(memory->files);
     return vexo::resource::PriorityProvider::Create(std::move(memory), test_support::GameResources());
 }
 
@@ -235,7 +236,7 @@ struct Game {
         g_nightProfile = nullptr;
     }
 
-    // Both levels have a catalogue number without a tutorial.
+    // Both levels have a catalogue number whose tutorial shows no hint.
     bool HasNumbers() const { return empty.number != 0 && night.number != 0; }
 
     void Frame()
@@ -892,7 +893,7 @@ float LinkThickness(Game& game)
 bool StartEmptyLevel(Game& game, std::string& error)
 {
     if (!game.HasNumbers()) {
-        error = "the catalogue has no two levels without a tutorial to play the benchmark's levels under";
+        error = "the catalogue has no two levels whose tutorial shows no hint to play the benchmark's levels under";
         return false;
     }
     if (!game.WaitForLevel(game.empty.number)) {

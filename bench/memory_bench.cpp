@@ -98,7 +98,7 @@ long PeakKib()
 LevelProfile* g_nightProfile = nullptr;
 
 // Once the profile is read and before the first screen starts: the night
-// level gets a catalogue number without a tutorial.
+// level gets a catalogue number whose tutorial shows no hint.
 void OnStartupStep(const char* step)
 {
     if (std::string(step) != "RandomSeeded" || !g_nightProfile)
@@ -112,6 +112,7 @@ std::unique_ptr<vexo::resource::ResourceProvider> GameResources()
 {
     auto memory = std::make_unique<xmltest::MemoryProvider>();
     memory->files[bench_support::kNightLevelFile] = bench_support::NightLevelText();
+    bench_support::HideTutorialHints(memory->files);
     return vexo::resource::PriorityProvider::Create(std::move(memory), test_support::GameResources());
 }
 

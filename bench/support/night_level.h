@@ -2,12 +2,14 @@
 // The night level the game benchmarks play: bench/data/night_level.xml, 82
 // shapes placed by the file (the demo's level 5 as it once stood), a fixture
 // of the benchmarks' own so that their figures compare across changes of the
-// demo's levels. It plays under a catalogue number without a tutorial (the
-// analytics know a catalogue number; a tutorial would show over the level).
+// demo's levels. It plays under a catalogue number whose tutorial shows no
+// hint (the analytics know a catalogue number; a hint would show over the
+// level): the benchmarks' resources hide the hints (HideTutorialHints).
 // Header only: the benchmarks link the game, the support library does not.
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,14 +35,31 @@ inline std::string NightLevelText()
     return text.str();
 }
 
-// Catalogue numbers of levels without a tutorial, last first (the profile
-// read, the resources there).
+// The catalogue numbers up to which the benchmarks' resources put a tutorial
+// without hints in front of the game's own (HideTutorialHints): every level
+// of the demo teaches something, and a hint would show over the level the
+// benchmark plays under its number.
+constexpr int kQuietTutorials = 99;
+
+// Puts "data/tutorials/N.tutorial" without hints, for N from 1 to
+// kQuietTutorials, into a memory provider's files.
+inline void HideTutorialHints(std::map<std::string, std::string>& files)
+{
+    for (int number = 1; number <= kQuietTutorials; ++number)
+        files["data/tutorials/" + std::to_string(number) + ".tutorial"] = "<Tutorial/>";
+}
+
+// Catalogue numbers of levels whose tutorial shows no hint (none, or one
+// without hints), last first (the profile read, the resources there).
 inline std::vector<int> NumbersWithoutTutorial()
 {
     std::vector<int> numbers;
-    for (int number = LevelManager::Instance().Count(); number >= 1; --number)
-        if (!vexo::xml::parser::SimpleParser::Create("data/tutorials/" + std::to_string(number) + ".tutorial"))
+    for (int number = LevelManager::Instance().Count(); number >= 1; --number) {
+        const auto tutorial =
+            vexo::xml::parser::SimpleParser::Create("data/tutorials/" + std::to_string(number) + ".tutorial");
+        if (!tutorial || tutorial->GetRoot().GetChildren("Hint").empty())
             numbers.push_back(number);
+    }
     return numbers;
 }
 

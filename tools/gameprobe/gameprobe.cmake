@@ -276,6 +276,8 @@ endfunction()
 # sizes: gameprobe.hint_arrows).
 vexo_gameprobe_hint_reading_test(1 1024 768 600 "Candies that touch")
 vexo_gameprobe_hint_reading_test(2 1024 768 840 "Five candies" "A lightning bomb")
+vexo_gameprobe_hint_reading_test(6 1024 768 840 "Pop these five" "A rock never pops")
+vexo_gameprobe_hint_reading_test(7 1024 768 600 "Each monster has only")
 # A tap while level 2's first hint is read is not lost: it moves on to the
 # next hint at once, which shows a second later, long before the first
 # hint's 6.5 s would have run out (frame 390).
@@ -357,6 +359,24 @@ foreach(_size 1024x768 1280x1024)
                    -P ${CMAKE_CURRENT_LIST_DIR}/elements_check.cmake)
   set_tests_properties(gameprobe.elements.${_size} PROPERTIES TIMEOUT 300)
 endforeach()
+# A level whose goal can no longer be reached ends as one without a move:
+# the test level colour_runs_out.xml (as level 7) has one blue monster to
+# collect, and its only blue candies are a pair far from it. A tap takes
+# the pair (tapped twice, 30 frames apart, on the same spot: a hint of the
+# level's tutorial that waits for a target the test level does not hold may
+# take the first; nothing lies there for the second once the pair is gone),
+# and although the red pair is still a move, the level is lost 3.5 s later
+# and the loss window comes within seven seconds of the tap. On
+# colour_to_come.xml, the same field with cannons that keep 40 shapes in
+# play, blue candies are still to come: the level plays on ten seconds
+# after the tap.
+vexo_gameprobe_hint_texts_test(goal_out_of_reach
+  "\n[0-9]+ finished lost [0-9]+ 0 [0-9]+[.][0-9]\n[0-9]+ window LooseWindow open\n[0-9]+ field " ""
+  --level 7 --level-file ${PROJECT_SOURCE_DIR}/tests/data/levels/colour_runs_out.xml wait:level frames:90
+  tap:795,733 frames:30 tap:795,733 frames:420 state)
+vexo_gameprobe_hint_texts_test(goal_colour_to_come "\n[0-9]+ field " "finished|LooseWindow"
+  --level 7 --level-file ${PROJECT_SOURCE_DIR}/tests/data/levels/colour_to_come.xml wait:level frames:90
+  tap:795,733 frames:30 tap:795,733 frames:600 state)
 # --stranded: at the frame a level is lost, each monster left on the field
 # with the candies of its colour still there (the test level stranded.xml:
 # a yellow monster with one yellow candy out of its reach, a blue one with

@@ -16,8 +16,11 @@
 //     stands for: at most one candy diameter (plus a pixel) wider and higher
 //     than the circles of that group's candies inside it. The group is the
 //     linked group of one colour (live shapes of a colour joined by "link"
-//     lines) with the most candies whose centres lie in the rectangle; a
-//     rectangle with no candy in it stands for no group and is not checked;
+//     lines) with the most candies whose centres lie in the rectangle; in a
+//     rectangle with no candy, the first obstacle (a shape without a
+//     colour: a rock, a stone, an indestructible block) whose centre lies in
+//     it stands for itself, a group of one; a rectangle with neither stands
+//     for no group and is not checked;
 //   - with "glow" lines (the rings of light round the highlighted shapes):
 //     each ring is centred on a candy of the highlighted group, is at most
 //     kGlowOfRadius times its radius, and reaches no further than a quarter
@@ -142,8 +145,9 @@ bool Inside(const Rect& r, float x, float y)
 }
 
 // The group the highlight stands for: of the linked groups of one colour, the
-// one with the most candies whose centres lie in the rectangle; those
-// candies' circles bound `extent`. False when no candy lies in it.
+// one with the most candies whose centres lie in the rectangle, else the
+// first obstacle whose centre lies in it; those shapes' circles bound
+// `extent`. False when neither lies in it.
 bool HighlightedGroup(const HintState& s, Rect& extent, int& count, std::set<std::string>* ids = nullptr)
 {
     std::map<std::string, std::string> parent;
@@ -170,6 +174,18 @@ bool HighlightedGroup(const HintState& s, Rect& extent, int& count, std::set<std
             best = &members;
             bestRoot = root;
         }
+    if (!best) {
+        // No candy: an obstacle the rectangle holds (a rock, a stone, an
+        // indestructible block) stands for itself, a group of one.
+        for (const auto& [id, shape] : s.shapes)
+            if (shape.colour == "-" && Inside(s.highlight, shape.x, shape.y)) {
+                groups[id].push_back(&shape);
+                groupIds[id].push_back(id);
+                best = &groups[id];
+                bestRoot = id;
+                break;
+            }
+    }
     if (!best)
         return false;
     if (ids)
@@ -234,7 +250,7 @@ int main(int argc, char** argv)
         int count = 0;
         std::set<std::string> group;
         if (!HighlightedGroup(state, extent, count, &group)) {
-            fault(frame, "the highlight lights shapes but holds no candy");
+            fault(frame, "the highlight lights shapes but holds no candy or obstacle");
             return;
         }
         for (const Shape& glow : state.glows) {

@@ -33,12 +33,20 @@ vexo_gameprobe_rest_test(1 47 1024 768)
 vexo_gameprobe_rest_test(1 8088 1280 1024)
 
 # gameprobe.hint_arrows.LEVEL.WxH of the levels whose tutorials introduce an
-# element of the game: the bubbled candy of level 3, the ice of level 4 and
-# the monsters of level 5 that hang under its gravity point. Each shows one
-# hint before the first tap, held for six seconds at most, so the two states
-# before the taps (frames 18 and 90) show it with its arrow on what it names.
+# element of the game: the bubbled candy of level 3, the ice of level 4, the
+# monsters of level 5 that hang under its gravity point, the nest under its
+# lid and the rock of level 6, and the lid whose pair alone can collect its
+# monster on level 7. Each shows a hint before the first tap, held for six
+# seconds at most, so the two states before the taps (frames 18 and 90) show
+# it with its arrow on what it names. The hints of levels 6 and 7 light a
+# group, which shows once the level has linked its candies (after frame 18):
+# four states more, half a second apart, come before their first tap, and
+# on level 6 that tap brings the rock's hint, whose arrow and ring of light
+# are on the rock.
 foreach(_size "1024;768" "1280;1024")
   foreach(_level 3 4 5)
     vexo_gameprobe_hint_test(${_level} ${_size} 2)
   endforeach()
+  vexo_gameprobe_hint_test(6 ${_size} 6 4)
+  vexo_gameprobe_hint_test(7 ${_size} 5 4)
 endforeach()

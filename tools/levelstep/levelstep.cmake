@@ -36,10 +36,10 @@ vexo_levelstep_test(stuck 0 "\n211 sound LevelLost\n211 lose 2\n33[0-9] finished
   ${_level_data}/stuck.xml 400)
 # A tap collects the one monster the goal asks for: the level is won, and
 # the end sequence on the emptied field tells the screen 3 s later. Played
-# as level 7, which has no tutorial: as level 1 (a plain run's number) the
+# as level 8, which has no tutorial: as level 1 (a plain run's number) the
 # tutorial's first hint would hold the field while it is read.
 vexo_levelstep_test(win 0 "\n60 win\n@@\n60 action 1 0 0 2 1\n@@\n240 finished 250 0 1\n" "^$" TRUE
-  --number 7 ${_level_data}/win.xml 300 60:tap:246,360)
+  --number 8 ${_level_data}/win.xml 300 60:tap:246,360)
 # Every other level of the catalogue loads and runs.
 foreach(_n 2 3 4 5 6 7)
   vexo_levelstep_test(level${_n} 0 "^settings " "^$" FALSE ${_levels}/level${_n}.xml 5)
@@ -50,11 +50,12 @@ endforeach()
 # monster; at the end every pair that lay on a lid is in one group with its
 # monster, born of the nest or placed (tools/levelstep/pairs_check.py). A
 # pair held by candies beside or above it hangs in the net of links instead.
-# Level 5 falls up: its first tap closes the tutorial's hint.
+# Level 5 falls up: its first tap closes the tutorial's hint; level 6's
+# first two taps close its two hints, level 7's first tap its one.
 foreach(_case
     "5|hint:145.2,334|tap:107.8,400|tap:405.4,400|tap:777.4,400|pair:145.2,334:107.8,466|pair:442.8,334:442.8,466|pair:814.8,334:814.8,466"
-    "6|tap:294,386|tap:331,320|tap:591.6,386|tap:628.6,320|tap:107.8,320|tap:777.4,320|pair:70.8,386:70.8,254|pair:294,386:294,254|pair:591.6,386:591.6,254|pair:889.2,386:889.2,254"
-    "7|tap:107.8,320|tap:294,386|tap:331,320|tap:591.6,386|tap:628.6,320|tap:777.4,320|pair:70.8,386:70.8,254|pair:294,386:294,254|pair:591.6,386:591.6,254|pair:889.2,386:889.2,254")
+    "6|hint:294,386|hint:294,386|tap:294,386|tap:331,320|tap:591.6,386|tap:628.6,320|tap:107.8,320|tap:777.4,320|pair:70.8,386:70.8,254|pair:294,386:294,254|pair:591.6,386:591.6,254|pair:889.2,386:889.2,254"
+    "7|hint:107.8,320|tap:107.8,320|tap:294,386|tap:331,320|tap:591.6,386|tap:628.6,320|tap:777.4,320|pair:70.8,386:70.8,254|pair:294,386:294,254|pair:591.6,386:591.6,254|pair:889.2,386:889.2,254")
   string(REPLACE "|" ";" _steps "${_case}")
   list(POP_FRONT _steps _n)
   add_test(NAME levelstep.pairs.${_n}
@@ -65,7 +66,7 @@ endforeach()
 # A Night level, with a seed, a step of 0.05 s and a level number: water
 # without clouds; its display has no monster goal.
 vexo_levelstep_test(night 0 "levelType=1 .* birthSize=100\n@@\nhud 0 0.0 - -\ndecor 0 4\n" "^$" FALSE --seed 7
-  --dt 0.05 --number 7 ${_level_data}/night.xml 10)
+  --dt 0.05 --number 8 ${_level_data}/night.xml 10)
 # Links come last: red and blue link (the sprite runs from blue's colour to
 # red's) and settle 0.85 link lengths (72.25 pixels) apart; yellow, 90 pixels
 # away, stays alone.
@@ -148,7 +149,7 @@ vexo_levelstep_test(bad_pak 1 "" "^levelstep: " FALSE --pak ${_level_data}/no_la
 # whose bolts land one after another, and a grant once the score passes 2500.
 vexo_levelstep_test(taps 0
   "\n60 action 0 1 0 5 1\n60 score 250\n@@\n65 action 1 0 0 3 1\n65 score 525\n@@\n70 action 1 0 0 3 2\n70 score 1075\n@@\n75 sound LightningStrike\n@@\n9[0-9] action 0 0 1 4 1\n@@\n120 action 0 1 0 10 1\n120 score 1925\n@@\n125 action 0 1 0 10 1\n125 score 2675\n125 grant 132 550\n"
-  "^$" TRUE --number 7 ${_level_data}/taps.xml 130 60:tap:132,70 65:tap:632,70 70:tap:132,190 75:tap:707,190 120:tap:132,310
+  "^$" TRUE --number 8 ${_level_data}/taps.xml 130 60:tap:132,70 65:tap:632,70 70:tap:132,190 75:tap:707,190 120:tap:132,310
   125:tap:132,430)
 vexo_levelstep_test(bad_tap 2 "" "^usage: levelstep " FALSE ${_levels}/level1.xml 10 5:tap:1)
 # The level in a window, ending by itself after 30 frames; --play takes no
@@ -161,11 +162,11 @@ set_tests_properties(levelstep.play PROPERTIES TIMEOUT 120)
 vexo_levelstep_test(play_usage 2 "" "^usage: levelstep " FALSE --play ${_levels}/level1.xml 10)
 # The former level 2 (a test field now): a tap on its power-up's purple group once the rows have settled
 # sets off a lightning strike that runs along the links through the rows
-# (and the candies the cannons threw meanwhile). Played as level 7, which
+# (and the candies the cannons threw meanwhile). Played as level 8, which
 # has no tutorial, so that no hint holds the field or the tap.
 vexo_levelstep_test(level2_lightning 0
   "\n130 sound LightningStrike\n@@\n1[4-9][0-9] action 1 2 1 1[0-9] 1\n" "^$" TRUE
-  --number 7 ${_level_data}/level2_lightning.xml 200 130:tap:513,94)
+  --number 8 ${_level_data}/level2_lightning.xml 200 130:tap:513,94)
 # A level played in a window prints each event line as it happens: the idle
 # timer's loss reaches a file while the game still runs.
 add_test(NAME levelstep.play_flush

@@ -68,6 +68,18 @@ vexo_tutorialprobe_order_test(order2 "0 1 2 3 4"
   "start;tap:500,500;tap:500,500;act:2,0,0,0,0;act:5,0,2,1,0;wait:1.5;act:2,1,2,0,0;act:2,0,0,0,0;wait:3;act:2,0,0,0,0"
   "start;wait:2;wait:6;wait:20;act:2,0,0,0,0;wait:20;act:5,0,2,1,0;wait:20;act:2,1,2,0,0;wait:20;act:2,0,0,0,0;wait:20;act:2,0,0,0,0"
   2)
+# Level 6: the nest's hint, then the rock's, at any pace: a tap while either
+# is read moves on at once, and a player who waits sees each for its life
+# time (the rock's from 6 s on, looked at a second later). Level 7: its one
+# hint on the lid, however the player goes.
+vexo_tutorialprobe_order_test(order6 "0 1"
+  "start;tap:500,500;tap:500,500;act:2,0,0,0,0"
+  "start;wait:2;wait:5;wait:20;act:2,0,0,0,0;wait:20"
+  6)
+vexo_tutorialprobe_order_test(order7 "0"
+  "start;tap:500,500;act:2,0,0,0,0"
+  "start;wait:2;wait:20;act:2,0,0,0,0;wait:20"
+  7)
 # The first lightning bomb: loaded with the action that made it (its first
 # report), an empty hint holds the field; the player's next tap, which it
 # withholds, brings the bomb's hint (hint 1), so that the bomb cannot go off

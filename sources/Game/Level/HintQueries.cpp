@@ -44,6 +44,30 @@ bool ColourWord(const std::vector<std::string>& words, std::size_t i, int& colou
     return i < words.size() && FindColor(words[i], colour);
 }
 
+// An obstacle: a shape without a colour that never joins a group (a stone,
+// a rock, an indestructible block), the first in list order, by name when
+// one is given. Only the plain "Any" form names one: an obstacle has no
+// colour, bubble, ice or group.
+bool QueryObstacle(const HintShapeList& shapes, bool plain, bool named, const std::string& name, HintRect& rect,
+                   std::vector<HintRect>* parts)
+{
+    if (!plain)
+        return false;
+    for (const auto& owned : shapes) {
+        Shape* shape = owned.get();
+        const int type = shape->GetType();
+        if (type != kShapeStone && type != kShapeRock && type != kShapeIndestructible)
+            continue;
+        vexo::lib3d::node::Sprite* sprite = shape->GetSprite();
+        if (named && (!sprite || sprite->Name.Get().GetName() != name))
+            continue;
+        rect = sprite ? sprite->get_global_bounds() : HintRect(0, 0, 0, 0);
+        PartsOfShapes({shape}, parts);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 HintRect BoundsOfShapes(const std::vector<Shape*>& shapes)
@@ -113,6 +137,8 @@ bool QuerySingleShape(const HintShapeList& shapes, const std::vector<std::string
         kind = 0;
     else if (Word(words, i, "Monster"))
         kind = 1;
+    else if (Word(words, i, "Obstacle"))
+        kind = -1;
     else
         return false;
     ++i;
@@ -123,6 +149,9 @@ bool QuerySingleShape(const HintShapeList& shapes, const std::vector<std::string
         if (i + 1 < words.size())
             name = words[i + 1];
     }
+    if (kind == -1)
+        return QueryObstacle(shapes, words[0] == "Any" && colour == -1 && !bubbled && !frozen, named, name, rect,
+                             parts);
     for (const auto& owned : shapes) {
         Shape* shape = owned.get();
         if (!shape->IsType(kind))

@@ -6,14 +6,18 @@
 // empty word, which fails the grammar); words are compared exactly:
 //   single shape: ("Collectable" | "Removable" | "Any") [colour] ["Bubbled"]
 //                 ["Frozen"] ("Character" | "Monster") ["Named" name]
+//   obstacle:     "Any" "Obstacle" ["Named" name]
 //   pile:         "Pile" "With" [count] [colour] ("Monster" | "Character")
 // with the colour words of the level's colour table. "Collectable" names a
 // shape whose group has been counted and highlights that group;
 // "Removable" the same, only for a shape whose group a tap takes now (at
 // least the level's smallest group, so a monster with a candy of its colour
-// linked to it), so that a hint about that tap waits until there is one. Anything else, or a
-// shape query that matches nothing, is the name of a node
-// (Level::FindObjectBounds).
+// linked to it), so that a hint about that tap waits until there is one.
+// "Obstacle" names a stone, rock or indestructible block (its own
+// rectangle), which has no colour, bubble, ice or group: a colour word,
+// "Bubbled", "Frozen", "Collectable" or "Removable" with it matches
+// nothing. Anything else, or a shape query that matches nothing, is the
+// name of a node (Level::FindObjectBounds).
 //
 // Main thread only; the shapes' sprites give the rectangles.
 #include <memory>

@@ -1,6 +1,7 @@
 // The idle timer: the loss when no move is left, and the monsters bar's wish.
 #include "sources/Game/Level/IdleHandler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "sources/Game/Level/GroupRefresh.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelDisplay.h"
+#include "sources/Game/Level/LevelStatistics.h"
 #include "sources/Game/Level/Shape.h"
 #include "sources/Game/Services/SizeManager.h"
 
@@ -54,10 +56,87 @@ bool PairForming(const Level::Shapes& shapes)
     return false;
 }
 
+// The level's colours: red, yellow, blue, purple and orange.
+constexpr int kColourCount = 5;
+
+// The monsters collected so far, the finished actions' and the current's.
+int CollectedMonsters(const Level& level)
+{
+    const LevelStatistics& statistics = level.GetStatistics();
+    int collected = statistics.GetCurrent().monstersCollected;
+    for (const ActionRecord& action : statistics.GetHistory())
+        collected += action.monstersCollected;
+    return collected;
+}
+
+// The most monsters the level can still collect: a live monster counts
+// while a candy (or power-up) of its colour is in play, or while enough
+// monsters of its colour are left to make a group of their own; five
+// candies of a colour (the birth size) may give birth to one more, wherever
+// they lie now, as the field may yet bring them together (a group formed
+// late gives birth like any other). None comes of a colour that has no
+// candy left, as nothing brings one back.
+int CollectableMonsters(const Level::Shapes& shapes, const LevelSettings& settings)
+{
+    int candies[kColourCount] = {};
+    int monsters[kColourCount] = {};
+    for (const auto& shape : shapes) {
+        const int colour = shape->GetColor();
+        if (shape->IsDead() || colour < 0 || colour >= kColourCount)
+            continue;
+        if (shape->GetType() == kShapeMonster)
+            ++monsters[colour];
+        else if (shape->IsCandyOrBomb())
+            ++candies[colour];
+    }
+    int total = 0;
+    for (int colour = 0; colour < kColourCount; ++colour)
+        if (candies[colour] > 0)
+            total += monsters[colour] + candies[colour] / std::max(settings.birthSize, 1);
+        else if (monsters[colour] >= settings.minGroup)
+            total += monsters[colour];
+    return total;
+}
+
 } // namespace
+
+bool IdleHandler::IsGoalOutOfReach(const Level& level) const
+{
+    const LevelSettings& settings = level.GetSettings();
+    // Without a monster goal there is nothing to reach; while the cannons
+    // throw candies every colour they bring is still to come; before the
+    // first action the field is as its file laid it out, and only play
+    // takes the goal out of reach.
+    if (settings.starCountGoal <= 0 || (level.CanSpawn() && settings.maxShapeCount > 0) ||
+        level.GetStatistics().GetHistory().empty())
+        return false;
+    const int collected = CollectedMonsters(level);
+    return collected + CollectableMonsters(level.GetShapes(), settings) < settings.starCountGoal;
+}
 
 void IdleHandler::Update(Level& level, LevelMonstersBar* monstersBar, float dt)
 {
+    // The goal out of reach: looked at again whenever a shape came or went,
+    // an action finished or a monster was collected, and once it has stayed
+    // out of reach for kNoMoveTime (the actions meanwhile change nothing)
+    // the level ends as one without a move.
+    const std::uint64_t revision = level.GetGroupRevision();
+    const int collected = CollectedMonsters(level);
+    const std::size_t actions = level.GetStatistics().GetHistory().size();
+    if (!m_reachLooked || revision != m_reachRevision || collected != m_reachCollected ||
+        actions != m_reachActions) {
+        m_outOfReach = IsGoalOutOfReach(level);
+        m_reachLooked = true;
+        m_reachRevision = revision;
+        m_reachCollected = collected;
+        m_reachActions = actions;
+    }
+    m_outOfReachTime = m_outOfReach ? m_outOfReachTime + dt : 0.0f;
+    if (m_outOfReachTime > kNoMoveTime) {
+        m_timer = 0.0f;
+        level.Lose(LossReason::NoMoveLeft);
+        return;
+    }
     m_timer += dt;
     if (m_timer > kNoMoveTime) {
         const Level::Shapes& shapes = level.GetShapes();

@@ -13,6 +13,14 @@
 // kWishTime, the monsters bar wishes for attention and the timer restarts, so
 // the wish comes again every kWishTime (both in IdleHandler.cpp).
 //
+// The goal out of reach (IsGoalOutOfReach): a level with a monster goal
+// and no candies to come, played (an action has finished), whose collected
+// monsters and those it can still collect fall short of the goal (a
+// monster whose colour has run out can never be collected), cannot be won
+// however the player plays on. Once it has been so for kNoMoveTime,
+// whatever the player did meanwhile, the level is lost as one without a
+// move (LossReason::NoMoveLeft).
+//
 // The groups are walked again only when the level's group revision moved
 // since the last walk (a shape came or went, a link was made, broken or
 // handed over): at the same revision a walk would find the same groups and
@@ -21,6 +29,7 @@
 //
 // Main thread only; a base of Level, updated by its frame loop while the
 // level is running.
+#include <cstddef>
 #include <cstdint>
 
 class Level;
@@ -34,6 +43,9 @@ public:
     void Update(Level& level, LevelMonstersBar* monstersBar, float dt);
 
     float GetIdleTime() const { return m_timer; }
+    // Whether the level's monster goal can no longer be reached (see
+    // above), looked at now.
+    bool IsGoalOutOfReach(const Level& level) const;
     // The wishes played so far.
     int GetWishCount() const { return m_wishes; }
     // Walks of every shape's group so far (each one after a change of the
@@ -52,4 +64,13 @@ private:
     std::uint64_t m_walkedRevision = 0;
     bool m_movable = false;
     int m_groupWalks = 0;
+    // The goal's reach as last looked at (at that revision, count of
+    // collected monsters and of finished actions), and for how long it has
+    // been out of reach.
+    bool m_reachLooked = false;
+    std::uint64_t m_reachRevision = 0;
+    int m_reachCollected = 0;
+    std::size_t m_reachActions = 0;
+    bool m_outOfReach = false;
+    float m_outOfReachTime = 0.0f; // seconds
 };

@@ -178,7 +178,7 @@ TEST_F(ContentPackage, EverySceneAnimationTutorialAndLevelLoads)
 
     vexo::lib3d::node::Void hints(vexo::Atom("Hints"), nullptr);
     const std::vector<std::string> tutorials = Members(".tutorial");
-    EXPECT_EQ(tutorials.size(), 6u);
+    EXPECT_EQ(tutorials.size(), 8u);
     for (const std::string& name : tutorials) {
         const std::string stem = name.substr(name.rfind('/') + 1, name.size() - name.rfind('/') - 1 - 9);
         try {

@@ -45,14 +45,22 @@ Rect SpriteBounds(Level& level, const std::string& name)
     return Find(level, name)->GetSprite()->get_global_bounds();
 }
 
+std::string Obstacle(const std::string& asset, const std::string& name, float x, float y)
+{
+    return Item(name, x, y, "<asset_name>level/items/" + asset + "</asset_name>" + Props(Prop("tag", "stone")));
+}
+
 // a red candy, b red monster, c-d a blue pair, e a frozen blue candy, f a
-// bubbled yellow one; g-j-h-i a chain of three blue candies and a red one.
+// bubbled yellow one; g-j-h-i a chain of three blue candies and a red one;
+// r a rock and w an indestructible block.
 const std::string kShapes =
     Layer("Shapes", Kind("Normal", "a", 150, 300, 0) + Kind("Starred", "b", 400, 300, 0) +
                         Kind("Normal", "c", 200, 200, 2) + Kind("Normal", "d", 230, 200, 2) +
                         Kind("IceCubePowerup", "e", 300, 100, 2) + Kind("SoapBubblePowerup", "f", 500, 100, 1) +
                         Kind("Normal", "g", 450, 380, 2) + Kind("Normal", "j", 480, 380, 0) +
-                        Kind("Normal", "h", 510, 380, 2) + Kind("Normal", "i", 540, 380, 2));
+                        Kind("Normal", "h", 510, 380, 2) + Kind("Normal", "i", 540, 380, 2) +
+                        Obstacle("rock/Gray/0/rock", "r", 150, 380) +
+                        Obstacle("wall/Wall/0/indestructible", "w", 250, 380));
 
 class HintQueries : public ::testing::Test {
 protected:
@@ -105,6 +113,16 @@ TEST_F(HintQueries, ShapeFormsFindTheFirstMatchInListOrder)
         {"Removable Blue Character", {"c", "d"}},
         {"Removable Red Character", {}},
         {"Removable Monster", {}},
+        // An obstacle, the first or by name; it has no colour, bubble, ice
+        // or group, and is no candy.
+        {"Any Obstacle", {"r"}},
+        {"Any Obstacle Named w", {"w"}},
+        {"Any Obstacle Named a", {}},
+        {"Any Red Obstacle", {}},
+        {"Any Frozen Obstacle", {}},
+        {"Collectable Obstacle", {}},
+        {"Removable Obstacle", {}},
+        {"Any Character Named r", {}},
         // A linked pile of any colours holding three blue candies.
         {"Pile With 3 Blue Character", {"g", "j", "h", "i"}},
         {"Pile With 2 Blue Monster", {"c", "d"}},

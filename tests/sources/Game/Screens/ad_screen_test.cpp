@@ -18,6 +18,7 @@
 #include "sources/Game/Services/Profile.h"
 #include "sources/Game/Services/Preloader.h"
 #include "sources/Game/Services/SoundManager.h"
+#include "sources/Game/Tutorials/TutorialNodeTypes.h"
 #include "vexo/mp/particle_system.h"
 
 namespace {
@@ -59,6 +60,9 @@ protected:
         AdsManager::Instance().SetScreenProvider("quiet", &provider);
         mp::ParticleSystem::create("data/game/");
         Preloader::Create();
+        // The game screen's level reads its tutorial's hint scenes, with the
+        // game's node types.
+        RegisterTutorialNodeTypes();
         stage.Start(screentest::TestFlow("Game"));
         stage.Settle();
     }
@@ -76,6 +80,7 @@ protected:
         stage.root.reset();
         Preloader::Destroy();
         mp::ParticleSystem::destroy();
+        UnregisterTutorialNodeTypes();
     }
 
     // The game raises "Ad" for the provider; one frame switches.
