@@ -281,6 +281,10 @@ void PrepareWindow(TibboLumoApplication& application)
         },
         desktop.right, desktop.bottom);
     vexo::Window& window = application.GetWindowCreator().GetWindow();
+    // The screens are laid out for this size: a client area of another shape
+    // (fullscreen on a wide or a 5:4 desktop) shows them at this shape, with
+    // black bars, never stretched.
+    window.SetPictureShape(size.width, size.height);
     window.SetClientSize(size.width, size.height);
     if (Profile::Instance().fullscreen != 0)
         window.ToggleFullscreen();

@@ -165,8 +165,10 @@ int RunReported(const std::function<int()>& run, const std::function<void()>& re
                 const std::string& commandLine);
 
 // After the application's Initialize: the window sized (ChooseWindowSize over
-// the game file's size and the desktop), then fullscreen when the profile
-// asks for it, else centred on the desktop.
+// the game file's size and the desktop), with that size as the picture's
+// shape (fullscreen on a desktop of another shape shows bars, not a
+// stretched picture), then fullscreen when the profile asks for it, else
+// centred on the desktop.
 void PrepareWindow(TibboLumoApplication& application);
 
 // The frame limit of a scripted run from the text of VEXO_QUIT_AFTER_FRAMES:
