@@ -731,8 +731,20 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* parameters)
     renderTarget_ = nullptr;
     delete backBuffer_;
     backBuffer_ = nullptr;
+    const bool resized = resolved.BackBufferWidth != parameters_.BackBufferWidth ||
+                         resolved.BackBufferHeight != parameters_.BackBufferHeight;
     parameters_ = resolved;
     *parameters = resolved;
+    // A size asked for (a window made fullscreen under a window manager) may
+    // not be the window's on the display yet; once it is, the window's
+    // buffer is made to take it.
+    sizePending_ = false;
+    if (resized && SDL_GetWindowFromID(windowId_) == window_) {
+        sizePending_ = !WindowHasSize(window_, static_cast<int>(resolved.BackBufferWidth),
+                                      static_cast<int>(resolved.BackBufferHeight));
+        if (!sizePending_)
+            RenewWindowBuffer();
+    }
     CreateBackBuffer();
     SetDefaultStates();
     ApplyPresentInterval();
@@ -758,6 +770,22 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*)
         return D3D_OK;
     }
     MakeCurrent();
+    if (sizePending_) {
+        // A frame drawn for a size the window does not have on the display
+        // yet (the window manager has not made it fullscreen yet) would show
+        // as a cut piece of the picture in a corner of the window: the
+        // driver's buffer keeps the window's old size. It is held back, and
+        // the window keeps what it showed. Once the window has the size, the
+        // context is bound to it anew, so that the driver's buffer takes the
+        // size; the frame drawn before, into the old buffer, is held back
+        // too, and the next one shows.
+        if (WindowHasSize(window_, static_cast<int>(backBuffer_->Width()), static_cast<int>(backBuffer_->Height()))) {
+            sizePending_ = false;
+            RenewWindowBuffer();
+        }
+        FramePresented(false);
+        return D3D_OK;
+    }
     FramePresented(true);
     if (backBuffer_->IsWindow()) {
         SDL_GL_SwapWindow(window_);
@@ -781,6 +809,23 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*)
     SDL_GL_SwapWindow(window_);
     PaceFrames();
     return D3D_OK;
+}
+
+// The driver's buffer of the window keeps the size it had when a frame was
+// last shown (or when the context was first bound to the window): a frame
+// drawn after the window grew would go into a buffer of the old size and
+// show as a cut piece of the picture in a corner (a window made with a small
+// size, then sized for the game or made fullscreen, before its first frame).
+// A black frame shown now makes the driver take the window's size.
+void Device::RenewWindowBuffer()
+{
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(window_);
+    ForgetGlState();
 }
 
 void Device::PaceFrames()
