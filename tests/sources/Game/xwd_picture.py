@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """What the game shows on the screen, from an xwd dump of the root window on
-stdin (a true-colour screen):
+stdin (a true-colour screen of 24 or 32 bits a pixel):
 
     xwd -silent -root | python3 xwd_picture.py [--black L,T,R,B]... [--lit L,T,R,B]...
 
@@ -16,7 +16,7 @@ prints
                      right and bottom excluded): whether every pixel is black
     lit R yes|no     for each --lit rectangle: whether no pixel is black
 
-Exits 1 when the dump is not a whole true-colour picture.
+Exits 1 when the dump is not a whole picture of that kind.
 """
 import struct
 import sys
@@ -32,8 +32,9 @@ class Picture:
         size, self.width, self.height = h[0], h[4], h[5]
         msb_first, bits, self.line, visual = h[7] == 1, h[11], h[12], h[13]
         masks, ncolours = (h[14], h[15], h[16]), h[19]
-        if visual not in (TRUE_COLOUR, DIRECT_COLOUR) or bits != 32:
-            raise ValueError("not a true-colour picture of 32 bits a pixel")
+        if visual not in (TRUE_COLOUR, DIRECT_COLOUR) or bits not in (24, 32):
+            raise ValueError("not a true-colour picture of 24 or 32 bits a pixel")
+        self.step = bits // 8
         self.start = size + 12 * ncolours
         if len(data) < self.start + self.line * self.height:
             raise ValueError("cut short")
@@ -44,11 +45,11 @@ class Picture:
             shift = (mask & -mask).bit_length() - 1
             if mask >> shift != 0xFF or shift % 8:
                 raise ValueError("channels that are not whole bytes")
-            places.append(3 - shift // 8 if msb_first else shift // 8)
+            places.append(self.step - 1 - shift // 8 if msb_first else shift // 8)
         self.r, self.g, self.b = places
 
     def at(self, x, y):
-        i = self.start + y * self.line + x * 4
+        i = self.start + y * self.line + x * self.step
         d = self.data
         return d[i + self.r], d[i + self.g], d[i + self.b]
 
