@@ -287,6 +287,9 @@ Device::Device(Direct3D* direct3d, SDL_Window* window, SDL_GLContext context, co
       parameters_(parameters)
 {
     direct3d_->AddRef();
+    // The context has just been bound to the window: the driver's buffer of
+    // the window has the window's size now.
+    SDL_GetWindowSize(window_, &bufferWidth_, &bufferHeight_);
     MakeCurrent();
     if (gl.ClipControl)
         gl.ClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
@@ -731,20 +734,14 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* parameters)
     renderTarget_ = nullptr;
     delete backBuffer_;
     backBuffer_ = nullptr;
-    const bool resized = resolved.BackBufferWidth != parameters_.BackBufferWidth ||
-                         resolved.BackBufferHeight != parameters_.BackBufferHeight;
     parameters_ = resolved;
     *parameters = resolved;
-    // A size asked for (a window made fullscreen under a window manager) may
-    // not be the window's on the display yet; once it is, the window's
-    // buffer is made to take it.
+    // The window was resized: its size may not be the window's on the
+    // display yet (a window made fullscreen under a window manager); once it
+    // is, the driver's buffer of the window is made to take it.
     sizePending_ = false;
-    if (resized && SDL_GetWindowFromID(windowId_) == window_) {
-        sizePending_ = !WindowHasSize(window_, static_cast<int>(resolved.BackBufferWidth),
-                                      static_cast<int>(resolved.BackBufferHeight));
-        if (!sizePending_)
-            RenewWindowBuffer();
-    }
+    if (SDL_GetWindowFromID(windowId_) == window_)
+        sizePending_ = !TakeWindowSize();
     CreateBackBuffer();
     SetDefaultStates();
     ApplyPresentInterval();
@@ -776,13 +773,10 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*)
         // as a cut piece of the picture in a corner of the window: the
         // driver's buffer keeps the window's old size. It is held back, and
         // the window keeps what it showed. Once the window has the size, the
-        // context is bound to it anew, so that the driver's buffer takes the
-        // size; the frame drawn before, into the old buffer, is held back
-        // too, and the next one shows.
-        if (WindowHasSize(window_, static_cast<int>(backBuffer_->Width()), static_cast<int>(backBuffer_->Height()))) {
-            sizePending_ = false;
-            RenewWindowBuffer();
-        }
+        // driver's buffer is made to take it (TakeWindowSize); the frame
+        // drawn before, into the old buffer, is held back too, and the next
+        // one shows.
+        sizePending_ = !TakeWindowSize();
         FramePresented(false);
         return D3D_OK;
     }
@@ -816,9 +810,18 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*)
 // drawn after the window grew would go into a buffer of the old size and
 // show as a cut piece of the picture in a corner (a window made with a small
 // size, then sized for the game or made fullscreen, before its first frame).
-// A black frame shown now makes the driver take the window's size.
-void Device::RenewWindowBuffer()
+// Once the window has its size on the display, a black frame shown makes the
+// driver's buffer take it. False while the window has not its size yet.
+bool Device::TakeWindowSize()
 {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    if (width == bufferWidth_ && height == bufferHeight_)
+        return true;
+    if (!WindowHasSize(window_, width, height))
+        return false;
+    bufferWidth_ = width;
+    bufferHeight_ = height;
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.Disable(GL_SCISSOR_TEST);
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -826,6 +829,7 @@ void Device::RenewWindowBuffer()
     gl.Clear(GL_COLOR_BUFFER_BIT);
     SDL_GL_SwapWindow(window_);
     ForgetGlState();
+    return true;
 }
 
 void Device::PaceFrames()

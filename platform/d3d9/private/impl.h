@@ -619,9 +619,9 @@ private:
     // After a present: the frame's fence, and the wait for the frames beyond
     // the latency.
     void PaceFrames();
-    // Shows a black frame, so that the driver's buffer of the window takes
-    // the window's size (device.cpp).
-    void RenewWindowBuffer();
+    // Makes the driver's buffer of the window take the window's size, once
+    // the window has it on the display; false while it has not (device.cpp).
+    bool TakeWindowSize();
 
     unsigned long refs_ = 1;
     Direct3D* direct3d_;
@@ -653,9 +653,12 @@ private:
     std::uint64_t shownHash_ = 0;
     unsigned long shownExposures_ = 0;
     bool presentsAlike_ = false;
-    // The window had not the back buffer's size on the display when the
-    // back buffer was made: frames are held back until it has.
+    // The window had not its size on the display when the back buffer was
+    // made: frames are held back until it has.
     bool sizePending_ = false;
+    // The window's size when the driver's buffer of the window last took it.
+    int bufferWidth_ = 0;
+    int bufferHeight_ = 0;
     // What GL holds, so that calls that change nothing are skipped; ~0u
     // (and a false flag) is unknown.
     static constexpr GLuint kUnknown = ~0u;
