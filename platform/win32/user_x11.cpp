@@ -431,8 +431,8 @@ bool DestroyFromOutside(SDL_Window* window)
 
 bool ResizeFromOutside(SDL_Window* window, unsigned width, unsigned height)
 {
-    return ActFromOutside(window,
-                          [width, height](Display* other, Window xWindow) { XResizeWindow(other, xWindow, width, height); });
+    return ActFromOutside(
+        window, [width, height](Display* other, Window xWindow) { XResizeWindow(other, xWindow, width, height); });
 }
 
 bool MapFromOutside(SDL_Window* window, bool mapped)

@@ -281,9 +281,15 @@ TEST(MainLoop, MousePositionsCountAcrossThePictureBetweenItsBars)
         std::vector<Move> moves; // its picture: 4:3, as large as fits, centred
     };
     const Case cases[] = {
-        {640, 360, {{80, 0, -1.0f, -1.0f}, {320, 180, 0.0f, 0.0f}, {560, 360, 1.0f, 1.0f}, {40, 90, -7.0f / 6.0f, -0.5f}}},
-        {500, 400, {{0, 12, -1.0f, -1.0f}, {250, 200, 0.0f, 188.0f / 375.0f * 2.0f - 1.0f},
-                    {500, 387, 1.0f, 1.0f}, {125, 0, -0.5f, -1.0f - 24.0f / 375.0f}}},
+        {640,
+         360,
+         {{80, 0, -1.0f, -1.0f}, {320, 180, 0.0f, 0.0f}, {560, 360, 1.0f, 1.0f}, {40, 90, -7.0f / 6.0f, -0.5f}}},
+        {500,
+         400,
+         {{0, 12, -1.0f, -1.0f},
+          {250, 200, 0.0f, 188.0f / 375.0f * 2.0f - 1.0f},
+          {500, 387, 1.0f, 1.0f},
+          {125, 0, -0.5f, -1.0f - 24.0f / 375.0f}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));

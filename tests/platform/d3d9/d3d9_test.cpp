@@ -1225,8 +1225,8 @@ TEST(D3d9Device, AFrameAfterTheWindowGrewFillsItWhole)
         IDirect3DDevice9* device = win.device;
         RECT outer{};
         GetWindowRect(win.window, &outer);
-        MoveWindow(win.window, outer.left, outer.top, (outer.right - outer.left) + 96,
-                   (outer.bottom - outer.top) + 72, TRUE);
+        MoveWindow(win.window, outer.left, outer.top, (outer.right - outer.left) + 96, (outer.bottom - outer.top) + 72,
+                   TRUE);
         if (managerLate) {
             ASSERT_TRUE(platform::win32_test::ResizeWindowFromOutside(win.window, 64, 48)) << "the display is not X";
         }
@@ -1252,8 +1252,8 @@ TEST(D3d9Device, AFrameAfterTheWindowGrewFillsItWhole)
         const Pixels pixels = ReadBackBuffer(device);
         ASSERT_EQ(pixels.width, 160u);
         ASSERT_EQ(pixels.height, 120u);
-        for (const auto& [x, y] : {std::pair{0u, 0u}, std::pair{159u, 0u}, std::pair{0u, 119u},
-                                   std::pair{159u, 119u}, std::pair{100u, 80u}})
+        for (const auto& [x, y] :
+             {std::pair{0u, 0u}, std::pair{159u, 0u}, std::pair{0u, 119u}, std::pair{159u, 119u}, std::pair{100u, 80u}})
             EXPECT_TRUE(Near(pixels.At(x, y), kGreen, 1)) << x << "," << y << ": " << std::hex << pixels.At(x, y);
         EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
         EXPECT_EQ(hooks::GetCounters(device).presents, presents + 1) << "the whole frame was not shown";

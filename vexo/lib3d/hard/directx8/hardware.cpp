@@ -209,8 +209,8 @@ bool Hardware::initialize(HWND window, const AttributeRow& row)
     GetClientRect(window, &client);
     m_target_width = client.right - client.left;
     m_target_height = client.bottom - client.top;
-    store_client_rect(FitPicture(m_target_width, m_target_height, get_picture_shape_width(),
-                                 get_picture_shape_height()));
+    store_client_rect(
+        FitPicture(m_target_width, m_target_height, get_picture_shape_width(), get_picture_shape_height()));
 
     IDirect3DDevice9* device = nullptr;
     if (m_hardware_vertex_processing) {
