@@ -131,9 +131,14 @@ LRESULT ApplicationWindowed::WindowProc(HWND window, UINT message, WPARAM wParam
     namespace devices = input::hard::windows;
     switch (message) {
     case WM_SIZE: {
+        // Positions count across the picture's part of the client area.
         RECT client{};
         GetClientRect(window, &client);
-        devices::Mouse::SetWindowSize(client.bottom - client.top, client.right - client.left);
+        const Window& main = m_windowCreator->GetWindow();
+        const RECT picture = FitPicture(client.right - client.left, client.bottom - client.top,
+                                        main.GetPictureShapeWidth(), main.GetPictureShapeHeight());
+        devices::Mouse::SetPictureRect(picture.left, picture.top, picture.right - picture.left,
+                                       picture.bottom - picture.top);
         return 0;
     }
     case WM_CLOSE:

@@ -1,5 +1,7 @@
 #include "vexo/window.h"
 
+#include <algorithm>
+
 #include "vexo/gluck.h"
 
 namespace vexo {
@@ -18,7 +20,36 @@ void DesktopSize(int& width, int& height)
     height = desktop.bottom - desktop.top;
 }
 
+// How many pixels a client area may differ from the picture's shape, each
+// way, and still show the picture whole: a window sized for the picture and
+// shrunk to fit the desktop rounds its sides.
+constexpr int kShapeSlack = 2;
+
 } // namespace
+
+RECT FitPicture(int clientWidth, int clientHeight, int shapeWidth, int shapeHeight)
+{
+    RECT whole{0, 0, std::max(0, clientWidth), std::max(0, clientHeight)};
+    if (shapeWidth <= 0 || shapeHeight <= 0 || clientWidth <= 0 || clientHeight <= 0)
+        return whole;
+    // The side that fits takes the whole client length; the other is
+    // rounded to the nearest pixel. Products of pixel sizes stay far below
+    // 2^63.
+    const long long w = clientWidth, h = clientHeight, sw = shapeWidth, sh = shapeHeight;
+    long long width = w, height = h;
+    if (w * sh > h * sw)
+        width = (h * sw * 2 + sh) / (sh * 2);
+    else
+        height = (w * sh * 2 + sw) / (sw * 2);
+    if (w - width <= kShapeSlack && h - height <= kShapeSlack)
+        return whole;
+    RECT picture;
+    picture.left = static_cast<LONG>((w - width) / 2);
+    picture.top = static_cast<LONG>((h - height) / 2);
+    picture.right = picture.left + static_cast<LONG>(width);
+    picture.bottom = picture.top + static_cast<LONG>(height);
+    return picture;
+}
 
 // ---------------------------------------------------------------------------
 // Window
@@ -64,6 +95,19 @@ void Window::SetClientSize(int width, int height)
     outerWidth = frameWidth + width;
     outerHeight = frameHeight + height;
     MoveWindow(window, outer.left, outer.top, outerWidth, outerHeight, TRUE);
+}
+
+void Window::SetPictureShape(int width, int height)
+{
+    pictureWidth = std::max(0, width);
+    pictureHeight = std::max(0, height);
+}
+
+RECT Window::GetPictureRect() const
+{
+    RECT client{0, 0, 0, 0};
+    GetClientRect(window, &client);
+    return FitPicture(client.right - client.left, client.bottom - client.top, pictureWidth, pictureHeight);
 }
 
 void Window::Center()

@@ -9,6 +9,14 @@
 
 namespace vexo {
 
+// The part of a client area of clientWidth x clientHeight that shows a
+// picture of the shape shapeWidth : shapeHeight: the largest rectangle of that
+// shape, centred, in whole pixels; the rest of the client area is bars. A
+// client area whose shape is the picture's to within a pixel or two each way
+// (a window sized for the picture and rounded) is the whole picture, and so
+// is any client area while the shape is not known (a side not above 0).
+RECT FitPicture(int clientWidth, int clientHeight, int shapeWidth, int shapeHeight);
+
 // One main window: placement, client size and fullscreen mode.
 class Window : private Nocopy {
 public:
@@ -29,6 +37,18 @@ public:
     HWND GetHandle() const { return window; }
     bool IsFullscreen() const { return fullscreen; }
 
+    // The shape of the picture the application draws (its design size, say):
+    // a client area of another shape (fullscreen on a wide desktop, a window
+    // a window manager maximised) shows the picture at this shape, as large
+    // as fits and centred, with bars at the sides or at the top and bottom.
+    // Not set (0 x 0): the picture fills the client area, whatever its shape.
+    void SetPictureShape(int width, int height);
+    int GetPictureShapeWidth() const { return pictureWidth; }
+    int GetPictureShapeHeight() const { return pictureHeight; }
+    // Where the picture lies in the client area now (FitPicture of the
+    // client area and the picture's shape), in client pixels.
+    RECT GetPictureRect() const;
+
     HINSTANCE instance;
     HWND window;
     bool fullscreen = false;
@@ -39,6 +59,9 @@ public:
     // The last requested client size; -1 until set.
     int clientWidth = -1;
     int clientHeight = -1;
+    // The picture's shape; 0 until set.
+    int pictureWidth = 0;
+    int pictureHeight = 0;
 };
 
 // A window-procedure hook: a non-zero answer handles the message.

@@ -287,6 +287,9 @@ Device::Device(Direct3D* direct3d, SDL_Window* window, SDL_GLContext context, co
       parameters_(parameters)
 {
     direct3d_->AddRef();
+    // The context has just been bound to the window: the driver's buffer of
+    // the window has the window's size now.
+    SDL_GetWindowSize(window_, &bufferWidth_, &bufferHeight_);
     MakeCurrent();
     if (gl.ClipControl)
         gl.ClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
@@ -733,6 +736,12 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* parameters)
     backBuffer_ = nullptr;
     parameters_ = resolved;
     *parameters = resolved;
+    // The window was resized: its size may not be the window's on the
+    // display yet (a window made fullscreen under a window manager); once it
+    // is, the driver's buffer of the window is made to take it.
+    sizePending_ = false;
+    if (SDL_GetWindowFromID(windowId_) == window_)
+        sizePending_ = !TakeWindowSize();
     CreateBackBuffer();
     SetDefaultStates();
     ApplyPresentInterval();
@@ -758,6 +767,19 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*)
         return D3D_OK;
     }
     MakeCurrent();
+    if (sizePending_) {
+        // A frame drawn for a size the window does not have on the display
+        // yet (the window manager has not made it fullscreen yet) would show
+        // as a cut piece of the picture in a corner of the window: the
+        // driver's buffer keeps the window's old size. It is held back, and
+        // the window keeps what it showed. Once the window has the size, the
+        // driver's buffer is made to take it (TakeWindowSize); the frame
+        // drawn before, into the old buffer, is held back too, and the next
+        // one shows.
+        sizePending_ = !TakeWindowSize();
+        FramePresented(false);
+        return D3D_OK;
+    }
     FramePresented(true);
     if (backBuffer_->IsWindow()) {
         SDL_GL_SwapWindow(window_);
@@ -781,6 +803,33 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*)
     SDL_GL_SwapWindow(window_);
     PaceFrames();
     return D3D_OK;
+}
+
+// The driver's buffer of the window keeps the size it had when a frame was
+// last shown (or when the context was first bound to the window): a frame
+// drawn after the window grew would go into a buffer of the old size and
+// show as a cut piece of the picture in a corner (a window made with a small
+// size, then sized for the game or made fullscreen, before its first frame).
+// Once the window has its size on the display, a black frame shown makes the
+// driver's buffer take it. False while the window has not its size yet.
+bool Device::TakeWindowSize()
+{
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    if (width == bufferWidth_ && height == bufferHeight_)
+        return true;
+    if (!WindowHasSize(window_, width, height))
+        return false;
+    bufferWidth_ = width;
+    bufferHeight_ = height;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(window_);
+    ForgetGlState();
+    return true;
 }
 
 void Device::PaceFrames()

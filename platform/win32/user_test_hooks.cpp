@@ -136,6 +136,12 @@ bool DestroyWindowFromOutside(HWND window)
     return DestroyFromOutside(platform::win32::GetSdlWindow(window));
 }
 
+bool ResizeWindowFromOutside(HWND window, int width, int height)
+{
+    return ResizeFromOutside(platform::win32::GetSdlWindow(window), static_cast<unsigned>(std::max(1, width)),
+                             static_cast<unsigned>(std::max(1, height)));
+}
+
 bool MapWindowFromOutside(HWND window, bool mapped)
 {
     return MapFromOutside(platform::win32::GetSdlWindow(window), mapped);

@@ -54,6 +54,10 @@ bool DestroyWindowFromOutside(HWND window);
 // return. The program hears of it the next time its queue is read. False
 // where the display is not X.
 bool MapWindowFromOutside(HWND window, bool mapped);
+// Another client of the display resizes the window's X window to a client
+// area of width x height, without the program being told beforehand; the
+// server has done it on return. False where the display is not X.
+bool ResizeWindowFromOutside(HWND window, int width, int height);
 // The error that presenting the window with GLX's SwapBuffers gets where
 // the server found the window gone, handed to the program as Xlib hands it
 // (a frame presented before the news of the window's end came). False where

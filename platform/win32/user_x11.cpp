@@ -436,6 +436,12 @@ bool DestroyFromOutside(SDL_Window* window)
     return ActFromOutside(window, [](Display* other, Window xWindow) { XDestroyWindow(other, xWindow); });
 }
 
+bool ResizeFromOutside(SDL_Window* window, unsigned width, unsigned height)
+{
+    return ActFromOutside(
+        window, [width, height](Display* other, Window xWindow) { XResizeWindow(other, xWindow, width, height); });
+}
+
 bool MapFromOutside(SDL_Window* window, bool mapped)
 {
     return ActFromOutside(window, [mapped](Display* other, Window xWindow) {

@@ -300,6 +300,10 @@ void PrepareWindow(TibboLumoApplication& application)
         },
         desktop.right, desktop.bottom);
     vexo::Window& window = application.GetWindowCreator().GetWindow();
+    // The screens are laid out for this size: a client area of another shape
+    // (fullscreen on a wide or a 5:4 desktop) shows them at this shape, with
+    // black bars, never stretched.
+    window.SetPictureShape(size.width, size.height);
     window.SetClientSize(size.width, size.height);
     // A mode the player chose for this start (the command line, the video
     // settings, the settings dialog) is the profile's from now on.

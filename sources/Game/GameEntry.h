@@ -166,12 +166,14 @@ int RunReported(const std::function<int()>& run, const std::function<void()>& re
                 const std::string& commandLine);
 
 // After the application's Initialize: the window sized (ChooseWindowSize over
-// the game file's size and the desktop), then fullscreen when the profile
-// asks for it, else centred on the desktop. A window mode the player chose
-// for this start (vexo::lib3d::Application::get_chosen_fullscreen:
-// "-nofullscreen", the video-settings file, the settings dialog) is written
-// into the profile's flag first, so that it holds for this start and, the
-// profile saved, for the later ones.
+// the game file's size and the desktop), with that size as the picture's
+// shape (fullscreen on a desktop of another shape shows bars, not a
+// stretched picture), then fullscreen when the profile asks for it, else
+// centred on the desktop. A window mode the player chose for this start
+// (vexo::lib3d::Application::get_chosen_fullscreen: "-nofullscreen", the
+// video-settings file, the settings dialog) is written into the profile's
+// flag first, so that it holds for this start and, the profile saved, for
+// the later ones.
 void PrepareWindow(TibboLumoApplication& application);
 // The client size the window takes in window mode for a game file's window
 // size: ChooseWindowSize over it and the desktop, fitted as the window fits

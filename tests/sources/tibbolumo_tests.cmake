@@ -29,7 +29,7 @@ foreach(_case fullscreen_round second_start deep_runtime after_crash bad_game_fi
               hidden_idle lock_places lock_strangers lock_surroundings unpublished_window frozen_start
               file_size_limit mute_sound_server processor_limit long_program_path window_manager
               few_processes stuck_end closed_at_start error_box_8bit backslash_data broken_pipe full_pipe
-              stopped_play odd_umask silent_x_server full_x_server loose_files)
+              stopped_play odd_umask silent_x_server full_x_server loose_files picture_shape)
   add_test(NAME tibbolumo.process.${_case}
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/Game/game_process_check.sh ${_case}
                    $<TARGET_FILE:tibbolumo> ${CMAKE_CURRENT_BINARY_DIR}/game_process/${_case}
@@ -44,7 +44,7 @@ endforeach()
 set_tests_properties(tibbolumo.process.display_lost tibbolumo.process.error_box_goes
                      tibbolumo.process.window_manager tibbolumo.process.closed_at_start
                      tibbolumo.process.error_box_8bit tibbolumo.process.full_x_server
-                     tibbolumo.process.window_choice
+                     tibbolumo.process.window_choice tibbolumo.process.picture_shape
                      PROPERTIES RESOURCE_LOCK own_x_server)
 # The cases that act as a user the password database does not know run one at
 # a time: they take the same user id, give that user's folder in /tmp to root

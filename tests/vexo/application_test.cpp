@@ -266,6 +266,55 @@ TEST(MainLoop, InjectedMouseAndKeysArriveAsTouchAndGenericEvents)
     EXPECT_EQ(keys, (std::vector<std::string>{"1:Alt", "1:Enter", "0:Enter", "0:Alt", "1:A", "2:a", "0:A"}));
 }
 
+// A window of another shape than its picture (a 4:3 picture fullscreen on a
+// 16:9 or a 5:4 screen) shows the picture between bars: positions count
+// across the picture as it is drawn, so that a tap lands where the picture
+// shows; a position in a bar lies beyond the picture's edge (-1 .. 1).
+TEST(MainLoop, MousePositionsCountAcrossThePictureBetweenItsBars)
+{
+    struct Move {
+        int x, y;
+        float nx, ny;
+    };
+    struct Case {
+        int width, height;       // the client area
+        std::vector<Move> moves; // its picture: 4:3, as large as fits, centred
+    };
+    const Case cases[] = {
+        {640,
+         360,
+         {{80, 0, -1.0f, -1.0f}, {320, 180, 0.0f, 0.0f}, {560, 360, 1.0f, 1.0f}, {40, 90, -7.0f / 6.0f, -0.5f}}},
+        {500,
+         400,
+         {{0, 12, -1.0f, -1.0f},
+          {250, 200, 0.0f, 188.0f / 375.0f * 2.0f - 1.0f},
+          {500, 387, 1.0f, 1.0f},
+          {125, 0, -0.5f, -1.0f - 24.0f / 375.0f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        TestApplication app;
+        HWND window = app.Handle();
+        app.GetWindowCreator().GetWindow().SetPictureShape(4, 3);
+        app.GetWindowCreator().GetWindow().SetClientSize(c.width, c.height);
+        InputLog input;
+        app.onUpdate = [&](int frame) {
+            if (frame == 1)
+                for (const Move& m : c.moves)
+                    hooks::InjectMouseMove(window, m.x, m.y);
+            if (frame == 2)
+                vexo::input::Manager::Dispatch();
+            return frame < 2;
+        };
+        app.Run();
+        ASSERT_EQ(input.touches.size(), c.moves.size());
+        for (std::size_t i = 0; i < c.moves.size(); ++i) {
+            EXPECT_NEAR(input.touches[i].x, c.moves[i].nx, 1e-5f) << i;
+            EXPECT_NEAR(input.touches[i].y, c.moves[i].ny, 1e-5f) << i;
+        }
+    }
+}
+
 TEST(MainLoop, SecondApplicationIsRefusedByTheFirstRefusingService)
 {
     TestApplication first;

@@ -74,9 +74,21 @@ void Application::Initialize()
 
 bool Application::Update(float dt)
 {
+    update_picture();
     update_cursor();
     m_precache_pending = material::precache_step(GetTicks(), kPrecacheBudget);
     return ApplicationWindowed::Update(dt);
+}
+
+void Application::update_picture()
+{
+    const Window& window = GetWindowCreator().GetWindow();
+    if (m_hardware)
+        m_hardware->set_picture_shape(window.GetPictureShapeWidth(), window.GetPictureShapeHeight());
+    const RECT picture = window.GetPictureRect();
+    input::hard::windows::Mouse::SetPictureRect(static_cast<double>(picture.left), static_cast<double>(picture.top),
+                                                static_cast<double>(picture.right - picture.left),
+                                                static_cast<double>(picture.bottom - picture.top));
 }
 
 void Application::update_cursor()
@@ -87,17 +99,16 @@ void Application::update_cursor()
     POINT mouse{};
     GetCursorPos(&mouse);
     ScreenToClient(window, &mouse);
-    RECT client{};
-    GetClientRect(window, &client);
-    const long width = client.right - client.left;
-    const long height = client.bottom - client.top;
-    input::hard::windows::Mouse::SetWindowSize(static_cast<double>(height), static_cast<double>(width));
+    // Across the picture's part of the client area, as the picture is drawn.
+    const RECT picture = GetWindowCreator().GetWindow().GetPictureRect();
+    const long width = picture.right - picture.left;
+    const long height = picture.bottom - picture.top;
     // A minimised window has no client area: the position would not be a
     // number, and writing it would notify the node's listeners every frame.
     if (width <= 0 || height <= 0)
         return;
-    const double fx = static_cast<double>(mouse.x) / static_cast<double>(width);
-    const double fy = static_cast<double>(mouse.y) / static_cast<double>(height);
+    const double fx = static_cast<double>(mouse.x - picture.left) / static_cast<double>(width);
+    const double fy = static_cast<double>(mouse.y - picture.top) / static_cast<double>(height);
     const double cameraWidth = ReadFloatProperty(*m_cursor_camera, "Width");
     const double cameraHeight = ReadFloatProperty(*m_cursor_camera, "Height");
     const node::Node::Vector2 position(static_cast<float>((fx - 0.5) * cameraWidth),

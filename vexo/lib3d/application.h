@@ -124,6 +124,9 @@ protected:
     LRESULT on_window_message(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
+    // Hands the main window's picture shape to the hardware and the picture's
+    // part of the client area to the mouse, every frame.
+    void update_picture();
     void update_cursor();
 
     std::unique_ptr<node::Root> m_cursor_root;

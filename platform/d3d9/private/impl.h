@@ -81,6 +81,11 @@ void ReleaseDeviceWindow(SDL_Window* window);
 // shown again, resized, moved): a frame presented before the count last
 // changed may no longer be on the screen.
 unsigned long WindowContentsLost();
+// Whether the window has that size on the display now (what the OpenGL
+// driver draws into): a size asked for is the window's at once for the
+// window layer, while the window manager may not have given it yet (a
+// window made fullscreen). True where the display cannot tell.
+bool WindowHasSize(SDL_Window* window, int width, int height);
 
 // ---------------------------------------------------------------------------
 // Reference counting of device children: the public (COM) count, plus the
@@ -614,6 +619,9 @@ private:
     // After a present: the frame's fence, and the wait for the frames beyond
     // the latency.
     void PaceFrames();
+    // Makes the driver's buffer of the window take the window's size, once
+    // the window has it on the display; false while it has not (device.cpp).
+    bool TakeWindowSize();
 
     unsigned long refs_ = 1;
     Direct3D* direct3d_;
@@ -645,6 +653,12 @@ private:
     std::uint64_t shownHash_ = 0;
     unsigned long shownExposures_ = 0;
     bool presentsAlike_ = false;
+    // The window had not its size on the display when the back buffer was
+    // made: frames are held back until it has.
+    bool sizePending_ = false;
+    // The window's size when the driver's buffer of the window last took it.
+    int bufferWidth_ = 0;
+    int bufferHeight_ = 0;
     // What GL holds, so that calls that change nothing are skipped; ~0u
     // (and a false flag) is unknown.
     static constexpr GLuint kUnknown = ~0u;

@@ -95,6 +95,11 @@ bool DestroyFromOutside(SDL_Window* window);
 // window and waits until the server has done it (the test hook
 // MapWindowFromOutside). False where the display is not X.
 bool MapFromOutside(SDL_Window* window, bool mapped);
+// Another client of the display resizes the window's X window (as a window
+// manager does when it has got round to a request, or a program of its own
+// accord); the server has done it on return (the test hook
+// ResizeWindowFromOutside). False where the display is not X.
+bool ResizeFromOutside(SDL_Window* window, unsigned width, unsigned height);
 // The error of GLX's SwapBuffers on the window that the server found gone,
 // as Xlib hands it to the program (the test hook
 // ReportPresentFailureFromServer). False where the display is not X or has

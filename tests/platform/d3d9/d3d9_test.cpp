@@ -1205,6 +1205,61 @@ TEST_F(D3d9Test, EffectSourceErrorsNameTheLine)
     }
 }
 
+// A window made larger (an application's window made small, sized for the
+// game, then made fullscreen) shows, after the device's Reset to its new
+// size, whole frames: never a cut piece of one in a corner, as when a frame
+// went into the driver's buffer of the old size.
+//   - Made larger before the device showed a frame, the window has the size
+//     on the display at once: the next frame fills it.
+//   - Under a window manager the window gets its size on the display only
+//     when the manager has got round to it, after the window layer has taken
+//     it: a frame is not shown before the window has it; then frames show.
+TEST(D3d9Device, AFrameAfterTheWindowGrewFillsItWhole)
+{
+    constexpr std::uint32_t kGreen = 0xFF00FF00;
+    namespace hooks = platform::d3d9_test;
+    for (const bool managerLate : {false, true}) {
+        SCOPED_TRACE(managerLate ? "the window manager late" : "no window manager");
+        DeviceWindow win(64, 48);
+        ASSERT_NE(win.device, nullptr);
+        IDirect3DDevice9* device = win.device;
+        RECT outer{};
+        GetWindowRect(win.window, &outer);
+        MoveWindow(win.window, outer.left, outer.top, (outer.right - outer.left) + 96, (outer.bottom - outer.top) + 72,
+                   TRUE);
+        if (managerLate) {
+            ASSERT_TRUE(platform::win32_test::ResizeWindowFromOutside(win.window, 64, 48)) << "the display is not X";
+        }
+        D3DPRESENT_PARAMETERS parameters = win.parameters;
+        parameters.BackBufferWidth = 0;
+        parameters.BackBufferHeight = 0;
+        ASSERT_EQ(device->Reset(&parameters), D3D_OK);
+        ASSERT_EQ(parameters.BackBufferWidth, 160u);
+        ASSERT_EQ(parameters.BackBufferHeight, 120u);
+        const unsigned long presents = hooks::GetCounters(device).presents;
+        if (managerLate) {
+            for (int frame = 0; frame < 3; ++frame) {
+                EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0), D3D_OK);
+                EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            }
+            EXPECT_EQ(hooks::GetCounters(device).presents, presents)
+                << "a frame was shown in a window that had not its size";
+            ASSERT_TRUE(platform::win32_test::ResizeWindowFromOutside(win.window, 160, 120));
+            // The frame drawn meanwhile, into the old buffer, is not shown either.
+            EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        }
+        EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0), D3D_OK);
+        const Pixels pixels = ReadBackBuffer(device);
+        ASSERT_EQ(pixels.width, 160u);
+        ASSERT_EQ(pixels.height, 120u);
+        for (const auto& [x, y] :
+             {std::pair{0u, 0u}, std::pair{159u, 0u}, std::pair{0u, 119u}, std::pair{159u, 119u}, std::pair{100u, 80u}})
+            EXPECT_TRUE(Near(pixels.At(x, y), kGreen, 1)) << x << "," << y << ": " << std::hex << pixels.At(x, y);
+        EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        EXPECT_EQ(hooks::GetCounters(device).presents, presents + 1) << "the whole frame was not shown";
+    }
+}
+
 // An application destroys its main window when it closes, and lets go of
 // its textures and its device only after that. The device stays whole until
 // its last object goes: its objects still draw and read back with the

@@ -114,6 +114,19 @@ public:
 
     const Atom& get_render_target_name() const { return m_render_target_name; }
 
+    // The shape of the picture drawn into the window (the main window's
+    // picture shape): from the next start_frame the window's render target
+    // is the part of the client area that shows it (FitPicture), and the
+    // bars around it are black in every frame shown. 0 x 0 (the default):
+    // the whole client area, whatever its shape.
+    void set_picture_shape(int width, int height)
+    {
+        m_picture_width = width;
+        m_picture_height = height;
+    }
+    int get_picture_shape_width() const { return m_picture_width; }
+    int get_picture_shape_height() const { return m_picture_height; }
+
 protected:
     void clear_shader_cache() { m_shaders.clear(); }
     void clear_vertex_declarations() { m_declarations.clear(); }
@@ -121,6 +134,8 @@ protected:
 
 private:
     Atom m_render_target_name;
+    int m_picture_width = 0;
+    int m_picture_height = 0;
     std::vector<std::string> m_attribute_names;
     std::vector<AttributeRow> m_rows;
     std::size_t m_selected = 0;

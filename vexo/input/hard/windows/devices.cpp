@@ -13,13 +13,14 @@ namespace {
 Keyboard* g_keyboard = nullptr;
 Mouse* g_mouse = nullptr;
 
-// Pixel position to -1..1 over a client length. A length not known yet (or
-// zero, as when minimised) puts the position on the near edge.
-float Normalise(int position, double length)
+// Pixel position to -1..1 over a length from a start (the picture's part of
+// the client area). A length not known yet (or zero, as when minimised) puts
+// the position on the near edge.
+float Normalise(int position, double start, double length)
 {
     if (!(length > 0.0))
         return -1.0f;
-    return static_cast<float>(static_cast<double>(position) / length * 2.0 - 1.0);
+    return static_cast<float>((static_cast<double>(position) - start) / length * 2.0 - 1.0);
 }
 
 } // namespace
@@ -100,8 +101,15 @@ Mouse* Mouse::Get()
 
 void Mouse::SetWindowSize(double height, double width)
 {
+    SetPictureRect(0.0, 0.0, width, height);
+}
+
+void Mouse::SetPictureRect(double left, double top, double width, double height)
+{
     if (!g_mouse)
         return;
+    g_mouse->m_pictureLeft = left;
+    g_mouse->m_pictureTop = top;
     g_mouse->m_clientHeight = height;
     g_mouse->m_clientWidth = width;
 }
@@ -109,8 +117,8 @@ void Mouse::SetWindowSize(double height, double width)
 TouchEvent Mouse::MakeEvent(int phase) const
 {
     TouchEvent event;
-    event.x = Normalise(m_x, m_clientWidth);
-    event.y = Normalise(m_y, m_clientHeight);
+    event.x = Normalise(m_x, m_pictureLeft, m_clientWidth);
+    event.y = Normalise(m_y, m_pictureTop, m_clientHeight);
     event.phase = phase;
     event.id = 0;
     return event;

@@ -44,6 +44,11 @@ public:
     // The client size in pixels, against which positions are normalised. Goes
     // to the process-wide mouse; nothing when there is none.
     static void SetWindowSize(double height, double width);
+    // The part of the client area that shows the picture (left and top in
+    // client pixels, then its size): positions are normalised against it,
+    // -1 .. 1 across it, so that a position in a bar beside or above it lies
+    // beyond -1 or 1. SetWindowSize is the picture over the whole client.
+    static void SetPictureRect(double left, double top, double width, double height);
 
     // The process-wide mouse, or null.
     static Mouse* Get();
@@ -57,6 +62,7 @@ private:
     int m_x = 0, m_y = 0;
     int m_lastX = 0, m_lastY = 0;
     double m_clientHeight = 0.0, m_clientWidth = 0.0;
+    double m_pictureLeft = 0.0, m_pictureTop = 0.0;
 };
 
 // Creates the keyboard and the mouse; refused while either exists. The

@@ -10,6 +10,7 @@
 #include "vexo/lib3d/hard/directx8/dependent.h"
 #include "vexo/lib3d/hard/directx8/shader.h"
 #include "vexo/lib3d/hard/directx8/texture.h"
+#include "vexo/window.h"
 
 namespace vexo::lib3d::hard::directx8 {
 
@@ -206,7 +207,10 @@ bool Hardware::initialize(HWND window, const AttributeRow& row)
     m_saved_style = GetWindowLongA(window, GWL_STYLE);
     RECT client{0, 0, 0, 0};
     GetClientRect(window, &client);
-    store_client_rect(client);
+    m_target_width = client.right - client.left;
+    m_target_height = client.bottom - client.top;
+    store_client_rect(
+        FitPicture(m_target_width, m_target_height, get_picture_shape_width(), get_picture_shape_height()));
 
     IDirect3DDevice9* device = nullptr;
     if (m_hardware_vertex_processing) {
@@ -313,9 +317,9 @@ void Hardware::store_client_rect(const RECT& rect)
     D3DMATRIX matrix{};
     matrix._11 = matrix._22 = matrix._33 = matrix._44 = 1.0f;
     matrix.m[0][0] = static_cast<float>(rect.right - rect.left) * 0.5f;
-    matrix.m[3][0] = matrix.m[0][0];
+    matrix.m[3][0] = matrix.m[0][0] + static_cast<float>(rect.left);
     matrix.m[1][1] = static_cast<float>(rect.bottom - rect.top) * -0.5f;
-    matrix.m[3][1] = -matrix.m[1][1];
+    matrix.m[3][1] = -matrix.m[1][1] + static_cast<float>(rect.top);
     m_viewport_matrix = matrix;
 }
 
@@ -356,17 +360,46 @@ bool Hardware::start_frame()
             restore_device();
         return false;
     }
-    if (width == get_width() && height == get_height()) {
+    const RECT picture = FitPicture(width, height, get_picture_shape_width(), get_picture_shape_height());
+    if (width == m_target_width && height == m_target_height) {
         if (!is_operational())
             throw Gluck("vexo::lib3d::hard::directx8::Hardware::start_frame",
                         "DirectGraphics 9 reported the device is no more operational");
+        // A new picture shape needs no new back buffer.
+        if (picture.left != m_client.left || picture.top != m_client.top || picture.right != m_client.right ||
+            picture.bottom != m_client.bottom)
+            store_client_rect(picture);
+        m_bars_due = get_width() != width || get_height() != height;
         return true;
     }
     if (reset()) {
-        store_client_rect(client);
+        m_target_width = width;
+        m_target_height = height;
+        store_client_rect(picture);
         restore_device();
     }
     return false;
+}
+
+void Hardware::clear_bars()
+{
+    if (!m_bars_due)
+        return;
+    m_bars_due = false;
+    // Above and below the picture, or left and right of it.
+    const LONG width = m_target_width;
+    const LONG height = m_target_height;
+    D3DRECT bars[2];
+    if (m_client.top > 0 || m_client.bottom < height) {
+        bars[0] = {0, 0, width, m_client.top};
+        bars[1] = {0, m_client.bottom, width, height};
+    } else {
+        bars[0] = {0, 0, m_client.left, height};
+        bars[1] = {m_client.right, 0, width, height};
+    }
+    // The clear reaches no further than the viewport: the whole back buffer.
+    set_default_states(0, width, 0, height);
+    m_device->Clear(2, bars, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 0, 0, 0), 1.0f, 0);
 }
 
 void Hardware::end_frame()
@@ -388,6 +421,8 @@ void Hardware::begin_frame_check()
 
 bool Hardware::end_frame_check()
 {
+    // A frame drawn again after the check blackens its bars again.
+    m_bars_due = get_width() != m_target_width || get_height() != m_target_height;
     return m_device && platform::d3d9::EndFrameCheck(m_device.Get());
 }
 

@@ -47,7 +47,9 @@ public:
     Hardware(IDirect3D9* direct3d, UINT adapter, D3DDEVTYPE type, const CapsMap& caps);
     ~Hardware() override;
 
-    // The back buffer as a render target: the window's client area.
+    // The back buffer as a render target: the part of the window's client
+    // area that shows the picture (all of it unless a picture shape leaves
+    // bars, set_picture_shape).
     int get_width() override;
     int get_height() override;
     bool start_scene(double left, double right, double top, double bottom) override;
@@ -125,6 +127,9 @@ private:
     void set_back_buffer_target();
     bool reset();
     void store_client_rect(const RECT& rect);
+    // Blackens the bars around the picture, once a frame, before its first
+    // scene.
+    void clear_bars();
     void create_device_tables();
 
     IDirect3D9* m_direct3d;
@@ -147,7 +152,13 @@ private:
 
     HWND m_window = nullptr;
     LONG m_saved_style = 0;
+    // The picture's part of the back buffer, and the whole back buffer's
+    // size (the client area's when the device was last reset).
     RECT m_client{0, 0, 0, 0};
+    int m_target_width = 0;
+    int m_target_height = 0;
+    // The frame begun has bars not blackened yet.
+    bool m_bars_due = false;
     D3DVIEWPORT9 m_viewport{0, 0, 0, 0, 0.0f, 1.0f};
     D3DMATRIX m_viewport_matrix{};
 

@@ -25,6 +25,7 @@ bool Hardware::start_scene(double left, double right, double top, double bottom)
     set_back_buffer_target();
     if (FAILED(m_device->BeginScene()))
         return false;
+    clear_bars();
     const double width = get_width();
     const double height = get_height();
     const double l = m_client.left;
