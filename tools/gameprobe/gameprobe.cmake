@@ -269,19 +269,20 @@ vexo_gameprobe_hint_reading_test(2 1024 768 840 "Five candies" "A lightning bomb
 # gameprobe.play_clock.LEVEL: a greedy player's level watched state by state
 # (tools/gameprobe/play_clock_check.py): the level's clock runs whenever no
 # hint's bubble is seen, every tap is taken by a hint the player sees or
-# plays, and a hint's arrow keeps to the candy it chose. Level 1 at seed
-# 6262 earns its first lightning bomb and its tap hint points at a pair that
-# settles side by side; levels 2 and 5 have hints that wait for what they
-# point at.
+# plays, and a hint's arrow keeps to the candy it chose. Level 1 at seed 7
+# earns its first lightning bomb, whose hint comes with it; at seed 6262 its
+# tap hint points at a pair that settles side by side; levels 2 and 5 have
+# hints that wait for what they point at.
 function(vexo_gameprobe_play_clock_test level seed)
-  set(_name gameprobe.play_clock.${level})
+  set(_name gameprobe.play_clock.${level}.${seed})
   add_test(NAME ${_name}
            COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/play_clock_check.py $<TARGET_FILE:gameprobe>
-                   ${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/play_clock_${level}
+                   ${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/play_clock_${level}_${seed}
                    ${PROJECT_SOURCE_DIR}/content/data/levels/level${level}.xml ${level} 1024x768 ${seed})
   set_tests_properties(${_name} PROPERTIES TIMEOUT 600)
 endfunction()
 vexo_gameprobe_play_clock_test(1 6262)
+vexo_gameprobe_play_clock_test(1 7)
 vexo_gameprobe_play_clock_test(2 11)
 vexo_gameprobe_play_clock_test(5 3)
 # A tap while level 2's first hint is read is not lost: it moves on to the

@@ -15,8 +15,9 @@ its win (the first state that counts as many monsters collected as the
 "starCountGoal" of LEVEL_FILE, the level's file) or its end:
 
   - the clock: between two states in neither of which a hint's bubble is
-    drawn, once the clock has started, it advances by the frames between
-    them (a sixtieth of a second each), up to the last tap that played;
+    drawn, from the first tap that played (the level's first action) to the
+    last, it advances by the frames between them (a sixtieth of a second
+    each);
   - the taps: a tap either lands while a hint's bubble is drawn (the hint
     may take it) or plays: the group it lands on is gone from the field a
     few frames later;
@@ -205,8 +206,7 @@ def check(states, finished, taps, goal):
     # The state just before each tap ends the run of states before it: the
     # first state at the level's start, FIRST_TAP / STATE_EVERY before the
     # first tap, TAP_EVERY / STATE_EVERY between taps. A tap plays when the
-    # shape it lands on is gone before the next tap, or the one after (a
-    # lightning bomb's strike takes its time).
+    # shape it lands on is gone before the next tap.
     per = TAP_EVERY // STATE_EVERY
     outcomes = []  # (state before, x, y, played or None when a hint is seen)
     for n, (x, y) in enumerate(taps):
@@ -218,7 +218,11 @@ def check(states, finished, taps, goal):
             outcomes.append((s0, x, y, None))  # a hint the player sees may take it
             continue
         shape = shape_at(s0, x, y)
-        later = all_states[at + 1:at + 1 + 2 * per]
+        # Gone before the next tap; a group with a lightning bomb, whose
+        # strike takes its time, before the one after.
+        group = next((g for g in groups(s0) if shape in g), [])
+        strike = any(s0.shapes[i][0] == "lightning" for i in group)
+        later = all_states[at + 1:at + 1 + (2 if strike else 1) * per]
         played = shape is not None and any(shape not in s.shapes for s in later)
         outcomes.append((s0, x, y, played))
     played_frames = [s0.frame for s0, _x, _y, played in outcomes if played]
@@ -228,21 +232,21 @@ def check(states, finished, taps, goal):
         # more: the taps after the last one that played are not counted then.
         if played is False and not (finished is not None and last_played is not None and s0.frame > last_played):
             faults.append("frame %d: the tap at (%d, %d) vanished: no hint is seen and the candy it landed on "
-                          "is still there two taps later" % (s0.frame, x, y))
-    # The clock.
-    stood = 0
+                          "is still there at the next tap" % (s0.frame, x, y))
+    # The clock: it counts from the first action, the first tap that played
+    # (its state after the tap on), to the last.
+    first_played = played_frames[0] if played_frames else None
     for s0, s1 in zip(states, states[1:]):
         if s0.time is None or s1.time is None:
             faults.append("frame %d: no time line" % s1.frame)
             break
         if last_played is None or s1.frame > last_played:
             break
-        if s0.bubble is not None or s1.bubble is not None or s0.time <= 0:
+        if s0.bubble is not None or s1.bubble is not None or s0.frame <= first_played:
             continue
         ran = s1.time - s0.time
         expected = (s1.frame - s0.frame) / 60.0
         if ran < expected - CLOCK_SLACK:
-            stood += s1.frame - s0.frame
             faults.append("frames %d-%d: no hint is seen, but the clock ran %.2f s of %.2f s" %
                           (s0.frame, s1.frame, ran, expected))
     # The arrow.
@@ -268,7 +272,7 @@ def check(states, finished, taps, goal):
                       (s0.frame, s1.frame, a, b))
     end = states[-1] if states else None
     if end and end.time is not None and states:
-        started = next((s.frame for s in states if s.time and s.time > 0), None)
+        started = first_played
         seen = sum(b.frame - a.frame for a, b in zip(states, states[1:])
                    if a.bubble is not None and started is not None and a.frame >= started)
         played = (end.frame - started) / 60.0 if started is not None else 0.0
