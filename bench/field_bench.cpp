@@ -92,6 +92,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/level_text.h"
 #include "bench/support/perf_control.h"
 #include "bench/support/plain_gl.h"
 #include "platform/d3d9/test_hooks.h"
@@ -140,11 +141,8 @@ constexpr int kSettleFrames = 3600;
 const char* const kWorld = R"(<World Gravity="0 0" PixelsInMeter="30" VelocityIterations="8" PositionIterations="3"/>)";
 
 // The level round the candies: the design field, type Air, no gravity.
-const char* const kLevel =
-    "<Level><Layers><Layer Name=\"Boundaries\"><Items><Item Name=\"BoundariesRectangle\"><Position><X>0</X><Y>0</Y>"
-    "</Position><Width>960</Width><Height>720</Height></Item></Items></Layer></Layers><CustomProperties>"
-    "<Property Name=\"levelType\"><string>Air</string></Property>"
-    "<Property Name=\"gravity\"><string>0</string></Property></CustomProperties></Level>";
+const std::string kLevel = bench_support::FieldLevelText("", bench_support::LevelProperty("levelType", "Air") +
+                                                                 bench_support::LevelProperty("gravity", "0"));
 
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -223,7 +221,7 @@ public:
         field->set_size({sizes.cameraWidth, sizes.cameraHeight});
         m_site->SetLayer("GameField", std::move(field));
 
-        LevelLoader loader(kLevel, static_cast<int>(std::char_traits<char>::length(kLevel)));
+        LevelLoader loader(kLevel.c_str(), static_cast<int>(kLevel.size()));
         m_level = loader.CreateLevel();
         const vexo::math::Rect<float>& rect = m_level->GetSettings().fieldRect;
         const float middleX = rect.x + rect.width / 2;

@@ -112,6 +112,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/support/level_text.h"
 #include "bench/support/night_level.h"
 #include "bench/support/perf_control.h"
 #include "bench/support/plain_gl.h"
@@ -162,10 +163,7 @@ constexpr std::size_t kSoundFramesPerStep = 22050 / 60;
 constexpr int kProfileWarmFrames = 120;
 
 // The level without shapes the reference plays: the same field, no cannons.
-const char* const kEmptyLevel =
-    "<Level><Layers><Layer Name=\"Boundaries\"><Items><Item Name=\"BoundariesRectangle\"><Position><X>0</X><Y>0</Y>"
-    "</Position><Width>960</Width><Height>720</Height></Item></Items></Layer></Layers><CustomProperties>"
-    "<Property Name=\"levelType\"><string>Night</string></Property></CustomProperties></Level>";
+const std::string kEmptyLevel = bench_support::FieldLevelText("", bench_support::LevelProperty("levelType", "Night"));
 
 // Seconds of processor time the calling thread has used.
 double ThreadSeconds()

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/level_text.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Level/Shape.h"
@@ -38,14 +39,9 @@ std::string LevelText()
     for (int i = 0; i < kSide * kSide; ++i) {
         const float x = 20.0f + static_cast<float>(i % kSide) * 46.0f;
         const float y = 700.0f - static_cast<float>(i / kSide) * 34.0f;
-        items += "<Item Name=\"c" + std::to_string(i) + "\"><Position><X>" + std::to_string(x) + "</X><Y>" +
-                 std::to_string(y) + "</Y></Position><asset_name>level/items/candy/Normal/" +
-                 std::to_string((i * 7) % 5) + "</asset_name><CustomProperties/></Item>";
+        items += bench_support::CandyItem(i, x, y, (i * 7) % 5);
     }
-    return "<Level><Layers><Layer Name=\"Boundaries\"><Items><Item Name=\"BoundariesRectangle\"><Position><X>0</X>"
-           "<Y>0</Y></Position><Width>960</Width><Height>720</Height></Item></Items></Layer><Layer "
-           "Name=\"Shapes\"><Items>" +
-           items + "</Items></Layer></Layers><CustomProperties/></Level>";
+    return bench_support::FieldLevelText(items);
 }
 
 // A level placed, not started, its candies linked in a grid, and as many

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/level_text.h"
 #include "sources/Game/Hud/GUIController.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelServices.h"
@@ -49,17 +50,11 @@ std::string LevelText()
     for (int i = 0; i < 40; ++i) {
         const float x = 80.0f + static_cast<float>(i % 10) * 80.0f;
         const float y = 720.0f - 36.0f - static_cast<float>(i / 10) * 70.0f;
-        items += "<Item Name=\"c" + std::to_string(i) + "\"><Position><X>" + std::to_string(x) + "</X><Y>" +
-                 std::to_string(y) + "</Y></Position><asset_name>level/items/candy/Normal/" + std::to_string(i % 5) +
-                 "</asset_name><CustomProperties/></Item>";
+        items += bench_support::CandyItem(i, x, y, i % 5);
     }
-    return "<Level><Layers><Layer Name=\"Boundaries\"><Items><Item Name=\"BoundariesRectangle\"><Position><X>0</X>"
-           "<Y>0</Y></Position><Width>960</Width><Height>720</Height></Item></Items></Layer><Layer "
-           "Name=\"Shapes\"><Items>" +
-           items +
-           "</Items></Layer></Layers><CustomProperties><Property Name=\"starTime\"><string>600</string></Property>"
-           "<Property Name=\"starCountGoal\"><string>3</string></Property><Property "
-           "Name=\"levelType\"><string>Day</string></Property></CustomProperties></Level>";
+    return bench_support::FieldLevelText(items, bench_support::LevelProperty("starTime", "600") +
+                                                    bench_support::LevelProperty("starCountGoal", "3") +
+                                                    bench_support::LevelProperty("levelType", "Day"));
 }
 
 struct Stage {

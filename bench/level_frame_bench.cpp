@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/level_text.h"
 #include "bench/support/smoke.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelServices.h"
@@ -95,26 +96,6 @@ public:
     }
 };
 
-// Candies of five colours in rows on the floor of a field mapped one to
-// one (file y downward from 720).
-std::string LevelText(int candies)
-{
-    std::string items;
-    for (int i = 0; i < candies; ++i) {
-        const int column = i % 12;
-        const int row = i / 12;
-        const float x = 60.0f + static_cast<float>(column) * 76.0f + static_cast<float>(row % 2) * 20.0f;
-        const float y = 720.0f - 36.0f - static_cast<float>(row) * 70.0f;
-        items += "<Item Name=\"c" + std::to_string(i) + "\"><Position><X>" + std::to_string(x) + "</X><Y>" +
-                 std::to_string(y) + "</Y></Position><asset_name>level/items/candy/Normal/" +
-                 std::to_string((i * 7) % 5) + "</asset_name><CustomProperties/></Item>";
-    }
-    return "<Level><Layers><Layer Name=\"Boundaries\"><Items><Item Name=\"BoundariesRectangle\"><Position><X>0</X>"
-           "<Y>0</Y></Position><Width>960</Width><Height>720</Height></Item></Items></Layer><Layer "
-           "Name=\"Shapes\"><Items>" +
-           items + "</Items></Layer></Layers><CustomProperties/></Level>";
-}
-
 // The services with one memory hardware whose textures load.
 struct Services {
     Services()
@@ -146,8 +127,8 @@ struct Stage {
     {
         // The heads-up display the level drives; the field holds the shapes alone.
         site.LoadGameScreenLayer("Default");
-        const std::string text = LevelText(candies);
-        level = leveltest::PlaceLevel(text, site);
+        // The candies in rows on the floor of a field mapped one to one.
+        level = leveltest::PlaceLevel(bench_support::FieldLevelText(bench_support::FloorRows(candies)), site);
         leveltest::StartLevel(*level, site);
         for (int frame = 0; frame < 300; ++frame) {
             vexo::animation::AnimationManager::Instance().Update(kStep);

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/level_text.h"
 #include "game/src/input/touch_event.h"
 #include "sources/Game/Level/Character.h"
 #include "sources/Game/Level/GameField.h"
@@ -73,17 +74,11 @@ std::string LevelText()
         for (int column = 0; column < kColumns; ++column) {
             const int colour = (column + 2 * (row / kGroup)) % 5;
             const bool bomb = row == kGroup + kGroup / 2 && column == kColumns / 2;
-            items += "<Item Name=\"c" + std::to_string(row * kColumns + column) + "\"><Position><X>" +
-                     std::to_string(FieldX(column) - 32.0f) + "</X><Y>" + std::to_string(720.0f - FieldY(row)) +
-                     "</Y></Position><asset_name>level/items/candy/" + (bomb ? "LightningPowerup/" : "Normal/") +
-                     std::to_string(colour) + "</asset_name><CustomProperties/></Item>";
+            items += bench_support::CandyItem(row * kColumns + column, FieldX(column) - 32.0f, 720.0f - FieldY(row),
+                                              colour, bomb ? "LightningPowerup" : "Normal");
         }
-    return "<Level><Layers><Layer Name=\"Boundaries\"><Items><Item Name=\"BoundariesRectangle\"><Position><X>0</X>"
-           "<Y>0</Y></Position><Width>960</Width><Height>720</Height></Item></Items></Layer><Layer "
-           "Name=\"Shapes\"><Items>" +
-           items +
-           "</Items></Layer></Layers><CustomProperties><Property Name=\"gravity\"><string>0</string></Property>"
-           "<Property Name=\"disableLightning\"><string>1</string></Property></CustomProperties></Level>";
+    return bench_support::FieldLevelText(items, bench_support::LevelProperty("gravity", "0") +
+                                                    bench_support::LevelProperty("disableLightning", "1"));
 }
 
 struct Stage {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/level_text.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Services/SizeManager.h"
@@ -28,31 +29,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr float kStep = 1.0f / 60;
 
-// 120 candies of five colours in ten rows of twelve on the floor of a field
-// mapped one to one (file y downward from 720).
-std::string LevelText()
-{
-    std::string items;
-    for (int i = 0; i < 120; ++i) {
-        const int column = i % 12;
-        const int row = i / 12;
-        const float x = 60.0f + static_cast<float>(column) * 76.0f + static_cast<float>(row % 2) * 20.0f;
-        const float y = 720.0f - 36.0f - static_cast<float>(row) * 70.0f;
-        items += "<Item Name=\"c" + std::to_string(i) + "\"><Position><X>" + std::to_string(x) + "</X><Y>" +
-                 std::to_string(y) + "</Y></Position><asset_name>level/items/candy/Normal/" +
-                 std::to_string((i * 7) % 5) + "</asset_name><CustomProperties/></Item>";
-    }
-    return "<Level><Layers><Layer Name=\"Boundaries\"><Items><Item Name=\"BoundariesRectangle\"><Position><X>0</X>"
-           "<Y>0</Y></Position><Width>960</Width><Height>720</Height></Item></Items></Layer><Layer "
-           "Name=\"Shapes\"><Items>" +
-           items + "</Items></Layer></Layers><CustomProperties/></Level>";
-}
-
 // A started level, settled.
 struct Stage : leveltest::PackageStage {
     Stage()
     {
-        Load(LevelText());
+        // 120 candies in ten rows of twelve on the floor of a field mapped
+        // one to one.
+        Load(bench_support::FieldLevelText(bench_support::FloorRows(120)));
         // Five seconds: the candies settle and grow out of their youth.
         for (int frame = 0; frame < 300; ++frame) {
             vexo::animation::AnimationManager::Instance().Update(kStep);

@@ -9,6 +9,14 @@ target_link_libraries(gameprobe PRIVATE tibbolumo_game vexo_test_support)
 add_dependencies(gameprobe content_package)
 # The checks' picture comparison (tools/gameprobe/gameprobe_ppmdiff.cpp).
 add_executable(gameprobe_ppmdiff ${CMAKE_CURRENT_LIST_DIR}/gameprobe_ppmdiff.cpp)
+# The run's "state" lines read back, for the programs that check them
+# (tools/gameprobe/gameprobe_states.h); gameprobe.states: those programs'
+# verdicts on small outputs (tools/gameprobe/states_check.cmake).
+add_library(gameprobe_states STATIC ${CMAKE_CURRENT_LIST_DIR}/gameprobe_states.cpp)
+add_test(NAME gameprobe.states
+         COMMAND ${CMAKE_COMMAND} -DFIELDCHECK=$<TARGET_FILE:gameprobe_fieldcheck>
+                 -DHINTCHECK=$<TARGET_FILE:gameprobe_hintcheck> -DRESTCHECK=$<TARGET_FILE:gameprobe_restcheck>
+                 -DDATA=${PROJECT_SOURCE_DIR}/tests/data/gameprobe/states -P ${CMAKE_CURRENT_LIST_DIR}/states_check.cmake)
 
 # gameprobe.NAME: see tools/gameprobe/gameprobe_check.cmake. EXPECT is a
 # regular expression over the whole output (empty: anything), SHOTS pairs a
@@ -154,6 +162,7 @@ vexo_gameprobe_test(bad_exit 2 "" "^gameprobe: bad step exit:\nusage: gameprobe 
 # not drawn, collected monsters left behind). One test per level and size,
 # so that they run side by side.
 add_executable(gameprobe_fieldcheck ${CMAKE_CURRENT_LIST_DIR}/gameprobe_fieldcheck.cpp)
+target_link_libraries(gameprobe_fieldcheck PRIVATE gameprobe_states)
 function(vexo_gameprobe_field_test level width height)
   set(_steps "")
   foreach(_second RANGE 1 60)
@@ -194,6 +203,7 @@ endforeach()
 # 2's monster, bomb and pile hints show their arrows among them, and on level
 # 2 at least MIN_BOMB_HINTS (the sixth argument) point at the lightning bomb.
 add_executable(gameprobe_hintcheck ${CMAKE_CURRENT_LIST_DIR}/gameprobe_hintcheck.cpp)
+target_link_libraries(gameprobe_hintcheck PRIVATE gameprobe_states)
 function(vexo_gameprobe_hint_test level width height min_hints)
   set(_steps wait:level frames:18 state frames:72 state)
   if(ARGC GREATER 4)

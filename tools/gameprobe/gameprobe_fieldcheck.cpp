@@ -16,7 +16,9 @@
 //   - no live shape is drawn under the heads-up display: its circle does
 //     not overlap the rectangle of a "bar" line (the live shapes are the
 //     "shape" lines before the first "bar" line; those after it are
-//     monsters flying to the bar or dying, drawn over it).
+//     monsters flying to the bar or dying, drawn over it);
+//   - every line of the state reads whole (a line cut short is no shape,
+//     link or piece of the display at (0, 0)).
 // Each fault is printed as "F fault: ..."; status 1 when there is one, 0
 // otherwise, 2 for bad arguments or an unreadable file.
 #include <algorithm>
@@ -26,9 +28,10 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "gameprobe_states.h"
 
 namespace {
 
@@ -54,6 +57,7 @@ struct LinkLine {
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
+// A state as the checks read it (in float, as they compute).
 struct State {
     int frame = 0;
     float fx = 0, fy = 0, fw = 0, fh = 0;
@@ -67,9 +71,45 @@ struct State {
     int collected = 0;
 };
 
+State ViewOf(const gameprobe::read::State& read)
+{
+    const auto f = [](double value) { return static_cast<float>(value); };
+    State state;
+    state.frame = static_cast<int>(read.frame);
+    state.fx = f(read.field.x);
+    state.fy = f(read.field.y);
+    state.fw = f(read.field.w);
+    state.fh = f(read.field.h);
+    state.hasGround = read.ground.has_value();
+    state.ground = f(read.ground.value_or(0));
+    for (const gameprobe::read::Shape& shape : read.shapes) {
+        state.shapes[shape.id] = ShapeLine{shape.kind, f(shape.x), f(shape.y), f(shape.r), shape.visible};
+        if (shape.live)
+            state.live.insert(shape.id);
+    }
+    for (const gameprobe::read::Bar& bar : read.bars)
+        state.bars.push_back(BarLine{bar.name, f(bar.rect.x), f(bar.rect.y), f(bar.rect.w), f(bar.rect.h)});
+    for (const gameprobe::read::Link& link : read.links)
+        state.links.push_back(LinkLine{link.a, link.b, f(link.x1), f(link.y1), f(link.x2), f(link.y2)});
+    state.collected = read.collected;
+    return state;
+}
+
 class Checker {
 public:
     Checker(float width, float height) : m_width(width), m_height(height) {}
+
+    // A line of the state that the checks read and that cannot be read is
+    // a fault of its own.
+    void Check(const gameprobe::read::State& read)
+    {
+        static const std::set<std::string> kRead = {"field", "ground", "shape", "bar", "link", "collected"};
+        m_frame = static_cast<int>(read.frame);
+        for (const gameprobe::read::Unreadable& line : read.unreadable)
+            if (kRead.count(line.kind))
+                Fault("unreadable " + line.kind + " line: " + line.line);
+        Check(ViewOf(read));
+    }
 
     void Check(const State& state)
     {
@@ -221,49 +261,12 @@ int main(int argc, char** argv)
         return 2;
     }
     Checker checker(width, height);
-    State state;
-    bool inState = false;
     int states = 0;
-    std::string line;
-    while (std::getline(file, line)) {
-        std::istringstream words(line);
-        int frame = 0;
-        std::string kind;
-        if (!(words >> frame >> kind))
-            continue;
-        if (kind == "finished")
-            break;
-        if (kind == "field") {
-            state = State();
-            state.frame = frame;
-            words >> state.fx >> state.fy >> state.fw >> state.fh;
-            inState = true;
-        } else if (inState && kind == "ground") {
-            state.hasGround = static_cast<bool>(words >> state.ground);
-        } else if (inState && kind == "shape") {
-            std::string id, colour;
-            int visible = 0;
-            ShapeLine shape;
-            words >> id >> shape.kind >> colour >> shape.x >> shape.y >> shape.r >> visible;
-            shape.visible = visible != 0;
-            state.shapes[id] = shape;
-            if (state.bars.empty())
-                state.live.insert(id);
-        } else if (inState && kind == "bar") {
-            BarLine bar;
-            words >> bar.name >> bar.x >> bar.y >> bar.w >> bar.h;
-            state.bars.push_back(bar);
-        } else if (inState && kind == "link") {
-            LinkLine link;
-            words >> link.a >> link.b >> link.x1 >> link.y1 >> link.x2 >> link.y2;
-            state.links.push_back(link);
-        } else if (inState && kind == "collected") {
-            words >> state.collected;
+    for (const gameprobe::read::State& state : gameprobe::read::States(file, gameprobe::read::Until::LevelEnd))
+        if (state.complete) {
             checker.Check(state);
             ++states;
-            inState = false;
         }
-    }
     std::printf("%d states checked, %d faults\n", states, checker.Faults());
     if (states == 0)
         return 1;

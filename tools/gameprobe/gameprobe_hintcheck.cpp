@@ -40,9 +40,10 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "gameprobe_states.h"
 
 namespace {
 
@@ -61,22 +62,54 @@ struct Shape {
     float x = 0, y = 0, r = 0;
 };
 
+// A state as the checks read it (in float, as they compute).
 struct HintState {
     int frame = 0;
+    // The largest radius of a shape.
     float radius = 0;
     bool hasHighlight = false;
     Rect highlight;
-    bool hasArrow = false;
     // The live shapes ("shape" lines before the first "bar" line) by id.
     std::map<std::string, Shape> shapes;
-    bool pastBars = false;
     // Links between live shapes of one colour.
     std::vector<std::pair<std::string, std::string>> links;
-    bool checkedGroup = false;
     // The rings of light round the highlighted shapes: x, y, r.
     std::vector<Shape> glows;
     bool checkedGlows = false;
 };
+
+float ToFloat(double value)
+{
+    return static_cast<float>(value);
+}
+
+Rect RectOf(const gameprobe::read::Rect& r)
+{
+    return {ToFloat(r.x), ToFloat(r.y), ToFloat(r.w), ToFloat(r.h)};
+}
+
+HintState ViewOf(const gameprobe::read::State& read)
+{
+    HintState state;
+    state.frame = static_cast<int>(read.frame);
+    for (const gameprobe::read::Shape& shape : read.shapes) {
+        state.radius = std::max(state.radius, ToFloat(shape.r));
+        if (shape.live)
+            state.shapes[shape.id] =
+                Shape{shape.kind, shape.colour, ToFloat(shape.x), ToFloat(shape.y), ToFloat(shape.r)};
+    }
+    for (const gameprobe::read::Link& link : read.links)
+        if (state.shapes.count(link.a) && state.shapes.count(link.b) &&
+            state.shapes[link.a].colour == state.shapes[link.b].colour)
+            state.links.emplace_back(link.a, link.b);
+    if (read.highlight) {
+        state.hasHighlight = true;
+        state.highlight = RectOf(*read.highlight);
+    }
+    for (const gameprobe::read::Glow& glow : read.glows)
+        state.glows.push_back(Shape{"", "", ToFloat(glow.x), ToFloat(glow.y), ToFloat(glow.r)});
+    return state;
+}
 
 std::string Number(float value)
 {
@@ -179,9 +212,8 @@ int main(int argc, char** argv)
         std::printf("%d fault: %s\n", frame, text.c_str());
     };
     auto checkGroup = [&](int frame) {
-        if (!state.hasHighlight || state.checkedGroup)
+        if (!state.hasHighlight)
             return;
-        state.checkedGroup = true;
         Rect extent;
         int count = 0;
         if (!HighlightedGroup(state, extent, count))
@@ -230,106 +262,79 @@ int main(int argc, char** argv)
             }
         }
     };
-    std::string line;
-    while (std::getline(file, line)) {
-        std::istringstream words(line);
-        int frame = 0;
-        std::string kind;
-        if (!(words >> frame >> kind))
-            continue;
-        if (kind == "finished")
-            break;
-        if (kind == "field") {
-            state = HintState();
-            state.frame = frame;
-        } else if (kind == "bar") {
-            state.pastBars = true;
-        } else if (kind == "shape") {
-            std::string id, shapeKind;
-            Shape shape;
-            if (words >> id >> shapeKind >> shape.colour >> shape.x >> shape.y >> shape.r) {
-                shape.kind = shapeKind;
-                state.radius = std::max(state.radius, shape.r);
-                if (!state.pastBars)
-                    state.shapes[id] = shape;
-            }
-        } else if (kind == "link") {
-            std::string a, b;
-            if (words >> a >> b && state.shapes.count(a) && state.shapes.count(b) &&
-                state.shapes[a].colour == state.shapes[b].colour)
-                state.links.emplace_back(a, b);
-        } else if (kind == "highlight") {
-            Rect& r = state.highlight;
-            state.hasHighlight = static_cast<bool>(words >> r.x >> r.y >> r.w >> r.h);
-            checkGroup(frame);
-        } else if (kind == "glow") {
-            Shape glow;
-            if (words >> glow.x >> glow.y >> glow.r)
-                state.glows.push_back(glow);
-            else
-                fault(frame, "unreadable glow line: " + line);
-        } else if (kind == "hint") {
-            float x = 0, y = 0, tx = 0, ty = 0;
-            if (!(words >> x >> y >> tx >> ty)) {
-                fault(frame, "unreadable hint line: " + line);
-                continue;
-            }
-            ++hints;
-            state.hasArrow = true;
-            if (!state.hasHighlight) {
-                fault(frame, "the arrow at " + Point(tx, ty) + " belongs to a hint that highlights nothing");
-                continue;
-            }
-            const float off = DistanceOutside(state.highlight, tx, ty);
-            if (off > state.radius + kSlack)
-                fault(frame, "the arrow's tip " + Point(tx, ty) + " is " + Number(off) +
-                                 " px from the highlighted objects " + RectText(state.highlight) +
-                                 ", more than a candy radius (" + Number(state.radius) + ")");
-            if (x < -kSlack || y < -kSlack || x > width + kSlack || y > height + kSlack)
-                fault(frame, "the bubble's centre " + Point(x, y) + " is off the window");
-            checkGlows(frame);
-            // The tip ends inside a candy of the highlighted group.
-            Rect extent;
-            int count = 0;
-            std::set<std::string> group;
-            if (HighlightedGroup(state, extent, count, &group)) {
-                const Shape* nearest = nullptr;
-                float nearestDistance = 0;
-                bool bomb = false;
-                for (const std::string& id : group) {
-                    const Shape& member = state.shapes[id];
-                    bomb = bomb || member.kind == "lightning";
-                    const float d = std::hypot(tx - member.x, ty - member.y);
-                    if (!nearest || d - member.r < nearestDistance - nearest->r) {
-                        nearest = &member;
-                        nearestDistance = d;
-                    }
-                }
-                if (bomb && group.size() == 1)
-                    ++bombHints;
-                if (nearest && nearestDistance >= nearest->r)
-                    fault(frame, "the arrow's tip " + Point(tx, ty) + " lies on no candy of the highlighted group: " +
-                                     Number(nearestDistance / nearest->r) + " radii from the centre of the nearest, " +
-                                     Point(nearest->x, nearest->y));
-            }
-        } else if (kind == "bubble") {
-            Rect b;
-            if (!(words >> b.x >> b.y >> b.w >> b.h)) {
-                fault(frame, "unreadable bubble line: " + line);
-                continue;
-            }
-            if (b.x < -kSlack || b.y < -kSlack || b.x + b.w > width + kSlack || b.y + b.h > height + kSlack)
-                fault(frame, "the bubble " + RectText(b) + " leaves the client area (" + Number(width) + " x " +
-                                 Number(height) + ")");
-            checkGlows(frame);
-            if (state.hasHighlight) {
-                const Rect& h = state.highlight;
-                const float ox = std::min(b.x + b.w, h.x + h.w) - std::max(b.x, h.x);
-                const float oy = std::min(b.y + b.h, h.y + h.h) - std::max(b.y, h.y);
-                if (ox > kSlack && oy > kSlack)
-                    fault(frame, "the bubble " + RectText(b) + " covers the highlighted objects " + RectText(h));
-            }
+    // The lines of a state that could not be read, of that kind.
+    auto unreadable = [&](const gameprobe::read::State& read, const std::string& kind) {
+        for (const gameprobe::read::Unreadable& line : read.unreadable)
+            if (line.kind == kind)
+                fault(state.frame, "unreadable " + kind + " line: " + line.line);
+    };
+    // The hint's arrow: on what the hint highlights, its bubble on the
+    // client area.
+    auto checkHint = [&](int frame, float x, float y, float tx, float ty) {
+        ++hints;
+        if (!state.hasHighlight) {
+            fault(frame, "the arrow at " + Point(tx, ty) + " belongs to a hint that highlights nothing");
+            return;
         }
+        const float off = DistanceOutside(state.highlight, tx, ty);
+        if (off > state.radius + kSlack)
+            fault(frame, "the arrow's tip " + Point(tx, ty) + " is " + Number(off) +
+                             " px from the highlighted objects " + RectText(state.highlight) +
+                             ", more than a candy radius (" + Number(state.radius) + ")");
+        if (x < -kSlack || y < -kSlack || x > width + kSlack || y > height + kSlack)
+            fault(frame, "the bubble's centre " + Point(x, y) + " is off the window");
+        checkGlows(frame);
+        // The tip ends inside a candy of the highlighted group.
+        Rect extent;
+        int count = 0;
+        std::set<std::string> group;
+        if (HighlightedGroup(state, extent, count, &group)) {
+            const Shape* nearest = nullptr;
+            float nearestDistance = 0;
+            bool bomb = false;
+            for (const std::string& id : group) {
+                const Shape& member = state.shapes[id];
+                bomb = bomb || member.kind == "lightning";
+                const float d = std::hypot(tx - member.x, ty - member.y);
+                if (!nearest || d - member.r < nearestDistance - nearest->r) {
+                    nearest = &member;
+                    nearestDistance = d;
+                }
+            }
+            if (bomb && group.size() == 1)
+                ++bombHints;
+            if (nearest && nearestDistance >= nearest->r)
+                fault(frame, "the arrow's tip " + Point(tx, ty) +
+                                 " lies on no candy of the highlighted group: " + Number(nearestDistance / nearest->r) +
+                                 " radii from the centre of the nearest, " + Point(nearest->x, nearest->y));
+        }
+    };
+    // The bubble: on the client area, clear of what the hint highlights.
+    auto checkBubble = [&](int frame, const Rect& b) {
+        if (b.x < -kSlack || b.y < -kSlack || b.x + b.w > width + kSlack || b.y + b.h > height + kSlack)
+            fault(frame, "the bubble " + RectText(b) + " leaves the client area (" + Number(width) + " x " +
+                             Number(height) + ")");
+        checkGlows(frame);
+        if (state.hasHighlight) {
+            const Rect& h = state.highlight;
+            const float ox = std::min(b.x + b.w, h.x + h.w) - std::max(b.x, h.x);
+            const float oy = std::min(b.y + b.h, h.y + h.h) - std::max(b.y, h.y);
+            if (ox > kSlack && oy > kSlack)
+                fault(frame, "the bubble " + RectText(b) + " covers the highlighted objects " + RectText(h));
+        }
+    };
+    for (const gameprobe::read::State& read : gameprobe::read::States(file, gameprobe::read::Until::LevelEnd)) {
+        state = ViewOf(read);
+        const int frame = state.frame;
+        checkGroup(frame);
+        unreadable(read, "glow");
+        unreadable(read, "hint");
+        if (read.hint)
+            checkHint(frame, ToFloat(read.hint->x), ToFloat(read.hint->y), ToFloat(read.hint->tx),
+                      ToFloat(read.hint->ty));
+        unreadable(read, "bubble");
+        if (read.bubble)
+            checkBubble(frame, RectOf(*read.bubble));
     }
     std::printf("%d hints checked, %d faults\n", hints, faults);
     if (hints < minimum) {

@@ -15,9 +15,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "gameprobe_states.h"
 
 namespace {
 
@@ -26,33 +27,15 @@ struct Sample {
     std::map<int, std::pair<double, double>> shapes; // id -> x, y
 };
 
-// The states of the run: the shape lines grouped by the frame they were
-// printed at, in order.
+// The states of the run, in order: the shapes that move.
 std::vector<Sample> ReadSamples(std::istream& in)
 {
     std::vector<Sample> samples;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        long frame = 0;
-        std::string kind;
-        if (!(words >> frame >> kind))
-            continue;
-        if (kind == "field") {
-            // Every state begins with the field's line.
-            samples.push_back(Sample{frame, {}});
-            continue;
-        }
-        if (kind != "shape" || samples.empty() || samples.back().frame != frame)
-            continue;
-        int id = 0;
-        std::string shapeKind, colour;
-        double x = 0, y = 0;
-        if (!(words >> id >> shapeKind >> colour >> x >> y))
-            continue;
-        if (shapeKind == "stone")
-            continue;
-        samples.back().shapes[id] = {x, y};
+    for (const gameprobe::read::State& state : gameprobe::read::States(in, gameprobe::read::Until::OutputEnd)) {
+        Sample& sample = samples.emplace_back(Sample{state.frame, {}});
+        for (const gameprobe::read::Shape& shape : state.shapes)
+            if (shape.kind != "stone")
+                sample.shapes[std::atoi(shape.id.c_str())] = {shape.x, shape.y};
     }
     return samples;
 }

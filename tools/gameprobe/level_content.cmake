@@ -12,6 +12,7 @@
 # game time on any machine. Level 1 is the level with cannons that fill the
 # field up; the seeds and sizes are those a pile once slid at.
 add_executable(gameprobe_restcheck ${CMAKE_CURRENT_LIST_DIR}/gameprobe_restcheck.cpp)
+target_link_libraries(gameprobe_restcheck PRIVATE gameprobe_states)
 function(vexo_gameprobe_rest_test level seed width height)
   set(_steps wait:level frames:60 state)
   foreach(_sample RANGE 1 50)

@@ -1469,16 +1469,25 @@ unpublished_window)
   ;;
 frozen_start)
   lock="$XDG_DATA_HOME/TibboLumo/TibboLumo.lock"
-  VEXO_INSTANCE_WAIT_SECONDS=10 "$program" 2>"$work/first.err" &
+  # The first start holds the instance lock and then waits in the opening of
+  # a display whose server takes the connection and never answers: it is
+  # held there, before its window, however fast it starts. It is stopped
+  # there, so that the second start finds a first one stopped before its
+  # window.
+  python3 "$(dirname "$0")/x_clients.py" silent >"$work/silent" &
+  silent=$!
+  numbered() { grep -q "^display " "$work/silent" 2>/dev/null; }
+  wait_until "the silent X server to take a display" numbered
+  DISPLAY=":$(sed -n 's/^display //p' "$work/silent")" VEXO_INSTANCE_WAIT_SECONDS=10 "$program" 2>"$work/first.err" &
   first=$!
-  # Stopped as soon as it holds the lock (/proc/locks names it), before its
-  # window is made.
   holds_lock() {
     [ -e "$lock" ] && grep -Eq "FLOCK +ADVISORY +WRITE +$first [0-9a-f]+:[0-9a-f]+:$(stat -c %i "$lock") " /proc/locks
   }
   wait_until "the first start to hold the instance lock" holds_lock
+  asked() { grep -q '^accepted$' "$work/silent"; }
+  wait_until "the first start to connect to the silent server" asked
   kill -STOP "$first"
-  ! published || { kill -CONT "$first"; echo "skipped: the first start published its window before it was stopped"; exit 77; }
+  ! published || fail "the first start published a window it cannot have made"
   VEXO_INSTANCE_WAIT_SECONDS=10 "$program" 2>"$work/second.err" &
   second=$!
   says_it_waits() { grep -q . "$work/second.err"; }
@@ -1492,10 +1501,13 @@ frozen_start)
 TibboLumo is starting already, and its window has not come in 10 s: this start ends" ] ||
     { cat "$work/second.err" >&2; fail "the second start's lines"; }
   [ ! -e "$profile" ] || fail "the second start wrote the profile"
+  [ "$(windows | wc -l)" -eq 0 ] || fail "$(windows | wc -l) windows"
+  # Continued, the first start still ends when asked to, and gives the lock
+  # back.
   kill -CONT "$first"
-  wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
-  [ "$(windows | wc -l)" -eq 1 ] || fail "$(windows | wc -l) windows"
   terminate "$first"
+  holds_lock && fail "the instance lock is still held"
+  kill "$silent"
   ;;
 file_size_limit)
   # Its output goes through pipes, which no file-size limit covers.
