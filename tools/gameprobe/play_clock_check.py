@@ -2,11 +2,12 @@
 """A greedy player's level, watched state by state: the clock runs while no
 hint is seen, no tap vanishes, and a hint's arrow keeps to one candy.
 
-    play_clock_check.py GAMEPROBE WORK LEVEL_FILE LEVEL WIDTHxHEIGHT SEED [TAPS]
+    play_clock_check.py GAMEPROBE WORK LEVEL_FILE LEVEL WIDTHxHEIGHT SEED [TAPS [FIRST_TAP]]
 
 The player plays the level as gameprobe's play:greedy does (the largest group
 of one colour), one tap every TAP_EVERY frames, the first after FIRST_TAP
-frames, up to TAPS taps (default 40) or the level's end, with a "state" every
+frames (default 120; a person who reads the level first taps later), up to
+TAPS taps (default 40) or the level's end, with a "state" every
 STATE_EVERY frames, the last of them just before the next tap. Gameprobe's
 runs are the same frame for frame on any machine, so the player picks each
 tap from the last state of a run and the next run replays the taps so far
@@ -168,10 +169,11 @@ def level_goal(path):
 def main():
     probe, work, level_file, level, size, seed = sys.argv[1:7]
     taps_wanted = int(sys.argv[7]) if len(sys.argv) > 7 else 40
+    first_tap = int(sys.argv[8]) if len(sys.argv) > 8 else FIRST_TAP
     goal = level_goal(level_file)
     width, height = (int(v) for v in size.split("x"))
     base = ["--seed", seed, "--level", level, "--size", size, "wait:level", "state"]
-    steps = states_steps(FIRST_TAP)
+    steps = states_steps(first_tap)
     taps = []  # (step index of the tap, x, y)
     output = run(probe, work, base + steps)
     while len(taps) < taps_wanted:
@@ -191,10 +193,10 @@ def main():
     with open(os.path.join(work, "state.txt"), "w") as f:
         f.write(output)
     states, finished = read_states(output)
-    return check(states, finished, taps, goal)
+    return check(states, finished, taps, goal, first_tap)
 
 
-def check(states, finished, taps, goal):
+def check(states, finished, taps, goal, first_tap):
     faults = []
     all_states = states
     # The level runs up to its win, where its clock stops, or its end.
@@ -204,13 +206,13 @@ def check(states, finished, taps, goal):
     if finished is not None:
         states = [s for s in states if s.frame < finished]
     # The state just before each tap ends the run of states before it: the
-    # first state at the level's start, FIRST_TAP / STATE_EVERY before the
+    # first state at the level's start, first_tap / STATE_EVERY before the
     # first tap, TAP_EVERY / STATE_EVERY between taps. A tap plays when the
     # shape it lands on is gone before the next tap.
     per = TAP_EVERY // STATE_EVERY
     outcomes = []  # (state before, x, y, played or None when a hint is seen)
     for n, (x, y) in enumerate(taps):
-        at = FIRST_TAP // STATE_EVERY + n * per
+        at = first_tap // STATE_EVERY + n * per
         if at >= len(states):
             break
         s0 = states[at]
