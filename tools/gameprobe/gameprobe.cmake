@@ -278,6 +278,37 @@ vexo_gameprobe_hint_reading_test(1 1024 768 600 "Candies that touch")
 vexo_gameprobe_hint_reading_test(2 1024 768 840 "Five candies" "A lightning bomb")
 vexo_gameprobe_hint_reading_test(6 1024 768 840 "Pop these five" "A rock never pops")
 vexo_gameprobe_hint_reading_test(7 1024 768 600 "Each monster has only")
+# gameprobe.play_clock.LEVEL.SEED: a greedy player's level watched state by state
+# (tools/gameprobe/play_clock_check.py): the level's clock runs whenever no
+# hint's bubble is seen, every tap is taken by a hint the player sees or
+# plays, and a hint's arrow keeps to the candy it chose. Level 1 at seed 7
+# earns its first lightning bomb, whose hint comes with it; at seed 6262 its
+# tap hint points at a pair that settles side by side; levels 2 and 5 have
+# hints that wait for what they point at. With a first tap (FIRST_TAP frames
+# after the level's start) the player taps that late, as a person who reads
+# the level first does (gameprobe.play_clock.LEVEL.SEED.late_start): level 1's
+# tap hint at seed 6262 then shows for seconds before the first tap, while
+# the two red candies of its pair sway side by side under the arrow.
+function(vexo_gameprobe_play_clock_test level seed)
+  cmake_parse_arguments(PARSE_ARGV 2 _clock "" "FIRST_TAP" "")
+  set(_name gameprobe.play_clock.${level}.${seed})
+  set(_first_tap "")
+  if(DEFINED _clock_FIRST_TAP)
+    set(_name ${_name}.late_start)
+    set(_first_tap 40 ${_clock_FIRST_TAP})
+  endif()
+  add_test(NAME ${_name}
+           COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/play_clock_check.py $<TARGET_FILE:gameprobe>
+                   ${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/play_clock_${level}_${seed}${_clock_FIRST_TAP}
+                   ${PROJECT_SOURCE_DIR}/content/data/levels/level${level}.xml ${level} 1024x768 ${seed}
+                   ${_first_tap})
+  set_tests_properties(${_name} PROPERTIES TIMEOUT 600)
+endfunction()
+vexo_gameprobe_play_clock_test(1 6262)
+vexo_gameprobe_play_clock_test(1 6262 FIRST_TAP 600)
+vexo_gameprobe_play_clock_test(1 7)
+vexo_gameprobe_play_clock_test(2 11)
+vexo_gameprobe_play_clock_test(5 3)
 # A tap while level 2's first hint is read is not lost: it moves on to the
 # next hint at once, which shows a second later, long before the first
 # hint's 6.5 s would have run out (frame 390).

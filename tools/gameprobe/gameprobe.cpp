@@ -61,7 +61,7 @@
 //                             own opacity and the pictures of the windows
 //                             opened over it (a window's veil leaves it
 //                             readable, its panel hides it)
-//   F field|ground|gravity|shape|bar|link|highlight|glow|hint|bubble|collected ...
+//   F field|ground|gravity|shape|bar|link|highlight|glow|hint|bubble|time|collected ...
 //                             the running level as drawn (the "state"
 //                             step, gameprobe_state.h); among them
 //   F hint X Y TX TY          the shown tutorial hint's bubble when its

@@ -486,6 +486,10 @@ void PrintState(game::BaseScreen* screen, const PrintLine& print)
     }
     PrintHint(screen, *level, print);
     GUIController* hud = HudOf(*level);
+    // The level's time as the heads-up display counts it.
+    char time[32];
+    std::snprintf(time, sizeof time, "%.2f", static_cast<double>(hud ? hud->GetTime() : 0.0f));
+    print(std::string("time ") + time);
     const int collected = hud ? hud->GetMonstersBar().GetCollectedCount() : 0;
     print("collected " + std::to_string(collected));
 }

@@ -55,6 +55,11 @@
 //                                 drawn (with or without an arrow, once
 //                                 built; not while it waits unseen for
 //                                 its target): top-left corner and size
+//   time SECONDS                  the heads-up display's level time
+//                                 (two decimals): it counts from the
+//                                 first finished action, not while a
+//                                 hint shows, and stays fixed once the
+//                                 level has ended
 //   collected N                   monsters collected so far
 // "taps:K" taps K live candies picked by the probe's own generator (seeded
 // by --seed, apart from the game's), one every 20 frames, while the level

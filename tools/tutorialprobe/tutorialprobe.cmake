@@ -27,16 +27,18 @@ vexo_tutorialprobe_test(steps 0 steps.out "" ${_probe_root} probe
   start wait:0.25 wait:0.25 tap:5,5 act:0,0,0,0,0 tap:600,600 tap:200,200 wait:1
   act:3,0,1,0,0 event:Open wait:2 act:6,1,2,1,0 resume wait:0.5 event:Go event:Go win act:1,0,0,0,0 act:0,0,0,0,0)
 # The game's own tutorials load and run, each hint shown before the player
-# needs it. Level 1: the field takes no tap while the first hint is read; a
-# tap then is not lost: it moves on to the tap hint at once; the tap hint
+# needs it. The probe's level has no shapes, so a hint that points at one
+# waits unseen and lets every tap through ("passed"), as the game does
+# until the player sees it. Level 1: a tap while the first hint is current
+# moves on to the tap hint at once; the tap hint
 # stays until a group is taken, which closes it; the goal waits for the
 # first monster a group gives birth to, and shows with it; the word at the
 # win.
 vexo_tutorialprobe_test(game1 0 game1.out "" ${_probe_root} 1 start wait:1 tap:500,500 wait:3 act:3,0,0,0,0 wait:1
   act:2,0,0,0,0 wait:4 act:5,0,0,1,0 wait:1 act:2,0,0,0,0 wait:4 act:2,0,0,0,0 win)
-# Level 2: the field waits while the monster hint and then the lightning
-# bomb's hint are read (6.5 s and 6 s at most); a tap while either shows
-# moves on to the next at once; the big group's hint; the monster it gives birth to brings the
+# Level 2: the monster hint and then the lightning bomb's hint are current
+# for 6.5 s and 6 s at most; a tap while either is current moves on to the
+# next at once; the big group's hint; the monster it gives birth to brings the
 # collecting hint; then combos.
 vexo_tutorialprobe_test(game2 0 game2.out "" ${_probe_root} 2 start tap:500,500 wait:3 tap:500,500 wait:2.5
   tap:500,500 act:5,0,2,1,0 wait:1.5 act:2,1,2,0,0 act:2,0,0,0,0 wait:5)
@@ -81,14 +83,13 @@ vexo_tutorialprobe_order_test(order7 "0"
   "start;wait:2;wait:20;act:2,0,0,0,0;wait:20"
   7)
 # The first lightning bomb: loaded with the action that made it (its first
-# report), an empty hint holds the field; the player's next tap, which it
-# withholds, brings the bomb's hint (hint 1), so that the bomb cannot go off
-# before the hint is read; taps then pass, and the first action a second
-# after the hint showed closes it.
+# report), its hint shows with that action, before the next tap; it takes no
+# tap, and the first action two seconds after it showed closes it.
 vexo_tutorialprobe_test(bomb 0 bomb.out "" ${_probe_root} bomb act:5,0,0,0,0 wait:1 tap:500,500 wait:0.5
   tap:500,500 act:2,0,0,0,0 wait:1 act:2,0,0,0,0 tap:500,500)
-# When the action that made the bomb won the level, no tap follows: the
-# bomb's hint never shows (the tutorial stays on the empty hint).
+# The tutorial shows its hint with any report, also at a win: the level
+# does not offer the bomb's hint after an action that won it (the
+# LevelTaps tests).
 vexo_tutorialprobe_test(bomb_win 0 bomb_win.out "" ${_probe_root} bomb win wait:2)
 # No file: no tutorial.
 vexo_tutorialprobe_test(none 0 none.out "" ${_probe_root} absent start)

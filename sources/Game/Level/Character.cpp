@@ -326,7 +326,7 @@ void BubbledCharacter::OnKilled()
 
 Bomb::Bomb(physics::World& world, int color, const vexo::Atom& name) : Character(world, color, name) {}
 
-Bomb::Bomb(Character& candy) : Character(candy.GetWorld(), candy.GetColorIndex(), vexo::Atom())
+Bomb::Bomb(Character& candy, const vexo::Atom& name) : Character(candy.GetWorld(), candy.GetColorIndex(), name)
 {
     SetPosition(candy.GetPosition());
     SetLinks(candy.GetLinks());

@@ -148,8 +148,9 @@ public:
     Bomb(physics::World& world, int color, const vexo::Atom& name);
     // Turns a candy in play into a power-up of its colour: placed at the
     // candy, with the candy's links, the candy killed, the group refreshed.
-    // The caller adds the bomb to the level and binds it.
-    explicit Bomb(Character& candy);
+    // The caller adds the bomb to the level and binds it; its sprite takes
+    // the name.
+    explicit Bomb(Character& candy, const vexo::Atom& name = vexo::Atom());
 
     bool OnRootNode(SceneNode* root) override;
     int GetType() const override;

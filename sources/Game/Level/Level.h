@@ -153,8 +153,12 @@ public:
     void AfterAction(LevelStatistics& statistics);
     // Raises the threshold by kLightningStep and turns the eligible candy
     // nearest the action's touch point (strictly within kGrantReach) into a
-    // lightning power-up (LevelTaps.cpp).
+    // lightning power-up, its sprite named EarnedLightningName (so that a
+    // hint can name it), and offers the one-time lightning hint unless the
+    // action won the level (LevelTaps.cpp).
     void GrantLightning(LevelStatistics& statistics);
+    // "EarnedLightning": the sprite name of the power-ups that actions earn.
+    static const vexo::Atom& EarnedLightningName();
     LevelStatistics& GetStatistics() { return m_statistics; }
     const LevelStatistics& GetStatistics() const { return m_statistics; }
     // Lightning power-ups granted so far, and where the last one was made.

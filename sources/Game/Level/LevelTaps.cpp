@@ -177,6 +177,12 @@ void Level::AfterAction(LevelStatistics& statistics)
     SoundManager::PlayRemovalSounds(statistics.GetCurrent(), [this](const vexo::Atom& name) { PlaySound(name); });
 }
 
+const vexo::Atom& Level::EarnedLightningName()
+{
+    static const vexo::Atom name("EarnedLightning");
+    return name;
+}
+
 void Level::GrantLightning(LevelStatistics& statistics)
 {
     m_lightningThreshold += kLightningStep;
@@ -199,14 +205,16 @@ void Level::GrantLightning(LevelStatistics& statistics)
     // The hint and the bonus go with a power-up made: none without one.
     if (!chosen)
         return;
-    auto bomb = std::make_unique<Bomb>(*chosen);
+    auto bomb = std::make_unique<Bomb>(*chosen, EarnedLightningName());
     bomb->SetRootNode(m_field ? m_field->GetRoot() : nullptr);
     const Vector2 position = bomb->GetPosition();
     AddShape(std::move(bomb));
     ++m_lightningGrants;
     m_lastGrant = position;
-    if (LevelServices::Get().TakeBombHint())
-        ShowLightningHint();
+    // The one-time hint comes with a bomb the player can still use: after
+    // an action that won the level it waits for the next bomb.
+    if (!IsWon())
+        OfferBombHint();
     if (m_hud)
         m_hud->ShowBonusLightning(position);
 }

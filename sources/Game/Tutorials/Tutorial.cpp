@@ -79,9 +79,16 @@ void TutorialBase::Update(float dt)
     m_clock += dt;
 }
 
+bool TutorialBase::IsHintShown() const
+{
+    // A bubble that waits for its target draws nothing: its hint is not
+    // seen, so it is not showing yet.
+    return m_showing && !(m_frame && m_frame->IsWaitingForTarget());
+}
+
 bool TutorialBase::HideOnFrameTap(const Point& point)
 {
-    if (!m_showing || !m_shownHint || !m_frame)
+    if (!IsHintShown() || !m_shownHint || !m_frame)
         return false;
     if (!StrictlyInside(m_frame->get_global_bounds(), point))
         return false;
@@ -244,8 +251,10 @@ void Tutorial::OnNamedEvent(const vexo::Atom& name)
 
 bool Tutorial::BlocksTap(const Point& point) const
 {
+    // Only a hint the player sees takes taps: a pending one, one that waits
+    // unseen for its target and one already hidden let every tap play.
     const TutorialHint* hint = GetCurrentHint();
-    if (!hint)
+    if (!hint || hint != m_shownHint || !IsHintShown())
         return false;
     if (hint->DisablesGameActions())
         return true;

@@ -15,11 +15,19 @@
 // is pending); when it runs out the next hint is switched to whatever its
 // show action; the clock advances. Nothing happens at the end of the list.
 //
-// Taps: BlocksTap withholds a tap from the game while the current hint
-// (shown or pending) disables game actions, or when the tap lies outside
-// its touch-bounds node (a point on the border is outside). HideOnFrameTap
-// hides the shown hint when the tap lies strictly inside its bubble,
-// without moving on.
+// Seen: a shown hint whose bubble waits for its target (TutorialNode's
+// "Target", none found yet) draws nothing, so it is not seen: it counts as
+// not showing (IsHintShown false, the level's clock runs) and takes no taps,
+// until its bubble has found what it points at. Its actions and life time
+// run as for a seen hint.
+//
+// Taps: a tap is taken only by a hint the player sees. BlocksTap withholds
+// a tap from the game while the current hint is shown and seen and
+// disables game actions, or when the tap lies outside its touch-bounds
+// node (a point on the border is outside); a pending hint, one that waits
+// unseen and one hidden by a tap on its bubble let every tap through.
+// HideOnFrameTap hides the shown, seen hint when the tap lies strictly
+// inside its bubble, without moving on.
 //
 // Main thread only. The level owns its tutorial (as the LevelTutorial it
 // implements) and destroys it when it reports finished; destroying it
@@ -64,7 +72,9 @@ public:
     // Hides the shown hint (animated) when the point lies strictly inside
     // its bubble's global bounds; true then.
     bool HideOnFrameTap(const Point& point);
-    bool IsHintShown() const { return m_showing; }
+    // A hint is shown and seen: its bubble is not waiting unseen for its
+    // target. The level's clock stops only then.
+    bool IsHintShown() const;
     TutorialHint* GetShownHint() const { return m_shownHint; }
     TutorialNode* GetFrame() const { return m_frame.get(); }
     float GetClock() const { return m_clock; }

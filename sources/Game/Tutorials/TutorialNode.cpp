@@ -45,6 +45,11 @@ constexpr float kSpringScale = 1.1f;
 constexpr float kTipDepth = 0.25f;
 constexpr float kTipOfClearance = 0.8f;
 constexpr float kTipAcross = 0.2f;
+// The shape the tip went into stays its shape while it is still one of the
+// target's shapes and the tip can reach it: a shape whose centre lies
+// within this part of its width of where the chosen one was in the frame
+// before is the same shape (it moves a little from frame to frame).
+constexpr float kSameShapeOfWidth = 0.5f;
 constexpr float kPieceZ = 0.6f;
 constexpr float kFrontZ = 0.5f;
 constexpr float kOverlayZ = -0.5f;
@@ -734,7 +739,20 @@ void TutorialNode::FollowTarget()
     // middle of the edge, or the nearest point of the edge that keeps the
     // bubble on the layer (the end of the edge nearest to that place when
     // no point of it does).
-    auto tipFor = [&](const Side& side) {
+    // The shape the tip went into in the frame before, among the shapes now:
+    // the one whose centre lies nearest to where its centre was.
+    const Rect* kept = nullptr;
+    if (m_hasTipShape) {
+        float nearest = 0.0f;
+        for (const Rect& part : parts) {
+            const float d = std::hypot(part.x + part.width / 2 - m_tipShape.x, part.y + part.height / 2 - m_tipShape.y);
+            if (d <= kSameShapeOfWidth * part.width && (!kept || d < nearest)) {
+                kept = &part;
+                nearest = d;
+            }
+        }
+    }
+    auto tipFor = [&](const Side& side, const Rect** into = nullptr) {
         const Rect around = BubbleAround(side.alignment, side.arrowX);
         // Where along x the tip keeps the bubble on the layer.
         const float lowest = left - around.x * scale;
@@ -775,10 +793,27 @@ void TutorialNode::FollowTarget()
                 bestX = partX;
             }
         }
+        // The shape chosen before stays chosen while the tip reaches it and
+        // it lies at about the height of the best: the arrow does not hop
+        // between shapes that settle at about one height.
+        if (best && kept && kept != best) {
+            const float centreX = kept->x + kept->width / 2;
+            const float from = std::max(lowest, centreX - kTipAcross * kept->width);
+            const float to = std::min(highest, centreX + kTipAcross * kept->width);
+            const float edge = above ? kept->y + kept->height : kept->y;
+            const float slack = kTipDepth * kept->height;
+            if (from <= to && (above ? edge >= bestEdge - slack : edge <= bestEdge + slack)) {
+                best = kept;
+                bestEdge = edge;
+                bestX = std::clamp(x, from, to);
+            }
+        }
         if (best) {
             const float depth = std::min(kTipDepth * best->height, kTipOfClearance * clearance);
             tip = Vector2(bestX, above ? bestEdge - depth : bestEdge + depth);
         }
+        if (into)
+            *into = best;
         return tip;
     };
     // How much of the bubble lies off the layer (area) on a side.
@@ -817,7 +852,11 @@ void TutorialNode::FollowTarget()
         m_arrow.X = chosen.arrowX;
         Place();
     }
-    const Vector2 tip = tipFor(chosen);
+    const Rect* into = nullptr;
+    const Vector2 tip = tipFor(chosen, &into);
+    m_hasTipShape = into != nullptr;
+    if (into)
+        m_tipShape = Vector2(into->x + into->width / 2, into->y + into->height / 2);
     if (!(Position.Get() == tip))
         Position.Set(tip);
 }

@@ -43,7 +43,10 @@
 // TutorialCircle target gives the rectangle of the object it follows, once
 // it has found one; another node its global bounds. When the circle knows the
 // shapes that make its object, the tip goes inside the shape nearest the
-// bubble (not onto the rim between shapes). While the target has
+// bubble (not onto the rim between shapes), and stays in that shape while
+// it remains one of the object's shapes and the tip can reach it with the
+// bubble on the layer: it does not hop between shapes that settle at about
+// one height. While the target has
 // no object (none found yet, or no node of that name) the bubble draws
 // nothing, however long that takes (a group forms as its candies settle; a
 // monster's group once a candy of its colour links to it): a bubble that
@@ -258,6 +261,10 @@ private:
     std::string m_target;
     vexo::WowPtr<vexo::lib3d::node::Node> m_targetNode;
     bool m_following = false;
+    // The centre of the shape the tip went into in the last frame (the
+    // parent's coordinates), kept while that shape stays the target's.
+    bool m_hasTipShape = false;
+    Vector2 m_tipShape{0.0f, 0.0f};
 };
 
 // Registers the node type "TutorialNode".

@@ -234,6 +234,9 @@ TEST(LevelTaps, AnActionAboveTheThresholdGrantsOnePowerUpNearTheTap)
     EXPECT_TRUE(field.level->GetLinks().IsLinked(bomb, near[1]));
     EXPECT_TRUE(Has(field.HudCalls(), "bonus"));
     EXPECT_EQ(field.stage.services.bombHintCount, 1);
+    // A hint names the bomb an action earned by its sprite.
+    ASSERT_NE(bomb->GetSprite(), nullptr);
+    EXPECT_EQ(bomb->GetSprite()->Name.Get(), Level::EarnedLightningName());
     EXPECT_FALSE(far[0]->IsDead());
 
     // The next action stays below 5000: nothing more.
@@ -241,6 +244,22 @@ TEST(LevelTaps, AnActionAboveTheThresholdGrantsOnePowerUpNearTheTap)
     std::vector<Shape*> pair = field.Row(2, 4, 100, 700);
     field.Tap(*pair[0]);
     EXPECT_EQ(field.level->GetLightningThreshold(), 5000);
+}
+
+TEST(LevelTaps, TheActionThatWinsKeepsTheBombHintForTheNextBomb)
+{
+    // The one-time hint is for a bomb the player can use: the action that
+    // earns a bomb and wins the level gives none.
+    Field field(Prop("minGroup", "2") + Prop("starCountGoal", "1"));
+    std::vector<Shape*> pair = field.Row(2, 3, 500, 400);
+    std::vector<Shape*> group = field.Row(4, 0, 100, 100);
+    field.Link(*group[3], field.Put(MonsterAsset(0), 500, 100));
+    field.level->AddScore(2400);
+    field.Tap(*group[0]); // (5 x 50 + 200) x 1 = 450: 2850 > 2500
+    EXPECT_TRUE(field.level->IsWon());
+    EXPECT_EQ(field.level->GetLightningGrants(), 1);
+    EXPECT_TRUE(pair[0]->IsDead() || pair[1]->IsDead());
+    EXPECT_EQ(field.stage.services.bombHintCount, 0);
 }
 
 TEST(LevelTaps, NoEligibleCandyStillRaisesTheThreshold)

@@ -14,6 +14,7 @@
 #include "tutorial_test_support.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/void.h"
 
 namespace {
 
@@ -185,21 +186,55 @@ TEST_F(TutorialTest, FastAppearSwitchesAtOnce)
     EXPECT_TRUE(Scene(quick, 1).Visibility.Get());
 }
 
-TEST_F(TutorialTest, DisabledGameActionsBlockEveryTapAndReportIt)
+TEST_F(TutorialTest, DisabledGameActionsBlockTapsOnlyWhileTheHintIsSeen)
 {
     Tutorial& tutorial = Run(Hint(R"(DisableGameActions="true")", R"(Value="AfterStepsCount" StepsCount="3")"));
-    // The start reported once; the hint is current but not shown.
+    // The start reported once; the hint is current but not shown: a tap
+    // plays, reported before it goes on.
     EXPECT_FALSE(tutorial.IsHintShown());
+    EXPECT_FALSE(tutorial.BlocksTap({500, 500}));
+    EXPECT_FALSE(level->TutorialTakesTap({500, 500}, {500, 500}));
+    EXPECT_FALSE(tutorial.IsHintShown());
+    // The third report shows the hint; the tap that brought it still plays.
+    EXPECT_FALSE(level->TutorialTakesTap({500, 500}, {500, 500}));
+    EXPECT_TRUE(tutorial.IsHintShown());
+    // Shown and seen, it takes every tap, and hears each.
     EXPECT_TRUE(tutorial.BlocksTap({500, 500}));
     EXPECT_TRUE(level->TutorialTakesTap({500, 500}, {500, 500}));
+}
+
+TEST_F(TutorialTest, AHintWaitingUnseenForItsTargetIsNotShowingAndTakesNoTap)
+{
+    // A bubble that points at "Box", which the scene does not hold yet.
+    stage.Put("data/tutorials/target.scene", R"(<Scene>
+  <TutorialNode Name="Frame" Position="100 100" Target="Box"/>
+</Scene>)");
+    Tutorial& tutorial =
+        Run(R"(<Hint Scene="data/tutorials/target.scene" DisableGameActions="true"><ShowAction Value="StartLevel"/>)"
+            R"(<HideAction Value="CollectShapes"/></Hint>)");
+    ASSERT_NE(tutorial.GetShownHint(), nullptr);
+    TutorialNode* frame = tutorial.GetFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->FollowTarget();
+    EXPECT_TRUE(frame->IsWaitingForTarget());
+    // Not seen: the clock runs, every tap plays, and the bubble is not hit.
     EXPECT_FALSE(tutorial.IsHintShown());
-    EXPECT_TRUE(level->TutorialTakesTap({500, 500}, {500, 500}));
+    EXPECT_FALSE(level->TutorialTakesTap({500, 500}, {500, 500}));
+    EXPECT_FALSE(level->TutorialTakesTap({100, 100}, {100, 100}));
+    EXPECT_EQ(tutorial.GetShownHint(), tutorial.GetHints()[0].get());
+    // Once what it points at exists, the player sees it: it takes the taps.
+    auto* box = new vexo::lib3d::node::Void(vexo::Atom("Box"), &Scene(tutorial, 0));
+    box->Position.Set({300, 300});
+    box->set_size(100, 50);
+    frame->FollowTarget();
+    EXPECT_FALSE(frame->IsWaitingForTarget());
     EXPECT_TRUE(tutorial.IsHintShown());
+    EXPECT_TRUE(level->TutorialTakesTap({500, 500}, {500, 500}));
 }
 
 TEST_F(TutorialTest, TapsOutsideTheTouchBoundsAreBlockedBorderIncluded)
 {
-    Tutorial& tutorial = Run(Hint(R"(TouchBoundsNode="Touch")", R"(Value="Unknown")"));
+    Tutorial& tutorial = Run(Hint(R"(TouchBoundsNode="Touch")", R"(Value="StartLevel")"));
     struct Row {
         Point p;
         bool blocked;
@@ -210,6 +245,10 @@ TEST_F(TutorialTest, TapsOutsideTheTouchBoundsAreBlockedBorderIncluded)
         EXPECT_EQ(tutorial.BlocksTap(row.p), row.blocked) << row.p.x << " " << row.p.y;
     // A tap let through is reported before it goes on.
     EXPECT_FALSE(level->TutorialTakesTap({60, 45}, {60, 45}));
+    // A hint hidden by a tap on its bubble takes no tap any more.
+    EXPECT_TRUE(level->TutorialTakesTap({60, 45}, {200, 200}));
+    EXPECT_FALSE(tutorial.IsHintShown());
+    EXPECT_FALSE(tutorial.BlocksTap({500, 500}));
 }
 
 TEST_F(TutorialTest, ATapOnTheBubbleHidesWithoutMovingOn)
@@ -313,37 +352,28 @@ TEST_F(TutorialTest, TheBombHintReplacesTheTutorialOncePerProfile)
 
 // The game's own bomb hint (data/tutorials/bomb.tutorial of the package),
 // loaded by the action that made the first bomb, whose report is its first:
-// its bubble shows before the bomb can go off, at the player's next tap,
-// which it withholds, and never when that action won the level.
-TEST_F(TutorialTest, TheGamesBombHintShowsBeforeTheBombCanGoOffAndNeverAtAWin)
+// its bubble shows with that action, before the player can tap again,
+// pointing at the earned bomb, and takes no tap: while no bomb is there to
+// point at (this level has no shapes) it waits unseen and every tap plays.
+TEST_F(TutorialTest, TheGamesBombHintShowsWithTheActionThatMadeTheBombAndTakesNoTap)
 {
     stage.services.bombHintCount = 0;
     ActionRecord grant;
     grant.removed.resize(6);
-    // The bubble the tutorial shows now, with its phrase, or "" for none.
-    auto bubble = [this]() -> std::string {
-        Tutorial* tutorial = TutorialOf(*level);
-        TutorialNode* frame = tutorial ? tutorial->GetFrame() : nullptr;
-        return frame && tutorial->IsHintShown() ? frame->GetTextId() : std::string();
-    };
-    for (bool won : {true, false}) {
-        SCOPED_TRACE(won ? "the action won the level" : "the level goes on");
-        stage.services.bombHintCount = 0;
-        Run(Hint("", R"(Value="Unknown")"));
-        level->OfferBombHint();
-        ASSERT_NE(TutorialOf(*level), nullptr);
-        TutorialOf(*level)->OnAction(TutorialReport{&grant, true, won});
-        Frames(128);
-        EXPECT_EQ(bubble(), "") << "shown after the action that made the bomb";
-        if (won)
-            continue;
-        // The next tap is withheld and brings the bubble; the one after
-        // passes, to the bomb if the player likes.
-        EXPECT_TRUE(level->TutorialTakesTap({500, 300}, {500, 300}));
-        Frames(64);
-        EXPECT_EQ(bubble(), "Tutorial/Bomb");
-        EXPECT_FALSE(level->TutorialTakesTap({500, 300}, {500, 300}));
-    }
+    Run(Hint("", R"(Value="Unknown")"));
+    level->OfferBombHint();
+    Tutorial* tutorial = TutorialOf(*level);
+    ASSERT_NE(tutorial, nullptr);
+    tutorial->OnAction(TutorialReport{&grant, true, false});
+    ASSERT_NE(tutorial->GetShownHint(), nullptr);
+    TutorialNode* frame = tutorial->GetFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetTextId(), "Tutorial/Bomb");
+    EXPECT_FALSE(frame->GetTarget().empty());
+    Frames(64);
+    EXPECT_FALSE(tutorial->IsHintShown());
+    EXPECT_FALSE(level->TutorialTakesTap({500, 300}, {500, 300}));
+    EXPECT_FALSE(level->TutorialTakesTap({500, 300}, {500, 300}));
 }
 
 TEST_F(TutorialTest, AttributesThatDoNotReadKeepTheirDefaults)
