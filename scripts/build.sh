@@ -14,5 +14,9 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 # its sources (cmake/pch_compile.sh), not on the header's own bytes.
 export CCACHE_PCH_EXTSUM="${CCACHE_PCH_EXTSUM:-true}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-10G}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
+# Warnings are errors in every build of these scripts (the game's, run.sh's,
+# and the tests', test.sh's): one set of flags serves both, so neither
+# recompiles what the other compiled nor misses the other's cache entries.
+# The tree builds with none under the project's g++.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXO_WERROR=ON "$@"
 cmake --build "$build" -j "$jobs"

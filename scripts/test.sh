@@ -7,7 +7,8 @@ build="${BUILD_DIR:-$root/build}"
 jobs="${JOBS:-$(nproc)}"
 
 t0=$(date +%s)
-# Warnings are errors here (VEXO_WERROR): the tree builds with none.
+# Warnings are errors here (VEXO_WERROR, as in every build of
+# scripts/build.sh): the tree builds with none.
 bash "$root/scripts/build.sh" -DVEXO_WERROR=ON
 # The fuzz targets (scripts/fuzz.sh) are built with clang, the rest with g++:
 # clang parses every source they are built from, so that code g++ takes and
