@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, configures and builds into build/ (or $BUILD_DIR).
+# Installs what is missing, configures and builds into build/ (or $BUILD_DIR),
+# on JOBS cores (all of them unless told).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/deps.sh"
@@ -19,4 +20,10 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-10G}"
 # recompiles what the other compiled nor misses the other's cache entries.
 # The tree builds with none under the project's g++.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXO_WERROR=ON "$@"
-cmake --build "$build" -j "$jobs"
+# VEXO_BUILD_TARGETS="NAME..." builds only those targets and what they need
+# (run.sh: the game and its data package); everything otherwise.
+targets=()
+for target in ${VEXO_BUILD_TARGETS:-}; do
+  targets+=(--target "$target")
+done
+cmake --build "$build" -j "$jobs" "${targets[@]}"

@@ -9,7 +9,7 @@ jobs="${JOBS:-$(nproc)}"
 t0=$(date +%s)
 # Warnings are errors here (VEXO_WERROR, as in every build of
 # scripts/build.sh): the tree builds with none.
-bash "$root/scripts/build.sh" -DVEXO_WERROR=ON
+VEXO_BUILD_TARGETS= bash "$root/scripts/build.sh" -DVEXO_WERROR=ON
 t1=$(date +%s)
 # The fuzz targets (scripts/fuzz.sh) are built with clang, the rest with g++:
 # clang parses every source they are built from, so that code g++ takes and
