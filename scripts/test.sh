@@ -27,8 +27,11 @@ cleanup() {
     wait "$clang_pid" 2>/dev/null || true
   fi
   rm -f "$clang_log"
-  stop_xvfb
+  if declare -F stop_xvfb >/dev/null; then
+    stop_xvfb
+  fi
 }
+trap cleanup EXIT
 
 # The tests that draw get a virtual display of their own, never the caller's:
 # on a display that other programs use (a desktop, another run's server) the
@@ -36,7 +39,6 @@ cleanup() {
 # clients or go away while the tests run. VEXO_TEST_DISPLAY=:N asks for that
 # display instead (to watch the tests, say).
 . "$root/scripts/xvfb.sh"
-trap cleanup EXIT
 if [ -n "${VEXO_TEST_DISPLAY:-}" ]; then
   export DISPLAY="$VEXO_TEST_DISPLAY"
   if ! xdpyinfo >/dev/null 2>&1; then
@@ -61,6 +63,6 @@ wait "$clang_pid" || clang_status=$?
 clang_pid=""
 t3=$(date +%s)
 cat "$clang_log"
-[ "$clang_status" -eq 0 ] || status=1
+[ "$clang_status" -eq 0 ] || [ "$status" -ne 0 ] || status=1
 echo "build time: $((t1 - t0)) s, test time: $((t2 - t1)) s, clang check after the tests: $((t3 - t2)) s"
 exit $status
