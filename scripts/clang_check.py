@@ -11,10 +11,13 @@ link (the engine, the text library, the framework, the game, the platform
 layer and the tests' support code) and over the fuzz targets themselves, with
 the flags the build's compile_commands.json gives each file. Only parsing and
 semantic analysis run, no code generation, and through ccache (as the build)
-a file that did not change is not parsed again. The standard library's
-headers, most of what each file parses, are parsed once per set of flags
-into a precompiled header (BUILD_DIR/clang_check/) that every file of that
-set reads first.
+a file that did not change is not parsed again, in this clone or another.
+The standard library's headers, most of what each file parses, are parsed
+once per set of flags into a precompiled header (BUILD_DIR/clang_check/) that
+every file of that set reads first. Its bytes differ from clone to clone and
+from run to run, so ccache keys the files on a checksum of what it was made
+from (the .sum beside it: the compiler, its flags and every header it read,
+the way pch_compile.sh does for the tests' header).
 It exits 1, showing clang's errors, when any file does not compile.
 """
 import concurrent.futures
@@ -57,23 +60,29 @@ def clang_flags(entry):
     return out
 
 
-def header_flags(flags):
+def header_flags(flags, places):
     """The flags that shape how the standard headers parse: the language,
     definitions and code options; not warnings, nor where the project's own
-    headers are."""
+    headers are, nor a definition that names a place in the clone (the tests'
+    tree paths), which no standard header reads and which would give each
+    clone a header of its own."""
     chosen = []
     for word in flags:
         if word.startswith(("-fmacro-prefix-map", "-ffile-prefix-map", "-fdebug-prefix-map")):
+            continue
+        if any(place in word for place in places):
             continue
         if word.startswith(("-std=", "-D", "-U", "-f", "-O", "-m", "-pthread", "-g")):
             chosen.append(word)
     return chosen
 
 
-def clang_command(entry, launcher, pch=None):
+def clang_command(entry, launcher, pch=None, depfile=None):
     out = launcher + ["clang++", "-fsyntax-only"]
     if pch:
         out += ["-include-pch", pch]
+    if depfile:
+        out += ["-MD", "-MF", depfile]
     return out + clang_flags(entry) + [entry["file"]]
 
 
@@ -81,31 +90,83 @@ def clang_command(entry, launcher, pch=None):
 PCH_SOURCE = "#include <bits/stdc++.h>\n"
 
 
-def make_headers(build, entries):
+def header_files(depfile):
+    """The files a dependency file (clang's -MD) names, in its order."""
+    with open(depfile) as f:
+        text = f.read().replace("\\\n", " ")
+    return text.split(":", 1)[1].split() if ":" in text else []
+
+
+def without_places(text, places):
+    """The text with the clone's and the build folder's places taken out."""
+    for place in places:
+        text = text.replace(place, type(place)())
+    return text
+
+
+def header_sum(compiler, flags, depfile, places):
+    """The checksum of a precompiled header's sources: the compiler, its
+    flags and the names and bytes of every file it read, with the places of
+    the clone and the build folder taken out. The same in every clone for the
+    same sources; None when a file it read is gone."""
+    digest = hashlib.sha256()
+    digest.update(compiler.encode())
+    digest.update(without_places("\0".join(flags), places).encode())
+    raw = tuple(place.encode() for place in places)
+    try:
+        for name in header_files(depfile):
+            digest.update(b"\0" + without_places(name, places).encode() + b"\0")
+            with open(name, "rb") as f:
+                digest.update(without_places(f.read(), raw))
+    except OSError:
+        return None
+    return digest.hexdigest()
+
+
+def make_headers(build, entries, places):
     """One precompiled header of the standard library per set of header
-    flags among the entries; answers {flags: path}, leaving out a set whose
-    header did not build (its files then parse the headers themselves)."""
+    flags among the entries, each with the checksum of its sources beside it
+    (PATH.sum, which ccache reads in place of the header's own bytes when
+    CCACHE_PCH_EXTSUM is set); answers make(flags[, again]) -> (flags, path)
+    and the sets. A set whose header did not build has None for its path (its
+    files then parse the headers themselves)."""
     folder = os.path.join(build, "clang_check")
     os.makedirs(folder, exist_ok=True)
     source = os.path.join(folder, "standard.h")
     with open(source, "w") as f:
         f.write(PCH_SOURCE)
-    sets = {tuple(header_flags(clang_flags(entry))) for entry in entries}
-    made = {}
+    sets = {tuple(header_flags(clang_flags(entry), places)) for entry in entries}
+    compiler = subprocess.run(["clang++", "--version"], stdout=subprocess.PIPE, text=True).stdout
 
     def make(flags, again=False):
-        # Kept from run to run: a header made anew differs in its bytes, and
-        # ccache would then parse every file again. Clang refuses a header
-        # whose sources changed since; the caller then asks for it again.
+        # Kept from run to run while its sources are the same: its checksum
+        # is taken again each run, and a header whose sources changed is made
+        # anew. Clang also refuses a header whose sources were touched since;
+        # the caller then asks for it again.
         name = hashlib.sha1("\0".join(flags).encode()).hexdigest()[:16]
         path = os.path.join(folder, name + ".pch")
-        if os.path.exists(path) and not again:
-            return flags, path
-        run = subprocess.run(["clang++", "-x", "c++-header", *flags, "-Wno-everything", source, "-o", path],
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        return flags, path if run.returncode == 0 else None
+        depfile = path + ".d"
+        checksum = path + ".sum"
+        if not again and os.path.exists(path) and os.path.exists(checksum) and os.path.exists(depfile):
+            with open(checksum) as f:
+                if f.read().strip() == header_sum(compiler, flags, depfile, places):
+                    return flags, path
+        for stale in (path, checksum, depfile):
+            if os.path.exists(stale):
+                os.remove(stale)
+        run = subprocess.run(["clang++", "-x", "c++-header", *flags, "-Wno-everything", "-MD", "-MF", depfile,
+                              source, "-o", path], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if run.returncode != 0:
+            return flags, None
+        made = header_sum(compiler, flags, depfile, places)
+        if made is None:
+            return flags, None
+        with open(checksum + ".tmp", "w") as f:
+            f.write(made + "\n")
+        os.replace(checksum + ".tmp", checksum)
+        return flags, path
 
-    return make, sets, made
+    return make, sets
 
 
 def main():
@@ -129,8 +190,11 @@ def main():
         return 1
 
     # Through ccache when it is installed, with the cache and settings that
-    # scripts/build.sh gives the build: a file whose preprocessed text did
-    # not change is not checked again.
+    # scripts/build.sh gives the build: a file whose text and headers did not
+    # change is not checked again. In ccache's depend mode: the headers a
+    # file read come from clang's dependency file (BUILD_DIR/clang_check/deps/),
+    # so that a file not yet in the cache is parsed once, not preprocessed
+    # for the cache's key first and then parsed.
     launcher = []
     ccache = shutil.which("ccache")
     if ccache:
@@ -140,19 +204,31 @@ def main():
         os.environ["CCACHE_BASEDIR"] = root
         os.environ.setdefault("CCACHE_SLOPPINESS", "pch_defines,time_macros")
         os.environ.setdefault("CCACHE_MAXSIZE", "10G")
+        # The precompiled headers are known by the checksum beside them.
+        os.environ["CCACHE_PCH_EXTSUM"] = "true"
+        os.environ["CCACHE_DEPEND"] = "true"
 
     start = time.monotonic()
-    make, sets, headers = make_headers(build, chosen.values())
+    # The places of this clone and its build folder, longest first: what
+    # differs between clones, kept out of the precompiled headers' flags and
+    # checksums.
+    places = tuple(sorted({build, root}, key=len, reverse=True))
+    make, sets = make_headers(build, chosen.values(), places)
+    headers = {}
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
         for flags, path in pool.map(make, sorted(sets)):
             if path:
                 headers[flags] = path
 
+    deps = os.path.join(build, "clang_check", "deps")
+
     def check(item):
         relative, entry = item
-        pch = headers.get(tuple(header_flags(clang_flags(entry))))
-        run = subprocess.run(clang_command(entry, launcher, pch), cwd=entry["directory"], stdout=subprocess.PIPE,
-                             stderr=subprocess.STDOUT, text=True)
+        pch = headers.get(tuple(header_flags(clang_flags(entry), places)))
+        depfile = os.path.join(deps, relative + ".d")
+        os.makedirs(os.path.dirname(depfile), exist_ok=True)
+        run = subprocess.run(clang_command(entry, launcher, pch, depfile), cwd=entry["directory"],
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         return relative, run.returncode, run.stdout
 
     results = []
@@ -160,7 +236,7 @@ def main():
         results = list(pool.map(check, sorted(chosen.items())))
     # A kept header that clang refuses (the standard library changed since
     # it was made): made again, and its files checked again.
-    stale = {tuple(header_flags(clang_flags(chosen[relative]))) for relative, status, output in results
+    stale = {tuple(header_flags(clang_flags(chosen[relative]), places)) for relative, status, output in results
              if status != 0 and "precompiled header" in output}
     if stale:
         with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
@@ -169,7 +245,7 @@ def main():
                 if path:
                     headers[flags] = path
             again = [(relative, chosen[relative]) for relative, status, output in results
-                     if status != 0 and tuple(header_flags(clang_flags(chosen[relative]))) in stale]
+                     if status != 0 and tuple(header_flags(clang_flags(chosen[relative]), places)) in stale]
             redone = {relative: (relative, status, output) for relative, status, output in pool.map(check, again)}
         results = [redone.get(result[0], result) for result in results]
 

@@ -4,6 +4,9 @@
 # video-settings dialog first; any others are passed on as they are.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$root/scripts/build.sh"
+# Only the game and its data package: the tests, tools and benchmarks, more
+# than half of the build, wait for scripts/test.sh, which builds them with
+# the same flags (nothing built here is built again there).
+VEXO_BUILD_TARGETS=tibbolumo bash "$root/scripts/build.sh"
 build="${BUILD_DIR:-$root/build}"
 exec "$build/sources/tibbolumo" "$@"

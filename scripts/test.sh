@@ -7,13 +7,31 @@ build="${BUILD_DIR:-$root/build}"
 jobs="${JOBS:-$(nproc)}"
 
 t0=$(date +%s)
-# Warnings are errors here (VEXO_WERROR): the tree builds with none.
-bash "$root/scripts/build.sh" -DVEXO_WERROR=ON
+# Warnings are errors here (VEXO_WERROR, as in every build of
+# scripts/build.sh): the tree builds with none.
+VEXO_BUILD_TARGETS= bash "$root/scripts/build.sh" -DVEXO_WERROR=ON
+t1=$(date +%s)
 # The fuzz targets (scripts/fuzz.sh) are built with clang, the rest with g++:
 # clang parses every source they are built from, so that code g++ takes and
-# clang refuses fails here, not in the next fuzz campaign.
-python3 "$root/scripts/clang_check.py" "$build" "$jobs"
-t1=$(date +%s)
+# clang refuses fails here, not in the next fuzz campaign. It runs beside the
+# tests, at the lowest priority: the tests wait for windows, frames and
+# processes for about half their time, and the check takes the processor
+# time they leave (in a clone whose files ccache holds, a few seconds). Its
+# report follows the tests'.
+clang_log="$(mktemp)"
+nice -n 19 python3 "$root/scripts/clang_check.py" "$build" "$jobs" >"$clang_log" 2>&1 &
+clang_pid=$!
+cleanup() {
+  if [ -n "$clang_pid" ]; then
+    kill "$clang_pid" 2>/dev/null || true
+    wait "$clang_pid" 2>/dev/null || true
+  fi
+  rm -f "$clang_log"
+  if declare -F stop_xvfb >/dev/null; then
+    stop_xvfb
+  fi
+}
+trap cleanup EXIT
 
 # The tests that draw get a virtual display of their own, never the caller's:
 # on a display that other programs use (a desktop, another run's server) the
@@ -21,7 +39,6 @@ t1=$(date +%s)
 # clients or go away while the tests run. VEXO_TEST_DISPLAY=:N asks for that
 # display instead (to watch the tests, say).
 . "$root/scripts/xvfb.sh"
-trap stop_xvfb EXIT
 if [ -n "${VEXO_TEST_DISPLAY:-}" ]; then
   export DISPLAY="$VEXO_TEST_DISPLAY"
   if ! xdpyinfo >/dev/null 2>&1; then
@@ -41,5 +58,11 @@ test_environment
 status=0
 run_reaped "$build" ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
 t2=$(date +%s)
-echo "build time: $((t1 - t0)) s, test time: $((t2 - t1)) s"
+clang_status=0
+wait "$clang_pid" || clang_status=$?
+clang_pid=""
+t3=$(date +%s)
+cat "$clang_log"
+[ "$clang_status" -eq 0 ] || [ "$status" -ne 0 ] || status=1
+echo "build time: $((t1 - t0)) s, test time: $((t2 - t1)) s, clang check after the tests: $((t3 - t2)) s"
 exit $status
