@@ -92,6 +92,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/box2d_copy.h"
 #include "bench/support/level_text.h"
 #include "bench/support/perf_control.h"
 #include "bench/support/plain_gl.h"
@@ -310,13 +311,7 @@ private:
 
 // ---- The reference ----
 
-std::uint32_t Argb(float alpha, int red, int green, int blue)
-{
-    const auto a = static_cast<std::uint32_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f);
-    return a << 24 | static_cast<std::uint32_t>(std::clamp(red, 0, 255)) << 16 |
-           static_cast<std::uint32_t>(std::clamp(green, 0, 255)) << 8 |
-           static_cast<std::uint32_t>(std::clamp(blue, 0, 255));
-}
+using bench_support::Argb;
 
 // What the reference draws, as the game shows it.
 struct Look {
@@ -350,17 +345,15 @@ public:
     {
         copy_world(source.GetBox2DWorld(), colours);
         SDL_GLContext previous = SDL_GL_GetCurrentContext();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        m_context = window ? SDL_GL_CreateContext(window) : nullptr;
+        m_context = bench_support::CreateCoreContext(window);
         if (!m_context || !m_gl.load())
             throw Failure("the reference has no OpenGL 3.3 context");
         SDL_GL_SetSwapInterval(0);
         int width = kWidth;
         int height = kHeight;
         SDL_GL_GetDrawableSize(window, &width, &height);
-        m_program = bench_support::BuildWindowProgram(m_gl, kVertexShader, kFragmentShader, width, height);
+        m_program = bench_support::BuildWindowProgram(
+            m_gl, bench_support::MakeWindowShaders(2, bench_support::Tint::PerVertex), width, height);
         if (m_program == 0)
             throw Failure("the reference's shaders did not build");
         set_projection();
@@ -488,31 +481,6 @@ private:
 
     static constexpr int kAtlas = 512;
     static constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-    static constexpr const char* kVertexShader = R"(#version 330 core
-layout(location = 0) in vec2 position;
-layout(location = 1) in vec2 coordinates;
-layout(location = 2) in vec4 tint;
-uniform mat4 projection;
-out vec2 uv;
-out vec4 colour;
-void main()
-{
-    gl_Position = projection * vec4(position, 0.0, 1.0);
-    uv = coordinates;
-    colour = tint;
-}
-)";
-    static constexpr const char* kFragmentShader = R"(#version 330 core
-in vec2 uv;
-in vec4 colour;
-uniform sampler2D picture;
-out vec4 result;
-void main()
-{
-    result = texture(picture, uv) * colour;
-}
-)";
-
     void corner(float x, float y, float u, float v, std::uint32_t colour)
     {
         m_vertices.push_back(Vertex{x, y, u, v, colour});
@@ -563,40 +531,12 @@ void main()
 
     void copy_world(b2World& source, const std::vector<int>& colours)
     {
-        std::vector<std::pair<const b2Body*, b2Body*>> copies;
-        for (b2Body* body = source.GetBodyList(); body; body = body->GetNext()) {
-            b2BodyDef def;
-            def.type = body->GetType();
-            def.position = body->GetPosition();
-            def.angle = body->GetAngle();
-            def.linearDamping = body->GetLinearDamping();
-            def.angularDamping = body->GetAngularDamping();
-            def.fixedRotation = body->IsFixedRotation();
-            def.gravityScale = body->GetGravityScale();
-            def.allowSleep = body->IsSleepingAllowed();
-            b2Body* copy = m_world.CreateBody(&def);
-            for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext()) {
-                b2FixtureDef fixtureDef;
-                fixtureDef.shape = fixture->GetShape();
-                fixtureDef.density = fixture->GetDensity();
-                fixtureDef.friction = fixture->GetFriction();
-                fixtureDef.restitution = fixture->GetRestitution();
-                fixtureDef.isSensor = fixture->IsSensor();
-                fixtureDef.filter = fixture->GetFilterData();
-                copy->CreateFixture(&fixtureDef);
-            }
-            if (def.type == b2_dynamicBody) {
-                b2MassData mass;
-                body->GetMassData(&mass);
-                copy->SetMassData(&mass);
-            }
-            copies.emplace_back(body, copy);
-        }
+        const bench_support::WorldCopy copy = bench_support::CopyWorld(source, m_world, bench_support::Motion::Fresh);
         // Box2D lists its bodies newest first: body i of the game's list is
         // the i-th from the end.
-        for (std::size_t i = 0; i < copies.size(); ++i) {
-            const std::size_t index = copies.size() - 1 - i;
-            m_candies.push_back(Candy{copies[i].second, index < colours.size() ? colours[index] : 0});
+        for (std::size_t i = 0; i < copy.bodies.size(); ++i) {
+            const std::size_t index = copy.bodies.size() - 1 - i;
+            m_candies.push_back(Candy{copy.bodies[i].second, index < colours.size() ? colours[index] : 0});
         }
         const auto colourOf = [&](const b2Body* body) {
             for (const Candy& candy : m_candies)
@@ -604,35 +544,11 @@ void main()
                     return candy.colour;
             return 0;
         };
-        const auto copyOf = [&](const b2Body* body) -> b2Body* {
-            for (const auto& [original, copy] : copies)
-                if (original == body)
-                    return copy;
-            return nullptr;
-        };
-        for (b2Joint* joint = source.GetJointList(); joint; joint = joint->GetNext()) {
-            if (joint->GetType() != e_distanceJoint)
-                continue;
-            auto* distance = static_cast<b2DistanceJoint*>(joint);
-            b2DistanceJointDef def;
-            def.bodyA = copyOf(joint->GetBodyA());
-            def.bodyB = copyOf(joint->GetBodyB());
-            if (!def.bodyA || !def.bodyB)
-                continue;
-            def.localAnchorA = distance->GetLocalAnchorA();
-            def.localAnchorB = distance->GetLocalAnchorB();
-            def.length = distance->GetLength();
-            def.minLength = distance->GetMinLength();
-            def.maxLength = distance->GetMaxLength();
-            def.stiffness = distance->GetStiffness();
-            def.damping = distance->GetDamping();
-            def.collideConnected = joint->GetCollideConnected();
-            b2Joint* copy = m_world.CreateJoint(&def);
+        for (const auto& [original, joint] : copy.joints)
             // The second end's colour at the first end, as the game's strip.
-            m_links.push_back(Joint{copy,
-                                    {PackLinkColor(GetCandyLinkColor(colourOf(def.bodyB))),
-                                     PackLinkColor(GetCandyLinkColor(colourOf(def.bodyA)))}});
-        }
+            m_links.push_back(Joint{joint,
+                                    {PackLinkColor(GetCandyLinkColor(colourOf(joint->GetBodyB()))),
+                                     PackLinkColor(GetCandyLinkColor(colourOf(joint->GetBodyA())))}});
     }
 
     void read_back(render_support::Pixels& shot)

@@ -112,11 +112,13 @@
 #include <utility>
 #include <vector>
 
+#include "bench/support/box2d_copy.h"
 #include "bench/support/level_text.h"
 #include "bench/support/night_level.h"
 #include "bench/support/perf_control.h"
 #include "bench/support/plain_gl.h"
 #include "bench/support/smoke.h"
+#include "bench/support/user_folders.h"
 #include "game/src/root.h"
 #include "game/src/screen.h"
 #include "game/src/services/screen_switcher.h"
@@ -212,14 +214,7 @@ struct Game {
     Game()
     {
         const std::filesystem::path home = HomeOf(getpid());
-        std::filesystem::create_directories(home / "run");
-        std::filesystem::create_directories(home / "data");
-        std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace);
-        setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
-        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        setenv("VEXO_NO_DIALOGS", "1", 1);
+        bench_support::UseUserFolders(home);
         test_support::UseInjectedInputOnly();
         EnvironmentImpl::SetInstance(new TibboLumoEnvironment());
         TibboLumoApplication::SetStepHook(&OnStartupStep);
@@ -279,14 +274,8 @@ struct Game {
 
 // ---- The reference: raw Box2D and plain OpenGL ----
 
-// Pictures of 0xAARRGGBB words, row 0 at the top; alpha is a 0..1 float.
-std::uint32_t Argb(float alpha, int red, int green, int blue)
-{
-    const auto a = static_cast<std::uint32_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f);
-    return a << 24 | static_cast<std::uint32_t>(std::clamp(red, 0, 255)) << 16 |
-           static_cast<std::uint32_t>(std::clamp(green, 0, 255)) << 8 |
-           static_cast<std::uint32_t>(std::clamp(blue, 0, 255));
-}
+// Pictures of 0xAARRGGBB words, row 0 at the top.
+using bench_support::Argb;
 
 // Opaque inside a disc of that radius around (cx, cy), fading over two
 // pixels at its rim.
@@ -420,10 +409,7 @@ public:
         copy_world(source);
         place_particles();
         SDL_GLContext previous = SDL_GL_GetCurrentContext();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        m_context = window ? SDL_GL_CreateContext(window) : nullptr;
+        m_context = bench_support::CreateCoreContext(window);
         m_ok = m_context && m_gl.load() && make_program() && make_textures();
         if (m_ok)
             bench_support::MakeVertexArray(m_gl, sizeof(Vertex),
@@ -654,99 +640,23 @@ private:
 
     void copy_world(b2World& source)
     {
-        std::vector<std::pair<const b2Body*, b2Body*>> copies;
-        for (b2Body* body = source.GetBodyList(); body; body = body->GetNext()) {
-            b2BodyDef def;
-            def.type = body->GetType();
-            def.position = body->GetPosition();
-            def.angle = body->GetAngle();
-            def.linearVelocity = body->GetLinearVelocity();
-            def.angularVelocity = body->GetAngularVelocity();
-            def.linearDamping = body->GetLinearDamping();
-            def.angularDamping = body->GetAngularDamping();
-            def.allowSleep = body->IsSleepingAllowed();
-            def.awake = body->IsAwake();
-            def.fixedRotation = body->IsFixedRotation();
-            def.bullet = body->IsBullet();
-            def.enabled = body->IsEnabled();
-            def.gravityScale = body->GetGravityScale();
-            b2Body* copy = m_world.CreateBody(&def);
+        const bench_support::WorldCopy copy = bench_support::CopyWorld(source, m_world, bench_support::Motion::Copied);
+        for (const auto& [body, copied] : copy.bodies) {
             float radius = 0.0f;
-            for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext()) {
-                b2FixtureDef fixtureDef;
-                fixtureDef.shape = fixture->GetShape();
-                fixtureDef.density = fixture->GetDensity();
-                fixtureDef.friction = fixture->GetFriction();
-                fixtureDef.restitution = fixture->GetRestitution();
-                fixtureDef.isSensor = fixture->IsSensor();
-                fixtureDef.filter = fixture->GetFilterData();
-                copy->CreateFixture(&fixtureDef);
+            for (const b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
                 if (fixture->GetType() == b2Shape::e_circle)
                     radius = fixture->GetShape()->m_radius * m_pixels;
-            }
-            if (def.type == b2_dynamicBody) {
-                b2MassData mass;
-                body->GetMassData(&mass);
-                copy->SetMassData(&mass);
-                if (radius > 0.0f)
-                    m_candies.emplace_back(copy, radius);
-            }
-            copies.emplace_back(body, copy);
+            if (body->GetType() == b2_dynamicBody && radius > 0.0f)
+                m_candies.emplace_back(copied, radius);
         }
-        const auto copyOf = [&](const b2Body* body) -> b2Body* {
-            for (const auto& [original, copy] : copies)
-                if (original == body)
-                    return copy;
-            return nullptr;
-        };
-        for (b2Joint* joint = source.GetJointList(); joint; joint = joint->GetNext()) {
-            if (joint->GetType() != e_distanceJoint)
-                continue;
-            auto* distance = static_cast<b2DistanceJoint*>(joint);
-            b2DistanceJointDef def;
-            def.bodyA = copyOf(joint->GetBodyA());
-            def.bodyB = copyOf(joint->GetBodyB());
-            if (!def.bodyA || !def.bodyB)
-                continue;
-            def.localAnchorA = distance->GetLocalAnchorA();
-            def.localAnchorB = distance->GetLocalAnchorB();
-            def.length = distance->GetLength();
-            def.minLength = distance->GetMinLength();
-            def.maxLength = distance->GetMaxLength();
-            def.stiffness = distance->GetStiffness();
-            def.damping = distance->GetDamping();
-            def.collideConnected = joint->GetCollideConnected();
-            m_links.push_back(static_cast<b2DistanceJoint*>(m_world.CreateJoint(&def)));
-        }
+        for (const auto& [original, joint] : copy.joints)
+            m_links.push_back(joint);
     }
 
     bool make_program()
     {
-        static const char* const kVertex = R"(#version 330 core
-layout(location = 0) in vec2 position;
-layout(location = 1) in vec2 coordinates;
-layout(location = 2) in vec4 tint;
-uniform mat4 projection;
-out vec2 uv;
-out vec4 colour;
-void main()
-{
-    gl_Position = projection * vec4(position, 0.0, 1.0);
-    uv = coordinates;
-    colour = tint;
-}
-)";
-        static const char* const kFragment = R"(#version 330 core
-in vec2 uv;
-in vec4 colour;
-uniform sampler2D picture;
-out vec4 result;
-void main()
-{
-    result = texture(picture, uv) * colour;
-}
-)";
-        return bench_support::BuildWindowProgram(m_gl, kVertex, kFragment, kWidth, kHeight) != 0;
+        return bench_support::BuildWindowProgram(m_gl, bench_support::MakeWindowShaders(2, bench_support::Tint::PerVertex),
+                                                 kWidth, kHeight) != 0;
     }
 
     bool make_textures()

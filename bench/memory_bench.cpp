@@ -54,6 +54,7 @@
 #include "bench/support/benchmark_runner.h"
 #include "bench/support/night_level.h"
 #include "bench/support/plain_gl.h"
+#include "bench/support/user_folders.h"
 #include "game/src/root.h"
 #include "game/src/screen.h"
 #include "game/src/services/screen_switcher.h"
@@ -128,14 +129,7 @@ int RunGame(const std::string& screen)
 {
     const std::filesystem::path home =
         std::filesystem::temp_directory_path() / ("memory_bench." + std::to_string(getpid()));
-    std::filesystem::create_directories(home / "run");
-    std::filesystem::create_directories(home / "data");
-    std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace);
-    setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("VEXO_NO_DIALOGS", "1", 1);
+    bench_support::UseUserFolders(home);
     std::string error;
     {
         test_support::UseInjectedInputOnly();
@@ -229,39 +223,16 @@ int RunReference(const std::string& file)
         std::printf("error no video: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow("memory_bench reference", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                          kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+    SDL_Window* window = bench_support::OpenCoreWindow("memory_bench reference", SDL_WINDOWPOS_UNDEFINED,
+                                                       SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight);
+    SDL_GLContext context = bench_support::CreateCoreContext(window);
     bench_support::PlainGl gl;
     if (!context || !gl.load()) {
         std::printf("error no OpenGL 3.3 context: %s\n", SDL_GetError());
         return 1;
     }
-    static const char* const kVertex = R"(#version 330 core
-layout(location = 0) in vec2 position;
-layout(location = 1) in vec2 coordinates;
-uniform mat4 projection;
-out vec2 uv;
-void main()
-{
-    gl_Position = projection * vec4(position, 0.0, 1.0);
-    uv = coordinates;
-}
-)";
-    static const char* const kFragment = R"(#version 330 core
-in vec2 uv;
-uniform sampler2D picture;
-out vec4 result;
-void main()
-{
-    result = texture(picture, uv);
-}
-)";
-    if (bench_support::BuildWindowProgram(gl, kVertex, kFragment, kWidth, kHeight) == 0) {
+    if (bench_support::BuildWindowProgram(gl, bench_support::MakeWindowShaders(2, bench_support::Tint::None), kWidth,
+                                          kHeight) == 0) {
         std::printf("error the reference's program did not build\n");
         return 1;
     }

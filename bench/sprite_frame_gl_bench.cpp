@@ -119,14 +119,10 @@ public:
     {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        m_window = SDL_CreateWindow("reference", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        m_window = bench_support::OpenCoreWindow("reference", 0, 0, kWidth, kHeight);
         if (!m_window)
             return;
-        m_context = SDL_GL_CreateContext(m_window);
+        m_context = bench_support::CreateCoreContext(m_window);
         if (!m_context)
             return;
         SDL_GL_MakeCurrent(m_window, m_context);
@@ -184,28 +180,8 @@ public:
 private:
     bool make_program()
     {
-        static const char* const kVertex = R"(#version 330 core
-layout(location = 0) in vec3 position;
-layout(location = 1) in vec2 coordinates;
-uniform mat4 projection;
-out vec2 uv;
-void main()
-{
-    gl_Position = projection * vec4(position, 1.0);
-    uv = coordinates;
-}
-)";
-        static const char* const kFragment = R"(#version 330 core
-in vec2 uv;
-uniform sampler2D picture;
-uniform vec4 colour;
-out vec4 result;
-void main()
-{
-    result = texture(picture, uv) * colour;
-}
-)";
-        return bench_support::BuildWindowProgram(m_gl, kVertex, kFragment, kWidth, kHeight) != 0;
+        return bench_support::BuildWindowProgram(m_gl, bench_support::MakeWindowShaders(3, bench_support::Tint::Uniform),
+                                                 kWidth, kHeight) != 0;
     }
 
     bool make_texture()

@@ -1,7 +1,6 @@
 #include "bench/support/plain_gl.h"
 
-#include <SDL2/SDL.h>
-
+#include <algorithm>
 #include <utility>
 
 namespace bench_support {
@@ -13,6 +12,13 @@ bool Get(F& function, const char* name)
 {
     function = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
     return function != nullptr;
+}
+
+void AskForCoreContext()
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
 }
 
 } // namespace
@@ -36,6 +42,53 @@ bool PlainGl::load()
            Get(blendFunc, "glBlendFunc") && Get(viewport, "glViewport") && Get(clearColor, "glClearColor") &&
            Get(clear, "glClear") && Get(drawArrays, "glDrawArrays") && Get(drawElements, "glDrawElements") &&
            Get(readPixels, "glReadPixels");
+}
+
+WindowShaders MakeWindowShaders(int positionSize, Tint tint)
+{
+    const bool depth = positionSize == 3;
+    const bool perVertex = tint == Tint::PerVertex;
+    WindowShaders shaders;
+    shaders.vertex = std::string("#version 330 core\n") + "layout(location = 0) in " + (depth ? "vec3" : "vec2") +
+                     " position;\n" + "layout(location = 1) in vec2 coordinates;\n" +
+                     (perVertex ? "layout(location = 2) in vec4 tint;\n" : "") + "uniform mat4 projection;\n" +
+                     "out vec2 uv;\n" + (perVertex ? "out vec4 colour;\n" : "") + "void main()\n{\n" +
+                     (depth ? "    gl_Position = projection * vec4(position, 1.0);\n"
+                            : "    gl_Position = projection * vec4(position, 0.0, 1.0);\n") +
+                     "    uv = coordinates;\n" + (perVertex ? "    colour = tint;\n" : "") + "}\n";
+    shaders.fragment = std::string("#version 330 core\n") + "in vec2 uv;\n" + (perVertex ? "in vec4 colour;\n" : "") +
+                       "uniform sampler2D picture;\n" + (tint == Tint::Uniform ? "uniform vec4 colour;\n" : "") +
+                       "out vec4 result;\n" + "void main()\n{\n" +
+                       (tint == Tint::None ? "    result = texture(picture, uv);\n"
+                                           : "    result = texture(picture, uv) * colour;\n") +
+                       "}\n";
+    return shaders;
+}
+
+std::uint32_t Argb(float alpha, int red, int green, int blue)
+{
+    const auto a = static_cast<std::uint32_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f);
+    return a << 24 | static_cast<std::uint32_t>(std::clamp(red, 0, 255)) << 16 |
+           static_cast<std::uint32_t>(std::clamp(green, 0, 255)) << 8 |
+           static_cast<std::uint32_t>(std::clamp(blue, 0, 255));
+}
+
+SDL_Window* OpenCoreWindow(const char* title, int x, int y, int width, int height)
+{
+    AskForCoreContext();
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    return SDL_CreateWindow(title, x, y, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+}
+
+SDL_GLContext CreateCoreContext(SDL_Window* window)
+{
+    AskForCoreContext();
+    return window ? SDL_GL_CreateContext(window) : nullptr;
+}
+
+GLuint BuildWindowProgram(const PlainGl& gl, const WindowShaders& shaders, int width, int height)
+{
+    return BuildWindowProgram(gl, shaders.vertex.c_str(), shaders.fragment.c_str(), width, height);
 }
 
 GLuint BuildWindowProgram(const PlainGl& gl, const char* vertex, const char* fragment, int width, int height)

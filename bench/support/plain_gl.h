@@ -4,11 +4,14 @@
 // the set-up they share (a program of two shaders drawing textured,
 // optionally tinted vertices given in window pixels, y upwards; a picture as
 // a texture; one vertex array over one buffer; alpha blending as the engine
-// blends sprites).
+// blends sprites; the window and the OpenGL 3.3 core context they draw
+// with).
 #include <GL/glcorearb.h>
+#include <SDL2/SDL.h>
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 namespace bench_support {
 
@@ -62,12 +65,39 @@ struct Attribute {
     std::uintptr_t offset;
 };
 
+// What a window program multiplies its picture by: nothing, each vertex's
+// colour (the attribute "tint" at location 2, four normalised bytes), or the
+// uniform "colour".
+enum class Tint { None, PerVertex, Uniform };
+
+// The two shaders of a window program: positions of positionSize (2, or 3
+// with a depth) coordinates at location 0, texture coordinates at location
+// 1, the "projection" uniform, the sampler "picture", and its tint.
+struct WindowShaders {
+    std::string vertex;
+    std::string fragment;
+};
+WindowShaders MakeWindowShaders(int positionSize, Tint tint);
+
+// A picture's word: 0xAARRGGBB from an alpha of 0..1 and colour bytes, each
+// clamped to its range.
+std::uint32_t Argb(float alpha, int red, int green, int blue);
+
+// A shown, double-buffered window of that size for an OpenGL 3.3 core
+// context; nullptr when SDL cannot make one.
+SDL_Window* OpenCoreWindow(const char* title, int x, int y, int width, int height);
+
+// A new OpenGL 3.3 core context on window (nullptr without a window or when
+// SDL cannot make one); SDL makes it current.
+SDL_GLContext CreateCoreContext(SDL_Window* window);
+
 // Compiles and links the two shaders and makes the program current, with
 // its "projection" mapping window pixels (y upwards) of a width x height
 // window to clip space, its sampler "picture" on unit 0 and its "colour"
 // (where it has one) opaque white. Answers 0 when a shader does not compile
 // or the program does not link.
 GLuint BuildWindowProgram(const PlainGl& gl, const char* vertex, const char* fragment, int width, int height);
+GLuint BuildWindowProgram(const PlainGl& gl, const WindowShaders& shaders, int width, int height);
 
 // A width x height picture of 0xAARRGGBB words as a bound texture without
 // mipmaps, clamped at its edges, sampled with filter.
