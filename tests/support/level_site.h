@@ -145,15 +145,28 @@ public:
     bool TakeBombHint() override { return false; }
 };
 
-// The level of that text (as LevelLoader reads it) put on the site as the
-// game screen puts a level: on `screen` (may be null) and the site, its
-// nodes in the layers "Default" and "Tutorial". Not started.
-inline std::unique_ptr<Level> PlaceLevel(const std::string& text, LevelSite& site, LevelScreen* screen = nullptr)
+// The level of that text as LevelLoader reads it; neither placed nor
+// started.
+inline std::unique_ptr<Level> ReadLevel(const std::string& text)
 {
     LevelLoader loader(text.data(), static_cast<int>(text.size()));
-    std::unique_ptr<Level> level = loader.CreateLevel();
-    level->SetScreen(screen, &site);
-    level->Attach(site.Layer("Default"), site.Layer("Tutorial"));
+    return loader.CreateLevel();
+}
+
+// Puts a level on the site as the game screen puts a level: on `screen` (may
+// be null) and the site, its nodes in the layers "Default" and "Tutorial".
+// Not started.
+inline void AttachLevel(Level& level, LevelSite& site, LevelScreen* screen = nullptr)
+{
+    level.SetScreen(screen, &site);
+    level.Attach(site.Layer("Default"), site.Layer("Tutorial"));
+}
+
+// The level of that text put on the site (AttachLevel). Not started.
+inline std::unique_ptr<Level> PlaceLevel(const std::string& text, LevelSite& site, LevelScreen* screen = nullptr)
+{
+    std::unique_ptr<Level> level = ReadLevel(text);
+    AttachLevel(*level, site, screen);
     return level;
 }
 

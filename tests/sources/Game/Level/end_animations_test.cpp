@@ -14,23 +14,15 @@
 #include "sources/Game/Hud/GUIController.h"
 #include "sources/Game/Level/GameField.h"
 #include "sources/Game/Level/Level.h"
-#include "sources/Game/Level/LevelLoader.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"
-#include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/node/text.h"
 #include "vexo/random.h"
 
 namespace {
 
-using leveltest::Boundaries;
-using leveltest::Candy;
-using leveltest::Item;
-using leveltest::Layer;
-using leveltest::LevelFile;
-using leveltest::Prop;
-using leveltest::Props;
+using namespace leveltest::files;
 using leveltest::Stage;
 using Text = vexo::lib3d::node::Text;
 
@@ -143,8 +135,7 @@ TEST(EndAnimation, AMonsterGoneBeforeItsBonusPaysNothing)
 {
     EndStage stage;
     auto level = stage.Make(MonsterElement("m", 300, 250, 1));
-    level->Start();
-    stage.site.Layer("Default")->get_broadcast().broadcast(vexo::Atom("OnStart"), false);
+    leveltest::StartLevel(*level, stage.site);
     level->Win();
     level->GetShapes()[0]->Kill();
     level->Update(0.0f); // the dead monster leaves the list and is deleted
@@ -163,8 +154,7 @@ TEST(EndAnimation, ClearsTheFieldFromTheTopWhateverTheGroupSizes)
     auto level = stage.Make(
         Candy("left", 150, 100, 0) + Candy("right", 450, 100, 1) + Candy("a", 300, 250, 2) + Candy("b", 315, 250, 2) +
         Item("stone", 300, 350, "<asset_name>level/items/candy/Normal/0/land</asset_name>" + Props("")));
-    level->Start();
-    stage.site.Layer("Default")->get_broadcast().broadcast(vexo::Atom("OnStart"), false);
+    leveltest::StartLevel(*level, stage.site);
     level->Update(0.0f);
     const auto& shapes = level->GetShapes();
     ASSERT_EQ(shapes.size(), 5u);

@@ -11,20 +11,11 @@
 
 #include "level_test_support.h"
 #include "sources/Game/Level/Level.h"
-#include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Level/Shape.h"
-#include "vexo/lib3d/node/node_broadcast.h"
 
 namespace {
 
-using leveltest::Boundaries;
-using leveltest::Candy;
-using leveltest::Item;
-using leveltest::Layer;
-using leveltest::LevelFile;
-using leveltest::Prop;
-using leveltest::Props;
-using leveltest::Size;
+using namespace leveltest::files;
 
 constexpr float kGoalReachStep = 0.25f;
 
@@ -47,12 +38,7 @@ std::unique_ptr<Level> GoalReachLevel(leveltest::Stage& stage, const std::string
         LevelFile(Boundaries() + Layer("Shapes", shapes) + cannon,
                   Prop("gravity", "0") + Prop("starCountGoal", std::to_string(goal)) +
                       Prop("maxShapeCount", std::to_string(maxShapes)));
-    LevelLoader loader(text.data(), static_cast<int>(text.size()));
-    std::unique_ptr<Level> level = loader.CreateLevel();
-    level->SetScreen(&stage.screen, &stage.site);
-    level->Attach(stage.site.Layer("Default"), stage.site.Layer("Tutorial"));
-    level->Start();
-    stage.site.Layer("Default")->get_broadcast().broadcast(vexo::Atom("OnStart"), false);
+    std::unique_ptr<Level> level = leveltest::StartedLevel(stage, text);
     if (played)
         level->GetStatistics().FinishAction();
     return level;

@@ -17,11 +17,7 @@
 
 namespace {
 
-using leveltest::Candy;
-using leveltest::Item;
-using leveltest::Layer;
-using leveltest::Prop;
-using leveltest::Props;
+using namespace leveltest::files;
 using tutorialtest::AttachedLevel;
 using Rect = vexo::math::Rect<float>;
 

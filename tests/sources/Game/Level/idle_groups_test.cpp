@@ -13,35 +13,22 @@
 #include "level_test_support.h"
 #include "sources/Game/Level/Character.h"
 #include "sources/Game/Level/Level.h"
-#include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Level/LinkRegistry.h"
 #include "sources/Game/Level/Shape.h"
 #include "vexo/lib3d/node/node_animations.h"
-#include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/node/sprite.h"
 
 namespace {
 
-using leveltest::Boundaries;
-using leveltest::Candy;
-using leveltest::Layer;
-using leveltest::LevelFile;
-using leveltest::Prop;
+using namespace leveltest::files;
 
 constexpr float kIdleGroupsStep = 0.25f;
 
 // A started level of those shapes (no gravity, no cannon) on the stage.
 std::unique_ptr<Level> IdleGroupsLevel(leveltest::Stage& stage, const std::string& shapes)
 {
-    const std::string text = LevelFile(Boundaries() + Layer("Shapes", shapes), Prop("gravity", "0"));
-    LevelLoader loader(text.data(), static_cast<int>(text.size()));
-    std::unique_ptr<Level> level = loader.CreateLevel();
-    level->SetScreen(&stage.screen, &stage.site);
-    level->Attach(stage.site.Layer("Default"), stage.site.Layer("Tutorial"));
-    level->Start();
-    stage.site.Layer("Default")->get_broadcast().broadcast(vexo::Atom("OnStart"), false);
-    return level;
+    return leveltest::StartedLevel(stage, LevelFile(Boundaries() + Layer("Shapes", shapes), Prop("gravity", "0")));
 }
 
 // The shape of that file name.

@@ -16,14 +16,7 @@
 
 namespace {
 
-using leveltest::Boundaries;
-using leveltest::Candy;
-using leveltest::Item;
-using leveltest::Layer;
-using leveltest::LevelFile;
-using leveltest::Prop;
-using leveltest::Props;
-using leveltest::Size;
+using namespace leveltest::files;
 using leveltest::Stage;
 using Rect = vexo::math::Rect<float>;
 using Vector2 = vexo::math::Vector2<float>;

@@ -14,7 +14,6 @@
 #include "sources/Game/Level/Character.h"
 #include "sources/Game/Hud/GUIController.h"
 #include "sources/Game/Level/Level.h"
-#include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Level/LevelSettings.h"
 #include "sources/Game/Services/SizeManager.h"
 #include "vexo/lib3d/node/node.h"
@@ -25,30 +24,15 @@
 
 namespace {
 
-using leveltest::Boundaries;
-using leveltest::Candy;
-using leveltest::Layer;
-using leveltest::LevelFile;
-using leveltest::Prop;
+using namespace leveltest::files;
+using leveltest::AttachToStage;
+using leveltest::LoadLevel;
 using leveltest::Stage;
 using Rect = vexo::math::Rect<float>;
 using Vector2 = vexo::math::Vector2<float>;
 
 // Stage's design field is 960 pixels wide.
 constexpr float kSpeed = 0.83f * 960.0f;
-
-std::unique_ptr<Level> LoadLevel(const std::string& layers, const std::string& properties = "")
-{
-    const std::string text = LevelFile(Boundaries() + layers, properties);
-    LevelLoader loader(text.data(), static_cast<int>(text.size()));
-    return loader.CreateLevel();
-}
-
-void AttachToStage(Stage& stage, Level& level)
-{
-    level.SetScreen(&stage.screen, &stage.site);
-    level.Attach(stage.site.Layer("Default"), stage.site.Layer("Tutorial"));
-}
 
 CannonDef Def(const char* name, float weight, Rect rect, Rect destination)
 {

@@ -26,30 +26,17 @@
 
 namespace {
 
-using leveltest::Boundaries;
-using leveltest::Candy;
-using leveltest::Item;
-using leveltest::Layer;
-using leveltest::LevelFile;
-using leveltest::Prop;
-using leveltest::Props;
+using namespace leveltest::files;
+using leveltest::LoadLevel;
 using leveltest::Stage;
 using Rect = vexo::math::Rect<float>;
 using Vector2 = vexo::math::Vector2<float>;
-
-std::unique_ptr<Level> Make(const std::string& layers, const std::string& properties = "")
-{
-    const std::string text = LevelFile(Boundaries() + layers, properties);
-    LevelLoader loader(text.data(), static_cast<int>(text.size()));
-    return loader.CreateLevel();
-}
 
 // A level attached to the stage's site and screen, as the game screen does.
 void Attach(Stage& stage, Level& level, LevelProfile* profile = nullptr)
 {
     level.SetLevelProfile(profile);
-    level.SetScreen(&stage.screen, &stage.site);
-    level.Attach(stage.site.Layer("Default"), stage.site.Layer("Tutorial"));
+    leveltest::AttachToStage(stage, level);
 }
 
 // The free-running animations (the end sequences) for the seconds given.
@@ -62,17 +49,16 @@ void RunAnimations(float seconds)
 // Start, then the scene's "OnStart".
 void StartAlive(Stage& stage, Level& level)
 {
-    level.Start();
-    stage.site.Layer("Default")->get_broadcast().broadcast(vexo::Atom("OnStart"), false);
+    leveltest::StartLevel(level, stage.site);
 }
 
 TEST(Level, RegistersAsTheLiveControllerWhileItLives)
 {
     Stage stage;
-    auto first = Make("");
+    auto first = LoadLevel("");
     EXPECT_EQ(ControllerBase<Level>::Get(), first.get());
     EXPECT_EQ(LevelContext::Get(), first.get());
-    auto second = Make("");
+    auto second = LoadLevel("");
     EXPECT_EQ(ControllerBase<Level>::Get(), second.get());
     first.reset(); // no longer the entry: the entry stays
     EXPECT_EQ(ControllerBase<Level>::Get(), second.get());
@@ -89,7 +75,7 @@ TEST(Level, FitsTheFieldCameraAroundTheShapesAtAttach)
 {
     Stage stage;
     // Field points (300, 100) and (700, 300) (file: x / 2 + 84, 410 - y / 2).
-    auto level = Make(Layer("Shapes", Candy("a", 234, 360) + Candy("b", 434, 260)));
+    auto level = LoadLevel(Layer("Shapes", Candy("a", 234, 360) + Candy("b", 434, 260)));
     auto* camera = stage.site.Camera("GameFieldCamera");
     Attach(stage, *level);
     // Box (230, 30, 540, 340): the shapes grown by twice the radius (35).
@@ -116,7 +102,7 @@ TEST(Level, FitsTheFieldCameraAroundTheShapesAtAttach)
 TEST(Level, WithoutShapesKeepsTheCameraWhereTheSceneHasIt)
 {
     Stage stage;
-    auto level = Make("");
+    auto level = LoadLevel("");
     Attach(stage, *level);
     EXPECT_EQ(level->GetFieldZoom(), 1.0f);
     EXPECT_EQ(stage.site.Camera("GameFieldCamera")->Position.Get(), (Vector2{512, 384}));
@@ -129,7 +115,7 @@ TEST(Level, WithoutShapesKeepsTheCameraWhereTheSceneHasIt)
 TEST(Level, MovesNothingBeforeTheSceneSaysOnStart)
 {
     Stage stage;
-    auto level = Make(Layer("Shapes", Candy("a", 340, 130)));
+    auto level = LoadLevel(Layer("Shapes", Candy("a", 340, 130)));
     Attach(stage, *level);
     Shape& candy = *level->GetShapes()[0];
     const Vector2 start = candy.GetPosition();
@@ -153,7 +139,7 @@ TEST(Level, StepsPhysicsAndLinksNeighboursOnceStarted)
     const float link = SizeManager::Instance().GetLinkLength();
     // Three candies on a row: a-b exactly the link length apart, b-c just
     // beyond it (file units are half pixels).
-    auto level = Make(Layer("Shapes", Candy("a", 200, 300, 0) + Candy("b", 200 + link / 2, 300, 1) +
+    auto level = LoadLevel(Layer("Shapes", Candy("a", 200, 300, 0) + Candy("b", 200 + link / 2, 300, 1) +
                                           Candy("c", 200 + link + 0.5f, 300, 0)));
     Attach(stage, *level);
     StartAlive(stage, *level);
@@ -175,7 +161,7 @@ TEST(Level, StepsPhysicsAndLinksNeighboursOnceStarted)
     EXPECT_FALSE(level->GetLinks().IsLinked(a, b));
 
     // Physics steps: a candy in the air falls.
-    auto falling = Make(Layer("Shapes", Candy("f", 340, 130)));
+    auto falling = LoadLevel(Layer("Shapes", Candy("f", 340, 130)));
     Attach(stage, *falling);
     StartAlive(stage, *falling);
     const float y = falling->GetShapes()[0]->GetPosition().y;
@@ -190,7 +176,7 @@ TEST(Level, StepsPhysicsAndLinksNeighboursOnceStarted)
 TEST(Level, AFieldStandingStillLinksAgainWhatBreaksOrComes)
 {
     Stage stage;
-    auto level = Make(Layer("Shapes", Candy("a", 200, 300, 0) + Candy("b", 215, 300, 1)));
+    auto level = LoadLevel(Layer("Shapes", Candy("a", 200, 300, 0) + Candy("b", 215, 300, 1)));
     Attach(stage, *level);
     StartAlive(stage, *level);
     const auto& shapes = level->GetShapes();
@@ -217,7 +203,7 @@ TEST(Level, LinksPairsInListOrderWhateverTheirPlaces)
 {
     Stage stage;
     // Listed right to left, all within the link length of each other.
-    auto level = Make(Layer("Shapes", Candy("r", 240, 300) + Candy("m", 225, 300, 1) + Candy("l", 210, 300, 2)));
+    auto level = LoadLevel(Layer("Shapes", Candy("r", 240, 300) + Candy("m", 225, 300, 1) + Candy("l", 210, 300, 2)));
     Attach(stage, *level);
     StartAlive(stage, *level);
     level->Update(0.0f);
@@ -241,7 +227,7 @@ TEST(Level, AFileFullOfCandiesOnOneSpotStepsAtTheCostOfAFieldThatTheyCouldFill)
     std::string candies;
     for (int i = 0; i < kCandies; ++i)
         candies += Candy("c" + std::to_string(i), 300, 200, i % 5);
-    auto level = Make(Layer("Shapes", candies));
+    auto level = LoadLevel(Layer("Shapes", candies));
     Attach(stage, *level);
     StartAlive(stage, *level);
     const auto start = std::chrono::steady_clock::now();
@@ -273,13 +259,13 @@ TEST(Level, AFileFullOfCandiesOnOneSpotStepsAtTheCostOfAFieldThatTheyCouldFill)
 TEST(Level, SpawnsWhileShortOfShapesAndCountsIdleTime)
 {
     Stage stage;
-    auto none = Make("");
+    auto none = LoadLevel("");
     Attach(stage, *none);
     none->Update(0.25f);
     none->Update(0.25f);
     EXPECT_FLOAT_EQ(none->GetIdleTime(), 0.5f); // maxShapeCount 0: no spawn
 
-    auto spawning = Make(Layer("Cannons", Item("Cannon", 100, 50, Size(20, 10) + Props(Prop("weight", "1")))),
+    auto spawning = LoadLevel(Layer("Cannons", Item("Cannon", 100, 50, Size(20, 10) + Props(Prop("weight", "1")))),
                          Prop("maxShapeCount", "3"));
     Attach(stage, *spawning);
     spawning->Update(0.25f);
@@ -295,7 +281,7 @@ TEST(Level, LosesOnceWithTheReasonsLabelAndSound)
     Stage stage;
     LevelProfile profile;
     profile.number = 12;
-    auto level = Make("");
+    auto level = LoadLevel("");
     Attach(stage, *level, &profile);
     level->AddScore(120);
     level->Lose(LossReason::NoMoveLeft);
@@ -322,7 +308,7 @@ TEST(Level, WinsWhenTheMonsterGoalIsReached)
 {
     Stage stage;
     const std::string monster = Item("m", 340, 230, "<asset_name>level/items/candy/Starred/1</asset_name>" + Props(""));
-    auto level = Make(Layer("Shapes", monster), Prop("starCountGoal", "1"));
+    auto level = LoadLevel(Layer("Shapes", monster), Prop("starCountGoal", "1"));
     Attach(stage, *level);
     EXPECT_TRUE(level->IsMonstersBarEnabled());
     EXPECT_FALSE(level->IsWon());
@@ -344,7 +330,7 @@ TEST(Level, WinsWhenTheMonsterGoalIsReached)
     EXPECT_NE(std::find(stage.services.calls.begin(), stage.services.calls.end(), "sound LevelComplete"),
               stage.services.calls.end());
 
-    auto goalless = Make("");
+    auto goalless = LoadLevel("");
     Attach(stage, *goalless);
     EXPECT_FALSE(goalless->IsMonstersBarEnabled());
     EXPECT_FALSE(goalless->IsWon());
@@ -353,7 +339,7 @@ TEST(Level, WinsWhenTheMonsterGoalIsReached)
 TEST(Level, StopHaltsTheLoopAndUnlinks)
 {
     Stage stage;
-    auto level = Make(Layer("Shapes", Candy("a", 200, 400) + Candy("b", 220, 400)));
+    auto level = LoadLevel(Layer("Shapes", Candy("a", 200, 400) + Candy("b", 220, 400)));
     Attach(stage, *level);
     StartAlive(stage, *level);
     level->Update(0.0f);

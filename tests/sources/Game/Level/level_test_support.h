@@ -4,7 +4,8 @@
 // and animations, under the design sizes pinned in memory, a 1024 x 768
 // camera over a 960 x 720 field, and a stand-in site) with recorded level
 // services and a stand-in screen, each level's heads-up display watched by a
-// log, and level files written from parts.
+// log, and level files written from parts (the builders of leveltest::files,
+// which a test takes whole with `using namespace leveltest::files;`).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -113,6 +114,9 @@ public:
     RecordedScreen screen;
 };
 
+// The level files' builders.
+inline namespace files {
+
 // One Item element.
 inline std::string Item(const std::string& name, float x, float y, const std::string& more = "")
 {
@@ -150,6 +154,31 @@ inline std::string Candy(const std::string& name, float x, float y, int colour =
     return Item(name, x, y,
                 "<asset_name>level/items/candy/Normal/" + std::to_string(colour) + "</asset_name>" +
                     Props(Prop("tag", "candy")));
+}
+
+} // namespace files
+
+// The level of a file of the Boundaries and those layers and properties,
+// neither placed nor started.
+inline std::unique_ptr<Level> LoadLevel(const std::string& layers, const std::string& properties = "")
+{
+    return ReadLevel(LevelFile(Boundaries() + layers, properties));
+}
+
+// A level on the stage's site and recorded screen, as the game screen puts
+// it; not started.
+inline void AttachToStage(Stage& stage, Level& level)
+{
+    AttachLevel(level, stage.site, &stage.screen);
+}
+
+// A level of that text on the stage (AttachToStage), started as the game
+// screen starts it.
+inline std::unique_ptr<Level> StartedLevel(Stage& stage, const std::string& text)
+{
+    std::unique_ptr<Level> level = PlaceLevel(text, stage.site, &stage.screen);
+    StartLevel(*level, stage.site);
+    return level;
 }
 
 } // namespace leveltest

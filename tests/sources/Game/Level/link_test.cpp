@@ -13,7 +13,6 @@
 #include "level_test_support.h"
 #include "sources/Game/Level/Character.h"
 #include "sources/Game/Level/Level.h"
-#include "sources/Game/Level/LevelLoader.h"
 #include "sources/Game/Level/Link.h"
 #include "sources/Game/Level/LinkNode.h"
 #include "sources/Game/Level/LinkRegistry.h"
@@ -21,7 +20,6 @@
 #include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"
 #include "vexo/lib3d/node/node_animations.h"
-#include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/node/sprite.h"
 #include "vexo/physics/joint.h"
@@ -29,12 +27,7 @@
 
 namespace {
 
-using leveltest::Boundaries;
-using leveltest::Candy;
-using leveltest::Item;
-using leveltest::Layer;
-using leveltest::LevelFile;
-using leveltest::Props;
+using namespace leveltest::files;
 using leveltest::Stage;
 using Vector2 = vexo::math::Vector2<float>;
 
@@ -42,12 +35,9 @@ using Vector2 = vexo::math::Vector2<float>;
 // half pixels: see Boundaries).
 std::unique_ptr<Level> RunLevel(Stage& stage, const std::string& items)
 {
-    const std::string text = LevelFile(Boundaries() + Layer("Shapes", items));
-    LevelLoader loader(text.data(), static_cast<int>(text.size()));
-    std::unique_ptr<Level> level = loader.CreateLevel();
+    std::unique_ptr<Level> level = leveltest::LoadLevel(Layer("Shapes", items));
     level->GetWorld().SetGravity(0.0f);
-    level->SetScreen(&stage.screen, &stage.site);
-    level->Attach(stage.site.Layer("Default"), stage.site.Layer("Tutorial"));
+    leveltest::AttachToStage(stage, *level);
     leveltest::StartLevel(*level, stage.site);
     return level;
 }
