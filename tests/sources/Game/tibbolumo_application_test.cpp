@@ -372,6 +372,22 @@ void SeedOne(const char* step)
         vexo::SeedRand(1);
 }
 
+// The game in a window whose client is the game file's 1024 x 768, centred
+// on the 1280 x 1024 desktop, the window mode kept by the profile.
+void ExpectCentredWindow(Game& game)
+{
+    EXPECT_FALSE(game.Window().IsFullscreen());
+    EXPECT_EQ(Profile::Instance().fullscreen, 0);
+    RECT client{};
+    GetClientRect(game.Handle(), &client);
+    EXPECT_EQ(client.right - client.left, 1024);
+    EXPECT_EQ(client.bottom - client.top, 768);
+    RECT frame{};
+    GetWindowRect(game.Handle(), &frame);
+    EXPECT_NEAR(frame.left, (1280 - (frame.right - frame.left)) / 2, 1);
+    EXPECT_NEAR(frame.top, (1024 - (frame.bottom - frame.top)) / 2, 1);
+}
+
 TEST_F(Application, AFreshProfileStartsFullscreenOnTheSplashScreenAndAltEnterGivesACentredWindow)
 {
     TibboLumoApplication::SetStepHook(&SeedOne);
@@ -419,16 +435,8 @@ TEST_F(Application, AFreshProfileStartsFullscreenOnTheSplashScreenAndAltEnterGiv
     game.Pump();
     game.Update(1.0f / 60.0f);
     game.Pump();
-    EXPECT_FALSE(game.Window().IsFullscreen());
     EXPECT_FALSE(signalled);
-    EXPECT_EQ(Profile::Instance().fullscreen, 0);
-    GetClientRect(game.Handle(), &client);
-    EXPECT_EQ(client.right - client.left, 1024);
-    EXPECT_EQ(client.bottom - client.top, 768);
-    RECT frame{};
-    GetWindowRect(game.Handle(), &frame);
-    EXPECT_NEAR(frame.left, (1280 - (frame.right - frame.left)) / 2, 1);
-    EXPECT_NEAR(frame.top, (1024 - (frame.bottom - frame.top)) / 2, 1);
+    ExpectCentredWindow(game);
 }
 
 // "settings": the dialog opens on the mode the profile keeps; there
@@ -458,16 +466,7 @@ TEST_F(Application, TheSettingsDialogsWindowModeGivesAWindowThatTheProfileKeeps)
     game_entry::PrepareWindow(game);
     ShowWindow(game.Handle(), SW_SHOWNORMAL);
     game.Pump();
-    EXPECT_FALSE(game.Window().IsFullscreen());
-    EXPECT_EQ(Profile::Instance().fullscreen, 0);
-    RECT client{};
-    GetClientRect(game.Handle(), &client);
-    EXPECT_EQ(client.right - client.left, 1024);
-    EXPECT_EQ(client.bottom - client.top, 768);
-    RECT frame{};
-    GetWindowRect(game.Handle(), &frame);
-    EXPECT_NEAR(frame.left, (1280 - (frame.right - frame.left)) / 2, 1);
-    EXPECT_NEAR(frame.top, (1024 - (frame.bottom - frame.top)) / 2, 1);
+    ExpectCentredWindow(game);
 }
 
 // A window that the desktop minimises (X desktops unmap it) silences the
