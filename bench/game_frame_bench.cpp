@@ -89,7 +89,6 @@
 #include <SDL2/SDL.h>
 #include <box2d/box2d.h>
 #include <sched.h>
-#include <sys/wait.h>
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #define GAME_FRAME_HAS_CALLGRIND 1
@@ -113,6 +112,7 @@
 #include <vector>
 
 #include "bench/support/box2d_copy.h"
+#include "bench/support/child_process.h"
 #include "bench/support/level_text.h"
 #include "bench/support/night_level.h"
 #include "bench/support/perf_control.h"
@@ -1063,13 +1063,8 @@ bool MeasurePinned(const std::vector<int>& cores, bool breakdown, Counters& coun
         _exit(0);
     }
     close(channel[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+    const std::string text = bench_support::ReadUntilClosed(channel[0]);
+    const bool endedWell = bench_support::EndedWell(child);
     std::error_code ignored;
     std::filesystem::remove_all(HomeOf(child), ignored);
     std::istringstream lines(text);
@@ -1083,7 +1078,7 @@ bool MeasurePinned(const std::vector<int>& cores, bool breakdown, Counters& coun
         }
         counters[line.substr(0, space)] = std::strtod(line.c_str() + space + 1, nullptr);
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || counters.empty()) {
+    if (!endedWell || counters.empty()) {
         error = "the measuring process ended without its figures";
         return false;
     }

@@ -32,7 +32,6 @@
 #include <SDL2/SDL.h>
 #include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -52,6 +51,7 @@
 #include <vector>
 
 #include "bench/support/benchmark_runner.h"
+#include "bench/support/child_process.h"
 #include "bench/support/night_level.h"
 #include "bench/support/plain_gl.h"
 #include "bench/support/user_folders.h"
@@ -322,13 +322,8 @@ bool RunSelf(const std::vector<std::string>& arguments, std::string& output)
         close(channel[0]);
         return false;
     }
-    char buffer[4096];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
-        output.append(buffer, static_cast<std::size_t>(n));
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    output += bench_support::ReadUntilClosed(channel[0]);
+    return bench_support::EndedWell(child);
 }
 
 // The value of the first "name VALUE" line, or -1.

@@ -500,23 +500,19 @@ TEST_F(Application, AMinimisedWindowSilencesTheMusicAndPausesTheRunningLevel)
                 loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
         }
     };
-    // Heard in a tenth of a second, and silent for a whole half second.
-    const auto heard = [&] {
-        for (int frame = 0; frame < 6; ++frame) {
+    // Whether a frame of the next `count` sounds (running no further than
+    // that frame).
+    const auto soundsWithin = [&](int count) {
+        for (int frame = 0; frame < count; ++frame) {
             frames(1);
             if (loudest > 0)
                 return true;
         }
         return false;
     };
-    const auto silent = [&] {
-        for (int frame = 0; frame < 30; ++frame) {
-            frames(1);
-            if (loudest > 0)
-                return false;
-        }
-        return true;
-    };
+    // Heard in a tenth of a second, and silent for a whole half second.
+    const auto heard = [&] { return soundsWithin(6); };
+    const auto silent = [&] { return !soundsWithin(30); };
     const auto minimise = [&](bool away) {
         ASSERT_TRUE(hooks::MapWindowFromOutside(game.Handle(), !away));
         ASSERT_TRUE(vexo_test::WaitFor(away ? "the window minimised" : "the window back",
