@@ -344,9 +344,7 @@ public:
           m_link_height(std::clamp(look.linkFrameHeight, 2, kAtlas - m_frame))
     {
         copy_world(source.GetBox2DWorld(), colours);
-        SDL_GLContext previous = SDL_GL_GetCurrentContext();
-        m_context = bench_support::CreateCoreContext(window);
-        if (!m_context || !m_gl.load())
+        if (!m_context.open(window) || !m_gl.load())
             throw Failure("the reference has no OpenGL 3.3 context");
         SDL_GL_SetSwapInterval(0);
         int width = kWidth;
@@ -382,20 +380,10 @@ public:
         m_gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, elements);
         m_gl.bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
                         indices.data(), GL_STATIC_DRAW);
-        if (previous)
-            SDL_GL_MakeCurrent(window, previous);
+        m_context.give_back();
     }
 
-    ~Reference()
-    {
-        if (m_context)
-            SDL_GL_DeleteContext(m_context);
-    }
-
-    Reference(const Reference&) = delete;
-    Reference& operator=(const Reference&) = delete;
-
-    void make_current() { SDL_GL_MakeCurrent(m_window, m_context); }
+    void make_current() { m_context.make_current(); }
 
     void update()
     {
@@ -569,7 +557,7 @@ private:
     int m_position;
     Look m_look;
     SDL_Window* m_window;
-    SDL_GLContext m_context = nullptr;
+    bench_support::WindowContext m_context;
     bench_support::PlainGl m_gl;
     GLuint m_program = 0;
     int m_frame;

@@ -408,32 +408,20 @@ public:
     {
         copy_world(source);
         place_particles();
-        SDL_GLContext previous = SDL_GL_GetCurrentContext();
-        m_context = bench_support::CreateCoreContext(window);
-        m_ok = m_context && m_gl.load() && make_program() && make_textures();
+        m_ok = m_context.open(window) && m_gl.load() && make_program() && make_textures();
         if (m_ok)
             bench_support::MakeVertexArray(m_gl, sizeof(Vertex),
                                            {{0, 2, GL_FLOAT, GL_FALSE, 0},
                                             {1, 2, GL_FLOAT, GL_FALSE, 8},
                                             {2, 4, GL_UNSIGNED_BYTE, GL_TRUE, 16}},
                                            kWidth, kHeight);
-        if (previous)
-            SDL_GL_MakeCurrent(window, previous);
+        m_context.give_back();
     }
-
-    ~ReferenceScreen()
-    {
-        if (m_context)
-            SDL_GL_DeleteContext(m_context);
-    }
-
-    ReferenceScreen(const ReferenceScreen&) = delete;
-    ReferenceScreen& operator=(const ReferenceScreen&) = delete;
 
     bool ok() const { return m_ok; }
     std::size_t candies() const { return m_candies.size(); }
     std::size_t links() const { return m_links.size(); }
-    void make_current() { SDL_GL_MakeCurrent(m_window, m_context); }
+    void make_current() { m_context.make_current(); }
 
     // One frame: the window's events gathered (left queued for the game,
     // whose frame takes them), a step, the moving layers moved, every
@@ -695,7 +683,7 @@ private:
     const std::uint32_t m_wall = Rgba(0.45f, 0.3f, 0.2f, 1.0f);
     std::vector<Vertex> m_vertices;
     SDL_Window* m_window;
-    SDL_GLContext m_context = nullptr;
+    bench_support::WindowContext m_context;
     bool m_ok = false;
     bench_support::PlainGl m_gl;
     GLuint m_candy_texture = 0;

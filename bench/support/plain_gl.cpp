@@ -86,6 +86,31 @@ SDL_GLContext CreateCoreContext(SDL_Window* window)
     return window ? SDL_GL_CreateContext(window) : nullptr;
 }
 
+WindowContext::~WindowContext()
+{
+    if (m_context)
+        SDL_GL_DeleteContext(m_context);
+}
+
+bool WindowContext::open(SDL_Window* window)
+{
+    m_window = window;
+    m_previous = SDL_GL_GetCurrentContext();
+    m_context = CreateCoreContext(window);
+    return m_context != nullptr;
+}
+
+void WindowContext::give_back() const
+{
+    if (m_previous)
+        SDL_GL_MakeCurrent(m_window, m_previous);
+}
+
+void WindowContext::make_current() const
+{
+    SDL_GL_MakeCurrent(m_window, m_context);
+}
+
 GLuint BuildWindowProgram(const PlainGl& gl, const WindowShaders& shaders, int width, int height)
 {
     return BuildWindowProgram(gl, shaders.vertex.c_str(), shaders.fragment.c_str(), width, height);

@@ -91,6 +91,29 @@ SDL_Window* OpenCoreWindow(const char* title, int x, int y, int width, int heigh
 // SDL cannot make one); SDL makes it current.
 SDL_GLContext CreateCoreContext(SDL_Window* window);
 
+// An OpenGL 3.3 core context of its own on a window another context draws
+// on (the game's), deleted with it.
+class WindowContext {
+public:
+    WindowContext() = default;
+    ~WindowContext();
+    WindowContext(const WindowContext&) = delete;
+    WindowContext& operator=(const WindowContext&) = delete;
+
+    // Makes the context on window (CreateCoreContext), current; false when
+    // SDL cannot.
+    bool open(SDL_Window* window);
+    // Makes the context that was current when it opened current again
+    // (when there was one).
+    void give_back() const;
+    void make_current() const;
+
+private:
+    SDL_Window* m_window = nullptr;
+    SDL_GLContext m_context = nullptr;
+    SDL_GLContext m_previous = nullptr;
+};
+
 // Compiles and links the two shaders and makes the program current, with
 // its "projection" mapping window pixels (y upwards) of a width x height
 // window to clip space, its sampler "picture" on unit 0 and its "colour"
