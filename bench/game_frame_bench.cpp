@@ -125,23 +125,23 @@
 #include "platform/d3d9/test_hooks.h"
 #include "platform/dsound/test_hooks.h"
 #include "platform/win32/user.h"
-#include "sources/Game/Screens/GameScreen.h"
 #include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/Shape.h"
+#include "sources/Game/Screens/GameScreen.h"
 #include "sources/Game/Services/LevelManager.h"
 #include "sources/Game/Services/LevelProfile.h"
-#include "sources/Game/Level/Shape.h"
 #include "sources/Game/TibboLumoApplication.h"
 #include "sources/Game/TibboLumoEnvironment.h"
 #include "tests/support/data_package.h"
 #include "tests/support/game_app.h"
 #include "tests/support/probe_support.h"
 #include "tests/support/xml_test_support.h"
+#include "vexo/environment.h"
 #include "vexo/lib3d/hard/directx8/creator.h"
 #include "vexo/lib3d/hard/directx8/hardware.h"
-#include "vexo/physics/world.h"
-#include "vexo/environment.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/root.h"
+#include "vexo/physics/world.h"
 #include "vexo/random.h"
 #include "vexo/resource/provider.h"
 
@@ -643,8 +643,8 @@ private:
 
     bool make_program()
     {
-        return bench_support::BuildWindowProgram(m_gl, bench_support::MakeWindowShaders(2, bench_support::Tint::PerVertex),
-                                                 kWidth, kHeight) != 0;
+        return bench_support::BuildWindowProgram(
+                   m_gl, bench_support::MakeWindowShaders(2, bench_support::Tint::PerVertex), kWidth, kHeight) != 0;
     }
 
     bool make_textures()

@@ -348,29 +348,31 @@ std::string ErrorOf(const std::string& output)
 
 void MeasurePeak(benchmark::State& state, const std::string& screen)
 {
-    std::string game;
-    const bool gameRan = RunSelf({"--game", screen}, game);
-    const double gameKib = Figure(game, "peak_kib");
-    if (!gameRan || gameKib <= 0.0) {
-        const std::string reason = ErrorOf(game);
+    // The peak of this program run again with those arguments (its output
+    // kept), or 0 once the benchmark is skipped with the reason.
+    const auto peakOf = [&](const std::string& who, const std::vector<std::string>& arguments, std::string& output) {
+        const bool ran = RunSelf(arguments, output);
+        const double kib = Figure(output, "peak_kib");
+        if (ran && kib > 0.0)
+            return kib;
+        const std::string reason = ErrorOf(output);
         state.SkipWithError(
-            ("the game: " + (reason.empty() ? std::string("ended without its figures") : reason)).c_str());
+            (who + ": " + (reason.empty() ? std::string("ended without its figures") : reason)).c_str());
+        return 0.0;
+    };
+    std::string game;
+    const double gameKib = peakOf("the game", {"--game", screen}, game);
+    if (gameKib <= 0.0)
         return;
-    }
     const std::filesystem::path list =
         std::filesystem::temp_directory_path() / ("memory_bench.textures." + std::to_string(getpid()));
     std::ofstream(list) << game;
     std::string reference;
-    const bool referenceRan = RunSelf({"--reference", list.string()}, reference);
+    const double referenceKib = peakOf("the reference", {"--reference", list.string()}, reference);
     std::error_code ignored;
     std::filesystem::remove(list, ignored);
-    const double referenceKib = Figure(reference, "peak_kib");
-    if (!referenceRan || referenceKib <= 0.0) {
-        const std::string reason = ErrorOf(reference);
-        state.SkipWithError(
-            ("the reference: " + (reason.empty() ? std::string("ended without its figures") : reason)).c_str());
+    if (referenceKib <= 0.0)
         return;
-    }
     double textures = 0.0;
     double textureBytes = 0.0;
     std::istringstream lines(game);

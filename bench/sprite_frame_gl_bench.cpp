@@ -180,8 +180,8 @@ public:
 private:
     bool make_program()
     {
-        return bench_support::BuildWindowProgram(m_gl, bench_support::MakeWindowShaders(3, bench_support::Tint::Uniform),
-                                                 kWidth, kHeight) != 0;
+        return bench_support::BuildWindowProgram(
+                   m_gl, bench_support::MakeWindowShaders(3, bench_support::Tint::Uniform), kWidth, kHeight) != 0;
     }
 
     bool make_texture()

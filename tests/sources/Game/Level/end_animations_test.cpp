@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "level_test_support.h"
+#include "sources/Game/Hud/GUIController.h"
 #include "sources/Game/Level/Character.h"
 #include "sources/Game/Level/EndAnimations.h"
-#include "sources/Game/Hud/GUIController.h"
 #include "sources/Game/Level/GameField.h"
 #include "sources/Game/Level/Level.h"
 #include "vexo/animate/soul.h"

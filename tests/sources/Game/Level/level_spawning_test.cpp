@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "level_test_support.h"
+#include "sources/Game/Hud/GUIController.h"
 #include "sources/Game/Level/CannonController.h"
 #include "sources/Game/Level/Character.h"
-#include "sources/Game/Hud/GUIController.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelSettings.h"
 #include "sources/Game/Services/SizeManager.h"

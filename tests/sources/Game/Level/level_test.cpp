@@ -140,7 +140,7 @@ TEST(Level, StepsPhysicsAndLinksNeighboursOnceStarted)
     // Three candies on a row: a-b exactly the link length apart, b-c just
     // beyond it (file units are half pixels).
     auto level = LoadLevel(Layer("Shapes", Candy("a", 200, 300, 0) + Candy("b", 200 + link / 2, 300, 1) +
-                                          Candy("c", 200 + link + 0.5f, 300, 0)));
+                                               Candy("c", 200 + link + 0.5f, 300, 0)));
     Attach(stage, *level);
     StartAlive(stage, *level);
     const auto& shapes = level->GetShapes();
@@ -266,7 +266,7 @@ TEST(Level, SpawnsWhileShortOfShapesAndCountsIdleTime)
     EXPECT_FLOAT_EQ(none->GetIdleTime(), 0.5f); // maxShapeCount 0: no spawn
 
     auto spawning = LoadLevel(Layer("Cannons", Item("Cannon", 100, 50, Size(20, 10) + Props(Prop("weight", "1")))),
-                         Prop("maxShapeCount", "3"));
+                              Prop("maxShapeCount", "3"));
     Attach(stage, *spawning);
     spawning->Update(0.25f);
     spawning->Update(0.25f);
