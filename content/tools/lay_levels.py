@@ -67,8 +67,13 @@ LAYOUTS = {
     # under the purple nest, away from the yellow pairs. Its filler is laid
     # in pairs where it can be (pairs: a filler first joins a single
     # neighbour of its colour), so that the field holds many small groups
-    # besides the four pairs on the lids.
-    6: dict(base=650.0, step=-1, fill="RBO", top=(107.8, "O"), pairs=True, rows=[
+    # besides the four pairs on the lids. Orange first, then blue and red:
+    # with red first, the largest-group player that began at once (as it
+    # does when the tutorial's two hints take its first taps) took a group
+    # of blue fillers left of the blue lid; the purple pair on that lid
+    # slid into the hole while its monster stayed at the wall, 170 px away,
+    # and the level was lost with the monster stranded.
+    6: dict(base=650.0, step=-1, fill="OBR", top=(107.8, "O"), pairs=True, rows=[
         "# F F F F F F F F F F @",
         "F F Y* Y* F F F F F F F",
         "F F F F F F F F F F F F",

@@ -51,7 +51,10 @@ endforeach()
 # monster, born of the nest or placed (tools/levelstep/pairs_check.py). A
 # pair held by candies beside or above it hangs in the net of links instead.
 # Level 5 falls up: its first tap closes the tutorial's hint; level 6's
-# first two taps close its two hints, level 7's first tap its one.
+# first two taps close its two hints, level 7's first tap its one, each only
+# when the hint is seen then: levelstep draws nothing, so a hint whose
+# bubble waits to find its group on screen is never seen and takes no tap,
+# and the step is left out.
 foreach(_case
     "5|hint:145.2,334|tap:107.8,400|tap:405.4,400|tap:777.4,400|pair:145.2,334:107.8,466|pair:442.8,334:442.8,466|pair:814.8,334:814.8,466"
     "6|hint:294,386|hint:294,386|tap:294,386|tap:331,320|tap:591.6,386|tap:628.6,320|tap:107.8,320|tap:777.4,320|pair:70.8,386:70.8,254|pair:294,386:294,254|pair:591.6,386:591.6,254|pair:889.2,386:889.2,254"

@@ -9,8 +9,12 @@ Points are file points (960 x 720, y downward) of shapes at the level's start.
     tap:FX,FY         a person taps that candy (a nest, a lid), one tap each
                       second from frame SETTLE on, in the order given, at the
                       place the candy has then
-    hint:FX,FY        the same, a tap that closes a tutorial's hint and so
-                      takes no group
+    hint:FX,FY        a tap that closes a tutorial's hint the player sees
+                      and so takes no group; a hint not seen then takes no
+                      tap (the tap would play), so a person has none to
+                      close: the step is left out and takes no second
+                      (levelstep draws nothing, so a hint whose bubble
+                      waits to find its target on screen is never seen)
     pair:MX,MY:PX,PY  at the end, the candy that started at (PX, PY) is in one
                       group with the monster at (MX, MY): linked to it
                       through candies of its colour, so that a tap on it
@@ -104,20 +108,26 @@ def main(argv):
             state["ids"] = follow(state["shapes"], state["ids"], shapes, born)
             state.update(frame=frame, shapes=shapes, links=links, actions=actions)
 
+    done = 0
     for n, point in enumerate(taps):
-        frame = settle + 60 * n
+        frame = settle + 60 * done
         target = start_id(point)
         advance(frame - 1, ("born", "late"))
         if target not in state["ids"]:
             sys.exit("tap %d: the shape that started at %s is gone" % (n + 1, point))
         at = state["shapes"][state["ids"].index(target)]
-        steps.append("%d:tap:%.1f,%.1f" % (frame, at[2], at[3]))
+        tap = "%d:tap:%.1f,%.1f" % (frame, at[2], at[3])
+        if hints[n] and frame in run(tool, level, number, frame + 1, steps + [tap])[2]:
+            print("tap %d: no hint seen at frame %d, none to close" % (n + 1, frame))
+            continue
+        steps.append(tap)
+        done += 1
         advance(frame + 1, ("born", n))
         if frame not in state["actions"] and not hints[n]:
             failed.append("tap %d (%s) took nothing" % (n + 1, steps[-1]))
         born_of[target] = ("born", n)
 
-    advance(settle + 60 * len(taps) + 120, ("born", "late"))
+    advance(settle + 60 * done + 120, ("born", "late"))
     shapes, ids, links = state["shapes"], state["ids"], state["links"]
     neighbours = {}
     for a, b in links:
