@@ -22,9 +22,10 @@
 #       Level 3's greedy player wins 48 of the report's 50 delays (96 %, from
 #       89 %), short of every delay, so five of these six are asked of it too.
 #       Level 6's greedy player plays the same game whatever the seed (no
-#       candies come) and, of the report's 50 delays, loses only the one of
-#       61 frames (98 %, from 92 %); the delay of 60 frames here loses as
-#       well, so five of these six are asked of it there.
+#       candies come) and wins from all of the report's 50 delays (fillers
+#       laid orange, blue, red: with red first it lost at 0, 30, 60 and 61
+#       frames, a purple pair slid away from its monster); five of these six
+#       are still asked of it there.
 # The checks keep fixed seeds and delays, so that CI plays the same games on
 # every run. Ten games tell little: the balance report (scripts/balance.sh,
 # docs/game.md) draws hundreds of fresh seeds per level and player and gives
