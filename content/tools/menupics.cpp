@@ -45,6 +45,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -288,54 +289,19 @@ float PauseSymbol(float x, float y)
     return Inside(std::fabs(y) < 0.36f && std::fabs(std::fabs(x) - 0.17f) < 0.09f);
 }
 
-// The menu's corner ornament (no control): three glossy candies in a
-// cluster, without a button's rim, so that it does not read as a button.
-Rgba CandyTrio(float x, float y)
-{
-    struct Candy {
-        float x, y, r;
-        Rgba c;
-    };
-    const Candy candies[] = {{30, 54, 20, {0.95f, 0.30f, 0.35f, 1}},
-                             {58, 56, 18, {0.30f, 0.60f, 0.95f, 1}},
-                             {44, 30, 19, {1.00f, 0.82f, 0.20f, 1}}};
-    Rgba out{};
-    for (const Candy& candy : candies) {
-        const float r = Length(x - candy.x, y - candy.y);
-        if (r >= candy.r)
-            continue;
-        Rgba c = r > candy.r - 2.5f ? Scale(candy.c, 0.55f)
-                                    : Mix(Scale(candy.c, 1.3f), Scale(candy.c, 0.85f), (y - candy.y + candy.r) / (2 * candy.r));
-        const float gloss = Length(x - candy.x + candy.r * 0.35f, y - candy.y + candy.r * 0.4f);
-        if (gloss < candy.r * 0.28f)
-            c = Mix(c, Rgba{1, 1, 1, 1}, 0.7f);
-        out = c;
-    }
-    return out;
-}
+// A glossy candy of an ornament: a dark rim, a shade from top to bottom and
+// a gloss spot at its upper left.
+struct GlossyCandy {
+    float x, y, r;
+    Rgba c;
+};
 
-// The corner ornament of the share buttons (no control): the share sign
-// made of three glossy candies joined by links, without a button's rim, so
-// that it does not read as a button.
-Rgba LinkedCandies(float x, float y)
+// The candy of `candies` last in the list that covers (x, y), else `under`.
+template <std::size_t N>
+Rgba DrawGlossyCandies(const GlossyCandy (&candies)[N], float x, float y, Rgba under)
 {
-    struct Candy {
-        float x, y, r;
-        Rgba c;
-    };
-    const Candy candies[] = {{24, 44, 17, {0.64f, 0.30f, 0.86f, 1}},
-                             {64, 22, 15, {0.93f, 0.20f, 0.24f, 1}},
-                             {64, 66, 15, {0.22f, 0.62f, 0.96f, 1}}};
-    const auto link = [&](const Candy& a, const Candy& b) {
-        const float vx = b.x - a.x, vy = b.y - a.y;
-        const float t = std::clamp(((x - a.x) * vx + (y - a.y) * vy) / (vx * vx + vy * vy), 0.0f, 1.0f);
-        const float d = Length(x - a.x - vx * t, y - a.y - vy * t);
-        return d < 4.5f ? (d < 3 ? Mix(a.c, b.c, t) : Scale(Mix(a.c, b.c, t), 0.6f)) : Rgba{};
-    };
-    Rgba out = link(candies[0], candies[1]);
-    if (out.a == 0)
-        out = link(candies[0], candies[2]);
-    for (const Candy& candy : candies) {
+    Rgba out = under;
+    for (const GlossyCandy& candy : candies) {
         const float r = Length(x - candy.x, y - candy.y);
         if (r >= candy.r)
             continue;
@@ -346,6 +312,36 @@ Rgba LinkedCandies(float x, float y)
         out = c;
     }
     return out;
+}
+
+// The menu's corner ornament (no control): three glossy candies in a
+// cluster, without a button's rim, so that it does not read as a button.
+Rgba CandyTrio(float x, float y)
+{
+    const GlossyCandy candies[] = {{30, 54, 20, {0.95f, 0.30f, 0.35f, 1}},
+                                   {58, 56, 18, {0.30f, 0.60f, 0.95f, 1}},
+                                   {44, 30, 19, {1.00f, 0.82f, 0.20f, 1}}};
+    return DrawGlossyCandies(candies, x, y, Rgba{});
+}
+
+// The corner ornament of the share buttons (no control): the share sign
+// made of three glossy candies joined by links, without a button's rim, so
+// that it does not read as a button.
+Rgba LinkedCandies(float x, float y)
+{
+    const GlossyCandy candies[] = {{24, 44, 17, {0.64f, 0.30f, 0.86f, 1}},
+                                   {64, 22, 15, {0.93f, 0.20f, 0.24f, 1}},
+                                   {64, 66, 15, {0.22f, 0.62f, 0.96f, 1}}};
+    const auto link = [&](const GlossyCandy& a, const GlossyCandy& b) {
+        const float vx = b.x - a.x, vy = b.y - a.y;
+        const float t = std::clamp(((x - a.x) * vx + (y - a.y) * vy) / (vx * vx + vy * vy), 0.0f, 1.0f);
+        const float d = Length(x - a.x - vx * t, y - a.y - vy * t);
+        return d < 4.5f ? (d < 3 ? Mix(a.c, b.c, t) : Scale(Mix(a.c, b.c, t), 0.6f)) : Rgba{};
+    };
+    Rgba out = link(candies[0], candies[1]);
+    if (out.a == 0)
+        out = link(candies[0], candies[2]);
+    return DrawGlossyCandies(candies, x, y, out);
 }
 
 Shader Dot(int size, Rgba fill)
