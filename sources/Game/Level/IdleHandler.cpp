@@ -140,7 +140,6 @@ void IdleHandler::Update(Level& level, LevelMonstersBar* monstersBar, float dt)
     m_timer += dt;
     if (m_timer > kNoMoveTime) {
         const Level::Shapes& shapes = level.GetShapes();
-        const std::uint64_t revision = level.GetGroupRevision();
         if (!m_walked || revision != m_walkedRevision) {
             std::vector<Shape*> all;
             all.reserve(shapes.size());
