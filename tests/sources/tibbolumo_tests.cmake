@@ -16,45 +16,44 @@ add_test(NAME tibbolumo.install
 set_tests_properties(tibbolumo.install PROPERTIES TIMEOUT 180)
 # A window closer for the process checks, beside the tests' program.
 find_package(X11 REQUIRED)
-add_executable(window_closer ${CMAKE_CURRENT_LIST_DIR}/Game/window_closer.cpp)
+add_executable(window_closer ${CMAKE_CURRENT_LIST_DIR}/Game/process/window_closer.cpp)
 target_link_libraries(window_closer PRIVATE X11::X11)
 set_target_properties(window_closer PROPERTIES RUNTIME_OUTPUT_DIRECTORY $<TARGET_FILE_DIR:tibbolumo_tests>)
 add_dependencies(tibbolumo_tests window_closer)
-# The game as a process (tests/sources/Game/game_process_check.sh): one CTest
-# check per case, each in its own scratch folder.
-foreach(_case fullscreen_round second_start deep_runtime after_crash bad_game_file missing_sizes
-              damaged_packages named_faults silent_losses launches no_display offscreen_ends signals
-              no_home racing_starts closed_streams unreadable_profile fifo_files display_lost
-              settings_dialog window_choice error_box_goes named_failures short_memory failed_final_save
-              hidden_idle lock_places lock_strangers lock_surroundings unpublished_window frozen_start
-              file_size_limit mute_sound_server processor_limit long_program_path window_manager
-              few_processes stuck_end closed_at_start error_box_8bit backslash_data broken_pipe full_pipe
-              stopped_play odd_umask silent_x_server full_x_server loose_files picture_shape)
+# The game as a process: one CTest check per case file of Game/process/cases/
+# (tibbolumo.process.CASE, run by Game/process/process_check.sh), each in its
+# own scratch folder. The checks count only windows of their own case's
+# processes, so they run beside other tests that open "TibboLumo" windows.
+# A case declares further properties in lines "# ctest: PROPERTY VALUE" of
+# its own; among them:
+# - RESOURCE_LOCK own_x_server: the cases that start X servers of their own
+#   run one at a time: two servers choosing their display numbers while one
+#   of them goes away can meet on one number, and the game then finds no
+#   server it can use there;
+# - RESOURCE_LOCK stranger_tmp_folder: the cases that act as a user the
+#   password database does not know run one at a time: they take the same
+#   user id, give that user's folder in /tmp to root or to the user, and a
+#   process limit counts every process of that user;
+# - TIMEOUT 480: several whole runs of the game, which take some minutes on
+#   a busy machine of two cores.
+file(GLOB _process_cases CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/Game/process/cases/*.sh)
+foreach(_case_file ${_process_cases})
+  get_filename_component(_case ${_case_file} NAME_WE)
   add_test(NAME tibbolumo.process.${_case}
-           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/Game/game_process_check.sh ${_case}
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/Game/process/process_check.sh ${_case}
                    $<TARGET_FILE:tibbolumo> ${CMAKE_CURRENT_BINARY_DIR}/game_process/${_case}
                    $<TARGET_FILE:tibbolumo_tests>)
-  # The checks count only windows of their own case's processes, so they run
-  # beside other tests that open "TibboLumo" windows.
-  set_tests_properties(tibbolumo.process.${_case} PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
+  set(_properties TIMEOUT 240 SKIP_RETURN_CODE 77)
+  file(STRINGS ${_case_file} _declared REGEX "^# ctest: ")
+  foreach(_line ${_declared})
+    string(REGEX REPLACE "^# ctest: " "" _line "${_line}")
+    separate_arguments(_line UNIX_COMMAND "${_line}")
+    list(APPEND _properties ${_line})
+  endforeach()
+  set_tests_properties(tibbolumo.process.${_case} PROPERTIES ${_properties})
+  # A changed declaration counts at the next build.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_case_file})
 endforeach()
-# The two cases that start X servers of their own run one at a time: two
-# servers choosing their display numbers while one of them goes away can meet
-# on one number, and the game then finds no server it can use there.
-set_tests_properties(tibbolumo.process.display_lost tibbolumo.process.error_box_goes
-                     tibbolumo.process.window_manager tibbolumo.process.closed_at_start
-                     tibbolumo.process.error_box_8bit tibbolumo.process.full_x_server
-                     tibbolumo.process.window_choice tibbolumo.process.picture_shape
-                     PROPERTIES RESOURCE_LOCK own_x_server)
-# The cases that act as a user the password database does not know run one at
-# a time: they take the same user id, give that user's folder in /tmp to root
-# or to the user, and a process limit counts every process of that user.
-set_tests_properties(tibbolumo.process.lock_strangers tibbolumo.process.lock_surroundings
-                     tibbolumo.process.few_processes tibbolumo.process.odd_umask
-                     PROPERTIES RESOURCE_LOCK stranger_tmp_folder)
-# Several whole runs of the game each: on a busy machine of two cores they
-# take some minutes.
-set_tests_properties(tibbolumo.process.short_memory tibbolumo.process.failed_final_save PROPERTIES TIMEOUT 480)
 # The game's folders use one another in one direction, from the bottom up
 # (docs/game.md, "The folders and their order"; peers joined by ","):
 # layers.game_folders fails on an include that runs up or sideways.

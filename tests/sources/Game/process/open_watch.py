@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Watches a folder (and every folder below it, as they are when it starts)
-for files being opened, for the process checks (game_process_check.sh):
+for files being opened, for the process checks (process_check.sh):
 
   open_watch.py FOLDER
 

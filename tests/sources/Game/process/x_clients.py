@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Stand-ins for what a display may do to a program that connects to it, for
-the process checks (game_process_check.sh):
+the process checks (process_check.sh):
 
   x_clients.py silent       takes a display number of its own (the first whose
                             abstract socket @/tmp/.X11-unix/XN it can bind, from

@@ -1,0 +1,185 @@
+# The waits and expectations the process checks share, sourced by
+# process_check.sh before a case. What they read of the case:
+#   $work        the case's scratch folder ($work/cwd its working folder)
+#   $program     the game's program, beside its data.pak
+#   $profile     the profile the game saves in the case's data folder
+#   $run         the case's runtime folder (XDG_RUNTIME_DIR)
+#   $process_dir this folder (the helpers beside it: x_clients.py, ...)
+
+# The X servers of a case's own come from the one helper every script uses,
+# which hands out a display only once its own server answers there.
+. "$(dirname "${BASH_SOURCE[0]}")/../../../../scripts/xvfb.sh"
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Runs the command and puts its exit status in $status, without failing the
+# case (the command's own redirections and variables apply as usual):
+#   run_for_status COMMAND...; [ "$status" -eq 1 ] || fail ...
+run_for_status() {
+  status=0
+  "$@" || status=$?
+}
+
+# The geometry ("WxH+X+Y") of every top-level window titled "TibboLumo" that
+# a live process of this case owns (its _NET_WM_PID runs with this case's
+# XDG_RUNTIME_DIR): other tests on the same display do not count.
+windows() {
+  local id geometry owner
+  xwininfo -root -children 2>/dev/null |
+    sed -n 's/^ *\(0x[0-9a-f]*\) "TibboLumo": ([^)]*) *\([0-9]*x[0-9]*+-*[0-9]*+-*[0-9]*\).*/\1 \2/p' |
+    while read -r id geometry; do
+      owner=$(xprop -id "$id" _NET_WM_PID 2>/dev/null | sed -n 's/.* = \([0-9]*\)$/\1/p')
+      [ -n "$owner" ] || continue
+      if tr '\0' '\n' <"/proc/$owner/environ" 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR"; then
+        echo "$geometry"
+      fi
+    done
+}
+
+# Runs the command until it succeeds, for at most 120 s of wall time (a
+# process's start on a busy machine is slow), else fails naming what it
+# waited for:  wait_until DESCRIPTION COMMAND...
+wait_until() {
+  local what=$1 deadline=$((SECONDS + 120))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "gave up waiting for $what after 120 s"
+    sleep 0.1
+  done
+}
+
+# Waits (as wait_until) for a window titled "TibboLumo" with the geometry
+# given as an extended regular expression.
+wait_window() {
+  local deadline=$((SECONDS + 120))
+  until windows | grep -Eq "^$1\$"; do
+    [ "$SECONDS" -lt "$deadline" ] ||
+      fail "gave up waiting for a window $1 after 120 s (windows: $(windows | tr '\n' ' '))"
+    sleep 0.1
+  done
+}
+
+# The profile's fullscreen byte (after the version, the name and its length,
+# four flags and the int32 bomb-hint count).
+fullscreen_byte() {
+  local n
+  n=$(od -An -tu4 -j4 -N4 "$profile" | tr -d ' ')
+  od -An -tu1 -j$((16 + n)) -N1 "$profile" | tr -d ' '
+}
+
+# Writes a whole profile of the version given, with the play time given (in
+# seconds) and no level records, windowed unless a fourth argument of 1 asks
+# for fullscreen:  write_profile PATH VERSION SECONDS [FULLSCREEN]
+write_profile() {
+  mkdir -p "$(dirname "$1")"
+  python3 - "$@" <<'PROFILE'
+import struct, sys
+path, version, seconds = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+fullscreen = int(sys.argv[4]) if len(sys.argv) > 4 else 0
+body = struct.pack("<ii", version, 6) + b"Player" + bytes([0, 0, 1, 1]) + struct.pack("<iBQi", 0, fullscreen, seconds, 0)
+if version >= 2:
+    body += bytes([255, 255])
+if version >= 3:
+    body += struct.pack("<iiB", 0, -1, 0)
+open(path, "wb").write(body)
+PROFILE
+}
+
+# A profile's version and play time ("VERSION SECONDS"), or "none" when it
+# does not read as one.
+profile_fields() {
+  python3 - "$1" <<'PROFILE'
+import struct, sys
+try:
+    data = open(sys.argv[1], "rb").read()
+    version, n = struct.unpack_from("<ii", data, 0)
+    print(version, struct.unpack_from("<Q", data, 17 + n)[0])
+except Exception:
+    print("none")
+PROFILE
+}
+
+# Sends SIGTERM (or the signal given second) and expects exit status 0.
+terminate() {
+  kill -"${2:-TERM}" "$1"
+  local status
+  run_for_status wait "$1"
+  [ "$status" -eq 0 ] || fail "exit status $status after SIG${2:-TERM}"
+}
+
+# True once this case's game has published a window (also where no X
+# server shows it): an entry beside the sockets of the published windows.
+published() {
+  ls "$XDG_RUNTIME_DIR/vexo-windows" 2>/dev/null | grep -q '\.win$'
+}
+
+# The program copied to a folder of the case's own beside a data.pak packed
+# again from $pack/common once the case has changed what it wants there
+# (repack_program).
+unpack_program() {
+  mkdir -p "$work/app" "$work/pack"
+  cp "$program" "$work/app/"
+  (cd "$work/pack" && cmake -E tar xf "$(dirname "$program")/data.pak")
+  program="$work/app/$(basename "$program")"
+  pack="$work/pack"
+}
+repack_program() {
+  (cd "$pack" && cmake -E tar cf "$work/app/data.pak" --format=zip common)
+}
+
+# A user the password database does not know ($user) and a place of that
+# user's own ($place, with app/ holding a copy of the program and its package,
+# run/ and cwd/): the tree may lie below a folder only its owner may enter (a
+# clone in a `mktemp -d` folder).
+stranger_place() {
+  user=4242
+  while getent passwd "$user" >/dev/null; do user=$((user + 1)); done
+  place=$(mktemp -d "${TMPDIR:-/tmp}/tibbolumo-$1.XXXXXX")
+  trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; rm -rf "$place" "$run"' EXIT
+  chmod 755 "$place"
+  mkdir "$place/app" "$place/run" "$place/cwd"
+  cp "$program" "$(dirname "$program")/data.pak" "$place/app/"
+}
+
+# The windows of this case's processes, marked by their environment ($mark,
+# "NAME=VALUE", which the case gives the processes it starts).
+marked_windows() {
+  local id owner
+  xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "TibboLumo":.*/\1/p' |
+    while read -r id; do
+      owner=$(xprop -id "$id" _NET_WM_PID 2>/dev/null | sed -n 's/.* = \([0-9]*\)$/\1/p')
+      [ -n "$owner" ] || continue
+      if tr '\0' '\n' <"/proc/$owner/environ" 2>/dev/null | grep -qxF "$mark"; then echo "$id"; fi
+    done
+}
+
+# Two starts 0.05 s apart of the command given, with the program
+# ($game_program, else $program) appended, give one game: one of them ends
+# with 0 and nothing on stderr, the other shows its window (one window
+# marked with $mark); then it is ended, with 0:
+#   one_game LABEL COMMAND...
+one_game() {
+  local label=$1 first second ended game status
+  shift
+  "$@" "${game_program:-$program}" 2>"$work/first.err" &
+  first=$!
+  sleep 0.05
+  "$@" "${game_program:-$program}" 2>"$work/second.err" &
+  second=$!
+  one_ended() { ! kill -0 "$first" 2>/dev/null || ! kill -0 "$second" 2>/dev/null; }
+  wait_until "$label: one of two starts to end" one_ended
+  if kill -0 "$first" 2>/dev/null; then ended=second game=$first; else ended=first game=$second; fi
+  if [ $ended = first ]; then run_for_status wait "$first"; else run_for_status wait "$second"; fi
+  [ "$status" -eq 0 ] || { cat "$work"/*.err >&2; fail "$label: the $ended start ended with $status"; }
+  [ ! -s "$work/$ended.err" ] || { cat "$work/$ended.err" >&2; fail "$label: the $ended start wrote to stderr"; }
+  game_shown() { [ "$(marked_windows | wc -l)" -ge 1 ]; }
+  wait_until "$label: the game's window" game_shown
+  [ "$(marked_windows | wc -l)" -eq 1 ] || fail "$label: $(marked_windows | wc -l) windows"
+  kill -0 "$game" 2>/dev/null || fail "$label: the game ended"
+  kill -TERM "$game"
+  run_for_status wait "$game"
+  [ "$status" -eq 0 ] || fail "$label: the game ended with $status"
+}
