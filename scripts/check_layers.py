@@ -128,12 +128,36 @@ def strip_comments(text):
     return "".join(out)
 
 
+# A line marker ("#line 1 \"/usr/include/stdio.h\"", "# 1 \"x.h\" 1 3") makes the
+# compiler report other files and lines than the ones it reads.
+LINE_MARKER = re.compile(r"^\s*(?:#|%:)\s*(?:line\b|\d)")
+MARKER_FAULT = "sets the file and line that the compiler reports (a line marker): which file includes what is hidden"
+
+
+def logical_lines(text):
+    """(number of the first line, text) of each line, those that end in a backslash joined to the next."""
+    joined = ""
+    first = 1
+    for number, line in enumerate(text.split("\n"), 1):
+        if not joined:
+            first = number
+        if line.endswith("\\"):
+            joined += line[:-1]
+            continue
+        yield first, joined + line
+        joined = ""
+    if joined:
+        yield first, joined
+
+
 def spelled_faults(root):
     """The spelling's reading of ROOT's layers: (faults as (path, line, text), files, includes)."""
     faults = []
     files = 0
     includes = 0
-    for layer in LAYERS:
+    # The platform's files are read for line markers alone: its public headers are part of what the
+    # compiler's reading judges.
+    for layer in LAYERS + ("platform",):
         top = os.path.join(root, layer)
         for folder, dirs, names in os.walk(top):
             dirs.sort()
@@ -142,10 +166,14 @@ def spelled_faults(root):
                     continue
                 path = os.path.join(folder, name)
                 relative = os.path.relpath(path, root)
-                files += 1
+                files += layer != "platform"
                 with open(path, encoding="utf-8", errors="replace") as f:
                     text = strip_comments(f.read())
-                for number, line in enumerate(text.split("\n"), 1):
+                for number, line in logical_lines(text):
+                    if LINE_MARKER.match(line):
+                        faults.append((relative, number, f"{relative}:{number} {MARKER_FAULT}"))
+                    if layer == "platform":
+                        continue
                     found = []
                     match = INCLUDE.match(line)
                     if match:
@@ -303,10 +331,12 @@ def includes_of(obj):
                 settle(None)
                 if b"2" in flags and len(stack) > 1:
                     stack.pop()
-                if stack:
-                    stack[-1][0:3] = [name, number, after]
-                else:
+                if not stack:
                     stack.append([name, number, after])
+                elif stack[-1][0].startswith("<") or name == obj.source:
+                    stack[-1][0:3] = [name, number, after]  # the command line's prelude, then the source
+                else:
+                    stack[-1][1:3] = [number, after]  # a file is who opened it, whatever it calls itself
         else:
             settle(None)
             if not stack:
@@ -524,7 +554,8 @@ def main():
     if build:
         compiled, objects, judged = compiled_faults(root, build)
         seen = {(path, line) for path, line, _ in compiled}
-        faults = [fault for fault in faults if (fault[0], fault[1]) not in seen] + compiled
+        # An include that both readings name is named once, by the compiler's.
+        faults = [fault for fault in faults if (fault[0], fault[1]) not in seen or MARKER_FAULT in fault[2]] + compiled
         summary += (f"; {objects} objects as the compiler reads them, {judged} includes of the tree's files, all within the "
                     "tree, the C and C++ standard libraries and the libraries the layers link")
     if faults:
