@@ -20,6 +20,9 @@ Two readings, and a fault in either fails the check:
      <KHR/...>, <epoxy/...>);
    - a header of the window system or the sound system under SDL (<X11/...>,
      <xcb/...>, <wayland-*.h>, <alsa/...>, <pulse/...>).
+   A line marker (#line, or "# 1 \"FILE\" 1 3") in those folders or the
+   platform's is a fault too: it would make the compiler report its lines as
+   another file's.
 
 2. What the compiler read (given a build folder): each object of those
    folders is run through the compiler's preprocessor with the object's own
@@ -463,8 +466,12 @@ class Judge:
 def objects_under(root, build):
     """The objects of ROOT's layers: BUILD's own, and a source file that BUILD does not compile with
     the command of an object of the same layer."""
-    with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as f:
-        entries = json.load(f)
+    try:
+        with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as f:
+            entries = json.load(f)
+    except (OSError, ValueError) as error:
+        raise SystemExit(f"check_layers.py: {build} holds no readable compile_commands.json (configure it with "
+                         f"CMAKE_EXPORT_COMPILE_COMMANDS on): {error}")
     real_root = os.path.realpath(root)
     project = os.path.realpath(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     objects = {}
