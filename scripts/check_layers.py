@@ -7,24 +7,57 @@ platform's Win32-, Direct3D 9- and DirectSound-style interfaces, the C and
 C++ standard libraries and the libraries they link (libxml2, FreeType,
 Box2D, libcurl...).
 
-Every #include, #include_next and __has_include of those folders' sources
-is read, in angle brackets or quotes, and the header it names is a fault
-when it is:
-- a POSIX header beyond the C standard's (<unistd.h>, <pthread.h>,
-  <sys/...>, <arpa/...>, <dlfcn.h>...), or one of the C library's own
-  system headers (<linux/...>, <bits/...>, <execinfo.h>, <malloc.h>...);
-- an SDL header (<SDL.h>, <SDL_*.h>, <SDL2/...>);
-- an OpenGL, EGL or GLX header (<GL/...>, <GLES2/...>, <EGL/...>,
-  <KHR/...>, <epoxy/...>);
-- a header of the window system or the sound system under SDL (<X11/...>,
-  <xcb/...>, <wayland-*.h>, <alsa/...>, <pulse/...>).
+Two readings, and a fault in either fails the check:
 
-Usage: check_layers.py [REPOSITORY]. Prints one line per fault
-("PATH:LINE includes <HEADER>: KIND") and exits 1 when there is any, else
-prints how many files and includes it read and exits 0.
+1. The spelling. Every #include, #include_next and __has_include of those
+   folders' files (compiled or not, in any branch of an #if) is read, in
+   angle brackets or quotes, and the header it names is a fault when it is:
+   - a POSIX header beyond the C standard's (<unistd.h>, <pthread.h>,
+     <sys/...>, <arpa/...>, <dlfcn.h>...), or one of the C library's own
+     system headers (<linux/...>, <bits/...>, <execinfo.h>, <malloc.h>...);
+   - an SDL header (<SDL.h>, <SDL_*.h>, <SDL2/...>);
+   - an OpenGL, EGL or GLX header (<GL/...>, <GLES2/...>, <EGL/...>,
+     <KHR/...>, <epoxy/...>);
+   - a header of the window system or the sound system under SDL (<X11/...>,
+     <xcb/...>, <wayland-*.h>, <alsa/...>, <pulse/...>).
+   A line marker (#line, or "# 1 \"FILE\" 1 3") in those folders or the
+   platform's is a fault too: it would make the compiler report its lines as
+   another file's.
+
+2. What the compiler read (given a build folder): each object of those
+   folders is run through the compiler's preprocessor with the object's own
+   command (compile_commands.json), and every include that the compiler
+   carried out, however it was written (a macro, a line continuation, a
+   digraph, an absolute or a "../" path), is judged by the real path of the
+   header it reached (symbolic links and ".." resolved). An include made by a
+   file of those folders, or by a platform header that one of them reached,
+   may reach only the tree, the compiler's own headers, the C++ standard
+   library, the C standard's headers (STANDARD_C) and the libraries of
+   LIBRARIES; any other header of the system's include folders is a fault
+   ("wait.h" and "syscall.h" as much as "unistd.h"). So the platform's
+   public headers may not pass POSIX, SDL or OpenGL on to those who include
+   them, while the platform's own sources, whose objects are not judged, use
+   them freely. Includes made inside the system's headers (the C++ library's
+   threads reach <pthread.h>) are theirs, not the tree's.
+
+Usage: check_layers.py [ROOT [BUILD]]. ROOT (the repository, by default)
+holds the layers' folders; BUILD is a configured build folder of the
+repository, whose objects under ROOT are judged. Source files under ROOT's
+layers that BUILD does not compile (a tree of planted faults) are compiled
+with the command of an object of the same layer. Prints one line per fault,
+"PATH:LINE includes <HEADER>: KIND" (the compiler's reading adds the real
+path and, for a header reached through others, the chain of includes
+"PATH:LINE -> PATH:LINE"), and exits 1 when there is any, else prints what
+it read and exits 0.
 """
+import concurrent.futures
+import functools
+import hashlib
+import json
 import os
 import re
+import shlex
+import subprocess
 import sys
 
 LAYERS = ("vexo", "Quillet", "unicode", "game", "sources")
@@ -98,12 +131,36 @@ def strip_comments(text):
     return "".join(out)
 
 
-def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# A line marker ("#line 1 \"/usr/include/stdio.h\"", "# 1 \"x.h\" 1 3") makes the
+# compiler report other files and lines than the ones it reads.
+LINE_MARKER = re.compile(r"^\s*(?:#|%:)\s*(?:line\b|\d)")
+MARKER_FAULT = "sets the file and line that the compiler reports (a line marker): which file includes what is hidden"
+
+
+def logical_lines(text):
+    """(number of the first line, text) of each line, those that end in a backslash joined to the next."""
+    joined = ""
+    first = 1
+    for number, line in enumerate(text.split("\n"), 1):
+        if not joined:
+            first = number
+        if line.endswith("\\"):
+            joined += line[:-1]
+            continue
+        yield first, joined + line
+        joined = ""
+    if joined:
+        yield first, joined
+
+
+def spelled_faults(root):
+    """The spelling's reading of ROOT's layers: (faults as (path, line, text), files, includes)."""
     faults = []
     files = 0
     includes = 0
-    for layer in LAYERS:
+    # The platform's files are read for line markers alone: its public headers are part of what the
+    # compiler's reading judges.
+    for layer in LAYERS + ("platform",):
         top = os.path.join(root, layer)
         for folder, dirs, names in os.walk(top):
             dirs.sort()
@@ -112,10 +169,14 @@ def main():
                     continue
                 path = os.path.join(folder, name)
                 relative = os.path.relpath(path, root)
-                files += 1
+                files += layer != "platform"
                 with open(path, encoding="utf-8", errors="replace") as f:
                     text = strip_comments(f.read())
-                for number, line in enumerate(text.split("\n"), 1):
+                for number, line in logical_lines(text):
+                    if LINE_MARKER.match(line):
+                        faults.append((relative, number, f"{relative}:{number} {MARKER_FAULT}"))
+                    if layer == "platform":
+                        continue
                     found = []
                     match = INCLUDE.match(line)
                     if match:
@@ -126,13 +187,390 @@ def main():
                         kind = kind_of(header.strip())
                         if kind:
                             shown = f"<{header}>" if bracket == "<" else f'"{header}"'
-                            faults.append(f"{relative}:{number} includes {shown}: {kind}")
+                            faults.append((relative, number, f"{relative}:{number} includes {shown}: {kind}"))
+    return faults, files, includes
+
+
+# The compiler's reading. The headers of ISO C (C17 and C23), by their name in
+# the system's include folders; the C++ standard library and the compiler's
+# own folder are allowed whole.
+STANDARD_C = {
+    "assert.h", "complex.h", "ctype.h", "errno.h", "fenv.h", "float.h", "inttypes.h", "iso646.h", "limits.h",
+    "locale.h", "math.h", "setjmp.h", "signal.h", "stdalign.h", "stdarg.h", "stdatomic.h", "stdbit.h",
+    "stdbool.h", "stdckdint.h", "stddef.h", "stdint.h", "stdio.h", "stdlib.h", "stdnoreturn.h", "string.h",
+    "tgmath.h", "threads.h", "time.h", "uchar.h", "wchar.h", "wctype.h",
+}
+# The libraries that the layers above the platform link (docs/README.md,
+# "Dependencies"), by their folder or header in the system's include folders.
+LIBRARIES = re.compile(
+    r"^(boost|box2d|curl|curlpp|freetype2|libpng16|libxml2|nlohmann|utf8cpp)/"
+    r"|^(zlib|zconf|png|pngconf|pnglibconf|jpeglib|jmorecfg|jconfig|jerror|zip|zipconf)\.h$")
+
+DIRECTIVE = re.compile(
+    rb'^(?:# (\d+) "((?:[^"\\]|\\.)*)"((?: [1-4])*)|#(include|include_next|import) ([<"].*[>"]))$', re.M)
+
+_search_cache = {}
+
+
+def system_folders(compiler, language, standard):
+    """The compiler's own include folders for a language and standard, in search order."""
+    key = (compiler, language, standard)
+    if key not in _search_cache:
+        command = [compiler, "-x", language] + ([standard] if standard else []) + ["-E", "-v", "-", "-o", "/dev/null"]
+        result = subprocess.run(command, input="", capture_output=True, text=True)
+        folders = []
+        reading = False
+        for line in result.stderr.splitlines():
+            if line.startswith("#include <...> search starts here"):
+                reading = True
+            elif line.startswith("End of search list"):
+                reading = False
+            elif reading and line.startswith(" "):
+                folders.append(os.path.normpath(line.strip()))
+        _search_cache[key] = folders
+    return _search_cache[key]
+
+
+class Object:
+    """One object's source, the arguments that preprocess it, and its include folders in search order."""
+
+    def __init__(self, source, arguments, directory):
+        self.source = source
+        self.directory = directory
+        self.arguments = []
+        quote = []
+        angle = []
+        system = []
+        standard = None
+        words = list(arguments)
+        i = 1
+        compiler = words[0]
+        self.arguments.append(compiler)
+        while i < len(words):
+            word = words[i]
+            takes = word in ("-o", "-MF", "-MT", "-MQ")
+            if takes:
+                i += 2
+                continue
+            if word in ("-c", "-MD", "-MMD", "-MP") or word == source or \
+                    os.path.normpath(os.path.join(directory, word)) == os.path.normpath(source):
+                i += 1
+                continue
+            for flag, into in (("-iquote", quote), ("-isystem", system), ("-I", angle)):
+                if word == flag and i + 1 < len(words):
+                    into.append(os.path.normpath(os.path.join(directory, words[i + 1])))
+                    break
+                if word.startswith(flag) and len(word) > len(flag):
+                    into.append(os.path.normpath(os.path.join(directory, word[len(flag):])))
+                    break
+            if word.startswith("-std="):
+                standard = word
+            self.arguments.append(word)
+            i += 1
+        language = "c" if source.endswith(".c") else "c++"
+        self.quote = quote
+        self.own = system_folders(compiler, language, standard)
+        self.angle = angle + system + self.own
+        self.arguments += ["-E", "-dI", source, "-o", "-"]
+
+    def resolve(self, spelled, includer, directive):
+        """Where an include that the compiler did not enter again (its header read before) leads."""
+        bracket, name = spelled[0], spelled[1:-1]
+        if os.path.isabs(name):
+            return os.path.normpath(name)
+        folders = list(self.angle)
+        if bracket == '"':
+            folders = [os.path.dirname(includer)] + self.quote + folders
+        if directive == "include_next":
+            found_in = [i for i, folder in enumerate(folders) if includer.startswith(folder + "/")]
+            if found_in:
+                folders = folders[found_in[-1] + 1:]
+        for folder in folders:
+            candidate = os.path.normpath(os.path.join(folder, name))
+            if os.path.isfile(candidate):
+                return candidate
+        return None
+
+
+def includes_of(obj):
+    """Runs the preprocessor over an object: (includes as (chain, spelled, reached), error, files
+    read). The chain is [(file, line)...] from the source to the file whose line holds the include;
+    reached is the header's path as the compiler opened it (None when nothing was found)."""
+    result = subprocess.run(obj.arguments, cwd=obj.directory, capture_output=True)
+    if result.returncode != 0:
+        errors = [line for line in result.stderr.decode(errors="replace").splitlines() if "error" in line]
+        return [], (errors[0] if errors else f"the preprocessor ended with status {result.returncode}"), []
+    text = result.stdout
+    found = []
+    read = {os.path.normpath(os.path.join(obj.directory, obj.source))}
+    stack = []  # [file, line of the marker, offset after the marker, line of the include that left it]
+    pending = None
+
+    def line_at(offset):
+        top = stack[-1]
+        return top[1] + text.count(b"\n", top[2], offset)
+
+    def settle(entered):
+        nonlocal pending
+        if pending is not None:
+            chain, spelled, directive = pending
+            reached = entered if entered is not None else obj.resolve(spelled, chain[-1][0], directive)
+            found.append((chain, spelled, reached))
+            pending = None
+
+    for match in DIRECTIVE.finditer(text):
+        number, name, flags, directive, spelled = match.groups()
+        if number is not None:
+            name = name.decode(errors="replace").replace('\\"', '"').replace("\\\\", "\\")
+            flags = flags.split()
+            number = int(number)
+            after = match.end() + 1
+            if b"1" in flags:
+                entered = os.path.normpath(os.path.join(obj.directory, name))
+                read.add(entered)
+                settle(entered)
+                stack.append([name, number, after])
+            else:
+                settle(None)
+                if b"2" in flags and len(stack) > 1:
+                    stack.pop()
+                if not stack:
+                    stack.append([name, number, after])
+                elif stack[-1][0].startswith("<") or name == obj.source:
+                    stack[-1][0:3] = [name, number, after]  # the command line's prelude, then the source
+                else:
+                    stack[-1][1:3] = [number, after]  # a file is who opened it, whatever it calls itself
+        else:
+            settle(None)
+            if not stack:
+                continue
+            line = line_at(match.start())
+            chain = []
+            for frame in stack[:-1]:
+                chain.append((os.path.normpath(os.path.join(obj.directory, frame[0])), frame[3] if len(frame) > 3 else 0))
+            chain.append((os.path.normpath(os.path.join(obj.directory, stack[-1][0])), line))
+            stack[-1][3:] = [line]
+            pending = (chain, spelled.decode(errors="replace"), directive.decode())
+    settle(None)
+    return found, None, sorted(read)
+
+
+def stamp(path):
+    try:
+        status = os.stat(path)
+        return [status.st_mtime_ns, status.st_size]
+    except OSError:
+        return None
+
+
+class Cache:
+    """The includes of each object from an earlier run, kept while its command and every file it read
+    stay as they were (BUILD/check_layers/, one file per tree judged)."""
+
+    def __init__(self, root, build, judged):
+        self.judged = judged
+        with open(os.path.abspath(__file__), "rb") as f:
+            self.version = hashlib.sha1(f.read()).hexdigest()
+        name = hashlib.sha1(os.path.realpath(root).encode()).hexdigest()[:16]
+        self.path = os.path.join(build, "check_layers", name + ".json")
+        self.entries = {}
+        self.files = []
+        try:
+            with open(self.path, encoding="utf-8") as f:
+                saved = json.load(f)
+            if saved.get("version") == self.version:
+                self.entries = saved["objects"]
+                self.files = saved["files"]
+        except (OSError, ValueError, KeyError):
+            pass
+        # Whether each file read before is as it was then.
+        self.same = [stamp(path) == saved for path, saved in self.files]
+        self.kept = {}
+
+    def includes_of(self, obj):
+        entry = self.entries.get(obj.source)
+        if entry and entry["arguments"] == obj.arguments and all(self.same[index] for index in entry["files"]):
+            found = [([tuple(frame) for frame in chain], spelled, reached) for chain, spelled, reached in entry["found"]]
+            read = [self.files[index][0] for index in entry["files"]]
+        else:
+            found, error, read = includes_of(obj)
+            if error:
+                return found, error
+            found = [include for include in found if self.judged(include[0][-1][0])]
+        self.kept[obj.source] = {"arguments": obj.arguments, "read": read, "found": found}
+        return found, None
+
+    def save(self):
+        files = {}
+        objects = {}
+        for source, entry in self.kept.items():
+            indices = [files.setdefault(path, len(files)) for path in entry["read"]]
+            objects[source] = {"arguments": entry["arguments"], "files": indices, "found": entry["found"]}
+        os.makedirs(os.path.dirname(self.path), exist_ok=True)
+        temporary = f"{self.path}.{os.getpid()}"
+        with open(temporary, "w", encoding="utf-8") as f:
+            json.dump({"version": self.version, "files": [[path, stamp(path)] for path in files],
+                       "objects": objects}, f)
+        os.replace(temporary, self.path)
+
+
+class Judge:
+    """Says which files are the tree's and of which layer, and which system headers are allowed."""
+
+    def __init__(self, roots, build):
+        self.roots = [os.path.realpath(root) for root in roots]
+        self.build = os.path.realpath(build)
+
+    def judges(self, includer):
+        """Whether the includes of a file are judged: a file of the layers' folders or the platform's
+        (a system header's own includes are its own)."""
+        place = self.place(includer)
+        return place is not None and place[1] in LAYERS + ("platform",)
+
+    @functools.lru_cache(maxsize=None)
+    def place(self, path):
+        """(tree root, top folder) of a file of the tree, or None for a file outside it."""
+        real = os.path.realpath(path)
+        for root in self.roots:
+            if real.startswith(root + "/"):
+                return root, os.path.relpath(real, root).split("/")[0]
+        if real.startswith(self.build + "/"):
+            return self.build, ""
+        return None
+
+    def shown(self, path):
+        real = os.path.realpath(path)
+        for root in self.roots:
+            if real.startswith(root + "/"):
+                return os.path.relpath(real, root)
+        return real
+
+    def fault_of(self, obj, header):
+        """None when a file of the layers may reach the header (a real path outside the tree), else
+        the kind of the fault."""
+        real = os.path.realpath(header)
+        folders = [os.path.realpath(folder) for folder in obj.own]
+        for folder in folders:
+            # The C++ standard library's folders and the compiler's own (stddef.h, the intrinsics).
+            if ("/c++/" in folder + "/" or "/gcc/" in folder) and real.startswith(folder + "/"):
+                return None
+        owners = [folder for folder in folders if real.startswith(folder + "/")]
+        if not owners:
+            return "a header outside the tree and the system's include folders"
+        name = os.path.relpath(real, max(owners, key=len))
+        if name in STANDARD_C or LIBRARIES.match(name):
+            return None
+        return kind_of(name) or "a system header beyond the C and C++ standard libraries and the libraries the layers link"
+
+
+def objects_under(root, build):
+    """The objects of ROOT's layers: BUILD's own, and a source file that BUILD does not compile with
+    the command of an object of the same layer."""
+    try:
+        with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as f:
+            entries = json.load(f)
+    except (OSError, ValueError) as error:
+        raise SystemExit(f"check_layers.py: {build} holds no readable compile_commands.json (configure it with "
+                         f"CMAKE_EXPORT_COMPILE_COMMANDS on): {error}")
+    real_root = os.path.realpath(root)
+    project = os.path.realpath(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    objects = {}
+    models = {}
+    for entry in entries:
+        source = os.path.realpath(os.path.join(entry["directory"], entry["file"]))
+        for tree in (real_root, project):
+            if source.startswith(tree + "/"):
+                layer = os.path.relpath(source, tree).split("/")[0]
+                if layer not in LAYERS:
+                    continue
+                model = (layer, source.endswith(".c"))
+                wanted = tree == real_root and source not in objects
+                if not wanted and model in models:
+                    continue
+                arguments = entry.get("arguments") or shlex.split(entry["command"])
+                models.setdefault(model, (entry, arguments))
+                if wanted:
+                    objects[source] = Object(os.path.join(entry["directory"], entry["file"]), arguments,
+                                             entry["directory"])
+    for layer in LAYERS:
+        for folder, dirs, names in os.walk(os.path.join(real_root, layer)):
+            dirs.sort()
+            for name in sorted(names):
+                source = os.path.join(folder, name)
+                if not name.endswith((".cpp", ".c")) or source in objects:
+                    continue
+                model = models.get((layer, name.endswith(".c")))
+                if model is None:
+                    raise SystemExit(f"check_layers.py: {build} compiles nothing of {layer}/, so nothing tells how "
+                                     f"{os.path.relpath(source, real_root)} is compiled")
+                entry, arguments = model
+                model_source = os.path.join(entry["directory"], entry["file"])
+                arguments = [source if word == entry["file"] or word == model_source else word for word in arguments]
+                objects[source] = Object(source, arguments, entry["directory"])
+    return [objects[source] for source in sorted(objects)]
+
+
+def compiled_faults(root, build):
+    """The compiler's reading: (faults as (path, line, text), objects, includes judged)."""
+    judge = Judge([root, os.path.dirname(os.path.dirname(os.path.abspath(__file__)))], build)
+    objects = objects_under(root, build)
+    cache = Cache(root, build, judge.judges)
+    jobs = max(1, min(4, len(os.sched_getaffinity(0))))
+    faults = {}
+    judged = 0
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        results = list(pool.map(cache.includes_of, objects))
+    cache.save()
+    for obj, (found, error) in zip(objects, results):
+        source = judge.shown(obj.source)
+        if error:
+            faults[(source, 0, "")] = f"{source}: the compiler cannot read it: {error}"
+            continue
+        for chain, spelled, reached in found:
+            includer, line = chain[-1]
+            place = judge.place(includer)
+            judged += 1
+            if reached is None:
+                kind = "a header the compiler did not find"
+            elif judge.place(reached) is not None:
+                continue  # a header of the tree: the layers' include roots keep those in order
+            else:
+                kind = judge.fault_of(obj, reached)
+                if kind is None:
+                    continue
+            shown_includer = judge.shown(includer)
+            key = (shown_includer, line, reached or spelled)
+            if key in faults:
+                continue
+            trail = " -> ".join(f"{judge.shown(path)}:{number}" for path, number in chain)
+            text = f"{trail} includes {spelled}: {kind}"
+            if reached is not None:
+                text += f" ({os.path.realpath(reached)})"
+            if place[1] == "platform":
+                text += "; the platform's public headers keep it to the platform's own sources"
+            faults[key] = text
+    return [(key[0], key[1], faults[key]) for key in sorted(faults)], len(objects), judged
+
+
+def main():
+    project = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    root = sys.argv[1] if len(sys.argv) > 1 else project
+    build = sys.argv[2] if len(sys.argv) > 2 else None
+    faults, files, includes = spelled_faults(root)
+    summary = f"{files} files of {', '.join(LAYERS)}, {includes} includes, none of SDL, OpenGL or POSIX"
+    if build:
+        compiled, objects, judged = compiled_faults(root, build)
+        seen = {(path, line) for path, line, _ in compiled}
+        # An include that both readings name is named once, by the compiler's.
+        faults = [fault for fault in faults if (fault[0], fault[1]) not in seen or MARKER_FAULT in fault[2]] + compiled
+        summary += (f"; {objects} objects as the compiler reads them, {judged} includes of the tree's files, all within the "
+                    "tree, the C and C++ standard libraries and the libraries the layers link")
     if faults:
-        print("\n".join(faults), flush=True)
+        print("\n".join(text for _, _, text in faults), flush=True)
         print(f"{len(faults)} includes break the layers' rule: only platform/ includes SDL, OpenGL or POSIX "
               "headers; the layers above reach them through the platform's interfaces", file=sys.stderr)
         return 1
-    print(f"{files} files of {', '.join(LAYERS)}, {includes} includes, none of SDL, OpenGL or POSIX")
+    print(summary)
     return 0
 
 

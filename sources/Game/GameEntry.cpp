@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -29,7 +30,6 @@
 #include "platform/win32/user.h"
 #include "sources/Game/ResourceLayout.h"
 #include "sources/Game/Services/Profile.h"
-#include "sources/Game/Services/SizeManager.h"
 #include "sources/Game/TibboLumoApplication.h"
 #include "sources/Game/TibboLumoEnvironment.h"
 #include "vexo/animate/soul.h"
@@ -268,37 +268,11 @@ bool ParseInstanceWait(const char* text, int& seconds, std::string& error)
     return true;
 }
 
-WindowSize WindowModeSize(vexo::Window& window, std::int32_t gameWidth, std::int32_t gameHeight)
-{
-    RECT desktop{};
-    GetWindowRect(GetDesktopWindow(), &desktop);
-    WindowSize size = ChooseWindowSize(
-        gameWidth, gameHeight,
-        [](float& width, float& height) {
-            const SizeManager& sizes = SizeManager::Instance();
-            width = sizes.cameraWidth;
-            height = sizes.cameraHeight;
-        },
-        desktop.right, desktop.bottom);
-    int width = size.width;
-    int height = size.height;
-    window.FitClientSize(width, height);
-    return {width, height};
-}
-
 void PrepareWindow(TibboLumoApplication& application)
 {
     const game::GameDefinition& definition = *application.GetDefinition();
-    RECT desktop{};
-    GetWindowRect(GetDesktopWindow(), &desktop);
-    const WindowSize size = ChooseWindowSize(
-        static_cast<std::int32_t>(definition.GetWindowWidth()), static_cast<std::int32_t>(definition.GetWindowHeight()),
-        [](float& width, float& height) {
-            const SizeManager& sizes = SizeManager::Instance();
-            width = sizes.cameraWidth;
-            height = sizes.cameraHeight;
-        },
-        desktop.right, desktop.bottom);
+    const WindowSize size = DesktopWindowSize(static_cast<std::int32_t>(definition.GetWindowWidth()),
+                                              static_cast<std::int32_t>(definition.GetWindowHeight()));
     vexo::Window& window = application.GetWindowCreator().GetWindow();
     // The screens are laid out for this size: a client area of another shape
     // (fullscreen on a wide or a 5:4 desktop) shows them at this shape, with
@@ -314,32 +288,6 @@ void PrepareWindow(TibboLumoApplication& application)
         window.ToggleFullscreen();
     else
         window.Center();
-}
-
-WindowSize ChooseWindowSize(std::int32_t gameWidth, std::int32_t gameHeight,
-                            const std::function<void(float& width, float& height)>& designSize,
-                            std::int32_t desktopRight, std::int32_t desktopBottom)
-{
-    if (gameWidth != 0 || gameHeight != 0)
-        return {gameWidth, gameHeight};
-    float cameraWidth = 0.0f;
-    float cameraHeight = 0.0f;
-    designSize(cameraWidth, cameraHeight);
-    std::int32_t width = static_cast<std::int32_t>(cameraWidth);
-    std::int32_t height = static_cast<std::int32_t>(cameraHeight);
-    // Integer products of pixel sizes stay far below 2^31. A zero side
-    // cannot be scaled (the window keeps its own limit then).
-    const std::int32_t right = desktopRight - kDesktopMargin;
-    const std::int32_t bottom = desktopBottom - kDesktopMargin;
-    if (width > right && width != 0) {
-        height = right * height / width;
-        width = right;
-    }
-    if (height > bottom && height != 0) {
-        width = bottom * width / height;
-        height = bottom;
-    }
-    return {width, height};
 }
 
 std::string FailureText(const vexo::Gluck& error)

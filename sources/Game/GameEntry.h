@@ -53,15 +53,16 @@
 // VEXO_NO_DIALOGS, writes the error box to the standard error stream instead
 // of showing it. SIGINT, SIGTERM and SIGHUP while the error box is up end
 // the process with the error's exit code.
-#include <cstdint>
 #include <exception>
 #include <functional>
 #include <string>
 
+#include "sources/Game/ExitCodes.h"
+#include "sources/Game/WindowSize.h"
+
 class TibboLumoApplication;
 namespace vexo {
 class Gluck;
-class Window;
 }
 
 namespace game_entry {
@@ -87,14 +88,11 @@ constexpr const char* kInstanceWaitVariable = "VEXO_INSTANCE_WAIT_SECONDS";
 // Half the usual wait: a start whose window takes this long on a busy
 // machine (software rendering, two starts racing) is not yet a stuck one.
 constexpr int kInstanceQuietSeconds = 30;
-constexpr int kInstanceWaitExitCode = 5;
-// The line a start without a display writes, and its exit code.
+// The line a start without a display writes (exit code kNoDisplayExitCode).
 constexpr const char* kNoDisplayText = "no display: set DISPLAY or start a desktop session";
-constexpr int kNoDisplayExitCode = 1;
-// The variable that ends a scripted run after so many frames, and the exit
-// code of a start that refuses its value.
+// The variable that ends a scripted run after so many frames (a start that
+// refuses its value exits with kFrameLimitExitCode).
 constexpr const char* kFrameLimitVariable = "VEXO_QUIT_AFTER_FRAMES";
-constexpr int kFrameLimitExitCode = 2;
 // (Tests) The variable that stops the main thread for good after so many
 // frames, as a driver that never answers would: a whole positive number, as
 // the frame limit's; what ends such a game is the watch over a request to
@@ -104,27 +102,6 @@ constexpr const char* kStallVariable = "VEXO_STALL_AFTER_FRAMES";
 // shown (a line "shown CLASS" once the screen is current and its pictures
 // have loaded), for checks that watch the game from outside.
 constexpr const char* kScreenLogVariable = "TIBBOLUMO_SCREEN_LOG";
-// The exit code of a run that ended for want of memory.
-constexpr int kNoMemoryExitCode = 3;
-// The exit code of a run whose profile failed to save at its end.
-constexpr int kSaveFailedExitCode = 4;
-
-struct WindowSize {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-};
-
-// A window of the design size is kept this far (pixels) inside the desktop
-// on each side.
-constexpr std::int32_t kDesktopMargin = 100;
-
-// The size the window is asked for: the game file's size as it stands, unless
-// both sides are 0; then the design camera size (asked for only then, each
-// side truncated to an integer) fitted to the desktop less kDesktopMargin
-// pixels each way, the width first, in 32-bit integer arithmetic.
-WindowSize ChooseWindowSize(std::int32_t gameWidth, std::int32_t gameHeight,
-                            const std::function<void(float& width, float& height)>& designSize,
-                            std::int32_t desktopRight, std::int32_t desktopBottom);
 
 // The error's text: "In: " place, "Description: " description and, for a
 // bad resource, "Resource: " name, each line ending in a newline.
@@ -165,8 +142,8 @@ int ReportOtherError(const std::exception& error, const std::string& commandLine
 int RunReported(const std::function<int()>& run, const std::function<void()>& released,
                 const std::string& commandLine);
 
-// After the application's Initialize: the window sized (ChooseWindowSize over
-// the game file's size and the desktop), with that size as the picture's
+// After the application's Initialize: the window sized (DesktopWindowSize over
+// the game file's size, WindowSize.h), with that size as the picture's
 // shape (fullscreen on a desktop of another shape shows bars, not a
 // stretched picture), then fullscreen when the profile asks for it, else
 // centred on the desktop. A window mode the player chose for this start
@@ -175,10 +152,6 @@ int RunReported(const std::function<int()>& run, const std::function<void()>& re
 // flag first, so that it holds for this start and, the profile saved, for
 // the later ones.
 void PrepareWindow(TibboLumoApplication& application);
-// The client size the window takes in window mode for a game file's window
-// size: ChooseWindowSize over it and the desktop, fitted as the window fits
-// a size it is given (vexo::Window::FitClientSize).
-WindowSize WindowModeSize(vexo::Window& window, std::int32_t gameWidth, std::int32_t gameHeight);
 
 // The frame limit of a scripted run from the text of VEXO_QUIT_AFTER_FRAMES:
 // null (unset) gives 0, no limit; otherwise the text must be a whole

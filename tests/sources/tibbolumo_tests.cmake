@@ -58,9 +58,14 @@ endforeach()
 # (docs/game.md, "The folders and their order"; peers joined by ","):
 # layers.game_folders fails on an include that runs up or sideways.
 set(_game_folders "Web;Game/Services;Game/Level;Game/Hud,Game/Tutorials;Game/Windows;Game/Screens;Game")
+# Within these folders the files use one another in one direction too: no
+# part (a header with its source) reaches itself again through its includes.
+# The level (one class and its helpers over many files) and Web (requests
+# and their private parts) are not yet so.
+set(_acyclic_folders "Game/Services;Game/Hud;Game/Tutorials;Game/Windows;Game/Screens;Game")
 add_test(NAME layers.game_folders
          COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} "-DORDER=${_game_folders}"
-                 -P ${CMAKE_CURRENT_LIST_DIR}/Game/game_folders_check.cmake)
+                 "-DACYCLIC=${_acyclic_folders}" -P ${CMAKE_CURRENT_LIST_DIR}/Game/game_folders_check.cmake)
 # The same check over a tree with faults planted in it: an include that runs
 # up (Level to Hud), a circle between peers (Hud and Tutorials include each
 # other) and a folder with no place; each must be named.
@@ -78,3 +83,25 @@ add_test(NAME layers.game_folders_planted_faults
                  -P ${CMAKE_CURRENT_LIST_DIR}/Game/game_folders_check.cmake)
 set_tests_properties(layers.game_folders_planted_faults PROPERTIES PASS_REGULAR_EXPRESSION
   "sources/Game/Hud/Planted.cpp includes sources/Game/Tutorials/Planted.h: Game/Hud may not use Game/Tutorials\nsources/Game/Level/Planted.cpp includes sources/Game/Hud/Planted.h: Game/Level may not use Game/Hud\nsources/Game/Tutorials/Planted.cpp includes sources/Game/Hud/Planted.h: Game/Tutorials may not use Game/Hud\nsources/Game/Unplaced/Planted.cpp: its folder has no place in the order.*4 faults break the folders' order")
+# Include circles planted within folders: two parts of the game's own folder
+# that include each other (the entry point and the application), three of
+# the HUD round a circle; a circle within the level is not yet a fault.
+set(_circles ${CMAKE_CURRENT_BINARY_DIR}/game_folders_circles)
+file(REMOVE_RECURSE ${_circles})
+file(WRITE ${_circles}/sources/Game/PlantedEntry.h "#pragma once\n")
+file(WRITE ${_circles}/sources/Game/PlantedEntry.cpp "#include \"sources/Game/PlantedEntry.h\"\n#include \"sources/Game/PlantedApplication.h\"\n")
+file(WRITE ${_circles}/sources/Game/PlantedApplication.h "#pragma once\n")
+file(WRITE ${_circles}/sources/Game/PlantedApplication.cpp "#include \"sources/Game/PlantedEntry.h\"\n")
+file(WRITE ${_circles}/sources/Game/Hud/PlantedA.h "#pragma once\n#include \"sources/Game/Hud/PlantedB.h\"\n")
+file(WRITE ${_circles}/sources/Game/Hud/PlantedB.h "#pragma once\n#include \"sources/Game/Hud/PlantedC.h\"\n")
+file(WRITE ${_circles}/sources/Game/Hud/PlantedC.h "#pragma once\n")
+file(WRITE ${_circles}/sources/Game/Hud/PlantedC.cpp "#include \"sources/Game/Hud/PlantedA.h\"\n")
+file(WRITE ${_circles}/sources/Game/Level/PlantedX.h "#pragma once\n")
+file(WRITE ${_circles}/sources/Game/Level/PlantedX.cpp "#include \"sources/Game/Level/PlantedY.h\"\n")
+file(WRITE ${_circles}/sources/Game/Level/PlantedY.h "#pragma once\n")
+file(WRITE ${_circles}/sources/Game/Level/PlantedY.cpp "#include \"sources/Game/Level/PlantedX.h\"\n")
+add_test(NAME layers.game_folders_planted_circles
+         COMMAND ${CMAKE_COMMAND} -DROOT=${_circles} "-DORDER=${_game_folders}" "-DACYCLIC=${_acyclic_folders}"
+                 -P ${CMAKE_CURRENT_LIST_DIR}/Game/game_folders_check.cmake)
+set_tests_properties(layers.game_folders_planted_circles PROPERTIES PASS_REGULAR_EXPRESSION
+  "^sources/Game/Hud/PlantedA.h includes sources/Game/Hud/PlantedB.h, sources/Game/Hud/PlantedB.h includes sources/Game/Hud/PlantedC.h, sources/Game/Hud/PlantedC.cpp includes sources/Game/Hud/PlantedA.h: the files of Game/Hud include one another round a circle\nsources/Game/PlantedApplication.cpp includes sources/Game/PlantedEntry.h, sources/Game/PlantedEntry.cpp includes sources/Game/PlantedApplication.h: the files of Game include one another round a circle\n.*2 faults break")
