@@ -96,15 +96,29 @@ bool TutorialBase::HideOnFrameTap(const Point& point)
     return true;
 }
 
+// A bubble that points at something is placed later: its hint comes then.
+bool WaitsToBePlaced(Node* scene)
+{
+    auto* frame = scene ? dynamic_cast<TutorialNode*>(scene->find_child(FrameName(), true)) : nullptr;
+    return frame && frame->IsWaitingForTarget();
+}
+
 void TutorialBase::ShowHint(TutorialHint& hint, bool animated)
 {
     Node* scene = hint.GetScene();
+    m_fadeWhenSeen = false;
     if (animated && scene) {
         scene->Opacity.Set(0.0f);
-        RunFade(*scene, false);
+        if (WaitsToBePlaced(scene)) {
+            // Drawn unseen, so that its bubble finds its place.
+            scene->Visibility.Set(true);
+            m_fadeWhenSeen = true;
+        } else
+            RunFade(*scene, false);
     }
     hint.SetShown(m_clock);
     m_showing = true;
+    m_seen = false;
     m_frame = scene ? dynamic_cast<TutorialNode*>(scene->find_child(FrameName(), true)) : nullptr;
     m_shownHint = &hint;
     if (scene)
@@ -124,6 +138,8 @@ void TutorialBase::HideHint(TutorialHint& hint, bool animated)
     m_shownHint = nullptr;
     m_frame = nullptr;
     m_showing = false;
+    m_seen = false;
+    m_fadeWhenSeen = false;
 }
 
 void TutorialBase::SwitchHint(TutorialHint& next, TutorialHint& previous)
@@ -141,6 +157,13 @@ void TutorialBase::SwitchHint(TutorialHint& next, TutorialHint& previous)
             nextScene->Visibility.Set(true);
     } else if (previousScene && previousScene->Visibility.Get()) {
         RunFade(*previousScene, true);
+        if (nextScene && WaitsToBePlaced(nextScene)) {
+            nextScene->Opacity.Set(0.0f);
+            nextScene->Visibility.Set(true);
+            ShowHint(next, false);
+            m_fadeWhenSeen = true;
+            return;
+        }
         if (nextScene) {
             nextScene->Opacity.Set(0.0f);
             auto sequence = std::make_unique<vexo::animation::Sequence>();
@@ -148,10 +171,37 @@ void TutorialBase::SwitchHint(TutorialHint& next, TutorialHint& previous)
             sequence->Add(std::make_unique<HintFade>(nextScene, kFadeTime, false));
             nextScene->get_animations().run(std::move(sequence));
         }
+    } else if (nextScene && WaitsToBePlaced(nextScene)) {
+        nextScene->Opacity.Set(0.0f);
+        nextScene->Visibility.Set(true);
+        ShowHint(next, false);
+        m_fadeWhenSeen = true;
+        return;
     } else if (nextScene) {
         RunFade(*nextScene, false);
     }
     ShowHint(next, false);
+}
+
+bool TutorialBase::IsFrameSettling() const
+{
+    return m_showing && m_frame && m_frame->IsSettling();
+}
+
+void TutorialBase::WatchFrame(float dt)
+{
+    if (m_frame)
+        m_frame->AddTime(dt);
+    const bool seen = IsHintShown();
+    if (seen && !m_seen && m_shownHint) {
+        // Its times count from now; its fade-in springs it open now.
+        m_shownHint->SetShown(m_clock);
+        if (m_fadeWhenSeen)
+            if (Node* scene = m_shownHint->GetScene())
+                RunFade(*scene, false);
+        m_fadeWhenSeen = false;
+    }
+    m_seen = seen;
 }
 
 // ---- Tutorial ----
@@ -216,8 +266,11 @@ void Tutorial::Update(float dt)
 {
     if (AtEnd())
         return;
+    WatchFrame(dt);
     TutorialHint& hint = *m_hints[m_current];
-    hint.CountDownLife(dt);
+    // A bubble about to be placed holds its hint's life time.
+    if (!(&hint == m_shownHint && IsFrameSettling()))
+        hint.CountDownLife(dt);
     if (hint.IsLifeOver()) {
         ++m_current;
         if (!AtEnd())
