@@ -278,6 +278,34 @@ vexo_gameprobe_hint_reading_test(1 1024 768 600 "Candies that touch")
 vexo_gameprobe_hint_reading_test(2 1024 768 840 "Five candies" "A lightning bomb")
 vexo_gameprobe_hint_reading_test(6 1024 768 840 "Pop these five" "A rock never pops")
 vexo_gameprobe_hint_reading_test(7 1024 768 600 "Each monster has only")
+# gameprobe.hint_place.NAME: a level played with a "state" and its texts
+# every tenth of a second for twelve seconds
+# (tools/gameprobe/hint_place_check.py): no hint's bubble covers a piece of
+# the heads-up display or is drawn while the level's title is read, a bubble
+# stays where it was first drawn, and the first hint's arrow holds still, as
+# what it points at did before its bubble came. Level 2 with a tap a second
+# in, at two sizes (its tap hint points at a group near the top of the
+# field, under the monsters bar), and level 1 left alone on two seeds whose
+# piles settle slowly.
+function(vexo_gameprobe_hint_place_test name width height)
+  set(_steps ${ARGN})
+  foreach(_state RANGE 1 120)
+    list(APPEND _steps frames:6 state texts)
+  endforeach()
+  set(_name gameprobe.hint_place.${name}.${width}x${height})
+  add_test(NAME ${_name}
+           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe>
+                   "-DARGS=--size;${width}x${height};${_steps}"
+                   "-DCHECK=python3;${CMAKE_CURRENT_LIST_DIR}/hint_place_check.py"
+                   -DWIDTH=${width} -DHEIGHT=${height}
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/hint_place_${name}_${width}x${height}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/gameprobe_field_check.cmake)
+  set_tests_properties(${_name} PROPERTIES TIMEOUT 300)
+endfunction()
+vexo_gameprobe_hint_place_test(2.tap 1024 768 --level 2 wait:level frames:60 tap:512,400)
+vexo_gameprobe_hint_place_test(2.tap 1920 1080 --level 2 wait:level frames:60 tap:700,560)
+vexo_gameprobe_hint_place_test(1.5151 1024 768 --seed 5151 --level 1 wait:level)
+vexo_gameprobe_hint_place_test(1.6262 1024 768 --seed 6262 --level 1 wait:level)
 # gameprobe.play_clock.LEVEL.SEED: a greedy player's level watched state by state
 # (tools/gameprobe/play_clock_check.py): the level's clock runs whenever no
 # hint's bubble is seen, every tap is taken by a hint the player sees or
