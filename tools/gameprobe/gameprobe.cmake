@@ -338,11 +338,13 @@ vexo_gameprobe_play_clock_test(1 7)
 vexo_gameprobe_play_clock_test(2 11)
 vexo_gameprobe_play_clock_test(5 3)
 # A tap while level 2's first hint is read is not lost: it moves on to the
-# next hint at once, which shows a second later, long before the first
-# hint's 6.5 s would have run out (frame 390).
+# next hint at once, which shows a second and a half later, long before the
+# first hint's 6.5 s would have run out (it shows once the level's title has
+# gone, after frame 150, and is read five seconds later, its 6.5 s running
+# past frame 540).
 vexo_gameprobe_hint_texts_test(hint_tap_answer
-  "\n[0-9]+ text Text Five candies[^\n]*\n.*\n([0-9]|[1-9][0-9]|1[0-4][0-9]) text Text A lightning bomb!" ""
-  --level 2 --size 1024x768 wait:level frames:30 texts tap:512,400 frames:60 texts)
+  "\n[0-9]+ text Text Five candies[^\n]*\n.*\n(3[0-9][0-9]|4[0-9][0-9]) text Text A lightning bomb!" ""
+  --level 2 --size 1024x768 wait:level frames:300 texts tap:512,400 frames:90 texts)
 
 # The start caption shows when the level starts and is gone five seconds
 # later (the texts after the state hold no "StartLabel").
