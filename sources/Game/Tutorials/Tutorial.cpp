@@ -96,25 +96,12 @@ bool TutorialBase::HideOnFrameTap(const Point& point)
     return true;
 }
 
-// A bubble that points at something is placed later: its hint comes then.
-bool WaitsToBePlaced(Node* scene)
-{
-    auto* frame = scene ? dynamic_cast<TutorialNode*>(scene->find_child(FrameName(), true)) : nullptr;
-    return frame && frame->IsWaitingForTarget();
-}
-
 void TutorialBase::ShowHint(TutorialHint& hint, bool animated)
 {
     Node* scene = hint.GetScene();
-    m_fadeWhenSeen = false;
     if (animated && scene) {
         scene->Opacity.Set(0.0f);
-        if (WaitsToBePlaced(scene)) {
-            // Drawn unseen, so that its bubble finds its place.
-            scene->Visibility.Set(true);
-            m_fadeWhenSeen = true;
-        } else
-            RunFade(*scene, false);
+        RunFade(*scene, false);
     }
     hint.SetShown(m_clock);
     m_showing = true;
@@ -139,7 +126,6 @@ void TutorialBase::HideHint(TutorialHint& hint, bool animated)
     m_frame = nullptr;
     m_showing = false;
     m_seen = false;
-    m_fadeWhenSeen = false;
 }
 
 void TutorialBase::SwitchHint(TutorialHint& next, TutorialHint& previous)
@@ -157,13 +143,6 @@ void TutorialBase::SwitchHint(TutorialHint& next, TutorialHint& previous)
             nextScene->Visibility.Set(true);
     } else if (previousScene && previousScene->Visibility.Get()) {
         RunFade(*previousScene, true);
-        if (nextScene && WaitsToBePlaced(nextScene)) {
-            nextScene->Opacity.Set(0.0f);
-            nextScene->Visibility.Set(true);
-            ShowHint(next, false);
-            m_fadeWhenSeen = true;
-            return;
-        }
         if (nextScene) {
             nextScene->Opacity.Set(0.0f);
             auto sequence = std::make_unique<vexo::animation::Sequence>();
@@ -171,12 +150,6 @@ void TutorialBase::SwitchHint(TutorialHint& next, TutorialHint& previous)
             sequence->Add(std::make_unique<HintFade>(nextScene, kFadeTime, false));
             nextScene->get_animations().run(std::move(sequence));
         }
-    } else if (nextScene && WaitsToBePlaced(nextScene)) {
-        nextScene->Opacity.Set(0.0f);
-        nextScene->Visibility.Set(true);
-        ShowHint(next, false);
-        m_fadeWhenSeen = true;
-        return;
     } else if (nextScene) {
         RunFade(*nextScene, false);
     }
@@ -193,14 +166,9 @@ void TutorialBase::WatchFrame(float dt)
     if (m_frame)
         m_frame->AddTime(dt);
     const bool seen = IsHintShown();
-    if (seen && !m_seen && m_shownHint) {
-        // Its times count from now; its fade-in springs it open now.
+    // Its times count from the moment the player sees it.
+    if (seen && !m_seen && m_shownHint)
         m_shownHint->SetShown(m_clock);
-        if (m_fadeWhenSeen)
-            if (Node* scene = m_shownHint->GetScene())
-                RunFade(*scene, false);
-        m_fadeWhenSeen = false;
-    }
     m_seen = seen;
 }
 

@@ -47,6 +47,9 @@ constexpr float kSpringScale = 1.1f;
 constexpr float kTipDepth = 0.25f;
 constexpr float kTipOfClearance = 0.8f;
 constexpr float kTipAcross = 0.2f;
+// The arrow's tip counts as on a shape while it lies this part of the
+// shape's size from its centre at most (well inside its round picture).
+constexpr float kTipInShape = 0.42f;
 // The shape the tip went into stays its shape while it is still one of the
 // target's shapes and the tip can reach it: a shape whose centre lies
 // within this part of its width of where the chosen one was in the frame
@@ -887,10 +890,11 @@ void TutorialNode::FollowTarget()
     if (m_placed) {
         bool under = object.x - 1.0f <= m_aimedTip.x && m_aimedTip.x <= object.x + object.width + 1.0f &&
                      object.y - 1.0f <= m_aimedTip.y && m_aimedTip.y <= object.y + object.height + 1.0f;
+        // With the object's shapes known: well inside one of them.
         if (under && !parts.empty())
             under = std::any_of(parts.begin(), parts.end(), [this](const Rect& part) {
-                return part.x <= m_aimedTip.x && m_aimedTip.x <= part.x + part.width && part.y <= m_aimedTip.y &&
-                       m_aimedTip.y <= part.y + part.height;
+                return std::hypot(m_aimedTip.x - (part.x + part.width / 2), m_aimedTip.y - (part.y + part.height / 2)) <=
+                       kTipInShape * std::min(part.width, part.height);
             });
         if (!under) {
             const Rect* into = nullptr;
