@@ -199,9 +199,11 @@ endforeach()
 # MIN_HINTS states show a hint with its arrow. The levels with tutorials.
 # Their hints that teach a tap wait for it, and any tap that takes a group
 # closes them, so the states come every half second for nine seconds (the
-# fifth argument) before the first tap: level 1's link and tap hints, level
-# 2's monster, bomb and pile hints show their arrows among them, and on level
-# 2 at least MIN_BOMB_HINTS (the sixth argument) point at the lightning bomb.
+# fifth argument; thirteen on level 2, whose first two hints are read for
+# six seconds each once the level's title has gone) before the first tap:
+# level 1's link and tap hints, level 2's monster, bomb and pile hints show
+# their arrows among them, and on level 2 at least MIN_BOMB_HINTS (the sixth
+# argument) point at the lightning bomb.
 add_executable(gameprobe_hintcheck ${CMAKE_CURRENT_LIST_DIR}/gameprobe_hintcheck.cpp)
 target_link_libraries(gameprobe_hintcheck PRIVATE gameprobe_states)
 function(vexo_gameprobe_hint_test level width height min_hints)
@@ -230,7 +232,7 @@ function(vexo_gameprobe_hint_test level width height min_hints)
 endfunction()
 foreach(_size "1024;768" "1280;1024")
   vexo_gameprobe_hint_test(1 ${_size} 8 18)
-  vexo_gameprobe_hint_test(2 ${_size} 6 18 2)
+  vexo_gameprobe_hint_test(2 ${_size} 6 26 2)
 endforeach()
 
 # gameprobe.hint_waits.LEVEL.WxH: a hint that teaches a tap waits for it:

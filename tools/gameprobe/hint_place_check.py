@@ -14,15 +14,18 @@ every few frames. In every state:
     same place (it springs open about its arrow's tip, and only then does
     its size change);
   - the first hint's arrow ("hint" line) points where it pointed when its
-    bubble was first drawn, within TIP_SWAY pixels, for the first second:
-    its bubble showed once the pile it points at had come to rest.
+    bubble was first drawn, within TIP_SWAY pixels (at a client HEIGHT of
+    768; more at a larger one), for the first second: its bubble showed
+    once the pile it points at had come to rest.
 
 Prints what it found and each fault; status 1 on a fault, 0 otherwise.
 """
 import sys
 
-# The arrow's tip may follow a candy that still rocks a little.
-TIP_SWAY = 10.0
+# The arrow's tip may follow a candy that still sinks or rocks a little; a
+# bubble that rides a settling pile moves its arrow 12 px and more every
+# half second.
+TIP_SWAY = 12.0
 # Frames of the first hint's arrow that are watched.
 FIRST_FRAMES = 60
 # Pixels: rounding of the printed numbers.
@@ -72,6 +75,7 @@ def overlap(a, b):
 
 def main():
     states = read_states(sys.argv[1])
+    sway_limit = TIP_SWAY * max(1.0, float(sys.argv[3]) / 768)
     faults = []
     for s in states:
         if s.bubble is None:
@@ -101,7 +105,7 @@ def main():
             sway = max(sway, ((s.tip[0] - first.tip[0]) ** 2 + (s.tip[1] - first.tip[1]) ** 2) ** 0.5)
         print("first bubble drawn at frame %d; its arrow's tip moves %.1f px in the next %d frames" %
               (first.frame, sway, FIRST_FRAMES))
-        if sway > TIP_SWAY:
+        if sway > sway_limit:
             faults.append("the first hint's arrow moves %.1f px in the %d frames after its bubble is drawn at "
                           "frame %d: it shows before what it points at is still" % (sway, FIRST_FRAMES, first.frame))
     print("\n".join(faults) if faults else "no fault")

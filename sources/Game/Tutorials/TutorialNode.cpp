@@ -774,7 +774,7 @@ void TutorialNode::FollowTarget()
         m_arrowPiece->Visibility.Set(found);
     if (!found)
         return;
-    if (!m_placed && !ReadyToPlace(object))
+    if (!m_placed && !ReadyToPlace(object, parts))
         return;
 
     // The layer in the parent's coordinates, less a margin all round.
@@ -1003,15 +1003,19 @@ bool TutorialNode::IsShowAfterSeen()
     return false;
 }
 
-bool TutorialNode::ReadyToPlace(const Rect& object)
+bool TutorialNode::ReadyToPlace(const Rect& object, const std::vector<Rect>& parts)
 {
     if (!m_foundOnce) {
         m_foundOnce = true;
         m_foundAt = m_time;
     }
-    // Still: the centre stays near where it was when it last stopped.
+    // Still: the centre stays near where it was when it last stopped, by
+    // the size of its smallest shape (of the object itself without shapes).
     const Vector2 centre(object.x + object.width / 2, object.y + object.height / 2);
-    const float still = std::max(kStillLeast, kStillOfSide * std::min(object.width, object.height));
+    float side = std::min(object.width, object.height);
+    for (const Rect& part : parts)
+        side = std::min(side, std::min(part.width, part.height));
+    const float still = std::max(kStillLeast, kStillOfSide * side);
     if (!m_stillKnown || std::hypot(centre.x - m_stillCentre.x, centre.y - m_stillCentre.y) > still) {
         m_stillKnown = true;
         m_stillCentre = centre;

@@ -63,7 +63,7 @@
 // placed the bubble waits unseen (IsWaitingForTarget) until its object has
 // been found, every node named by "ShowAfter" has gone from the screen (the
 // level's title), and, with "Settle" seconds, the object has held still that
-// long (its centre within kStillOfSide of its smaller side, at most
+// long (its centre within kStillOfSide of its smallest shape, at most
 // kSettleLimit seconds after it was found: a pile that never rests still
 // gets its hint), by the time AddTime gives it.
 //
@@ -154,10 +154,10 @@ public:
     static constexpr float kDefaultMargin = 12.0f;
     static constexpr float kDefaultWidth = 400.0f;
     // Settling: the object holds still while its centre stays within this
-    // part of its smaller side (at least kStillLeast pixels) of where it
-    // was; a bubble waits for that at most kSettleLimit seconds after its
-    // object was found.
-    static constexpr float kStillOfSide = 0.2f;
+    // part of the smaller side of its smallest shape (of the object without
+    // shapes; at least kStillLeast pixels) of where it was; a bubble waits
+    // for that at most kSettleLimit seconds after its object was found.
+    static constexpr float kStillOfSide = 0.15f;
     static constexpr float kStillLeast = 3.0f;
     static constexpr float kSettleLimit = 4.0f;
     struct Arrow {
@@ -266,7 +266,7 @@ private:
     // The level's display node, through the target circle's level.
     vexo::lib3d::node::Node* DisplayNode();
     // Whether the bubble may be placed now (see Placed once above).
-    bool ReadyToPlace(const vexo::math::Rect<float>& object);
+    bool ReadyToPlace(const vexo::math::Rect<float>& object, const std::vector<vexo::math::Rect<float>>& parts);
     // The arrow from its place on the placed bubble to a tip (the bubble's
     // parent's coordinates).
     void AimArrow(const Vector2& tip);
