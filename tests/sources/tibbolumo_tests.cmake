@@ -22,7 +22,7 @@ set_target_properties(window_closer PROPERTIES RUNTIME_OUTPUT_DIRECTORY $<TARGET
 add_dependencies(tibbolumo_tests window_closer)
 # The game as a process (tests/sources/Game/game_process_check.sh): one CTest
 # check per case, each in its own scratch folder.
-foreach(_case fullscreen_round second_start deep_runtime after_crash bad_game_file missing_sizes
+foreach(_case fullscreen_round second_start deep_runtime after_crash bad_game_file bad_flow missing_sizes
               damaged_packages named_faults silent_losses launches no_display offscreen_ends signals
               no_home racing_starts closed_streams unreadable_profile fifo_files display_lost
               settings_dialog window_choice error_box_goes named_failures short_memory failed_final_save
