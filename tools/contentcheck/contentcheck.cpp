@@ -307,7 +307,9 @@ std::string WhyNoShape(const std::string& assetName)
 
 // The items of a level file have what the game reads of every item: a
 // Name, and for shapes and decorations a Position and an asset_name. False
-// when one lacks something (the game would refuse the level).
+// when one lacks something: the level is then not made (the game refuses a
+// level whose item lacks a Position or an asset_name, and a nameless item
+// could not be matched with what the game made of it).
 bool CheckLevelItems(const std::string& file, Faults& faults)
 {
     std::vector<contentcheck::LevelItem> items;
