@@ -41,6 +41,7 @@ TEST(FlowFile, RefusedFilesFailWithTheirPath)
   text between elements is ignored
   <LoadingScreen Name="L" Path="la.screen" AlwaysLoaded="false"/>
   <Entry Name="A"><Screen><Resource Path="a.screen"/></Screen><Selector Name="S"/><Exit Name="x" Entry="B" Loading="L"/></Entry>
+  <Entry Name="B"/>
 </Flow>)"),
               "");
 }

@@ -192,6 +192,7 @@ TEST_F(GameFile, DebugOverlay)
                                             {"broken.scene", "Parse failed"},
                                             {"notxml.scene", "Parse failed"}}) {
         game::GameDefinition fresh;
+        fixture.RegisterBackends(fresh.GetBackendFactory());
         fixture.Add("test.game",
                     R"(<Game><ScreenFlow><Resource Path="main.flow"/></ScreenFlow><Debug Activate="true"><Resource Path=")" + path + R"("/></Debug></Game>)");
         ASSERT_TRUE(game::detail::ParseFile(vexo::filesystem::String("test.game"), fresh, "Game"));

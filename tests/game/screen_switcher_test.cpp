@@ -7,6 +7,7 @@
 #include "flow_support.h"
 #include "game/src/root.h"
 #include "game/src/screen.h"
+#include "vexo/gluck.h"
 
 namespace {
 
@@ -204,10 +205,10 @@ TEST_F(Switcher, PendingPrecachingHoldsTheCurrentScreenBack)
     EXPECT_EQ(Take(fixture.log), "A:OnStart A:Update");
 }
 
-TEST(SwitcherFlow, AnEmptyFlowUpdatesButDrawsNothing)
+TEST(SwitcherFlow, AnEmptyFlowIsRefusedThenUpdatesButDrawsNothing)
 {
     FlowFixture fixture;
-    fixture.Start("<Flow/>");
+    EXPECT_THROW(fixture.Start("<Flow/>"), vexo::GluckBadResource);
     EXPECT_TRUE(fixture.root->Update(0.1f));
     EXPECT_FALSE(fixture.root->Render(fixture.rendering.hardware));
     auto& switcher = fixture.root->GetSwitcher();
