@@ -151,9 +151,10 @@ TEST_F(ContentPackage, EveryXmlMemberIsAmongTheTextMembersWalked)
     for (const std::string& name : members) {
         const std::string text = Read(name);
         const std::size_t start = text.find_first_not_of(" \t\r\n");
-        if (start != std::string::npos && text.compare(start, 1, "<") == 0)
+        if (start != std::string::npos && text.compare(start, 1, "<") == 0) {
             EXPECT_NE(std::find(walked.begin(), walked.end(), name), walked.end())
                 << name << " is XML, but its ending is not among the package's XML endings";
+        }
     }
 }
 
