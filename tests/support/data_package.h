@@ -19,7 +19,7 @@ namespace test_support {
 // writes as XML ends with one of these.
 inline constexpr const char* kPackageXmlEndings[] = {
     ".scene", ".screen", ".controls", ".tutorial", ".anim",   ".xml",     ".list",    ".flow",
-    ".game",  ".world",  ".camera",   ".atlas",    ".font",   ".symdict", ".strings",
+    ".game",  ".world",  ".camera",   ".atlas",    ".font",   ".symdict", ".strings", ".ini",
 };
 
 // The package at `path` (another build's or a copy).
