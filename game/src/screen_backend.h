@@ -115,6 +115,7 @@ public:
     }
     // The registered creator's back end; null for a name not registered.
     ScreenBackend* CreateBackend(const std::string& name) const;
+    bool IsRegistered(const std::string& name) const { return m_creators.count(name) != 0; }
     void Clear() { m_creators.clear(); }
 
 private:

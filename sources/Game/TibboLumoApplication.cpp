@@ -33,6 +33,7 @@
 #include "sources/Game/ResourceLayout.h"
 #include "sources/Game/WindowSize.h"
 #include "sources/Game/Services/SoundManager.h"
+#include "sources/Game/Screens/ScreenClasses.h"
 #include "sources/Game/Screens/SplashScreen.h"
 #include "sources/Game/Tutorials/TutorialCircle.h"
 #include "sources/Game/Tutorials/TutorialLinkNode.h"
@@ -281,19 +282,8 @@ void TibboLumoApplication::DoInitialize(game::GameDefinition& definition)
     auto gameStream = std::make_unique<vexo::xml::StreamResource>(vexo::resource::Manager::CreateResource(gameFile));
     Step("GameFileOpened");
 
-    // The screen back-end classes, each under its class name, in this order:
-    // "SplashScreen", "MainMenuScreen" (given the application), "GameScreen",
-    // "LevelSelectScreen", "AchievementsScreen", "CreditsScreen",
-    // "LoadingScreen", "AdScreen", "GameCompleteScreen".
-    definition.GetBackendFactory().RegisterBackend<SplashScreen>("SplashScreen");
-    definition.GetBackendFactory().RegisterBackend("MainMenuScreen", [this] { return new MainMenuScreen(this); });
-    definition.GetBackendFactory().RegisterBackend<GameScreen>("GameScreen");
-    definition.GetBackendFactory().RegisterBackend<LevelSelectScreen>("LevelSelectScreen");
-    definition.GetBackendFactory().RegisterBackend<AchievementsScreen>("AchievementsScreen");
-    definition.GetBackendFactory().RegisterBackend<CreditsScreen>("CreditsScreen");
-    definition.GetBackendFactory().RegisterBackend<LoadingScreen>("LoadingScreen");
-    definition.GetBackendFactory().RegisterBackend<AdScreen>("AdScreen");
-    definition.GetBackendFactory().RegisterBackend<GameCompleteScreen>("GameCompleteScreen");
+    // The screen back-end classes, each under its class name.
+    RegisterScreenClasses(definition.GetBackendFactory(), this);
     // The game screen names the provider of an advertisement that needs the
     // advertisement screen.
     GameScreen::SetAdProviderSink(&AdScreen::SetProvider);

@@ -41,8 +41,56 @@ TEST(FlowFile, RefusedFilesFailWithTheirPath)
   text between elements is ignored
   <LoadingScreen Name="L" Path="la.screen" AlwaysLoaded="false"/>
   <Entry Name="A"><Screen><Resource Path="a.screen"/></Screen><Selector Name="S"/><Exit Name="x" Entry="B" Loading="L"/></Entry>
+  <Entry Name="B"/>
 </Flow>)"),
               "");
+}
+
+TEST(FlowFile, AnExitToNoEntryIsRefusedWithItsLine)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(<Flow Start="Menu">
+  <Entry Name="Menu">
+    <Exit Name="Back" Entry="#Pop"/>
+    <Exit Name="Credits" Entry="Credit"/>
+  </Entry>
+  <Entry Name="Credits"/>
+</Flow>)",
+         R"(line 4: Exit "Credits" of Entry "Menu" leads to the entry "Credit", which the flow does not have)"},
+        {R"(<Flow Start="A"><Entry Name="A"><Exit Name="x"/></Entry></Flow>)",
+         R"(line 1: Exit "x" of Entry "A" leads to the entry "", which the flow does not have)"},
+        {R"(<Flow Start="A"><Entry Name="A"><Exit Name="x" Entry="a"/></Entry></Flow>)",
+         R"(line 1: Exit "x" of Entry "A" leads to the entry "a", which the flow does not have)"},
+    };
+    for (const auto& [text, description] : cases) {
+        FlowFixture fixture;
+        EXPECT_EQ(fixture.FlowError(text),
+                  std::string("game::flow::FlowDefinition::OnNode: ") + description + " (test.flow)")
+            << text;
+    }
+}
+
+TEST(FlowFile, AFlowThatCannotStartIsABadResourceNamingItsFileAndEntry)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(<Flow Start="Nowhere"><Entry Name="A"><Screen><Resource Path="a.screen"/></Screen></Entry></Flow>)",
+         R"(the start entry "Nowhere" is no entry of the flow)"},
+        {R"(<Flow Start="B"><Entry Name="B"/></Flow>)", R"(the start entry "B" has no screen)"},
+        {R"(<Flow Start="S"><Entry Name="S"><Selector Name="Random"/></Entry></Flow>)",
+         R"(the start entry "S" leads to no entry (its selector picks none))"},
+        {R"(<Flow><Entry Name="A"><Screen><Resource Path="a.screen"/></Screen></Entry></Flow>)",
+         "the flow names no start entry (Start)"},
+    };
+    for (const auto& [text, description] : cases) {
+        FlowFixture fixture;
+        try {
+            fixture.Start(text);
+            ADD_FAILURE() << "no error: " << text;
+        } catch (const vexo::GluckBadResource& error) {
+            EXPECT_EQ(error.place + ": " + error.description + " (" + error.resource.str() + ")",
+                      std::string("game::services::ScreenSwitcher::Start: ") + description + " (test.flow)");
+        }
+    }
 }
 
 TEST(FlowFile, LookupsFollowTheFirstExitAndSelectorsResolveToNothing)
@@ -54,7 +102,7 @@ TEST(FlowFile, LookupsFollowTheFirstExitAndSelectorsResolveToNothing)
     <Screen><Resource Path="a.screen"/></Screen>
     <Exit Name="go" Entry="B" Loading="L"/>
     <Exit Name="go" Entry="C"/>
-    <Exit Name="lost" Entry="Nowhere" Loading="Nothing"/>
+    <Exit Name="lost" Entry="S" Loading="Nothing"/>
     <Exit Name="chosen" Entry="S"/>
   </Entry>
   <Entry Name="B"/>
@@ -99,12 +147,14 @@ TEST(FlowFile, EachResourceReplacesTheFlowAndAnEmptyStartFindsNothing)
 TEST(FlowFile, AlwaysLoadedLoadingScreensAreBuiltOnceAndShared)
 {
     FlowFixture fixture;
-    fixture.Start(R"(<Flow>
+    fixture.Start(R"(<Flow Start="A">
   <LoadingScreen Name="Kept" Path="la.screen" AlwaysLoaded="true"/>
   <LoadingScreen Name="Fresh" Path="lb.screen"/>
+  <Entry Name="A"><Screen><Resource Path="a.screen"/></Screen></Entry>
 </Flow>)");
-    // Preloading prepares the kept one: its initial state is shown.
-    EXPECT_EQ(Take(fixture.log), "LA:OnActivate LA:OnLoadingFinished");
+    // Preloading prepares the kept one (its initial state is shown) before
+    // the start screen is built.
+    EXPECT_EQ(Take(fixture.log), "LA:OnActivate LA:OnLoadingFinished A:OnActivate");
     game::flow::Manager& flow = *fixture.root->GetFlow();
     auto* kept = flow.GetLoadingScreen("Kept");
     auto first = kept->Acquire(*fixture.root);

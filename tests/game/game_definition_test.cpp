@@ -137,11 +137,16 @@ TEST_F(GameFile, WithoutWindowTheSizeStaysZeroAndWithoutFlowNoRootIsBuilt)
         EXPECT_EQ(error.place, "game::GameDefinition::CreateRoot");
         EXPECT_EQ(error.description, "Game file has no ScreenFlow element");
     }
-    // A flow element without resources: an empty flow, nothing shown.
+    // A flow element without resources: an empty flow, which could never
+    // show anything either.
     ASSERT_EQ(Read("<Game><ScreenFlow/></Game>"), "");
-    auto root = definition.CreateRoot(nullptr);
-    EXPECT_TRUE(root->Update(0.1f));
-    EXPECT_FALSE(root->Render(fixture.rendering.hardware));
+    try {
+        definition.CreateRoot(nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const vexo::GluckBadResource& error) {
+        EXPECT_EQ(error.place, "game::services::ScreenSwitcher::Start");
+        EXPECT_EQ(error.description, "the flow names no start entry (Start)");
+    }
 }
 
 TEST_F(GameFile, FontScalingComesAfterTheStartAndKeptLoadingScreens)
@@ -173,7 +178,7 @@ TEST_F(GameFile, DebugOverlay)
     fixture.Add("debug.scene", R"(<Scene><Node Name="Holder"><Node Name="FPS"/></Node></Scene>)");
     fixture.Add("broken.scene", R"(<Scene><Nonsense/></Scene>)");
     fixture.Add("notxml.scene", R"(<Scene>)");
-    ASSERT_EQ(Read(R"(<Game><ScreenFlow/><Debug Activate="true"><Resource Path="debug.scene"/></Debug></Game>)"), "");
+    ASSERT_EQ(Read(R"(<Game><ScreenFlow><Resource Path="main.flow"/></ScreenFlow><Debug Activate="true"><Resource Path="debug.scene"/></Debug></Game>)"), "");
     {
         auto root = definition.CreateRoot(nullptr);
         ASSERT_NE(root->GetDebugOverlay(), nullptr);
@@ -187,8 +192,9 @@ TEST_F(GameFile, DebugOverlay)
                                             {"broken.scene", "Parse failed"},
                                             {"notxml.scene", "Parse failed"}}) {
         game::GameDefinition fresh;
+        fixture.RegisterBackends(fresh.GetBackendFactory());
         fixture.Add("test.game",
-                    R"(<Game><ScreenFlow/><Debug Activate="true"><Resource Path=")" + path + R"("/></Debug></Game>)");
+                    R"(<Game><ScreenFlow><Resource Path="main.flow"/></ScreenFlow><Debug Activate="true"><Resource Path=")" + path + R"("/></Debug></Game>)");
         ASSERT_TRUE(game::detail::ParseFile(vexo::filesystem::String("test.game"), fresh, "Game"));
         try {
             fresh.CreateRoot(nullptr);

@@ -7,13 +7,15 @@
 #include "flow_support.h"
 #include "game/src/root.h"
 #include "game/src/screen.h"
+#include "vexo/gluck.h"
 
 namespace {
 
 using flow_test::FlowFixture;
 using flow_test::Take;
 
-// A -> B (through "next"), B -> C, C back with "#Pop"; "D" has no screen.
+// A -> B (through "next"), B -> C, C back with "#Pop"; "D" has no screen, "S"
+// resolves to nothing (its selector class is not registered).
 const std::string kFlow = R"(<Flow Start="A">
   <LoadingScreen Name="Wait" Path="la.screen" AlwaysLoaded="true"/>
   <LoadingScreen Name="Fresh" Path="lb.screen"/>
@@ -22,7 +24,7 @@ const std::string kFlow = R"(<Flow Start="A">
     <Exit Name="next" Entry="B"/>
     <Exit Name="slow" Entry="B" Loading="Wait"/>
     <Exit Name="fresh" Entry="B" Loading="Fresh"/>
-    <Exit Name="lost" Entry="Nowhere" Loading="Fresh"/>
+    <Exit Name="lost" Entry="S" Loading="Fresh"/>
     <Exit Name="blank" Entry="D"/>
     <Exit Name="back" Entry="#Pop"/>
   </Entry>
@@ -42,6 +44,7 @@ const std::string kFlow = R"(<Flow Start="A">
     <Exit Name="home" Entry="A"/>
   </Entry>
   <Entry Name="#Pop"><Screen><Resource Path="d.screen"/></Screen></Entry>
+  <Entry Name="S"><Selector Name="Random"/></Entry>
 </Flow>)";
 
 class Switcher : public ::testing::Test {
@@ -202,10 +205,10 @@ TEST_F(Switcher, PendingPrecachingHoldsTheCurrentScreenBack)
     EXPECT_EQ(Take(fixture.log), "A:OnStart A:Update");
 }
 
-TEST(SwitcherFlow, AnEmptyFlowUpdatesButDrawsNothing)
+TEST(SwitcherFlow, AnEmptyFlowIsRefusedThenUpdatesButDrawsNothing)
 {
     FlowFixture fixture;
-    fixture.Start("<Flow/>");
+    EXPECT_THROW(fixture.Start("<Flow/>"), vexo::GluckBadResource);
     EXPECT_TRUE(fixture.root->Update(0.1f));
     EXPECT_FALSE(fixture.root->Render(fixture.rendering.hardware));
     auto& switcher = fixture.root->GetSwitcher();

@@ -15,6 +15,13 @@
 
 namespace test_support {
 
+// The endings of the package's XML members: every member the content
+// writes as XML ends with one of these.
+inline constexpr const char* kPackageXmlEndings[] = {
+    ".scene", ".screen", ".controls", ".tutorial", ".anim",   ".xml",     ".list",    ".flow",
+    ".game",  ".world",  ".camera",   ".atlas",    ".font",   ".symdict", ".strings", ".ini",
+};
+
 // The package at `path` (another build's or a copy).
 inline std::unique_ptr<vexo::resource::ResourceProvider> DataPackageAt(const std::string& path)
 {

@@ -10,7 +10,7 @@ add_dependencies(contentcheck content_package)
 # package older than content/ would be checked in place of its sources.
 add_test(NAME content.fresh COMMAND contentcheck fresh)
 set_tests_properties(content.fresh PROPERTIES LABELS content FIXTURES_SETUP content_fresh)
-foreach(_check levels sounds strings pictures)
+foreach(_check levels sounds strings pictures flow all)
   add_test(NAME content.${_check} COMMAND contentcheck ${_check})
   set_tests_properties(content.${_check} PROPERTIES LABELS content FIXTURES_REQUIRED content_fresh TIMEOUT 300)
 endforeach()
@@ -66,3 +66,45 @@ vexo_content_planted(misspelt_frame pictures
 vexo_content_planted(stale_package fresh
   [=[data\.pak: data/levels/level3\.xml differs from content/data/levels/level3\.xml: the package is older than its source]=]
   "-DEDIT=data/levels/level3.xml|candy/Normal/|candy/Normall/")
+
+# Each fault a content author may make, planted alone, and `all` run over the
+# copy: the fault named with its file, its line and its name.
+# A level listed twice, and a level file the list leaves out.
+vexo_content_planted(level_listed_twice all
+  [=[data/levels/levels\.list:[0-9]+: Level "level2" is listed twice \(first at line [0-9]+\)]=]
+  [=[-DEDIT=data/levels/levels.list|<Level FileName="level2" />|<Level FileName="level2" /><Level FileName="level2" />]=])
+vexo_content_planted(level_not_listed all
+  [=[data/levels/level7\.xml: Level "level7" is not listed in data/levels/levels\.list]=]
+  [=[-DEDIT=data/levels/levels.list|<Level FileName="level7" />|]=])
+# A decoration's particles named by the beginning of an emitter's name.
+vexo_content_planted(particles_prefix all
+  [=[data/decorations/decorations\.xml:[0-9]+: <Particles> in Decoration "Day": Particles "fx_main" is no emitter of data/game/fx\.ptc]=]
+  [=[-DEDIT=data/decorations/decorations.xml|Value="fx_main_bg"|Value="fx_main"]=])
+# The flow: a start entry, an exit's entry and a screen class that do not exist.
+vexo_content_planted(flow_start all
+  [=[data/flow/tibbolumo\.flow:[0-9]+: <Flow>: Start "Nowhere" is no entry of the flow]=]
+  [=[-DEDIT=data/flow/tibbolumo.flow|Start="Splash"|Start="Nowhere"]=])
+vexo_content_planted(flow_exit all
+  [=[data/flow/tibbolumo\.flow:[0-9]+: Exit "Credits" of Entry "MainMenu": Entry "Credit" is no entry of the flow]=]
+  [=[-DEDIT=data/flow/tibbolumo.flow|Entry="Credits"|Entry="Credit"]=])
+vexo_content_planted(flow_screen_class all
+  [=[data/screens/credits\.screen:[0-9]+: <Screen>: BackendClass "CreditScreen" is no screen class of the game \(data/flow/tibbolumo\.flow:[0-9]+: <Resource> in Entry "Credits"\)]=]
+  [=[-DEDIT=data/screens/credits.screen|BackendClass="CreditsScreen"|BackendClass="CreditScreen"]=])
+# A level item without its picture, its place or its name.
+vexo_content_planted(item_without_asset_name all
+  [=[data/levels/level3\.xml:[0-9]+: Item "candy1" in Layer "Shapes" has no asset_name]=]
+  [=[-DEDIT=data/levels/level3.xml|<asset_name>level/items/candy/Normal/0</asset_name>|]=])
+vexo_content_planted(item_without_position all
+  [=[data/levels/level3\.xml:[0-9]+: Item "candy1" in Layer "Shapes" has no Position]=]
+  [=[-DEDIT=data/levels/level3.xml|<Position><X>70.8</X><Y>650</Y></Position>|]=])
+vexo_content_planted(item_without_name all
+  [=[data/levels/level3\.xml:[0-9]+: <Item> in Layer "Shapes" has no Name]=]
+  [=[-DEDIT=data/levels/level3.xml|<Item Name="candy1">|<Item>]=])
+# A sound listed twice.
+vexo_content_planted(sound_listed_twice all
+  [=[data/sounds/sounds\.xml:[0-9]+: Sound "MonsterDied" is listed twice \(first at line [0-9]+\)]=]
+  [=[-DEDIT=data/sounds/sounds.xml|<Sound Name="MonsterDied" Path="data/sounds/monster_died"/>|<Sound Name="MonsterDied" Path="data/sounds/monster_died"/><Sound Name="MonsterDied" Path="data/sounds/monster_died"/>]=])
+# A game file that is no XML document: its parser's error at its line.
+vexo_content_planted(malformed_game_file all
+  [=[data/tibbolumo\.game:[0-9]+: no XML document: .*ScreenFlow.*ScreenFlo]=]
+  [=[-DEDIT=data/tibbolumo.game|</ScreenFlow>|</ScreenFlo>]=])

@@ -1,4 +1,5 @@
-// contentcheck [--pak FILE] [--tree DIR] CHECK...
+// contentcheck [--pak FILE] [--tree DIR] CHECK...   (CHECK: a name below, or
+// "all" for every one of them)
 //
 // Checks the content of the game's data package (the build's data.pak, or
 // FILE) against what the game and the content ask of it, where a fault would
@@ -11,18 +12,27 @@
 //   fresh     every member the build copies from content/ has its source's
 //             bytes: a package older than its sources would be checked in
 //             their place;
-//   levels    every level of data/levels/levels.list loads, and every item of
-//             its "Shapes" layer makes a shape (the level made as the game
-//             makes it, its shapes matched with the file's items);
+//   levels    data/levels/levels.list names each level once and every level
+//             file of data/levels/; every item has a Name, and shapes and
+//             decorations a Position and an asset_name; every level loads,
+//             and every item of its "Shapes" layer makes a shape (the level
+//             made as the game makes it, its shapes matched with the file's
+//             items);
 //   sounds    every sound the game plays by name (SoundManager's effect
 //             names) or an animation plays (a "PlaySound" action) is in
-//             data/sounds/sounds.xml, every entry there is played by
+//             data/sounds/sounds.xml once, every entry there is played by
 //             something and has a sound file;
-//   strings   every phrase key the content names (TextId) or the code looks
-//             up is in the strings files of data/tibbolumo.game;
+//   strings   data/tibbolumo.game reads, and every phrase key the content
+//             names (TextId) or the code looks up is in its strings files;
 //   pictures  every file the content and the code name ("data/...") is in
 //             the package, every atlas frame they name is in its atlas, and
-//             every decoration's particles are in the effects file.
+//             every decoration's particles are an emitter of the effects
+//             file, by its whole name;
+//   flow      the screen flow data/tibbolumo.game names: the game reads it,
+//             its start entry exists and has a screen, every exit leads to
+//             an entry (or "#Pop") through a loading screen it has, and every
+//             screen file it names builds a screen class the game registers
+//             (RegisterScreenClasses).
 //
 // Each fault is one line: the file (and line) and the item that names the
 // name, then the name and what is wrong with it. Prints what each check
@@ -40,10 +50,14 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "contentcheck_names.h"
+#include "game/src/flow/flow_manager.h"
+#include "game/src/screen_backend.h"
 #include "game/src/text_service.h"
+#include "platform/magic/magic.h"
 #include "sources/Game/Level/CreateShape.h"
 #include "sources/Game/Level/DecorationConfig.h"
 #include "sources/Game/Level/EndAnimations.h"
@@ -54,6 +68,7 @@
 #include "sources/Game/Level/LinksRenderer.h"
 #include "sources/Game/Level/Shape.h"
 #include "sources/Game/Screens/CreditsScreen.h"
+#include "sources/Game/Screens/ScreenClasses.h"
 #include "sources/Game/Services/SizeManager.h"
 #include "sources/Game/Services/SoundManager.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
@@ -66,6 +81,7 @@
 #include "vexo/resource/manager.h"
 #include "vexo/resource/resource.h"
 #include "vexo/text/dictionary.h"
+#include "vexo/xml/stream.h"
 
 namespace {
 
@@ -86,24 +102,10 @@ const KeyFamily kKeyFamilies[] = {
     {"credits", CreditsScreen::kCreditTexts, "CreditsScreen::kCreditTexts"},
 };
 
-// The extensions of the package's XML members.
-const char* const kXmlEndings[] = {".scene", ".screen", ".controls", ".tutorial", ".anim",   ".xml",     ".list",
-                                   ".flow",  ".game",   ".world",    ".camera",   ".atlas", ".font",    ".symdict",
-                                   ".strings"};
 // The extensions a sound's path is tried with, in the game's order.
 const char* const kSoundEndings[] = {".wav", ".mp3", ".xm"};
 // The endings a picture's name is tried with (its colour picture).
 const char* const kPictureEndings[] = {".bmp", ".ppm", ".jpg", ".gif", ".png", ".pvr"};
-
-bool EndsWith(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-bool StartsWith(const std::string& text, const std::string& start)
-{
-    return text.compare(0, start.size(), start) == 0;
-}
 
 std::string Quoted(const std::string& text)
 {
@@ -148,7 +150,7 @@ public:
         const zip_int64_t count = zip_get_num_entries(archive, 0);
         for (zip_int64_t i = 0; i < count; ++i) {
             const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
-            if (name && StartsWith(name, "common/") && !EndsWith(name, "/"))
+            if (name && std::string_view(name).starts_with("common/") && !std::string_view(name).ends_with("/"))
                 m_members.insert(std::string(name).substr(7));
         }
         zip_close(archive);
@@ -187,13 +189,13 @@ public:
     bool Begins(const std::string& prefix) const
     {
         const auto it = m_members.lower_bound(prefix);
-        return it != m_members.end() && StartsWith(*it, prefix);
+        return it != m_members.end() && it->starts_with(prefix);
     }
     std::vector<std::string> Ending(const std::string& end) const
     {
         std::vector<std::string> found;
         for (const std::string& name : m_members)
-            if (EndsWith(name, end))
+            if (name.ends_with(end))
                 found.push_back(name);
         return found;
     }
@@ -201,8 +203,8 @@ public:
     {
         std::vector<std::string> found;
         for (const std::string& name : m_members)
-            for (const char* end : kXmlEndings)
-                if (EndsWith(name, end))
+            for (const char* end : test_support::kPackageXmlEndings)
+                if (name.ends_with(end))
                     found.push_back(name);
         return found;
     }
@@ -226,9 +228,10 @@ void WalkMembers(const Package& package, Faults& faults,
 {
     for (const std::string& member : package.XmlMembers()) {
         std::string error;
+        int line = 0;
         if (!contentcheck::WalkXml(
-                Package::Read(member), [&](const Attribute& attribute) { visit(member, attribute); }, error))
-            faults.Add(member + ": no XML document: " + error);
+                Package::Read(member), [&](const Attribute& attribute) { visit(member, attribute); }, error, &line))
+            faults.Add(member + ":" + std::to_string(line) + ": no XML document: " + error);
     }
 }
 
@@ -239,7 +242,7 @@ void WalkMembers(const Package& package, Faults& faults,
 std::filesystem::path SourceOf(const std::filesystem::path& tree, const std::string& member)
 {
     std::vector<std::filesystem::path> candidates;
-    if (StartsWith(member, "data/fonts/")) {
+    if (member.starts_with("data/fonts/")) {
         candidates = {tree / "content/text" / member.substr(11), tree / "content/fonts" / member.substr(11)};
     } else {
         candidates = {tree / "content" / member};
@@ -302,6 +305,40 @@ std::string WhyNoShape(const std::string& assetName)
     }
 }
 
+// The items of a level file have what the game reads of every item: a
+// Name, and for shapes and decorations a Position and an asset_name. False
+// when one lacks something: the level is then not made (the game refuses a
+// level whose item lacks a Position or an asset_name, and a nameless item
+// could not be matched with what the game made of it).
+bool CheckLevelItems(const std::string& file, Faults& faults)
+{
+    std::vector<contentcheck::LevelItem> items;
+    std::string error;
+    int errorLine = 0;
+    if (!contentcheck::LevelItems(Package::Read(file), items, error, errorLine)) {
+        faults.Add(file + ":" + std::to_string(errorLine) + ": no XML document: " + error);
+        return false;
+    }
+    bool whole = true;
+    for (const contentcheck::LevelItem& item : items) {
+        const std::string at = file + ":" + std::to_string(item.line) + ": ";
+        if (!item.named) {
+            faults.Add(at + "<Item> in Layer " + Quoted(item.layer) + " has no Name");
+            whole = false;
+            continue;
+        }
+        if (item.layer != "Shapes" && item.layer != "LandDecorations" && item.layer != "SkyDecorations")
+            continue;
+        for (const char* needed : {"Position", "asset_name"})
+            if (std::find(item.children.begin(), item.children.end(), needed) == item.children.end()) {
+                faults.Add(at + "Item " + Quoted(item.name) + " in Layer " + Quoted(item.layer) + " has no " +
+                           needed);
+                whole = false;
+            }
+    }
+    return whole;
+}
+
 void CheckLevels(const Package& package, Faults& faults)
 {
     const std::string listName = "data/levels/levels.list";
@@ -321,6 +358,28 @@ void CheckLevels(const Package& package, Faults& faults)
     }
     if (levels.empty())
         faults.Add(listName + ": lists no level");
+    // Each level once: the catalogue would offer a repeated one twice and
+    // count it twice towards the game's end.
+    std::map<std::string, int> firstLines;
+    for (auto it = levels.begin(); it != levels.end();) {
+        const auto [first, fresh] = firstLines.emplace(it->second, it->first);
+        if (fresh) {
+            ++it;
+            continue;
+        }
+        faults.Add(listName + ":" + std::to_string(it->first) + ": Level " + Quoted(it->second) +
+                   " is listed twice (first at line " + std::to_string(first->second) + ")");
+        it = levels.erase(it);
+    }
+    // Every level file is on the list: the game offers no other.
+    for (const std::string& member : package.Ending(".xml")) {
+        if (!member.starts_with("data/levels/") || member.find('/', 12) != std::string::npos)
+            continue;
+        const std::string fileName = member.substr(12, member.size() - 12 - 4);
+        if (!firstLines.count(fileName))
+            faults.Add(member + ": Level " + Quoted(fileName) + " is not listed in " + listName +
+                       ": the game never offers it");
+    }
 
     // The game's services for a level, as the game screen has them.
     LinksRenderer::Register();
@@ -338,6 +397,8 @@ void CheckLevels(const Package& package, Faults& faults)
                        " is not in the package");
             continue;
         }
+        if (!CheckLevelItems(file, faults))
+            continue;
         try {
             LevelLoader loader{vexo::filesystem::String(file)};
             const std::vector<ShapeRecord> records = loader.GetShapes();
@@ -404,9 +465,15 @@ void CheckSounds(const Package& package, Faults& faults)
                                 if (attribute.element != "Sound" || attribute.name != "Name")
                                     return;
                                 const auto path = attribute.siblings.find("Path");
-                                listed[attribute.value] = {attribute.line, path == attribute.siblings.end()
-                                                                               ? std::string()
-                                                                               : path->second};
+                                const auto [before, fresh] = listed.try_emplace(
+                                    attribute.value,
+                                    Entry{attribute.line,
+                                          path == attribute.siblings.end() ? std::string() : path->second});
+                                // Two entries of one name: one of them is never played.
+                                if (!fresh)
+                                    faults.Add(listName + ":" + std::to_string(attribute.line) + ": Sound " +
+                                               Quoted(attribute.value) + " is listed twice (first at line " +
+                                               std::to_string(before->second.line) + ")");
                             },
                             error)) {
         faults.Add(listName + ": not in the package or no XML document " + error);
@@ -446,7 +513,7 @@ void CheckSounds(const Package& package, Faults& faults)
                 file = entry.path + end;
         if (file.empty()) {
             faults.Add(at + "no sound file " + entry.path + ".wav, .mp3 or .xm in the package");
-        } else if (EndsWith(file, ".wav")) {
+        } else if (file.ends_with(".wav")) {
             const std::string wave = Package::Read(file);
             if (wave.size() <= 44 || wave.compare(0, 4, "RIFF") != 0 || wave.compare(8, 4, "WAVE") != 0)
                 faults.Add(at + file + " is no WAVE file");
@@ -459,15 +526,26 @@ void CheckSounds(const Package& package, Faults& faults)
 
 // ---- strings ----
 
+const char kGameFile[] = "data/tibbolumo.game";
+
+// The game file that did not read: missing, or its XML error at its line.
+std::string GameFileFault(const Package& package, const std::string& error, int line)
+{
+    if (!package.Has(kGameFile))
+        return std::string(kGameFile) + ": not in the package";
+    return std::string(kGameFile) + ":" + std::to_string(line) + ": no XML document: " + error;
+}
+
 void CheckStrings(const Package& package, const std::vector<std::pair<std::string, std::string>>& sources,
                   Faults& faults)
 {
     vexo::text::Creator dictionary;
     game::TextServiceImpl texts;
-    const std::string gameName = "data/tibbolumo.game";
+    const std::string gameName = kGameFile;
     std::vector<std::string> files;
     std::string error;
-    contentcheck::WalkXml(
+    int errorLine = 0;
+    const bool read = contentcheck::WalkXml(
         Package::Read(gameName),
         [&](const Attribute& attribute) {
             if (attribute.parentElement != "Strings" || attribute.element != "Resource" || attribute.name != "Path")
@@ -477,7 +555,11 @@ void CheckStrings(const Package& package, const std::vector<std::pair<std::strin
                 faults.Add(gameName + ":" + std::to_string(attribute.line) + ": Strings Resource " +
                            Quoted(attribute.value) + " does not load");
         },
-        error);
+        error, &errorLine);
+    if (!read) {
+        faults.Add(GameFileFault(package, error, errorLine));
+        return;
+    }
     if (files.empty()) {
         faults.Add(gameName + ": names no strings file (Strings/Resource)");
         return;
@@ -559,10 +641,28 @@ const std::set<std::string>& AtlasFrames(const std::string& atlas)
     return it->second;
 }
 
+// The names of the emitters of a particle file; an error text when it does
+// not open.
+std::set<std::string> EmitterNames(const std::string& bytes, std::string& error)
+{
+    std::set<std::string> names;
+    const HM_FILE file = bytes.empty() ? 0 : Magic_OpenFileInMemory(bytes.data(), bytes.size());
+    if (file == 0) {
+        error = bytes.empty() ? "not in the package" : std::string("no particle file: ") + Magic_GetLastError();
+        return names;
+    }
+    const int count = Magic_GetEmitterCountInFile(file);
+    for (int i = 0; i < count; ++i)
+        if (const char* name = Magic_GetEmitterNameInFile(file, i))
+            names.insert(name);
+    Magic_CloseFile(file);
+    return names;
+}
+
 bool IsFileName(const std::string& value)
 {
     for (const char* top : {"data/", "/data/", "demo/", "animations/"})
-        if (StartsWith(value, top))
+        if (value.starts_with(top))
             return value.find_first_of(" \t\n*<>%") == std::string::npos;
     return false;
 }
@@ -610,16 +710,28 @@ void CheckPictures(const Package& package, const std::vector<std::pair<std::stri
                        (name.prefix ? "" : ": no such file") + " in the package");
     }
 
-    // The decorations' particles are emitters of the effects file.
-    const std::string effects = Package::Read("data/game/fx.ptc");
+    // The decorations' particles are emitters of the effects file, by their
+    // whole names: the game finds an emitter by its exact name.
+    const std::string effectsName = "data/game/fx.ptc";
+    const std::string decorationsName = "data/decorations/decorations.xml";
+    std::string effectsError;
+    const std::set<std::string> emitters = EmitterNames(Package::Read(effectsName), effectsError);
+    if (!effectsError.empty())
+        faults.Add(effectsName + ": " + effectsError);
     try {
-        const DecorationConfig decorations(vexo::filesystem::String("data/decorations/decorations.xml"));
-        for (const auto& [name, definition] : decorations.GetDefinitions())
-            if (effects.find(definition.particles) == std::string::npos)
-                faults.Add("data/decorations/decorations.xml: Decoration " + Quoted(name.GetName()) +
-                           ": Particles " + Quoted(definition.particles) + " is no emitter of data/game/fx.ptc");
+        const DecorationConfig decorations{vexo::filesystem::String(decorationsName)};
+        std::string error;
+        contentcheck::WalkXml(
+            Package::Read(decorationsName),
+            [&](const Attribute& attribute) {
+                if (attribute.element == "Particles" && attribute.name == "Value" && effectsError.empty() &&
+                    !emitters.count(attribute.value))
+                    faults.Add(decorationsName + ":" + std::to_string(attribute.line) + ": " + attribute.item +
+                               ": Particles " + Quoted(attribute.value) + " is no emitter of " + effectsName);
+            },
+            error);
     } catch (const vexo::Gluck& error) {
-        faults.Add("data/decorations/decorations.xml: does not load: " + error.place + ": " + error.description);
+        faults.Add(decorationsName + ": does not load: " + error.place + ": " + error.description);
     }
     if (faults.Count() == 0)
         std::printf("pictures: %zu files and %zu atlas frames named by the content and the code, each in the "
@@ -627,9 +739,168 @@ void CheckPictures(const Package& package, const std::vector<std::pair<std::stri
                     files, frames);
 }
 
+// ---- flow ----
+
+// The screen file's BackendClass is a class the game registers.
+void CheckScreenClass(const Package& package, const game::ScreenBackendFactory& classes, const std::string& at,
+                      std::string screen, Faults& faults)
+{
+    if (!screen.empty() && screen[0] == '/')
+        screen.erase(0, 1);
+    if (!package.Has(screen)) {
+        faults.Add(at + "the screen file " + screen + " is not in the package");
+        return;
+    }
+    std::string error;
+    int errorLine = 0;
+    const bool read = contentcheck::WalkXml(
+        Package::Read(screen),
+        [&](const Attribute& attribute) {
+            if (attribute.element == "Screen" && attribute.parentElement.empty() &&
+                attribute.name == "BackendClass" && !classes.IsRegistered(attribute.value))
+                faults.Add(screen + ":" + std::to_string(attribute.line) + ": " + attribute.item + ": BackendClass " +
+                           Quoted(attribute.value) + " is no screen class of the game (" + at.substr(0, at.size() - 2) +
+                           ")");
+        },
+        error, &errorLine);
+    if (!read)
+        faults.Add(screen + ":" + std::to_string(errorLine) + ": no XML document: " + error);
+}
+
+void CheckFlow(const Package& package, Faults& faults)
+{
+    // The flow file: the last one the game file's ScreenFlow names.
+    std::string flow;
+    int flowLine = 0;
+    std::string error;
+    int errorLine = 0;
+    if (!contentcheck::WalkXml(
+            Package::Read(kGameFile),
+            [&](const Attribute& attribute) {
+                if (attribute.parentElement == "ScreenFlow" && attribute.element == "Resource" &&
+                    attribute.name == "Path") {
+                    flow = attribute.value;
+                    flowLine = attribute.line;
+                }
+            },
+            error, &errorLine)) {
+        faults.Add(GameFileFault(package, error, errorLine));
+        return;
+    }
+    if (!flow.empty() && flow[0] == '/')
+        flow.erase(0, 1);
+    if (flow.empty()) {
+        faults.Add(std::string(kGameFile) + ": names no flow file (ScreenFlow/Resource): the game shows nothing");
+        return;
+    }
+    if (!package.Has(flow)) {
+        faults.Add(std::string(kGameFile) + ":" + std::to_string(flowLine) + ": ScreenFlow Resource " + Quoted(flow) +
+                   ": no such file in the package");
+        return;
+    }
+
+    // The flow as the game reads it: what it refuses outright.
+    game::flow::Manager manager;
+    vexo::xml::Root root(manager, "Flow");
+    vexo::xml::StreamResource stream(vexo::resource::Manager::CreateResource(vexo::filesystem::String(flow)));
+    bool accepted = false;
+    try {
+        accepted = stream.Parse(root);
+    } catch (const vexo::Gluck& failure) {
+        if (!vexo::xml::IsReaderError(failure))
+            throw;
+    }
+
+    // Its names and lines, element by element (an entry's elements follow
+    // its Name in document order).
+    struct Exit {
+        std::string at;
+        std::string entry;
+        std::string loading;
+    };
+    struct Screen {
+        std::string at;
+        std::string path;
+    };
+    std::string start;
+    int startLine = 0;
+    std::map<std::string, int> entries;
+    std::set<std::string> screened;
+    std::set<std::string> loadings;
+    std::vector<Exit> exits;
+    std::vector<Screen> screens;
+    std::string current;
+    if (!contentcheck::WalkXml(
+            Package::Read(flow),
+            [&](const Attribute& attribute) {
+                const std::string at = flow + ":" + std::to_string(attribute.line) + ": " + attribute.item + ": ";
+                if (attribute.element == "Flow" && attribute.name == "Start") {
+                    start = attribute.value;
+                    startLine = attribute.line;
+                } else if (attribute.element == "Entry" && attribute.name == "Name") {
+                    current = attribute.value;
+                    entries.emplace(current, attribute.line);
+                } else if (attribute.element == "Resource" && attribute.parentElement == "Screen" &&
+                           attribute.name == "Path") {
+                    screened.insert(current);
+                    screens.push_back({at, attribute.value});
+                } else if (attribute.element == "LoadingScreen" && attribute.name == "Name") {
+                    loadings.insert(attribute.value);
+                } else if (attribute.element == "LoadingScreen" && attribute.name == "Path") {
+                    screens.push_back({at, attribute.value});
+                } else if (attribute.element == "Exit" && attribute.name == "Name") {
+                    const auto entry = attribute.siblings.find("Entry");
+                    const auto loading = attribute.siblings.find("Loading");
+                    exits.push_back({flow + ":" + std::to_string(attribute.line) + ": Exit " + Quoted(attribute.value) +
+                                         " of Entry " + Quoted(current) + ": ",
+                                     entry == attribute.siblings.end() ? std::string() : entry->second,
+                                     loading == attribute.siblings.end() ? std::string() : loading->second});
+                }
+            },
+            error, &errorLine)) {
+        faults.Add(flow + ":" + std::to_string(errorLine) + ": no XML document: " + error);
+        return;
+    }
+    if (!accepted)
+        faults.Add(flow + ": the game refuses it (an element or attribute it does not read, a repeated Entry or "
+                          "LoadingScreen name, a LoadingScreen without Path)");
+
+    if (start.empty())
+        faults.Add(flow + ":" + std::to_string(startLine ? startLine : 1) +
+                   ": <Flow>: no Start entry: the game would show nothing");
+    else if (!entries.count(start))
+        faults.Add(flow + ":" + std::to_string(startLine) + ": <Flow>: Start " + Quoted(start) +
+                   " is no entry of the flow");
+    else if (!screened.count(start))
+        faults.Add(flow + ":" + std::to_string(entries[start]) + ": Entry " + Quoted(start) +
+                   ": the start entry has no Screen");
+    for (const Exit& exit : exits) {
+        if (exit.entry != "#Pop" && !entries.count(exit.entry))
+            faults.Add(exit.at + "Entry " + Quoted(exit.entry) + " is no entry of the flow");
+        if (!exit.loading.empty() && !loadings.count(exit.loading))
+            faults.Add(exit.at + "Loading " + Quoted(exit.loading) + " is no LoadingScreen of the flow");
+    }
+
+    // Every screen file it names builds a screen class the game registers.
+    game::ScreenBackendFactory classes;
+    RegisterScreenClasses(classes, nullptr);
+    for (const Screen& screen : screens)
+        CheckScreenClass(package, classes, screen.at, screen.path, faults);
+
+    if (faults.Count() == 0)
+        std::printf("flow: %s (named by %s) starts at %s; %zu entries, %zu exits and %zu screen files, each "
+                    "leading somewhere\n",
+                    flow.c_str(), kGameFile, Quoted(start).c_str(), entries.size(), exits.size(), screens.size());
+}
+
+// The checks by name, in the order "all" runs them ("fresh" first: a stale
+// package would be checked in place of its sources).
+const std::string kChecks[] = {"fresh", "levels", "sounds", "strings", "pictures", "flow"};
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: contentcheck [--pak FILE] [--tree DIR] fresh|levels|sounds|strings|pictures...\n");
+    std::fprintf(stderr,
+                 "usage: contentcheck [--pak FILE] [--tree DIR] all|fresh|levels|sounds|strings|pictures|flow...\n");
     return 2;
 }
 
@@ -646,7 +917,9 @@ int main(int argc, char** argv)
             pak = argv[++i];
         } else if (arg == "--tree" && i + 1 < argc) {
             tree = argv[++i];
-        } else if (arg == "fresh" || arg == "levels" || arg == "sounds" || arg == "strings" || arg == "pictures") {
+        } else if (arg == "all") {
+            checks.insert(checks.end(), std::begin(kChecks), std::end(kChecks));
+        } else if (std::find(std::begin(kChecks), std::end(kChecks), arg) != std::end(kChecks)) {
             checks.push_back(arg);
         } else {
             return Usage();
@@ -682,8 +955,10 @@ int main(int argc, char** argv)
                 CheckSounds(package, faults);
             else if (check == "strings")
                 CheckStrings(package, sources, faults);
-            else
+            else if (check == "pictures")
                 CheckPictures(package, sources, faults);
+            else
+                CheckFlow(package, faults);
             faults.Print();
             total += faults.Count();
         }

@@ -92,8 +92,12 @@ int LineOf(const std::string& text, std::size_t offset)
 
 } // namespace
 
-bool WalkXml(const std::string& text, const std::function<void(const Attribute&)>& visit, std::string& error)
+namespace {
+
+// The document, or null with the parser's error and its line.
+xmlDoc* ReadDocument(const std::string& text, std::string& error, int* errorLine)
 {
+    xmlResetLastError();
     xmlDoc* document = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!document) {
@@ -101,13 +105,64 @@ bool WalkXml(const std::string& text, const std::function<void(const Attribute&)
         error = last && last->message ? Text(reinterpret_cast<const xmlChar*>(last->message)) : "not XML";
         while (!error.empty() && error.back() == '\n')
             error.pop_back();
-        return false;
+        if (errorLine)
+            *errorLine = last ? last->line : 0;
     }
+    return document;
+}
+
+std::vector<xmlNode*> ChildElements(xmlNode* parent, const char* tag)
+{
+    std::vector<xmlNode*> found;
+    for (xmlNode* node = parent ? parent->children : nullptr; node; node = node->next)
+        if (node->type == XML_ELEMENT_NODE && (!tag || Text(node->name) == tag))
+            found.push_back(node);
+    return found;
+}
+
+} // namespace
+
+bool WalkXml(const std::string& text, const std::function<void(const Attribute&)>& visit, std::string& error,
+             int* errorLine)
+{
+    xmlDoc* document = ReadDocument(text, error, errorLine);
+    if (!document)
+        return false;
     std::vector<std::size_t> lineEnds;
     for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
         lineEnds.push_back(at);
     lineEnds.push_back(text.size());
     Walk(xmlDocGetRootElement(document), text, lineEnds, visit);
+    xmlFreeDoc(document);
+    return true;
+}
+
+bool LevelItems(const std::string& text, std::vector<LevelItem>& items, std::string& error, int& errorLine)
+{
+    xmlDoc* document = ReadDocument(text, error, &errorLine);
+    if (!document)
+        return false;
+    std::vector<std::size_t> lineEnds;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        lineEnds.push_back(at);
+    lineEnds.push_back(text.size());
+    for (xmlNode* layers : ChildElements(xmlDocGetRootElement(document), "Layers"))
+        for (xmlNode* layer : ChildElements(layers, "Layer"))
+            for (xmlNode* list : ChildElements(layer, "Items"))
+                for (xmlNode* element : ChildElements(list, "Item")) {
+                    LevelItem item;
+                    item.line = StartLine(text, lineEnds, static_cast<int>(xmlGetLineNo(element)), "Item");
+                    const std::map<std::string, std::string> layerAttributes = Attributes(layer);
+                    const auto layerName = layerAttributes.find("Name");
+                    item.layer = layerName == layerAttributes.end() ? std::string() : layerName->second;
+                    const std::map<std::string, std::string> attributes = Attributes(element);
+                    const auto name = attributes.find("Name");
+                    item.named = name != attributes.end();
+                    item.name = item.named ? name->second : std::string();
+                    for (xmlNode* child : ChildElements(element, nullptr))
+                        item.children.push_back(Text(child->name));
+                    items.push_back(std::move(item));
+                }
     xmlFreeDoc(document);
     return true;
 }

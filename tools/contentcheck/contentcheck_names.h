@@ -25,8 +25,24 @@ struct Attribute {
 };
 
 // Every attribute of every element of the XML text, in document order; an
-// error text instead when the text is no XML document.
-bool WalkXml(const std::string& text, const std::function<void(const Attribute&)>& visit, std::string& error);
+// error text (and its line, when given a place for it) instead when the text
+// is no XML document.
+bool WalkXml(const std::string& text, const std::function<void(const Attribute&)>& visit, std::string& error,
+             int* errorLine = nullptr);
+
+// An "Item" of a level file's "Layers/Layer/Items": its line, its layer's
+// Name, its own Name (when it has one) and the tags of its child elements.
+struct LevelItem {
+    int line = 0;
+    std::string layer;
+    bool named = false;
+    std::string name;
+    std::vector<std::string> children;
+};
+
+// The items of a level file in document order; false (with the error and
+// its line) when the text is no XML document.
+bool LevelItems(const std::string& text, std::vector<LevelItem>& items, std::string& error, int& errorLine);
 
 // A place in the game's code: a file below the tree (its path from the tree
 // root) and a line.

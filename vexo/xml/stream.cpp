@@ -148,6 +148,18 @@ bool StreamXmlReader::ParseObject(Object& object)
     }
 }
 
+int StreamXmlReader::GetLine() const
+{
+    if (!m_reader)
+        return 0;
+    xmlNodePtr node = xmlTextReaderCurrentNode(m_reader->Get());
+    // An attribute's line is its element's.
+    if (node && node->type == XML_ATTRIBUTE_NODE)
+        node = node->parent;
+    const long line = node ? xmlGetLineNo(node) : -1;
+    return line > 0 ? static_cast<int>(line) : 0;
+}
+
 // ---- Stream factory and StreamResource ----
 
 void SetStreamFactory(StreamFactory factory)

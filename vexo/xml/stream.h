@@ -54,6 +54,9 @@ public:
     // the resource's current position and parses the document into root.
     bool Parse(Object& root) override;
     bool ParseObject(Object& object) override;
+    // The line of the element at the reader's position (the element whose
+    // attributes or child elements are being handed out), 0 when not known.
+    int GetLine() const;
 
 private:
     std::unique_ptr<resource::Resource> m_resource;

@@ -7,11 +7,15 @@
 #include "game/src/screen_definition.h"
 #include "vexo/converter.h"
 #include "vexo/gluck.h"
+#include "vexo/xml/stream.h"
 
 namespace game::flow {
 
-bool EntryExitDefinition::OnAttribute(vexo::xml::Provider&, const std::string& attribute, const std::string& value)
+bool EntryExitDefinition::OnAttribute(vexo::xml::Provider& provider, const std::string& attribute,
+                                      const std::string& value)
 {
+    if (const auto* reader = dynamic_cast<const vexo::xml::StreamXmlReader*>(&provider))
+        line = reader->GetLine();
     if (attribute == "Name")
         name = value;
     else if (attribute == "Entry")
@@ -210,6 +214,20 @@ LoadingScreenDefinition* Manager::GetLoadingScreen(const std::string& name)
     return found == m_loadingScreens.end() ? nullptr : found->second.get();
 }
 
+const EntryExitDefinition* Manager::FindDeadExit(const EntryDefinition** from) const
+{
+    for (const auto& [name, entry] : m_entries) {
+        for (const auto& exit : entry->GetExits()) {
+            if (exit->entry == "#Pop" || m_entries.count(exit->entry))
+                continue;
+            if (from)
+                *from = entry.get();
+            return exit.get();
+        }
+    }
+    return nullptr;
+}
+
 void Manager::PreloadLoadingScreens(Root& root)
 {
     m_root = &root;
@@ -231,6 +249,16 @@ bool FlowDefinition::OnNode(vexo::xml::Provider& provider, const std::string& na
     if (!detail::ParseFile(reference.path, *m_manager, "Flow")) {
         m_manager.reset();
         throw vexo::GluckBadResource("game::flow::FlowDefinition::OnNode", "load() failed", reference.path);
+    }
+    m_manager->SetPath(reference.path.str());
+    const EntryDefinition* from = nullptr;
+    if (const EntryExitDefinition* dead = m_manager->FindDeadExit(&from)) {
+        const std::string where = dead->line > 0 ? "line " + std::to_string(dead->line) + ": " : "";
+        const std::string description = where + "Exit \"" + dead->name + "\" of Entry \"" + from->GetName() +
+                                        "\" leads to the entry \"" + dead->entry +
+                                        "\", which the flow does not have";
+        m_manager.reset();
+        throw vexo::GluckBadResource("game::flow::FlowDefinition::OnNode", description, reference.path);
     }
     return true;
 }

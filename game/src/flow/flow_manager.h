@@ -17,8 +17,10 @@
 //
 // Names are compared exactly. Any other element or attribute, a repeated
 // "Entry" or "LoadingScreen" name, a "LoadingScreen" without "Path", an
-// unreadable "AlwaysLoaded" or a CDATA section fails the file. Of two exits
-// with one name the first in document order is followed. An entry that
+// unreadable "AlwaysLoaded" or a CDATA section fails the file, and so does
+// an exit whose "Entry" is neither an entry of the file nor "#Pop" (it could
+// never be followed). Of two exits with one name the first in document order
+// is followed. An entry that
 // names a selector class resolves through that class; none is registered in
 // the framework, so such entries resolve to nothing.
 //
@@ -62,6 +64,8 @@ public:
     std::string entry;
     // A loading screen's name, or empty.
     std::string loading;
+    // The element's line in its file, 0 when not known.
+    int line = 0;
 };
 
 class EntryDefinition : public vexo::xml::ObjectANSI {
@@ -125,6 +129,8 @@ public:
     // registered or whose selected exit does not resolve.
     EntryDefinition* GetEntry(const std::string& name);
     EntryDefinition* GetStartEntry() { return GetEntry(m_start); }
+    // The file has an entry of that name (whatever it resolves to).
+    bool HasEntry(const std::string& name) const { return m_entries.count(name) != 0; }
     // The first exit of that name; null for a null entry.
     EntryExitDefinition* FindExit(EntryDefinition* entry, const std::string& name) const;
     EntryDefinition* FollowExit(EntryDefinition* entry, const std::string& name);
@@ -138,18 +144,30 @@ public:
     std::size_t GetEntryCount() const { return m_entries.size(); }
     LoadingScreenDefinition* GetLoadingScreen(const std::string& name);
 
+    // The first exit (entries in name order, exits in document order) whose
+    // target is neither an entry nor "#Pop", with its entry; null when every
+    // exit leads somewhere.
+    const EntryExitDefinition* FindDeadExit(const EntryDefinition** from = nullptr) const;
+
+    // The flow file read, "" for a flow not read from a file.
+    const std::string& GetPath() const { return m_path; }
+    void SetPath(const std::string& path) { m_path = path; }
+
 private:
     std::map<std::string, std::unique_ptr<LoadingScreenDefinition>> m_loadingScreens;
     std::map<std::string, std::unique_ptr<EntryDefinition>> m_entries;
     std::string m_start;
     SelectorFactory m_selectors;
     Root* m_root = nullptr;
+    std::string m_path;
 };
 
 // The game file's "ScreenFlow" element: each "Resource" child names a flow
 // file that replaces the manager read so far. Throws vexo::GluckBadResource
 // ("game::flow::FlowDefinition::OnNode", "load() failed", the path) for a
-// flow file that does not load.
+// flow file that does not load, and (the same place and path) "line L: Exit
+// "X" of Entry "E" leads to the entry "T", which the flow does not have" for
+// an exit that leads nowhere.
 class FlowDefinition : public vexo::xml::ObjectANSI {
 public:
     FlowDefinition();

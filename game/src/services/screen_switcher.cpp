@@ -5,6 +5,7 @@
 #include "game/src/root.h"
 #include "game/src/screen.h"
 #include "game/src/services/delayed_actions.h"
+#include "vexo/gluck.h"
 
 namespace game::services {
 
@@ -147,12 +148,23 @@ void ScreenSwitcher::Start()
 
 void ScreenSwitcher::StartNow(bool immediately)
 {
+    // A flow that cannot start would leave the window empty for ever: it is
+    // a bad resource, named with its file and its start entry.
+    const std::string& start = m_flow->GetStart();
+    const auto refuse = [this](const std::string& why) {
+        throw vexo::GluckBadResource("game::services::ScreenSwitcher::Start", why,
+                                     vexo::filesystem::String(m_flow->GetPath()));
+    };
     m_entry = m_flow->GetStartEntry();
+    if (start.empty())
+        refuse("the flow names no start entry (Start)");
+    if (!m_entry && m_flow->HasEntry(start))
+        refuse("the start entry \"" + start + "\" leads to no entry (its selector picks none)");
     if (!m_entry)
-        return;
+        refuse("the start entry \"" + start + "\" is no entry of the flow");
     Creator creator = m_entry->GetScreenCreator();
     if (!creator)
-        return;
+        refuse("the start entry \"" + start + "\" has no screen");
     if (immediately)
         Switch(creator);
     else

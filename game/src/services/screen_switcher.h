@@ -56,10 +56,14 @@ public:
     virtual void Pop();
     // Rebuilds the current entry's screen.
     virtual void Restart();
-    // Goes to the flow's start entry.
+    // Goes to the flow's start entry. A flow without one, or whose start
+    // entry has no screen, throws vexo::GluckBadResource
+    // ("game::services::ScreenSwitcher::Start", why, the flow file): it
+    // could never show anything.
     virtual void Start();
 
-    // Both set: the start screen is built and activated at once.
+    // Both set: the start screen is built and activated at once (or the
+    // flow refused as by Start).
     void SetRoot(Root& root);
     void SetFlow(flow::Manager* manager);
 

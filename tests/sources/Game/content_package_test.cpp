@@ -7,6 +7,7 @@
 // test that plays through them (gameprobe.session).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "sources/Game/Screens/LevelButton.h"
 #include "sources/Game/Tutorials/Tutorial.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
+#include "tests/support/data_package.h"
 #include "tests/support/tree_paths.h"
 #include "vexo/animation/cached_animations.h"
 #include "vexo/gluck.h"
@@ -75,11 +77,6 @@ std::vector<std::string> PackageNames(const std::string& path)
     return names;
 }
 
-bool EndsWith(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 std::string ReadFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -94,7 +91,7 @@ protected:
         RegisterTutorialNodeTypes();
         // Resource names are the members' below the package's "common/".
         for (const std::string& name : PackageNames(test_support::DataPackagePath()))
-            if (!EndsWith(name, "/") && name.compare(0, 7, "common/") == 0)
+            if (!name.ends_with("/") && name.starts_with("common/"))
                 members.insert(name.substr(7));
         ASSERT_GT(members.size(), 100u) << "the package " << test_support::DataPackagePath() << " lists too few members";
     }
@@ -129,7 +126,7 @@ protected:
     {
         std::vector<std::string> found;
         for (const std::string& name : members)
-            if (EndsWith(name, end))
+            if (name.ends_with(end))
                 found.push_back(name);
         return found;
     }
@@ -138,8 +135,7 @@ protected:
     std::vector<std::string> TextMembers() const
     {
         std::vector<std::string> found;
-        for (const char* end : {".scene", ".screen", ".controls", ".tutorial", ".anim", ".xml", ".list", ".flow",
-                                ".game", ".world", ".camera", ".atlas", ".font", ".strings"})
+        for (const char* end : test_support::kPackageXmlEndings)
             for (const std::string& name : Members(end))
                 found.push_back(name);
         return found;
@@ -148,6 +144,19 @@ protected:
     screentest::ScreenStage stage{256, 192};
     std::set<std::string> members;
 };
+
+TEST_F(ContentPackage, EveryXmlMemberIsAmongTheTextMembersWalked)
+{
+    const std::vector<std::string> walked = TextMembers();
+    for (const std::string& name : members) {
+        const std::string text = Read(name);
+        const std::size_t start = text.find_first_not_of(" \t\r\n");
+        if (start != std::string::npos && text.compare(start, 1, "<") == 0) {
+            EXPECT_NE(std::find(walked.begin(), walked.end(), name), walked.end())
+                << name << " is XML, but its ending is not among the package's XML endings";
+        }
+    }
+}
 
 TEST_F(ContentPackage, EverySceneAnimationTutorialAndLevelLoads)
 {
@@ -346,7 +355,7 @@ TEST_F(ContentPackage, EveryNamedFileFrameEmitterAndSoundExists)
                 if (name[0] == '/')
                     name.erase(0, 1);
                 ++literals;
-                if ((*it)[2].matched || EndsWith(name, "/")) {
+                if ((*it)[2].matched || name.ends_with("/")) {
                     auto found = members.lower_bound(name);
                     EXPECT_TRUE(found != members.end() && found->compare(0, name.size(), name) == 0)
                         << entry.path().filename().string() << " names " << name << "...";
