@@ -40,10 +40,7 @@
 #include "picture_writer.h"
 #include "qr_code.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -628,20 +625,6 @@ Rgba GameLogo(float x, float y)
     return c;
 }
 
-bool MakeFolders(const std::string& root, const std::string& relative)
-{
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t slash = relative.find('/', start);
-        if (slash == std::string::npos)
-            return true;
-        const std::string path = root + "/" + relative.substr(0, slash);
-        if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
-            return false;
-        start = slash + 1;
-    }
-}
-
 bool WriteAtlas(const std::string& root, const std::string& name, const std::vector<Frame>& frames)
 {
     constexpr int kRowWidth = 1024;
@@ -671,7 +654,7 @@ bool WriteAtlas(const std::string& root, const std::string& name, const std::vec
                 return p.frame->shader(px - p.x, py - p.y);
         return Rgba{};
     };
-    if (!MakeFolders(root, name) || !WritePng(root + "/" + name + ".png", width, height, shader))
+    if (!WritePng(root + "/" + name + ".png", width, height, shader))
         return false;
     std::ofstream atlas(root + "/" + name + ".atlas");
     atlas << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -715,10 +698,10 @@ int main(int argc, char** argv)
     }
     bool ok = true;
 
-    ok = ok && MakeFolders(root, "data/splash/x") &&
+    ok = ok &&
          WritePng(root + "/data/splash/logo1.png", 512, 384, [](float x, float y) { return StudioLogo(x, y - 64); }) &&
          WritePng(root + "/data/splash/logo2.png", 512, 384, [](float x, float y) { return GameLogo(x, y - 64); });
-    ok = ok && MakeFolders(root, "data/icons/x") && WritePng(root + "/data/icons/tibbolumo_256.png", 256, 256, Icon(256)) &&
+    ok = ok && WritePng(root + "/data/icons/tibbolumo_256.png", 256, 256, Icon(256)) &&
          WritePng(root + "/data/icons/tibbolumo_48.png", 48, 48, Icon(48));
 
     const std::pair<const char*, Rgba> environments[] = {
