@@ -38,7 +38,8 @@
 // menupics --qr TEXT OUTPUT.png: writes the QR code of TEXT alone (4 pixels a
 // module, with its quiet zone), for the checks that read codes back.
 #include "picture_writer.h"
-#include "qr_code.h"
+
+#include <qrencode.h>
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +48,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -349,6 +351,48 @@ Shader Dot(int size, Rgba fill)
         return r > half - 1 ? Rgba{} : (r > half - 3 ? Scale(fill, 0.6f) : fill);
     };
 }
+
+// The QR code of a text (libqrencode): its bytes in byte mode (UTF-8,
+// announced by its ECI designator, 26, when a byte is not ASCII, so that a
+// reader does not guess another character set), error correction level M
+// (about 15 % of the code may be lost), the smallest version that holds
+// them. The modules without the quiet zone; whoever draws them leaves four
+// light modules round them.
+class QrCode {
+public:
+    // The largest version made: its 57 modules and the quiet zone still get
+    // three pixels a module in the QR-code window's 232 pixels. A text of
+    // up to 213 bytes fits (211 with the designator).
+    static constexpr int kMaxVersion = 10;
+
+    // The code of the text's bytes; an empty code (Size() 0) when they do
+    // not fit in kMaxVersion.
+    explicit QrCode(const std::string& text)
+    {
+        const std::unique_ptr<QRinput, decltype(&QRinput_free)> input(QRinput_new2(0, QR_ECLEVEL_M), QRinput_free);
+        if (!input)
+            return;
+        const bool utf8 =
+            std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        constexpr unsigned kUtf8Designator = 26;
+        if ((utf8 && QRinput_appendECIheader(input.get(), kUtf8Designator) != 0) ||
+            QRinput_append(input.get(), QR_MODE_8, static_cast<int>(text.size()),
+                           reinterpret_cast<const unsigned char*>(text.data())) != 0)
+            return;
+        m_code.reset(QRcode_encodeInput(input.get()));
+        if (m_code && m_code->version > kMaxVersion)
+            m_code.reset();
+    }
+
+    // Modules on a side (21 for version 1, four more each version); 0 when
+    // the text did not fit.
+    int Size() const { return m_code ? m_code->width : 0; }
+    // The module at column x, row y (0 .. Size() - 1, from the top left) is dark.
+    bool Dark(int x, int y) const { return m_code->data[y * m_code->width + x] & 1; }
+
+private:
+    std::unique_ptr<QRcode, decltype(&QRcode_free)> m_code{nullptr, QRcode_free};
+};
 
 // The quiet zone round a QR code, in modules: a reader finds the code's
 // edge only where at least this much light surrounds it.
