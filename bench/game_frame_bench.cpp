@@ -1002,59 +1002,35 @@ bool MeasurePinned(const std::vector<int>& cores, bool breakdown, Counters& coun
         error = "the benchmark runs threads before it forks its measurement";
         return false;
     }
-    int channel[2];
-    if (pipe(channel) != 0) {
-        error = "no pipe";
-        return false;
-    }
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0) {
-        close(channel[0]);
-        close(channel[1]);
-        error = "no child process";
-        return false;
-    }
-    if (child == 0) {
-        close(channel[0]);
+    const bench_support::ChildEnd end = bench_support::RunChild([&] {
         cpu_set_t set;
         CPU_ZERO(&set);
         for (const int core : cores)
             CPU_SET(core, &set);
+        if (sched_setaffinity(0, sizeof set, &set) != 0)
+            return std::string("error the process could not be pinned\n");
         std::string text;
         Counters measured;
         std::string failure;
-        if (sched_setaffinity(0, sizeof set, &set) != 0)
-            text = "error the process could not be pinned\n";
-        else {
-            try {
-                if (!MeasureGameFrame(measured, failure, breakdown))
-                    text = "error " + failure + "\n";
-            } catch (const std::exception& exception) {
-                measured.clear();
-                text = std::string("error ") + exception.what() + "\n";
-            }
+        try {
+            if (!MeasureGameFrame(measured, failure, breakdown))
+                text = "error " + failure + "\n";
+        } catch (const std::exception& exception) {
+            measured.clear();
+            text = std::string("error ") + exception.what() + "\n";
         }
         for (const auto& [name, value] : measured) {
             char line[160];
             std::snprintf(line, sizeof line, "%s %.17g\n", name.c_str(), value);
             text += line;
         }
-        for (std::size_t written = 0; written < text.size();) {
-            const ssize_t n = write(channel[1], text.data() + written, text.size() - written);
-            if (n <= 0)
-                break;
-            written += static_cast<std::size_t>(n);
-        }
-        close(channel[1]);
-        std::fflush(nullptr);
-        _exit(0);
+        return text;
+    });
+    if (end.pid > 0) {
+        std::error_code ignored;
+        std::filesystem::remove_all(HomeOf(end.pid), ignored);
     }
-    close(channel[1]);
-    const std::string text = bench_support::ReadUntilClosed(channel[0]);
-    const bool endedWell = bench_support::EndedWell(child);
-    std::error_code ignored;
-    std::filesystem::remove_all(HomeOf(child), ignored);
+    const std::string& text = end.figures;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         const std::size_t space = line.find(' ');
@@ -1066,8 +1042,8 @@ bool MeasurePinned(const std::vector<int>& cores, bool breakdown, Counters& coun
         }
         counters[line.substr(0, space)] = std::strtod(line.c_str() + space + 1, nullptr);
     }
-    if (!endedWell || counters.empty()) {
-        error = "the measuring process ended without its figures";
+    if (!end.EndedWell() || counters.empty()) {
+        error = "the measuring process ended without its figures: it " + end.Ending();
         return false;
     }
     return true;

@@ -296,34 +296,46 @@ int RunReference(const std::string& file)
 
 // ---- The benchmarks ----
 
-// This program started again with `arguments`; its output and whether it
-// ended with status 0.
-bool RunSelf(const std::vector<std::string>& arguments, std::string& output)
+// This program started again with `arguments`: its output and how it ended.
+bench_support::ChildEnd RunSelf(const std::vector<std::string>& arguments)
 {
+    bench_support::ChildEnd end;
     int channel[2];
-    if (pipe(channel) != 0)
-        return false;
+    int words[2];
+    if (pipe(channel) != 0) {
+        end.failure = "had no pipe";
+        return end;
+    }
+    if (pipe(words) != 0) {
+        close(channel[0]);
+        close(channel[1]);
+        end.failure = "had no pipe";
+        return end;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, channel[0]);
-    posix_spawn_file_actions_addclose(&actions, channel[1]);
-    std::vector<std::string> words{"/proc/self/exe"};
-    words.insert(words.end(), arguments.begin(), arguments.end());
+    posix_spawn_file_actions_adddup2(&actions, words[1], STDERR_FILENO);
+    for (const int fd : {channel[0], channel[1], words[0], words[1]})
+        posix_spawn_file_actions_addclose(&actions, fd);
+    std::vector<std::string> argumentWords{"/proc/self/exe"};
+    argumentWords.insert(argumentWords.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    for (std::string& word : words)
+    for (std::string& word : argumentWords)
         argv.push_back(word.data());
     argv.push_back(nullptr);
     pid_t child = 0;
     const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(channel[1]);
+    close(words[1]);
     if (spawned != 0) {
         close(channel[0]);
-        return false;
+        close(words[0]);
+        end.failure = "could not be started";
+        return end;
     }
-    output += bench_support::ReadUntilClosed(channel[0]);
-    return bench_support::EndedWell(child);
+    return bench_support::AwaitChild(child, channel[0], words[0]);
 }
 
 // The value of the first "name VALUE" line, or -1.
@@ -351,13 +363,14 @@ void MeasurePeak(benchmark::State& state, const std::string& screen)
     // The peak of this program run again with those arguments (its output
     // kept), or 0 once the benchmark is skipped with the reason.
     const auto peakOf = [&](const std::string& who, const std::vector<std::string>& arguments, std::string& output) {
-        const bool ran = RunSelf(arguments, output);
+        const bench_support::ChildEnd end = RunSelf(arguments);
+        output += end.figures;
         const double kib = Figure(output, "peak_kib");
-        if (ran && kib > 0.0)
+        if (end.EndedWell() && kib > 0.0)
             return kib;
         const std::string reason = ErrorOf(output);
         state.SkipWithError(
-            (who + ": " + (reason.empty() ? std::string("ended without its figures") : reason)).c_str());
+            (who + ": " + (reason.empty() ? "ended without its figures: it " + end.Ending() : reason)).c_str());
         return 0.0;
     };
     std::string game;

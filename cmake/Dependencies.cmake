@@ -13,6 +13,8 @@ find_package(nlohmann_json REQUIRED)
 find_package(utf8cpp REQUIRED)
 find_package(box2d REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+# The QR encoder of the content tools (content/tools/menupics.cpp).
+pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 # libcurl and its C++ wrapper. Debian's curlpp.pc names folders relative to
 # nothing, so the wrapper is found directly as curlpp::curlpp.
 find_package(CURL REQUIRED)

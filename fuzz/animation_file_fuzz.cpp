@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "data_files_fuzz.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/cached_animations.h"
 #include "vexo/color.h"
@@ -24,8 +25,6 @@
 #include "vexo/math/rect.h"
 #include "vexo/noise/animation/creator.h"
 #include "vexo/noise/hard/null/hardware.h"
-#include "vexo/resource/provider.h"
-#include "vexo/resource/resource.h"
 #include "vexo/wow_ptr.h"
 
 namespace {
@@ -34,30 +33,14 @@ using vexo::Atom;
 using vexo::lib3d::node::Node;
 using vexo::lib3d::node::NodeAnimations;
 
-const uint8_t* g_data = nullptr;
-size_t g_size = 0;
-
-class OneFile : public vexo::resource::ResourceProvider {
-public:
-    std::unique_ptr<vexo::resource::Resource> Open(const vexo::filesystem::String& name) override
-    {
-        static const char kAtlas[] = R"(<Atlas TextureSrc="fuzz_picture">
+// The small atlas beside the input, whose picture does not exist.
+constexpr const char* kAtlas = R"(<Atlas TextureSrc="fuzz_picture">
 <Frame Name="a" Rect="0 0 8 8"/><Frame Name="b" Rect="8 0 8 8"/><Frame Name="c" Rect="0 8 8 8"/></Atlas>)";
-        if (name.str() == "fuzz.atlas")
-            return std::make_unique<vexo::resource::Memory>(reinterpret_cast<const uint8_t*>(kAtlas),
-                                                            sizeof kAtlas - 1);
-        if (name.str() != "fuzz.anim")
-            return nullptr;
-        return std::make_unique<vexo::resource::Memory>(g_data, g_size);
-    }
-    vexo::filesystem::String Resolve(const vexo::filesystem::String&) override { return {}; }
-};
 
-// The scene service with the one-file provider as its resource root, the
-// silent sound hardware and the "PlaySound" action kind.
-struct Services : vexo::lib3d::Creator, vexo::noise::hard::null::Creator, vexo::noise::animation::Creator {
-    Services() : vexo::resource::Manager::Creator([] { return std::make_unique<OneFile>(); }) {}
-};
+// The scene service with the fuzz input as its resource root, the silent
+// sound hardware and the "PlaySound" action kind.
+using Services =
+    fuzzfiles::ServicesWith<vexo::lib3d::Creator, vexo::noise::hard::null::Creator, vexo::noise::animation::Creator>;
 
 // root { A { A1 }, B, S (a sprite) }, each but S with a double, a colour
 // and a rectangle; root and S link to B as "Partner".
@@ -102,8 +85,7 @@ void Frames(int count)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Services services;
-    g_data = data;
-    g_size = size;
+    fuzzfiles::Serve(data, size, {"fuzz.anim"}, {{"fuzz.atlas", kAtlas}});
     std::unique_ptr<NodeAnimations> file;
     try {
         file = vexo::animation::CachedAnimations::Load("fuzz.anim");

@@ -14,17 +14,9 @@
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/xml/stream.h"
 
-namespace {
-
-struct Services : vexo::lib3d::Creator {
-    Services() : vexo::resource::Manager::Creator([] { return std::make_unique<fuzzfiles::Files>(); }) {}
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Services services;
+    static fuzzfiles::ServicesWith<vexo::lib3d::Creator> services;
     fuzzfiles::Serve(data, size, {"fuzz.camera", "data/default.camera"},
                      {{"data/sizes.xml", R"(<Sizes><GameField Width="960" Height="720"/></Sizes>)"}});
     try {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "data_files_fuzz.h"
 #include "game/src/controls/button.h"
 #include "game/src/controls/check_button.h"
 #include "game/src/controls/control_collection.h"
@@ -22,34 +23,12 @@
 #include "vexo/lib3d/node/bounds.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/sprite.h"
-#include "vexo/resource/provider.h"
-#include "vexo/resource/resource.h"
 
 namespace {
-
-const uint8_t* g_data = nullptr;
-size_t g_size = 0;
 
 const char kOther[] = "<Controls><RadioGroup Name=\"R\"><RadioButton Name=\"r1\" Node=\"A\"/>"
                       "<RadioButton Name=\"r2\" Node=\"D\" Enabled=\"false\"/></RadioGroup>"
                       "<CheckBox Name=\"box\" Node=\"B\" MinSize=\"30 30\"/></Controls>";
-
-class Files : public vexo::resource::ResourceProvider {
-public:
-    std::unique_ptr<vexo::resource::Resource> Open(const vexo::filesystem::String& name) override
-    {
-        if (name.str() == "fuzz.controls")
-            return std::make_unique<vexo::resource::Memory>(g_data, g_size);
-        if (name.str() == "other.controls")
-            return std::make_unique<vexo::resource::Memory>(kOther, sizeof kOther - 1);
-        return nullptr;
-    }
-    vexo::filesystem::String Resolve(const vexo::filesystem::String&) override { return {}; }
-};
-
-struct Services : vexo::lib3d::Creator {
-    Services() : vexo::resource::Manager::Creator([] { return std::make_unique<Files>(); }) {}
-};
 
 // Layer > A (Bounds) > Sprite, B (Bounds, clipping); Second > D, A.
 struct Scene {
@@ -115,10 +94,9 @@ void Exercise(game::controls::DefaultControlCollection& collection)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Services services;
+    static fuzzfiles::ServicesWith<vexo::lib3d::Creator> services;
     static game::controls::ControlFactory factory;
-    g_data = data;
-    g_size = size;
+    fuzzfiles::Serve(data, size, {"fuzz.controls"}, {{"other.controls", kOther}});
     Scene scene;
     try {
         auto collection = game::controls::LoadControlsFile(vexo::filesystem::String("fuzz.controls"),

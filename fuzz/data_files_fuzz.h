@@ -1,7 +1,7 @@
 #pragma once
-// The resource service of the game's small data-file targets: the fuzz
-// input opens under the names a target gives it, a few fixed files under
-// theirs, and every other name opens nothing.
+// The resource service of the targets that read their input as files: the
+// fuzz input opens under the names a target gives it, a few fixed files
+// under theirs, and every other name opens nothing.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -44,9 +44,15 @@ public:
     vexo::filesystem::String Resolve(const vexo::filesystem::String&) override { return {}; }
 };
 
-struct Services : vexo::CoreCreator {
-    Services() : vexo::resource::Manager::Creator([] { return std::make_unique<Files>(); }) {}
+// The services of the creators given (each of them, or a base they share,
+// the resource manager's creator), with Files as the resource root.
+template <class... Creators>
+struct ServicesWith : Creators... {
+    ServicesWith() : vexo::resource::Manager::Creator([] { return std::make_unique<Files>(); }) {}
 };
+
+// The core services over Files.
+using Services = ServicesWith<vexo::CoreCreator>;
 
 // The input of this run under the names given.
 inline void Serve(const uint8_t* data, size_t size, std::set<std::string> names,

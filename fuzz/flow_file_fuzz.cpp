@@ -28,9 +28,7 @@ const char kScreen[] = R"(<Screen BackendClass="Plain"><Scene><Cameras><Resource
 const char kLoading[] = R"(<Screen BackendClass="Wait"><Scene><Cameras><Resource Path="c.camera"/></Cameras>)"
                         R"(<Resource Path="s.scene"/></Scene></Screen>)";
 
-struct Services : vexo::lib3d::Creator {
-    Services() : vexo::resource::Manager::Creator([] { return std::make_unique<fuzzfiles::Files>(); }) {}
-};
+using Services = fuzzfiles::ServicesWith<vexo::lib3d::Creator>;
 
 class Plain : public game::ScreenBackend {
 public:

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "data_files_fuzz.h"
 #include "tests/support/memory_hardware.h"
 #include "tests/support/memory_scene.h"
 #include "vexo/gluck.h"
@@ -30,26 +31,10 @@
 #include "vexo/lib3d/node/render_walk.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/node/scene_file.h"
-#include "vexo/resource/provider.h"
-#include "vexo/resource/resource.h"
 
 namespace {
 
 using namespace vexo::lib3d::hard;
-
-const uint8_t* g_data = nullptr;
-size_t g_size = 0;
-
-class OneFile : public vexo::resource::ResourceProvider {
-public:
-    std::unique_ptr<vexo::resource::Resource> Open(const vexo::filesystem::String& name) override
-    {
-        if (name.str() != "fuzz.scene")
-            return nullptr;
-        return std::make_unique<vexo::resource::Memory>(g_data, g_size);
-    }
-    vexo::filesystem::String Resolve(const vexo::filesystem::String&) override { return {}; }
-};
 
 // A render target of any size that stores nothing.
 class EmptyTarget : public RenderTarget {
@@ -137,12 +122,11 @@ void CheckRanges(const RenderList& list)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The scene service with the one-file provider as its resource root and
-    // the exact hardware in the rendering hardware list.
-    static OneFile file;
-    static memory_hardware::MemoryScene<ExactHardware> services(file);
-    g_data = data;
-    g_size = size;
+    // The scene service with the fuzz input as its resource root and the
+    // exact hardware in the rendering hardware list.
+    static fuzzfiles::Files files;
+    static memory_hardware::MemoryScene<ExactHardware> services(files);
+    fuzzfiles::Serve(data, size, {"fuzz.scene"});
     vexo::lib3d::node::Root root(vexo::Atom("fuzz"));
     root.set_size(vexo::math::Vector2<float>(256, 256));
     try {

@@ -11,18 +11,9 @@
 #include "vexo/noise/hard/null/hardware.h"
 #include "vexo/noise/sounds.h"
 
-namespace {
-
-// The core services over the input, with the silent sound hardware.
-struct Services : vexo::noise::hard::null::Creator {
-    Services() : vexo::resource::Manager::Creator([] { return std::make_unique<fuzzfiles::Files>(); }) {}
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Services services;
+    static fuzzfiles::ServicesWith<vexo::noise::hard::null::Creator> services;
     fuzzfiles::Serve(data, size, {"data/sounds/sounds.xml"});
     vexo::noise::Sounds sounds;
     try {

@@ -6,41 +6,16 @@
 #include <cstdint>
 #include <memory>
 
+#include "data_files_fuzz.h"
 #include "game/src/text_service.h"
-#include "vexo/core_creator.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
-#include "vexo/resource/provider.h"
-#include "vexo/resource/resource.h"
 #include "vexo/text/dictionary.h"
-
-namespace {
-
-const uint8_t* g_data = nullptr;
-size_t g_size = 0;
-
-class Files : public vexo::resource::ResourceProvider {
-public:
-    std::unique_ptr<vexo::resource::Resource> Open(const vexo::filesystem::String& name) override
-    {
-        if (name.str() == "fuzz.strings")
-            return std::make_unique<vexo::resource::Memory>(g_data, g_size);
-        return nullptr;
-    }
-    vexo::filesystem::String Resolve(const vexo::filesystem::String&) override { return {}; }
-};
-
-struct Services : vexo::CoreCreator {
-    Services() : vexo::resource::Manager::Creator([] { return std::make_unique<Files>(); }) {}
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Services services;
-    g_data = data;
-    g_size = size;
+    static fuzzfiles::Services services;
+    fuzzfiles::Serve(data, size, {"fuzz.strings"});
     game::TextServiceImpl service;
     const vexo::filesystem::String path("fuzz.strings");
     try {

@@ -9,35 +9,18 @@
 #include <cstdint>
 #include <memory>
 
+#include "data_files_fuzz.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/physics/joint.h"
 #include "vexo/physics/node.h"
 #include "vexo/physics/world.h"
 #include "vexo/resource/manager.h"
-#include "vexo/resource/provider.h"
-#include "vexo/resource/resource.h"
 #include "vexo/xml/stream.h"
 
 namespace {
 
-const uint8_t* g_data = nullptr;
-size_t g_size = 0;
-
-class OneFile : public vexo::resource::ResourceProvider {
-public:
-    std::unique_ptr<vexo::resource::Resource> Open(const vexo::filesystem::String& name) override
-    {
-        if (name.str() != "fuzz.world")
-            return nullptr;
-        return std::make_unique<vexo::resource::Memory>(g_data, g_size);
-    }
-    vexo::filesystem::String Resolve(const vexo::filesystem::String&) override { return {}; }
-};
-
-struct Services : vexo::resource::Manager::Creator, vexo::xml::Creator {
-    Services() : vexo::resource::Manager::Creator([] { return std::make_unique<OneFile>(); }) {}
-};
+using Services = fuzzfiles::ServicesWith<vexo::resource::Manager::Creator, vexo::xml::Creator>;
 
 void CheckFinite(const physics::World& world)
 {
@@ -55,8 +38,7 @@ void CheckFinite(const physics::World& world)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Services services;
-    g_data = data;
-    g_size = size;
+    fuzzfiles::Serve(data, size, {"fuzz.world"});
     std::unique_ptr<physics::World> world;
     try {
         world = physics::World::CreateFromResource(vexo::filesystem::String("fuzz.world"));

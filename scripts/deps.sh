@@ -25,8 +25,8 @@ PACKAGES=(
   openbox
   # x11-apps: xwd, with which a process check sees that the game drew.
   x11-apps
-  # zbar-tools: zbarimg reads back the QR code that the content tools draw.
-  zbar-tools
+  # libqrencode-dev: the QR code that the content tools draw; zbar-tools: zbarimg reads it back.
+  libqrencode-dev zbar-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   libmpg123-dev libxmp-dev libssl-dev
   # python3: checks that damage a copy of the package or read a screen's pixels.

@@ -32,10 +32,7 @@
 // kBodySize pixels square: a shape's body on the 960-pixel field (radius 35).
 #include "picture_writer.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -541,21 +538,6 @@ struct Placed {
     int x, y;
 };
 
-bool MakeFolders(const std::string& root, const std::string& relative)
-{
-    std::string path = root;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t slash = relative.find('/', start);
-        if (slash == std::string::npos)
-            return true;
-        path = root + "/" + relative.substr(0, slash);
-        if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
-            return false;
-        start = slash + 1;
-    }
-}
-
 // Packs the frames, draws the atlas picture "<name>.png" and writes
 // "<name>.atlas" (name relative to the root, without extension). Each frame
 // stands in a gutter of kGutter pixels that repeats its edge, so that a
@@ -596,7 +578,7 @@ bool WriteAtlas(const std::string& root, const std::string& name, const std::vec
         }
         return Rgba{};
     };
-    if (!MakeFolders(root, name) || !WritePng(root + "/" + name + ".png", width, height, shader))
+    if (!WritePng(root + "/" + name + ".png", width, height, shader))
         return false;
     std::ofstream atlas(root + "/" + name + ".atlas");
     atlas << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -616,7 +598,7 @@ bool WriteAtlas(const std::string& root, const std::string& name, const std::vec
 
 bool WritePicture(const std::string& root, const std::string& name, int width, int height, const Shader& shader)
 {
-    return MakeFolders(root, name) && WritePng(root + "/" + name + ".png", width, height, shader);
+    return WritePng(root + "/" + name + ".png", width, height, shader);
 }
 
 } // namespace

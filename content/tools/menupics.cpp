@@ -38,18 +38,17 @@
 // menupics --qr TEXT OUTPUT.png: writes the QR code of TEXT alone (4 pixels a
 // module, with its quiet zone), for the checks that read codes back.
 #include "picture_writer.h"
-#include "qr_code.h"
 
-#include <sys/stat.h>
+#include <qrencode.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -353,6 +352,48 @@ Shader Dot(int size, Rgba fill)
     };
 }
 
+// The QR code of a text (libqrencode): its bytes in byte mode (UTF-8,
+// announced by its ECI designator, 26, when a byte is not ASCII, so that a
+// reader does not guess another character set), error correction level M
+// (about 15 % of the code may be lost), the smallest version that holds
+// them. The modules without the quiet zone; whoever draws them leaves four
+// light modules round them.
+class QrCode {
+public:
+    // The largest version made: its 57 modules and the quiet zone still get
+    // three pixels a module in the QR-code window's 232 pixels. A text of
+    // up to 213 bytes fits (211 with the designator).
+    static constexpr int kMaxVersion = 10;
+
+    // The code of the text's bytes; an empty code (Size() 0) when they do
+    // not fit in kMaxVersion.
+    explicit QrCode(const std::string& text)
+    {
+        const std::unique_ptr<QRinput, decltype(&QRinput_free)> input(QRinput_new2(0, QR_ECLEVEL_M), QRinput_free);
+        if (!input)
+            return;
+        const bool utf8 =
+            std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        constexpr unsigned kUtf8Designator = 26;
+        if ((utf8 && QRinput_appendECIheader(input.get(), kUtf8Designator) != 0) ||
+            QRinput_append(input.get(), QR_MODE_8, static_cast<int>(text.size()),
+                           reinterpret_cast<const unsigned char*>(text.data())) != 0)
+            return;
+        m_code.reset(QRcode_encodeInput(input.get()));
+        if (m_code && m_code->version > kMaxVersion)
+            m_code.reset();
+    }
+
+    // Modules on a side (21 for version 1, four more each version); 0 when
+    // the text did not fit.
+    int Size() const { return m_code ? m_code->width : 0; }
+    // The module at column x, row y (0 .. Size() - 1, from the top left) is dark.
+    bool Dark(int x, int y) const { return m_code->data[y * m_code->width + x] & 1; }
+
+private:
+    std::unique_ptr<QRcode, decltype(&QRcode_free)> m_code{nullptr, QRcode_free};
+};
+
 // The quiet zone round a QR code, in modules: a reader finds the code's
 // edge only where at least this much light surrounds it.
 constexpr int kQuietModules = 4;
@@ -628,20 +669,6 @@ Rgba GameLogo(float x, float y)
     return c;
 }
 
-bool MakeFolders(const std::string& root, const std::string& relative)
-{
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t slash = relative.find('/', start);
-        if (slash == std::string::npos)
-            return true;
-        const std::string path = root + "/" + relative.substr(0, slash);
-        if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
-            return false;
-        start = slash + 1;
-    }
-}
-
 bool WriteAtlas(const std::string& root, const std::string& name, const std::vector<Frame>& frames)
 {
     constexpr int kRowWidth = 1024;
@@ -671,7 +698,7 @@ bool WriteAtlas(const std::string& root, const std::string& name, const std::vec
                 return p.frame->shader(px - p.x, py - p.y);
         return Rgba{};
     };
-    if (!MakeFolders(root, name) || !WritePng(root + "/" + name + ".png", width, height, shader))
+    if (!WritePng(root + "/" + name + ".png", width, height, shader))
         return false;
     std::ofstream atlas(root + "/" + name + ".atlas");
     atlas << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -715,10 +742,10 @@ int main(int argc, char** argv)
     }
     bool ok = true;
 
-    ok = ok && MakeFolders(root, "data/splash/x") &&
+    ok = ok &&
          WritePng(root + "/data/splash/logo1.png", 512, 384, [](float x, float y) { return StudioLogo(x, y - 64); }) &&
          WritePng(root + "/data/splash/logo2.png", 512, 384, [](float x, float y) { return GameLogo(x, y - 64); });
-    ok = ok && MakeFolders(root, "data/icons/x") && WritePng(root + "/data/icons/tibbolumo_256.png", 256, 256, Icon(256)) &&
+    ok = ok && WritePng(root + "/data/icons/tibbolumo_256.png", 256, 256, Icon(256)) &&
          WritePng(root + "/data/icons/tibbolumo_48.png", 48, 48, Icon(48));
 
     const std::pair<const char*, Rgba> environments[] = {

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace content_tools {
@@ -23,8 +25,12 @@ struct Rgba {
 // The colour of a picture at a point of its own pixels (x right, y down).
 using Shader = std::function<Rgba(float x, float y)>;
 
+// Writes the picture to path, making the folders it lies in; whether it was
+// written.
 inline bool WritePng(const std::string& path, int width, int height, const Shader& shader)
 {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return false;

@@ -14,10 +14,7 @@
 //   data/complete/crown.png             the completion screen's crown
 #include "picture_writer.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -145,23 +142,9 @@ Rgba Crown(float x, float y)
     return {};
 }
 
-bool MakeFolders(const std::string& root, const std::string& relative)
-{
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t slash = relative.find('/', start);
-        if (slash == std::string::npos)
-            return true;
-        const std::string path = root + "/" + relative.substr(0, slash);
-        if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
-            return false;
-        start = slash + 1;
-    }
-}
-
 bool Write(const std::string& root, const std::string& name, int width, int height, const Shader& shader)
 {
-    return MakeFolders(root, name) && WritePng(root + "/" + name + ".png", width, height, shader);
+    return WritePng(root + "/" + name + ".png", width, height, shader);
 }
 
 } // namespace

@@ -27,28 +27,34 @@ std::string GoldenPath(const std::string& name)
 
 } // namespace
 
-Device::Device(int width, int height)
+StartedHardware StartHardware(int width, int height, const char* title)
 {
-    window = test_support::MakeTestWindow(width, height, "render test");
-    if (!window) {
-        ADD_FAILURE() << test_support::NoWindowText();
-        return;
-    }
-    creator = std::make_unique<vexo::lib3d::hard::directx8::Creator>();
+    StartedHardware started;
+    started.window = test_support::MakeTestWindow(width, height, title);
     const auto& hardwares = vexo::lib3d::hard::directx8::Creator::get_hardwares();
-    if (hardwares.empty()) {
-        ADD_FAILURE() << "no rendering hardware";
-        return;
+    if (!started.window) {
+        started.error = test_support::NoWindowText();
+    } else if (hardwares.empty()) {
+        started.error = "no rendering hardware";
+    } else {
+        Hardware* hardware = hardwares.front();
+        hardware->set_attribute("Fullscreen", "No (Window mode)");
+        if (hardware->start(started.window) && hardware->is_operational())
+            started.hardware = hardware;
+        else
+            started.error = "the rendering hardware did not start";
     }
-    hardware = hardwares.front();
-    hardware->set_attribute("Fullscreen", "No (Window mode)");
-    if (!hardware->start(window)) {
-        ADD_FAILURE() << "the hardware did not start";
-        return;
-    }
-    ok = hardware->is_operational();
+    return started;
+}
+
+Device::Device(int width, int height) : creator(std::make_unique<vexo::lib3d::hard::directx8::Creator>())
+{
+    StartedHardware started = StartHardware(width, height, "render test");
+    window = started.window;
+    hardware = started.hardware;
+    ok = hardware != nullptr;
     if (!ok)
-        ADD_FAILURE() << "the hardware is not operational";
+        ADD_FAILURE() << started.error;
 }
 
 Device::~Device()

@@ -32,6 +32,17 @@ struct Device {
     bool ok = false;
 };
 
+// A shown window of width x height and the first hardware of the Direct3D 9
+// set (whose creator the caller keeps alive), started windowed on it.
+// Without a started hardware, `hardware` is null and `error` says what
+// failed; the window, when one was made, is the caller's to destroy.
+struct StartedHardware {
+    HWND window = nullptr;
+    Hardware* hardware = nullptr;
+    std::string error;
+};
+StartedHardware StartHardware(int width, int height, const char* title);
+
 // The back buffer's pixels as A8R8G8B8 values, top row first.
 struct Pixels {
     int width = 0;

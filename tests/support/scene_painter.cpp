@@ -1,6 +1,7 @@
 #include "tests/support/scene_painter.h"
 
-#include "tests/support/test_window.h"
+#include <utility>
+
 #include "vexo/gluck.h"
 #include "vexo/lib3d/hard/render_list.h"
 #include "vexo/lib3d/material/precache.h"
@@ -33,20 +34,10 @@ ScenePainter::Services::Services(vexo::resource::Manager::Factory resources)
 ScenePainter::ScenePainter(int width, int height, vexo::resource::Manager::Factory resources)
     : m_width(width), m_height(height), m_services(std::make_unique<Services>(std::move(resources)))
 {
-    m_window = test_support::MakeTestWindow(width, height, "scene");
-    const auto& hardwares = vexo::lib3d::hard::directx8::Creator::get_hardwares();
-    if (!m_window) {
-        m_error = test_support::NoWindowText();
-    } else if (hardwares.empty()) {
-        m_error = "no rendering hardware";
-    } else {
-        m_hardware = hardwares.front();
-        m_hardware->set_attribute("Fullscreen", "No (Window mode)");
-        if (!m_hardware->start(m_window) || !m_hardware->is_operational()) {
-            m_error = "the rendering hardware did not start";
-            m_hardware = nullptr;
-        }
-    }
+    render_support::StartedHardware started = render_support::StartHardware(width, height, "scene");
+    m_window = started.window;
+    m_hardware = started.hardware;
+    m_error = std::move(started.error);
 }
 
 ScenePainter::~ScenePainter()

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "game/src/flow/flow_manager.h"
 #include "game/src/services/text.h"
@@ -14,7 +15,6 @@
 #include "sources/Game/Screens/GameCompleteScreen.h"
 #include "sources/Game/Screens/LoadingScreen.h"
 #include "tests/support/data_package.h"
-#include "tests/support/test_window.h"
 #include "tests/support/wait.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"
@@ -95,20 +95,10 @@ ScreenStage::ScreenStage(int width, int height)
         return std::unique_ptr<vexo::resource::ResourceProvider>(
             vexo::resource::PriorityProvider::Create(std::move(memory), std::move(package)));
     });
-    m_window = test_support::MakeTestWindow(width, height, "screens");
-    const auto& hardwares = vexo::lib3d::hard::directx8::Creator::get_hardwares();
-    if (!m_window) {
-        m_error = test_support::NoWindowText();
-    } else if (hardwares.empty()) {
-        m_error = "no rendering hardware";
-    } else {
-        m_hardware = hardwares.front();
-        m_hardware->set_attribute("Fullscreen", "No (Window mode)");
-        if (!m_hardware->start(m_window) || !m_hardware->is_operational()) {
-            m_error = "the rendering hardware did not start";
-            m_hardware = nullptr;
-        }
-    }
+    render_support::StartedHardware started = render_support::StartHardware(width, height, "screens");
+    m_window = started.window;
+    m_hardware = started.hardware;
+    m_error = std::move(started.error);
     vexo::input::EventBus<vexo::input::TouchEvent>::Instance().Clear();
 
     root = std::make_unique<game::Root>();
