@@ -26,6 +26,14 @@
 #       laid orange, blue, red: with red first it lost at 0, 30, 60 and 61
 #       frames, a purple pair slid away from its monster); five of these six
 #       are still asked of it there.
+#   start_delays (gameprobe.balance.2.start_delays): level 2's greedy
+#       player from seeds 1 to 8, 11 and 12, each starting 30, 45, 120, 250
+#       and 500 frames after the level's start: at least 40 of the 50 games
+#       won. Its cannons once woke only below eight shapes, and a field of
+#       waiting monsters and single candies stood still: 32 of these 50 were
+#       won, none begun after 500 frames (the pile settled, the same game
+#       whatever the seed). The report's greedy player wins 96 % of its
+#       delays now (from 89 %).
 # The checks keep fixed seeds and delays, so that CI plays the same games on
 # every run. Ten games tell little: the balance report (scripts/balance.sh,
 # docs/game.md) draws hundreds of fresh seeds per level and player and gives
@@ -83,6 +91,10 @@ foreach(_file ${_catalogue})
   endif()
   vexo_balance_test(${_level} ${_file} greedy -DPLAYER=greedy -DMIN_WINS=${_greedy_wins} -DMIN_STARS=${_greedy_stars})
   vexo_balance_test(${_level} ${_file} late_start -DPLAYER=greedy -DDELAYS=0,30,60,120,180,300 -DMIN_WINS=${_late_wins})
+  if(_level EQUAL 2)
+    vexo_balance_test(${_level} ${_file} start_delays -DPLAYER=greedy -DSEED_LIST=1-8,11,12
+                      -DDELAYS=30,45,120,250,500 -DMIN_WINS=40)
+  endif()
 
   if(_level EQUAL 1)
     vexo_balance_test(${_level} ${_file} random -DPLAYER=random)
