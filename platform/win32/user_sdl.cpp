@@ -186,14 +186,12 @@ bool EnsureVideo()
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // The requests to end the program are answered before the display is
-    // opened, which may wait for ever (an X server that takes the
-    // connection and never answers holds Xlib in its first read): SDL's
-    // events first, which make SIGINT and SIGTERM its quit event, then the
-    // hang-up and the end watch over them.
-    if (SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) {
-        CatchHangUp();
-        InstallEndWatch();
-    }
+    // opened, which may take long (an X server that takes the connection and
+    // does not answer): ours, the same before SDL starts as after it, and
+    // never SDL's own besides them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    InstallEndWatch();
+    SDL_InitSubSystem(SDL_INIT_EVENTS);
     // What the watch says when the display's server holds the start (kept
     // for good: the watch may read it from any thread).
     static const std::string opening = "the program is still opening the display \"" +
