@@ -208,6 +208,32 @@ bool ReadAll(int fd, unsigned char* data, std::size_t size, std::chrono::steady_
     return true;
 }
 
+// Ends an accepted connection, and waits (up to the deadline) until the
+// server has ended it too: its client slot is free again on return, for the
+// program's own connections that may follow at once (a server with two slots
+// left may otherwise refuse the second).
+void LetGo(int fd, std::chrono::steady_clock::time_point deadline)
+{
+    shutdown(fd, SHUT_WR);
+    unsigned char rest[1024];
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        pollfd wait{fd, POLLIN, 0};
+        const int ready = poll(&wait, 1, static_cast<int>(std::max<long long>(left, 0)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        const ssize_t n = read(fd, rest, sizeof rest);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+    }
+    close(fd);
+}
+
 // The text of a reason as the server sent it: up to its first zero byte,
 // without trailing line breaks.
 std::string ReasonText(const unsigned char* data, std::size_t size)
@@ -279,6 +305,8 @@ XServerAnswer AskXServer(const std::string& display, int waitMs, int* held)
     // connection is not used.
     if (held && head[0] == kSetupSuccess)
         *held = fd;
+    else if (head[0] == kSetupSuccess)
+        LetGo(fd, deadline);
     else
         close(fd);
     switch (head[0]) {
