@@ -29,6 +29,7 @@ std::atomic<bool> g_armed{false};
 std::atomic<bool> g_pending{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 std::atomic<unsigned> g_waited{0};
+std::atomic<unsigned> g_startWaited{0};
 std::atomic<const char*> g_waitingFor{nullptr};
 
 struct sigaction g_previous[3];
@@ -68,6 +69,13 @@ void OnAlarm(int)
         _exit(4);
     default:
         break;
+    }
+    // A program still starting (no end save yet, not waiting for its
+    // display) ends through its main loop once that runs: it gets
+    // kEndSaveSeconds more to get there.
+    if (!g_save.load() && !g_waitingFor.load() && g_startWaited.fetch_add(1) < kEndSaveSeconds) {
+        alarm(1);
+        return;
     }
     int expected = kNoEndSave;
     if (!g_state.compare_exchange_strong(expected, kWatchSaving)) {
@@ -167,6 +175,7 @@ void ForgetEndRequest()
     g_armed = false;
     g_pending = false;
     g_waited = 0;
+    g_startWaited = 0;
     g_state = kNoEndSave;
 }
 

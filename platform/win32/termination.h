@@ -34,7 +34,10 @@ namespace platform::win32 {
 // (SetEndSave) has saved what can be saved; its exit code is the save's
 // answer. The watch never cuts the program's own end save short: while that
 // runs it waits up to kEndSaveSeconds more, and once it has run it ends the
-// program with the code given (OwnEndSaveDone). A program installs it first
+// program with the code given (OwnEndSaveDone). A request that comes while
+// the program starts (no end save set yet, and not waiting for its display)
+// gets kEndSaveSeconds more for the start to reach the main loop, which then
+// ends it with its save. A program installs it first
 // thing, before its static constructors: a request while it starts (before
 // its window, before SDL) is then kept for its main loop like any later one,
 // where the signal's default action would end it unsaved. Else it is
