@@ -76,6 +76,9 @@ struct Opening {
 // (SDL audio is then shut down again).
 SDL_AudioDeviceID OpenDevice(Mixer* mixer, std::size_t& frames)
 {
+    // SDL's audio starts its events, whose own SIGINT and SIGTERM handlers
+    // would stand beside the program's (platform/win32/termination.h).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return 0;
     SDL_AudioSpec wanted{};

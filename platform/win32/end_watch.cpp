@@ -1,7 +1,8 @@
-// The watch over a request to end the program that its main thread does not
-// answer (termination.h). It needs no thread of its own (a program that
-// could not start its threads may be the one that is stuck): the request's
-// handler sets an alarm, and the alarm's handler ends the program.
+// The requests to end the program and the watch over one that its main
+// thread does not answer (termination.h). It
+// needs no thread of its own (a program that could not start its threads may
+// be the one that is stuck): the request's handler notes the request and
+// sets an alarm, and the alarm's handler ends the program.
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
@@ -24,7 +25,11 @@ std::atomic<int (*)()> g_save{nullptr};
 std::atomic<int> g_state{kNoEndSave};
 std::atomic<int> g_ownExitCode{0};
 std::atomic<bool> g_armed{false};
+// A request that the message pump has not taken yet.
+std::atomic<bool> g_pending{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 std::atomic<unsigned> g_waited{0};
+std::atomic<unsigned> g_startWaited{0};
 std::atomic<const char*> g_waitingFor{nullptr};
 
 struct sigaction g_previous[3];
@@ -65,6 +70,13 @@ void OnAlarm(int)
     default:
         break;
     }
+    // A program still starting (no end save yet, not waiting for its
+    // display) ends through its main loop once that runs: it gets
+    // kEndSaveSeconds more to get there.
+    if (!g_save.load() && !g_waitingFor.load() && g_startWaited.fetch_add(1) < kEndSaveSeconds) {
+        alarm(1);
+        return;
+    }
     int expected = kNoEndSave;
     if (!g_state.compare_exchange_strong(expected, kWatchSaving)) {
         alarm(1);
@@ -82,6 +94,7 @@ void OnAlarm(int)
 
 void OnRequest(int signal, siginfo_t* info, void* context)
 {
+    g_pending = true;
     for (int i = 0; i < 3; ++i) {
         if (kRequests[i] != signal)
             continue;
@@ -101,10 +114,9 @@ void OnRequest(int signal, siginfo_t* info, void* context)
 
 void InstallEndWatch()
 {
-    static bool installed = false;
-    if (installed)
+    static std::atomic<bool> installed{false};
+    if (installed.exchange(true))
         return;
-    installed = true;
     struct sigaction alarmAction {};
     alarmAction.sa_handler = OnAlarm;
     sigemptyset(&alarmAction.sa_mask);
@@ -116,13 +128,17 @@ void InstallEndWatch()
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART | SA_SIGINFO;
         sigaction(kRequests[i], nullptr, &g_previous[i]);
-        // Only over a handler: an ignored request stays ignored, and one
-        // nobody handles ends the program at once by itself.
-        if (!(g_previous[i].sa_flags & SA_SIGINFO) &&
-            (g_previous[i].sa_handler == SIG_IGN || g_previous[i].sa_handler == SIG_DFL))
+        // An ignored request (nohup's SIGHUP, SIGINT of a script's
+        // background job) stays ignored.
+        if (!(g_previous[i].sa_flags & SA_SIGINFO) && g_previous[i].sa_handler == SIG_IGN)
             continue;
         sigaction(kRequests[i], &action, nullptr);
     }
+}
+
+bool TakeEndRequest()
+{
+    return g_pending.exchange(false);
 }
 
 void SetEndWatchWait(const char* line)
@@ -157,7 +173,9 @@ void ForgetEndRequest()
     using namespace platform::win32;
     alarm(0);
     g_armed = false;
+    g_pending = false;
     g_waited = 0;
+    g_startWaited = 0;
     g_state = kNoEndSave;
 }
 

@@ -26,19 +26,29 @@ public:
 
 namespace platform::win32 {
 
-// A request to end the program from outside (SIGTERM, SIGINT, SIGHUP) goes
-// to the handlers that were there (SDL's, which the main loop reads as a
-// quit) and starts a watch: a program whose main thread does not end it
-// within kEndWatchSeconds (stuck in the driver, say) is ended by the watch,
-// with a line on stderr, after the program's end save (SetEndSave) has saved
-// what can be saved; its exit code is the save's answer. The watch never
-// cuts the program's own end save short: while that runs it waits up to
-// kEndSaveSeconds more, and once it has run it ends the program with the
-// code given (OwnEndSaveDone). Installed as the video subsystem starts,
-// before the display is opened.
+// A request to end the program from outside (SIGTERM, SIGINT, SIGHUP) is
+// noted for the message pump, which makes it the quit request of the main
+// loop (TakeEndRequest), and starts a watch: a program whose main thread
+// does not end it within kEndWatchSeconds (stuck in the driver, say) is
+// ended by the watch, with a line on stderr, after the program's end save
+// (SetEndSave) has saved what can be saved; its exit code is the save's
+// answer. The watch never cuts the program's own end save short: while that
+// runs it waits up to kEndSaveSeconds more, and once it has run it ends the
+// program with the code given (OwnEndSaveDone). A request that comes while
+// the program starts (no end save set yet, and not waiting for its display)
+// gets kEndSaveSeconds more for the start to reach the main loop, which then
+// ends it with its save. A program installs it first
+// thing, before its static constructors: a request while it starts (before
+// its window, before SDL) is then kept for its main loop like any later one,
+// where the signal's default action would end it unsaved. Else it is
+// installed as the video subsystem starts, before the display is opened
+// (SDL's own handlers are never installed). An ignored signal stays ignored
+// (nohup's SIGHUP); calling it again does nothing.
 constexpr unsigned kEndWatchSeconds = 5;
 constexpr unsigned kEndSaveSeconds = 15;
 void InstallEndWatch();
+// True once for each request that came since the last call.
+bool TakeEndRequest();
 // While the main thread waits for something that may never come (the
 // display's server, as it is opened), the line that says so (ending in a
 // newline; null: none): the watch writes it before its own when it ends the

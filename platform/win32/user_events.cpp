@@ -3,14 +3,13 @@
 // type of our own, so they pass while real input is dropped.
 #include "platform/win32/private/user_state.h"
 
-#include <signal.h>
-
 #include <algorithm>
 #include <atomic>
 #include <vector>
 
 #include "platform/win32/display.h"
 #include "platform/win32/process_start.h"
+#include "platform/win32/termination.h"
 #include "platform/win32/private/user_sdl.h"
 #include "platform/win32/private/user_x11.h"
 #include "unicode/utf8.h"
@@ -18,15 +17,6 @@
 namespace platform::win32::detail {
 
 namespace {
-
-// Set by the SIGHUP handler, taken by PumpSdl.
-std::atomic<bool> g_hangUp{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
-
-void OnHangUp(int)
-{
-    g_hangUp.store(true);
-}
 
 bool IsDeviceEvent(std::uint32_t type)
 {
@@ -335,7 +325,7 @@ void PumpSdl()
     ServeRaiseRequests();
     SDL_PumpEvents();
     const bool processorLimit = TakeProcessorLimitSignal();
-    if (g_hangUp.exchange(false) || processorLimit) {
+    if (TakeEndRequest() || processorLimit) {
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);
@@ -345,18 +335,6 @@ void PumpSdl()
     while ((n = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
         for (int i = 0; i < n; ++i)
             Translate(events[i], false, 0);
-}
-
-void CatchHangUp()
-{
-    struct sigaction current {};
-    if (sigaction(SIGHUP, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
-        return;
-    struct sigaction action {};
-    action.sa_handler = OnHangUp;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGHUP, &action, nullptr);
 }
 
 void PushInjected(const SDL_Event& event, int rawVirtualKey)

@@ -9,6 +9,8 @@
 
 #include <X11/Xlib.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -39,26 +41,71 @@ bool ShowsNothing(const char* driver)
 // How long the X server of DISPLAY is given to answer the question why it
 // could not be used.
 constexpr int kX11ProbeWaitMs = 2000;
+// How long it is given to answer a new client before the start gives up on
+// it: Xlib waits for the answer for ever (a server that has not answered in
+// that time will not).
+constexpr int kX11AnswerWaitSeconds = 15;
 
-// Why no connection to the X server of DISPLAY opens: asked again on a
-// connection of our own, since Xlib tells no reason (it writes a refusing
+std::string EnvironmentValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// Why no connection to the X server of DISPLAY opens: asked again on
+// connections of our own, since Xlib tells no reason (it writes a refusing
 // server's words to stderr, and errno holds whatever its last failed call
 // left there: a server out of client slots was told as no server at all).
+// SDL's driver opens more than one connection: a server with one client
+// slot free took the first and refused the next, and gives that slot to
+// whoever asks after SDL let it go. So the first connection asked for is held
+// while a second is asked for; the server is told as one that answers only
+// where both were accepted.
 std::string ProbeX11Connection()
 {
-    const char* display = std::getenv("DISPLAY");
-    const XServerAnswer answer = AskXServer(display ? display : "", kX11ProbeWaitMs);
+    const std::string display = EnvironmentValue("DISPLAY");
+    int held = -1;
+    XServerAnswer answer = AskXServer(display, kX11ProbeWaitMs, &held);
+    if (held >= 0) {
+        answer = AskXServer(display, kX11ProbeWaitMs);
+        close(held);
+    }
     if (answer.kind == XServerAnswer::Kind::NotAsked) {
         // A display name of a form only Xlib reads.
-        if (Display* display = XOpenDisplay(nullptr)) {
-            XCloseDisplay(display);
+        Display* first = XOpenDisplay(nullptr);
+        Display* second = first ? XOpenDisplay(nullptr) : nullptr;
+        for (Display* opened : {second, first})
+            if (opened)
+                XCloseDisplay(opened);
+        if (second)
             return "it answers now, but SDL's X11 driver did not start";
-        }
-        return "Xlib could not open it";
+        return first ? "Xlib could not open a second connection to it" : "Xlib could not open it";
     }
     if (answer.kind == XServerAnswer::Kind::Accepted)
         return "it answers now, but SDL's X11 driver did not start";
     return DescribeXServerAnswer(answer);
+}
+
+// Whether SDL's video start will open a connection to the X server of
+// DISPLAY.
+bool OpensX11()
+{
+    const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return !EnvironmentValue("DISPLAY").empty() && (!driver || !*driver || std::strcmp(driver, "x11") == 0);
+}
+
+// The X server of DISPLAY asked before SDL opens its connections, which
+// would wait for ever for a server that takes them and never answers: why
+// it cannot be used when it did not answer in kX11AnswerWaitSeconds, else
+// empty (whatever else it answered, SDL's driver meets it and says so).
+std::string SilentX11Server()
+{
+    const std::string display = EnvironmentValue("DISPLAY");
+    const XServerAnswer answer = AskXServer(display, kX11AnswerWaitSeconds * 1000);
+    if (answer.kind != XServerAnswer::Kind::Silent)
+        return "";
+    return "the X server of the display \"" + display + "\" (DISPLAY) did not accept the connection: " +
+           DescribeXServerAnswer(answer) + " in " + std::to_string(kX11AnswerWaitSeconds) + " s";
 }
 
 // SDL's own words on its X11 driver, asked for by name: where SDL fell back
@@ -79,12 +126,6 @@ std::string& VideoFailure()
 {
     static std::string failure;
     return failure;
-}
-
-std::string EnvironmentValue(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
 }
 
 // What failed, from the names the environment gave and SDL's error.
@@ -145,24 +186,28 @@ bool EnsureVideo()
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // The requests to end the program are answered before the display is
-    // opened, which may wait for ever (an X server that takes the
-    // connection and never answers holds Xlib in its first read): SDL's
-    // events first, which make SIGINT and SIGTERM its quit event, then the
-    // hang-up and the end watch over them.
-    if (SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) {
-        CatchHangUp();
-        InstallEndWatch();
-    }
+    // opened, which may take long (an X server that takes the connection and
+    // does not answer): ours, the same before SDL starts as after it, and
+    // never SDL's own besides them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    InstallEndWatch();
+    SDL_InitSubSystem(SDL_INIT_EVENTS);
     // What the watch says when the display's server holds the start (kept
     // for good: the watch may read it from any thread).
     static const std::string opening = "the program is still opening the display \"" +
                                        EnvironmentValue("DISPLAY") +
                                        "\" (DISPLAY): its X server does not answer\n";
-    if (!EnvironmentValue("DISPLAY").empty() && !ExplicitVideoDriver())
+    std::string silent;
+    if (OpensX11()) {
         SetEndWatchWait(opening.c_str());
-    s.videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        silent = SilentX11Server();
+    }
+    if (silent.empty())
+        s.videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     SetEndWatchWait(nullptr);
-    if (!s.videoReady)
+    if (!silent.empty())
+        VideoFailure() = silent;
+    else if (!s.videoReady)
         VideoFailure() = DescribeFailure(SDL_GetError(), nullptr);
     // Without a display SDL falls back to a driver that shows nothing
     // (drawing into memory, or nowhere): taken only when SDL_VIDEODRIVER

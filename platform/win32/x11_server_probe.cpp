@@ -177,25 +177,27 @@ void PutPadded(std::string& bytes, const std::string& text)
     bytes.append((4 - text.size() % 4) % 4, '\0');
 }
 
-// Reads exactly `size` bytes before the deadline: false on the connection's
-// end, an error or the deadline (timedOut then).
+// Reads exactly `size` bytes, waiting for them until the deadline: false on
+// the connection's end, an error or the deadline (timedOut then).
 bool ReadAll(int fd, unsigned char* data, std::size_t size, std::chrono::steady_clock::time_point deadline,
              bool& timedOut)
 {
     std::size_t got = 0;
     while (got < size) {
+        // What has come is read even after the deadline (a caller that was
+        // not given the processor meanwhile finds the answer waiting).
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0) {
+        pollfd wait{fd, POLLIN, 0};
+        const int ready = poll(&wait, 1, static_cast<int>(std::max<long long>(left, 0)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0) {
             timedOut = true;
             return false;
         }
-        pollfd wait{fd, POLLIN, 0};
-        const int ready = poll(&wait, 1, static_cast<int>(left));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            continue;
+        if (ready < 0)
+            return false;
         const ssize_t n = read(fd, data + got, size - got);
         if (n < 0 && errno == EINTR)
             continue;
@@ -204,6 +206,32 @@ bool ReadAll(int fd, unsigned char* data, std::size_t size, std::chrono::steady_
         got += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// Ends an accepted connection, and waits (up to the deadline) until the
+// server has ended it too: its client slot is free again on return, for the
+// program's own connections that may follow at once (a server with two slots
+// left may otherwise refuse the second).
+void LetGo(int fd, std::chrono::steady_clock::time_point deadline)
+{
+    shutdown(fd, SHUT_WR);
+    unsigned char rest[1024];
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        pollfd wait{fd, POLLIN, 0};
+        const int ready = poll(&wait, 1, static_cast<int>(std::max<long long>(left, 0)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        const ssize_t n = read(fd, rest, sizeof rest);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+    }
+    close(fd);
 }
 
 // The text of a reason as the server sent it: up to its first zero byte,
@@ -220,8 +248,10 @@ std::string ReasonText(const unsigned char* data, std::size_t size)
 
 } // namespace
 
-XServerAnswer AskXServer(const std::string& display, int waitMs)
+XServerAnswer AskXServer(const std::string& display, int waitMs, int* held)
 {
+    if (held)
+        *held = -1;
     XServerAnswer answer;
     DisplayName name;
     if (!ParseDisplay(display, name))
@@ -271,7 +301,14 @@ XServerAnswer AskXServer(const std::string& display, int waitMs)
     const std::size_t extra = std::size_t(head[6] | (head[7] << 8)) * 4;
     std::vector<unsigned char> rest(extra);
     const bool whole = head[0] == kSetupSuccess || ReadAll(fd, rest.data(), extra, deadline, timedOut);
-    close(fd);
+    // The server's setup for an accepted client is not read: the
+    // connection is not used.
+    if (held && head[0] == kSetupSuccess)
+        *held = fd;
+    else if (head[0] == kSetupSuccess)
+        LetGo(fd, deadline);
+    else
+        close(fd);
     switch (head[0]) {
     case kSetupSuccess:
         answer.kind = XServerAnswer::Kind::Accepted;

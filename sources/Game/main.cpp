@@ -4,8 +4,24 @@
 
 #include "platform/win32/dialog_resources.h"
 #include "platform/win32/process_start.h"
+#include "platform/win32/termination.h"
 #include "sources/Game/GameEntry.h"
 #include "vexo/lib3d/video_settings.h"
+
+namespace {
+
+// Run by the dynamic loader before the libraries start (some take a good part
+// of a second on a busy machine) and before the program's static
+// constructors: SIGTERM, SIGINT or SIGHUP while the game starts ends it as it
+// ends a running game (saved, status 0), not by the signal's default action.
+void CatchEndRequestsFirst(int, char**, char**)
+{
+    platform::win32::InstallEndWatch();
+}
+__attribute__((section(".preinit_array"), used)) void (*catchEndRequestsFirst)(int, char**, char**) =
+    &CatchEndRequestsFirst;
+
+} // namespace
 
 int main(int argc, char** argv)
 {

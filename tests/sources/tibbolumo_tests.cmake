@@ -20,6 +20,10 @@ add_executable(window_closer ${CMAKE_CURRENT_LIST_DIR}/Game/process/window_close
 target_link_libraries(window_closer PRIVATE X11::X11)
 set_target_properties(window_closer PROPERTIES RUNTIME_OUTPUT_DIRECTORY $<TARGET_FILE_DIR:tibbolumo_tests>)
 add_dependencies(tibbolumo_tests window_closer)
+# A library that stops a program as its libraries start, for the process checks.
+add_library(stop_at_start SHARED ${CMAKE_CURRENT_LIST_DIR}/Game/process/stop_at_start.cpp)
+set_target_properties(stop_at_start PROPERTIES LIBRARY_OUTPUT_DIRECTORY $<TARGET_FILE_DIR:tibbolumo_tests>)
+add_dependencies(tibbolumo_tests stop_at_start)
 # The game as a process: one CTest check per case file of Game/process/cases/
 # (tibbolumo.process.CASE, run by Game/process/process_check.sh), each in its
 # own scratch folder. The checks count only windows of their own case's

@@ -137,12 +137,10 @@ WPARAM MouseKeyFlags();
 // Moves every pending SDL event into the message queue (on the thread that
 // started the video subsystem only, as SDL requires).
 void PumpSdl();
-// A hang-up (SIGHUP: the terminal or the session gone) asks the program to
-// end as SIGINT and SIGTERM do through SDL: from the next PumpSdl on it is
-// SDL's quit event. Installed with the video subsystem, and only over the
-// default action, as SDL does for its two (an ignored SIGHUP stays ignored).
-// A processor-time limit reached (SIGXCPU, see process_start.h) does the same.
-void CatchHangUp();
+// A request to end the program from outside (SIGTERM, SIGINT, SIGHUP: see
+// termination.h, also one that came before the video subsystem started) is
+// SDL's quit event from the next PumpSdl on; so is a processor-time limit
+// reached (SIGXCPU, see process_start.h).
 // Raises the windows other processes asked to raise (user_foreground.cpp).
 void ServeRaiseRequests();
 // Pushes an injected device event into SDL's queue, wrapped so that it passes

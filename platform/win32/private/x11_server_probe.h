@@ -25,8 +25,10 @@ struct XServerAnswer {
 // Asks the X server of the display name (DISPLAY's form: [unix/|tcp/][HOST]:N[.S],
 // an empty HOST or "unix" for the local sockets, abstract and in
 // /tmp/.X11-unix, else TCP port 6000 + N), waiting up to waitMs for its
-// answer to the setup.
-XServerAnswer AskXServer(const std::string& display, int waitMs);
+// answer to the setup. With `held` given, an accepted connection is left
+// open there, holding its client slot of the server until the caller closes
+// it (-1 there otherwise).
+XServerAnswer AskXServer(const std::string& display, int waitMs, int* held = nullptr);
 
 // The answer as the reason a connection failed, one line without a break:
 //   no X server answers there (Connection refused)

@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -27,11 +31,12 @@ using platform::win32::detail::XServerAnswer;
 // A listening abstract socket on the first display number from 700 up that
 // nobody holds; answers each connection's setup, one at a time, with `reply`
 // (after reading the setup's 12-byte head), or holds it unanswered when
-// `reply` is empty, or closes it unanswered when `closeAtOnce`.
+// `reply` is empty, or closes it unanswered when `closeAtOnce`; or, with
+// `answer` given, leaves the answer to it (given the connection).
 class X11ProbeServer {
 public:
-    X11ProbeServer(std::string reply, bool closeAtOnce = false)
-        : reply_(std::move(reply)), closeAtOnce_(closeAtOnce)
+    X11ProbeServer(std::string reply, bool closeAtOnce = false, std::function<void(int)> answer = nullptr)
+        : reply_(std::move(reply)), closeAtOnce_(closeAtOnce), answer_(std::move(answer))
     {
         fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         for (number_ = 700; number_ < 1000; ++number_) {
@@ -75,7 +80,9 @@ private:
                     break;
                 got += static_cast<std::size_t>(n);
             }
-            if (!reply_.empty())
+            if (answer_)
+                answer_(client);
+            else if (!reply_.empty())
                 (void)!write(client, reply_.data(), reply_.size());
             // Held until the asker closes its end.
             char rest[256];
@@ -87,6 +94,7 @@ private:
 
     std::string reply_;
     bool closeAtOnce_;
+    std::function<void(int)> answer_;
     int fd_ = -1;
     int number_ = 0;
     std::thread serving_;
@@ -138,6 +146,43 @@ TEST(X11ServerProbe, TellsWhatTheServerAnswered)
         // The forms of the same local display.
         EXPECT_EQ(AskXServer("unix" + server.Display() + ".0", 300).kind, c.kind);
     }
+}
+
+// The asker held from the processor (a signal's handler on its thread) from
+// the moment the server read its question until after its deadline, while
+// the server's refusal came: the answer waiting there is read, where it was
+// lost as no answer in time (as on a busy machine, now and then).
+namespace held_asker {
+int g_client = -1;
+std::string g_reply;
+std::chrono::steady_clock::time_point g_until;
+
+void AnswerAndHold(int)
+{
+    (void)!write(g_client, g_reply.data(), g_reply.size());
+    while (std::chrono::steady_clock::now() < g_until) {
+    }
+}
+} // namespace held_asker
+
+TEST(X11ServerProbe, AnAnswerThatCameWhileTheAskerWasHeldPastItsDeadlineIsRead)
+{
+    constexpr int kWaitMs = 200;
+    struct sigaction hold {}, previous {};
+    hold.sa_handler = held_asker::AnswerAndHold;
+    sigemptyset(&hold.sa_mask);
+    ASSERT_EQ(sigaction(SIGUSR1, &hold, &previous), 0);
+    held_asker::g_reply = X11ProbeReply(0, "Maximum number of clients reached");
+    const pthread_t asker = pthread_self();
+    X11ProbeServer server("", false, [asker](int client) {
+        held_asker::g_client = client;
+        // Past the asker's deadline, which it set once its question was sent.
+        held_asker::g_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs + 100);
+        pthread_kill(asker, SIGUSR1);
+    });
+    const XServerAnswer answer = AskXServer(server.Display(), kWaitMs);
+    sigaction(SIGUSR1, &previous, nullptr);
+    EXPECT_EQ(DescribeXServerAnswer(answer), "the server refused the connection: Maximum number of clients reached");
 }
 
 TEST(X11ServerProbe, NoServerIsToldWithTheConnectionsOwnError)

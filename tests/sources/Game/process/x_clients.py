@@ -7,10 +7,13 @@ the process checks (process_check.sh):
                             400 up), prints "display N", then takes every
                             connection and never answers, printing "accepted"
                             for each
-  x_clients.py fill N       connects to the X server of display N (its abstract
+  x_clients.py fill N [FREE]
+                            connects to the X server of display N (its abstract
                             socket) as clients without a name until the server
-                            refuses one, prints "full COUNT REASON" and holds
-                            the connections until it is ended
+                            refuses one, prints "full COUNT REASON", lets go of
+                            FREE of them (none unless given) and prints
+                            "free FREE" once the server has freed their slots,
+                            and holds the others until it is ended
 
 Both run until they are ended (SIGTERM)."""
 import os
@@ -61,7 +64,23 @@ def read_exactly(connection, size):
     return data
 
 
-def fill(number):
+def round_trip(connection):
+    """A request answered (GetInputFocus): the server has read and acted on
+    everything that came to it before the request."""
+    connection.sendall(struct.pack("<BxH", 43, 1))
+    reply = read_exactly(connection, 32)
+    if reply is None or reply[0] != 1:
+        sys.exit("x_clients: the server did not answer a request")
+
+
+def settle(connection):
+    """Two requests answered: the server has also taken what came to it on
+    other connections (an end among them) before the first one."""
+    round_trip(connection)
+    round_trip(connection)
+
+
+def fill(number, free):
     held = []
     setup = struct.pack("<BxHHHHxx", ord("l"), 11, 0, 0, 0)
     while True:
@@ -80,6 +99,15 @@ def fill(number):
             connection.close()
             break
         held.append(connection)
+        if len(held) == 1:
+            # The clients that left before this one (the check whether the
+            # server answers) no longer hold slots.
+            settle(connection)
+    for _ in range(free):
+        held.pop().close()
+    if free:
+        settle(held[0])
+        say("free %d" % free)
     while True:
         time.sleep(3600)
 
@@ -87,8 +115,8 @@ def fill(number):
 def main():
     if len(sys.argv) == 2 and sys.argv[1] == "silent":
         silent()
-    elif len(sys.argv) == 3 and sys.argv[1] == "fill":
-        fill(int(sys.argv[2]))
+    elif len(sys.argv) in (3, 4) and sys.argv[1] == "fill":
+        fill(int(sys.argv[2]), int(sys.argv[3]) if len(sys.argv) == 4 else 0)
     else:
         sys.exit(__doc__)
 
