@@ -157,9 +157,11 @@ marked_windows() {
 }
 
 # Two starts 0.05 s apart of the command given, with the program
-# ($game_program, else $program) appended, give one game: one of them ends
-# with 0 and nothing on stderr, the other shows its window (one window
-# marked with $mark); then it is ended, with 0:
+# ($game_program, else $program) appended (the second start with the
+# variables of the array second_env, NAME=VALUE, before it, when set), give
+# one game: one of them ends with 0 and nothing on stderr, the other shows
+# its window (one window marked with $mark; two of them fail at once); then
+# it is ended, with 0:
 #   one_game LABEL COMMAND...
 one_game() {
   local label=$1 first second ended game status
@@ -167,9 +169,12 @@ one_game() {
   "$@" "${game_program:-$program}" 2>"$work/first.err" &
   first=$!
   sleep 0.05
-  "$@" "${game_program:-$program}" 2>"$work/second.err" &
+  "$@" ${second_env+"${second_env[@]}"} "${game_program:-$program}" 2>"$work/second.err" &
   second=$!
-  one_ended() { ! kill -0 "$first" 2>/dev/null || ! kill -0 "$second" 2>/dev/null; }
+  one_ended() {
+    [ "$(marked_windows | wc -l)" -lt 2 ] || { cat "$work"/*.err >&2; fail "$label: two games run"; }
+    ! kill -0 "$first" 2>/dev/null || ! kill -0 "$second" 2>/dev/null
+  }
   wait_until "$label: one of two starts to end" one_ended
   if kill -0 "$first" 2>/dev/null; then ended=second game=$first; else ended=first game=$second; fi
   if [ $ended = first ]; then run_for_status wait "$first"; else run_for_status wait "$second"; fi
