@@ -133,10 +133,20 @@ repack_program() {
 # A user the password database does not know ($user) and a place of that
 # user's own ($place, with app/ holding a copy of the program and its package,
 # run/ and cwd/): the tree may lie below a folder only its owner may enter (a
-# clone in a `mktemp -d` folder).
+# clone in a `mktemp -d` folder). The user is this run's alone: a lock file
+# under /tmp for each id, held by the case's shell until it ends, so that any
+# other case of a user of its own, from this build tree or another one at the
+# same time, takes another id, and with it another /tmp/vexo-windows-<uid>.
 stranger_place() {
   user=4242
-  while getent passwd "$user" >/dev/null; do user=$((user + 1)); done
+  while :; do
+    if ! getent passwd "$user" >/dev/null; then
+      exec {user_lock}>>"/tmp/tibbolumo-stranger-$user.lock"
+      flock -n "$user_lock" && break
+      exec {user_lock}>&-
+    fi
+    user=$((user + 1))
+  done
   place=$(mktemp -d "${TMPDIR:-/tmp}/tibbolumo-$1.XXXXXX")
   trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; rm -rf "$place" "$run"' EXIT
   chmod 755 "$place"

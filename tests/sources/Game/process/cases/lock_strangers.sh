@@ -7,7 +7,6 @@
 # is left at all (no data folder either), or the application's folder is another user's that the
 # user may not write to, one stderr line says why (the folders refused) and that a second start
 # will not be caught
-# ctest: RESOURCE_LOCK stranger_tmp_folder
 
 # The case's processes, marked by their environment (one_game).
 mark="TIBBOLUMO_CASE=$run"
