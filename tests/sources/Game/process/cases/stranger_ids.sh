@@ -3,10 +3,14 @@
 # own, and so a /tmp/vexo-windows-<uid> of its own
 
 # Each place in a shell of its own that holds it (its user's id in the file
-# given) until $work/release exists.
+# given) until $work/release exists; whatever way the case ends, they are
+# let go and removed.
+trap 'touch "$work/release"; wait; xargs -r rm -rf <"$work/places" 2>/dev/null || true; rm -rf "$run"' EXIT
+: >"$work/places"
 hold_place() {
   (
     stranger_place "stranger-ids-$1"
+    echo "$place" >>"$work/places"
     echo "$user" >"$work/$1.tmp"
     mv "$work/$1.tmp" "$work/$1"
     until [ -e "$work/release" ]; do sleep 0.1; done
