@@ -100,10 +100,12 @@ void ApplicationWindowed::Run()
             continue;
         }
         const std::uint64_t now = GetTicks();
-        const std::uint64_t ticks = now - previous;
+        // A clock that went back gives no time since the last frame: that
+        // frame counts as long as the one before it.
+        float dt =
+            now >= previous ? static_cast<float>(GetSecondsPerTick() * static_cast<double>(now - previous)) : lastDt;
         previous = now;
         pacer.FrameStarted(now);
-        float dt = static_cast<float>(GetSecondsPerTick() * static_cast<double>(ticks));
         // The process was stopped during this frame (SIGSTOP, a debugger)
         // and has been continued: the time it stood still is no time of the
         // application's (no play, no fade); the frame counts as long as the

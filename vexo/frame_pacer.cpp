@@ -21,7 +21,10 @@ void FramePacer::SetRefreshRate(int refreshRate)
 
 std::uint64_t FramePacer::TicksUntilDue(std::uint64_t now) const
 {
-    if (!m_started)
+    // A clock that went back (set back, or a counter that does not keep
+    // going on) is no reason to wait for the time it went back: the frame
+    // is due now, and the pace counts from its start.
+    if (!m_started || now < m_lastStart)
         return 0;
     const std::uint64_t due = m_lastStart + m_interval - m_tolerance;
     return now >= due ? 0 : due - now;

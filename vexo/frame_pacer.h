@@ -10,7 +10,9 @@
 // give or take the scheduler's jitter and a refresh rate rounded to whole
 // hertz, and the loop's own wait must never carry it past the retrace it
 // would have caught. A frame that took longer than the interval is due at
-// once: the pace never delays a late frame further.
+// once: the pace never delays a late frame further. A frame is due at once
+// as well when the clock reads earlier than the last frame's start (it went
+// back): the pace starts again from that frame.
 #include <cstdint>
 
 namespace vexo {

@@ -374,33 +374,43 @@ void NoteInstanceUnseen(const std::string& driver)
 } // namespace registry
 
 InstanceLock::InstanceLock(const std::string& name, const std::string& folder)
+    : InstanceLock(name, folder.empty() ? std::vector<std::string>() : std::vector<std::string>{folder})
+{}
+
+InstanceLock::InstanceLock(const std::string& name, const std::vector<std::string>& folders)
 {
     if (name.empty() || name.find('/') != std::string::npos) {
         m_why = "\"" + name + "\" is no lock's name";
         return;
     }
+    // The folders of the data the lock guards, made private to the user:
+    // every start that would use that data finds the lock there, whatever
+    // its surroundings. Never elsewhere once they are given: a lock in a
+    // folder that depends on the surroundings would let two starts with
+    // other surroundings use that data at once.
     std::string refusals;
-    if (!folder.empty()) {
-        // The folder of the data the lock guards, made private to the user:
-        // every start that would use that data finds the lock there,
-        // whatever its surroundings.
+    for (const std::string& folder : folders) {
         std::string refusal;
-        if (folder[0] == '/')
+        if (!folder.empty() && folder[0] == '/')
             MakeParents(folder);
-        const int descriptor = folder[0] == '/' ? registry::OpenPrivateFolder(folder, refusal, true) : -1;
+        const int descriptor =
+            !folder.empty() && folder[0] == '/' ? registry::OpenPrivateFolder(folder, refusal, true) : -1;
         if (descriptor >= 0) {
             close(descriptor);
             m_folder = folder.back() == '/' ? folder : folder + "/";
-        } else {
-            refusals = folder + ": " + (refusal.empty() ? "not an absolute path" : refusal);
+            break;
         }
+        refusals +=
+            (refusals.empty() ? "" : "; ") + folder + ": " + (refusal.empty() ? "not an absolute path" : refusal);
+    }
+    if (m_folder.empty() && !folders.empty()) {
+        m_why = "no folder of the user's own where the data it guards lies (" + refusals + ")";
+        return;
     }
     if (m_folder.empty())
         m_folder = registry::Folder();
     if (m_folder.empty()) {
-        const std::string others = registry::FolderRefusals();
-        m_why = "no folder private to the user (" + refusals + (refusals.empty() || others.empty() ? "" : "; ") +
-                others + ")";
+        m_why = "no folder private to the user (" + registry::FolderRefusals() + ")";
         return;
     }
     const std::string path = m_folder + name + ".lock";

@@ -57,8 +57,9 @@
 //   guards, when one is given (made where missing, and made private to the
 //   user: every start that would use that data finds the lock there,
 //   whatever its surroundings: XDG_RUNTIME_DIR set or not, as sudo, su,
-//   cron or ssh start programs), else, or where that folder cannot be
-//   used, in the folder private to the user where the published windows
+//   cron or ssh start programs; where that folder cannot be used, the lock
+//   is had nowhere and says why, never elsewhere), else in the folder
+//   private to the user where the published windows
 //   are (see FindWindowA and private/window_registry.h:
 //   "$XDG_RUNTIME_DIR/vexo-windows/", else "/tmp/vexo-windows-<uid>/", else
 //   one in the user's data folder; never a folder that another user made or
@@ -73,6 +74,7 @@
 //   a holder whose windows show on a video driver that shows them to nobody
 //   notes that too.
 #include <string>
+#include <vector>
 
 namespace platform::win32 {
 
@@ -109,9 +111,15 @@ public:
 
     // Tries to take the lock of that name (a file name: letters, digits,
     // '.', '-' and '_'), without waiting: in `folder` (an absolute path),
-    // the folder of the data it guards, when one is given and can be used,
-    // else in the folder of the published windows.
+    // the folder of the data it guards, when one is given; in the folder of
+    // the published windows when none is.
     explicit InstanceLock(const std::string& name, const std::string& folder = std::string());
+    // The same in the first of `folders` (absolute paths of the data it
+    // guards, the data's own folder last) that can be used. Where none of
+    // them can, it is Unusable, and GetWhyUnusable names each folder and why
+    // it was refused: a lock anywhere else would not be found by a start
+    // with other surroundings that uses the same data.
+    InstanceLock(const std::string& name, const std::vector<std::string>& folders);
     // Lets go of it.
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;

@@ -136,15 +136,20 @@ enum class InstanceWait {
     TimedOut     // its window did not come in time (said on stderr)
 };
 
-// The folder of the user's data that the game keeps (the application's
-// folder, which holds the profile and the video settings): where the
-// instance lock lies, so that every start of the user that would use that
-// data finds it, whatever the start's surroundings. The very text the
-// profile's "%local_appdata%" names; "" when the user has no data folder.
-std::string InstanceLockFolder()
+// The folders of the user's data that the game keeps, where the instance
+// lock lies, so that every start of the user that would use that data finds
+// it, whatever the start's surroundings: the application's folder (which
+// holds the profile and the video settings), the very text the profile's
+// "%local_appdata%" names, else, where that folder cannot be the user's own
+// (another user's, a link), the profile's folder in it. None when the user
+// has no data folder.
+std::vector<std::string> InstanceLockFolders()
 {
     const std::string folder = vexo::filesystem::ApplicationDataFolder(kApplicationName);
-    return folder.empty() || folder[0] != '/' ? std::string() : folder;
+    if (folder.empty() || folder[0] != '/')
+        return {};
+    const std::string profile = Profile::GetFolder(); // "%local_appdata%/..."
+    return {folder, folder + profile.substr(profile.find('/'))};
 }
 
 InstanceWait WaitForInstanceLock(platform::win32::InstanceLock& instance, int seconds)
@@ -418,7 +423,7 @@ int RunGame(const std::string& commandLine)
     platform::dump::WatchMemoryFaults(kNoMemoryExitCode);
     // Before anything else, in one step: of two starts at the same moment,
     // one goes on, the other raises its window.
-    platform::win32::InstanceLock instance(kInstanceLockName, InstanceLockFolder());
+    platform::win32::InstanceLock instance(kInstanceLockName, InstanceLockFolders());
     if (instance.GetState() == platform::win32::InstanceLock::State::Unusable)
         std::fprintf(stderr, "%s has no instance lock: %s: a second start will not be caught\n", kWindowTitle,
                      instance.GetWhyUnusable().c_str());

@@ -8,7 +8,10 @@
 // thing a start does is take the user's instance lock (kInstanceLockName,
 // platform/win32/process_start.h), which lies in the application's folder in
 // the user's data folder (the one that holds the profile), so that starts
-// with other surroundings (XDG_RUNTIME_DIR set or not) find it all the same.
+// with other surroundings (XDG_RUNTIME_DIR set or not) find it all the same;
+// where that folder cannot be the user's own (another user's folder, one
+// that others may write to, or the user's link to one), in the profile's
+// folder in it, and never anywhere else: one profile, one lock.
 // A start that finds it held by another makes nothing and waits, at most
 // kInstanceWaitSeconds, until that start's window is published (then raises
 // it and exits with 0, wherever the holder published it) or the lock is let
@@ -23,7 +26,8 @@
 // was raised: a line on stderr and exit code kInstanceWaitExitCode. The
 // holder lets go when it ends, and before its error box, which it shows with
 // its window gone. Where the lock cannot be had (no folder private to the
-// user, a file system without locks), one line on stderr says why and that
+// user, neither of the data's folders the user's own, a file system without
+// locks), one line on stderr says why, naming each folder refused, and that
 // a second start will not be caught, and a running game is still found by
 // its window where there is a folder to publish it in.
 //

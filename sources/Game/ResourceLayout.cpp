@@ -190,6 +190,9 @@ std::unique_ptr<vexo::resource::ResourceProvider> ResourceLayout::Build(
 
 namespace {
 
+// What mends a package that does not read, whole or in part.
+constexpr const char* kReinstall = ": reinstall the game";
+
 struct PackageFault {
     std::string path;
     std::string reason; // empty: no fault
@@ -218,7 +221,7 @@ DamagedFiles& LastDamagedFiles()
 
 std::string ResourceLayout::DamageLine(const std::string& package, const std::string& file)
 {
-    return package + " is damaged (" + file + "): reinstall the game";
+    return package + " is damaged (" + file + ")" + kReinstall;
 }
 
 std::vector<std::string> ResourceLayout::GetDamagedFiles()
@@ -250,9 +253,9 @@ std::unique_ptr<vexo::resource::ResourceProvider> ResourceLayout::CreateRootProv
         fault.reason = std::string("The game's data package is missing: no ") + kPackageName +
                        " in the program's folder";
     else if (!package->IsOpen())
-        fault.reason = "Not a readable ZIP: " + package->GetOpenError();
+        fault.reason = "Not a readable ZIP: " + package->GetOpenError() + kReinstall;
     else if (package->IsOpen() && package->GetMemberCount() == 0)
-        fault.reason = "Not a readable ZIP: no file in it";
+        fault.reason = std::string("Not a readable ZIP: no file in it") + kReinstall;
     {
         DamagedFiles& damaged = LastDamagedFiles();
         std::lock_guard<std::mutex> guard(damaged.lock);

@@ -49,7 +49,8 @@ public:
     // false when it opened with members in it. Otherwise its path (expanded)
     // and the reason ("The game's data package is missing: no data.pak in
     // the program's folder", "Not a readable ZIP: " and libzip's reason, or
-    // "Not a readable ZIP: no file in it"). A missing package is no fault by
+    // "Not a readable ZIP: no file in it", each of the last two followed by
+    // ": reinstall the game"). A missing package is no fault by
     // itself (the names are then looked for as plain files), but a start
     // that fails names the package and where it was looked for first
     // (game_entry::RunGame).

@@ -349,7 +349,7 @@ bool TibboLumoApplication::Update(float dt)
         return false;
     FollowMinimised();
     SoundManager::Instance().Update(dt);
-    Profile::Instance().AddPlayTime(dt);
+    Profile::Instance().AddPlayTime(ClampFrameTime(dt));
     return GameApplication::Update(dt);
 }
 

@@ -26,8 +26,10 @@
 // Each frame: nothing more once an exit was requested (Update answers
 // false); else, while the window is minimised or hidden, the music is muted
 // and a running level paused (its pause window open for the player's
-// return); the sound manager and the profile's play time get the frame
-// time as measured, then the framework updates. Render keeps the particle
+// return); the sound manager gets the frame time as measured, the profile's
+// play time the frame time the framework limits it to (ClampFrameTime: a
+// clock set forward, a frame the machine held, plays no longer than the
+// game), then the framework updates. Render keeps the particle
 // atlases, then draws through the framework.
 //
 // Destruction, in this order: the keyboard handler disconnected, the

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -12,15 +13,16 @@
 #include <vector>
 
 #include "platform/win32/display.h"
+#include "platform/win32/kernel_test_hooks.h"
 #include "platform/win32/process_start.h"
 #include "platform/win32/user_test_hooks.h"
 #include "tests/support/test_app.h"
 #include "tests/support/wait.h"
 #include "vexo/environment.h"
 #include "vexo/frame_pacer.h"
-#include "vexo/time.h"
 #include "vexo/gluck.h"
 #include "vexo/input/event_bus.h"
+#include "vexo/time.h"
 #include "vexo/win32/dialog.h"
 #include "vexo/window.h"
 
@@ -169,6 +171,37 @@ TEST(MainLoop, AFrameOverWhichTheProcessWasStoppedCountsAsTheOneBeforeIt)
     EXPECT_LE(app.dts[3], app.dts[2]) << "the frame over the stop";
     EXPECT_LT(app.dts[3], 0.2f) << "the frame over the stop";
     EXPECT_GE(app.dts[6], 0.4f) << "a long frame without a stop";
+}
+
+// The clock goes back a day between two frames (set back by hand or by a
+// time service): the frames go on at their pace, and the frame over the
+// jump counts as long as the one before it, neither a day nor a wrapped
+// difference. The counter is a virtual one that moves 50 ms a frame.
+TEST(MainLoop, AClockThatGoesBackADayNeitherStopsTheFramesNorCountsItsJump)
+{
+    namespace kernel = platform::kernel_test;
+    kernel::SetVirtualCounter(true, 2 * 86400LL * 1000000000LL);
+    TestApplication app;
+    HWND window = app.Handle();
+    std::atomic<int> frames{0};
+    app.onUpdate = [&](int frame) {
+        frames = frame;
+        kernel::AdvanceVirtualCounter(frame == 4 ? -86400.0 : 0.05);
+        return frame < 8;
+    };
+    // A loop that stops for good is closed, so that the test ends and says so.
+    std::thread watch([&] {
+        if (!vexo_test::WaitFor(
+                "eight frames", [&] { return frames >= 8; },
+                [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }))
+            PostMessageA(window, WM_CLOSE, 0, 0);
+    });
+    app.Run();
+    watch.join();
+    kernel::SetVirtualCounter(false);
+    ASSERT_EQ(app.dts.size(), 8u) << "the frames stopped when the clock went back";
+    for (std::size_t i = 1; i < app.dts.size(); ++i)
+        EXPECT_NEAR(app.dts[i], 0.05f, 1e-4f) << i;
 }
 
 // A fullscreen start shows the window before the loop; a player who hides

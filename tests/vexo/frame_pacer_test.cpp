@@ -55,4 +55,17 @@ TEST(FramePacer, AFastDisplayKeepsAToleranceOfAnEighthOfItsInterval)
     EXPECT_EQ(pacer.TicksUntilDue(0), 15667u);
 }
 
+TEST(FramePacer, AClockThatWentBackMakesTheFrameDueAtOnceAndThePaceStartsAgainFromIt)
+{
+    constexpr std::uint64_t kDay = 86400ull * 1000000ull;
+    FramePacer pacer(kPacerTicksPerSecond, 60);
+    pacer.FrameStarted(kDay + 1000000);
+    // Read a day earlier, and a tick earlier: due now, not a day (a tick) on.
+    EXPECT_EQ(pacer.TicksUntilDue(1000000), 0u);
+    EXPECT_EQ(pacer.MillisecondsUntilDue(1000000), 0u);
+    EXPECT_EQ(pacer.TicksUntilDue(kDay + 999999), 0u);
+    pacer.FrameStarted(1000000);
+    EXPECT_EQ(pacer.TicksUntilDue(1000000), 15667u);
+}
+
 } // namespace

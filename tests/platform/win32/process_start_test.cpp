@@ -266,8 +266,7 @@ TEST_F(InstanceLockTest, TheHolderAndWhetherItIsStoppedAreKnown)
 // is missing above it, private to the user (also where it was open to
 // others), and a start that finds the lock taken reads from the holder's
 // note where the holder publishes its windows and, once it knows, that they
-// could not be published, and why. A folder that cannot be used leaves the
-// lock in the folder of the published windows.
+// could not be published, and why.
 TEST_F(InstanceLockTest, TheHoldersNoteSaysWhereItsWindowsAreAndThatTheyCouldNotBePublished)
 {
     if (platform::win32::registry::Folder().empty())
@@ -322,16 +321,78 @@ TEST_F(InstanceLockTest, TheHoldersNoteSaysWhereItsWindowsAreAndThatTheyCouldNot
     // Let go: the next start holds it, and no note of the last holder counts.
     EXPECT_TRUE(waiting.TryAgain());
 
-    // A folder that is no folder of the user's: the lock goes where it went
-    // before there was one.
-    const std::string file = std::string(base) + "/file";
-    std::fclose(std::fopen(file.c_str(), "w"));
-    InstanceLock elsewhere(m_name + "-elsewhere", file + "/App");
-    EXPECT_EQ(elsewhere.GetState(), InstanceLock::State::Held);
-    EXPECT_EQ(elsewhere.GetFolder(), platform::win32::registry::Folder());
-    elsewhere.Release();
-    unlink((platform::win32::registry::Folder() + m_name + "-elsewhere.lock").c_str());
     std::system(("rm -rf '" + std::string(base) + "'").c_str());
+}
+
+// The lock lies with the data it guards: in the first of its folders that
+// can be the user's own, else nowhere, each folder named with the reason.
+// Never in the folder of the published windows, which other surroundings
+// change: a start with other surroundings would not find it there.
+TEST_F(InstanceLockTest, TheLockLiesWithTheDataItGuardsOrNowhere)
+{
+    char base[] = "/tmp/instance-place-test.XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    const std::string root = base;
+    std::fclose(std::fopen((root + "/file").c_str(), "w"));
+    ASSERT_EQ(mkdir((root + "/real").c_str(), 0700), 0);
+    ASSERT_EQ(symlink((root + "/real").c_str(), (root + "/link").c_str()), 0);
+    // Another user's folder that everyone may write to (only root can give
+    // one away).
+    const bool asRoot = geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(mkdir((root + "/shared").c_str(), 0700), 0);
+        ASSERT_EQ(chmod((root + "/shared").c_str(), 01777), 0);
+        ASSERT_EQ(chown((root + "/shared").c_str(), 4242, 4242), 0);
+    }
+    const struct {
+        const char* name;
+        std::vector<std::string> folders;
+        std::string folder; // "": none, Unusable
+        std::string why;
+        bool needsRoot;
+    } cases[] = {
+        {"the data's folder", {root + "/own/App", root + "/own/App/profile"}, root + "/own/App/", "", false},
+        {"the user's link to a folder", {root + "/link", root + "/link/profile"}, root + "/link/profile/", "", false},
+        {"another user's folder", {root + "/shared", root + "/shared/profile"}, root + "/shared/profile/", "", true},
+        {"a file in the way",
+         {root + "/file/App", root + "/file/App/profile"},
+         "",
+         "no folder of the user's own where the data it guards lies (" + root + "/file/App: Not a directory; " + root +
+             "/file/App/profile: Not a directory)",
+         false},
+        {"a file in the way of its only folder",
+         {root + "/file/App"},
+         "",
+         "no folder of the user's own where the data it guards lies (" + root + "/file/App: Not a directory)",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && !asRoot)
+            continue;
+        // The one-folder form too, where there is one folder.
+        std::unique_ptr<InstanceLock> lock = c.folders.size() == 1
+                                                 ? std::make_unique<InstanceLock>(m_name, c.folders[0])
+                                                 : std::make_unique<InstanceLock>(m_name, c.folders);
+        EXPECT_EQ(lock->GetFolder(), c.folder);
+        if (c.folder.empty()) {
+            EXPECT_EQ(lock->GetState(), InstanceLock::State::Unusable);
+            EXPECT_EQ(lock->GetWhyUnusable(), c.why);
+        } else {
+            EXPECT_EQ(lock->GetState(), InstanceLock::State::Held) << lock->GetWhyUnusable();
+            struct stat info {};
+            EXPECT_EQ(lstat((c.folder + m_name + ".lock").c_str(), &info), 0);
+            EXPECT_EQ(lstat(c.folder.c_str(), &info), 0);
+            EXPECT_EQ(info.st_uid, geteuid());
+            EXPECT_EQ(info.st_mode & 07777, 0700u);
+        }
+        lock.reset();
+        if (!platform::win32::registry::Folder().empty()) {
+            EXPECT_NE(access((platform::win32::registry::Folder() + m_name + ".lock").c_str(), F_OK), 0)
+                << "a lock in the folder of the published windows";
+        }
+    }
+    std::system(("rm -rf '" + root + "'").c_str());
 }
 
 // The folder of the published windows and of the locks: only a real folder

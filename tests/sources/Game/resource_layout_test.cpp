@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -270,15 +271,36 @@ TEST_F(Lookup, ThePackagesFaultNamesItAndWhereItWasLookedFor)
     ResourceLayout::CreateRootProvider(vexo::filesystem::String(missing));
     EXPECT_FALSE(ResourceLayout::GetPackageFault(path, reason)) << reason;
 
-    {
-        std::FILE* junk = std::fopen(missing.c_str(), "wb");
-        ASSERT_NE(junk, nullptr);
-        std::fputs("not a zip", junk);
-        std::fclose(junk);
+    // A package there that does not read: named as such, with the remedy.
+    const std::string whole = folder / "whole.pak";
+    ASSERT_TRUE(vexo_test::WriteZip(whole, {{"common/data/a.txt", std::string(4000, 'a')}}));
+    const auto size = std::filesystem::file_size(whole);
+    const std::string ending = ": reinstall the game";
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } unreadable[] = {
+        {"junk", [&] { std::ofstream(missing) << "not a zip"; }},
+        {"empty", [&] { std::ofstream{missing}; }},
+        {"cut in half",
+         [&] {
+             std::filesystem::copy_file(whole, missing);
+             std::filesystem::resize_file(missing, size / 2);
+         }},
+        {"a folder", [&] { std::filesystem::create_directory(missing); }},
+    };
+    for (const auto& c : unreadable) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(missing);
+        c.make();
+        ResourceLayout::CreateRootProvider(vexo::filesystem::String(missing));
+        ASSERT_TRUE(ResourceLayout::GetPackageFault(path, reason));
+        EXPECT_EQ(path, missing);
+        EXPECT_EQ(reason.rfind("Not a readable ZIP: ", 0), 0u) << reason;
+        EXPECT_TRUE(reason.size() > ending.size() &&
+                    reason.compare(reason.size() - ending.size(), ending.size(), ending) == 0)
+            << reason;
     }
-    ResourceLayout::CreateRootProvider(vexo::filesystem::String(missing));
-    ASSERT_TRUE(ResourceLayout::GetPackageFault(path, reason));
-    EXPECT_EQ(reason.rfind("Not a readable ZIP: ", 0), 0u) << reason;
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/src/game_definition.h"
@@ -238,10 +239,13 @@ TEST_F(Application, StartsAndStopsInItsOrder)
     ASSERT_NE(game->GetRoot(), nullptr);
     EXPECT_NE(game->GetRoot()->GetSwitcher().GetCurrentScreen(), nullptr); // the game screen
 
-    // The frame: play time follows the frame time as measured, not clamped.
-    const float before = Profile::Instance().pendingPlayTime;
-    EXPECT_TRUE(game->Update(0.5f));
-    EXPECT_FLOAT_EQ(Profile::Instance().pendingPlayTime - before, 0.5f);
+    // The frame: play time follows the frame time as the framework limits
+    // it, also over a clock set a day forward.
+    for (const auto& [measured, played] : {std::pair{0.05f, 0.05f}, std::pair{0.5f, 0.1f}, std::pair{86400.0f, 0.1f}}) {
+        const float before = Profile::Instance().pendingPlayTime;
+        EXPECT_TRUE(game->Update(measured));
+        EXPECT_FLOAT_EQ(Profile::Instance().pendingPlayTime - before, played) << measured;
+    }
 
     Steps().clear();
     std::filesystem::remove(ProfilePath());

@@ -133,10 +133,20 @@ repack_program() {
 # A user the password database does not know ($user) and a place of that
 # user's own ($place, with app/ holding a copy of the program and its package,
 # run/ and cwd/): the tree may lie below a folder only its owner may enter (a
-# clone in a `mktemp -d` folder).
+# clone in a `mktemp -d` folder). The user is this run's alone: a lock file
+# under /tmp for each id, held by the case's shell until it ends, so that any
+# other case of a user of its own, from this build tree or another one at the
+# same time, takes another id, and with it another /tmp/vexo-windows-<uid>.
 stranger_place() {
   user=4242
-  while getent passwd "$user" >/dev/null; do user=$((user + 1)); done
+  while :; do
+    if ! getent passwd "$user" >/dev/null; then
+      exec {user_lock}>>"/tmp/tibbolumo-stranger-$user.lock"
+      flock -n "$user_lock" && break
+      exec {user_lock}>&-
+    fi
+    user=$((user + 1))
+  done
   place=$(mktemp -d "${TMPDIR:-/tmp}/tibbolumo-$1.XXXXXX")
   trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; rm -rf "$place" "$run"' EXIT
   chmod 755 "$place"
@@ -157,9 +167,11 @@ marked_windows() {
 }
 
 # Two starts 0.05 s apart of the command given, with the program
-# ($game_program, else $program) appended, give one game: one of them ends
-# with 0 and nothing on stderr, the other shows its window (one window
-# marked with $mark); then it is ended, with 0:
+# ($game_program, else $program) appended (the second start with the
+# variables of the array second_env, NAME=VALUE, before it, when set), give
+# one game: one of them ends with 0 and nothing on stderr, the other shows
+# its window (one window marked with $mark; two of them fail at once); then
+# it is ended, with 0:
 #   one_game LABEL COMMAND...
 one_game() {
   local label=$1 first second ended game status
@@ -167,9 +179,12 @@ one_game() {
   "$@" "${game_program:-$program}" 2>"$work/first.err" &
   first=$!
   sleep 0.05
-  "$@" "${game_program:-$program}" 2>"$work/second.err" &
+  "$@" ${second_env+"${second_env[@]}"} "${game_program:-$program}" 2>"$work/second.err" &
   second=$!
-  one_ended() { ! kill -0 "$first" 2>/dev/null || ! kill -0 "$second" 2>/dev/null; }
+  one_ended() {
+    [ "$(marked_windows | wc -l)" -lt 2 ] || { cat "$work"/*.err >&2; fail "$label: two games run"; }
+    ! kill -0 "$first" 2>/dev/null || ! kill -0 "$second" 2>/dev/null
+  }
   wait_until "$label: one of two starts to end" one_ended
   if kill -0 "$first" 2>/dev/null; then ended=second game=$first; else ended=first game=$second; fi
   if [ $ended = first ]; then run_for_status wait "$first"; else run_for_status wait "$second"; fi

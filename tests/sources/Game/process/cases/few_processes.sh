@@ -2,7 +2,6 @@
 # user, whom the limit holds: else skipped, status 77): each scripted run draws its frames and ends
 # by itself with 0, its profile saved, where the renderer waited for ever for the threads it could
 # not start
-# ctest: RESOURCE_LOCK stranger_tmp_folder
 
 [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root to run as a user the limit holds"; exit 77; }
 stranger_place few-processes

@@ -3,7 +3,6 @@
 # sudo, su, cron and ssh start programs; else that part is left out): the later start ends with 0
 # and nothing on stderr, raises the game's window over one that covers it, and no second window
 # comes
-# ctest: RESOURCE_LOCK stranger_tmp_folder
 
 # The window of the game, found by its process, and what lies on top.
 window_of() {

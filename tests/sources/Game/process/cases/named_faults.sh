@@ -1,8 +1,9 @@
-# named_faults: the program beside a data.pak damaged so that it cannot start (cut or emptied, a
-# font's face file or the splash picture that does not read whole, an empty font file), in a
-# scripted run: exit 1 as a bad resource, and the lines on stderr name the innermost file at fault
-# (the package itself when it is not a readable ZIP); a member that does not read whole is also
-# named as damage to the package ("data.pak is damaged (FILE): reinstall the game")
+# named_faults: the program beside a data.pak damaged so that it cannot start (cut, emptied or a
+# folder, a font's face file or the splash picture that does not read whole, an empty font file),
+# in a scripted run: exit 1 as a bad resource, and the lines on stderr name the innermost file at
+# fault (the package itself when it is not a readable ZIP, with the remedy: reinstall the game); a
+# member that does not read whole is also named as damage to the package ("data.pak is damaged
+# (FILE): reinstall the game")
 
 pak="$(dirname "$program")/data.pak"
 mkdir -p "$work/app" "$work/unpacked"
@@ -24,6 +25,7 @@ while IFS='|' read -r how resource description; do
   case "$how" in
   cut) head -c $((size / 2)) "$work/app/data.pak" >"$work/cut.pak" && mv "$work/cut.pak" "$work/app/data.pak" ;;
   emptied) : >"$work/app/data.pak" ;;
+  folder) rm "$work/app/data.pak" && mkdir "$work/app/data.pak" ;;
   flip:* | cut:*)
     python3 "$process_dir/damage_member.py" "$work/app/data.pak" "common/${how#*:}" "${how%%:*}" ||
       fail "$how: the package could not be damaged"
@@ -45,8 +47,9 @@ while IFS='|' read -r how resource description; do
     ;;
   esac
 done <<'CASES'
-cut|/.*/app/data\.pak|Not a readable ZIP: .+
-emptied|/.*/app/data\.pak|Not a readable ZIP: .+
+cut|/.*/app/data\.pak|Not a readable ZIP: .+: reinstall the game
+emptied|/.*/app/data\.pak|Not a readable ZIP: .+: reinstall the game
+folder|/.*/app/data\.pak|Not a readable ZIP: .+: reinstall the game
 flip:data/fonts/DejaVuSans.ttf|data/fonts/DejaVuSans\.ttf|Failed to load TrueType font face\.
 cut:data/fonts/DejaVuSans.ttf|data/fonts/DejaVuSans\.ttf|Failed to load TrueType font face\.
 flip:data/splash/logo2.png|data/splash/logo2|Couldn't load texture "data/splash/logo2"

@@ -4,7 +4,6 @@
 # and a lock file left 0400 by an earlier start are mended (the lock file kept); a data folder the
 # user may not enter is told as such, never as a profile that cannot be read. As a user the
 # permissions hold for (as root, one the password database does not know)
-# ctest: RESOURCE_LOCK stranger_tmp_folder
 
 # One start under an odd umask (0277, then 0777), then a start under 0022:
 # each runs, keeps its instance lock and publishes its window, and saves
