@@ -177,6 +177,32 @@ void PutPadded(std::string& bytes, const std::string& text)
     bytes.append((4 - text.size() % 4) % 4, '\0');
 }
 
+// Reads what has come, up to `size` bytes, waiting for something until the
+// deadline: the count read, 0 at the connection's end, -1 on an error or at
+// the deadline (timedOut then). What has come is read even after the
+// deadline (a caller that was not given the processor meanwhile finds the
+// answer waiting).
+ssize_t ReadSome(int fd, unsigned char* data, std::size_t size, std::chrono::steady_clock::time_point deadline,
+                 bool& timedOut)
+{
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        pollfd wait{fd, POLLIN, 0};
+        const int ready = poll(&wait, 1, static_cast<int>(std::max<long long>(left, 0)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0)
+            timedOut = true;
+        if (ready <= 0)
+            return -1;
+        const ssize_t n = read(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n;
+    }
+}
+
 // Reads exactly `size` bytes, waiting for them until the deadline: false on
 // the connection's end, an error or the deadline (timedOut then).
 bool ReadAll(int fd, unsigned char* data, std::size_t size, std::chrono::steady_clock::time_point deadline,
@@ -184,23 +210,7 @@ bool ReadAll(int fd, unsigned char* data, std::size_t size, std::chrono::steady_
 {
     std::size_t got = 0;
     while (got < size) {
-        // What has come is read even after the deadline (a caller that was
-        // not given the processor meanwhile finds the answer waiting).
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        pollfd wait{fd, POLLIN, 0};
-        const int ready = poll(&wait, 1, static_cast<int>(std::max<long long>(left, 0)));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready == 0) {
-            timedOut = true;
-            return false;
-        }
-        if (ready < 0)
-            return false;
-        const ssize_t n = read(fd, data + got, size - got);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = ReadSome(fd, data + got, size - got, deadline, timedOut);
         if (n <= 0)
             return false;
         got += static_cast<std::size_t>(n);
@@ -216,20 +226,8 @@ void LetGo(int fd, std::chrono::steady_clock::time_point deadline)
 {
     shutdown(fd, SHUT_WR);
     unsigned char rest[1024];
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        pollfd wait{fd, POLLIN, 0};
-        const int ready = poll(&wait, 1, static_cast<int>(std::max<long long>(left, 0)));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            break;
-        const ssize_t n = read(fd, rest, sizeof rest);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
+    bool timedOut = false;
+    while (ReadSome(fd, rest, sizeof rest, deadline, timedOut) > 0) {
     }
     close(fd);
 }

@@ -48,6 +48,16 @@ std::string Item(xmlNode* element)
     return "<" + Text(element->name) + ">";
 }
 
+// Where each line of the text ends (its newline, or the text's end for the last).
+std::vector<std::size_t> LineEnds(const std::string& text)
+{
+    std::vector<std::size_t> ends;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        ends.push_back(at);
+    ends.push_back(text.size());
+    return ends;
+}
+
 // The line an element's start tag begins on: the parser tells the line its
 // start tag ends on.
 int StartLine(const std::string& text, const std::vector<std::size_t>& lineEnds, int endLine, const std::string& tag)
@@ -128,10 +138,7 @@ bool WalkXml(const std::string& text, const std::function<void(const Attribute&)
     xmlDoc* document = ReadDocument(text, error, errorLine);
     if (!document)
         return false;
-    std::vector<std::size_t> lineEnds;
-    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
-        lineEnds.push_back(at);
-    lineEnds.push_back(text.size());
+    const std::vector<std::size_t> lineEnds = LineEnds(text);
     Walk(xmlDocGetRootElement(document), text, lineEnds, visit);
     xmlFreeDoc(document);
     return true;
@@ -142,10 +149,7 @@ bool LevelItems(const std::string& text, std::vector<LevelItem>& items, std::str
     xmlDoc* document = ReadDocument(text, error, &errorLine);
     if (!document)
         return false;
-    std::vector<std::size_t> lineEnds;
-    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
-        lineEnds.push_back(at);
-    lineEnds.push_back(text.size());
+    const std::vector<std::size_t> lineEnds = LineEnds(text);
     for (xmlNode* layers : ChildElements(xmlDocGetRootElement(document), "Layers"))
         for (xmlNode* layer : ChildElements(layers, "Layer"))
             for (xmlNode* list : ChildElements(layer, "Items"))
