@@ -105,7 +105,6 @@ void TutorialBase::ShowHint(TutorialHint& hint, bool animated)
     }
     hint.SetShown(m_clock);
     m_showing = true;
-    m_seen = false;
     m_frame = scene ? dynamic_cast<TutorialNode*>(scene->find_child(FrameName(), true)) : nullptr;
     m_shownHint = &hint;
     if (scene)
@@ -125,7 +124,6 @@ void TutorialBase::HideHint(TutorialHint& hint, bool animated)
     m_shownHint = nullptr;
     m_frame = nullptr;
     m_showing = false;
-    m_seen = false;
 }
 
 void TutorialBase::SwitchHint(TutorialHint& next, TutorialHint& previous)
@@ -154,22 +152,6 @@ void TutorialBase::SwitchHint(TutorialHint& next, TutorialHint& previous)
         RunFade(*nextScene, false);
     }
     ShowHint(next, false);
-}
-
-bool TutorialBase::IsFrameSettling() const
-{
-    return m_showing && m_frame && m_frame->IsSettling();
-}
-
-void TutorialBase::WatchFrame(float dt)
-{
-    if (m_frame)
-        m_frame->AddTime(dt);
-    const bool seen = IsHintShown();
-    // Its times count from the moment the player sees it.
-    if (seen && !m_seen && m_shownHint)
-        m_shownHint->SetShown(m_clock);
-    m_seen = seen;
 }
 
 // ---- Tutorial ----
@@ -234,11 +216,8 @@ void Tutorial::Update(float dt)
 {
     if (AtEnd())
         return;
-    WatchFrame(dt);
     TutorialHint& hint = *m_hints[m_current];
-    // A bubble about to be placed holds its hint's life time.
-    if (!(&hint == m_shownHint && IsFrameSettling()))
-        hint.CountDownLife(dt);
+    hint.CountDownLife(dt);
     if (hint.IsLifeOver()) {
         ++m_current;
         if (!AtEnd())
