@@ -55,8 +55,16 @@ protected:
     {
         GameScreen::ResetModuleState();
         Profile::Instance().SetSaveOnDestroy(false);
+        savedLevels.emplace(Profile::Instance().levels);
     }
-    void TearDown() override { GameScreen::ResetModuleState(); }
+    // The game's own catalogue again for the tests after these (they start
+    // levels the made-up catalogues do not have).
+    void TearDown() override
+    {
+        GameScreen::ResetModuleState();
+        Profile::Instance().levels = *savedLevels;
+    }
+    std::optional<LevelManager> savedLevels;
 
     LevelSelectScreen& Open(int levels, int unlocked = 1)
     {
