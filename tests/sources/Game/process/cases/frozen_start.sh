@@ -37,7 +37,16 @@ TibboLumo is starting already, and its window has not come in 10 s: this start e
 [ "$(windows | wc -l)" -eq 0 ] || fail "$(windows | wc -l) windows"
 # Continued, the first start still ends when asked to, and gives the lock
 # back.
+# Its wait for the silent server is bounded (15 s) and ran on while it was
+# stopped: it ends when asked to (0), or, where the bound ran out first, by
+# itself with 1 and the line that names the display.
 kill -CONT "$first"
-terminate "$first"
+kill -TERM "$first"
+run_for_status wait "$first"
+case "$status" in
+0) ;;
+1) grep -q 'did not answer in 15 s' "$work/first.err" || { cat "$work/first.err" >&2; fail "the first start ended with 1 without the silent server's line"; } ;;
+*) cat "$work/first.err" >&2; fail "the first start ended with $status after SIGTERM" ;;
+esac
 holds_lock && fail "the instance lock is still held"
 kill "$silent"
