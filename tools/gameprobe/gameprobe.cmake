@@ -199,9 +199,11 @@ endforeach()
 # MIN_HINTS states show a hint with its arrow. The levels with tutorials.
 # Their hints that teach a tap wait for it, and any tap that takes a group
 # closes them, so the states come every half second for nine seconds (the
-# fifth argument) before the first tap: level 1's link and tap hints, level
-# 2's monster, bomb and pile hints show their arrows among them, and on level
-# 2 at least MIN_BOMB_HINTS (the sixth argument) point at the lightning bomb.
+# fifth argument; thirteen on level 2, whose first two hints are read for
+# six seconds each once the level's title has gone) before the first tap:
+# level 1's link and tap hints, level 2's monster, bomb and pile hints show
+# their arrows among them, and on level 2 at least MIN_BOMB_HINTS (the sixth
+# argument) point at the lightning bomb.
 add_executable(gameprobe_hintcheck ${CMAKE_CURRENT_LIST_DIR}/gameprobe_hintcheck.cpp)
 target_link_libraries(gameprobe_hintcheck PRIVATE gameprobe_states)
 function(vexo_gameprobe_hint_test level width height min_hints)
@@ -230,7 +232,7 @@ function(vexo_gameprobe_hint_test level width height min_hints)
 endfunction()
 foreach(_size "1024;768" "1280;1024")
   vexo_gameprobe_hint_test(1 ${_size} 8 18)
-  vexo_gameprobe_hint_test(2 ${_size} 6 18 2)
+  vexo_gameprobe_hint_test(2 ${_size} 6 26 2)
 endforeach()
 
 # gameprobe.hint_waits.LEVEL.WxH: a hint that teaches a tap waits for it:
@@ -278,6 +280,34 @@ vexo_gameprobe_hint_reading_test(1 1024 768 600 "Candies that touch")
 vexo_gameprobe_hint_reading_test(2 1024 768 840 "Five candies" "A lightning bomb")
 vexo_gameprobe_hint_reading_test(6 1024 768 840 "Pop these five" "A rock never pops")
 vexo_gameprobe_hint_reading_test(7 1024 768 600 "Each monster has only")
+# gameprobe.hint_place.NAME: a level played with a "state" and its texts
+# every tenth of a second for twelve seconds
+# (tools/gameprobe/hint_place_check.py): no hint's bubble covers a piece of
+# the heads-up display or is drawn while the level's title is read, a bubble
+# stays where it was first drawn, and the first hint's arrow holds still, as
+# what it points at did before its bubble came. Level 2 with a tap a second
+# in, at two sizes (its tap hint points at a group near the top of the
+# field, under the monsters bar), and level 1 left alone on two seeds whose
+# piles settle slowly.
+function(vexo_gameprobe_hint_place_test name width height)
+  set(_steps ${ARGN})
+  foreach(_state RANGE 1 120)
+    list(APPEND _steps frames:6 state texts)
+  endforeach()
+  set(_name gameprobe.hint_place.${name}.${width}x${height})
+  add_test(NAME ${_name}
+           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe>
+                   "-DARGS=--size;${width}x${height};${_steps}"
+                   "-DCHECK=python3;${CMAKE_CURRENT_LIST_DIR}/hint_place_check.py"
+                   -DWIDTH=${width} -DHEIGHT=${height}
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/hint_place_${name}_${width}x${height}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/gameprobe_field_check.cmake)
+  set_tests_properties(${_name} PROPERTIES TIMEOUT 300)
+endfunction()
+vexo_gameprobe_hint_place_test(2.tap 1024 768 --level 2 wait:level frames:60 tap:512,400)
+vexo_gameprobe_hint_place_test(2.tap 1920 1080 --level 2 wait:level frames:60 tap:700,560)
+vexo_gameprobe_hint_place_test(1.5151 1024 768 --seed 5151 --level 1 wait:level)
+vexo_gameprobe_hint_place_test(1.6262 1024 768 --seed 6262 --level 1 wait:level)
 # gameprobe.play_clock.LEVEL.SEED: a greedy player's level watched state by state
 # (tools/gameprobe/play_clock_check.py): the level's clock runs whenever no
 # hint's bubble is seen, every tap is taken by a hint the player sees or
@@ -310,11 +340,13 @@ vexo_gameprobe_play_clock_test(1 7)
 vexo_gameprobe_play_clock_test(2 11)
 vexo_gameprobe_play_clock_test(5 3)
 # A tap while level 2's first hint is read is not lost: it moves on to the
-# next hint at once, which shows a second later, long before the first
-# hint's 6.5 s would have run out (frame 390).
+# next hint at once, which shows a second and a half later, long before the
+# first hint's 6.5 s would have run out (it shows once the level's title has
+# gone, after frame 150, and is read five seconds later, its 6.5 s running
+# past frame 540).
 vexo_gameprobe_hint_texts_test(hint_tap_answer
-  "\n[0-9]+ text Text Five candies[^\n]*\n.*\n([0-9]|[1-9][0-9]|1[0-4][0-9]) text Text A lightning bomb!" ""
-  --level 2 --size 1024x768 wait:level frames:30 texts tap:512,400 frames:60 texts)
+  "\n[0-9]+ text Text Five candies[^\n]*\n.*\n(3[0-9][0-9]|4[0-9][0-9]) text Text A lightning bomb!" ""
+  --level 2 --size 1024x768 wait:level frames:300 texts tap:512,400 frames:90 texts)
 
 # The start caption shows when the level starts and is gone five seconds
 # later (the texts after the state hold no "StartLabel").

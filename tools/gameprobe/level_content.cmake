@@ -36,17 +36,17 @@ vexo_gameprobe_rest_test(1 8088 1280 1024)
 # element of the game: the bubbled candy of level 3, the ice of level 4, the
 # monsters of level 5 that hang under its gravity point, the nest under its
 # lid and the rock of level 6, and the lid whose pair alone can collect its
-# monster on level 7. Each shows a hint before the first tap, held for six
-# seconds at most, so the two states before the taps (frames 18 and 90) show
-# it with its arrow on what it names. The hints of levels 6 and 7 light a
-# group, which shows once the level has linked its candies (after frame 18):
-# four states more, half a second apart, come before their first tap, and
-# on level 6 that tap brings the rock's hint, whose arrow and ring of light
-# are on the rock.
+# monster on level 7. Each shows a hint before the first tap, once the
+# level's title has gone and what it points at has come to rest (after
+# frame 150), held for six seconds at most: the states after the first two
+# (frames 18 and 90), half a second apart up to frame 360, come before the
+# first tap and show it with its arrow on what it names. The hints of levels
+# 6 and 7 light a group; on level 6 the first tap brings the rock's hint,
+# whose arrow and ring of light are on the rock.
 foreach(_size "1024;768" "1280;1024")
   foreach(_level 3 4 5)
-    vexo_gameprobe_hint_test(${_level} ${_size} 2)
+    vexo_gameprobe_hint_test(${_level} ${_size} 2 9)
   endforeach()
-  vexo_gameprobe_hint_test(6 ${_size} 6 4)
-  vexo_gameprobe_hint_test(7 ${_size} 5 4)
+  vexo_gameprobe_hint_test(6 ${_size} 6 9)
+  vexo_gameprobe_hint_test(7 ${_size} 5 9)
 endforeach()

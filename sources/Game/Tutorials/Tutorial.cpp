@@ -105,6 +105,7 @@ void TutorialBase::ShowHint(TutorialHint& hint, bool animated)
     }
     hint.SetShown(m_clock);
     m_showing = true;
+    m_seen = false;
     m_frame = scene ? dynamic_cast<TutorialNode*>(scene->find_child(FrameName(), true)) : nullptr;
     m_shownHint = &hint;
     if (scene)
@@ -124,6 +125,7 @@ void TutorialBase::HideHint(TutorialHint& hint, bool animated)
     m_shownHint = nullptr;
     m_frame = nullptr;
     m_showing = false;
+    m_seen = false;
 }
 
 void TutorialBase::SwitchHint(TutorialHint& next, TutorialHint& previous)
@@ -152,6 +154,22 @@ void TutorialBase::SwitchHint(TutorialHint& next, TutorialHint& previous)
         RunFade(*nextScene, false);
     }
     ShowHint(next, false);
+}
+
+bool TutorialBase::IsFrameSettling() const
+{
+    return m_showing && m_frame && m_frame->IsSettling();
+}
+
+void TutorialBase::WatchFrame(float dt)
+{
+    if (m_frame)
+        m_frame->AddTime(dt);
+    const bool seen = IsHintShown();
+    // Its times count from the moment the player sees it.
+    if (seen && !m_seen && m_shownHint)
+        m_shownHint->SetShown(m_clock);
+    m_seen = seen;
 }
 
 // ---- Tutorial ----
@@ -216,8 +234,11 @@ void Tutorial::Update(float dt)
 {
     if (AtEnd())
         return;
+    WatchFrame(dt);
     TutorialHint& hint = *m_hints[m_current];
-    hint.CountDownLife(dt);
+    // A bubble about to be placed holds its hint's life time.
+    if (!(&hint == m_shownHint && IsFrameSettling()))
+        hint.CountDownLife(dt);
     if (hint.IsLifeOver()) {
         ++m_current;
         if (!AtEnd())

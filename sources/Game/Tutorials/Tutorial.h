@@ -21,6 +21,14 @@
 // until its bubble has found what it points at. Its actions and life time
 // run as for a seen hint.
 //
+// A bubble that has found its target but waits to be placed (for the
+// level's title to go, for its object to hold still: TutorialNode's
+// "ShowAfter" and "Settle") holds its hint's time: the life time and the
+// minimum time count from the moment the bubble is seen (the rest of the
+// hint, its highlight, fades in as it is shown). A bubble that waits for a
+// target not found yet
+// lets the life time run, so a hint whose object never comes moves on.
+//
 // Taps: a tap is taken only by a hint the player sees. BlocksTap withholds
 // a tap from the game while the current hint is shown and seen and
 // disables game actions, or when the tap lies outside its touch-bounds
@@ -84,7 +92,15 @@ public:
     void SwitchHint(TutorialHint& next, TutorialHint& previous);
 
 protected:
+    // Time for the shown bubble; when it is first seen the hint's times
+    // restart.
+    void WatchFrame(float dt);
+    // The shown hint's bubble has found its target and waits to be placed.
+    bool IsFrameSettling() const;
+
     bool m_showing = false;
+    // The shown hint was seen in the last frame.
+    bool m_seen = false;
     TutorialHint* m_shownHint = nullptr;
     vexo::WowPtr<TutorialNode> m_frame;
     float m_clock = 0.0f;

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <sstream>
 
+#include "sources/Game/Level/Level.h"
 #include "sources/Game/Tutorials/TutorialCircle.h"
 #include "vexo/converter.h"
 #include "vexo/environment.h"
@@ -45,6 +47,9 @@ constexpr float kSpringScale = 1.1f;
 constexpr float kTipDepth = 0.25f;
 constexpr float kTipOfClearance = 0.8f;
 constexpr float kTipAcross = 0.2f;
+// The arrow's tip counts as on a shape while it lies this part of the
+// shape's size from its centre at most (well inside its round picture).
+constexpr float kTipInShape = 0.42f;
 // The shape the tip went into stays its shape while it is still one of the
 // target's shapes and the tip can reach it: a shape whose centre lies
 // within this part of its width of where the chosen one was in the frame
@@ -99,6 +104,51 @@ Rect Union(const Rect& a, const Rect& b)
     const float bottom = std::min(a.y, b.y);
     return Rect(left, bottom, std::max(a.x + a.width, b.x + b.width) - left,
                 std::max(a.y + a.height, b.y + b.height) - bottom);
+}
+
+std::vector<std::string> Words(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+// A node a player sees on the screen: it and its ancestors visible, and
+// some of its colour reaching the screen.
+bool Seen(Node& node)
+{
+    return node.is_visible() && node.get_global_opacity() > 0.0f;
+}
+
+// The global bounds of the sprites and texts a player sees under the node
+// (the node among them).
+void CollectDrawn(Node& node, std::vector<Rect>& found)
+{
+    if (!node.Visibility.Get())
+        return;
+    if ((dynamic_cast<Sprite*>(&node) || dynamic_cast<vexo::lib3d::node::Text*>(&node)) && Seen(node)) {
+        const Rect bounds = node.get_global_bounds();
+        if (bounds.width > 0.0f && bounds.height > 0.0f)
+            found.push_back(bounds);
+    }
+    for (Node* child : node.get_children())
+        CollectDrawn(*child, found);
+}
+
+// A global rectangle in the node's own coordinates.
+Rect GlobalToLocal(Node& node, const Rect& global)
+{
+    const Vector2 a = node.world_to_local({global.x, global.y});
+    const Vector2 b = node.world_to_local({global.x + global.width, global.y + global.height});
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+}
+
+float OverlapArea(const Rect& a, const Rect& b)
+{
+    return std::max(0.0f, std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x)) *
+           std::max(0.0f, std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y));
 }
 
 bool JapaneseRules(const std::string& language)
@@ -233,7 +283,10 @@ TutorialNode::TutorialNode(const TutorialNode& source)
       m_loadedMinimumSize(source.m_loadedMinimumSize),
       m_positionCaptured(source.m_positionCaptured),
       m_loadedPosition(source.m_loadedPosition),
-      m_target(source.m_target)
+      m_target(source.m_target),
+      m_settle(source.m_settle),
+      m_keepClear(source.m_keepClear),
+      m_showAfter(source.m_showAfter)
 {
     m_type_name = class_type_name();
     set_draws_own_children(true);
@@ -291,6 +344,12 @@ bool TutorialNode::OnAttribute(vexo::xml::Provider& provider, const std::string&
         vexo::converter::ParseFloat(value, m_scale);
     else if (name == "Target")
         SetTarget(value);
+    else if (name == "KeepClear")
+        SetKeepClear(value);
+    else if (name == "ShowAfter")
+        SetShowAfter(value);
+    else if (name == "Settle")
+        vexo::converter::ParseFloat(value, m_settle);
     else
         return Layouter::OnAttribute(provider, name, value);
     return true;
@@ -345,7 +404,7 @@ void TutorialNode::Arrange()
         m_minimumSize = Vector2(m_loadedMinimumSize.x * sx, m_loadedMinimumSize.y * sx);
     }
     // A bubble that follows its target keeps the place the target gave it.
-    if (!m_fixPosition && !m_following) {
+    if (!m_fixPosition && !m_placed) {
         if (!m_positionCaptured) {
             m_loadedPosition = Position.Get();
             m_positionCaptured = true;
@@ -396,7 +455,7 @@ void TutorialNode::render(vexo::lib3d::hard::Hardware* hardware, vexo::lib3d::ha
 
 bool TutorialNode::IsWaitingForTarget() const
 {
-    return !m_target.empty() && !m_following;
+    return !m_target.empty() && !m_placed;
 }
 
 Sprite* TutorialNode::GetPiece(const std::string& name) const
@@ -715,7 +774,8 @@ void TutorialNode::FollowTarget()
         m_arrowPiece->Visibility.Set(found);
     if (!found)
         return;
-    m_following = true;
+    if (!m_placed && !ReadyToPlace(object, parts))
+        return;
 
     // The layer in the parent's coordinates, less a margin all round.
     Node* parent = get_parent();
@@ -752,12 +812,21 @@ void TutorialNode::FollowTarget()
             }
         }
     }
+    // Once the bubble is placed, the tip goes where the arrow reaches from
+    // it: near where it first pointed, anywhere along the object.
     auto tipFor = [&](const Side& side, const Rect** into = nullptr) {
         const Rect around = BubbleAround(side.alignment, side.arrowX);
         // Where along x the tip keeps the bubble on the layer.
-        const float lowest = left - around.x * scale;
-        const float highest = right - (around.x + around.width) * scale;
+        float lowest = left - around.x * scale;
+        float highest = right - (around.x + around.width) * scale;
         float x = object.x + object.width / 2;
+        if (m_placed) {
+            const float reach = std::max(TutorialFrameAtlas::Instance().FrameSize(m_arrow.Type).x,
+                                         TutorialFrameAtlas::Instance().FrameSize(m_arrow.Type).y);
+            x = std::clamp(m_placedTip.x, object.x, object.x + object.width);
+            lowest = x - reach;
+            highest = x + reach;
+        }
         if (highest < object.x)
             x = object.x;
         else if (lowest > object.x + object.width)
@@ -816,7 +885,30 @@ void TutorialNode::FollowTarget()
             *into = best;
         return tip;
     };
-    // How much of the bubble lies off the layer (area) on a side.
+    // Once placed the bubble stays; the arrow follows its object when the
+    // object has moved from under its tip.
+    if (m_placed) {
+        bool under = object.x - 1.0f <= m_aimedTip.x && m_aimedTip.x <= object.x + object.width + 1.0f &&
+                     object.y - 1.0f <= m_aimedTip.y && m_aimedTip.y <= object.y + object.height + 1.0f;
+        // With the object's shapes known: well inside one of them.
+        if (under && !parts.empty())
+            under = std::any_of(parts.begin(), parts.end(), [this](const Rect& part) {
+                return std::hypot(m_aimedTip.x - (part.x + part.width / 2), m_aimedTip.y - (part.y + part.height / 2)) <=
+                       kTipInShape * std::min(part.width, part.height);
+            });
+        if (!under) {
+            const Rect* into = nullptr;
+            m_aimedTip = tipFor(Side{m_alignment, m_arrow.X}, &into);
+            m_hasTipShape = into != nullptr;
+            if (into)
+                m_tipShape = Vector2(into->x + into->width / 2, into->y + into->height / 2);
+        }
+        AimArrow(m_aimedTip);
+        return;
+    }
+    // What of the bubble (area) lies off the layer or over the pieces it
+    // keeps clear of, on a side.
+    const std::vector<Rect> keepClear = KeepClearRects();
     auto offLayer = [&](const Side& side) {
         const Rect around = BubbleAround(side.alignment, side.arrowX);
         const Vector2 tip = tipFor(side);
@@ -824,11 +916,14 @@ void TutorialNode::FollowTarget()
         const float y0 = tip.y + around.y * scale, y1 = y0 + around.height * scale;
         const float inside = std::max(0.0f, std::min(x1, right) - std::max(x0, left)) *
                              std::max(0.0f, std::min(y1, top) - std::max(y0, bottom));
-        return (x1 - x0) * (y1 - y0) - inside;
+        float off = (x1 - x0) * (y1 - y0) - inside;
+        for (const Rect& piece : keepClear)
+            off += OverlapArea(Rect(x0, y0, x1 - x0, y1 - y0), piece);
+        return off;
     };
-    // The side in use stays while the bubble fits there; else the first of
+    // The scene's side when the bubble fits there; else the first of
     // across, above or below, and both, that fits, or the one that leaves
-    // the least of the bubble off.
+    // the least of the bubble off or over those pieces.
     constexpr float kFits = 0.5f; // square pixels off the layer still counted as on it
     const Side current{m_alignment, m_arrow.X};
     Side chosen = current;
@@ -859,6 +954,110 @@ void TutorialNode::FollowTarget()
         m_tipShape = Vector2(into->x + into->width / 2, into->y + into->height / 2);
     if (!(Position.Get() == tip))
         Position.Set(tip);
+    m_placed = true;
+    m_placedTip = tip;
+    AimArrow(tip);
+}
+
+void TutorialNode::SetKeepClear(const std::string& names)
+{
+    m_keepClear = Words(names);
+}
+
+void TutorialNode::SetShowAfter(const std::string& names)
+{
+    m_showAfter = Words(names);
+}
+
+Node* TutorialNode::DisplayNode()
+{
+    auto* circle = m_target.empty() ? nullptr : dynamic_cast<TutorialCircle*>(FindTargetNode());
+    Level* level = circle ? circle->GetLevel() : nullptr;
+    return level ? level->GetDisplayNode() : nullptr;
+}
+
+std::vector<Rect> TutorialNode::KeepClearRects()
+{
+    std::vector<Rect> rects;
+    Node* display = m_keepClear.empty() ? nullptr : DisplayNode();
+    Node* parent = get_parent();
+    if (!display || !parent)
+        return rects;
+    std::vector<Rect> global;
+    for (const std::string& name : m_keepClear)
+        if (Node* node = display->find_child(vexo::Atom(name), true))
+            CollectDrawn(*node, global);
+    for (const Rect& rect : global)
+        rects.push_back(GlobalToLocal(*parent, rect));
+    return rects;
+}
+
+bool TutorialNode::IsShowAfterSeen()
+{
+    Node* display = m_showAfter.empty() ? nullptr : DisplayNode();
+    if (!display)
+        return false;
+    for (const std::string& name : m_showAfter)
+        if (Node* node = display->find_child(vexo::Atom(name), true); node && Seen(*node))
+            return true;
+    return false;
+}
+
+bool TutorialNode::ReadyToPlace(const Rect& object, const std::vector<Rect>& parts)
+{
+    if (!m_foundOnce) {
+        m_foundOnce = true;
+        m_foundAt = m_time;
+    }
+    // Still: the centre stays near where it was when it last stopped, by
+    // the size of its smallest shape (of the object itself without shapes).
+    const Vector2 centre(object.x + object.width / 2, object.y + object.height / 2);
+    float side = std::min(object.width, object.height);
+    for (const Rect& part : parts)
+        side = std::min(side, std::min(part.width, part.height));
+    const float still = std::max(kStillLeast, kStillOfSide * side);
+    if (!m_stillKnown || std::hypot(centre.x - m_stillCentre.x, centre.y - m_stillCentre.y) > still) {
+        m_stillKnown = true;
+        m_stillCentre = centre;
+        m_stillSince = m_time;
+    }
+    if (IsShowAfterSeen())
+        return false;
+    return !(m_settle > 0.0f && m_time - m_stillSince < m_settle && m_time - m_foundAt < kSettleLimit);
+}
+
+void TutorialNode::AimArrow(const Vector2& tip)
+{
+    m_aimedTip = tip;
+    if (!m_arrowPiece)
+        return;
+    const Vector2 mirror(m_alignment.x < 0.5f ? -1.0f : 1.0f, m_alignment.y > 0.5f ? -1.0f : 1.0f);
+    // The tip from the bubble's own tip, in the bubble's coordinates (it
+    // springs open about its position).
+    const Vector2 scale = Scale.Get();
+    const Vector2 position = Position.Get();
+    Vector2 t(0.0f, 0.0f);
+    if (std::fabs(scale.x) > 1e-3f && std::fabs(scale.y) > 1e-3f)
+        t = Vector2((tip.x - position.x) / scale.x, (tip.y - position.y) / scale.y);
+    // The arrow's far end, where it leaves the bubble: the corner of its
+    // picture across from its anchor, mirrored as the arrow is.
+    const Vector2 size = TutorialFrameAtlas::Instance().FrameSize(m_arrow.Type);
+    const Vector2 anchor = m_arrow.Anchor;
+    const Vector2 picture((anchor.x >= 0.5f ? 0.0f : size.x) - anchor.x * size.x,
+                          (anchor.y >= 0.5f ? 0.0f : size.y) - anchor.y * size.y);
+    const Vector2 base(picture.x * mirror.x, picture.y * mirror.y);
+    const Vector2 reach(base.x - t.x, base.y - t.y);
+    const float length = std::hypot(base.x, base.y);
+    if (std::hypot(t.x, t.y) < 0.01f || length < 0.01f || std::hypot(reach.x, reach.y) < 0.01f) {
+        m_arrowPiece->Position.Set({0.0f, 0.0f});
+        m_arrowPiece->Rotation.Set(0.0f);
+        m_arrowPiece->Scale.Set(mirror);
+        return;
+    }
+    const float stretch = std::hypot(reach.x, reach.y) / length;
+    m_arrowPiece->Position.Set(t);
+    m_arrowPiece->Rotation.Set(std::atan2(reach.y, reach.x) - std::atan2(base.y, base.x));
+    m_arrowPiece->Scale.Set({mirror.x * stretch, mirror.y * stretch});
 }
 
 void RegisterTutorialNodeNode()

@@ -55,6 +55,26 @@
 // keeps the object's last place when the object goes (the arrow hidden
 // while the target has none). Without a Target the position is the scene's, scaled as above.
 //
+// Placed once: the side and the place are chosen when the bubble first
+// shows and kept while its hint shows; the bubble never moves after that.
+// When its object moves away from under the arrow's tip, the arrow alone
+// turns and stretches from where it leaves the bubble to the object's new
+// place (its tip into the shape nearest to where it pointed). Before it is
+// placed the bubble waits unseen (IsWaitingForTarget) until its object has
+// been found, every node named by "ShowAfter" has gone from the screen (the
+// level's title), and, with "Settle" seconds, the object has held still that
+// long (its centre within kStillOfSide of its smallest shape, at most
+// kSettleLimit seconds after it was found: a pile that never rests still
+// gets its hint), by the time AddTime gives it.
+//
+// "KeepClear" (names of nodes under the level's display node, found through
+// the target circle's level: the heads-up display's bars and buttons) and
+// "ShowAfter" (the same, for what the bubble waits for) are words separated
+// by spaces. A side of the bubble fits when the bubble at its sprung size
+// lies on the layer and covers none of the drawn pieces (sprites and texts
+// seen on the screen) of those nodes; the least covering side is taken when
+// none fits.
+//
 // Main thread only.
 #include <string>
 #include <vector>
@@ -133,6 +153,13 @@ public:
     // the scene gives none (pixels).
     static constexpr float kDefaultMargin = 12.0f;
     static constexpr float kDefaultWidth = 400.0f;
+    // Settling: the object holds still while its centre stays within this
+    // part of the smaller side of its smallest shape (of the object without
+    // shapes; at least kStillLeast pixels) of where it was; a bubble waits
+    // for that at most kSettleLimit seconds after its object was found.
+    static constexpr float kStillOfSide = 0.15f;
+    static constexpr float kStillLeast = 3.0f;
+    static constexpr float kSettleLimit = 4.0f;
     struct Arrow {
         std::string Type;
         float SideWidth = 0.0f;
@@ -178,7 +205,22 @@ public:
     bool IsWaitingForTarget() const;
     // Moves the tip to the target's object and the bubble to a side where
     // it stays on the layer (see Target above); builds first when needed.
+    // Once placed, the bubble stays and only the arrow follows its object.
     void FollowTarget();
+    // Game time for the settling wait (seconds).
+    void AddTime(float dt) { m_time += dt; }
+    // The bubble has found its object but waits unseen before it is placed:
+    // for the title to go or for its object to hold still.
+    bool IsSettling() const { return !m_target.empty() && !m_placed && m_foundOnce; }
+    bool IsPlaced() const { return m_placed; }
+    void SetKeepClear(const std::string& names);
+    void SetShowAfter(const std::string& names);
+    void SetSettle(float seconds) { m_settle = seconds; }
+    // The drawn pieces of the "KeepClear" nodes (the bubble's parent's
+    // coordinates); empty without a level to find them through.
+    std::vector<vexo::math::Rect<float>> KeepClearRects();
+    // A "ShowAfter" node is seen on the screen.
+    bool IsShowAfterSeen();
     // The language code whose line-breaking rules the text takes; the
     // environment's when empty (tests set it).
     static void SetLanguageOverride(const std::string& language);
@@ -221,6 +263,13 @@ private:
     // place along the bubble; (0, 0) without an arrow.
     Vector2 ArrowShift(const Vector2& alignment, float arrowX) const;
     vexo::lib3d::node::Node* FindTargetNode();
+    // The level's display node, through the target circle's level.
+    vexo::lib3d::node::Node* DisplayNode();
+    // Whether the bubble may be placed now (see Placed once above).
+    bool ReadyToPlace(const vexo::math::Rect<float>& object, const std::vector<vexo::math::Rect<float>>& parts);
+    // The arrow from its place on the placed bubble to a tip (the bubble's
+    // parent's coordinates).
+    void AimArrow(const Vector2& tip);
 
     std::string m_textId;
     std::string m_font;
@@ -260,7 +309,21 @@ private:
     // "Target", its node once found, and whether the tip follows it.
     std::string m_target;
     vexo::WowPtr<vexo::lib3d::node::Node> m_targetNode;
-    bool m_following = false;
+    // Placing once: whether it is placed, the object's centre the stillness
+    // is measured from and since when (m_time), when the object was first
+    // found, and the display's nodes to keep clear of and to wait for.
+    bool m_placed = false;
+    bool m_foundOnce = false;
+    float m_time = 0.0f;
+    float m_foundAt = 0.0f;
+    float m_settle = 0.0f;
+    bool m_stillKnown = false;
+    Vector2 m_stillCentre{0.0f, 0.0f};
+    float m_stillSince = 0.0f;
+    Vector2 m_placedTip{0.0f, 0.0f};
+    Vector2 m_aimedTip{0.0f, 0.0f};
+    std::vector<std::string> m_keepClear;
+    std::vector<std::string> m_showAfter;
     // The centre of the shape the tip went into in the last frame (the
     // parent's coordinates), kept while that shape stays the target's.
     bool m_hasTipShape = false;

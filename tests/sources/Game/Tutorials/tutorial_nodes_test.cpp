@@ -19,6 +19,7 @@
 #include "vexo/lib3d/node/sprite.h"
 #include "vexo/lib3d/node/text.h"
 #include "vexo/lib3d/node/void.h"
+#include "vexo/math/matrix.h"
 
 namespace {
 
@@ -369,14 +370,32 @@ TEST(TutorialNode, ATargetsArrowPointsAtItsObjectFromASideWhereTheBubbleStaysOnT
         EXPECT_LE(x1, row.room ? 1016 + 1e-3 : 1024);
         EXPECT_GE(y0, 8 - 1e-3);
         EXPECT_LE(y1, 760 + 1e-3);
-        // The object moves: the tip follows, the side stays while it fits,
-        // and a layout pass leaves the followed place.
+        // Placed once: the object moves and the bubble stays, on its side,
+        // also through a layout pass. While the object still lies under the
+        // arrow's tip the arrow stays as it is.
+        const Vector2 far(arrow->get_anchor_offset().x, arrow->get_anchor_offset().y + arrow->get_height());
+        const Vector2 leaves = vexo::math::TransformPoint(arrow->get_world_transform(), far);
         const float dy = row.alignment.y < 0.5f ? 10 : -10;
         circle->Follow(Rect(row.object.x, row.object.y + dy, row.object.width, row.object.height));
         bubble->FollowTarget();
         bubble->Update(true);
-        EXPECT_NEAR(bubble->Position.Get().y, row.tip.y + dy, 1e-3);
+        EXPECT_EQ(bubble->Position.Get(), tip);
+        EXPECT_EQ(bubble->get_global_bounds(), on);
         EXPECT_EQ(bubble->GetAlignment(), row.alignment);
+        EXPECT_EQ(arrow->get_global_position(), tip);
+        // Moved from under it, the arrow alone turns from where it leaves
+        // the bubble to the object's edge next to where it pointed.
+        const float dx = row.alignment.x < 0.5f ? 120 : -120;
+        circle->Follow(Rect(row.object.x + dx, row.object.y + dy, row.object.width, row.object.height));
+        bubble->FollowTarget();
+        EXPECT_EQ(bubble->Position.Get(), tip);
+        EXPECT_EQ(bubble->get_global_bounds(), on);
+        const Vector2 moved = arrow->get_global_position();
+        EXPECT_NEAR(moved.x, dx > 0 ? row.object.x + dx : row.object.x + row.object.width + dx, 1e-3);
+        EXPECT_NEAR(moved.y, row.tip.y + dy, 1e-3);
+        const Vector2 still = vexo::math::TransformPoint(arrow->get_world_transform(), far);
+        EXPECT_NEAR(still.x, leaves.x, 1e-2);
+        EXPECT_NEAR(still.y, leaves.y, 1e-2);
     }
 }
 
@@ -416,13 +435,17 @@ TEST(TutorialNode, ATargetsArrowEndsInsideTheShapeNearestTheBubbleAndSpotsLightE
         EXPECT_NEAR(spots[i]->Scale.Get().x, 1.16f * 40, 1e-3);
     }
     EXPECT_EQ(circle->GetCircleSprite(), nullptr); // no veil
-    // The group shrinks to one candy: one ring is left, the arrow goes into
-    // that candy.
+    // The group shrinks to one candy: one ring is left; the bubble stays
+    // where it was placed and its arrow goes into that candy, in from its
+    // top as before.
     circle->Follow(Rect(100, 20, 40, 40), {Rect(100, 20, 40, 40)});
     bubble->FollowTarget();
     EXPECT_EQ(std::count_if(spots.begin(), spots.end(), [](Sprite* spot) { return spot->Visibility.Get(); }), 1);
-    EXPECT_NEAR(bubble->Position.Get().x, 120, 1e-3);
-    EXPECT_NEAR(bubble->Position.Get().y, 52, 1e-3);
+    EXPECT_EQ(bubble->get_global_bounds(), on);
+    const Vector2 tip = bubble->GetPiece("Arrow")->get_global_position();
+    EXPECT_GT(tip.x, 100);
+    EXPECT_LT(tip.x, 140);
+    EXPECT_NEAR(tip.y, 52, 1e-3);
 }
 
 TEST(TutorialNode, ATargetWithoutAnObjectHidesTheArrowAndAnyNodeCanBeATarget)

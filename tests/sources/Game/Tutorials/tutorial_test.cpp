@@ -232,6 +232,46 @@ TEST_F(TutorialTest, AHintWaitingUnseenForItsTargetIsNotShowingAndTakesNoTap)
     EXPECT_TRUE(level->TutorialTakesTap({500, 500}, {500, 500}));
 }
 
+// A bubble that waits for what it points at to hold still shows once it has
+// for half a second; its hint's life time counts from there, not while the
+// player could not see it.
+TEST_F(TutorialTest, AHintWhoseBubbleWaitsForAStillTargetComesWhenItShows)
+{
+    stage.Put("data/tutorials/target.scene", R"(<Scene>
+  <Void Name="Box" Position="300 300" Width="100" Height="50"/>
+  <TutorialNode Name="Frame" Position="100 100" Target="Box" Settle="0.5"/>
+</Scene>)");
+    Tutorial& tutorial = Run(R"(<Hint Scene="data/tutorials/target.scene" LifeTime="1">)"
+                             R"(<ShowAction Value="StartLevel"/></Hint>)");
+    TutorialNode* frame = tutorial.GetFrame();
+    ASSERT_NE(frame, nullptr);
+    vexo::lib3d::node::Node& scene = Scene(tutorial, 0);
+    vexo::lib3d::node::Node* box = scene.find_child(vexo::Atom("Box"), false);
+    // Two seconds of a box that keeps moving: twice the hint's life time.
+    for (int i = 0; i < 128; ++i) {
+        box->Position.Set({300.0f + 20.0f * static_cast<float>(i % 2), 300.0f});
+        Frames(1);
+        frame->FollowTarget();
+        ASSERT_TRUE(frame->IsWaitingForTarget()) << "frame " << i;
+    }
+    EXPECT_FALSE(tutorial.IsHintShown());
+    EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
+    // Still: it shows after half a second.
+    int waited = 0;
+    for (; frame->IsWaitingForTarget() && waited < 64; ++waited) {
+        Frames(1);
+        frame->FollowTarget();
+    }
+    EXPECT_GE(waited, 31);
+    EXPECT_LE(waited, 34);
+    EXPECT_TRUE(tutorial.IsHintShown());
+    // Its second of life counts from there.
+    Frames(56);
+    EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
+    Frames(16);
+    EXPECT_EQ(tutorial.GetCurrentIndex(), 1u);
+}
+
 TEST_F(TutorialTest, TapsOutsideTheTouchBoundsAreBlockedBorderIncluded)
 {
     Tutorial& tutorial = Run(Hint(R"(TouchBoundsNode="Touch")", R"(Value="StartLevel")"));
