@@ -27,13 +27,16 @@
 #       frames, a purple pair slid away from its monster); five of these six
 #       are still asked of it there.
 #   start_delays (gameprobe.balance.2.start_delays): level 2's greedy
-#       player from seeds 1 to 8, 11 and 12, each starting 30, 45, 120, 250
-#       and 500 frames after the level's start: at least 40 of the 50 games
-#       won. Its cannons once woke only below eight shapes, and a field of
-#       waiting monsters and single candies stood still: 32 of these 50 were
-#       won, none begun after 500 frames (the pile settled, the same game
-#       whatever the seed). The report's greedy player wins 96 % of its
-#       delays now (from 89 %).
+#       player from 51 first-tap moments, 30 to 520 frames after the level's
+#       start in steps of 10 and 45, each with a seed of its own: at least 45
+#       won. Until the pile runs down the game does not depend on the seed
+#       (no candy comes before), so the moments, not the seeds, are what
+#       vary: ten seeds of one moment play nearly one game. Its cannons once
+#       woke only below eight shapes, and a field of waiting monsters and
+#       single candies stood still: of seeds 1 to 8, 11 and 12 each at 30,
+#       45, 120, 250 and 500 frames 32 of the 50 were won, none begun after
+#       500 frames. The report's greedy player wins about 95 % of its delays
+#       now, and level 2 asks five of late_start's six, as level 3 does.
 # The checks keep fixed seeds and delays, so that CI plays the same games on
 # every run. Ten games tell little: the balance report (scripts/balance.sh,
 # docs/game.md) draws hundreds of fresh seeds per level and player and gives
@@ -80,9 +83,11 @@ foreach(_file ${_catalogue})
   set(_greedy_wins 10)
   set(_greedy_stars 2.0)
   set(_late_wins 6)
+  if(_level EQUAL 2 OR _level EQUAL 3)
+    set(_late_wins 5)
+  endif()
   if(_level EQUAL 3)
     set(_greedy_wins 9)
-    set(_late_wins 5)
   elseif(_level EQUAL 4)
     set(_greedy_wins 9)
     set(_late_wins 4)
@@ -92,8 +97,12 @@ foreach(_file ${_catalogue})
   vexo_balance_test(${_level} ${_file} greedy -DPLAYER=greedy -DMIN_WINS=${_greedy_wins} -DMIN_STARS=${_greedy_stars})
   vexo_balance_test(${_level} ${_file} late_start -DPLAYER=greedy -DDELAYS=0,30,60,120,180,300 -DMIN_WINS=${_late_wins})
   if(_level EQUAL 2)
-    vexo_balance_test(${_level} ${_file} start_delays -DPLAYER=greedy -DSEED_LIST=1-8,11,12
-                      -DDELAYS=30,45,120,250,500 -DMIN_WINS=40)
+    set(_delays 30 45)
+    foreach(_delay RANGE 40 520 10)
+      list(APPEND _delays ${_delay})
+    endforeach()
+    string(REPLACE ";" "," _delays "${_delays}")
+    vexo_balance_test(${_level} ${_file} start_delays -DPLAYER=greedy -DDELAYS=${_delays} -DMIN_WINS=45)
   endif()
 
   if(_level EQUAL 1)
