@@ -157,6 +157,11 @@ bool GetWindowGeometryAsLibrariesSeeIt(HWND window, unsigned& width, unsigned& h
     return GeometryAsLibrariesSeeIt(platform::win32::GetSdlWindow(window), width, height);
 }
 
+bool AskWhereAnotherClientsGoneWindowLies(HWND window)
+{
+    return AskWhereAGoneWindowLies(platform::win32::GetSdlWindow(window));
+}
+
 void InjectQuit()
 {
     SDL_Event e{};

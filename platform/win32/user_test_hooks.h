@@ -68,6 +68,11 @@ bool ReportPresentFailureFromServer(HWND window);
 // is not X or the request failed. Width and height are written either way:
 // 0xDEAD where the request wrote nothing.
 bool GetWindowGeometryAsLibrariesSeeIt(HWND window, unsigned& width, unsigned& height);
+// Asks, as the libraries the program loads do, where a window of another
+// client lies that is gone (the window manager's frame around the window
+// goes as the window does), and the server has answered on return. False
+// where the display is not X.
+bool AskWhereAnotherClientsGoneWindowLies(HWND window);
 
 // While false, mouse, keyboard and text events from the real devices are
 // dropped, so that tests see only injected input. True at start.

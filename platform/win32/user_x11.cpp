@@ -47,6 +47,7 @@ namespace {
 constexpr unsigned char kMapWindowRequest = 8;
 constexpr unsigned char kUnmapWindowRequest = 10;
 constexpr unsigned char kSendEventRequest = 25;
+constexpr unsigned char kTranslateCoordsRequest = 40;
 
 XErrorHandler g_previousErrorHandler = nullptr;
 // The major request code of the GLX extension on the program's connection
@@ -212,6 +213,12 @@ int OnXError(Display* display, XErrorEvent* error)
     const bool onGlx = glx != 0 && error->request_code == glx;
     if ((error->error_code == BadWindow || error->error_code == BadDrawable || onGlx) &&
         CloseLostWindow(error->resourceid))
+        return 0;
+    // Where a window lies, asked of another client's window that is gone:
+    // the window manager's frame around ours goes as ours does, and the
+    // libraries may still ask about it on their way out. Nothing waits on
+    // the answer.
+    if (error->error_code == BadWindow && error->request_code == kTranslateCoordsRequest)
         return 0;
     // An event sent to a window of the program that is gone: SDL wakes its
     // waits with an event to a window that waited last (over a connection
@@ -628,6 +635,27 @@ bool GeometryAsLibrariesSeeIt(SDL_Window* window, unsigned& width, unsigned& hei
     int x = 0, y = 0;
     unsigned border = 0, depth = 0;
     return query(program, xWindow, &root, &x, &y, &width, &height, &border, &depth) != 0;
+}
+
+bool AskWhereAGoneWindowLies(SDL_Window* window)
+{
+    Display* display = nullptr;
+    Window xWindow = 0;
+    if (!X11Parts(window, display, xWindow))
+        return false;
+    Display* other = XOpenDisplay(DisplayString(display));
+    if (!other)
+        return false;
+    const Window gone = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 16, 16, 0, 0, 0);
+    XSync(other, False);
+    XDestroyWindow(other, gone);
+    XSync(other, False);
+    XCloseDisplay(other);
+    Window child = 0;
+    int x = 0, y = 0;
+    XTranslateCoordinates(display, gone, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    XSync(display, False);
+    return true;
 }
 
 } // namespace platform::win32::detail

@@ -110,6 +110,12 @@ bool ReportPresentFailure(SDL_Window* window);
 // display is not X or the request failed; width and height are written
 // either way (0xDEAD where the request wrote nothing).
 bool GeometryAsLibrariesSeeIt(SDL_Window* window, unsigned& width, unsigned& height);
+// Asks, on the program's connection, where a window of another client lies
+// that the other client has destroyed (as SDL asks of the window manager's
+// frame around the window, which goes with it), and waits for the answer
+// (the test hook AskWhereAnotherClientsGoneWindowLies). False where the
+// display is not X.
+bool AskWhereAGoneWindowLies(SDL_Window* window);
 // An SDL_SYSWMEVENT's message: a DestroyNotify of one of the program's live
 // windows is a window destroyed from outside.
 void HandleSystemEvent(const SDL_SysWMmsg* message);

@@ -431,6 +431,18 @@ TEST_F(UserLayer, AWindowDestroyedFromOutsideHasNoSizeForTheLibrariesThatDrawInt
     EXPECT_EQ(height, 0u);
 }
 
+// The window manager's frame around the window goes as the window does, and
+// SDL may still ask where it lies as the program ends: an error about
+// another client's window, which Xlib's default answered by ending the
+// program with status 1 (a TERM under a window manager on a busy machine).
+TEST_F(UserLayer, AskingWhereAnotherClientsGoneWindowLiesLeavesTheProgramAndItsWindow)
+{
+    if (!hooks::AskWhereAnotherClientsGoneWindowLies(window))
+        GTEST_SKIP() << "the display is not X";
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_TRUE(Only(Pump(), {WM_CLOSE}).empty()) << "the window was asked to close";
+}
+
 TEST_F(UserLayer, PeekWithoutRemovingThenGetTakesTheSameMessageAndSendAnswers)
 {
     PostMessageA(window, WM_USER, 1, 2);
