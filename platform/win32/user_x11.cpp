@@ -641,16 +641,14 @@ bool AskWhereAGoneWindowLies(SDL_Window* window)
 {
     Display* display = nullptr;
     Window xWindow = 0;
-    if (!X11Parts(window, display, xWindow))
+    Window gone = 0;
+    const bool made = X11Parts(window, display, xWindow) && ActFromOutside(window, [&gone](Display* other, Window) {
+        gone = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 16, 16, 0, 0, 0);
+        XSync(other, False);
+        XDestroyWindow(other, gone);
+    });
+    if (!made)
         return false;
-    Display* other = XOpenDisplay(DisplayString(display));
-    if (!other)
-        return false;
-    const Window gone = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 16, 16, 0, 0, 0);
-    XSync(other, False);
-    XDestroyWindow(other, gone);
-    XSync(other, False);
-    XCloseDisplay(other);
     Window child = 0;
     int x = 0, y = 0;
     XTranslateCoordinates(display, gone, DefaultRootWindow(display), 0, 0, &x, &y, &child);
