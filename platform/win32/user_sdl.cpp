@@ -95,17 +95,27 @@ bool OpensX11()
 }
 
 // The X server of DISPLAY asked before SDL opens its connections, which
-// would wait for ever for a server that takes them and never answers: why
-// it cannot be used when it did not answer in kX11AnswerWaitSeconds, else
-// empty (whatever else it answered, SDL's driver meets it and says so).
+// would wait for ever where the probe gave up: a server that takes them and
+// never answers, one that takes none (its queue of connections full, a host
+// that drops them), a cookie file that cannot be read (a FIFO nobody
+// writes). Why it cannot be used when that is so after
+// kX11AnswerWaitSeconds, else empty (whatever else it answered, SDL's driver
+// meets it and says so).
 std::string SilentX11Server()
 {
     const std::string display = EnvironmentValue("DISPLAY");
     const XServerAnswer answer = AskXServer(display, kX11AnswerWaitSeconds * 1000);
-    if (answer.kind != XServerAnswer::Kind::Silent)
+    const std::string bound = " in " + std::to_string(kX11AnswerWaitSeconds) + " s";
+    switch (answer.kind) {
+    case XServerAnswer::Kind::Silent:
+    case XServerAnswer::Kind::NotTaken:
+        return "the X server of the display \"" + display + "\" (DISPLAY) did not accept the connection: " +
+               DescribeXServerAnswer(answer) + bound;
+    case XServerAnswer::Kind::Unreadable:
+        return DescribeXServerAnswer(answer) + bound + ": the display \"" + display + "\" (DISPLAY) was not opened";
+    default:
         return "";
-    return "the X server of the display \"" + display + "\" (DISPLAY) did not accept the connection: " +
-           DescribeXServerAnswer(answer) + " in " + std::to_string(kX11AnswerWaitSeconds) + " s";
+    }
 }
 
 // SDL's own words on its X11 driver, asked for by name: where SDL fell back

@@ -4,18 +4,29 @@
 
 #include <X11/X.h>
 #include <X11/Xauth.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace platform::win32::detail {
@@ -31,138 +42,309 @@ constexpr unsigned char kSetupSuccess = 1;
 constexpr unsigned char kSetupAuthenticate = 2;
 constexpr int kTcpPortBase = 6000;
 
-struct DisplayName {
-    bool local = false;
-    std::string host;
-    std::string number;
+using Clock = std::chrono::steady_clock;
+
+// The milliseconds left until the deadline, 0 once it passed.
+int MillisecondsLeft(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, 24LL * 60 * 60 * 1000));
+}
+
+// Calls `work` on a thread of its own and waits for its result until the
+// deadline: empty when it has not come by then. The thread is then left to
+// itself, in a library call that may never come back (a name server that
+// does not answer, a FIFO nobody writes): what it makes later goes with it.
+// Where no thread can be made, `work` runs here, unbounded, as the library
+// would run it.
+template <typename Result>
+std::optional<Result> CallBounded(const std::function<Result()>& work, Clock::time_point deadline)
+{
+    struct Call {
+        std::mutex lock;
+        std::condition_variable done;
+        std::optional<Result> result;
+    };
+    auto call = std::make_shared<Call>();
+    try {
+        std::thread([call, work] {
+            Result result = work();
+            std::lock_guard<std::mutex> guard(call->lock);
+            call->result = std::move(result);
+            call->done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return work();
+    }
+    std::unique_lock<std::mutex> guard(call->lock);
+    call->done.wait_until(guard, deadline, [&] { return call->result.has_value(); });
+    return call->result;
+}
+
+// How a connection went: a socket, or why not.
+struct Connection {
+    int fd = -1;
+    bool timedOut = false; // nothing took it before the deadline
+    int error = 0;         // errno of the failed try
+    std::string failure;   // the words for a failure errno does not name (a lookup's)
 };
 
-// Splits DISPLAY as Xlib reads it; false for the forms not asked here.
-bool ParseDisplay(const std::string& display, DisplayName& name)
+// A connection to a Unix socket (its name, abstract when it starts with a
+// zero byte), given up at the deadline. A connection to a server whose queue
+// of waiting connections is full waits in connect() until the server takes
+// one: a socket without blocking would fail at once there (EAGAIN), not
+// wait, so the wait is bounded by the socket's send time-out instead.
+Connection ConnectUnix(const std::string& name, Clock::time_point deadline)
 {
-    std::string rest = display;
-    std::string protocol;
-    if (const std::size_t slash = rest.find('/'); slash != std::string::npos && slash != 0) {
-        protocol = rest.substr(0, slash);
-        rest = rest.substr(slash + 1);
+    Connection connection;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.data(), std::min(name.size(), sizeof address.sun_path - 1));
+    const bool abstract = !name.empty() && name[0] == '\0';
+    // libxcb names an abstract socket by its exact length, a file by the
+    // whole structure.
+    const socklen_t length =
+        abstract ? static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size()) : sizeof address;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        connection.error = errno;
+        return connection;
     }
-    if (rest.empty() || rest[0] == '/')
-        return false; // a socket path
-    const std::size_t colon = rest.rfind(':');
-    if (colon == std::string::npos)
-        return false;
-    name.host = rest.substr(0, colon);
-    if (!name.host.empty() && name.host.back() == ':')
-        return false; // DECnet
-    std::string number = rest.substr(colon + 1);
-    if (const std::size_t dot = number.find('.'); dot != std::string::npos)
-        number = number.substr(0, dot);
-    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos || number.size() > 5)
-        return false;
-    name.number = number;
-    if (name.host.size() > 2 && name.host.front() == '[' && name.host.back() == ']')
-        name.host = name.host.substr(1, name.host.size() - 2);
-    if (protocol == "unix" || (protocol.empty() && (name.host.empty() || name.host == "unix")))
-        name.local = true;
-    else if (protocol != "" && protocol != "tcp" && protocol != "inet" && protocol != "inet6")
-        return false;
-    return true;
-}
-
-// A connected socket to the local server, or -1 with errno of the last try:
-// the abstract socket first, then the file, as Xlib tries them.
-int ConnectLocal(const std::string& number)
-{
-    const std::string path = "/tmp/.X11-unix/X" + number;
-    int error = ENOENT;
-    for (const bool abstract : {true, false}) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const std::size_t offset = abstract ? 1 : 0;
-        std::memcpy(address.sun_path + offset, path.data(), path.size());
-        const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
-        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0)
-            return -1;
-        if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0)
-            return fd;
-        error = errno;
-        close(fd);
-    }
-    errno = error;
-    return -1;
-}
-
-// A connected socket to the server's TCP port, or -1 with why in `failure`;
-// `loopback` tells whether the address reached is this machine's.
-int ConnectTcp(const DisplayName& name, std::vector<unsigned char>& address, int& family, bool& loopback,
-               std::string& failure)
-{
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const std::string port = std::to_string(kTcpPortBase + std::stoi(name.number));
-    const int lookup = getaddrinfo(name.host.c_str(), port.c_str(), &hints, &found);
-    if (lookup != 0) {
-        failure = lookup == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(lookup);
-        return -1;
-    }
-    int error = ECONNREFUSED;
-    int fd = -1;
-    for (addrinfo* at = found; at; at = at->ai_next) {
-        fd = socket(at->ai_family, at->ai_socktype | SOCK_CLOEXEC, at->ai_protocol);
-        if (fd < 0)
-            continue;
-        if (connect(fd, at->ai_addr, at->ai_addrlen) == 0) {
-            if (at->ai_family == AF_INET) {
-                const auto* in = reinterpret_cast<const sockaddr_in*>(at->ai_addr);
-                const auto* bytes = reinterpret_cast<const unsigned char*>(&in->sin_addr);
-                address.assign(bytes, bytes + 4);
-                family = FamilyInternet;
-                loopback = bytes[0] == 127;
-            } else if (at->ai_family == AF_INET6) {
-                const auto* in6 = reinterpret_cast<const sockaddr_in6*>(at->ai_addr);
-                const auto* bytes = reinterpret_cast<const unsigned char*>(&in6->sin6_addr);
-                address.assign(bytes, bytes + 16);
-                family = FamilyInternet6;
-                loopback = IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr);
-            }
-            break;
+    for (;;) {
+        const int left = MillisecondsLeft(deadline);
+        // A time-out of zero would be none at all.
+        timeval wait{left / 1000, (left % 1000) * 1000 + (left == 0 ? 1 : 0)};
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) {
+            connection.fd = fd;
+            return connection;
         }
-        error = errno;
+        if (errno == EINTR && Clock::now() < deadline)
+            continue;
+        connection.error = errno;
+        connection.timedOut = errno == EAGAIN || errno == EINTR;
         close(fd);
-        fd = -1;
+        return connection;
     }
-    freeaddrinfo(found);
-    if (fd < 0)
-        failure = std::strerror(error);
-    return fd;
 }
 
-// The user's cookie for the display (XAUTHORITY, else ~/.Xauthority), as Xlib
-// would send it: name and data, empty when there is none.
-void FindCookie(int family, const std::vector<unsigned char>& address, const std::string& number,
-                std::string& cookieName, std::string& cookieData)
+// A connection to one address, without blocking, given up at the deadline.
+Connection ConnectAddress(const addrinfo& at, Clock::time_point deadline)
 {
-    std::vector<char> host;
-    if (family == FamilyLocal) {
+    Connection connection;
+    const int fd = socket(at.ai_family, at.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, at.ai_protocol);
+    if (fd < 0) {
+        connection.error = errno;
+        return connection;
+    }
+    int error = 0;
+    if (connect(fd, at.ai_addr, at.ai_addrlen) != 0) {
+        error = errno;
+        if (error == EINPROGRESS) {
+            pollfd wait{fd, POLLOUT, 0};
+            int ready = 0;
+            while ((ready = poll(&wait, 1, MillisecondsLeft(deadline))) < 0 && errno == EINTR) {
+            }
+            socklen_t size = sizeof error;
+            if (ready > 0)
+                getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size);
+            else
+                connection.timedOut = true;
+        }
+    }
+    if (error == 0 && !connection.timedOut) {
+        connection.fd = fd;
+        return connection;
+    }
+    connection.error = error;
+    close(fd);
+    return connection;
+}
+
+// A connection to the server's TCP port on HOST as libxcb makes it: the
+// protocol tcp, inet or inet6 or none, an empty host for localhost, a host in
+// brackets for an IPv6 address, every address the name has in turn. The
+// name's lookup and the connections share the deadline; a numeric address
+// needs no lookup.
+Connection ConnectTcp(const XDisplayName& name, Clock::time_point deadline, bool& asked)
+{
+    Connection connection;
+    asked = !name.hasProtocol || name.protocol == "tcp" || name.protocol == "inet" || name.protocol == "inet6";
+    if (!asked)
+        return connection;
+    std::string host = name.host.empty() ? std::string("localhost") : name.host;
+    addrinfo hints{};
+    hints.ai_flags = AI_NUMERICSERV;
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    if (host.size() > 1 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+        hints.ai_flags |= AI_NUMERICHOST;
+        hints.ai_family = AF_INET6;
+    }
+    const std::string port = std::to_string(static_cast<unsigned short>(kTcpPortBase + name.number));
+    struct Lookup {
+        int status = 0;
+        int error = 0;
+        addrinfo* found = nullptr;
+    };
+    const auto look = [host, port](addrinfo hints) {
+        Lookup lookup;
+        lookup.status = getaddrinfo(host.c_str(), port.c_str(), &hints, &lookup.found);
+        lookup.error = errno;
+        return lookup;
+    };
+    addrinfo numeric = hints;
+    numeric.ai_flags |= AI_NUMERICHOST;
+    Lookup lookup = look(numeric);
+    if (lookup.status == EAI_NONAME && !(hints.ai_flags & AI_NUMERICHOST)) {
+        const std::optional<Lookup> named = CallBounded<Lookup>([look, hints] { return look(hints); }, deadline);
+        if (!named) {
+            connection.timedOut = true;
+            connection.failure = "the name \"" + host + "\" was not looked up";
+            return connection;
+        }
+        lookup = *named;
+    }
+    if (lookup.status != 0) {
+        connection.failure = lookup.status == EAI_SYSTEM ? std::strerror(lookup.error) : gai_strerror(lookup.status);
+        return connection;
+    }
+    connection.error = ECONNREFUSED;
+    for (const addrinfo* at = lookup.found; at; at = at->ai_next) {
+        connection = ConnectAddress(*at, deadline);
+        if (connection.fd >= 0 || connection.timedOut)
+            break;
+    }
+    freeaddrinfo(lookup.found);
+    return connection;
+}
+
+// A connection to the display's server where libxcb makes it; `asked` false
+// where libxcb would make none.
+Connection ConnectToServer(const XDisplayName& name, Clock::time_point deadline, bool& asked)
+{
+    asked = true;
+    if ((!name.hasProtocol || name.protocol != "unix") && !name.host.empty() && name.host != "unix")
+        return ConnectTcp(name, deadline, asked);
+    if (name.hasProtocol && name.protocol != "unix") {
+        asked = false;
+        return {};
+    }
+    const std::string file = "/tmp/.X11-unix/X" + std::to_string(name.number);
+    // The abstract socket first; any failure but its absence ends there.
+    Connection connection = ConnectUnix(std::string(1, '\0') + file, deadline);
+    if (connection.fd >= 0 || connection.timedOut || (connection.error != ENOENT && connection.error != ECONNREFUSED))
+        return connection;
+    connection = ConnectUnix(file, deadline);
+    if (connection.fd >= 0 || connection.timedOut || name.hasProtocol || !name.host.empty())
+        return connection;
+    // Then TCP on this machine; where nothing answers there either, the
+    // local socket's failure is the one told.
+    bool tcpAsked = false;
+    Connection tcp = ConnectTcp(name, deadline, tcpAsked);
+    return tcp.fd >= 0 || tcp.timedOut ? tcp : connection;
+}
+
+// The user's cookie file as libXau names it.
+std::string AuthorityFileName(bool& fromVariable)
+{
+    const char* named = std::getenv("XAUTHORITY");
+    fromVariable = named != nullptr;
+    if (named)
+        return named;
+    const char* home = std::getenv("HOME");
+    return home ? std::string(home) + "/.Xauthority" : std::string();
+}
+
+// Whether libXau's reading of the cookie file comes to its end: false for a
+// device that never ends (/dev/zero) or waits for input (a terminal), found
+// by reading it here without waiting; a plain file ends, and a FIFO is left
+// to the bounded reading (it ends once a writer has written and left).
+bool AuthorityFileEnds()
+{
+    bool fromVariable = false;
+    const std::string file = AuthorityFileName(fromVariable);
+    struct stat info {};
+    if (file.empty() || stat(file.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode) ||
+        S_ISFIFO(info.st_mode))
+        return true;
+    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return true; // libXau cannot open it either: no cookie
+    // Far more than any cookie file holds.
+    constexpr std::size_t kMostRead = 1 << 20;
+    char buffer[4096];
+    std::size_t read = 0;
+    ssize_t n = 0;
+    while (read < kMostRead && ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)))
+        read += n > 0 ? static_cast<std::size_t>(n) : 0;
+    const int error = errno;
+    close(fd);
+    // At its end, or failing (libXau then reads no cookie); not while it
+    // has more or waits.
+    return n == 0 || (n < 0 && error != EAGAIN);
+}
+
+// A cookie as found: name and data, both empty when there is none.
+struct Cookie {
+    std::string name;
+    std::string data;
+};
+
+// The user's cookie for the display (XAUTHORITY, else ~/.Xauthority) as
+// libxcb would send it, or none when the file was not read by the deadline
+// (a FIFO nobody writes, a device that never ends).
+std::optional<Cookie> FindCookie(const XAuthorityHost& host, int number, Clock::time_point deadline)
+{
+    std::string address = host.address;
+    if (host.family == FamilyLocal) {
         char name[256] = {};
         if (gethostname(name, sizeof name - 1) != 0)
-            return;
-        host.assign(name, name + std::strlen(name));
-    } else {
-        host.assign(address.begin(), address.end());
+            return Cookie{};
+        address = name;
     }
-    char* names[] = {const_cast<char*>(kCookieName)};
-    int lengths[] = {static_cast<int>(sizeof kCookieName - 1)};
-    Xauth* auth = XauGetBestAuthByAddr(static_cast<unsigned int>(family), static_cast<unsigned int>(host.size()),
-                                       host.data(), static_cast<unsigned int>(number.size()), number.c_str(), 1, names,
-                                       lengths);
-    if (!auth)
-        return;
-    cookieName.assign(auth->name, auth->name_length);
-    cookieData.assign(auth->data, auth->data_length);
-    XauDisposeAuth(auth);
+    if (!AuthorityFileEnds())
+        return std::nullopt;
+    const std::string display = std::to_string(number);
+    const int family = host.family;
+    return CallBounded<Cookie>(
+        [family, address, display] {
+            char* names[] = {const_cast<char*>(kCookieName)};
+            int lengths[] = {static_cast<int>(sizeof kCookieName - 1)};
+            Cookie cookie;
+            Xauth* auth = XauGetBestAuthByAddr(
+                static_cast<unsigned int>(family), static_cast<unsigned int>(address.size()), address.data(),
+                static_cast<unsigned int>(display.size()), display.data(), 1, names, lengths);
+            if (auth) {
+                cookie.name.assign(auth->name, auth->name_length);
+                cookie.data.assign(auth->data, auth->data_length);
+                XauDisposeAuth(auth);
+            }
+            return cookie;
+        },
+        deadline);
+}
+
+// Why the cookie file could not be read: its name and, when it is no plain
+// file, what it is.
+std::string UnreadableAuthority()
+{
+    bool fromVariable = false;
+    const std::string file = AuthorityFileName(fromVariable);
+    std::string what;
+    struct stat info {};
+    if (stat(file.c_str(), &info) == 0) {
+        if (S_ISFIFO(info.st_mode))
+            what = " (a FIFO)";
+        else if (S_ISCHR(info.st_mode))
+            what = " (a character device)";
+        else if (S_ISSOCK(info.st_mode))
+            what = " (a socket)";
+        else if (S_ISBLK(info.st_mode))
+            what = " (a block device)";
+    }
+    return "the Xauthority file \"" + file + "\"" + (fromVariable ? " (XAUTHORITY)" : "") + " could not be read" + what;
 }
 
 void PutCard16(std::string& bytes, std::uint16_t value)
@@ -246,36 +428,113 @@ std::string ReasonText(const unsigned char* data, std::size_t size)
 
 } // namespace
 
+bool ParseXDisplayName(const std::string& display, XDisplayName& name)
+{
+    name = XDisplayName{};
+    const char* text = display.c_str();
+    if (const char* slash = std::strrchr(text, '/')) {
+        name.hasProtocol = true;
+        name.protocol.assign(text, slash);
+        text = slash + 1;
+    }
+    const char* colon = std::strrchr(text, ':');
+    if (!colon)
+        return false;
+    char* dot = nullptr;
+    const unsigned long number = std::strtoul(colon + 1, &dot, 10);
+    if (dot == colon + 1)
+        return false;
+    if (*dot != '\0') {
+        if (*dot != '.')
+            return false;
+        char* end = nullptr;
+        const unsigned long screen = std::strtoul(dot + 1, &end, 10);
+        if (end == dot + 1 || *end != '\0')
+            return false;
+        name.screen = static_cast<int>(screen);
+    }
+    name.host.assign(text, colon);
+    name.number = static_cast<int>(number);
+    return true;
+}
+
+bool XAuthorityHostOf(const sockaddr* peer, XAuthorityHost& host)
+{
+    host = XAuthorityHost{};
+    host.family = FamilyLocal;
+    const unsigned char* bytes = nullptr;
+    switch (peer->sa_family) {
+    case AF_UNIX:
+        return true;
+    case AF_INET6: {
+        const in6_addr& in6 = reinterpret_cast<const sockaddr_in6*>(peer)->sin6_addr;
+        bytes = reinterpret_cast<const unsigned char*>(&in6);
+        if (!IN6_IS_ADDR_V4MAPPED(&in6)) {
+            if (!IN6_IS_ADDR_LOOPBACK(&in6)) {
+                host.family = FamilyInternet6;
+                host.address.assign(reinterpret_cast<const char*>(bytes), 16);
+            }
+            return true;
+        }
+        bytes += 12;
+        break;
+    }
+    case AF_INET:
+        bytes = reinterpret_cast<const unsigned char*>(&reinterpret_cast<const sockaddr_in*>(peer)->sin_addr);
+        break;
+    default:
+        return false;
+    }
+    // Only 127.0.0.1 is this machine.
+    if (!(bytes[0] == 127 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 1)) {
+        host.family = FamilyInternet;
+        host.address.assign(reinterpret_cast<const char*>(bytes), 4);
+    }
+    return true;
+}
+
 XServerAnswer AskXServer(const std::string& display, int waitMs, int* held)
 {
     if (held)
         *held = -1;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
     XServerAnswer answer;
-    DisplayName name;
-    if (!ParseDisplay(display, name))
+    XDisplayName name;
+    if (!ParseXDisplayName(display, name))
         return answer;
-    std::vector<unsigned char> address;
-    int family = FamilyLocal;
-    bool loopback = true;
-    std::string failure;
-    int fd = -1;
-    if (name.local) {
-        fd = ConnectLocal(name.number);
-        if (fd < 0)
-            failure = std::strerror(errno);
-    } else {
-        fd = ConnectTcp(name, address, family, loopback, failure);
-    }
+    bool asked = true;
+    const Connection connection = ConnectToServer(name, deadline, asked);
+    if (!asked)
+        return answer;
+    const int fd = connection.fd;
     if (fd < 0) {
-        answer.kind = XServerAnswer::Kind::NoServer;
-        answer.reason = failure;
+        answer.kind = connection.timedOut ? XServerAnswer::Kind::NotTaken : XServerAnswer::Kind::NoServer;
+        answer.reason = !connection.failure.empty() || connection.timedOut ? connection.failure
+                                                                           : std::strerror(connection.error);
         return answer;
     }
-    // Xlib names a connection to this machine by the machine's name.
-    if (loopback)
-        family = FamilyLocal;
-    std::string cookieName, cookieData;
-    FindCookie(family, address, name.number, cookieName, cookieData);
+    // The cookie of the address the connection reached, as libxcb looks it
+    // up; none for an address of another family.
+    std::optional<Cookie> cookie = Cookie{};
+    sockaddr_storage peer{};
+    socklen_t peerSize = sizeof peer;
+    bool named = getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0;
+    if (!named) {
+        // A Unix socket may have no peer's name: its own is enough.
+        peerSize = sizeof peer;
+        named = getsockname(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0 && peer.ss_family == AF_UNIX;
+    }
+    XAuthorityHost host;
+    if (named && XAuthorityHostOf(reinterpret_cast<const sockaddr*>(&peer), host))
+        cookie = FindCookie(host, name.number, deadline);
+    if (!cookie) {
+        close(fd);
+        answer.kind = XServerAnswer::Kind::Unreadable;
+        answer.reason = UnreadableAuthority();
+        return answer;
+    }
+    const std::string& cookieName = cookie->name;
+    const std::string& cookieData = cookie->data;
     std::string setup;
     setup.push_back('l'); // least significant byte first
     setup.push_back('\0');
@@ -287,7 +546,6 @@ XServerAnswer AskXServer(const std::string& display, int waitMs, int* held)
     PutPadded(setup, cookieName);
     PutPadded(setup, cookieData);
     const ssize_t sent = send(fd, setup.data(), setup.size(), MSG_NOSIGNAL);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     unsigned char head[8] = {};
     bool timedOut = false;
     if (sent != static_cast<ssize_t>(setup.size()) || !ReadAll(fd, head, sizeof head, deadline, timedOut)) {
@@ -342,6 +600,10 @@ std::string DescribeXServerAnswer(const XServerAnswer& answer)
         return "it answers now";
     case XServerAnswer::Kind::Silent:
         return "the server took the connection but did not answer";
+    case XServerAnswer::Kind::NotTaken:
+        return answer.reason.empty() ? "the connection was not taken" : answer.reason;
+    case XServerAnswer::Kind::Unreadable:
+        return answer.reason;
     case XServerAnswer::Kind::NotAsked:
         break;
     }
