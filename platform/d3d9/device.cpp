@@ -3,6 +3,7 @@
 #include "platform/d3d9/private/impl.h"
 #include "platform/d3d9/frame_check.h"
 #include "platform/d3d9/test_hooks.h"
+#include "platform/win32/start_watch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -781,6 +782,7 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*)
         return D3D_OK;
     }
     FramePresented(true);
+    platform::win32::NoteStartShown();
     if (backBuffer_->IsWindow()) {
         SDL_GL_SwapWindow(window_);
         PaceFrames();

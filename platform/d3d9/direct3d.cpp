@@ -11,6 +11,7 @@
 
 #include "platform/dump/dump.h"
 #include "platform/win32/display.h"
+#include "platform/win32/start_watch.h"
 #include "platform/win32/private/user_x11.h"
 
 namespace platform::d3d9 {
@@ -206,6 +207,8 @@ AdapterInfo Probe()
 {
     const platform::dump::MemoryTask task(kRendererTask);
     const platform::win32::detail::MakingGlContext making;
+    // Mesa reads its configuration files (~/.drirc) as the first context is made.
+    const platform::win32::StartStep step("starting OpenGL");
     EnsureRendererRoom(kFirstContextRoom);
     AdapterInfo info;
     for (int attempt = 1; attempt <= kProbeWindows; ++attempt) {

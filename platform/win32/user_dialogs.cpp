@@ -7,6 +7,7 @@
 #include "platform/win32/private/dialog.h"
 #include "platform/win32/private/user_sdl.h"
 #include "platform/win32/private/user_state.h"
+#include "platform/win32/start_watch.h"
 
 using namespace platform::win32::detail;
 
@@ -258,6 +259,9 @@ void RunLoop(Dialog& d, const std::function<void(HWND)>& script, LPARAM param)
 
 INT_PTR RunModal(const DialogLayout& layout, HWND owner, DLGPROC procedure, LPARAM param)
 {
+    // A dialog asked before the first window (the video settings) is the
+    // start's window: its user takes the time it takes.
+    platform::win32::NoteStartShown();
     if (!EnsureVideo() || (owner && !IsWindow(owner)))
         return -1;
     Dialog d;

@@ -14,6 +14,7 @@
 
 #include "platform/win32/private/user_sdl.h"
 #include "platform/win32/private/user_x11.h"
+#include "platform/win32/start_watch.h"
 #include "platform/win32/termination.h"
 #include "unicode/utf8.h"
 
@@ -123,6 +124,8 @@ void ExitAtOnce(int)
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
+    // A box says why the start goes no further: it is not a stuck one.
+    platform::win32::NoteStartShown();
     const std::string body = text ? text : "";
     const std::string title = caption ? caption : "Error";
     platform::win32_test::MessageBoxHandler handler;

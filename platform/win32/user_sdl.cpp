@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/win32/display.h"
+#include "platform/win32/start_watch.h"
 #include "platform/win32/termination.h"
 
 namespace platform::win32 {
@@ -112,7 +113,7 @@ std::string SilentX11Server()
         return "the X server of the display \"" + display + "\" (DISPLAY) did not accept the connection: " +
                DescribeXServerAnswer(answer) + bound;
     case XServerAnswer::Kind::Unreadable:
-        return DescribeXServerAnswer(answer) + bound + ": the display \"" + display + "\" (DISPLAY) was not opened";
+        return DescribeXServerAnswer(answer) + ": the display \"" + display + "\" (DISPLAY) was not opened";
     default:
         return "";
     }
@@ -201,19 +202,30 @@ bool EnsureVideo()
     // never SDL's own besides them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     InstallEndWatch();
-    SDL_InitSubSystem(SDL_INIT_EVENTS);
+    {
+        // SDL asks the session bus here.
+        const StartStep step("starting SDL's events (and the session bus)");
+        SDL_InitSubSystem(SDL_INIT_EVENTS);
+    }
     // What the watch says when the display's server holds the start (kept
     // for good: the watch may read it from any thread).
     static const std::string opening = "the program is still opening the display \"" +
                                        EnvironmentValue("DISPLAY") +
                                        "\" (DISPLAY): its X server does not answer\n";
+    // The start's step meanwhile (kept for good too).
+    static const std::string asking = "opening the display \"" + EnvironmentValue("DISPLAY") + "\" (DISPLAY)";
     std::string silent;
     if (OpensX11()) {
         SetEndWatchWait(opening.c_str());
+        const StartStep step(asking.c_str());
         silent = SilentX11Server();
     }
-    if (silent.empty())
+    if (silent.empty()) {
+        // The display's connection, the input method with its compose
+        // file, the session bus.
+        const StartStep step("starting SDL's video");
         s.videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
     SetEndWatchWait(nullptr);
     if (!silent.empty())
         VideoFailure() = silent;

@@ -2,6 +2,8 @@
 // connection of our own (private/x11_server_probe.h).
 #include "platform/win32/private/x11_server_probe.h"
 
+#include "platform/win32/start_watch.h"
+
 #include <X11/X.h>
 #include <X11/Xauth.h>
 #include <fcntl.h>
@@ -304,6 +306,7 @@ std::optional<Cookie> FindCookie(const XAuthorityHost& host, int number, Clock::
             return Cookie{};
         address = name;
     }
+    const StartStep step("reading the Xauthority file (XAUTHORITY, or ~/.Xauthority)");
     if (!AuthorityFileEnds())
         return std::nullopt;
     const std::string display = std::to_string(number);

@@ -26,6 +26,7 @@
 #include "platform/win32/kernel.h"
 #include "platform/win32/process_start.h"
 #include "platform/win32/shell.h"
+#include "platform/win32/start_watch.h"
 #include "platform/win32/termination.h"
 #include "platform/win32/user.h"
 #include "sources/Game/ResourceLayout.h"
@@ -260,6 +261,19 @@ bool ParseFrameLimit(const char* text, long& frames, std::string& error, const c
     return true;
 }
 
+bool ParseStartWait(const char* text, int& seconds, std::string& error)
+{
+    seconds = platform::win32::kStartWaitSeconds;
+    error.clear();
+    if (!text)
+        return true;
+    unsigned long long parsed = 0;
+    if (!ParseWholePositive(platform::win32::kStartWaitVariable, text, 24 * 60 * 60, "seconds", parsed, error))
+        return false;
+    seconds = static_cast<int>(parsed);
+    return true;
+}
+
 bool ParseInstanceWait(const char* text, int& seconds, std::string& error)
 {
     seconds = kInstanceWaitSeconds;
@@ -417,6 +431,14 @@ int RunGame(const std::string& commandLine)
         std::fprintf(stderr, "%s\n", instanceWaitError.c_str());
         return kFrameLimitExitCode;
     }
+    int startWait = platform::win32::kStartWaitSeconds;
+    if (!ParseStartWait(std::getenv(platform::win32::kStartWaitVariable), startWait, instanceWaitError)) {
+        std::fprintf(stderr, "%s\n", instanceWaitError.c_str());
+        return kFrameLimitExitCode;
+    }
+    // A start held inside a library (a FIFO for the time zone's or a
+    // configuration file, a stopped session bus) ends by itself, saying where.
+    platform::win32::WatchStart(startWait);
     // Memory that runs out ends the game with a line of its own, wherever it
     // runs out: in the game's own code (std::bad_alloc, caught below or on
     // another thread) or in a library that does not check its allocations.
@@ -428,7 +450,12 @@ int RunGame(const std::string& commandLine)
         std::fprintf(stderr, "%s has no instance lock: %s: a second start will not be caught\n", kWindowTitle,
                      instance.GetWhyUnusable().c_str());
     if (instance.GetState() == platform::win32::InstanceLock::State::Taken) {
-        switch (WaitForInstanceLock(instance, instanceWait)) {
+        // Bounded on its own: the start's watch does not count it.
+        const auto instanceWaitResult = [&] {
+            const platform::win32::StartWaitUncounted uncounted;
+            return WaitForInstanceLock(instance, instanceWait);
+        }();
+        switch (instanceWaitResult) {
         case InstanceWait::Raised:
         case InstanceWait::Unpublished:
         case InstanceWait::Unseen:

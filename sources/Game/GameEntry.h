@@ -169,6 +169,9 @@ bool ParseFrameLimit(const char* text, long& frames, std::string& error,
 // seconds up to a day is taken; false for anything else, with the line that
 // says why in error (seconds then kInstanceWaitSeconds).
 bool ParseInstanceWait(const char* text, int& seconds, std::string& error);
+// The start's bound (platform::win32::kStartWaitVariable, start_watch.h) by
+// the same rules: null gives platform::win32::kStartWaitSeconds.
+bool ParseStartWait(const char* text, int& seconds, std::string& error);
 
 // The whole run; answers the exit code.
 int RunGame(const std::string& commandLine);
