@@ -7,6 +7,14 @@ the process checks (process_check.sh):
                             400 up), prints "display N", then takes every
                             connection and never answers, printing "accepted"
                             for each
+  x_clients.py full          takes a display number of its own (as silent does),
+                            listens there without ever taking a connection,
+                            fills its queue of waiting connections and prints
+                            "display N": a further connection waits in connect()
+  x_clients.py full-tcp      the same on the loopback TCP port 6000 + N of
+                            127.0.0.1 (N from 400 up), whose queue of accepted
+                            connections it fills: the system then drops a further
+                            connection's SYN, as a host that drops them does
   x_clients.py fill N [FREE]
                             connects to the X server of display N (its abstract
                             socket) as clients without a name until the server
@@ -15,7 +23,7 @@ the process checks (process_check.sh):
                             "free FREE" once the server has freed their slots,
                             and holds the others until it is ended
 
-Both run until they are ended (SIGTERM)."""
+All run until they are ended (SIGTERM)."""
 import os
 import socket
 import struct
@@ -52,6 +60,62 @@ def silent():
         connection, _ = server.accept()
         held.append(connection)
         say("accepted")
+
+
+def full():
+    server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    for number in range(FIRST_OWN_DISPLAY, LAST_OWN_DISPLAY + 1):
+        try:
+            server.bind(abstract_name(number))
+            break
+        except OSError:
+            continue
+    else:
+        sys.exit("x_clients: no free display number from %d to %d" % (FIRST_OWN_DISPLAY, LAST_OWN_DISPLAY))
+    server.listen(0)
+    waiting = []
+    while True:
+        client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        client.setblocking(False)
+        try:
+            client.connect(abstract_name(number))
+        except BlockingIOError:
+            client.close()
+            break
+        waiting.append(client)
+    say("display %d" % number)
+    while True:
+        time.sleep(3600)
+
+
+def accept_queue(server):
+    """The listener's queue of accepted connections: its length and room
+    (struct tcp_info's tcpi_unacked and tcpi_sacked for a listener)."""
+    info = server.getsockopt(socket.IPPROTO_TCP, socket.TCP_INFO, 104)
+    return struct.unpack_from("<II", info, 24)
+
+
+def full_tcp():
+    server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    for number in range(FIRST_OWN_DISPLAY, LAST_OWN_DISPLAY + 1):
+        try:
+            server.bind(("127.0.0.1", 6000 + number))
+            break
+        except OSError:
+            continue
+    else:
+        sys.exit("x_clients: no free TCP port from %d to %d" % (6000 + FIRST_OWN_DISPLAY, 6000 + LAST_OWN_DISPLAY))
+    server.listen(0)
+    client = socket.create_connection(("127.0.0.1", 6000 + number))
+    # Full once the listener counts the connection in its queue.
+    while True:
+        length, room = accept_queue(server)
+        if length > room:
+            break
+        time.sleep(0.01)
+    say("display %d" % number)
+    while True:
+        time.sleep(3600)
 
 
 def read_exactly(connection, size):
@@ -115,6 +179,10 @@ def fill(number, free):
 def main():
     if len(sys.argv) == 2 and sys.argv[1] == "silent":
         silent()
+    elif len(sys.argv) == 2 and sys.argv[1] == "full":
+        full()
+    elif len(sys.argv) == 2 and sys.argv[1] == "full-tcp":
+        full_tcp()
     elif len(sys.argv) in (3, 4) and sys.argv[1] == "fill":
         fill(int(sys.argv[2]), int(sys.argv[3]) if len(sys.argv) == 4 else 0)
     else:
