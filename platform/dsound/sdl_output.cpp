@@ -6,7 +6,10 @@
 // start-up for half a minute, and the window, the first picture and a
 // SIGTERM must not wait for it. A device that has not opened in time counts
 // as none (the game plays on silently); the thread gives back whatever it
-// gets when it finally returns.
+// gets when it finally returns. Where no device opens, the thread answers
+// before it ends SDL's audio again: that end waits for SDL's thread that
+// watches for devices (a tenth of a second with ALSA), which the start need
+// not wait for.
 #include <SDL.h>
 
 #include <chrono>
@@ -62,6 +65,14 @@ void SdlOutput::Close()
     m_device = 0;
 }
 
+// SDL's audio is started, opened and ended by one thread at a time: an end
+// left to an opening thread may still run as the next opening starts.
+std::mutex& AudioLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
 // What the opening thread and the waiting caller share.
 struct Opening {
     std::mutex lock;
@@ -72,15 +83,19 @@ struct Opening {
     std::size_t frames = 0;
 };
 
-// Starts SDL audio and opens the default device, paused. 0 when none opens
-// (SDL audio is then shut down again).
-SDL_AudioDeviceID OpenDevice(Mixer* mixer, std::size_t& frames)
+// Starts SDL audio and opens the default device, paused. 0 when none opens;
+// `started` then tells whether SDL audio started (to be ended with
+// EndAudio).
+SDL_AudioDeviceID OpenDevice(Mixer* mixer, std::size_t& frames, bool& started)
 {
+    std::lock_guard<std::mutex> guard(AudioLock());
+    started = false;
     // SDL's audio starts its events, whose own SIGINT and SIGTERM handlers
     // would stand beside the program's (platform/win32/termination.h).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return 0;
+    started = true;
     SDL_AudioSpec wanted{};
     wanted.freq = kOutputRate;
     wanted.format = AUDIO_S16SYS;
@@ -91,16 +106,22 @@ SDL_AudioDeviceID OpenDevice(Mixer* mixer, std::size_t& frames)
     SDL_AudioSpec obtained{};
     // No allowed changes: SDL converts when the device differs.
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-    if (device == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (device == 0)
         return 0;
-    }
     frames = obtained.samples ? obtained.samples : kCallbackFrames;
     return device;
 }
 
+// Ends SDL audio started without a device.
+void EndAudio()
+{
+    std::lock_guard<std::mutex> guard(AudioLock());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 void CloseDevice(SDL_AudioDeviceID device)
 {
+    std::lock_guard<std::mutex> guard(AudioLock());
     SDL_CloseAudioDevice(device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -113,24 +134,33 @@ std::unique_ptr<Output> OpenSdlOutput(Mixer* mixer)
     try {
         std::thread([opening, mixer] {
             std::size_t frames = 0;
-            const SDL_AudioDeviceID device = OpenDevice(mixer, frames);
-            std::lock_guard<std::mutex> guard(opening->lock);
-            if (opening->abandoned) {
-                // Too late: the device was never started, so the mixer
-                // (which may be gone) is never called.
-                if (device)
-                    CloseDevice(device);
-                return;
+            bool started = false;
+            const SDL_AudioDeviceID device = OpenDevice(mixer, frames, started);
+            {
+                std::lock_guard<std::mutex> guard(opening->lock);
+                if (opening->abandoned) {
+                    // Too late: the device was never started, so the mixer
+                    // (which may be gone) is never called.
+                    if (device)
+                        CloseDevice(device);
+                } else {
+                    opening->device = device;
+                    opening->frames = frames;
+                    opening->finished = true;
+                    opening->done.notify_all();
+                }
             }
-            opening->device = device;
-            opening->frames = frames;
-            opening->finished = true;
-            opening->done.notify_all();
+            // Answered first: the caller goes on meanwhile.
+            if (!device && started)
+                EndAudio();
         }).detach();
     } catch (const std::system_error&) {
         // No thread (a process limit): open here, as there is nothing else.
         std::size_t frames = 0;
-        const SDL_AudioDeviceID device = OpenDevice(mixer, frames);
+        bool started = false;
+        const SDL_AudioDeviceID device = OpenDevice(mixer, frames, started);
+        if (!device && started)
+            EndAudio();
         return device ? std::make_unique<SdlOutput>(device, frames) : nullptr;
     }
     std::unique_lock<std::mutex> guard(opening->lock);
