@@ -10,6 +10,7 @@
 #include "platform/win32/private/user_sdl.h"
 #include "platform/win32/private/user_x11.h"
 #include "platform/win32/private/window_registry.h"
+#include "platform/win32/start_watch.h"
 #include "unicode/utf8.h"
 
 using namespace platform::win32::detail;
@@ -371,6 +372,10 @@ BOOL ShowWindow(HWND window, int command)
         rec->visible = true;
         break;
     }
+    // A top-level window shown (even one the desktop hides again at once)
+    // ends the start's watch.
+    if (rec->visible)
+        platform::win32::NoteStartShown();
     return wasVisible;
 }
 

@@ -2,8 +2,6 @@
 // connection of our own (private/x11_server_probe.h).
 #include "platform/win32/private/x11_server_probe.h"
 
-#include "platform/win32/start_watch.h"
-
 #include <X11/X.h>
 #include <X11/Xauth.h>
 #include <fcntl.h>
@@ -30,6 +28,8 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "platform/win32/start_watch.h"
 
 namespace platform::win32::detail {
 

@@ -63,10 +63,17 @@ TEST(GameEntry, TheFrameLimitIsAWholePositiveNumberOrRefused)
     EXPECT_EQ(error, "VEXO_QUIT_AFTER_FRAMES=\"abc\" is not a whole positive number of frames");
 }
 
-// VEXO_INSTANCE_WAIT_SECONDS, by the same rules, up to a day; unset is
-// the usual minute.
-TEST(GameEntry, TheInstanceWaitIsAWholePositiveNumberOfSecondsOrRefused)
+// VEXO_INSTANCE_WAIT_SECONDS and VEXO_START_WAIT_SECONDS, by the same rules,
+// up to a day; unset is the usual minute.
+TEST(GameEntry, TheInstanceAndStartWaitsAreWholePositiveNumbersOfSecondsOrRefused)
 {
+    const struct {
+        const char* variable;
+        bool (*parse)(const char*, int&, std::string&);
+    } waits[] = {
+        {"VEXO_INSTANCE_WAIT_SECONDS", &game_entry::ParseInstanceWait},
+        {"VEXO_START_WAIT_SECONDS", &game_entry::ParseStartWait},
+    };
     const struct {
         const char* text;
         bool taken;
@@ -76,20 +83,23 @@ TEST(GameEntry, TheInstanceWaitIsAWholePositiveNumberOfSecondsOrRefused)
         {"0", false, 60},    {"-1", false, 60},    {"2s", false, 60},      {"", false, 60},
         {" 5", false, 60},   {"99999999999999999999", false, 60},
     };
-    for (const auto& c : cases) {
-        const std::string label = c.text ? std::string("\"") + c.text + "\"" : "unset";
-        int seconds = -1;
+    for (const auto& wait : waits) {
+        for (const auto& c : cases) {
+            const std::string label =
+                std::string(wait.variable) + ": " + (c.text ? std::string("\"") + c.text + "\"" : "unset");
+            int seconds = -1;
+            std::string error;
+            EXPECT_EQ(wait.parse(c.text, seconds, error), c.taken) << label;
+            EXPECT_EQ(seconds, c.seconds) << label;
+            EXPECT_EQ(error.empty(), c.taken) << label << ": " << error;
+        }
+        int seconds = 0;
         std::string error;
-        EXPECT_EQ(game_entry::ParseInstanceWait(c.text, seconds, error), c.taken) << label;
-        EXPECT_EQ(seconds, c.seconds) << label;
-        EXPECT_EQ(error.empty(), c.taken) << label << ": " << error;
+        wait.parse("2s", seconds, error);
+        EXPECT_EQ(error, std::string(wait.variable) + "=\"2s\" is not a whole positive number of seconds");
+        wait.parse("86401", seconds, error);
+        EXPECT_EQ(error, std::string(wait.variable) + "=\"86401\" is more seconds than a run can count");
     }
-    int seconds = 0;
-    std::string error;
-    game_entry::ParseInstanceWait("2s", seconds, error);
-    EXPECT_EQ(error, "VEXO_INSTANCE_WAIT_SECONDS=\"2s\" is not a whole positive number of seconds");
-    game_entry::ParseInstanceWait("86401", seconds, error);
-    EXPECT_EQ(error, "VEXO_INSTANCE_WAIT_SECONDS=\"86401\" is more seconds than a run can count");
 }
 
 TEST(GameEntry, TheGameFilesWindowSizeStandsUnlessBothSidesAreZero)
