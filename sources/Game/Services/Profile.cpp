@@ -154,6 +154,12 @@ std::string Profile::GetFilePath()
     return GetFolder() + "/profile.dat";
 }
 
+std::string Profile::FileWhereItLies(const std::string& path)
+{
+    const ProfilePlace place = FindPlace(path);
+    return place.refusal.empty() ? place.file : path;
+}
+
 ::Achievements& Profile::Achievements()
 {
     return Instance().m_achievements;
