@@ -18,15 +18,18 @@ wait_until "the first start to connect to the silent server" asked
 kill -STOP "$first"
 for request in TERM HUP; do
   # A wait far longer than the case: only the request ends it.
-  VEXO_INSTANCE_WAIT_SECONDS=3600 "$program" 2>"$work/second.err" &
+  # Each start's lines a file of its own: the file of the one before says
+  # nothing of this one.
+  err="$work/second-$request.err"
+  VEXO_INSTANCE_WAIT_SECONDS=3600 "$program" 2>"$err" &
   second=$!
-  says_it_waits() { grep -q . "$work/second.err"; }
+  says_it_waits() { grep -q . "$err" 2>/dev/null; }
   wait_until "$request: the second start to say that it waits" says_it_waits
   kill -"$request" "$second"
   run_for_status wait "$second"
-  [ "$status" -eq 0 ] || { cat "$work/second.err" >&2; fail "$request: the second start ended with $status"; }
-  [ "$(cat "$work/second.err")" = "TibboLumo is starting already (process $first, stopped): this start waits up to 3600 s for its window" ] ||
-    { cat "$work/second.err" >&2; fail "$request: the second start's lines"; }
+  [ "$status" -eq 0 ] || { cat "$err" >&2; fail "$request: the second start ended with $status"; }
+  [ "$(cat "$err")" = "TibboLumo is starting already (process $first, stopped): this start waits up to 3600 s for its window" ] ||
+    { cat "$err" >&2; fail "$request: the second start's lines"; }
 done
 [ ! -e "$profile" ] || fail "a second start wrote the profile"
 [ "$(windows | wc -l)" -eq 0 ] || fail "$(windows | wc -l) windows"
