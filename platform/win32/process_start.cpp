@@ -285,15 +285,20 @@ int ReplaceLockFile(const std::string& folder, const std::string& path, std::str
     return fd;
 }
 
-// The error the next tries to lock fail with, set by a test (0: none).
+// The error the next tries to lock fail with, set by a test (0: none), and
+// whether only the tries on a folder fail so.
 std::atomic<int> g_failedTries{0};
+std::atomic<bool> g_failedFolderTriesOnly{false};
 
 // One try to lock the descriptor's file (a folder or the lock file).
 int TryLock(int descriptor)
 {
     if (const int error = g_failedTries.load()) {
-        errno = error;
-        return -1;
+        struct stat info {};
+        if (!g_failedFolderTriesOnly.load() || (fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode))) {
+            errno = error;
+            return -1;
+        }
     }
     return flock(descriptor, LOCK_EX | LOCK_NB);
 }
@@ -587,6 +592,19 @@ bool InstanceLock::TryAgain()
         // one, locks are not to be had there (a file system without them).
         if (LockedHolder() != 0)
             return false;
+        if (m_folderDescriptor >= 0 && m_descriptor < 0) {
+            // A file system that locks files only (NFS locks a file open for
+            // writing, never a folder): the lock file alone, as every start
+            // there does.
+            close(m_folderDescriptor);
+            m_folderDescriptor = -1;
+            std::string why;
+            m_descriptor = OpenLockFile(m_path);
+            if (m_descriptor < 0)
+                m_descriptor = ReplaceLockFile(m_folder, m_path, why);
+            if (m_descriptor >= 0)
+                return TryAgain();
+        }
         m_why = std::string("locks are not to be had in ") + m_folder + ": " + std::strerror(error);
         Release();
     }
@@ -619,8 +637,9 @@ void InstanceLock::Release()
 
 namespace platform::win32_test {
 
-void FailInstanceLockTries(int error)
+void FailInstanceLockTries(int error, bool foldersOnly)
 {
+    platform::win32::g_failedFolderTriesOnly = foldersOnly;
     platform::win32::g_failedTries = error;
 }
 

@@ -165,8 +165,10 @@ private:
 namespace platform::win32_test {
 
 // Makes every later try to take an instance lock fail with that error (0:
-// tries as usual), as a kernel whose lock table is full fails them (ENOLCK).
-void FailInstanceLockTries(int error);
+// tries as usual), as a kernel whose lock table is full fails them (ENOLCK);
+// with `foldersOnly`, only the tries on a folder, as a file system that
+// locks files only (NFS) fails them.
+void FailInstanceLockTries(int error, bool foldersOnly = false);
 
 // Puts the calling thread's SIGCONT back as before WatchProcessStops, and
 // forgets the watch (tests that watch stops leave the process as it was).

@@ -428,6 +428,29 @@ TEST_F(InstanceLockTest, AFullLockTableNeitherLetsAStartBesideTheHolderNorHidesT
     std::system(("rm -rf '" + std::string(base) + "'").c_str());
 }
 
+// Where folders cannot be locked (NFS locks only files open for writing),
+// the lock file alone is the lock, as before folders were locked: one start
+// holds it, the next finds it taken.
+TEST_F(InstanceLockTest, WhereFoldersCannotBeLockedTheLockFileIsTheLock)
+{
+    char base[] = "/tmp/instance-files-test.XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    const std::string data = std::string(base) + "/App";
+    platform::win32_test::FailInstanceLockTries(EBADF, true);
+    {
+        InstanceLock held(m_name, data);
+        EXPECT_EQ(held.GetState(), InstanceLock::State::Held) << held.GetWhyUnusable();
+        const int status = ProcessStartInChild([&] {
+            InstanceLock waiting(m_name, data);
+            return waiting.GetState() == InstanceLock::State::Taken && waiting.GetHolder().process == getppid() ? 0
+                                                                                                              : 1;
+        });
+        EXPECT_EQ(status, 0) << "a second start found it taken by the first";
+    }
+    platform::win32_test::FailInstanceLockTries(0);
+    std::system(("rm -rf '" + std::string(base) + "'").c_str());
+}
+
 // The lock lies with the data it guards: in the first of its folders that
 // can be the user's own, else nowhere, each folder named with the reason.
 // Never in the folder of the published windows, which other surroundings
