@@ -1,6 +1,7 @@
 # waiting_start_ends: a second start that waits for the window of a first one (stopped once it holds
-# the instance lock, before its window) ends at once when asked to (SIGTERM, SIGHUP), with 0 and no
-# line but the one that says it waits: nothing was made; the first, let go on, runs
+# the instance lock, before its window) ends at once when asked to (SIGTERM, SIGHUP, SIGINT: started
+# with SIGINT not ignored, as from a terminal, where a script's background job ignores it), with 0
+# and no line but the one that says it waits: nothing was made; the first, let go on, runs
 
 # The first start holds the instance lock and waits in the opening of a
 # display whose server takes the connection and never answers, and is
@@ -16,12 +17,12 @@ wait_until "the first start to hold the instance lock" holds_lock
 asked() { grep -q '^accepted$' "$work/silent"; }
 wait_until "the first start to connect to the silent server" asked
 kill -STOP "$first"
-for request in TERM HUP; do
+for request in TERM HUP INT; do
   # A wait far longer than the case: only the request ends it.
   # Each start's lines a file of its own: the file of the one before says
   # nothing of this one.
   err="$work/second-$request.err"
-  VEXO_INSTANCE_WAIT_SECONDS=3600 "$program" 2>"$err" &
+  VEXO_INSTANCE_WAIT_SECONDS=3600 env --default-signal=INT "$program" 2>"$err" &
   second=$!
   says_it_waits() { grep -q . "$err" 2>/dev/null; }
   wait_until "$request: the second start to say that it waits" says_it_waits
