@@ -14,7 +14,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <algorithm>
+#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/private/lock_holders.h"
@@ -70,6 +73,43 @@ bool RunsAsThisUser(long process)
     return same;
 }
 
+namespace {
+
+// The folders this process holds locked for good, by device and inode.
+struct HeldFolders {
+    std::mutex lock;
+    std::vector<std::pair<dev_t, ino_t>> folders;
+};
+
+HeldFolders& Held()
+{
+    static auto* held = new HeldFolders; // used until the process ends
+    return *held;
+}
+
+bool IsHeldForGood(const struct stat& info)
+{
+    HeldFolders& held = Held();
+    std::lock_guard<std::mutex> guard(held.lock);
+    return std::find(held.folders.begin(), held.folders.end(), std::make_pair(info.st_dev, info.st_ino)) !=
+           held.folders.end();
+}
+
+} // namespace
+
+void NoteFolderHeldForGood(int descriptor, bool isHeld)
+{
+    struct stat info {};
+    if (fstat(descriptor, &info) != 0)
+        return;
+    HeldFolders& held = Held();
+    std::lock_guard<std::mutex> guard(held.lock);
+    const auto key = std::make_pair(info.st_dev, info.st_ino);
+    held.folders.erase(std::remove(held.folders.begin(), held.folders.end(), key), held.folders.end());
+    if (isHeld)
+        held.folders.push_back(key);
+}
+
 } // namespace detail
 
 FolderLock::FolderLock(const std::string& folder, unsigned waitMilliseconds)
@@ -79,6 +119,12 @@ FolderLock::FolderLock(const std::string& folder, unsigned waitMilliseconds)
         return;
     struct stat info {};
     const bool known = fstat(descriptor, &info) == 0;
+    if (known && detail::IsHeldForGood(info)) {
+        // This process's instance lock holds it: no other process of the
+        // game writes there.
+        m_descriptor = descriptor;
+        return;
+    }
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
     for (int tries = 0;; ++tries) {
         if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) {

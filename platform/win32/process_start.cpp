@@ -225,12 +225,38 @@ int OpenLockFile(const std::string& path)
     return -1;
 }
 
+// What lies under the lock file's name and is no lock file goes: a folder
+// is kept, aside, with whatever it holds; a link goes, not what it points to.
+void PutAsideWhatIsNoLockFile(const std::string& path)
+{
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0)
+        return;
+    if (S_ISDIR(info.st_mode)) {
+        const std::string aside = path + ".bad-" + std::to_string(getpid());
+        if (rmdir(path.c_str()) != 0)
+            rename(path.c_str(), aside.c_str());
+    } else {
+        unlink(path.c_str());
+    }
+}
+
 // Where something else lies under the lock file's name (a link, a folder, a
 // FIFO, a file of another user's): it is put out of the way under the
 // folder's own lock, so that of two starts only one replaces it, and only
 // while it is still no lock file (the other then opens the new one).
-int ReplaceLockFile(const std::string& folder, const std::string& path, std::string& why)
+int ReplaceLockFile(const std::string& folder, const std::string& path, std::string& why, bool folderHeld = false)
 {
+    if (folderHeld) {
+        // The caller holds the folder's lock for good: no other start
+        // replaces the file meanwhile.
+        PutAsideWhatIsNoLockFile(path);
+        errno = 0;
+        const int fd = OpenLockFile(path);
+        if (fd < 0)
+            why = path + ": " + (errno ? std::strerror(errno) : "not a file of the user's own");
+        return fd;
+    }
     const int folderDescriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderDescriptor < 0) {
         why = folder + ": " + std::strerror(errno);
@@ -249,17 +275,7 @@ int ReplaceLockFile(const std::string& folder, const std::string& path, std::str
     }
     int fd = OpenLockFile(path);
     if (fd < 0) {
-        struct stat info {};
-        if (lstat(path.c_str(), &info) == 0) {
-            if (S_ISDIR(info.st_mode)) {
-                // A folder is kept, aside, with whatever it holds.
-                const std::string aside = path + ".bad-" + std::to_string(getpid());
-                if (rmdir(path.c_str()) != 0)
-                    rename(path.c_str(), aside.c_str());
-            } else {
-                unlink(path.c_str()); // a link goes, not what it points to
-            }
-        }
+        PutAsideWhatIsNoLockFile(path);
         errno = 0;
         fd = OpenLockFile(path);
         if (fd < 0)
@@ -267,6 +283,24 @@ int ReplaceLockFile(const std::string& folder, const std::string& path, std::str
     }
     close(folderDescriptor); // lets go of the folder's lock
     return fd;
+}
+
+// The error the next tries to lock fail with, set by a test (0: none), and
+// whether only the tries on a folder fail so.
+std::atomic<int> g_failedTries{0};
+std::atomic<bool> g_failedFolderTriesOnly{false};
+
+// One try to lock the descriptor's file (a folder or the lock file).
+int TryLock(int descriptor)
+{
+    if (const int error = g_failedTries.load()) {
+        struct stat info {};
+        if (!g_failedFolderTriesOnly.load() || (fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode))) {
+            errno = error;
+            return -1;
+        }
+    }
+    return flock(descriptor, LOCK_EX | LOCK_NB);
 }
 
 // Makes the folders above a path that are missing, private to the user.
@@ -290,6 +324,7 @@ void MakeParents(const std::string& path)
 struct Notes {
     std::mutex lock;
     int descriptor = -1; // the held lock's file, -1 when none is held
+    std::string path;    // its path, where the lock is its folder's ("" otherwise)
     std::string windows;
     bool unpublished = false;
     std::string why;
@@ -363,6 +398,35 @@ void NoteInstanceWindows(bool published, const std::string& why)
     WriteNoteLocked(notes);
 }
 
+void KeepInstanceNote()
+{
+    Notes& notes = N();
+    std::lock_guard<std::mutex> guard(notes.lock);
+    struct stat info {};
+    if (notes.descriptor < 0 || notes.path.empty() || fstat(notes.descriptor, &info) != 0 || info.st_nlink != 0)
+        return;
+    std::string why;
+    int fd = OpenLockFile(notes.path);
+    if (fd < 0)
+        fd = ReplaceLockFile(std::string(), notes.path, why, true);
+    if (fd < 0)
+        return;
+    (void)flock(fd, LOCK_EX | LOCK_NB);
+    // In place of the removed one, under the same number: the lock's own
+    // descriptor is this one from now on.
+    if (dup3(fd, notes.descriptor, O_CLOEXEC) == notes.descriptor)
+        WriteNoteLocked(notes);
+    close(fd);
+}
+
+void NoteInstanceWindowsFolder(const std::string& folder)
+{
+    Notes& notes = N();
+    std::lock_guard<std::mutex> guard(notes.lock);
+    notes.windows = folder;
+    WriteNoteLocked(notes);
+}
+
 void NoteInstanceUnseen(const std::string& driver)
 {
     Notes& notes = N();
@@ -396,7 +460,8 @@ InstanceLock::InstanceLock(const std::string& name, const std::vector<std::strin
         const int descriptor =
             !folder.empty() && folder[0] == '/' ? registry::OpenPrivateFolder(folder, refusal, true) : -1;
         if (descriptor >= 0) {
-            close(descriptor);
+            // Kept: the folder itself is what is locked.
+            m_folderDescriptor = descriptor;
             m_folder = folder.back() == '/' ? folder : folder + "/";
             break;
         }
@@ -413,31 +478,54 @@ InstanceLock::InstanceLock(const std::string& name, const std::vector<std::strin
         m_why = "no folder private to the user (" + registry::FolderRefusals() + ")";
         return;
     }
-    const std::string path = m_folder + name + ".lock";
-    m_descriptor = OpenLockFile(path);
-    if (m_descriptor < 0)
-        m_descriptor = ReplaceLockFile(m_folder, path, m_why);
-    if (m_descriptor < 0)
-        return;
+    m_path = m_folder + name + ".lock";
+    if (m_folderDescriptor < 0) {
+        m_descriptor = OpenLockFile(m_path);
+        if (m_descriptor < 0)
+            m_descriptor = ReplaceLockFile(m_folder, m_path, m_why);
+        if (m_descriptor < 0)
+            return;
+    }
     m_state = State::Taken;
     TryAgain();
+}
+
+long InstanceLock::LockedHolder() const
+{
+    struct stat info {};
+    const int locked = m_folderDescriptor >= 0 ? m_folderDescriptor : m_descriptor;
+    if (locked < 0 || fstat(locked, &info) != 0)
+        return 0;
+    return detail::LockHolder(info.st_dev, info.st_ino);
 }
 
 InstanceLock::Holder InstanceLock::GetHolder() const
 {
     Holder holder;
-    struct stat info {};
-    if (m_state != State::Taken || fstat(m_descriptor, &info) != 0)
+    if (m_state != State::Taken)
         return holder;
-    holder.process = detail::LockHolder(info.st_dev, info.st_ino);
+    holder.process = LockedHolder();
     if (holder.process == 0)
         return holder;
     // Where its windows are published, when it noted that: searched too
-    // from now on.
-    if (ReadNote(m_descriptor, holder.process, holder.windows, holder.unpublished, holder.unpublishedWhy,
+    // from now on. Where the folder is locked, the note lies in the file
+    // beside, read only while it is a file of the user's own.
+    int note = m_descriptor;
+    if (m_folderDescriptor >= 0) {
+        note = open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        struct stat noteInfo {};
+        if (note >= 0 && (fstat(note, &noteInfo) != 0 || !S_ISREG(noteInfo.st_mode) || noteInfo.st_uid != geteuid())) {
+            close(note);
+            note = -1;
+        }
+    }
+    if (note >= 0 &&
+        ReadNote(note, holder.process, holder.windows, holder.unpublished, holder.unpublishedWhy,
                  holder.unseenDriver) &&
         !holder.windows.empty())
         registry::AlsoFindIn(holder.windows);
+    if (note >= 0 && note != m_descriptor)
+        close(note);
     // The state follows the command's name in parentheses, which may hold
     // anything: it is the first field after the last ')'.
     std::FILE* state = std::fopen(("/proc/" + std::to_string(holder.process) + "/stat").c_str(), "re");
@@ -461,10 +549,29 @@ bool InstanceLock::TryAgain()
 {
     if (m_state != State::Taken)
         return m_state == State::Held;
+    const int locked = m_folderDescriptor >= 0 ? m_folderDescriptor : m_descriptor;
     int result;
     do
-        result = flock(m_descriptor, LOCK_EX | LOCK_NB);
+        result = TryLock(locked);
     while (result != 0 && errno == EINTR);
+    if (result == 0 && m_folderDescriptor >= 0) {
+        // The folder is this process's: its lock file, which holds the note,
+        // is made (or put right) now, and locked too, as a start of an
+        // earlier version looks for it there.
+        std::string why;
+        m_descriptor = OpenLockFile(m_path);
+        if (m_descriptor < 0)
+            m_descriptor = ReplaceLockFile(m_folder, m_path, why, true);
+        if (m_descriptor >= 0 && flock(m_descriptor, LOCK_EX | LOCK_NB) != 0) {
+            close(m_descriptor);
+            m_descriptor = -1;
+            flock(m_folderDescriptor, LOCK_UN);
+            return false; // held by another start through the file alone
+        }
+        // Without its file the lock holds all the same; only the note is
+        // missing, and a second start goes by the windows alone.
+        detail::NoteFolderHeldForGood(m_folderDescriptor, true);
+    }
     if (result == 0) {
         m_state = State::Held;
         // Where this process publishes its windows, for a start that finds
@@ -473,13 +580,32 @@ bool InstanceLock::TryAgain()
         Notes& notes = N();
         std::lock_guard<std::mutex> guard(notes.lock);
         notes.descriptor = m_descriptor;
+        notes.path = m_folderDescriptor >= 0 ? m_path : std::string();
         notes.windows = windows;
         WriteNoteLocked(notes);
         return true;
     }
     if (errno != EWOULDBLOCK) {
-        // Locks are not to be had there (a file system without them).
-        m_why = std::string("locks are not to be had in ") + m_folder + ": " + std::strerror(errno);
+        const int error = errno;
+        // A lock table that is full for now (ENOLCK) says nothing of the
+        // holder: while one is listed, it is waited for as before. Without
+        // one, locks are not to be had there (a file system without them).
+        if (LockedHolder() != 0)
+            return false;
+        if (m_folderDescriptor >= 0 && m_descriptor < 0) {
+            // A file system that locks files only (NFS locks a file open for
+            // writing, never a folder): the lock file alone, as every start
+            // there does.
+            close(m_folderDescriptor);
+            m_folderDescriptor = -1;
+            std::string why;
+            m_descriptor = OpenLockFile(m_path);
+            if (m_descriptor < 0)
+                m_descriptor = ReplaceLockFile(m_folder, m_path, why);
+            if (m_descriptor >= 0)
+                return TryAgain();
+        }
+        m_why = std::string("locks are not to be had in ") + m_folder + ": " + std::strerror(error);
         Release();
     }
     return false;
@@ -498,12 +624,24 @@ void InstanceLock::Release()
         close(m_descriptor);
     }
     m_descriptor = -1;
+    if (m_folderDescriptor >= 0) {
+        if (m_state == State::Held)
+            detail::NoteFolderHeldForGood(m_folderDescriptor, false);
+        close(m_folderDescriptor);
+    }
+    m_folderDescriptor = -1;
     m_state = State::Unusable;
 }
 
 } // namespace platform::win32
 
 namespace platform::win32_test {
+
+void FailInstanceLockTries(int error, bool foldersOnly)
+{
+    platform::win32::g_failedFolderTriesOnly = foldersOnly;
+    platform::win32::g_failedTries = error;
+}
 
 void ForgetProcessStops()
 {

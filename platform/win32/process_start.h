@@ -53,13 +53,17 @@
 // - One instance per user. InstanceLock is a lock that one process of the
 //   user holds at a time, taken in one step (two starts at the same moment
 //   never both get it) and let go by the kernel however the process ends. It
-//   is a file named after the lock in the folder of the user's data that it
-//   guards, when one is given (made where missing, and made private to the
-//   user: every start that would use that data finds the lock there,
-//   whatever its surroundings: XDG_RUNTIME_DIR set or not, as sudo, su,
-//   cron or ssh start programs; where that folder cannot be used, the lock
-//   is had nowhere and says why, never elsewhere), else in the folder
-//   private to the user where the published windows
+//   is the folder of the user's data that it guards, when one is given:
+//   that folder itself is locked, so that it is one lock however the folder
+//   is reached (through a link or by its own path, from two data folders)
+//   and whatever is removed in it; a file named after the lock beside holds
+//   the holder's note (and is locked too, by the holder). The folder is made
+//   where missing, and made private to the user: every start that would use
+//   that data finds the lock there, whatever its surroundings
+//   (XDG_RUNTIME_DIR set or not, as sudo, su, cron or ssh start programs);
+//   where that folder cannot be used, the lock is had nowhere and says why,
+//   never elsewhere. Without a folder given, the lock is a file named after
+//   it in the folder private to the user where the published windows
 //   are (see FindWindowA and private/window_registry.h:
 //   "$XDG_RUNTIME_DIR/vexo-windows/", else "/tmp/vexo-windows-<uid>/", else
 //   one in the user's data folder; never a folder that another user made or
@@ -137,20 +141,34 @@ public:
     // Unusable from the start).
     const std::string& GetFolder() const { return m_folder; }
     // Tries again when another process held it (never waits): true once held.
+    // A try that fails for another cause than the holder (a full lock table
+    // of the kernel, ENOLCK) keeps it Taken while a holder is listed; with
+    // none listed, it is Unusable (GetWhyUnusable says why).
     bool TryAgain();
     // Lets go of it now (state Unusable from then on).
     void Release();
 
 private:
+    // The process listed as holding what is locked (0: none).
+    long LockedHolder() const;
+
     State m_state = State::Unusable;
-    int m_descriptor = -1;
+    int m_descriptor = -1;       // the lock file, -1 when not open
+    int m_folderDescriptor = -1; // the folder of the data, when it is what is locked
     std::string m_folder;
+    std::string m_path;
     std::string m_why;
 };
 
 } // namespace platform::win32
 
 namespace platform::win32_test {
+
+// Makes every later try to take an instance lock fail with that error (0:
+// tries as usual), as a kernel whose lock table is full fails them (ENOLCK);
+// with `foldersOnly`, only the tries on a folder, as a file system that
+// locks files only (NFS) fails them.
+void FailInstanceLockTries(int error, bool foldersOnly = false);
 
 // Puts the calling thread's SIGCONT back as before WatchProcessStops, and
 // forgets the watch (tests that watch stops leave the process as it was).

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +61,11 @@ struct Registry {
     // on stderr once).
     bool unpublished = false;
     std::string unpublishedWhy;
+    // This process's published windows (class and title), to publish again
+    // where the folder went under them.
+    std::map<std::uintptr_t, std::pair<std::string, std::string>> published;
+    int folderDescriptor = -1;
+    std::chrono::steady_clock::time_point lastLook{};
 };
 
 Registry& R()
@@ -134,8 +140,10 @@ const std::string& FolderLocked(Registry& r)
     const std::vector<std::string> candidates = FolderCandidates(std::getenv("XDG_RUNTIME_DIR"), dataHome, getuid());
     const UsedFolder used = ChooseFolder(candidates, dataHome, r.refusals);
     if (used.descriptor >= 0) {
+        std::lock_guard<std::mutex> others(r.otherFoldersLock);
         r.folder = used.path + "/";
         r.shortFolder = "/proc/self/fd/" + std::to_string(used.descriptor) + "/";
+        r.folderDescriptor = used.descriptor;
     }
     return r.folder;
 }
@@ -399,10 +407,22 @@ std::string Folder()
     return FolderLocked(r);
 }
 
+namespace {
+void PublishLocked(Registry& r, std::uintptr_t id, const std::string& className, const std::string& title);
+} // namespace
+
 void Publish(std::uintptr_t id, const std::string& className, const std::string& title)
 {
     Registry& r = R();
     std::lock_guard<std::mutex> guard(r.lock);
+    r.published[id] = {className, title};
+    PublishLocked(r, id, className, title);
+}
+
+namespace {
+
+void PublishLocked(Registry& r, std::uintptr_t id, const std::string& className, const std::string& title)
+{
     std::string why;
     if (!EnsureSocketLocked(r, why)) {
         NoteUnpublishedLocked(r, why);
@@ -437,10 +457,45 @@ void Publish(std::uintptr_t id, const std::string& className, const std::string&
     NoteUnpublishedLocked(r, path + ": " + std::strerror(error));
 }
 
+// The folder of this process's published windows was removed under it (a
+// cleaner of /tmp, the user): the folder is chosen and made again and every
+// window published there anew, and the instance lock's note names it, so
+// that a later start still finds and raises them. Looked at twice a second
+// at most (caller holds the lock).
+void KeepFolderLocked(Registry& r)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (r.folderDescriptor < 0 || r.socket < 0 || r.socketPid != getpid() ||
+        now - r.lastLook < std::chrono::milliseconds(500))
+        return;
+    r.lastLook = now;
+    KeepInstanceNote();
+    struct stat info {};
+    if (fstat(r.folderDescriptor, &info) != 0 || info.st_nlink != 0)
+        return;
+    close(r.socket);
+    r.socket = -1;
+    close(r.folderDescriptor);
+    r.folderDescriptor = -1;
+    {
+        std::lock_guard<std::mutex> others(r.otherFoldersLock);
+        r.folder.clear();
+        r.shortFolder.clear();
+    }
+    r.refusals.clear();
+    r.folderTried = false;
+    for (const auto& [id, window] : r.published)
+        PublishLocked(r, id, window.first, window.second);
+    NoteInstanceWindowsFolder(r.folder);
+}
+
+} // namespace
+
 void Withdraw(std::uintptr_t id)
 {
     Registry& r = R();
     std::lock_guard<std::mutex> guard(r.lock);
+    r.published.erase(id);
     if (r.socket < 0 || r.socketPid != getpid())
         return;
     unlink(EntryPath(r, id).c_str());
@@ -590,6 +645,7 @@ std::vector<std::uintptr_t> TakeRaiseRequests()
     Registry& r = R();
     std::vector<std::uintptr_t> ids;
     std::lock_guard<std::mutex> guard(r.lock);
+    KeepFolderLocked(r);
     if (r.socket < 0 || r.socketPid != getpid())
         return ids;
     char buffer[64];

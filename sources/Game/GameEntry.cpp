@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <typeinfo>
 #include <vector>
 
@@ -134,23 +136,39 @@ enum class InstanceWait {
     Raised,      // the other start's window came and was raised
     Unpublished, // the other start runs, but its window cannot be found (said on stderr)
     Unseen,      // the other start runs on a video driver that shows its window to nobody (said on stderr)
-    TimedOut     // its window did not come in time (said on stderr)
+    TimedOut,    // its window did not come in time (said on stderr)
+    Ended        // this start was asked to end (SIGTERM, SIGINT, SIGHUP) while it waited
 };
 
 // The folders of the user's data that the game keeps, where the instance
 // lock lies, so that every start of the user that would use that data finds
-// it, whatever the start's surroundings: the application's folder (which
-// holds the profile and the video settings), the very text the profile's
-// "%local_appdata%" names, else, where that folder cannot be the user's own
-// (another user's, a link), the profile's folder in it. None when the user
-// has no data folder.
+// it, whatever the start's surroundings, and whatever path leads there: each
+// folder where it really lies, the links on the way to it taken. The
+// application's folder (which holds the profile and the video settings), else,
+// where that folder cannot be the user's own (another user's), the profile's
+// folder in it; where the profile lies elsewhere (its folder, or its file, a
+// link of the user's own to another place), the folder where its file
+// really lies: two data folders that lead to one profile share its lock.
+// None when the user has no data folder.
 std::vector<std::string> InstanceLockFolders()
 {
+    namespace fs = std::filesystem;
     const std::string folder = vexo::filesystem::ApplicationDataFolder(kApplicationName);
     if (folder.empty() || folder[0] != '/')
         return {};
-    const std::string profile = Profile::GetFolder(); // "%local_appdata%/..."
-    return {folder, folder + profile.substr(profile.find('/'))};
+    const std::string profile = Profile::GetFilePath(); // "%local_appdata%/..."
+    const std::string file = folder + profile.substr(profile.find('/'));
+    const auto real = [](const fs::path& path) {
+        std::error_code error;
+        const fs::path resolved = fs::weakly_canonical(path, error);
+        return (error ? path : resolved).lexically_normal().string();
+    };
+    const std::string application = real(folder);
+    const std::string profileFolder = real(fs::path(Profile::FileWhereItLies(file)).parent_path());
+    const std::string ownProfileFolder = real(fs::path(file).parent_path());
+    if (profileFolder != ownProfileFolder || fs::path(profileFolder).parent_path() != fs::path(application))
+        return {profileFolder};
+    return {application, profileFolder};
 }
 
 InstanceWait WaitForInstanceLock(platform::win32::InstanceLock& instance, int seconds)
@@ -159,6 +177,9 @@ InstanceWait WaitForInstanceLock(platform::win32::InstanceLock& instance, int se
     const auto end = begin + std::chrono::seconds(seconds);
     bool said = false;
     for (;;) {
+        // A request to end this start ends the wait at once: nothing was made.
+        if (platform::win32::TakeEndRequest())
+            return InstanceWait::Ended;
         // Also makes FindWindowA look where the holder publishes its windows.
         const platform::win32::InstanceLock::Holder holder = instance.GetHolder();
         if (!holder.unseenDriver.empty()) {
@@ -459,6 +480,7 @@ int RunGame(const std::string& commandLine)
         case InstanceWait::Raised:
         case InstanceWait::Unpublished:
         case InstanceWait::Unseen:
+        case InstanceWait::Ended:
             return 0;
         case InstanceWait::TimedOut:
             return kInstanceWaitExitCode;

@@ -6,12 +6,15 @@
 //
 // One instance per user, however close together two starts come: the first
 // thing a start does is take the user's instance lock (kInstanceLockName,
-// platform/win32/process_start.h), which lies in the application's folder in
-// the user's data folder (the one that holds the profile), so that starts
-// with other surroundings (XDG_RUNTIME_DIR set or not) find it all the same;
-// where that folder cannot be the user's own (another user's folder, one
-// that others may write to, or the user's link to one), in the profile's
-// folder in it, and never anywhere else: one profile, one lock.
+// platform/win32/process_start.h), which is the application's folder in the
+// user's data folder (the one that holds the profile), taken where it really
+// lies (the links on the way to it followed), so that starts with other
+// surroundings (XDG_RUNTIME_DIR set or not) or another path to the same
+// folder find it all the same; where that folder cannot be the user's own
+// (another user's folder, one that others may write to), the profile's
+// folder in it; where the profile lies elsewhere (its folder, or its file,
+// the user's link to another place), the folder where its file really lies;
+// never anywhere else: one profile, one lock.
 // A start that finds it held by another makes nothing and waits, at most
 // kInstanceWaitSeconds, until that start's window is published (then raises
 // it and exits with 0, wherever the holder published it) or the lock is let
@@ -23,7 +26,9 @@
 // when the holder is stopped (it will not go on by itself), else after
 // kInstanceQuietSeconds (a start that loses a race with a double click is
 // silent). When the window has not come by the end, nothing ran and nothing
-// was raised: a line on stderr and exit code kInstanceWaitExitCode. The
+// was raised: a line on stderr and exit code kInstanceWaitExitCode. A
+// request to end the program (SIGTERM, SIGINT, SIGHUP) ends the wait at
+// once, with 0: nothing ran. The
 // holder lets go when it ends, and before its error box, which it shows with
 // its window gone. Where the lock cannot be had (no folder private to the
 // user, neither of the data's folders the user's own, a file system without

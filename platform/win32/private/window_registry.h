@@ -83,6 +83,15 @@ int RaiseRequestCount();
 // windows are published (false: not, and why), written into the note of an
 // instance lock the process holds. Called with the registry's lock held.
 void NoteInstanceWindows(bool published, const std::string& why);
+// Kept by the instance lock too: the folder where this process's windows are
+// published now (they were published again elsewhere, their folder gone).
+void NoteInstanceWindowsFolder(const std::string& folder);
+// Kept by the instance lock too: where the file of the note of an instance
+// lock that locks its folder was removed (the folder's lock holds all the
+// same), the file is made again and the note written there, so that a later
+// start still reads where the windows are. Looked at now and then by the
+// registry (never blocks).
+void KeepInstanceNote();
 // Kept by the instance lock too: the video driver this process's windows
 // show on when it is one that shows them to nobody (SDL's offscreen or dummy
 // driver), so that a second start does not take such a window for one the

@@ -106,6 +106,55 @@ std::int64_t Stamp(const std::string& file)
     return error ? 0 : static_cast<std::int64_t>(time.time_since_epoch().count());
 }
 
+// The longest path the system takes (PATH_MAX, with its ending zero) and
+// the longest name of one folder or file in it (NAME_MAX).
+constexpr std::size_t kLongestPath = 4096;
+constexpr std::size_t kLongestName = 255;
+// What a save adds to the file's name for its temporary (".tmp." and eight
+// hexadecimal digits, vexo::filesystem::ReplaceFileContents).
+constexpr std::size_t kTemporarySuffix = 13;
+
+// Why no save of the file can ever be made, whatever the disk holds ("" when
+// one may be): a folder in its place, or a path too long for the system to
+// make the save's temporary beside it (each save would fail with "File name
+// too long").
+std::string WhyNeverSaved(const std::string& file)
+{
+    std::error_code error;
+    if (fs::is_directory(fs::symlink_status(file, error)))
+        return "is a folder";
+    bool tooLong = file.size() + kTemporarySuffix >= kLongestPath;
+    for (const fs::path& part : fs::path(file))
+        tooLong = tooLong || part.string().size() > kLongestName;
+    if (tooLong || fs::path(file).filename().string().size() + kTemporarySuffix > kLongestName)
+        return "has a path too long for the system to save it beside (" + std::string(std::strerror(ENAMETOOLONG)) +
+               ")";
+    return std::string();
+}
+
+// Removes the second names that KeepAside left behind when it was killed
+// before its rename (file + ".bad.tmp", file + ".v<version>.tmp"): files and
+// links only, never a folder. Only under the save's lock.
+void RemoveStaleKeptCopies(const std::string& file)
+{
+    const fs::path path(file);
+    const std::string name = path.filename().string();
+    std::error_code error;
+    fs::directory_iterator entries(path.has_parent_path() ? path.parent_path() : fs::path("."), error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+        const std::string entry = entries->path().filename().string();
+        if (entry.size() <= name.size() + 5 || entry.compare(0, name.size(), name) != 0 ||
+            entry.compare(entry.size() - 4, 4, ".tmp") != 0)
+            continue;
+        const std::string middle = entry.substr(name.size(), entry.size() - name.size() - 4);
+        const bool kept = middle == ".bad" || (middle.size() > 2 && middle.compare(0, 2, ".v") == 0 &&
+                                               middle.find_first_not_of("0123456789", 2) == std::string::npos);
+        std::error_code ignored;
+        if (kept && !fs::is_directory(fs::symlink_status(entries->path(), ignored)))
+            fs::remove(entries->path(), ignored);
+    }
+}
+
 // Gives the file the second name `copy` (an older file of that name goes),
 // leaving it in place; a file system without second names, or what is no
 // file, moves there instead. Not a byte is copied.
@@ -154,6 +203,12 @@ std::string Profile::GetFilePath()
     return GetFolder() + "/profile.dat";
 }
 
+std::string Profile::FileWhereItLies(const std::string& path)
+{
+    const ProfilePlace place = FindPlace(path);
+    return place.refusal.empty() ? place.file : path;
+}
+
 ::Achievements& Profile::Achievements()
 {
     return Instance().m_achievements;
@@ -191,6 +246,11 @@ void Profile::Load()
         std::fprintf(stderr, "Profile %s %s: the game plays on %s, %s and saves no progress\n", path.c_str(),
                      m_refusal.c_str(), read ? "what it read of it" : "a fresh profile",
                      m_refusalFile ? "leaves the file as it is" : "writes nothing there");
+    else if (const std::string never = WhyNeverSaved(place.file); !never.empty())
+        // Said now, not only when the first save fails: the player knows
+        // before playing that no progress of this session will be kept.
+        std::fprintf(stderr, "Profile %s %s: the game plays on %s, but no save of it can be made\n",
+                     place.file.c_str(), never.c_str(), read ? "what it read of it" : "a fresh profile");
 }
 
 void Profile::GiveOwnerTheGamesFolders(const std::string& path)
@@ -370,8 +430,10 @@ bool Profile::Save()
         m_saveFailed = true;
         return false;
     }
-    if (lock.IsHeld())
+    if (lock.IsHeld()) {
         vexo::filesystem::RemoveStaleTemporaries(file);
+        RemoveStaleKeptCopies(file.str());
+    }
     vexo::serialization::MemoryBinaryStream bytes;
     Write(bytes);
     std::string reason;

@@ -72,6 +72,10 @@ public:
     // "%local_appdata%/tibbolumo" and that folder + "/profile.dat".
     static std::string GetFolder();
     static std::string GetFilePath();
+    // The file a profile at that path (links expanded) reads and replaces:
+    // the file a link there leads to, when the profile follows it; else the
+    // path itself.
+    static std::string FileWhereItLies(const std::string& path);
     // The process-wide profile's achievements table.
     static ::Achievements& Achievements();
 

@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -321,6 +322,132 @@ TEST_F(InstanceLockTest, TheHoldersNoteSaysWhereItsWindowsAreAndThatTheyCouldNot
     // Let go: the next start holds it, and no note of the last holder counts.
     EXPECT_TRUE(waiting.TryAgain());
 
+    std::system(("rm -rf '" + std::string(base) + "'").c_str());
+}
+
+// Given the folder of its data, the lock is that folder itself: its lock
+// file removed under the holder, or the folder reached by another path (a
+// link on the way), it is still taken; the removed file comes back with the
+// holder's note once the holder looks (as its message pump does now and
+// then).
+TEST_F(InstanceLockTest, TheFolderOfItsDataIsTheLockWhateverIsRemovedInItOrLeadsThere)
+{
+    char base[] = "/tmp/instance-folder-test.XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    const std::string root = base;
+    ASSERT_EQ(mkdir((root + "/real").c_str(), 0700), 0);
+    ASSERT_EQ(symlink((root + "/real").c_str(), (root + "/link").c_str()), 0);
+    const std::string data = root + "/real/App";
+    const std::string note = data + "/" + m_name + ".lock";
+    int toHolder[2];
+    ASSERT_EQ(pipe(toHolder), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        close(toHolder[1]);
+        InstanceLock held(m_name, data);
+        if (held.GetState() != InstanceLock::State::Held)
+            _exit(1);
+        raise(SIGSTOP);
+        char word = 0;
+        while (read(toHolder[0], &word, 1) == 1)
+            platform::win32::registry::KeepInstanceNote();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, WUNTRACED), holder);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the holder did not get the lock: " << status;
+    kill(holder, SIGCONT);
+    ASSERT_EQ(unlink(note.c_str()), 0);
+    for (const std::string& path : {data, root + "/link/App"}) {
+        SCOPED_TRACE(path);
+        InstanceLock waiting(m_name, path);
+        EXPECT_EQ(waiting.GetState(), InstanceLock::State::Taken) << waiting.GetWhyUnusable();
+        EXPECT_EQ(waiting.GetHolder().process, holder);
+        EXPECT_FALSE(waiting.TryAgain());
+    }
+    ASSERT_EQ(write(toHolder[1], "k", 1), 1);
+    EXPECT_TRUE(vexo_test::WaitFor("the holder's note to be made again",
+                                   [&] {
+                                       InstanceLock waiting(m_name, data);
+                                       return access(note.c_str(), F_OK) == 0 &&
+                                              waiting.GetHolder().windows == platform::win32::registry::Folder();
+                                   },
+                                   [&] {
+                                       if (write(toHolder[1], "k", 1) != 1)
+                                           ADD_FAILURE() << "the holder is gone";
+                                       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                   },
+                                   std::chrono::seconds(30)));
+    close(toHolder[1]);
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    close(toHolder[0]);
+    // Let go: the next start holds it.
+    EXPECT_EQ(InstanceLock(m_name, root + "/link/App").GetState(), InstanceLock::State::Held);
+    std::system(("rm -rf '" + root + "'").c_str());
+}
+
+// A try that fails for want of room in the kernel's lock table says nothing
+// of the holder: while one is listed the start still finds the lock taken
+// (and waits on); with none listed, the lock is not to be had, and says why.
+TEST_F(InstanceLockTest, AFullLockTableNeitherLetsAStartBesideTheHolderNorHidesThatLocksFail)
+{
+    char base[] = "/tmp/instance-nolock-test.XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    const std::string data = std::string(base) + "/App";
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        InstanceLock held(m_name, data);
+        if (held.GetState() != InstanceLock::State::Held)
+            _exit(1);
+        raise(SIGSTOP);
+        pause();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, WUNTRACED), holder);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the holder did not get the lock: " << status;
+    {
+        InstanceLock waiting(m_name, data);
+        ASSERT_EQ(waiting.GetState(), InstanceLock::State::Taken);
+        platform::win32_test::FailInstanceLockTries(ENOLCK);
+        EXPECT_FALSE(waiting.TryAgain());
+        EXPECT_EQ(waiting.GetState(), InstanceLock::State::Taken) << waiting.GetWhyUnusable();
+        EXPECT_EQ(waiting.GetHolder().process, holder);
+        platform::win32_test::FailInstanceLockTries(0);
+    }
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    platform::win32_test::FailInstanceLockTries(ENOLCK);
+    InstanceLock alone(m_name, data);
+    platform::win32_test::FailInstanceLockTries(0);
+    EXPECT_EQ(alone.GetState(), InstanceLock::State::Unusable);
+    EXPECT_EQ(alone.GetWhyUnusable(), "locks are not to be had in " + data + "/: " + std::strerror(ENOLCK));
+    std::system(("rm -rf '" + std::string(base) + "'").c_str());
+}
+
+// Where folders cannot be locked (NFS locks only files open for writing),
+// the lock file alone is the lock, as before folders were locked: one start
+// holds it, the next finds it taken.
+TEST_F(InstanceLockTest, WhereFoldersCannotBeLockedTheLockFileIsTheLock)
+{
+    char base[] = "/tmp/instance-files-test.XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    const std::string data = std::string(base) + "/App";
+    platform::win32_test::FailInstanceLockTries(EBADF, true);
+    {
+        InstanceLock held(m_name, data);
+        EXPECT_EQ(held.GetState(), InstanceLock::State::Held) << held.GetWhyUnusable();
+        const int status = ProcessStartInChild([&] {
+            InstanceLock waiting(m_name, data);
+            return waiting.GetState() == InstanceLock::State::Taken && waiting.GetHolder().process == getppid() ? 0
+                                                                                                              : 1;
+        });
+        EXPECT_EQ(status, 0) << "a second start found it taken by the first";
+    }
+    platform::win32_test::FailInstanceLockTries(0);
     std::system(("rm -rf '" + std::string(base) + "'").c_str());
 }
 

@@ -276,6 +276,72 @@ TEST_F(ProfileSaveTest, AStaleTemporaryFromAKilledSaveIsRemovedAtTheNextSave)
     EXPECT_EQ(Make(path)->bombHintCount, 3);
 }
 
+// A killed save that was keeping a damaged or newer profile aside leaves its
+// second name behind ("profile.dat.bad.tmp"): the next save sweeps it, and
+// one of a newer version's, but never a folder of such a name.
+TEST_F(ProfileSaveTest, AKeptCopyThatAKilledSaveLeftHalfMadeIsSweptAtTheNextSave)
+{
+    const std::string path = m_dir / "kept/profile.dat";
+    ASSERT_TRUE(Make(path)->Save());
+    m_dir.Write("kept/profile.dat.bad.tmp", "a second name of a damaged profile");
+    m_dir.Write("kept/profile.dat.v7.tmp", "a second name of a newer profile");
+    m_dir.Write("elsewhere", "not the profile's");
+    std::filesystem::create_directories(path + ".v8.tmp");
+    m_dir.Write("kept/profile.dat.vx.tmp", "someone's");
+    auto profile = Make(path);
+    profile->bombHintCount = 2;
+    ASSERT_TRUE(profile->Save());
+    EXPECT_EQ(ProfileSaveFolderNames(m_dir / "kept"),
+              (std::vector<std::string>{"profile.dat", "profile.dat.v8.tmp", "profile.dat.vx.tmp"}));
+    EXPECT_EQ(Make(path)->bombHintCount, 2);
+}
+
+// A profile that no save can ever be written to is said when it is read,
+// before the game is played, not only when the first save fails: a folder
+// in its place, a path so long that the save's temporary beside it is too
+// long for the system. Every save still fails, and says why.
+TEST_F(ProfileSaveTest, AProfileThatCanNeverBeSavedIsSaidAtTheStart)
+{
+    const std::string folder = m_dir / "folder/profile.dat";
+    std::filesystem::create_directories(folder);
+    // A data folder as long as the system lets the profile be read from.
+    std::string deep = m_dir.path().string();
+    while (deep.size() < 4060 - 201)
+        deep += "/" + std::string(200, 'd');
+    deep += "/" + std::string(4060 - deep.size() - 1, 'e');
+    ASSERT_EQ(deep.size(), 4060u);
+    const std::string longPath = deep + "/TibboLumo/tibbolumo/profile.dat";
+    std::filesystem::create_directories(std::filesystem::path(longPath).parent_path());
+    {
+        std::ofstream made(longPath);
+        ASSERT_TRUE(made.good()) << "the profile's own path is one the system takes";
+    }
+    std::filesystem::remove(longPath);
+    const struct {
+        std::string path;
+        std::string said;
+    } cases[] = {
+        {folder, "Profile " + folder + " is a folder: the game plays on a fresh profile, but no save of it can be made\n"},
+        {longPath, "Profile " + longPath +
+                       " has a path too long for the system to save it beside (File name too long): the game plays "
+                       "on a fresh profile, but no save of it can be made\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.substr(0, 80));
+        testing::internal::CaptureStderr();
+        auto profile = Make(c.path);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(profile->Save());
+        EXPECT_TRUE(profile->SaveFailed());
+        EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+    }
+    // A profile that can be saved says nothing.
+    testing::internal::CaptureStderr();
+    Make(m_dir / "fine/profile.dat");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST_F(ProfileSaveTest, ProcessesSavingAtTheSameMomentNeverMeetAndLeaveAWholeProfile)
 {
     const std::string path = m_dir / "shared/profile.dat";

@@ -24,6 +24,8 @@ if [ -z "${GAME_PROCESS_CASE:-}" ]; then
   trap 'kill -KILL -- "-$group" 2>/dev/null || true' EXIT
   trap 'exit 143' TERM INT HUP
   run_for_status wait "$group"
+  kill -KILL -- "-$group" 2>/dev/null || true
+  forget_stranger "$3"
   exit "$status"
 fi
 [ "$(ps -o sid= -p $$ | tr -d ' ')" = $$ ] || fail "the case runs in no session of its own"

@@ -137,12 +137,21 @@ repack_program() {
 # under /tmp for each id, held by the case's shell until it ends, so that any
 # other case of a user of its own, from this build tree or another one at the
 # same time, takes another id, and with it another /tmp/vexo-windows-<uid>.
+# The lock file goes when the case has ended (forget_stranger, run by
+# process_check.sh): a case that opened it just before holds a file of no
+# name then, which it tells by comparing it with what the name leads to.
 stranger_place() {
+  local user_lock_file
   user=4242
   while :; do
     if ! getent passwd "$user" >/dev/null; then
-      exec {user_lock}>>"/tmp/tibbolumo-stranger-$user.lock"
-      flock -n "$user_lock" && break
+      user_lock_file="/tmp/tibbolumo-stranger-$user.lock"
+      exec {user_lock}>>"$user_lock_file"
+      if flock -n "$user_lock" &&
+        [ "$(stat -L -c %d:%i "/proc/self/fd/$user_lock")" = "$(stat -c %d:%i "$user_lock_file" 2>/dev/null)" ]; then
+        echo "$user_lock_file" >>"$work/stranger-locks"
+        break
+      fi
       exec {user_lock}>&-
     fi
     user=$((user + 1))
@@ -152,6 +161,22 @@ stranger_place() {
   chmod 755 "$place"
   mkdir "$place/app" "$place/run" "$place/cwd"
   cp "$program" "$(dirname "$program")/data.pak" "$place/app/"
+}
+
+# Removes the lock file of the user the case in the work folder took
+# (stranger_place), once the case has ended: held while it goes, so that a
+# case that opened it meanwhile finds the name gone and takes another.
+# The files are listed in $work/stranger-locks.
+#   forget_stranger WORK_FOLDER
+forget_stranger() {
+  local file lock
+  [ -f "$1/stranger-locks" ] || return 0
+  while read -r file; do
+    case $file in /tmp/tibbolumo-stranger-*.lock) ;; *) continue ;; esac
+    exec {lock}>>"$file" || continue
+    if flock -w 10 "$lock"; then rm -f "$file"; fi
+    exec {lock}>&-
+  done <"$1/stranger-locks"
 }
 
 # The windows of this case's processes, marked by their environment ($mark,
