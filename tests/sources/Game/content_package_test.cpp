@@ -316,6 +316,20 @@ TEST_F(ContentPackage, EveryPhraseKeyResolves)
         EXPECT_NE(vexo::text::GetText(key), notFound) << key;
 }
 
+// Each reason of a loss has words of its own: the banner says why the level
+// was lost, and a goal out of reach is no "No moves left!".
+TEST_F(ContentPackage, EachLossReasonHasItsOwnWords)
+{
+    const std::wstring& candy = vexo::text::GetText("lose_label_lose_candy");
+    const std::wstring& turns = vexo::text::GetText("lose_label_lose_turns");
+    const std::wstring& goal = vexo::text::GetText("lose_label_lose_goal");
+    EXPECT_EQ(turns, L"No moves left!");
+    EXPECT_NE(goal, vexo::text::GetText("no such phrase key"));
+    EXPECT_NE(goal, turns);
+    EXPECT_NE(goal, candy);
+    EXPECT_NE(candy, turns);
+}
+
 TEST_F(ContentPackage, EveryNamedFileFrameEmitterAndSoundExists)
 {
     // Files the content names ("data/..." attribute values).

@@ -159,7 +159,7 @@ TEST(GoalReach, TheWaitStartsWhenTheColourRunsOut)
 
 // The loss label a player reads names the loss's own reason: a field that
 // still holds a move (the red pair) but whose goal is out of reach does not
-// say "No moves left!".
+// say "No moves left!" (the phrases' words: ContentPackage).
 TEST(GoalReach, TheLossLabelSaysWhyTheLevelWasLost)
 {
     const struct {
@@ -168,13 +168,12 @@ TEST(GoalReach, TheLossLabelSaysWhyTheLevelWasLost)
         int goal;
         LossReason reason;
         const char* textId;
-        const wchar_t* text;
     } cases[] = {
         {"a blue monster, no blue candy and a red pair", Monster("m", 150, 300, 2) + Candy("p", 150, 200, 0) +
                                                               Candy("q", 165, 200, 0),
-         1, LossReason::GoalOutOfReach, "lose_label_lose_goal", L"Too few candies left!"},
+         1, LossReason::GoalOutOfReach, "lose_label_lose_goal"},
         {"two lone candies, no goal", Candy("p", 150, 200, 0) + Candy("q", 450, 200, 1), 0, LossReason::NoMoveLeft,
-         "lose_label_lose_turns", L"No moves left!"},
+         "lose_label_lose_turns"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -188,7 +187,6 @@ TEST(GoalReach, TheLossLabelSaysWhyTheLevelWasLost)
         ASSERT_TRUE(level->IsLost());
         EXPECT_EQ(level->GetLoseReason(), c.reason);
         EXPECT_EQ(label->TextId.Get(), c.textId);
-        EXPECT_EQ(label->get_text(), c.text);
     }
 }
 
