@@ -449,4 +449,53 @@ TEST(HudDraw, ScorePopsStayWholeWithinTheField)
     }
 }
 
+// The level time as a player reads it: however the label pulses as the star
+// time comes near (its largest pulse), and as it flashes when the star time
+// passes, the digits drawn stay inside their box ("TimeBack"): each pixel the
+// label changes (drawn with it and without it) lies within the box's.
+TEST(HudDraw, TheTimeDigitsStayInsideTheirBox)
+{
+    scene_painter::ScenePainter painter(1024, 768, Package);
+    ASSERT_EQ(painter.error(), "");
+    Play play("Day");
+    Level& level = *play.level;
+    GUIController& hud = *HudOf(level);
+    Node* label = level.GetDisplayNode()->find_child(vexo::Atom("TimeLabel"), true);
+    Node* back = level.GetDisplayNode()->find_child(vexo::Atom("TimeBack"), true);
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(back, nullptr);
+    const Rect box = back->get_global_bounds();
+    hud.StartTime();
+    // 8.5 s into the 10 s star time: the pulse nearly at its largest.
+    play.Frames(255);
+    int drawn = 0, checked = 0;
+    float largest = 0.0f;
+    // Every fourth frame up to 11 s: two pulses and the flash at 10 s.
+    for (int frame = 0; frame <= 75; frame += 4) {
+        SCOPED_TRACE("frame " + std::to_string(255 + frame));
+        largest = std::max(largest, label->Scale.Get().x);
+        const render_support::Pixels with = play.Draw(*painter.hardware());
+        label->Visibility = false;
+        const render_support::Pixels without = play.Draw(*painter.hardware());
+        label->Visibility = true;
+        ASSERT_EQ(with.width, 1024);
+        int outside = 0, mine = 0;
+        for (int y = 0; y < with.height; ++y)
+            for (int x = 0; x < with.width; ++x) {
+                if (render_support::Rgb(with.AtUp(x, y)) == render_support::Rgb(without.AtUp(x, y)))
+                    continue;
+                ++mine;
+                outside += x + 0.5f < box.x || x + 0.5f > box.x + box.width || y + 0.5f < box.y ||
+                           y + 0.5f > box.y + box.height;
+            }
+        drawn += mine > 0;
+        ++checked;
+        EXPECT_EQ(outside, 0) << "of the " << mine << " pixels of the time (scale " << label->Scale.Get().x
+                              << "), outside its box " << box.width << " x " << box.height;
+        play.Frames(4);
+    }
+    EXPECT_EQ(drawn, checked) << "the time is drawn";
+    EXPECT_GT(largest, 1.3f) << "the pulse and the flash were seen";
+}
+
 } // namespace
