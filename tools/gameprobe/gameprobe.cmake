@@ -362,9 +362,10 @@ vexo_gameprobe_test(texts_under_windows 0
   "^$" "" --level 3 wait:level frames:20 back "wait:window PauseWindow open" settle frames:40 texts)
 # The last level's win label stands above the finish window's panel: it is
 # still read a quarter of a second after the window came and once the
-# count-ups are over; the goals' column has its heading.
+# count-ups are over (the window shows it in front of its veil, so it is
+# read among the window's texts); the goals' column has its heading.
 vexo_gameprobe_test(win_label_over_finish 0
-  "\n[0-9]+ window FinishWindow open\n[0-9]+ text WinLabel [^\n]+\n([0-9]+ text [^\n]*\n)*[0-9]+ text GoalLabel Goal\n([0-9]+ text [^\n]*\n)*[0-9]+ text WinLabel [^\n]+\n([0-9]+ text [^\n]*\n)*[0-9]+ text GoalLabel Goal\n"
+  "\n[0-9]+ window FinishWindow open\n([0-9]+ text [^\n]*\n)*[0-9]+ text GoalLabel Goal\n([0-9]+ text [^\n]*\n)*[0-9]+ text WinLabel [^\n]+\n([0-9]+ text [^\n]*\n)*[0-9]+ text GoalLabel Goal\n([0-9]+ text [^\n]*\n)*[0-9]+ text WinLabel [^\n]+\n"
   "^$" "" --seed 5 --level 7 wait:level play:greedy frames:15 texts frames:200 texts)
 # The loss window: the loss label stands above its panel and is read. The
 # monster icon shows with the heads-up display's pieces while the level
