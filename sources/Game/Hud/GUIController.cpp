@@ -226,7 +226,9 @@ void GUIController::ShowScorePop(const std::vector<Shape*>& group, std::int32_t 
     // most, never larger than the field holds, and stands where all of it
     // shows over its whole life.
     const vexo::math::Rect<float> bounds = pop->GetBounds();
-    const vexo::math::Rect<float> field = FieldOnDisplay(m_settings);
+    vexo::math::Rect<float> field = FieldOnDisplay(m_settings);
+    field = {field.x + kPopFieldMargin, field.y + kPopFieldMargin, std::max(field.width - 2 * kPopFieldMargin, 0.0f),
+             std::max(field.height - 2 * kPopFieldMargin, 0.0f)};
     float fit = kPopMaxGrowScale;
     if (bounds.width > 0.0f)
         fit = std::min(fit, field.width / bounds.width);

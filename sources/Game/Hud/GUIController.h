@@ -107,6 +107,10 @@ public:
     static constexpr float kPopGrowPointsPerScale = 250.0f;
     static constexpr float kPopGrowSeconds = 0.2f;
     static constexpr float kPopMaxGrowScale = 2.5f;
+    // A pop keeps this far (pixels) inside the field's edges: the outline
+    // of its letters reaches past its text box (its 2 pixels at the largest
+    // scale, and the smoothing round it).
+    static constexpr float kPopFieldMargin = 8.0f;
     // The combo label's rise and its largest scale in the scene's "Combo"
     // animation (content/data/screens/game_default.scene: up 40 px, from
     // 0.3 to 1.2 along the elastic curve, whose peak of about 1.088 gives

@@ -383,7 +383,7 @@ TEST(HudDraw, ScorePopsStayWholeWithinTheField)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        scene_painter::ScenePainter painter(256, 192, Package);
+        scene_painter::ScenePainter painter(512, 384, Package);
         ASSERT_EQ(painter.error(), "");
         Play play("Day", true);
         Level& level = *play.level;
@@ -423,7 +423,7 @@ TEST(HudDraw, ScorePopsStayWholeWithinTheField)
                 pop->Visibility = false;
                 const render_support::Pixels without = play.Draw(*painter.hardware());
                 pop->Visibility = true;
-                ASSERT_EQ(with.width, 256);
+                ASSERT_EQ(with.width, 512);
                 int changed = 0, outside = 0;
                 for (int y = 0; y < with.height; ++y)
                     for (int x = 0; x < with.width; ++x) {
