@@ -304,9 +304,9 @@ TEST_F(ContentPackage, EveryPhraseKeyResolves)
     EXPECT_GE(keys.size(), 20u);
     // The keys the code builds: the combo label, the sharing texts, the
     // credits' lines (7), the win labels (4) and the loss labels.
-    for (const char* key : {"combo", "store_email_description", "store_email_title", "store_facebook_description",
-                            "store_twitter_description", "lose_label_lose_candy", "lose_label_lose_turns",
-                            "lose_label_lose_goal"})
+    for (const char* key :
+         {"combo", "store_email_description", "store_email_title", "store_facebook_description",
+          "store_twitter_description", "lose_label_lose_candy", "lose_label_lose_turns", "lose_label_lose_goal"})
         keys.insert(key);
     for (int k = 1; k <= 7; ++k)
         keys.insert("credits" + std::to_string(k));

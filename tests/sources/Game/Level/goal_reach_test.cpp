@@ -169,9 +169,9 @@ TEST(GoalReach, TheLossLabelSaysWhyTheLevelWasLost)
         LossReason reason;
         const char* textId;
     } cases[] = {
-        {"a blue monster, no blue candy and a red pair", Monster("m", 150, 300, 2) + Candy("p", 150, 200, 0) +
-                                                              Candy("q", 165, 200, 0),
-         1, LossReason::GoalOutOfReach, "lose_label_lose_goal"},
+        {"a blue monster, no blue candy and a red pair",
+         Monster("m", 150, 300, 2) + Candy("p", 150, 200, 0) + Candy("q", 165, 200, 0), 1, LossReason::GoalOutOfReach,
+         "lose_label_lose_goal"},
         {"two lone candies, no goal", Candy("p", 150, 200, 0) + Candy("q", 450, 200, 1), 0, LossReason::NoMoveLeft,
          "lose_label_lose_turns"},
     };
@@ -179,8 +179,8 @@ TEST(GoalReach, TheLossLabelSaysWhyTheLevelWasLost)
         SCOPED_TRACE(c.what);
         leveltest::Stage stage;
         auto level = GoalReachLevel(stage, c.shapes, c.goal, 0);
-        auto* label = dynamic_cast<vexo::lib3d::node::Text*>(
-            level->GetDisplayNode()->find_child(vexo::Atom("LoseLabel"), true));
+        auto* label =
+            dynamic_cast<vexo::lib3d::node::Text*>(level->GetDisplayNode()->find_child(vexo::Atom("LoseLabel"), true));
         ASSERT_NE(label, nullptr);
         for (float time = 0.0f; !level->IsLost() && time < 10.0f; time += kGoalReachStep)
             level->Update(kGoalReachStep);

@@ -178,7 +178,8 @@ FrozenHue FrozenHueOf(float r, float g, float b)
     if (high <= 0 || high == low)
         return h;
     h.saturation = (high - low) / high;
-    float hue = high == r ? (g - b) / (high - low) : (high == g ? 2 + (b - r) / (high - low) : 4 + (r - g) / (high - low));
+    float hue =
+        high == r ? (g - b) / (high - low) : (high == g ? 2 + (b - r) / (high - low) : 4 + (r - g) / (high - low));
     hue *= 60;
     h.hue = hue < 0 ? hue + 360 : hue;
     return h;
