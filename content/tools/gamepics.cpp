@@ -316,6 +316,10 @@ Rgba DoubleBubble(float x, float y)
     return Over(BubbleShine(x, y, 44), c);
 }
 
+// The ice round a frozen candy: a rounded cube with a bright edge and a
+// shine, frosted where it stands clear of the candy (its corners) and
+// almost clear over the candy, so that the candy keeps its own colour
+// behind it (a frozen orange candy stays orange, a red one red).
 Rgba IceCube(float x, float y)
 {
     const float cx = std::clamp(x, 12.0f, 52.0f), cy = std::clamp(y, 12.0f, 52.0f);
@@ -323,7 +327,12 @@ Rgba IceCube(float x, float y)
     if (d > 9)
         return {};
     const bool shine = std::abs((x - y)) < 3 && x < 30;
-    return shine ? Rgba{1, 1, 1, 0.9f} : Rgba{0.70f, 0.90f, 1.0f, d > 7 ? 0.9f : 0.55f};
+    if (shine)
+        return Rgba{1, 1, 1, 0.9f};
+    if (d > 7)
+        return Rgba{0.70f, 0.90f, 1.0f, 0.9f};
+    const bool overCandy = Length(x - 32, y - 32) < 29.5f;
+    return overCandy ? Rgba{0.85f, 0.95f, 1.0f, 0.14f} : Rgba{0.70f, 0.90f, 1.0f, 0.55f};
 }
 
 Rgba Indestructible(float x, float y)

@@ -362,9 +362,10 @@ vexo_gameprobe_test(texts_under_windows 0
   "^$" "" --level 3 wait:level frames:20 back "wait:window PauseWindow open" settle frames:40 texts)
 # The last level's win label stands above the finish window's panel: it is
 # still read a quarter of a second after the window came and once the
-# count-ups are over; the goals' column has its heading.
+# count-ups are over (the window shows it in front of its veil, so it is
+# read among the window's texts); the goals' column has its heading.
 vexo_gameprobe_test(win_label_over_finish 0
-  "\n[0-9]+ window FinishWindow open\n[0-9]+ text WinLabel [^\n]+\n([0-9]+ text [^\n]*\n)*[0-9]+ text GoalLabel Goal\n([0-9]+ text [^\n]*\n)*[0-9]+ text WinLabel [^\n]+\n([0-9]+ text [^\n]*\n)*[0-9]+ text GoalLabel Goal\n"
+  "\n[0-9]+ window FinishWindow open\n([0-9]+ text [^\n]*\n)*[0-9]+ text GoalLabel Goal\n([0-9]+ text [^\n]*\n)*[0-9]+ text WinLabel [^\n]+\n([0-9]+ text [^\n]*\n)*[0-9]+ text GoalLabel Goal\n([0-9]+ text [^\n]*\n)*[0-9]+ text WinLabel [^\n]+\n"
   "^$" "" --seed 5 --level 7 wait:level play:greedy frames:15 texts frames:200 texts)
 # The loss window: the loss label stands above its panel and is read. The
 # monster icon shows with the heads-up display's pieces while the level
@@ -429,14 +430,16 @@ endforeach()
 # level's tutorial that waits for a target the test level does not hold may
 # take the first; nothing lies there for the second once the pair is gone),
 # and although the red pair is still a move, the level is lost 3.5 s later
-# and the loss window comes within seven seconds of the tap. On
+# and the loss window comes within seven seconds of the tap, its label
+# saying why: too few candies are left, not "No moves left!". On
 # colour_to_come.xml, the same field with cannons that keep 40 shapes in
 # play, blue candies are still to come: the level plays on ten seconds
 # after the tap.
 vexo_gameprobe_hint_texts_test(goal_out_of_reach
-  "\n[0-9]+ finished lost [0-9]+ 0 [0-9]+[.][0-9]\n[0-9]+ window LooseWindow open\n[0-9]+ field " ""
+  "\n[0-9]+ finished lost [0-9]+ 0 [0-9]+[.][0-9]\n[0-9]+ window LooseWindow open\n[0-9]+ field [^\n]*\n([0-9]+ [^\n]*\n)*[0-9]+ text LoseLabel Too few candies left!\n"
+  "No moves left"
   --level 7 --level-file ${PROJECT_SOURCE_DIR}/tests/data/levels/colour_runs_out.xml wait:level frames:90
-  tap:795,733 frames:30 tap:795,733 frames:420 state)
+  tap:795,733 frames:30 tap:795,733 frames:420 state texts)
 vexo_gameprobe_hint_texts_test(goal_colour_to_come "\n[0-9]+ field " "finished|LooseWindow"
   --level 7 --level-file ${PROJECT_SOURCE_DIR}/tests/data/levels/colour_to_come.xml wait:level frames:90
   tap:795,733 frames:30 tap:795,733 frames:600 state)

@@ -82,6 +82,41 @@ Vector2 FieldToDisplay(const Vector2& point)
     return point;
 }
 
+// Where the field shows on the display layer: the level's field through the
+// field camera, within the design camera's picture and below the heads-up
+// display's band (the field's design height). Without a level's field, that
+// picture below the band.
+vexo::math::Rect<float> FieldOnDisplay(const LevelSettings& settings)
+{
+    const SizeManager& sizes = SizeManager::Instance();
+    float left = 0.0f, bottom = 0.0f, right = sizes.cameraWidth, top = sizes.fieldHeight;
+    const vexo::math::Rect<float>& field = settings.fieldRect;
+    if (field.width > 0.0f && field.height > 0.0f) {
+        const Vector2 low = FieldToDisplay({field.x, field.y});
+        const Vector2 high = FieldToDisplay({field.x + field.width, field.y + field.height});
+        left = std::max(left, std::min(low.x, high.x));
+        right = std::min(right, std::max(low.x, high.x));
+        bottom = std::max(bottom, std::min(low.y, high.y));
+        top = std::min(top, std::max(low.y, high.y));
+    }
+    if (right < left || top < bottom)
+        return {0.0f, 0.0f, sizes.cameraWidth, sizes.fieldHeight};
+    return {left, bottom, right - left, top - bottom};
+}
+
+// The distance to move a span [low, high] by to lie within [min, max]
+// (its middle on the middle of a range narrower than it).
+float Within(float low, float high, float min, float max)
+{
+    if (high - low > max - min)
+        return (min + max) / 2 - (low + high) / 2;
+    if (low < min)
+        return min - low;
+    if (high > max)
+        return max - high;
+    return 0.0f;
+}
+
 float PopStartScale(std::int32_t points)
 {
     // Small groups start below full size, large ones above; computed in
@@ -187,18 +222,34 @@ void GUIController::ShowScorePop(const std::vector<Shape*>& group, std::int32_t 
     auto* pop = static_cast<Text*>(m_popTemplate->duplicate_in_parent());
     pop->Visibility = true;
     pop->set_text_narrow("+" + std::to_string(points), false);
-    const float s = PopStartScale(points);
+    // A pop stays whole within the field: it grows to kPopMaxGrowScale at
+    // most, never larger than the field holds, and stands where all of it
+    // shows over its whole life.
+    const vexo::math::Rect<float> bounds = pop->GetBounds();
+    vexo::math::Rect<float> field = FieldOnDisplay(m_settings);
+    field = {field.x + kPopFieldMargin, field.y + kPopFieldMargin, std::max(field.width - 2 * kPopFieldMargin, 0.0f),
+             std::max(field.height - 2 * kPopFieldMargin, 0.0f)};
+    float fit = kPopMaxGrowScale;
+    if (bounds.width > 0.0f)
+        fit = std::min(fit, field.width / bounds.width);
+    if (bounds.height > 0.0f)
+        fit = std::min(fit, std::max(field.height - kPopRise, 0.0f) / bounds.height);
+    const float s = std::min(PopStartScale(points), fit);
+    const float grown = std::min(1.0f + static_cast<float>(points) / kPopGrowPointsPerScale, fit);
     pop->Scale = Vector2{s, s};
-    pop->Position = FieldToDisplay(GroupCentroid(group));
-    pop->Z = 1.0f;
-
-    const Vector2 start = pop->Position.Get();
-    const float grown = 1.0f + static_cast<float>(points) / kPopGrowPointsPerScale;
+    Vector2 start = FieldToDisplay(GroupCentroid(group));
     // Its room: at its start, and grown at the end of its drift (it grows
-    // about its position, so the smaller boxes lie inside these). A combo
-    // label still showing there makes way.
-    const vexo::math::Rect<float> room = Union(Scaled(pop->GetBounds(), start, s),
-                                               Scaled(pop->GetBounds(), {start.x, start.y + kPopRise}, std::max(s, grown)));
+    // about its position, so the smaller boxes lie inside these), moved
+    // into the field. A combo label still showing there makes way.
+    const auto roomAt = [&](const Vector2& at) {
+        return Union(Scaled(bounds, at, s), Scaled(bounds, {at.x, at.y + kPopRise}, std::max(s, grown)));
+    };
+    const vexo::math::Rect<float> unmoved = roomAt(start);
+    start.x += Within(unmoved.x, unmoved.x + unmoved.width, field.x, field.x + field.width);
+    start.y += Within(unmoved.y, unmoved.y + unmoved.height, field.y, field.y + field.height);
+    pop->Position = start;
+    pop->Z = 1.0f;
+    const vexo::math::Rect<float> room = roomAt(start);
     Prune(m_combos);
     for (Caption& combo : m_combos)
         if (combo.node->get_parent() == pop->get_parent() && Overlap(combo.room, room))

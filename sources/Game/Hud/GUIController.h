@@ -18,7 +18,11 @@
 // scale of p / kPopSmallPointsPerScale + kPopSmallScale below
 // kPopLargePoints points, else p / kPopLargePointsPerScale + 1 (at most
 // kPopMaxScale), drifts kPopRise pixels up for kPopDriftSeconds and grows
-// to 1 + p / kPopGrowPointsPerScale in kPopGrowSeconds. The combo label copies
+// to 1 + p / kPopGrowPointsPerScale in kPopGrowSeconds, to kPopMaxGrowScale
+// at most. A pop stays whole within the field as the display shows it: no
+// scale of it is larger than the field holds, and where its room over its
+// life (start, drift, growth) would cross the field's edge, it starts
+// that much further in. The combo label copies
 // "BonusLabel" with the phrase "combo" + " x" + count; the lightning bonus
 // copies "BonusLightning". Copies get "Start", "Combo" or "Bonus"; the
 // scene's animations remove them.
@@ -97,9 +101,16 @@ public:
     static constexpr float kPopRise = 20.0f;
     static constexpr float kPopDriftSeconds = 0.8f;
     // A pop grows by 1 every kPopGrowPointsPerScale points, over
-    // kPopGrowSeconds.
+    // kPopGrowSeconds, to kPopMaxGrowScale at most: a few hundred points
+    // already grow it to more than twice the size; a combo's thousands would
+    // make it a third of the field high, blurred and past the walls.
     static constexpr float kPopGrowPointsPerScale = 250.0f;
     static constexpr float kPopGrowSeconds = 0.2f;
+    static constexpr float kPopMaxGrowScale = 2.5f;
+    // A pop keeps this far (pixels) inside the field's edges: the outline
+    // of its letters reaches past its text box (its 2 pixels at the largest
+    // scale, and the smoothing round it).
+    static constexpr float kPopFieldMargin = 8.0f;
     // The combo label's rise and its largest scale in the scene's "Combo"
     // animation (content/data/screens/game_default.scene: up 40 px, from
     // 0.3 to 1.2 along the elastic curve, whose peak of about 1.088 gives

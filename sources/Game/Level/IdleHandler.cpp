@@ -119,7 +119,7 @@ void IdleHandler::Update(Level& level, LevelMonstersBar* monstersBar, float dt)
     // The goal out of reach: looked at again whenever a shape came or went,
     // an action finished or a monster was collected, and once it has stayed
     // out of reach for kNoMoveTime (the actions meanwhile change nothing)
-    // the level ends as one without a move.
+    // the level ends, saying so: moves may be left, but none of them wins.
     const std::uint64_t revision = level.GetGroupRevision();
     const int collected = CollectedMonsters(level);
     const std::size_t actions = level.GetStatistics().GetHistory().size();
@@ -134,7 +134,7 @@ void IdleHandler::Update(Level& level, LevelMonstersBar* monstersBar, float dt)
     m_outOfReachTime = m_outOfReach ? m_outOfReachTime + dt : 0.0f;
     if (m_outOfReachTime > kNoMoveTime) {
         m_timer = 0.0f;
-        level.Lose(LossReason::NoMoveLeft);
+        level.Lose(LossReason::GoalOutOfReach);
         return;
     }
     m_timer += dt;

@@ -18,8 +18,9 @@
 // monsters and those it can still collect fall short of the goal (a
 // monster whose colour has run out can never be collected), cannot be won
 // however the player plays on. Once it has been so for kNoMoveTime,
-// whatever the player did meanwhile, the level is lost as one without a
-// move (LossReason::NoMoveLeft).
+// whatever the player did meanwhile, the level is lost for that reason
+// (LossReason::GoalOutOfReach), which its loss label names: moves may be
+// left, but none of them can win.
 //
 // The groups are walked again only when the level's group revision moved
 // since the last walk (a shape came or went, a link was made, broken or

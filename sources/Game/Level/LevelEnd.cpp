@@ -64,6 +64,8 @@ void Level::Lose(LossReason reason)
             label->TextId.Set("lose_label_lose_candy");
         else if (reason == LossReason::NoMoveLeft)
             label->TextId.Set("lose_label_lose_turns");
+        else if (reason == LossReason::GoalOutOfReach)
+            label->TextId.Set("lose_label_lose_goal");
     }
     LevelServices::Get().OnLevelFailed(GetNumber());
     m_running = false;

@@ -231,7 +231,9 @@ void LevelSelectScreen::AddLevelButton(Node* row, std::int32_t number)
         if (auto screen = self.lock(); screen && *screen)
             (*screen)->OnLevelButton(control);
     });
-    button->SetEnabled(level.locked == 0);
+    // A locked level's button takes touches too, so that its click can be
+    // refused where the player sees it (OnLevelButton).
+    button->SetEnabled(true);
     GetSite()->GetControls()->AddControl(button);
     m_buttons[button.get()] = &level;
 }
@@ -239,8 +241,15 @@ void LevelSelectScreen::AddLevelButton(Node* row, std::int32_t number)
 void LevelSelectScreen::OnLevelButton(game::controls::Control* control)
 {
     auto found = m_buttons.find(control);
-    if (found == m_buttons.end() || found->second->locked != 0)
+    if (found == m_buttons.end())
         return;
+    if (found->second->locked != 0) {
+        // Locked: nothing starts, but the click is answered: the button
+        // shakes and swells its padlock ("Locked", level_button.scene).
+        if (vexo::lib3d::node::Node* node = control->GetNode())
+            node->get_broadcast().broadcast(vexo::Atom("Locked"), false);
+        return;
+    }
     Analytics::Instance().OnLevelStart(found->second->number);
     StartLevel(found->second);
 }

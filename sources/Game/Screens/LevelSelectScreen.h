@@ -14,10 +14,13 @@
 // the scene's "StartLevel" animation moves "World" to its user property
 // "ZoomPosition" and scales it by "Zoom", then signals "AnimationFinished"
 // on the Default root, and the screen leaves through "Game" with that level
-// chosen. Back ("ButtonBack" or the back key) flies the buttons off and
-// leaves through "Menu" once the hide animation has finished; it does
-// nothing while the buttons fly or a level starts. "ButtonQRCode" opens the
-// QR-code window. The second cheat word unlocks every level.
+// chosen. A click on a locked level starts nothing and is answered: the
+// button shakes and swells its padlock ("Locked" on the button's node); its
+// button therefore stays enabled, to take the touch. Back ("ButtonBack" or
+// the back key) flies the buttons off and leaves through "Menu" once the
+// hide animation has finished; it does nothing while the buttons fly or a
+// level starts. "ButtonQRCode" opens the QR-code window. The second cheat
+// word unlocks every level.
 //
 // Random choices (fly pauses and directions) draw from the engine's random
 // sequence (vexo/random.h).

@@ -32,7 +32,8 @@ std::optional<LevelType> LevelTypeFromCode(std::int32_t code);
 
 // Why Level::Lose ended the play.
 enum class LossReason : int {
-    None = 0,        // the play was not lost
-    MonsterDied = 1, // a monster died on a Night level
-    NoMoveLeft = 2,  // the idle timer found no group to remove
+    None = 0,           // the play was not lost
+    MonsterDied = 1,    // a monster died on a Night level
+    NoMoveLeft = 2,     // the idle timer found no group to remove
+    GoalOutOfReach = 3, // too few candies are left for the monsters the goal asks for
 };

@@ -4,6 +4,7 @@
 
 #include "game/src/controls/button.h"
 #include "game/src/controls/control_collection.h"
+#include "sources/Game/Level/Level.h"
 #include "sources/Game/Services/HotkeyManager.h"
 #include "sources/Game/Windows/LayoutProperties.h"
 #include "sources/Game/Windows/WindowScreen.h"
@@ -35,6 +36,25 @@ void BaseWindow::PrepareLayout(const std::string& name)
         return;
     if (vexo::lib3d::node::Node* node = root->find_child(vexo::Atom(name), true))
         AddLayoutProperties(*node);
+}
+
+void BaseWindow::ShowEndLabelAboveVeil()
+{
+    vexo::lib3d::node::Node* root = GetDefaultRoot();
+    vexo::lib3d::node::Node* display = m_level ? m_level->GetDisplayNode() : nullptr;
+    if (!root || !display)
+        return;
+    for (const char* name : {"WinLabel", "LoseLabel"}) {
+        vexo::lib3d::node::Node* label = display->find_child(vexo::Atom(name), true);
+        if (!label || !label->Visibility.Get())
+            continue;
+        // Both layers are laid out in the same design pixels, and the labels
+        // lie unmoved under the level's layer root: the copy keeps its
+        // place, in front of the veil.
+        vexo::lib3d::node::Node* copy = label->duplicate();
+        root->add_child(copy, true);
+        copy->Z = kEndLabelZ;
+    }
 }
 
 vexo::lib3d::node::Node* BaseWindow::GetDefaultRoot() const

@@ -70,6 +70,13 @@ public:
     void ExitToRestart();
 
 protected:
+    // The level's end label (its win or loss banner, whichever shows) copied
+    // into the window's Default layer where it stands, in front of the
+    // window's veil (Z kEndLabelZ): the veil darkens the level behind the
+    // window, not the words that say how it ended. The finish and the loss
+    // window call it as they appear.
+    void ShowEndLabelAboveVeil();
+    static constexpr float kEndLabelZ = 1.0f;
     // A result window listens for the back key from here on (OnBackKey).
     void ListenForBackKey();
     // What a result window ends before it raises an exit; nothing here.

@@ -141,6 +141,7 @@ void FinishWindow::OnAppear()
     vexo::lib3d::node::Node* root = GetDefaultRoot();
     if (vexo::lib3d::node::Node* bar = m_screen ? m_screen->FindMonstersBar() : nullptr)
         root->add_child(bar, false);
+    ShowEndLabelAboveVeil();
     Broadcast(root, "Show", true);
     std::weak_ptr<BaseWindow*> self = GetSelf();
     root->get_broadcast().subscribe(vexo::Atom("ShowAnimationFinished"), [self] {

@@ -51,5 +51,6 @@ void LooseWindow::OnAppear()
         if (vexo::lib3d::node::Node* icon = hud->GetMonstersBar().GetMonsterIcon())
             root->add_child(icon, false);
     }
+    ShowEndLabelAboveVeil();
     root->get_broadcast().broadcast(vexo::Atom("Show"), true);
 }

@@ -304,8 +304,9 @@ TEST_F(ContentPackage, EveryPhraseKeyResolves)
     EXPECT_GE(keys.size(), 20u);
     // The keys the code builds: the combo label, the sharing texts, the
     // credits' lines (7), the win labels (4) and the loss labels.
-    for (const char* key : {"combo", "store_email_description", "store_email_title", "store_facebook_description",
-                            "store_twitter_description", "lose_label_lose_candy", "lose_label_lose_turns"})
+    for (const char* key :
+         {"combo", "store_email_description", "store_email_title", "store_facebook_description",
+          "store_twitter_description", "lose_label_lose_candy", "lose_label_lose_turns", "lose_label_lose_goal"})
         keys.insert(key);
     for (int k = 1; k <= 7; ++k)
         keys.insert("credits" + std::to_string(k));
@@ -313,6 +314,20 @@ TEST_F(ContentPackage, EveryPhraseKeyResolves)
         keys.insert("win_label" + std::to_string(k));
     for (const std::string& key : keys)
         EXPECT_NE(vexo::text::GetText(key), notFound) << key;
+}
+
+// Each reason of a loss has words of its own: the banner says why the level
+// was lost, and a goal out of reach is no "No moves left!".
+TEST_F(ContentPackage, EachLossReasonHasItsOwnWords)
+{
+    const std::wstring& candy = vexo::text::GetText("lose_label_lose_candy");
+    const std::wstring& turns = vexo::text::GetText("lose_label_lose_turns");
+    const std::wstring& goal = vexo::text::GetText("lose_label_lose_goal");
+    EXPECT_EQ(turns, L"No moves left!");
+    EXPECT_NE(goal, vexo::text::GetText("no such phrase key"));
+    EXPECT_NE(goal, turns);
+    EXPECT_NE(goal, candy);
+    EXPECT_NE(candy, turns);
 }
 
 TEST_F(ContentPackage, EveryNamedFileFrameEmitterAndSoundExists)

@@ -177,6 +177,25 @@ TEST(GUIController, PopsStartAtTheirScaleDriftUpAndGrow)
     EXPECT_FLOAT_EQ(pop->Scale.Get().y, 1.4f);
 }
 
+// A pop grows with its points, but to kPopMaxGrowScale at most: the
+// thousands of a combo do not make it a third of the field high.
+TEST(GUIController, PopsGrowToABoundedScale)
+{
+    Display display;
+    auto gui = display.Make();
+    const struct {
+        std::int32_t points;
+        float grown;
+    } cases[] = {{100, 1.4f}, {250, 2.0f}, {375, 2.5f}, {675, 2.5f}, {4600, 2.5f}, {100000, 2.5f}};
+    for (const auto& c : cases) {
+        gui->ShowScorePop({}, c.points);
+        Text* pop = Copies(display.hud.root, "added_score").back();
+        vexo::animate::Soul::Creator::Update(1.0f);
+        EXPECT_FLOAT_EQ(pop->Scale.Get().x, c.grown) << c.points;
+        EXPECT_FLOAT_EQ(pop->Scale.Get().y, c.grown) << c.points;
+    }
+}
+
 TEST(GUIController, ShowsCombosAndLightningBonusesAsCopies)
 {
     Display display;

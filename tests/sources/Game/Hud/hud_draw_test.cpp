@@ -4,6 +4,8 @@
 // the heads-up display in the middle of a count-up, a score pop, a combo
 // label, the time label's ramp and the monsters bar's change after a
 // collect. Compared with golden pictures (tests/data/sources/hud_*.ppm).
+// And what a player sees of the pops and labels: where they stand and that
+// they stay whole within the field.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "sources/Game/Level/Character.h"
+#include "sources/Game/Level/GameField.h"
 #include "sources/Game/Hud/GUIController.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelDecorations.h"
@@ -358,6 +361,141 @@ TEST(HudDraw, ComboLabelsAndScorePopsNeverCoverEachOther)
         }
         EXPECT_GT(together, 20);
     }
+}
+
+// A score pop stays whole within the field as a player sees it, however many
+// points it shows and wherever its group lay: every frame of its life its
+// box lies inside the field's part of the display (never over the heads-up
+// display's band, past a wall or cut at the picture's edge), it grows to
+// kPopMaxGrowScale at most, and the pixels it changes lie inside the field.
+TEST(HudDraw, ScorePopsStayWholeWithinTheField)
+{
+    const struct {
+        const char* what;
+        Vector2 at; // the group's place in the field, as a fraction of its width and height
+        std::int32_t points;
+    } cases[] = {
+        {"a combo's score at the right wall", {0.995f, 0.4f}, 4600},
+        {"a combo's score at the left wall", {0.005f, 0.4f}, 4600},
+        {"a large score under the field's top", {0.5f, 0.99f}, 2200},
+        {"a large score on the floor", {0.5f, 0.01f}, 2200},
+        {"a few hundred points mid-field", {0.5f, 0.5f}, 675},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene_painter::ScenePainter painter(512, 384, Package);
+        ASSERT_EQ(painter.error(), "");
+        Play play("Day", true);
+        Level& level = *play.level;
+        GUIController& hud = *HudOf(level);
+        play.Frames(30);
+        // The field on the display layer, as the display's own copies see it:
+        // its walls through the field camera, below the heads-up display's band.
+        const Rect field = level.GetSettings().fieldRect;
+        const Vector2 low = level.GetField()->FieldToScreen({field.x, field.y});
+        const Vector2 high = level.GetField()->FieldToScreen({field.x + field.width, field.y + field.height});
+        const float left = std::max(0.0f, low.x), right = std::min(1024.0f, high.x);
+        const float bottom = std::max(0.0f, low.y), top = std::min(720.0f, high.y);
+        ASSERT_LT(left, right);
+        ASSERT_LT(bottom, top);
+
+        Shape* candy = level.GetShapes().front().get();
+        candy->SetPosition({field.x + field.width * c.at.x, field.y + field.height * c.at.y});
+        Node* hudNode = level.GetDisplayNode()->find_child(vexo::Atom("HUD"), true);
+        ASSERT_NE(hudNode, nullptr);
+        hud.ShowScorePop({candy}, c.points);
+        vexo::WowPtr<Node> pop(hudNode->get_children().back());
+        ASSERT_EQ(pop->Name.Get(), vexo::Atom("added_score"));
+        float largest = 0.0f;
+        int frames = 0;
+        for (; pop.get() && pop->Visibility.Get() && frames < 120; ++frames) {
+            const Rect box = pop->get_global_bounds();
+            EXPECT_TRUE(box.x >= left - 0.5f && box.x + box.width <= right + 0.5f && box.y >= bottom - 0.5f &&
+                        box.y + box.height <= top + 0.5f)
+                << "frame " << frames << ": the pop (" << box.x << ", " << box.y << ", " << box.width << " x "
+                << box.height << ") leaves the field (" << left << ".." << right << ", " << bottom << ".." << top
+                << ")";
+            largest = std::max(largest, pop->Scale.Get().x);
+            // Near the end of its growth, still showing: the pixels it
+            // changes (drawn with it and without it) lie in the field.
+            if (frames == 28) {
+                const render_support::Pixels with = play.Draw(*painter.hardware());
+                pop->Visibility = false;
+                const render_support::Pixels without = play.Draw(*painter.hardware());
+                pop->Visibility = true;
+                ASSERT_EQ(with.width, 512);
+                int changed = 0, outside = 0;
+                for (int y = 0; y < with.height; ++y)
+                    for (int x = 0; x < with.width; ++x) {
+                        if (render_support::Rgb(with.At(x, y)) == render_support::Rgb(without.At(x, y)))
+                            continue;
+                        ++changed;
+                        // The pixel's centre on the display layer (y up).
+                        const float dx = (x + 0.5f) * 1024.0f / with.width;
+                        const float dy = 768.0f - (y + 0.5f) * 768.0f / with.height;
+                        const float margin = 1024.0f / with.width;
+                        if (dx < left - margin || dx > right + margin || dy < bottom - margin || dy > top + margin ||
+                            x == 0 || x == with.width - 1)
+                            ++outside;
+                    }
+                EXPECT_GT(changed, 20) << "the pop is drawn";
+                EXPECT_EQ(outside, 0) << "of the pop's " << changed << " pixels";
+            }
+            play.Frames(1);
+        }
+        EXPECT_GT(frames, 28) << "the pop showed";
+        EXPECT_LE(largest, GUIController::kPopMaxGrowScale + 1e-4f);
+        EXPECT_GT(largest, 1.5f) << "a large score still grows";
+    }
+}
+
+// The level time as a player reads it: however the label pulses as the star
+// time comes near (its largest pulse), and as it flashes when the star time
+// passes, the digits drawn stay inside their box ("TimeBack"): each pixel the
+// label changes (drawn with it and without it) lies within the box's.
+TEST(HudDraw, TheTimeDigitsStayInsideTheirBox)
+{
+    scene_painter::ScenePainter painter(1024, 768, Package);
+    ASSERT_EQ(painter.error(), "");
+    Play play("Day");
+    Level& level = *play.level;
+    GUIController& hud = *HudOf(level);
+    Node* label = level.GetDisplayNode()->find_child(vexo::Atom("TimeLabel"), true);
+    Node* back = level.GetDisplayNode()->find_child(vexo::Atom("TimeBack"), true);
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(back, nullptr);
+    const Rect box = back->get_global_bounds();
+    hud.StartTime();
+    // 8.5 s into the 10 s star time: the pulse nearly at its largest.
+    play.Frames(255);
+    int drawn = 0, checked = 0;
+    float largest = 0.0f;
+    // Every fourth frame up to 11 s: two pulses and the flash at 10 s.
+    for (int frame = 0; frame <= 75; frame += 4) {
+        SCOPED_TRACE("frame " + std::to_string(255 + frame));
+        largest = std::max(largest, label->Scale.Get().x);
+        const render_support::Pixels with = play.Draw(*painter.hardware());
+        label->Visibility = false;
+        const render_support::Pixels without = play.Draw(*painter.hardware());
+        label->Visibility = true;
+        ASSERT_EQ(with.width, 1024);
+        int outside = 0, mine = 0;
+        for (int y = 0; y < with.height; ++y)
+            for (int x = 0; x < with.width; ++x) {
+                if (render_support::Rgb(with.AtUp(x, y)) == render_support::Rgb(without.AtUp(x, y)))
+                    continue;
+                ++mine;
+                outside += x + 0.5f < box.x || x + 0.5f > box.x + box.width || y + 0.5f < box.y ||
+                           y + 0.5f > box.y + box.height;
+            }
+        drawn += mine > 0;
+        ++checked;
+        EXPECT_EQ(outside, 0) << "of the " << mine << " pixels of the time (scale " << label->Scale.Get().x
+                              << "), outside its box " << box.width << " x " << box.height;
+        play.Frames(4);
+    }
+    EXPECT_EQ(drawn, checked) << "the time is drawn";
+    EXPECT_GT(largest, 1.3f) << "the pulse and the flash were seen";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// A level whose monster goal can no longer be reached ends as one without a
-// move: once a monster's colour has run out and nothing can make up for it,
-// 3.5 s later, whatever the player does meanwhile; while the goal is still
+// A level whose monster goal can no longer be reached ends, and its loss
+// label says why (too few candies are left, not "no moves": a move may well
+// be left): once a monster's colour has run out and nothing can make up for
+// it, 3.5 s later, whatever the player does meanwhile; while the goal is still
 // in reach (a candy of the colour left anywhere, enough monsters to make a
 // group of their own, a spare monster, candies to come from the cannons),
 // and before the player has played at all, the level plays on.
@@ -12,6 +13,7 @@
 #include "level_test_support.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/Shape.h"
+#include "vexo/lib3d/node/text.h"
 
 namespace {
 
@@ -68,7 +70,7 @@ float GoalReachLossTime(Level& level, float seconds)
 // File points (x, 300) at half the field's scale: 15 apart are linked
 // neighbours, 100 apart are alone. Every field keeps a red pair, a move a
 // tap takes, so that no field is lost for want of a move.
-TEST(GoalReach, AGoalOutOfReachEndsTheLevelAsOneWithoutAMove)
+TEST(GoalReach, AGoalOutOfReachEndsTheLevelForThatReason)
 {
     const std::string move = Candy("p", 150, 200, 0) + Candy("q", 165, 200, 0);
     struct Case {
@@ -123,7 +125,7 @@ TEST(GoalReach, AGoalOutOfReachEndsTheLevelAsOneWithoutAMove)
             // action on), the actions meanwhile notwithstanding.
             EXPECT_GT(lostAt, 3.5f);
             EXPECT_LE(lostAt, 3.5f + kGoalReachStep);
-            EXPECT_EQ(level->GetLoseReason(), LossReason::NoMoveLeft);
+            EXPECT_EQ(level->GetLoseReason(), LossReason::GoalOutOfReach);
         } else {
             EXPECT_EQ(lostAt, -1.0f);
         }
@@ -152,7 +154,40 @@ TEST(GoalReach, TheWaitStartsWhenTheColourRunsOut)
     const float lostAt = GoalReachLossTime(*level, 2.0f);
     EXPECT_GT(lostAt, 0.0f);
     EXPECT_LE(lostAt, 0.5f + 2 * kGoalReachStep);  // 3.5 s after the frame that removed it
-    EXPECT_EQ(level->GetLoseReason(), LossReason::NoMoveLeft);
+    EXPECT_EQ(level->GetLoseReason(), LossReason::GoalOutOfReach);
+}
+
+// The loss label a player reads names the loss's own reason: a field that
+// still holds a move (the red pair) but whose goal is out of reach does not
+// say "No moves left!" (the phrases' words: ContentPackage).
+TEST(GoalReach, TheLossLabelSaysWhyTheLevelWasLost)
+{
+    const struct {
+        const char* what;
+        std::string shapes;
+        int goal;
+        LossReason reason;
+        const char* textId;
+    } cases[] = {
+        {"a blue monster, no blue candy and a red pair",
+         Monster("m", 150, 300, 2) + Candy("p", 150, 200, 0) + Candy("q", 165, 200, 0), 1, LossReason::GoalOutOfReach,
+         "lose_label_lose_goal"},
+        {"two lone candies, no goal", Candy("p", 150, 200, 0) + Candy("q", 450, 200, 1), 0, LossReason::NoMoveLeft,
+         "lose_label_lose_turns"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        leveltest::Stage stage;
+        auto level = GoalReachLevel(stage, c.shapes, c.goal, 0);
+        auto* label =
+            dynamic_cast<vexo::lib3d::node::Text*>(level->GetDisplayNode()->find_child(vexo::Atom("LoseLabel"), true));
+        ASSERT_NE(label, nullptr);
+        for (float time = 0.0f; !level->IsLost() && time < 10.0f; time += kGoalReachStep)
+            level->Update(kGoalReachStep);
+        ASSERT_TRUE(level->IsLost());
+        EXPECT_EQ(level->GetLoseReason(), c.reason);
+        EXPECT_EQ(label->TextId.Get(), c.textId);
+    }
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 // back and compared with a golden picture: the candy shows through its
 // bubble in its own colour, the bubble's rim stands clear of the candy (two
 // rims with a gap for two bubbles), and the lightning mark leaves most of its
-// candy's colour in sight, for each of the five colours.
+// candy's colour in sight, for each of the five colours. And frozen candies
+// in their ice cubes, which keep their own colour: a frozen orange candy is
+// no yellow one, a frozen red one no pink one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -162,6 +164,102 @@ TEST(PowerUpDraw, BubblesAndTheLightningMarkLeaveTheCandyInSightAndStandOut)
         }
     }
     EXPECT_EQ(render_support::CompareGolden(p, "../sources/power_ups", 8), "");
+}
+
+// A colour's hue (degrees, 0 .. 360) and saturation (0 .. 1).
+struct FrozenHue {
+    float hue = 0, saturation = 0;
+};
+
+FrozenHue FrozenHueOf(float r, float g, float b)
+{
+    const float high = std::max({r, g, b}), low = std::min({r, g, b});
+    FrozenHue h;
+    if (high <= 0 || high == low)
+        return h;
+    h.saturation = (high - low) / high;
+    float hue =
+        high == r ? (g - b) / (high - low) : (high == g ? 2 + (b - r) / (high - low) : 4 + (r - g) / (high - low));
+    hue *= 60;
+    h.hue = hue < 0 ? hue + 360 : hue;
+    return h;
+}
+
+float FrozenHueApart(float a, float b)
+{
+    const float d = std::fabs(a - b);
+    return std::min(d, 360 - d);
+}
+
+// Each colour's candy, plain and frozen (the ice cube a second sprite just in
+// front of it, as FreezeCharacter lays it out), over the day's sky: the
+// frozen candy's colour, the mean over its body short of the rim, keeps its
+// plain candy's hue, nearer to it than to any other colour's, and most of
+// its saturation (ice does not make red pink or orange yellow).
+TEST(PowerUpDraw, FrozenCandiesKeepTheirOwnColour)
+{
+    const char* colours[] = {"red", "yellow", "blue", "purple", "orange"};
+    const int kStep = 110, width = 2 * kStep, height = 5 * kStep;
+    scene_painter::ScenePainter painter(width, height, [] { return PowerUpResources(); });
+    ASSERT_EQ(painter.error(), "");
+    std::unique_ptr<vexo::lib3d::node::Root> root = painter.read("window_backdrop.scene");
+    auto* camera = dynamic_cast<vexo::lib3d::node::CameraParallel*>(root->find_child(vexo::Atom("camera"), true));
+    ASSERT_NE(camera, nullptr);
+    camera->Width = static_cast<float>(width);
+    camera->Height = static_cast<float>(height);
+    camera->Position = vexo::math::Vector2<float>(width / 2.0f, height / 2.0f);
+    auto* sky = dynamic_cast<vexo::lib3d::node::Plane*>(root->find_child(vexo::Atom("Backdrop"), true));
+    ASSERT_NE(sky, nullptr);
+    sky->set_material_color(vexo::Color(0.55f, 0.78f, 0.97f, 1));
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 2; ++column) {
+            const float x = kStep / 2.0f + column * kStep, y = kStep / 2.0f + row * kStep;
+            PowerUpCandy(*root, colours[row], x, y);
+            if (column == 1) {
+                auto* ice = new Sprite(vexo::Atom("Ice"), root.get());
+                ice->set_atlas_frame(kPowerUpShapes, vexo::Atom("ice_cube"));
+                ice->set_texture_filter(true);
+                ice->Position = {x, y};
+                ice->Z = 9.8f;
+            }
+        }
+    const Pixels p = painter.draw(*root);
+    ASSERT_EQ(p.width, width);
+    // The mean colour of a candy's body (within 22 pixels of its middle).
+    const auto mean = [&](int column, int row) {
+        const int cx = kStep / 2 + column * kStep, cy = kStep / 2 + row * kStep;
+        double sum[3] = {};
+        int all = 0;
+        for (int dy = -22; dy <= 22; ++dy)
+            for (int dx = -22; dx <= 22; ++dx) {
+                if (dx * dx + dy * dy > 22 * 22)
+                    continue;
+                const std::uint32_t c = render_support::Rgb(p.AtUp(cx + dx, cy + dy));
+                sum[0] += ((c >> 16) & 0xFF) / 255.0;
+                sum[1] += ((c >> 8) & 0xFF) / 255.0;
+                sum[2] += (c & 0xFF) / 255.0;
+                ++all;
+            }
+        return FrozenHueOf(static_cast<float>(sum[0] / all), static_cast<float>(sum[1] / all),
+                           static_cast<float>(sum[2] / all));
+    };
+    FrozenHue plain[5];
+    for (int row = 0; row < 5; ++row)
+        plain[row] = mean(0, row);
+    for (int row = 0; row < 5; ++row) {
+        SCOPED_TRACE(colours[row]);
+        const FrozenHue frozen = mean(1, row);
+        const float own = FrozenHueApart(frozen.hue, plain[row].hue);
+        EXPECT_LT(own, 10.0f) << "hue " << frozen.hue << ", the plain candy's " << plain[row].hue;
+        for (int other = 0; other < 5; ++other) {
+            if (other == row)
+                continue;
+            EXPECT_LT(own, FrozenHueApart(frozen.hue, plain[other].hue))
+                << "hue " << frozen.hue << " is nearer to the " << colours[other] << " candy's " << plain[other].hue;
+        }
+        EXPECT_GE(frozen.saturation, 0.7f * plain[row].saturation)
+            << "saturation " << frozen.saturation << ", the plain candy's " << plain[row].saturation;
+    }
 }
 
 } // namespace

@@ -3,9 +3,12 @@
 // exit "Game", the fly-in and back, locked levels and the unlock cheat.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "game/src/controls/button.h"
 #include "game/src/controls/scroll.h"
 #include "menu_stage.h"
 #include "sources/Game/Screens/AdditionalScrollGUI.h"
@@ -305,7 +308,6 @@ TEST_F(LevelSelect, ALockedLevelDoesNothingAnUnlockedOneZoomsAndStartsTheGame)
     screen.OnLevelButton(ButtonOf(screen, 3)); // locked
     EXPECT_TRUE(analytics->events.empty());
     EXPECT_FALSE(screen.IsStarting());
-    EXPECT_FALSE(ButtonOf(screen, 3)->IsEnabled());
 
     Node* button = ButtonOf(screen, 2)->GetNode();
     const Vec2 at = button->get_global_position();
@@ -337,6 +339,42 @@ TEST_F(LevelSelect, ALockedLevelDoesNothingAnUnlockedOneZoomsAndStartsTheGame)
 // The zoom runs over the level's own background: the picture grows with the
 // world and, when the zoom has ended, stands at its own size over the whole
 // design window, fully shown.
+// A click on a locked level is answered where the player looks: its button
+// takes the touch (it is enabled: the touch dispatcher passes disabled
+// controls by), shakes and swells its padlock, and comes to rest as it was;
+// nothing starts.
+TEST_F(LevelSelect, AClickOnALockedLevelShakesItsButton)
+{
+    LevelSelectScreen& screen = Open(8, 2);
+    Settle(screen);
+    game::controls::Control* locked = ButtonOf(screen, 3);
+    ASSERT_NE(locked, nullptr);
+    EXPECT_TRUE(locked->IsEnabled()) << "a locked level's button takes touches";
+    Node* button = locked->GetNode();
+    Node* padlock = button->find_child(vexo::Atom("Lock"), true);
+    ASSERT_NE(padlock, nullptr);
+    ASSERT_TRUE(padlock->Visibility.Get());
+    const float lockScale = padlock->Scale.Get().x;
+    auto* control = dynamic_cast<game::controls::Button*>(locked);
+    ASSERT_NE(control, nullptr);
+    control->clickSignal.Emit(control, nullptr);
+    float turned = 0.0f, swelled = 0.0f;
+    ASSERT_TRUE(vexo_test::WaitFor(
+        "the locked button to shake and come to rest",
+        [&] {
+            return turned > 0.05f && std::fabs(button->Rotation.Get()) < 1e-4f &&
+                   std::fabs(padlock->Scale.Get().x - lockScale) < 1e-4f;
+        },
+        [&] {
+            stage.Frame(1.0f / 60.0f);
+            turned = std::max(turned, std::fabs(button->Rotation.Get()));
+            swelled = std::max(swelled, padlock->Scale.Get().x);
+        }));
+    EXPECT_GT(swelled, lockScale * 1.2f) << "the padlock swells";
+    EXPECT_FALSE(screen.IsStarting());
+    EXPECT_EQ(stage.Entry(), "Here");
+}
+
 TEST_F(LevelSelect, TheZoomEndsWithTheLevelsBackgroundOverTheWholeWindow)
 {
     LevelSelectScreen& screen = Open(8, 3);

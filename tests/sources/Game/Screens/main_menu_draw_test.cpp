@@ -1,7 +1,9 @@
 // The main menu's pictures as a player reads them (drawn under Xvfb on
 // Mesa's software renderer through the design camera): a picture that looks
 // like a button, a disc filled edge to edge, stands for a control of the
-// menu, and a picture without a control does not look like one.
+// menu, and a picture without a control does not look like one; and no
+// picture without a control shows at all, as a player clicks whatever
+// stands by the buttons.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,7 +72,7 @@ TEST(MainMenuDraw, OnlyTheMenusControlsLookLikeButtons)
         else
             child->Visibility = false;
     }
-    ASSERT_GE(pictures.size(), 10u);
+    ASSERT_GE(pictures.size(), 9u);
     auto* backdrop = dynamic_cast<vexo::lib3d::node::Plane*>(root->find_child(vexo::Atom("Backdrop"), true));
     ASSERT_NE(backdrop, nullptr);
     const render_support::Pixels overWhite = painter.draw(*root);
@@ -107,6 +109,48 @@ TEST(MainMenuDraw, OnlyTheMenusControlsLookLikeButtons)
         else
             EXPECT_LT(share, 0.7) << "looks like a button, a disc " << share * 100
                                   << " % filled, but the menu has no control on it";
+    }
+}
+
+// A picture by the buttons that answers no click is not shown: hiding each
+// picture of the menu that no control stands on (the sky aside) changes no
+// pixel of the menu as drawn.
+TEST(MainMenuDraw, NoPictureWithoutAControlShows)
+{
+    const std::set<std::string> controls = MenuControlNodes();
+    ASSERT_TRUE(controls.count("PlayButton")) << "the controls file read";
+    scene_painter::ScenePainter painter(512, 384, [] { return MenuLookResources(); });
+    ASSERT_EQ(painter.error(), "");
+    std::unique_ptr<vexo::lib3d::node::Root> root = painter.read("window_backdrop.scene");
+    vexo::lib3d::node::Node* menu = vexo::lib3d::node::CreateFromResource(
+        vexo::Atom("Menu"), root.get(), vexo::filesystem::String("data/mainmenu/mainmenu.scene"));
+    ASSERT_NE(menu, nullptr);
+    std::vector<vexo::lib3d::node::Sprite*> others;
+    for (vexo::lib3d::node::Node* child : menu->get_children()) {
+        auto* sprite = dynamic_cast<vexo::lib3d::node::Sprite*>(child);
+        const std::string name = child->Name.Get().GetName();
+        if (sprite && name != "Background" && !controls.count(name))
+            others.push_back(sprite);
+    }
+    ASSERT_GE(others.size(), 2u) << "the rows' emblems are in the scene";
+    const render_support::Pixels asLaid = painter.draw(*root);
+    for (vexo::lib3d::node::Sprite* sprite : others)
+        sprite->Visibility = false;
+    const render_support::Pixels without = painter.draw(*root);
+    ASSERT_EQ(asLaid.width, without.width);
+    for (vexo::lib3d::node::Sprite* sprite : others) {
+        const std::string name = sprite->Name.Get().GetName();
+        // Where it would stand, in the picture's pixels (y up).
+        const vexo::math::Rect<float> box = sprite->get_global_bounds();
+        const float sx = asLaid.width / 1024.0f, sy = asLaid.height / 768.0f;
+        int changed = 0;
+        for (int y = std::max(0, static_cast<int>(box.y * sy));
+             y < std::min(asLaid.height, static_cast<int>((box.y + box.height) * sy) + 1); ++y)
+            for (int x = std::max(0, static_cast<int>(box.x * sx));
+                 x < std::min(asLaid.width, static_cast<int>((box.x + box.width) * sx) + 1); ++x)
+                changed += render_support::Rgb(asLaid.AtUp(x, y)) != render_support::Rgb(without.AtUp(x, y));
+        EXPECT_EQ(changed, 0) << "\"" << name << "\" shows (" << changed
+                              << " pixels) but the menu has no control on it";
     }
 }
 

@@ -4,10 +4,14 @@
 // by Continue, the loss window's back key and icon, the pause window's stars,
 // sliders and choices, and the rules for the time star and the rate page.
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "game/src/controls/button.h"
 #include "game/src/controls/control_collection.h"
 #include "game/src/controls/slider.h"
+#include "game/src/screen.h"
 #include "../Screens/game_screen_test_support.h"
 #include "sources/Game/Level/DecorationConfig.h"
 #include "sources/Game/Windows/FinishWindow.h"
@@ -25,6 +29,7 @@
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/node/sprite.h"
 #include "vexo/lib3d/node/text.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -577,6 +582,84 @@ TEST_F(ResultWindowsTest, SlidersStoreTheirSnappedValueAndOpeningKeepsTheStoredB
     window->OnMusicSlider(music, 0.8f);
     EXPECT_FLOAT_EQ(sound.GetMusicVolume(), 0.8f);
     EXPECT_FLOAT_EQ(sound.GetAudibleMusicVolume(), 0.0f);
+}
+
+// The win and loss banners as a player reads them once the result window
+// has come: drawn, the banner's white letters stand in front of the window's
+// veil, not grey under it.
+class EndBannerTest : public gamescreentest::Stage {
+protected:
+    // The level ended (won, or lost for want of a move), its window shown
+    // whole, one frame drawn with every picture loaded: how many pixels in
+    // the banner's box read white.
+    int WhiteBannerPixels(bool won)
+    {
+        Start(1);
+        if (won)
+            Screen()->GetLevel()->Win();
+        else
+            Screen()->GetLevel()->Lose(LossReason::NoMoveLeft);
+        BaseWindow* window = won ? static_cast<BaseWindow*>(WaitForWindow<FinishWindow>("FinishWindow"))
+                                 : static_cast<BaseWindow*>(WaitForWindow<LooseWindow>("LooseWindow"));
+        if (!window)
+            return -1;
+        if (!FramesUntil("the window's show to end", [&] { return window->GetDefaultRoot()->Opacity.Get() >= 1.0f; }))
+            return -1;
+        vexo::lib3d::node::Node* label =
+            Screen()->GetLevel()->GetDisplayNode()->find_child(vexo::Atom(won ? "WinLabel" : "LoseLabel"), true);
+        if (!label || !label->Visibility.Get()) {
+            ADD_FAILURE() << "the banner shows";
+            return -1;
+        }
+        const vexo::math::Rect<float> box = label->get_global_bounds();
+        const std::string path = (m_pictures.path() / "frame.ppm").string();
+        bool drawn = false;
+        if (!FramesUntil("a frame drawn with every picture loaded", [&] {
+                if (game::IsPrecachePending())
+                    return false;
+                game->shot.presented = false;
+                game->shot.path = path;
+                game->DrawFrame();
+                drawn = game->shot.presented && game->shot.error.empty() && game->shot.path.empty();
+                return drawn;
+            }))
+            return -1;
+        // The picture: a binary PPM of the 1024 x 768 client, top row first,
+        // one design pixel each.
+        std::ifstream in(path, std::ios::binary);
+        std::string magic;
+        int width = 0, height = 0, depth = 0;
+        in >> magic >> width >> height >> depth;
+        in.get();
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (magic != "P6" || width != 1024 || height != 768 || bytes.size() < 1024u * 768u * 3u) {
+            ADD_FAILURE() << "the frame's picture: " << magic << " " << width << " x " << height;
+            return -1;
+        }
+        int white = 0;
+        for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.height); ++y)
+            for (int x = static_cast<int>(box.x); x < static_cast<int>(box.x + box.width); ++x) {
+                if (x < 0 || x >= width || y < 0 || y >= height)
+                    continue;
+                const std::size_t at = (static_cast<std::size_t>(height - 1 - y) * width + x) * 3;
+                const auto channel = [&](int k) { return static_cast<unsigned char>(bytes[at + k]); };
+                white += channel(0) >= 0xD8 && channel(1) >= 0xD8 && channel(2) >= 0xD8;
+            }
+        return white;
+    }
+
+private:
+    vexo_test::TempFolder m_pictures;
+};
+
+TEST_F(EndBannerTest, TheWinBannerStandsInFrontOfTheFinishWindowsVeil)
+{
+    EXPECT_GT(WhiteBannerPixels(true), 150) << "white letters of the win banner";
+}
+
+TEST_F(EndBannerTest, TheLossBannerStandsInFrontOfTheLossWindowsVeil)
+{
+    EXPECT_GT(WhiteBannerPixels(false), 150) << "white letters of the loss banner";
 }
 
 } // namespace
