@@ -161,15 +161,25 @@ bool TutorialBase::IsFrameSettling() const
     return m_showing && m_frame && m_frame->IsSettling();
 }
 
-void TutorialBase::WatchFrame(float dt)
+bool TutorialBase::IsWaitingUnseen(const TutorialHint& hint) const
 {
-    if (m_frame)
-        m_frame->AddTime(dt);
+    return &hint == m_shownHint && m_showing && m_frame && m_frame->IsWaitingForTarget();
+}
+
+void TutorialBase::NoteSeen()
+{
     const bool seen = IsHintShown();
     // Its times count from the moment the player sees it.
     if (seen && !m_seen && m_shownHint)
         m_shownHint->SetShown(m_clock);
     m_seen = seen;
+}
+
+void TutorialBase::WatchFrame(float dt)
+{
+    if (m_frame)
+        m_frame->AddTime(dt);
+    NoteSeen();
 }
 
 // ---- Tutorial ----
@@ -202,6 +212,9 @@ void Tutorial::OnAction(const TutorialReport& report)
         return;
     }
     TutorialHint& hint = *m_hints[m_current];
+    // A bubble placed since the last frame is seen now: its minimum time
+    // counts from here.
+    NoteSeen();
     // Evaluated at every report, so that a counting show action counts also
     // while its hint is shown.
     const bool show = hint.ShowMatches(report);
@@ -210,7 +223,10 @@ void Tutorial::OnAction(const TutorialReport& report)
         return;
     }
     // The hide action is evaluated before the pending test (it counts too).
-    if (hint.HideConditionHolds(report, m_clock) && !hint.IsPending())
+    // A hint whose bubble still waits unseen is not closed: the player has
+    // not read it (a tap in a level's first second, before the title has
+    // gone and the pile has come to rest, would take every lesson unread).
+    if (hint.HideConditionHolds(report, m_clock) && !hint.IsPending() && !IsWaitingUnseen(hint))
         Advance(report);
 }
 
@@ -260,7 +276,7 @@ void Tutorial::OnNamedEvent(const vexo::Atom& name)
     TutorialAction* hide = hint.GetHideAction();
     if (hint.IsPending() && show && show->name == name) {
         ShowHint(hint, true);
-    } else if (hide && hide->name == name && !hint.IsPending()) {
+    } else if (hide && hide->name == name && !hint.IsPending() && !IsWaitingUnseen(hint)) {
         ++m_current;
         TutorialAction* nextShow = AtEnd() ? nullptr : m_hints[m_current]->GetShowAction();
         if (nextShow && nextShow->name == name)
@@ -287,7 +303,8 @@ bool Tutorial::BlocksTap(const Point& point) const
 
 void Tutorial::HideCurrentHint()
 {
-    if (m_shownHint)
+    // A bubble that waits unseen shows nothing to hide; it still comes.
+    if (m_shownHint && !IsWaitingUnseen(*m_shownHint))
         HideHint(*m_shownHint, true);
 }
 
