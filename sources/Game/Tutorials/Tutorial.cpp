@@ -81,9 +81,10 @@ void TutorialBase::Update(float dt)
 
 bool TutorialBase::IsHintShown() const
 {
-    // A bubble that waits for its target draws nothing: its hint is not
-    // seen, so it is not showing yet.
-    return m_showing && !(m_frame && m_frame->IsWaitingForTarget());
+    // A bubble that waits for its target draws nothing, and a hint that
+    // waits for the one before it to fade out is not on the screen yet: it
+    // is not seen, so it is not showing yet.
+    return m_showing && m_clock >= m_comesAt && !(m_frame && m_frame->IsWaitingForTarget());
 }
 
 bool TutorialBase::HideOnFrameTap(const Point& point)
@@ -105,6 +106,7 @@ void TutorialBase::ShowHint(TutorialHint& hint, bool animated)
     }
     hint.SetShown(m_clock);
     m_showing = true;
+    m_comesAt = m_clock;
     m_seen = false;
     m_frame = scene ? dynamic_cast<TutorialNode*>(scene->find_child(FrameName(), true)) : nullptr;
     m_shownHint = &hint;
@@ -132,6 +134,7 @@ void TutorialBase::SwitchHint(TutorialHint& next, TutorialHint& previous)
 {
     Node* nextScene = next.GetScene();
     Node* previousScene = previous.GetScene();
+    float comesAt = m_clock;
     if (next.IsFast()) {
         // A fade the previous hint still runs (its fade-in, when it came
         // moments ago) would show it again over the next one.
@@ -143,6 +146,7 @@ void TutorialBase::SwitchHint(TutorialHint& next, TutorialHint& previous)
             nextScene->Visibility.Set(true);
     } else if (previousScene && previousScene->Visibility.Get()) {
         RunFade(*previousScene, true);
+        comesAt = m_clock + kFadeTime;
         if (nextScene) {
             nextScene->Opacity.Set(0.0f);
             auto sequence = std::make_unique<vexo::animation::Sequence>();
@@ -154,6 +158,7 @@ void TutorialBase::SwitchHint(TutorialHint& next, TutorialHint& previous)
         RunFade(*nextScene, false);
     }
     ShowHint(next, false);
+    m_comesAt = comesAt;
 }
 
 bool TutorialBase::IsFrameSettling() const
@@ -163,7 +168,7 @@ bool TutorialBase::IsFrameSettling() const
 
 bool TutorialBase::IsWaitingUnseen(const TutorialHint& hint) const
 {
-    return &hint == m_shownHint && m_showing && m_frame && m_frame->IsWaitingForTarget();
+    return &hint == m_shownHint && m_showing && !IsHintShown();
 }
 
 void TutorialBase::NoteSeen()

@@ -35,6 +35,11 @@
 // placed, lets the life time run, so a hint whose object never comes, or
 // goes for good, moves on.
 //
+// A hint switched to while the one before it is still on the screen waits
+// half a second, unseen, while that one fades out, and then fades in: it
+// is seen (its times count, it takes taps, reports may close it) from
+// then on.
+//
 // Taps: a tap is taken only by a hint the player sees. BlocksTap withholds
 // a tap from the game while the current hint is shown and seen and
 // disables game actions, or when the tap lies outside its touch-bounds
@@ -86,8 +91,9 @@ public:
     // Hides the shown hint (animated) when the point lies strictly inside
     // its bubble's global bounds; true then.
     bool HideOnFrameTap(const Point& point);
-    // A hint is shown and seen: its bubble is not waiting unseen for its
-    // target. The level's clock stops only then.
+    // A hint is shown and seen: it is not waiting for the hint before it to
+    // fade out, nor its bubble unseen for its target. The level's clock
+    // stops only then.
     bool IsHintShown() const;
     TutorialHint* GetShownHint() const { return m_shownHint; }
     TutorialNode* GetFrame() const { return m_frame.get(); }
@@ -104,8 +110,9 @@ protected:
     // Restarts the shown hint's times when its bubble has been seen since
     // the last look.
     void NoteSeen();
-    // The hint is the shown one and its bubble waits unseen (for its target,
-    // the title, a still pile).
+    // The hint is the shown one and waits unseen (its bubble for its
+    // target, the title, a still pile; the hint for the one before it to
+    // fade out).
     bool IsWaitingUnseen(const TutorialHint& hint) const;
     // The shown hint's bubble has found its target and waits to be placed.
     bool IsFrameSettling() const;
@@ -113,6 +120,9 @@ protected:
     bool m_showing = false;
     // The shown hint was seen in the last frame.
     bool m_seen = false;
+    // The clock at which the shown hint comes on the screen: after the
+    // half second a cross-fade waits for the hint before it to fade out.
+    float m_comesAt = 0.0f;
     TutorialHint* m_shownHint = nullptr;
     vexo::WowPtr<TutorialNode> m_frame;
     float m_clock = 0.0f;

@@ -387,6 +387,33 @@ TEST_F(TutorialTest, AWaitingBubbleWhoseObjectGoesOrWhoseTitleStaysLetsItsHintMo
     level->GetDisplayNode()->set_visibility_root(false);
 }
 
+// A hint that cross-fades in after the one before it comes half a second
+// later: until then the player sees neither (the level's clock runs), a tap
+// plays and does not close it unseen; from then on it takes the taps.
+TEST_F(TutorialTest, ACrossFadedHintIsSeenOnceItComes)
+{
+    Tutorial& tutorial =
+        Run(Hint(R"(LifeTime="1" DisableGameActions="true")", R"(Value="StartLevel")") +
+                Hint(R"(DisableGameActions="true")", R"(Value="PreviousHintHide")", R"(Value="Any")") +
+                Hint("", R"(Value="Unknown")"),
+            tutorialtest::KeepAliveCannon());
+    Frames(64);
+    ASSERT_EQ(tutorial.GetCurrentIndex(), 1u);
+    ASSERT_EQ(tutorial.GetShownHint(), tutorial.GetHints()[1].get());
+    int unseen = 0;
+    for (; !tutorial.IsHintShown() && unseen < 64; ++unseen) {
+        EXPECT_FALSE(Scene(tutorial, 1).Visibility.Get()) << "frame " << unseen;
+        EXPECT_FALSE(level->TutorialTakesTap({500, 500}, {500, 500})) << "frame " << unseen;
+        level->ReportToTutorial();
+        EXPECT_EQ(tutorial.GetCurrentIndex(), 1u) << "frame " << unseen;
+        Frames(1);
+    }
+    EXPECT_GE(unseen, 31);
+    EXPECT_LE(unseen, 33);
+    EXPECT_TRUE(level->TutorialTakesTap({500, 500}, {500, 500}));
+    EXPECT_EQ(tutorial.GetCurrentIndex(), 2u);
+}
+
 TEST_F(TutorialTest, TapsOutsideTheTouchBoundsAreBlockedBorderIncluded)
 {
     Tutorial& tutorial = Run(Hint(R"(TouchBoundsNode="Touch")", R"(Value="StartLevel")"));
