@@ -280,6 +280,37 @@ vexo_gameprobe_hint_reading_test(1 1024 768 600 "Candies that touch")
 vexo_gameprobe_hint_reading_test(2 1024 768 840 "Five candies" "A lightning bomb")
 vexo_gameprobe_hint_reading_test(6 1024 768 840 "Pop these five" "A rock never pops")
 vexo_gameprobe_hint_reading_test(7 1024 768 600 "Each monster has only")
+# gameprobe.hint_early_tap.LEVEL.DELAY: a player who taps at once, before
+# the level's title has gone and its pile has come to rest: one live candy
+# tapped DELAY frames after the start (seed 8104), then a "state" and its
+# texts every fifth of a second. The tap plays (no bubble is there yet to
+# take it), and every lesson of the level still comes and is read for four
+# seconds at least, pointing at what it talks about
+# (tools/gameprobe/hint_reading_check.py): a hint whose bubble still waits
+# unseen is not closed by a tap.
+function(vexo_gameprobe_hint_early_tap_test level delay frames)
+  set(_steps wait:level frames:${delay} taps:1)
+  foreach(_state RANGE 1 ${frames} 12)
+    list(APPEND _steps state texts frames:12)
+  endforeach()
+  set(_name gameprobe.hint_early_tap.${level}.${delay})
+  add_test(NAME ${_name}
+           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe>
+                   "-DARGS=--seed;8104;--level;${level};--size;1024x768;${_steps}"
+                   "-DCHECK=python3;${CMAKE_CURRENT_LIST_DIR}/hint_reading_check.py"
+                   -DWIDTH=1024 -DHEIGHT=768 "-DCHECK_ARGS=12;4;${ARGN}"
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/hint_early_tap_${level}_${delay}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/gameprobe_field_check.cmake)
+  set_tests_properties(${_name} PROPERTIES TIMEOUT 300)
+endfunction()
+vexo_gameprobe_hint_early_tap_test(1 60 1320 "Candies that touch" "Tap a candy")
+vexo_gameprobe_hint_early_tap_test(1 100 1320 "Candies that touch" "Tap a candy")
+vexo_gameprobe_hint_early_tap_test(2 60 1320 "Five candies" "A lightning bomb" "Pop the highlighted group")
+vexo_gameprobe_hint_early_tap_test(3 60 840 "A soap bubble")
+vexo_gameprobe_hint_early_tap_test(4 60 840 "Ice holds")
+vexo_gameprobe_hint_early_tap_test(5 60 840 "Tonight everything falls up")
+vexo_gameprobe_hint_early_tap_test(6 60 840 "Pop these five" "A rock never pops")
+vexo_gameprobe_hint_early_tap_test(7 60 840 "Each monster has only")
 # gameprobe.hint_place.NAME: a level played with a "state" and its texts
 # every tenth of a second for twelve seconds
 # (tools/gameprobe/hint_place_check.py): no hint's bubble covers a piece of
@@ -287,10 +318,16 @@ vexo_gameprobe_hint_reading_test(7 1024 768 600 "Each monster has only")
 # stays where it was first drawn, and the first hint's arrow holds still, as
 # what it points at did before its bubble came. Level 2 with a tap a second
 # in, at two sizes (its tap hint points at a group near the top of the
-# field, under the monsters bar), and level 1 left alone on two seeds whose
-# piles settle slowly.
+# field, under the monsters bar), level 1 left alone on two seeds whose
+# piles settle slowly, and level 1 after the tap its tap hint asks for
+# (UNPOINTED: its lesson on monsters is a bubble that points at nothing).
 function(vexo_gameprobe_hint_place_test name width height)
-  set(_steps ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 3 _place "UNPOINTED" "" "")
+  set(_steps ${_place_UNPARSED_ARGUMENTS})
+  set(_check_args "")
+  if(_place_UNPOINTED)
+    set(_check_args unpointed)
+  endif()
   foreach(_state RANGE 1 120)
     list(APPEND _steps frames:6 state texts)
   endforeach()
@@ -299,7 +336,7 @@ function(vexo_gameprobe_hint_place_test name width height)
            COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe>
                    "-DARGS=--size;${width}x${height};${_steps}"
                    "-DCHECK=python3;${CMAKE_CURRENT_LIST_DIR}/hint_place_check.py"
-                   -DWIDTH=${width} -DHEIGHT=${height}
+                   -DWIDTH=${width} -DHEIGHT=${height} "-DCHECK_ARGS=${_check_args}"
                    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/hint_place_${name}_${width}x${height}
                    -P ${CMAKE_CURRENT_LIST_DIR}/gameprobe_field_check.cmake)
   set_tests_properties(${_name} PROPERTIES TIMEOUT 300)
@@ -308,6 +345,10 @@ vexo_gameprobe_hint_place_test(2.tap 1024 768 --level 2 wait:level frames:60 tap
 vexo_gameprobe_hint_place_test(2.tap 1920 1080 --level 2 wait:level frames:60 tap:700,560)
 vexo_gameprobe_hint_place_test(1.5151 1024 768 --seed 5151 --level 1 wait:level)
 vexo_gameprobe_hint_place_test(1.6262 1024 768 --seed 6262 --level 1 wait:level)
+# Level 1's lesson on monsters, which comes with the group its tap hint asks
+# for, stands clear of the heads-up display at both sizes.
+vexo_gameprobe_hint_place_test(1.birth 1024 768 UNPOINTED --level 1 wait:level frames:600 press:candy1)
+vexo_gameprobe_hint_place_test(1.birth 1920 1080 UNPOINTED --level 1 wait:level frames:600 press:candy1)
 # gameprobe.play_clock.LEVEL.SEED: a greedy player's level watched state by state
 # (tools/gameprobe/play_clock_check.py): the level's clock runs whenever no
 # hint's bubble is seen, every tap is taken by a hint the player sees or
@@ -347,6 +388,22 @@ vexo_gameprobe_play_clock_test(5 3)
 vexo_gameprobe_hint_texts_test(hint_tap_answer
   "\n[0-9]+ text Text Five candies[^\n]*\n.*\n(3[0-9][0-9]|4[0-9][0-9]) text Text A lightning bomb!" ""
   --level 2 --size 1024x768 wait:level frames:300 texts tap:512,400 frames:90 texts)
+
+# Level 2's big group's hint teaches that five make a monster, and the
+# bomb's lightning does not take it away: a player who, once the bomb's hint
+# has run out, taps the bomb as it said, right after the next hint has come
+# (on seed 4242 its bubble is drawn from about frame 1020 on), still reads
+# "Pop the highlighted group." two and a half seconds later, the bomb gone.
+vexo_gameprobe_hint_texts_test(hint_big_group_after_bomb
+  "text Text Pop the highlighted group[^\n]*\n([^\n]*\n)*[0-9]+ text Text Pop the highlighted group" "lightning"
+  --seed 4242 --level 2 --size 1024x768 wait:level frames:1030 texts press:candy81 frames:150 texts state)
+
+# Level 1 asks for two monsters and says how one is made: the group its tap
+# hint asks for (candy1's pair on the floor) brings "Five candies or more in
+# one group give birth to a monster.", still read four seconds later.
+vexo_gameprobe_hint_texts_test(hint_birth.1
+  "text Text Five candies or more[^\n]*\n([^\n]*\n)*[0-9]+ text Text Five candies or more" ""
+  --level 1 --size 1024x768 wait:level frames:600 press:candy1 frames:60 texts frames:240 texts)
 
 # The start caption shows when the level starts and is gone five seconds
 # later (the texts after the state hold no "StartLabel").

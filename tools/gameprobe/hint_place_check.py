@@ -2,7 +2,7 @@
 """A hint's bubble is placed once, where it leaves the level's title and the
 heads-up display in sight, and only once what it points at holds still.
 
-    hint_place_check.py STATE WIDTH HEIGHT
+    hint_place_check.py STATE WIDTH HEIGHT [unpointed]
 
 STATE holds gameprobe's lines of a level played with a "state" and a "texts"
 every few frames. In every state:
@@ -17,6 +17,10 @@ every few frames. In every state:
     bubble was first drawn, within TIP_SWAY pixels (at a client HEIGHT of
     768; more at a larger one), for the first second: its bubble showed
     once the pile it points at had come to rest.
+
+With "unpointed" the hints of the run need not point at anything (a bubble
+of text that stands in its place): the first hint's arrow is watched only
+when one is drawn.
 
 Prints what it found and each fault; status 1 on a fault, 0 otherwise.
 """
@@ -94,9 +98,13 @@ def main():
         if same_size and moved > SLACK:
             faults.append("frames %d-%d: the bubble moved %.1f px, from (%.1f, %.1f) to (%.1f, %.1f)" %
                           (a.frame, b.frame, moved, a.bubble[0], a.bubble[1], b.bubble[0], b.bubble[1]))
+    unpointed = len(sys.argv) > 4 and sys.argv[4] == "unpointed"
     first = next((s for s in states if s.bubble is not None and s.tip is not None), None)
+    if unpointed and not any(s.bubble is not None for s in states):
+        faults.append("no hint's bubble is drawn")
     if first is None:
-        faults.append("no hint's bubble is drawn with its arrow")
+        if not unpointed:
+            faults.append("no hint's bubble is drawn with its arrow")
     else:
         sway = 0.0
         for s in states:

@@ -22,39 +22,41 @@ endfunction()
 
 # A tutorial of the test folder through every step: the fade-in at the
 # start, a blocked tap, a tap on the bubble, the minimum time, a life time
-# running out, named events, the win and the end.
+# running out, named events, the win and the end. The screen's resume while
+# a hint cross-fades in leaves it to come: it has not been seen yet.
 vexo_tutorialprobe_test(steps 0 steps.out "" ${_probe_root} probe
   start wait:0.25 wait:0.25 tap:5,5 act:0,0,0,0,0 tap:600,600 tap:200,200 wait:1
   act:3,0,1,0,0 event:Open wait:2 act:6,1,2,1,0 resume wait:0.5 event:Go event:Go win act:1,0,0,0,0 act:0,0,0,0,0)
-# The game's own tutorials load and run, each hint shown before the player
-# needs it. The probe's level has no shapes, so a hint that points at one
-# waits unseen and lets every tap through ("passed"), as the game does
-# until the player sees it. Level 1: a tap while the first hint is current
-# moves on to the tap hint at once; the tap hint
-# stays until a group is taken, which closes it; the goal waits for the
-# first monster a group gives birth to, and shows with it; the word at the
-# win.
+# The game's own tutorials load and run. The probe's level has no shapes,
+# so a hint that points at one never comes: its bubble waits unseen and lets
+# every tap through ("passed"), and since the player has not read it, no tap
+# and no action closes it; a life time alone moves on. Level 1: a tap at
+# once, groups taken and a monster born leave its first hint current until
+# its six seconds are over; the tap hint that follows waits for what it
+# points at, for ever; the word at the win never comes before it.
 vexo_tutorialprobe_test(game1 0 game1.out "" ${_probe_root} 1 start wait:1 tap:500,500 wait:3 act:3,0,0,0,0 wait:1
   act:2,0,0,0,0 wait:4 act:5,0,0,1,0 wait:1 act:2,0,0,0,0 wait:4 act:2,0,0,0,0 win)
-# Level 2: the monster hint and then the lightning bomb's hint are current
-# for 6.5 s and 6 s at most; a tap while either is current moves on to the
-# next at once; the big group's hint; the monster it gives birth to brings the
-# collecting hint; then combos.
+# Level 2: taps while the monster hint waits unseen do not skip it; it is
+# current for its 6.5 s, then the lightning bomb's hint cross-fades in.
 vexo_tutorialprobe_test(game2 0 game2.out "" ${_probe_root} 2 start tap:500,500 wait:3 tap:500,500 wait:2.5
   tap:500,500 act:5,0,2,1,0 wait:1.5 act:2,1,2,0,0 act:2,0,0,0,0 wait:5)
 # A hint that teaches an action waits for it however long the player waits:
-# level 1's tap hint is still shown after a minute without a tap, and only a
-# group taken closes it; the goal that follows waits for a monster.
+# level 1's tap hint is still current after a minute, and a group taken
+# while its bubble has nothing to point at does not close it.
 vexo_tutorialprobe_test(game1_patient 0 game1_patient.out "" ${_probe_root} 1 start wait:60 tap:500,500 wait:1
   act:3,0,0,0,0)
-# Level 2's big group's hint stays a minute without a tap; the hint on
-# collecting a monster never shows before a monster is born, however long
-# the player waits after a group that gave birth to none.
+# Level 2's big group's hint stays a minute without a tap, and groups taken
+# and a monster born while it waits unseen do not close it: the hint on
+# collecting a monster never shows before it.
 vexo_tutorialprobe_test(game2_patient 0 game2_patient.out "" ${_probe_root} 2 start wait:60 act:2,0,0,0,0 wait:60
   act:3,0,1,0,0 wait:1 act:5,0,2,1,0)
 # The order of the game's hints does not hang on the player's pace: a player
 # who taps at once and one who waits long between actions meet the same hints
-# in the same order (tools/tutorialprobe/tutorialprobe_order_check.cmake).
+# in the same order (tools/tutorialprobe/tutorialprobe_order_check.cmake). On
+# the probe's level the hints that point at something never come, so taps at
+# once skip none of them: both players meet the hints that life times move
+# on to (level 1: its link and tap hints, whose tap hint waits for what it
+# points at; level 2: the monster, bomb and big group's hints).
 function(vexo_tutorialprobe_order_test name order fast slow)
   add_test(NAME tutorialprobe.${name}
            COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:tutorialprobe> -DROOT=${_probe_root} -DNAME=${ARGN}
@@ -63,19 +65,19 @@ function(vexo_tutorialprobe_order_test name order fast slow)
                    -P ${CMAKE_CURRENT_LIST_DIR}/tutorialprobe_order_check.cmake)
   set_tests_properties(tutorialprobe.${name} PROPERTIES TIMEOUT 120)
 endfunction()
-vexo_tutorialprobe_order_test(order1 "0 1 2 3"
-  "start;tap:500,500;tap:500,500;act:5,0,0,1,0;wait:3.5;act:2,0,0,0,0;win"
+vexo_tutorialprobe_order_test(order1 "0 1"
+  "start;tap:500,500;tap:500,500;act:5,0,0,1,0;wait:3.5;act:2,0,0,0,0;wait:5;win"
   "start;wait:2;wait:20;act:3,0,0,0,0;wait:20;act:5,0,0,1,0;wait:20;act:2,0,0,0,0;wait:20;win" 1)
-vexo_tutorialprobe_order_test(order2 "0 1 2 3 4"
-  "start;tap:500,500;tap:500,500;act:2,0,0,0,0;act:5,0,2,1,0;wait:1.5;act:2,1,2,0,0;act:2,0,0,0,0;wait:3;act:2,0,0,0,0"
+vexo_tutorialprobe_order_test(order2 "0 1 2"
+  "start;tap:500,500;tap:500,500;act:2,0,0,0,0;act:5,0,2,1,0;wait:1.5;act:2,1,2,0,0;act:2,0,0,0,0;wait:3;act:2,0,0,0,0;wait:5;wait:5;wait:5"
   "start;wait:2;wait:6;wait:20;act:2,0,0,0,0;wait:20;act:5,0,2,1,0;wait:20;act:2,1,2,0,0;wait:20;act:2,0,0,0,0;wait:20;act:2,0,0,0,0"
   2)
-# Level 6: the nest's hint, then the rock's, at any pace: a tap while either
-# is read moves on at once, and a player who waits sees each for its life
-# time (the rock's from 6 s on, looked at a second later). Level 7: its one
-# hint on the lid, however the player goes.
+# Level 6: the nest's hint, then the rock's, at any pace: taps at once skip
+# neither, and a player who waits sees each for its life time (the rock's
+# from 6 s on, looked at a second later). Level 7: its one hint on the lid,
+# however the player goes.
 vexo_tutorialprobe_order_test(order6 "0 1"
-  "start;tap:500,500;tap:500,500;act:2,0,0,0,0"
+  "start;tap:500,500;tap:500,500;act:2,0,0,0,0;wait:5;wait:5;wait:5"
   "start;wait:2;wait:5;wait:20;act:2,0,0,0,0;wait:20"
   6)
 vexo_tutorialprobe_order_test(order7 "0"
@@ -84,7 +86,8 @@ vexo_tutorialprobe_order_test(order7 "0"
   7)
 # The first lightning bomb: loaded with the action that made it (its first
 # report), its hint shows with that action, before the next tap; it takes no
-# tap, and the first action two seconds after it showed closes it.
+# tap. On the probe's level it has no bomb to point at: it waits unseen, and
+# the actions two seconds after it showed leave it current.
 vexo_tutorialprobe_test(bomb 0 bomb.out "" ${_probe_root} bomb act:5,0,0,0,0 wait:1 tap:500,500 wait:0.5
   tap:500,500 act:2,0,0,0,0 wait:1 act:2,0,0,0,0 tap:500,500)
 # The tutorial shows its hint with any report, also at a win: the level

@@ -81,9 +81,10 @@ void TutorialBase::Update(float dt)
 
 bool TutorialBase::IsHintShown() const
 {
-    // A bubble that waits for its target draws nothing: its hint is not
-    // seen, so it is not showing yet.
-    return m_showing && !(m_frame && m_frame->IsWaitingForTarget());
+    // A bubble that waits for its target draws nothing, and a hint that
+    // waits for the one before it to fade out is not on the screen yet: it
+    // is not seen, so it is not showing yet.
+    return m_showing && m_clock >= m_comesAt && !(m_frame && m_frame->IsWaitingForTarget());
 }
 
 bool TutorialBase::HideOnFrameTap(const Point& point)
@@ -105,6 +106,7 @@ void TutorialBase::ShowHint(TutorialHint& hint, bool animated)
     }
     hint.SetShown(m_clock);
     m_showing = true;
+    m_comesAt = m_clock;
     m_seen = false;
     m_frame = scene ? dynamic_cast<TutorialNode*>(scene->find_child(FrameName(), true)) : nullptr;
     m_shownHint = &hint;
@@ -132,6 +134,7 @@ void TutorialBase::SwitchHint(TutorialHint& next, TutorialHint& previous)
 {
     Node* nextScene = next.GetScene();
     Node* previousScene = previous.GetScene();
+    float comesAt = m_clock;
     if (next.IsFast()) {
         // A fade the previous hint still runs (its fade-in, when it came
         // moments ago) would show it again over the next one.
@@ -143,6 +146,7 @@ void TutorialBase::SwitchHint(TutorialHint& next, TutorialHint& previous)
             nextScene->Visibility.Set(true);
     } else if (previousScene && previousScene->Visibility.Get()) {
         RunFade(*previousScene, true);
+        comesAt = m_clock + kFadeTime;
         if (nextScene) {
             nextScene->Opacity.Set(0.0f);
             auto sequence = std::make_unique<vexo::animation::Sequence>();
@@ -154,6 +158,7 @@ void TutorialBase::SwitchHint(TutorialHint& next, TutorialHint& previous)
         RunFade(*nextScene, false);
     }
     ShowHint(next, false);
+    m_comesAt = comesAt;
 }
 
 bool TutorialBase::IsFrameSettling() const
@@ -161,15 +166,25 @@ bool TutorialBase::IsFrameSettling() const
     return m_showing && m_frame && m_frame->IsSettling();
 }
 
-void TutorialBase::WatchFrame(float dt)
+bool TutorialBase::IsWaitingUnseen(const TutorialHint& hint) const
 {
-    if (m_frame)
-        m_frame->AddTime(dt);
+    return &hint == m_shownHint && m_showing && !IsHintShown();
+}
+
+void TutorialBase::NoteSeen()
+{
     const bool seen = IsHintShown();
     // Its times count from the moment the player sees it.
     if (seen && !m_seen && m_shownHint)
         m_shownHint->SetShown(m_clock);
     m_seen = seen;
+}
+
+void TutorialBase::WatchFrame(float dt)
+{
+    if (m_frame)
+        m_frame->AddTime(dt);
+    NoteSeen();
 }
 
 // ---- Tutorial ----
@@ -202,6 +217,9 @@ void Tutorial::OnAction(const TutorialReport& report)
         return;
     }
     TutorialHint& hint = *m_hints[m_current];
+    // A bubble placed since the last frame is seen now: its minimum time
+    // counts from here.
+    NoteSeen();
     // Evaluated at every report, so that a counting show action counts also
     // while its hint is shown.
     const bool show = hint.ShowMatches(report);
@@ -210,7 +228,10 @@ void Tutorial::OnAction(const TutorialReport& report)
         return;
     }
     // The hide action is evaluated before the pending test (it counts too).
-    if (hint.HideConditionHolds(report, m_clock) && !hint.IsPending())
+    // A hint whose bubble still waits unseen is not closed: the player has
+    // not read it (a tap in a level's first second, before the title has
+    // gone and the pile has come to rest, would take every lesson unread).
+    if (hint.HideConditionHolds(report, m_clock) && !hint.IsPending() && !IsWaitingUnseen(hint))
         Advance(report);
 }
 
@@ -260,7 +281,7 @@ void Tutorial::OnNamedEvent(const vexo::Atom& name)
     TutorialAction* hide = hint.GetHideAction();
     if (hint.IsPending() && show && show->name == name) {
         ShowHint(hint, true);
-    } else if (hide && hide->name == name && !hint.IsPending()) {
+    } else if (hide && hide->name == name && !hint.IsPending() && !IsWaitingUnseen(hint)) {
         ++m_current;
         TutorialAction* nextShow = AtEnd() ? nullptr : m_hints[m_current]->GetShowAction();
         if (nextShow && nextShow->name == name)
@@ -287,7 +308,8 @@ bool Tutorial::BlocksTap(const Point& point) const
 
 void Tutorial::HideCurrentHint()
 {
-    if (m_shownHint)
+    // A bubble that waits unseen shows nothing to hide; it still comes.
+    if (m_shownHint && !IsWaitingUnseen(*m_shownHint))
         HideHint(*m_shownHint, true);
 }
 

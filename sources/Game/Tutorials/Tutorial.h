@@ -18,16 +18,27 @@
 // Seen: a shown hint whose bubble waits for its target (TutorialNode's
 // "Target", none found yet) draws nothing, so it is not seen: it counts as
 // not showing (IsHintShown false, the level's clock runs) and takes no taps,
-// until its bubble has found what it points at. Its actions and life time
-// run as for a seen hint.
+// until its bubble has found what it points at. Its life time runs as for a
+// seen hint, but no report or named event closes it, and HideCurrentHint
+// leaves it waiting: a hint the player has not read is not taken away by a
+// tap (players tap at once, before a level's title has gone and its pile
+// has come to rest); it closes once it has been seen, or when its life
+// time runs out.
 //
 // A bubble that has found its target but waits to be placed (for the
 // level's title to go, for its object to hold still: TutorialNode's
 // "ShowAfter" and "Settle") holds its hint's time: the life time and the
 // minimum time count from the moment the bubble is seen (the rest of the
-// hint, its highlight, fades in as it is shown). A bubble that waits for a
-// target not found yet
-// lets the life time run, so a hint whose object never comes moves on.
+// hint, its highlight, fades in as it is shown). Both waits are bounded
+// (TutorialNode::kSettleLimit, kShowAfterLimit). A bubble that waits for a
+// target not found yet, or whose object has gone again before it was
+// placed, lets the life time run, so a hint whose object never comes, or
+// goes for good, moves on.
+//
+// A hint switched to while the one before it is still on the screen waits
+// half a second, unseen, while that one fades out, and then fades in: it
+// is seen (its times count, it takes taps, reports may close it) from
+// then on.
 //
 // Taps: a tap is taken only by a hint the player sees. BlocksTap withholds
 // a tap from the game while the current hint is shown and seen and
@@ -80,8 +91,9 @@ public:
     // Hides the shown hint (animated) when the point lies strictly inside
     // its bubble's global bounds; true then.
     bool HideOnFrameTap(const Point& point);
-    // A hint is shown and seen: its bubble is not waiting unseen for its
-    // target. The level's clock stops only then.
+    // A hint is shown and seen: it is not waiting for the hint before it to
+    // fade out, nor its bubble unseen for its target. The level's clock
+    // stops only then.
     bool IsHintShown() const;
     TutorialHint* GetShownHint() const { return m_shownHint; }
     TutorialNode* GetFrame() const { return m_frame.get(); }
@@ -95,12 +107,22 @@ protected:
     // Time for the shown bubble; when it is first seen the hint's times
     // restart.
     void WatchFrame(float dt);
+    // Restarts the shown hint's times when its bubble has been seen since
+    // the last look.
+    void NoteSeen();
+    // The hint is the shown one and waits unseen (its bubble for its
+    // target, the title, a still pile; the hint for the one before it to
+    // fade out).
+    bool IsWaitingUnseen(const TutorialHint& hint) const;
     // The shown hint's bubble has found its target and waits to be placed.
     bool IsFrameSettling() const;
 
     bool m_showing = false;
     // The shown hint was seen in the last frame.
     bool m_seen = false;
+    // The clock at which the shown hint comes on the screen: after the
+    // half second a cross-fade waits for the hint before it to fade out.
+    float m_comesAt = 0.0f;
     TutorialHint* m_shownHint = nullptr;
     vexo::WowPtr<TutorialNode> m_frame;
     float m_clock = 0.0f;

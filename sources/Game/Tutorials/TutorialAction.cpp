@@ -62,6 +62,12 @@ bool TutorialShapesCollectedAction::Matches(const TutorialReport& report)
     return !Current(report).removed.empty();
 }
 
+bool TutorialGroupCollectedAction::Matches(const TutorialReport& report)
+{
+    const ActionRecord& current = Current(report);
+    return !current.removed.empty() && current.strikes == 0;
+}
+
 bool TutorialAfterStepsCountAction::Matches(const TutorialReport&)
 {
     if (count < INT32_MAX)
@@ -102,6 +108,8 @@ std::unique_ptr<TutorialAction> CreateTutorialAction(const vexo::xml::parser::No
         return std::make_unique<TutorialShapesCollectedForMonsterAction>();
     if (value == "CollectShapes")
         return std::make_unique<TutorialShapesCollectedAction>();
+    if (value == "CollectGroup")
+        return std::make_unique<TutorialGroupCollectedAction>();
     if (value == "AfterStepsCount") {
         auto action = std::make_unique<TutorialAfterStepsCountAction>();
         int parsed = 0;

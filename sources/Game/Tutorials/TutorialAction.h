@@ -13,6 +13,10 @@
 //   "ShapesCollectedForMonster" the current action removed 5 shapes or more
 //                               (a fixed 5) and set off no lightning bomb
 //   "CollectShapes"             the current action removed a shape
+//   "CollectGroup"              the current action removed a shape and set off
+//                               no lightning bomb: a tap took a group (a hint
+//                               that teaches a group's tap is not closed by
+//                               the bomb a hint before it pointed at)
 //   "AfterStepsCount" StepsCount  counts every evaluation; matches once the
 //                               count reaches StepsCount
 // A "Color" that is not a number means any colour; a "StepsCount" that is
@@ -73,6 +77,11 @@ public:
 };
 
 class TutorialShapesCollectedAction : public TutorialAction {
+public:
+    bool Matches(const TutorialReport& report) override;
+};
+
+class TutorialGroupCollectedAction : public TutorialAction {
 public:
     bool Matches(const TutorialReport& report) override;
 };

@@ -770,6 +770,7 @@ void TutorialNode::FollowTarget()
     Rect object;
     std::vector<Rect> parts;
     const bool found = FindTargetParts(object, parts);
+    m_foundNow = found;
     if (m_arrowPiece && m_arrowPiece->Visibility.Get() != found)
         m_arrowPiece->Visibility.Set(found);
     if (!found)
@@ -1021,7 +1022,7 @@ bool TutorialNode::ReadyToPlace(const Rect& object, const std::vector<Rect>& par
         m_stillCentre = centre;
         m_stillSince = m_time;
     }
-    if (IsShowAfterSeen())
+    if (m_time - m_foundAt < kShowAfterLimit && IsShowAfterSeen())
         return false;
     return !(m_settle > 0.0f && m_time - m_stillSince < m_settle && m_time - m_foundAt < kSettleLimit);
 }

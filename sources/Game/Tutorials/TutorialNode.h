@@ -65,7 +65,8 @@
 // level's title), and, with "Settle" seconds, the object has held still that
 // long (its centre within kStillOfSide of its smallest shape, at most
 // kSettleLimit seconds after it was found: a pile that never rests still
-// gets its hint), by the time AddTime gives it.
+// gets its hint), by the time AddTime gives it. The wait for "ShowAfter" is
+// bounded too: kShowAfterLimit seconds after the object was found.
 //
 // "KeepClear" (names of nodes under the level's display node, found through
 // the target circle's level: the heads-up display's bars and buttons) and
@@ -160,6 +161,10 @@ public:
     static constexpr float kStillOfSide = 0.15f;
     static constexpr float kStillLeast = 3.0f;
     static constexpr float kSettleLimit = 4.0f;
+    // A bubble waits for its "ShowAfter" nodes to leave the screen at most
+    // this long after its object was found (a title is read in about two
+    // seconds; one that stays must not hold the hint for ever).
+    static constexpr float kShowAfterLimit = 8.0f;
     struct Arrow {
         std::string Type;
         float SideWidth = 0.0f;
@@ -209,9 +214,11 @@ public:
     void FollowTarget();
     // Game time for the settling wait (seconds).
     void AddTime(float dt) { m_time += dt; }
-    // The bubble has found its object but waits unseen before it is placed:
-    // for the title to go or for its object to hold still.
-    bool IsSettling() const { return !m_target.empty() && !m_placed && m_foundOnce; }
+    // The bubble has its object but waits unseen before it is placed: for
+    // the title to go or for its object to hold still. An object that has
+    // gone again (taken by a tap before the bubble was placed) ends the
+    // settling: the bubble waits for its target as before it was found.
+    bool IsSettling() const { return !m_target.empty() && !m_placed && m_foundOnce && m_foundNow; }
     bool IsPlaced() const { return m_placed; }
     void SetKeepClear(const std::string& names);
     void SetShowAfter(const std::string& names);
@@ -314,6 +321,8 @@ private:
     // found, and the display's nodes to keep clear of and to wait for.
     bool m_placed = false;
     bool m_foundOnce = false;
+    // The target had an object at the last FollowTarget.
+    bool m_foundNow = false;
     float m_time = 0.0f;
     float m_foundAt = 0.0f;
     float m_settle = 0.0f;

@@ -65,6 +65,7 @@ TEST(TutorialAction, EachWordMatchesItsCondition)
         {R"(<A Value="CreateMonster"/>)", false, false, false, true, false, false},
         {R"(<A Value="ShapesCollectedForMonster"/>)", false, false, false, true, false, false},
         {R"(<A Value="CollectShapes"/>)", false, false, true, true, true, false},
+        {R"(<A Value="CollectGroup"/>)", false, false, true, true, false, false},
         {R"(<A Value="Unknown"/>)", false, false, false, false, false, false},
         {R"(<A/>)", false, false, false, false, false, false},
     };
@@ -84,6 +85,7 @@ TEST(TutorialAction, FactoryGivesTheClassOfTheWordWithItsParameters)
 {
     EXPECT_NE(dynamic_cast<TutorialUnknownAction*>(MakeAction(R"(<A Value="ANY"/>)").get()), nullptr);
     EXPECT_NE(dynamic_cast<TutorialShapesCollectedAction*>(MakeAction(R"(<A Value="CollectShapes"/>)").get()), nullptr);
+    EXPECT_NE(dynamic_cast<TutorialGroupCollectedAction*>(MakeAction(R"(<A Value="CollectGroup"/>)").get()), nullptr);
     auto colour = MakeAction(R"(<A Value="CollectMonster" Color="3"/>)");
     ASSERT_NE(dynamic_cast<TutorialCollectMonsterAction*>(colour.get()), nullptr);
     EXPECT_EQ(static_cast<TutorialCollectMonsterAction&>(*colour).colour, 3);

@@ -9,6 +9,7 @@
 #include "sources/Game/Level/LevelTutorial.h"
 #include "sources/Game/Services/ActionRecord.h"
 #include "sources/Game/Tutorials/Tutorial.h"
+#include "sources/Game/Tutorials/TutorialCircle.h"
 #include "sources/Game/Tutorials/TutorialHint.h"
 #include "sources/Game/Tutorials/TutorialNode.h"
 #include "tutorial_test_support.h"
@@ -270,6 +271,147 @@ TEST_F(TutorialTest, AHintWhoseBubbleWaitsForAStillTargetComesWhenItShows)
     EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
     Frames(16);
     EXPECT_EQ(tutorial.GetCurrentIndex(), 1u);
+}
+
+// A hint the player has not seen is not taken away: a tap before its bubble
+// has come (a level's first second, its title still read) plays, and neither
+// its reports, a named event of its hide action's word nor the screen's
+// resume close the hint; once the bubble is seen the next report does.
+TEST_F(TutorialTest, NothingClosesAHintWhoseBubbleWaitsUnseen)
+{
+    stage.Put("data/tutorials/target.scene", R"(<Scene>
+  <TutorialNode Name="Frame" Position="100 100" Target="Box"/>
+</Scene>)");
+    Tutorial& tutorial = Run(R"(<Hint Scene="data/tutorials/target.scene" DisableGameActions="true">)"
+                             R"(<ShowAction Value="StartLevel"/><HideAction Value="Any"/></Hint>)" +
+                             Hint("", R"(Value="PreviousHintHide")"));
+    TutorialNode* frame = tutorial.GetFrame();
+    ASSERT_NE(frame, nullptr);
+    Frames(30);
+    frame->FollowTarget();
+    ASSERT_TRUE(frame->IsWaitingForTarget());
+    // A tap: it plays, reported before it goes on and once its action is
+    // done; the hint stays.
+    EXPECT_FALSE(level->TutorialTakesTap({500, 500}, {500, 500}));
+    level->ReportToTutorial();
+    EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
+    tutorial.OnNamedEvent(vexo::Atom("Any"));
+    EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
+    tutorial.HideCurrentHint();
+    EXPECT_EQ(tutorial.GetShownHint(), tutorial.GetHints()[0].get());
+    Frames(30);
+    level->ReportToTutorial();
+    EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
+    // Its object comes: the bubble is seen and takes the next tap, which
+    // moves on.
+    auto* box = new vexo::lib3d::node::Void(vexo::Atom("Box"), &Scene(tutorial, 0));
+    box->Position.Set({300, 300});
+    box->set_size(100, 50);
+    frame->FollowTarget();
+    ASSERT_TRUE(tutorial.IsHintShown());
+    EXPECT_TRUE(level->TutorialTakesTap({500, 500}, {500, 500}));
+    EXPECT_EQ(tutorial.GetCurrentIndex(), 1u);
+    EXPECT_EQ(tutorial.GetShownHint(), tutorial.GetHints()[1].get());
+}
+
+// A bubble whose object goes before the bubble was placed (a tap took it
+// while the bubble waited for it to hold still) waits for its target again,
+// and its hint's life time runs: the tutorial moves on, whether the object
+// went at once or moments later. A bubble waiting for the level's title to
+// go ("ShowAfter") does not wait for ever either: a title that stays holds
+// it kShowAfterLimit seconds at most.
+TEST_F(TutorialTest, AWaitingBubbleWhoseObjectGoesOrWhoseTitleStaysLetsItsHintMoveOn)
+{
+    stage.Put("data/tutorials/target.scene", R"(<Scene>
+  <Void Name="Box" Position="300 300" Width="100" Height="50"/>
+  <TutorialNode Name="Frame" Position="100 100" Target="Box" Settle="0.5"/>
+</Scene>)");
+    for (int gone : {1, 20}) {
+        SCOPED_TRACE(gone);
+        Tutorial& tutorial = Run(R"(<Hint Scene="data/tutorials/target.scene" LifeTime="1">)"
+                                 R"(<ShowAction Value="StartLevel"/></Hint>)" +
+                                 Hint("", R"(Value="PreviousHintHide")"));
+        TutorialNode* frame = tutorial.GetFrame();
+        ASSERT_NE(frame, nullptr);
+        vexo::lib3d::node::Node* box = Scene(tutorial, 0).find_child(vexo::Atom("Box"), false);
+        for (int i = 0; i < gone; ++i) {
+            box->Position.Set({300.0f + 20.0f * static_cast<float>(i % 2), 300.0f});
+            Frames(1);
+            frame->FollowTarget();
+            ASSERT_TRUE(frame->IsSettling()) << "frame " << i;
+        }
+        delete box;
+        int frames = 0;
+        for (; tutorial.GetCurrentIndex() == 0 && frames < 640; ++frames) {
+            Frames(1);
+            if (tutorial.GetCurrentIndex() == 0)
+                frame->FollowTarget();
+        }
+        EXPECT_EQ(tutorial.GetCurrentIndex(), 1u) << "still waiting after " << frames << " frames";
+        // Its second of life, less the frames it was seen settling.
+        EXPECT_LE(frames, 64);
+    }
+
+    // A circle's object, found while a title node stays on the level's
+    // display for good.
+    stage.Put("data/tutorials/title.scene", R"(<Scene>
+  <TutorialCircle Name="Highlight" Fade="false"/>
+  <TutorialNode Name="Frame" Position="100 100" Target="Highlight" ShowAfter="StayingTitle"/>
+</Scene>)");
+    // Eight seconds of play: the level's cannon keeps it from being lost.
+    Tutorial& titled = Run(R"(<Hint Scene="data/tutorials/title.scene" LifeTime="1">)"
+                           R"(<ShowAction Value="StartLevel"/></Hint>)" +
+                               Hint("", R"(Value="PreviousHintHide")"),
+                           tutorialtest::KeepAliveCannon());
+    // The stand-in site's layers are not on a screen: the display's root
+    // counts as shown, as the game screen's does.
+    level->GetDisplayNode()->set_visibility_root(true);
+    auto* title = new vexo::lib3d::node::Void(vexo::Atom("StayingTitle"), level->GetDisplayNode());
+    title->set_size(200, 40);
+    ASSERT_TRUE(titled.GetFrame()->IsShowAfterSeen());
+    auto* circle = dynamic_cast<TutorialCircle*>(Scene(titled, 0).find_child(vexo::Atom("Highlight"), false));
+    ASSERT_NE(circle, nullptr);
+    circle->Follow(vexo::math::Rect<float>(300, 300, 40, 40));
+    TutorialNode* frame = titled.GetFrame();
+    ASSERT_NE(frame, nullptr);
+    int waited = 0;
+    for (; frame->IsWaitingForTarget() && waited < 64 * 20; ++waited) {
+        Frames(1);
+        frame->FollowTarget();
+    }
+    EXPECT_FALSE(frame->IsWaitingForTarget());
+    EXPECT_NEAR(waited / 64.0f, 8.0f, 0.1f); // TutorialNode::kShowAfterLimit
+    EXPECT_TRUE(titled.IsHintShown());
+    EXPECT_EQ(titled.GetCurrentIndex(), 0u);
+    delete title;
+    level->GetDisplayNode()->set_visibility_root(false);
+}
+
+// A hint that cross-fades in after the one before it comes half a second
+// later: until then the player sees neither (the level's clock runs), a tap
+// plays and does not close it unseen; from then on it takes the taps.
+TEST_F(TutorialTest, ACrossFadedHintIsSeenOnceItComes)
+{
+    Tutorial& tutorial =
+        Run(Hint(R"(LifeTime="1" DisableGameActions="true")", R"(Value="StartLevel")") +
+                Hint(R"(DisableGameActions="true")", R"(Value="PreviousHintHide")", R"(Value="Any")") +
+                Hint("", R"(Value="Unknown")"),
+            tutorialtest::KeepAliveCannon());
+    Frames(64);
+    ASSERT_EQ(tutorial.GetCurrentIndex(), 1u);
+    ASSERT_EQ(tutorial.GetShownHint(), tutorial.GetHints()[1].get());
+    int unseen = 0;
+    for (; !tutorial.IsHintShown() && unseen < 64; ++unseen) {
+        EXPECT_FALSE(Scene(tutorial, 1).Visibility.Get()) << "frame " << unseen;
+        EXPECT_FALSE(level->TutorialTakesTap({500, 500}, {500, 500})) << "frame " << unseen;
+        level->ReportToTutorial();
+        EXPECT_EQ(tutorial.GetCurrentIndex(), 1u) << "frame " << unseen;
+        Frames(1);
+    }
+    EXPECT_GE(unseen, 31);
+    EXPECT_LE(unseen, 33);
+    EXPECT_TRUE(level->TutorialTakesTap({500, 500}, {500, 500}));
+    EXPECT_EQ(tutorial.GetCurrentIndex(), 2u);
 }
 
 TEST_F(TutorialTest, TapsOutsideTheTouchBoundsAreBlockedBorderIncluded)
