@@ -197,14 +197,17 @@ bool EnsureVideo()
     static const std::string opening = "the program is still opening the display \"" +
                                        EnvironmentValue("DISPLAY") +
                                        "\" (DISPLAY): its X server does not answer\n";
+    // Only while the server has not answered: once it has, a start still
+    // held in SDL's video start is no wait for the server.
     std::string silent;
     if (OpensX11()) {
         SetEndWatchWait(opening.c_str());
         silent = SilentX11Server();
+        SetEndWatchWait(nullptr);
     }
+    HoldIfAsked("video start");
     if (silent.empty())
         s.videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    SetEndWatchWait(nullptr);
     if (!silent.empty())
         VideoFailure() = silent;
     else if (!s.videoReady)

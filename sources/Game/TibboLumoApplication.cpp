@@ -92,6 +92,7 @@ void Step(const char* name)
 {
     if (TibboLumoApplication::StepHook hook = g_stepHook.load())
         hook(name);
+    platform::win32::HoldIfAsked(name);
 }
 
 // The low 32 bits of the performance counter, or of the millisecond tick
