@@ -297,8 +297,9 @@ void* Watch(void*)
     return nullptr;
 }
 
-// The watch's thread, with every signal held back there (the requests go
-// to the program's other threads; a fault of its own still comes).
+// The watch's thread, with every signal held back there but the faults
+// (the requests go to the program's other threads; a fault of its own is
+// dumped as any other).
 void StartWatch()
 {
     static std::mutex starting;
@@ -311,6 +312,8 @@ void StartWatch()
     }
     sigset_t all, previous;
     sigfillset(&all);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP})
+        sigdelset(&all, fault);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
