@@ -6,6 +6,7 @@
 #include "vexo/crashdump.h"
 #include "platform/win32/display.h"
 #include "platform/win32/process_start.h"
+#include "platform/win32/termination.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/frame_pacer.h"
 #include "vexo/time.h"
@@ -67,6 +68,8 @@ void ApplicationWindowed::Render() {}
 
 void ApplicationWindowed::Run()
 {
+    // From here a request to end the program is answered by this loop.
+    platform::win32::MainLoopStarted();
     HWND window = m_windowCreator->GetHandle();
     // A window shown before the loop (a fullscreen start shows it as it goes
     // fullscreen) is left as it is now: hidden or minimised since by the

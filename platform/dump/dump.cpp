@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -24,9 +26,14 @@ constexpr int kPathMax = 4096;
 const int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
 
-// Everything the handler reads is prepared at installation in fixed buffers.
-char g_smallPath[kPathMax];
-char g_fullPath[kPathMax];
+// Everything the handler reads is prepared at installation in fixed buffers:
+// each dump's folder and the name it is first tried under.
+struct DumpPlace {
+    char folder[kPathMax];
+    char name[kPathMax];
+};
+DumpPlace g_small;
+DumpPlace g_full;
 std::wstring* g_question = nullptr;
 std::wstring* g_caption = nullptr;
 std::atomic<bool> g_installed{false};
@@ -95,6 +102,8 @@ public:
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
+                if (!failed_)
+                    error_ = n < 0 ? errno : ENOSPC;
                 failed_ = true;
                 return false;
             }
@@ -106,10 +115,13 @@ public:
 
     // Whether any write failed so far.
     bool Failed() const { return failed_; }
+    // The system error of the first failed write.
+    int Error() const { return error_; }
 
 private:
     int fd_;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 const char* SignalName(int sig)
@@ -215,15 +227,166 @@ void WriteMemory(Out& out)
     ::close(maps);
 }
 
-void WriteDump(const char* path, bool full, int sig, const siginfo_t* info, void* context,
-               const char* exceptionType)
+// What became of a dump: the file written (its folder and name), or why
+// there is none.
+struct DumpResult {
+    bool written = false;
+    const char* why = nullptr; // with the folder: "FOLDER WHY"
+    int error = 0;             // or a system error, named after the folder
+    char name[kPathMax] = {};
+};
+
+std::size_t Append(char* target, std::size_t at, std::size_t size, const char* text)
 {
-    if (!path[0])
-        return;
-    // A folder that does not exist makes this fail: the dump is skipped.
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_SYNC, 0600);
+    while (*text && at + 1 < size)
+        target[at++] = *text++;
+    target[at] = 0;
+    return at;
+}
+
+std::size_t AppendNumber(char* target, std::size_t at, std::size_t size, unsigned long long value)
+{
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value);
+    char text[24];
+    for (int i = 0; i < n; ++i)
+        text[i] = digits[n - 1 - i];
+    text[n] = 0;
+    return Append(target, at, size, text);
+}
+
+// The system's words for the errors a dump meets (strerror is not safe in a
+// signal handler).
+const char* ErrorText(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return "No such file or directory";
+    case EACCES:
+        return "Permission denied";
+    case EPERM:
+        return "Operation not permitted";
+    case ENOSPC:
+        return "No space left on device";
+    case EDQUOT:
+        return "Disk quota exceeded";
+    case EROFS:
+        return "Read-only file system";
+    case EFBIG:
+        return "File too large";
+    case EIO:
+        return "Input/output error";
+    case EMFILE:
+        return "Too many open files";
+    case ENFILE:
+        return "Too many open files in system";
+    case ENAMETOOLONG:
+        return "File name too long";
+    case EEXIST:
+        return "File exists";
+    default:
+        return nullptr;
+    }
+}
+
+// A name no one can guess for a retry: the first try's name with random
+// hexadecimal digits before ".dmp".
+void RandomName(const char* first, char* target, std::size_t size)
+{
+    unsigned char bytes[8] = {};
+    if (::syscall(SYS_getrandom, bytes, sizeof bytes, 0x1 /* GRND_NONBLOCK */) != static_cast<long>(sizeof bytes)) {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        unsigned long long mix = static_cast<unsigned long long>(now.tv_nsec) ^
+                                 (static_cast<unsigned long long>(::syscall(SYS_gettid)) << 32) ^
+                                 reinterpret_cast<unsigned long long>(&now);
+        for (unsigned char& byte : bytes) {
+            mix = mix * 6364136223846793005ull + 1442695040888963407ull;
+            byte = static_cast<unsigned char>(mix >> 56);
+        }
+    }
+    std::size_t length = std::strlen(first);
+    const bool suffix = length >= 4 && std::strcmp(first + length - 4, ".dmp") == 0;
+    if (suffix)
+        length -= 4;
+    std::size_t at = 0;
+    for (; at < length && at + 1 < size; ++at)
+        target[at] = first[at];
+    target[at] = 0;
+    char hex[18] = {'-'};
+    for (int i = 0; i < 8; ++i) {
+        hex[1 + 2 * i] = "0123456789abcdef"[bytes[i] >> 4];
+        hex[2 + 2 * i] = "0123456789abcdef"[bytes[i] & 0xF];
+    }
+    hex[17] = 0;
+    at = Append(target, at, size, hex);
+    Append(target, at, size, ".dmp");
+}
+
+// The dump's file, made new (never one that was there, never through a
+// link) in its folder, which must be the user's own and closed to others:
+// the folder is judged by what was opened, so it cannot be swapped between
+// the check and the use. -1 with the reason in `result`.
+int CreateDumpFile(const DumpPlace& place, DumpResult& result)
+{
+    const int folder = ::open(place.folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) {
+        if (errno == ELOOP || errno == ENOTDIR)
+            result.why = " is not a folder (a link, or a file)";
+        else if (errno == ENOENT)
+            result.why = " does not exist";
+        else
+            result.error = errno;
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(folder, &info) != 0 || !S_ISDIR(info.st_mode)) {
+        result.why = " is not a folder";
+    } else if (info.st_uid != ::geteuid()) {
+        result.why = " belongs to another user";
+    } else if (info.st_mode & (S_IWGRP | S_IWOTH)) {
+        result.why = " may be written by others";
+    }
+    if (result.why) {
+        ::close(folder);
+        return -1;
+    }
+    constexpr int kTries = 8;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        if (attempt == 0)
+            Append(result.name, 0, sizeof result.name, place.name);
+        else
+            RandomName(place.name, result.name, sizeof result.name);
+        const int fd = ::openat(folder, result.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_SYNC,
+                                0600);
+        if (fd >= 0) {
+            ::close(folder);
+            return fd;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    result.error = errno;
+    result.name[0] = 0;
+    ::close(folder);
+    return -1;
+}
+
+DumpResult WriteDump(const DumpPlace& place, bool full, int sig, const siginfo_t* info, void* context,
+                     const char* exceptionType)
+{
+    DumpResult result;
+    if (!place.folder[0] || !place.name[0]) {
+        result.why = "";
+        return result;
+    }
+    const int fd = CreateDumpFile(place, result);
     if (fd < 0)
-        return;
+        return result;
     Out out(fd);
     out.Text("VEXODUMP 1\nkind ").Text(full ? "full" : "mini").Text("\n");
     out.Text("signal ").Number(static_cast<unsigned>(sig)).Text(" ").Text(SignalName(sig)).Text("\n");
@@ -245,14 +408,64 @@ void WriteDump(const char* path, bool full, int sig, const siginfo_t* info, void
     out.Text("end\n");
     if (out.Failed()) {
         // No room for it (a full disk, a file-size limit): no dump rather
-        // than a cut one.
+        // than a cut one. Removed through its folder, which is the user's
+        // own: the name is still the file made here.
+        result.error = out.Error();
         ::close(fd);
-        ::unlink(path);
-        return;
+        const int folder = ::open(place.folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder >= 0) {
+            ::unlinkat(folder, result.name, 0);
+            ::close(folder);
+        }
+        result.name[0] = 0;
+        return result;
     }
     if (full)
         WriteMemory(out);
     ::close(fd);
+    result.written = true;
+    return result;
+}
+
+// One line on stderr that the program crashed, and where its dump is or why
+// there is none: "the program crashed (SIGSEGV): ...". Written at once (a
+// single write, with system calls only).
+void TellCrash(const char* what, const char* kind, const DumpPlace& place, const DumpResult& result)
+{
+    static char line[2 * kPathMax + 256];
+    std::size_t at = Append(line, 0, sizeof line, "the program crashed (");
+    at = Append(line, at, sizeof line, what);
+    at = Append(line, at, sizeof line, "): ");
+    if (result.written) {
+        at = Append(line, at, sizeof line, "its ");
+        at = Append(line, at, sizeof line, kind);
+        at = Append(line, at, sizeof line, " is ");
+        at = Append(line, at, sizeof line, place.folder);
+        at = Append(line, at, sizeof line, "/");
+        at = Append(line, at, sizeof line, result.name);
+    } else if (!place.folder[0]) {
+        at = Append(line, at, sizeof line, "no ");
+        at = Append(line, at, sizeof line, kind);
+        at = Append(line, at, sizeof line, " is written (no folder is known for it)");
+    } else {
+        at = Append(line, at, sizeof line, "no ");
+        at = Append(line, at, sizeof line, kind);
+        at = Append(line, at, sizeof line, " was written: the folder ");
+        at = Append(line, at, sizeof line, place.folder);
+        if (result.why) {
+            at = Append(line, at, sizeof line, result.why);
+        } else {
+            at = Append(line, at, sizeof line, ": ");
+            if (const char* text = ErrorText(result.error)) {
+                at = Append(line, at, sizeof line, text);
+            } else {
+                at = Append(line, at, sizeof line, "system error ");
+                at = AppendNumber(line, at, sizeof line, static_cast<unsigned>(result.error));
+            }
+        }
+    }
+    at = Append(line, at, sizeof line, "\n");
+    Out(STDERR_FILENO).Raw(line, at);
 }
 
 void OnSignal(int sig, siginfo_t* info, void* context)
@@ -267,13 +480,17 @@ void OnSignal(int sig, siginfo_t* info, void* context)
     if (IsMemoryFault())
         platform::dump::EndForMemory(platform::dump::CurrentMemoryTask());
     if (!g_installed.load()) {
-        // Released meanwhile (or only memory faults are told): the default action.
+        // Released meanwhile (or only memory faults are told): the default
+        // action, after a line that says what happened.
+        static const DumpPlace none{};
+        TellCrash(SignalName(sig), "crash dump", none, DumpResult{});
         ::signal(sig, SIG_DFL);
         ::raise(sig);
         return;
     }
     g_dumpingThread.store(self);
-    WriteDump(g_smallPath, false, sig, info, context, nullptr);
+    const DumpResult result = WriteDump(g_small, false, sig, info, context, nullptr);
+    TellCrash(SignalName(sig), "crash dump", g_small, result);
     // No prompt is safe inside a signal handler: the question is answered no.
     ::_exit(255);
 }
@@ -306,12 +523,15 @@ void OnTerminate()
         demangled = abi::__cxa_demangle(t->name(), nullptr, nullptr, &status);
         type = demangled ? demangled : t->name();
     }
-    WriteDump(g_smallPath, false, 0, nullptr, nullptr, type ? type : "unknown");
+    const DumpResult small = WriteDump(g_small, false, 0, nullptr, nullptr, type ? type : "unknown");
+    TellCrash("an exception that nothing caught", "crash dump", g_small, small);
     // Outside a signal handler a prompt is possible.
     const int answer = MessageBoxW(nullptr, g_question ? g_question->c_str() : L"",
                                    g_caption ? g_caption->c_str() : L"", MB_YESNO | MB_ICONHAND);
-    if (answer == IDYES)
-        WriteDump(g_fullPath, true, 0, nullptr, nullptr, type ? type : "unknown");
+    if (answer == IDYES) {
+        const DumpResult full = WriteDump(g_full, true, 0, nullptr, nullptr, type ? type : "unknown");
+        TellCrash("an exception that nothing caught", "complete memory dump", g_full, full);
+    }
     std::free(demangled);
     ::_exit(255);
 }
@@ -334,12 +554,21 @@ void SetHandlers(struct sigaction* previous)
     g_handlersSet.store(true);
 }
 
-bool CopyPath(char* target, const std::string& source)
+// The folder and the name of a dump's path ("/" for a file at the root).
+bool CopyPath(DumpPlace& target, const std::string& source)
 {
+    target.folder[0] = target.name[0] = 0;
     if (source.empty() || source.size() >= static_cast<std::size_t>(kPathMax) ||
         source.find('\0') != std::string::npos)
         return false;
-    std::memcpy(target, source.c_str(), source.size() + 1);
+    const std::size_t slash = source.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : source.substr(0, slash);
+    const std::string name = slash == std::string::npos ? source : source.substr(slash + 1);
+    // Room for a retry's name beside the first one.
+    if (name.empty() || name.size() + 32 >= static_cast<std::size_t>(kPathMax))
+        return false;
+    std::memcpy(target.folder, folder.c_str(), folder.size() + 1);
+    std::memcpy(target.name, name.c_str(), name.size() + 1);
     return true;
 }
 
@@ -350,8 +579,9 @@ namespace platform::dump {
 bool Install(const Settings& settings)
 {
     Release();
-    if (!CopyPath(g_smallPath, settings.smallDumpPath) || !CopyPath(g_fullPath, settings.fullDumpPath)) {
-        g_smallPath[0] = g_fullPath[0] = 0;
+    if (!CopyPath(g_small, settings.smallDumpPath) || !CopyPath(g_full, settings.fullDumpPath)) {
+        g_small = DumpPlace{};
+        g_full = DumpPlace{};
         return false;
     }
     delete g_question;

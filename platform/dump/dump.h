@@ -20,6 +20,17 @@
 // "region <start> <end> <length>" header per private writable mapping
 // followed by its raw bytes.
 //
+// A dump is written only into a folder that is the user's own and that
+// nobody else may write to (judged through the folder's own descriptor,
+// opened without following a link), as a new file (O_EXCL|O_NOFOLLOW: never
+// a file or a link that was there). Its name is the one given; where that is
+// taken, the same with random hexadecimal digits before ".dmp"
+// ("minidump-240305-140709-1f0c....dmp").
+//
+// A crash is told in one line on stderr, "the program crashed (SIGSEGV):
+// its crash dump is PATH", or "...: no crash dump was written: the folder
+// FOLDER REASON".
+//
 // The signal handler does only async-signal-safe work (open, write, close,
 // backtrace after it was loaded at installation, _exit) and asks nothing: no
 // prompt is safe there, so the question is answered no. After an uncaught

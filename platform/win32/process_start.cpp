@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -38,13 +39,23 @@ __attribute__((constructor(101))) void OpenClosedStandardStreamsFirst()
     CatchProcessorLimitSignal();
 }
 
-// Set by the SIGXCPU handler.
+// Set by the SIGXCPU handler: the kernel's (a limit reached), or another
+// process's, and which.
 std::atomic<bool> g_processorLimit{false};
+std::atomic<bool> g_processorSignalSent{false};
+std::atomic<int> g_processorSignalSender{0};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 std::atomic<bool> g_processorLimitSaid{false};
 
-void OnProcessorLimit(int)
+void OnProcessorLimit(int, siginfo_t* info, void*)
 {
+    // The kernel sends it at a limit (SI_KERNEL); kill, sigqueue and tgkill
+    // from a process say so (SI_USER, SI_QUEUE, SI_TKILL) and name it.
+    if (info && info->si_code != SI_KERNEL) {
+        g_processorSignalSender.store(static_cast<int>(info->si_pid));
+        g_processorSignalSent.store(true);
+    }
     g_processorLimit.store(true);
 }
 
@@ -81,9 +92,9 @@ void CatchProcessorLimitSignal()
     if (sigaction(SIGXCPU, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
         return;
     struct sigaction action {};
-    action.sa_handler = OnProcessorLimit;
+    action.sa_sigaction = OnProcessorLimit;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
     sigaction(SIGXCPU, &action, nullptr);
 }
 
@@ -91,8 +102,21 @@ bool TakeProcessorLimitSignal()
 {
     if (!g_processorLimit.exchange(false))
         return false;
+    const bool sent = g_processorSignalSent.exchange(false);
+    rlimit limit{};
+    const bool limited = getrlimit(RLIMIT_CPU, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
     if (!g_processorLimitSaid.exchange(true)) {
-        std::fprintf(stderr, "The processor time limit of the process (ulimit -t) is reached: saving and ending\n");
+        if (!sent && limited)
+            std::fprintf(stderr,
+                         "The processor time limit of the process (ulimit -t) is reached: saving and ending\n");
+        else if (sent)
+            std::fprintf(stderr,
+                         "SIGXCPU came from process %d, not from a processor time limit: the game saves and ends "
+                         "as it does on SIGTERM\n",
+                         g_processorSignalSender.load());
+        else
+            std::fprintf(stderr, "SIGXCPU came from the system with no processor time limit (ulimit -t) set: the "
+                                 "game saves and ends as it does on SIGTERM\n");
         std::fflush(stderr);
     }
     return true;
@@ -124,16 +148,21 @@ void KeepStandardStreamsFromWaiting()
 {
     for (int descriptor = 1; descriptor <= 2; ++descriptor) {
         struct stat info {};
-        if (fstat(descriptor, &info) != 0 || !S_ISFIFO(info.st_mode) || g_callerStreams[descriptor] >= 0)
+        if (fstat(descriptor, &info) != 0 || g_callerStreams[descriptor] >= 0)
+            continue;
+        // A pipe, or a terminal (one the player stopped with Ctrl-S holds
+        // every write until it is started again).
+        if (!S_ISFIFO(info.st_mode) && !(S_ISCHR(info.st_mode) && isatty(descriptor)))
             continue;
         const int flags = fcntl(descriptor, F_GETFL);
         if (flags < 0 || (flags & O_NONBLOCK))
             continue; // given so: it never waits already
-        // A description of the same pipe, of this program's own. Where the
-        // pipe has no reader left (ENXIO) its writes fail at once anyway;
-        // without /proc the stream stays as it was given.
+        // A description of the same pipe or terminal, of this program's own
+        // (never made the controlling terminal). Where the pipe has no reader
+        // left (ENXIO) its writes fail at once anyway; without /proc the
+        // stream stays as it was given.
         const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
-        const int own = open(self.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        const int own = open(self.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (own < 0)
             continue;
         const int given = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);

@@ -24,7 +24,9 @@
 //   answers true once per signal, and at the first one writes the line
 //   "The processor time limit of the process (ulimit -t) is reached: saving
 //   and ending". The message pump then asks the program to end, as SIGTERM
-//   does.
+//   does. A SIGXCPU that another process sent (kill -XCPU), or that came with
+//   no limit set, ends the program the same way, told as what it is
+//   ("SIGXCPU came from process N, not from a processor time limit: ...").
 // - A pipe that its reader left. A program whose standard error (or
 //   output) is a pipe nobody reads any more (`game 2>&1 | true`, a launcher
 //   that went) gets SIGPIPE at its next line there, whose default action
@@ -34,11 +36,13 @@
 //   it until its reader reads, in whatever thread writes (a library's
 //   complaint in the sound thread, holding the stream's lock that the end
 //   of the program then waits for, with the save behind it).
-//   KeepStandardStreamsFromWaiting gives the standard output and error,
-//   where they are pipes, open descriptions of their own (opened again
-//   through /proc) that never wait: a line the pipe has no room for fails
-//   (EAGAIN) and is dropped, and a line that fits goes whole (a pipe takes a
-//   write of up to 4096 bytes whole or not at all). The description the
+//   So does a terminal that the player stopped (Ctrl-S, XOFF) until it is
+//   started again. KeepStandardStreamsFromWaiting gives the standard output
+//   and error, where they are pipes or terminals, open descriptions of their
+//   own (opened again through /proc) that never wait: a line the pipe or the
+//   stopped terminal has no room for fails (EAGAIN) and is dropped, and a
+//   line that fits a pipe goes whole (a pipe takes a write of up to 4096
+//   bytes whole or not at all). The description the
 //   program was given, shared with its caller and the programs beside it,
 //   stays as it is (waiting); a program started from this one gets it back.
 // - A stop. A process stopped (SIGSTOP, SIGTSTP, a debugger) and continued

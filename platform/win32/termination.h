@@ -27,28 +27,42 @@ public:
 namespace platform::win32 {
 
 // A request to end the program from outside (SIGTERM, SIGINT, SIGHUP) is
-// noted for the message pump, which makes it the quit request of the main
-// loop (TakeEndRequest), and starts a watch: a program whose main thread
-// does not end it within kEndWatchSeconds (stuck in the driver, say) is
-// ended by the watch, with a line on stderr, after the program's end save
-// (SetEndSave) has saved what can be saved; its exit code is the save's
-// answer. The watch never cuts the program's own end save short: while that
-// runs it waits up to kEndSaveSeconds more, and once it has run it ends the
-// program with the code given (OwnEndSaveDone). A request that comes while
-// the program starts (no end save set yet, and not waiting for its display)
-// gets kEndSaveSeconds more for the start to reach the main loop, which then
-// ends it with its save. A program installs it first
-// thing, before its static constructors: a request while it starts (before
-// its window, before SDL) is then kept for its main loop like any later one,
+// recorded by its handler, which does nothing else: the message pump makes
+// it the quit request of the main loop (TakeEndRequest), and a watch on a
+// thread of its own times the answer. A program whose main loop does not end
+// it within kEndWatchSeconds (stuck in the driver, say) is ended by the
+// watch, with a line on stderr, after the program's end save (SetEndSave)
+// has saved what can be saved, on a thread of its own and within
+// kEndSaveSeconds; its exit code is the save's answer. The watch never cuts
+// the program's own end save short: while that runs it waits up to
+// kEndSaveSeconds, and once it has run, what is left of the end gets as long
+// again before the watch ends the program with the code given
+// (OwnEndSaveDone). A request that comes while the program starts (its main
+// loop not yet running, MainLoopStarted) gives the start kEndSaveSeconds
+// more to reach the main loop, which then ends it with its save; only while
+// the start waits for its display's server (SetEndWatchWait) is it told at
+// kEndWatchSeconds that it waits there. A program installs it first thing,
+// before its static constructors: a request while it starts (before its
+// window, before SDL) is then kept for its main loop like any later one,
 // where the signal's default action would end it unsaved. Else it is
 // installed as the video subsystem starts, before the display is opened
 // (SDL's own handlers are never installed). An ignored signal stays ignored
-// (nohup's SIGHUP); calling it again does nothing.
+// (nohup's SIGHUP); calling it again does nothing but start the watch's
+// thread where that could not start before (a limit on the user's
+// processes): without it, the request arms an alarm that ends the program,
+// unsaved, kEndWatchSeconds + kEndSaveSeconds after the request. SIGALRM
+// from anywhere else is ignored.
 constexpr unsigned kEndWatchSeconds = 5;
 constexpr unsigned kEndSaveSeconds = 15;
 void InstallEndWatch();
 // True once for each request that came since the last call.
 bool TakeEndRequest();
+// Whether a request came at all (it stays so; for a wait that is no main
+// loop, which asks again and again without taking it).
+bool EndRequested();
+// The main loop runs: from now on a request it does not answer within
+// kEndWatchSeconds is the end of a stuck program.
+void MainLoopStarted();
 // While the main thread waits for something that may never come (the
 // display's server, as it is opened), the line that says so (ending in a
 // newline; null: none): the watch writes it before its own when it ends the
@@ -62,5 +76,12 @@ void SetEndSave(int (*save)());
 bool BeginOwnEndSave();
 // The program's own end save is done; the exit code it would end with.
 void OwnEndSaveDone(int exitCode);
+// Whether the watch runs on a thread of its own.
+bool EndWatchHasThread();
+// For the process checks, which need the program held at a moment of its
+// start or end: where the environment's VEXO_HOLD_AT names `moment`, the
+// calling thread writes "held at MOMENT" on stderr and waits until the file
+// VEXO_HOLD_FILE names is gone, then writes "let go at MOMENT".
+void HoldIfAsked(const char* moment);
 
 } // namespace platform::win32

@@ -214,19 +214,23 @@ bool EnsureVideo()
                                        "\" (DISPLAY): its X server does not answer\n";
     // The start's step meanwhile (kept for good too).
     static const std::string asking = "opening the display \"" + EnvironmentValue("DISPLAY") + "\" (DISPLAY)";
+    // The end watch's wait lasts only while the server has not answered:
+    // once it has, a start still held in SDL's video start is no wait for
+    // the server.
     std::string silent;
     if (OpensX11()) {
         SetEndWatchWait(opening.c_str());
         const StartStep step(asking.c_str());
         silent = SilentX11Server();
+        SetEndWatchWait(nullptr);
     }
+    HoldIfAsked("video start");
     if (silent.empty()) {
         // The display's connection, the input method with its compose
         // file, the session bus.
         const StartStep step("starting SDL's video");
         s.videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
-    SetEndWatchWait(nullptr);
     if (!silent.empty())
         VideoFailure() = silent;
     else if (!s.videoReady)

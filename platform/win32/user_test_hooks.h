@@ -36,9 +36,9 @@ unsigned long WindowContentsLostCount();
 // A request to end the program from outside (as on SIGINT/SIGTERM).
 void InjectQuit();
 // The watch over a request to end the program (termination.h) forgets a
-// request that came, as a process that never had one: its alarm is called
-// off. For a test that sends itself SIGTERM or SIGHUP and lives on, so that
-// the watch does not end the test program a few seconds later.
+// request that came, as a process that never had one. For a test that
+// sends itself SIGTERM or SIGHUP and lives on, so that the watch does not
+// end the test program a few seconds later.
 void ForgetEndRequest();
 // The window loses the focus as the window system reports it (another
 // client's window took it), not as injected input: it arrives as SDL's own

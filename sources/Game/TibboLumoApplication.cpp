@@ -72,8 +72,8 @@ std::atomic<bool> g_exitSaveFailed{false};
 std::atomic<Profile*> g_runningProfile{nullptr};
 
 // The save of an end that the main thread did not reach (a request to end
-// the game while its main thread is stuck): the profile as it stands; the
-// exit code of the end.
+// the game while its main thread is stuck), run on a thread of the end
+// watch's own: the profile as it stands; the exit code of the end.
 int SaveAtStuckEnd()
 {
     Profile* profile = g_runningProfile.load();
@@ -92,6 +92,7 @@ void Step(const char* name)
 {
     if (TibboLumoApplication::StepHook hook = g_stepHook.load())
         hook(name);
+    platform::win32::HoldIfAsked(name);
 }
 
 // The low 32 bits of the performance counter, or of the millisecond tick

@@ -10,9 +10,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <dirent.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
@@ -632,6 +634,48 @@ TEST(StandardStreams, APipeWhoseReaderLeftOrDoesNotReadNeitherEndsNorHoldsThePro
         });
         EXPECT_EQ(status, 0);
     }
+}
+
+// Standard error (and output) on a terminal that the player stopped with
+// Ctrl-S (XOFF), whose other side nobody reads: a line written there fails
+// and is dropped at once, the program goes on; the terminal's description
+// the program was given still waits, and the terminal is not made the
+// program's controlling one.
+TEST(StandardStreams, ATerminalStoppedWithCtrlSHoldsNoWrite)
+{
+    const int status = ProcessStartInChild([] {
+        alarm(30); // a write that waits ends the child: a failure
+        if (setsid() < 0)
+            return 9; // no controlling terminal: opening one could make it so
+        const int controller = posix_openpt(O_RDWR | O_NOCTTY);
+        if (controller < 0 || grantpt(controller) != 0 || unlockpt(controller) != 0)
+            return 10;
+        const char* name = ptsname(controller);
+        const int terminal = name ? open(name, O_RDWR | O_NOCTTY) : -1;
+        if (terminal < 0 || tcflow(terminal, TCOOFF) != 0)
+            return 11;
+        if (dup2(terminal, 1) != 1 || dup2(terminal, 2) != 2)
+            return 12;
+        platform::win32::KeepStandardStreamsFromWaiting();
+        const std::string line = "a line of the program\n";
+        errno = 0;
+        if (std::fputs(line.c_str(), stderr) >= 0 || errno != EAGAIN)
+            return 13;
+        std::clearerr(stderr);
+        std::printf("%s", line.c_str());
+        if (std::fflush(stdout) == 0)
+            return 14;
+        std::clearerr(stdout);
+        if (fcntl(terminal, F_GETFL) & O_NONBLOCK)
+            return 15; // the description given was changed
+        if (open("/dev/tty", O_RDONLY) >= 0)
+            return 16; // made the controlling terminal
+        // Started again, the terminal takes the program's lines.
+        if (tcflow(terminal, TCOON) != 0 || std::fputs(line.c_str(), stderr) < 0)
+            return 17;
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 // A program started from one that replaced its streams, ignores SIGPIPE and
