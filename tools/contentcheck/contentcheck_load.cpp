@@ -1,0 +1,471 @@
+// The content check's "load": the package's files through the game's own
+// loaders and decoders, each fault named with its file and what is wrong.
+#include "contentcheck_load.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "contentcheck_names.h"
+#include "game/src/text_service.h"
+#include "platform/magic/magic.h"
+#include "sources/Game/Tutorials/TutorialNodeTypes.h"
+#include "vexo/animation/cached_animations.h"
+#include "vexo/atom.h"
+#include "vexo/filesystem/string.h"
+#include "vexo/font/generic_font.h"
+#include "vexo/gluck.h"
+#include "vexo/lib3d/material/texture_atlas.h"
+#include "vexo/lib3d/node/node.h"
+#include "vexo/lib3d/node/node_animations.h"
+#include "vexo/lib3d/node/scene_file.h"
+#include "vexo/lib3d/node/sprite.h"
+#include "vexo/noise/data_source.h"
+#include "vexo/pictureformat/resource_loader.h"
+#include "vexo/resource/manager.h"
+#include "vexo/resource/resource.h"
+#include "vexo/text/dictionary.h"
+#include "vexo/xml/stream.h"
+
+namespace contentcheck {
+
+namespace {
+
+using vexo::filesystem::String;
+
+std::string ReadMember(const std::string& name)
+{
+    std::unique_ptr<vexo::resource::Resource> resource = vexo::resource::Manager::CreateResource(String(name));
+    std::vector<std::uint8_t> bytes;
+    if (!resource || !vexo::resource::ReadAll(*resource, bytes))
+        return {};
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool EndsWith(const std::string& text, const char* end)
+{
+    const std::size_t length = std::strlen(end);
+    return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
+}
+
+std::string WithoutEnding(const std::string& name)
+{
+    return name.substr(0, name.rfind('.'));
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+// An engine error in our words: its text, then where the engine met it.
+std::string Said(const vexo::Gluck& error)
+{
+    std::string text = error.description;
+    if (const auto* bad = dynamic_cast<const vexo::GluckBadResource*>(&error))
+        if (!bad->resource.empty() && text.find(bad->resource.str()) == std::string::npos)
+            text += " (" + bad->resource.str() + ")";
+    return text + " [" + error.place + "]";
+}
+
+// ---- sounds ----
+
+// At most this much of a sound is decoded: ten minutes at 48 kHz (a module
+// plays on for ever; its first pass through the song is what counts).
+constexpr long kMaxCheckedFrames = 10L * 60 * 48000;
+
+void CheckSound(const std::string& member, std::vector<std::string>& faults, std::size_t& checked)
+{
+    int count = 0;
+    const vexo::noise::DataSourceKind* kinds = vexo::noise::data_source_kinds(count);
+    const vexo::noise::DataSourceKind* kind = nullptr;
+    for (int i = 0; i < count; ++i)
+        if (kinds[i].open && EndsWith(member, kinds[i].extension))
+            kind = &kinds[i];
+    if (!kind)
+        return;
+    ++checked;
+    const String name(WithoutEnding(member));
+    std::unique_ptr<vexo::noise::DataSource> source = kind->open(name);
+    if (!source) {
+        std::string why = vexo::noise::why_no_source(name);
+        // The reason names this member first when it is the one refused.
+        if (why.rfind(member + ": ", 0) != 0)
+            why = member + ": the game's decoder refuses it";
+        faults.push_back(why);
+        return;
+    }
+    if (source->frequency() <= 0) {
+        faults.push_back(member + ": a sample rate of " + std::to_string(source->frequency()));
+        return;
+    }
+    long frames = 0;
+    for (;;) {
+        const int got = source->read(4096);
+        if (got <= 0 || frames > kMaxCheckedFrames)
+            break;
+        frames += got;
+    }
+    if (frames == 0)
+        faults.push_back(member + ": no samples: the game's decoder gives nothing to play");
+}
+
+// ---- pictures and atlases ----
+
+const char* const kPictureEndings[] = {".png", ".jpg", ".gif", ".bmp", ".ppm", ".pvr"};
+
+bool IsPicture(const std::string& member)
+{
+    for (const char* end : kPictureEndings)
+        if (EndsWith(member, end))
+            return !EndsWith(member, std::string("_a").append(end).c_str());
+    return false;
+}
+
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+};
+
+// The picture's size as the game's loader decodes it; none when it does
+// not decode (named as a fault).
+std::optional<PictureSize> CheckPicture(const std::string& member, std::vector<std::string>& faults)
+{
+    const String name(WithoutEnding(member));
+    const std::string why = vexo::pictureformat::WhyNoPicture(name);
+    if (!why.empty()) {
+        faults.push_back(why);
+        return std::nullopt;
+    }
+    vexo::pictureformat::ResourceLoader loader(name);
+    loader.wait();
+    if (!loader.is_valid()) {
+        faults.push_back(member + ": the game's picture loader gives no picture");
+        return std::nullopt;
+    }
+    return PictureSize{loader.width(0), loader.height(0)};
+}
+
+// Each frame of the atlas lies inside its picture.
+void CheckAtlas(const std::string& member, const std::map<std::string, std::optional<PictureSize>>& pictures,
+                std::vector<std::string>& faults)
+{
+    vexo::lib3d::material::AtlasDefinition definition;
+    try {
+        if (!vexo::lib3d::material::ParseAtlasDefinition(vexo::resource::Manager::CreateResource(String(member)),
+                                                          definition)) {
+            faults.push_back(member + ": the game refuses the atlas (an element or attribute it does not read, or "
+                                      "a value it cannot take)");
+            return;
+        }
+    } catch (const vexo::Gluck& error) {
+        faults.push_back(member + ": the game refuses the atlas: " + Said(error));
+        return;
+    }
+    std::string texture = definition.texture_path.str();
+    if (!texture.empty() && texture[0] == '/')
+        texture.erase(0, 1);
+    // The picture the game takes for the atlas: the first ending there.
+    const std::optional<PictureSize>* size = nullptr;
+    std::string picture;
+    for (const char* end : kPictureEndings) {
+        const auto found = pictures.find(texture + end);
+        if (found != pictures.end() && !size) {
+            size = &found->second;
+            picture = found->first;
+        }
+    }
+    if (!size || !*size)
+        return; // no picture (the pictures check names it) or one that does not decode (named above)
+    // The lines of the frames, by name, for the fault lines.
+    std::map<std::string, int> lines;
+    std::string error;
+    WalkXml(
+        ReadMember(member),
+        [&](const Attribute& attribute) {
+            if (attribute.element == "Frame" && attribute.name == "Name")
+                lines.emplace(attribute.value, attribute.line);
+        },
+        error);
+    const PictureSize& pixels = **size;
+    int needWidth = 0;
+    int needHeight = 0;
+    std::vector<std::string> outside;
+    for (const vexo::lib3d::material::AtlasFrame& frame : definition.frames) {
+        const float scale = frame.scale > 0.0f ? frame.scale : 1.0f;
+        const double right = (static_cast<double>(frame.x) + frame.width) * scale;
+        const double bottom = (static_cast<double>(frame.y) + frame.height) * scale;
+        const std::string name = frame.name.GetName();
+        const auto line = lines.find(name);
+        const std::string at = member + ":" + (line != lines.end() ? std::to_string(line->second) : std::string("1")) +
+                               ": Frame " + Quoted(name) + ": ";
+        if (!std::isfinite(right) || !std::isfinite(bottom) || frame.x < 0.0f || frame.y < 0.0f ||
+            frame.width <= 0.0f || frame.height <= 0.0f) {
+            faults.push_back(at + "the rectangle " + std::to_string(frame.x) + " " + std::to_string(frame.y) + " " +
+                             std::to_string(frame.width) + " " + std::to_string(frame.height) +
+                             " is no rectangle of a picture (no negative corner, a width and height above 0)");
+            continue;
+        }
+        needWidth = std::max(needWidth, static_cast<int>(std::ceil(right)));
+        needHeight = std::max(needHeight, static_cast<int>(std::ceil(bottom)));
+        if (right > pixels.width || bottom > pixels.height)
+            outside.push_back(at);
+    }
+    if (needWidth > pixels.width || needHeight > pixels.height) {
+        // A picture too small for many frames is one fault of the picture;
+        // a frame or two outside a picture of the right size, each its own.
+        if (outside.size() > 2 && outside.size() * 2 > definition.frames.size()) {
+            faults.push_back(picture + ": " + std::to_string(pixels.width) + " x " + std::to_string(pixels.height) +
+                             " pixels, smaller than " + member + " needs (" + std::to_string(needWidth) + " x " +
+                             std::to_string(needHeight) + "): " + std::to_string(outside.size()) + " of its " +
+                             std::to_string(definition.frames.size()) + " frames lie outside it");
+            return;
+        }
+    }
+    for (const std::string& at : outside)
+        faults.push_back(at + "lies outside " + picture + " (" + std::to_string(pixels.width) + " x " +
+                         std::to_string(pixels.height) + " pixels)");
+}
+
+// ---- fonts ----
+
+// A font face file opens as a face FreeType reads, as the text library
+// opens it.
+void CheckFace(const std::string& member, std::vector<std::string>& faults)
+{
+    const std::string bytes = ReadMember(member);
+    if (bytes.empty()) {
+        faults.push_back(member + ": an empty font file");
+        return;
+    }
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        faults.push_back(member + ": FreeType does not start");
+        return;
+    }
+    FT_Face face = nullptr;
+    const FT_Error error = FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()),
+                                              static_cast<FT_Long>(bytes.size()), 0, &face);
+    if (error != 0) {
+        const char* text = FT_Error_String(error);
+        faults.push_back(member + ": no font face the game reads (FreeType: " +
+                         (text ? std::string(text) : "error " + std::to_string(error)) + ")");
+    } else {
+        if (face->num_glyphs <= 1)
+            faults.push_back(member + ": a font face without glyphs");
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+}
+
+// A font file (".font", ".symdict") loads as the game loads it; a face it
+// names that is itself at fault is named by the face's own line.
+void CheckFont(const std::string& member, const std::set<std::string>& badFaces, std::vector<std::string>& faults)
+{
+    std::string face;
+    std::string error;
+    WalkXml(
+        ReadMember(member),
+        [&](const Attribute& attribute) {
+            if (attribute.name == "Face")
+                face = attribute.value;
+        },
+        error);
+    if (!face.empty() && face[0] == '/')
+        face.erase(0, 1);
+    try {
+        vexo::font::GenericFont font{vexo::font::GenericFontName(String(member))};
+        if (!font.getFont())
+            faults.push_back(member + ": the game makes no font of it");
+    } catch (const vexo::Gluck& failure) {
+        if (badFaces.count(face))
+            return; // the face file is named
+        faults.push_back(member + ": the game refuses the font: " + Said(failure));
+    }
+}
+
+// ---- particles ----
+
+void CheckParticles(const std::string& member, std::vector<std::string>& faults)
+{
+    const std::string bytes = ReadMember(member);
+    const HM_FILE file = bytes.empty() ? 0 : Magic_OpenFileInMemory(bytes.data(), bytes.size());
+    if (file == 0) {
+        faults.push_back(member + ": no particle file the game reads: " +
+                         (bytes.empty() ? std::string("an empty file") : std::string(Magic_GetLastError())));
+        return;
+    }
+    if (Magic_GetEmitterCountInFile(file) <= 0)
+        faults.push_back(member + ": a particle file without emitters");
+    Magic_CloseFile(file);
+}
+
+// ---- scenes and animations ----
+
+// A scene is read into a plain node (its layers, windows and hints), or,
+// when its root element takes a picture, into a sprite (the level buttons).
+void CheckScene(const std::string& member, std::vector<std::string>& faults)
+{
+    try {
+        std::unique_ptr<vexo::lib3d::node::Node> node(
+            vexo::lib3d::node::CreateFromResource(vexo::Atom("contentcheck"), nullptr, String(member)));
+    } catch (const vexo::Gluck& failure) {
+        try {
+            vexo::lib3d::node::Sprite sprite(vexo::Atom("contentcheck"), nullptr);
+            if (vexo::lib3d::node::ReadScene(sprite, String(member)))
+                return;
+        } catch (const vexo::Gluck&) {
+        }
+        faults.push_back(member + ": the game refuses the scene: " + Said(failure));
+    }
+}
+
+void CheckAnimations(const std::string& member, std::vector<std::string>& faults)
+{
+    try {
+        vexo::animation::CachedAnimations::Load(member);
+    } catch (const vexo::Gluck& failure) {
+        faults.push_back(member + ": the game refuses the animations: " + Said(failure));
+    }
+}
+
+// ---- strings of the language folders ----
+
+// The phrase keys of a strings file as the game reads it ("Section/Phrase"
+// of each chapter), with their lines; false when the game does not read it.
+bool PhraseKeys(const std::string& member, std::map<std::string, int>& keys)
+{
+    vexo::text::Creator dictionary;
+    game::TextServiceImpl texts;
+    if (!texts.Parse(String(member)))
+        return false;
+    for (const auto& [chapter, sections] : texts.GetTable())
+        for (const auto& [section, phrases] : sections)
+            for (const auto& [phrase, text] : phrases)
+                keys.emplace(section.GetName() + "/" + phrase.GetName(), 0);
+    // Lines: a phrase's Name after its section's.
+    std::string section;
+    std::string error;
+    WalkXml(
+        ReadMember(member),
+        [&](const Attribute& attribute) {
+            if (attribute.name != "Name")
+                return;
+            if (attribute.element == "Section")
+                section = attribute.value;
+            else if (attribute.element == "Phrase") {
+                const auto key = keys.find(section + "/" + attribute.value);
+                if (key != keys.end() && key->second == 0)
+                    key->second = attribute.line;
+            }
+        },
+        error);
+    return true;
+}
+
+// A language folder ("de/") holds the strings files the game reads in that
+// language in place of the plain ones: each holds every phrase the plain one
+// holds.
+void CheckLanguages(const std::set<std::string>& members, std::vector<std::string>& faults, std::size_t& checked)
+{
+    for (const std::string& member : members) {
+        if (!EndsWith(member, ".strings") || member.size() < 4 || member[2] != '/' ||
+            !std::islower(static_cast<unsigned char>(member[0])) ||
+            !std::islower(static_cast<unsigned char>(member[1])))
+            continue;
+        const std::string plain = member.substr(3);
+        ++checked;
+        std::map<std::string, int> language;
+        if (!PhraseKeys(member, language)) {
+            faults.push_back(member + ": the game does not read it (no strings file: an element or attribute it "
+                                      "does not read, or no XML)");
+            continue;
+        }
+        std::map<std::string, int> base;
+        if (!members.count(plain) || !PhraseKeys(plain, base))
+            continue; // a language's own file: nothing to hold it against
+        for (const auto& [key, line] : base)
+            if (!language.count(key))
+                faults.push_back(member + ": the phrase " + Quoted(key) + " of " + plain + ":" + std::to_string(line) +
+                                 " is missing: the game shows \"--- Not Found ---\" in the language " +
+                                 member.substr(0, 2));
+    }
+}
+
+} // namespace
+
+void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& faults, std::string& counts)
+{
+    std::size_t sounds = 0;
+    std::size_t pictures = 0;
+    std::size_t atlases = 0;
+    std::size_t fonts = 0;
+    std::size_t scenes = 0;
+    std::size_t animations = 0;
+    std::size_t particles = 0;
+    std::size_t languages = 0;
+
+    for (const std::string& member : members)
+        CheckSound(member, faults, sounds);
+
+    std::map<std::string, std::optional<PictureSize>> decoded;
+    for (const std::string& member : members)
+        if (IsPicture(member)) {
+            ++pictures;
+            decoded.emplace(member, CheckPicture(member, faults));
+        }
+    for (const std::string& member : members)
+        if (EndsWith(member, ".atlas")) {
+            ++atlases;
+            CheckAtlas(member, decoded, faults);
+        }
+
+    std::set<std::string> badFaces;
+    for (const std::string& member : members)
+        if (EndsWith(member, ".ttf") || EndsWith(member, ".otf")) {
+            const std::size_t before = faults.size();
+            CheckFace(member, faults);
+            if (faults.size() != before)
+                badFaces.insert(member);
+        }
+    for (const std::string& member : members)
+        if (EndsWith(member, ".font") || EndsWith(member, ".symdict")) {
+            ++fonts;
+            CheckFont(member, badFaces, faults);
+        }
+
+    for (const std::string& member : members)
+        if (EndsWith(member, ".ptc")) {
+            ++particles;
+            CheckParticles(member, faults);
+        }
+    // The node types the game registers besides the engine's: the hints'.
+    RegisterTutorialNodeTypes();
+    for (const std::string& member : members)
+        if (EndsWith(member, ".scene")) {
+            ++scenes;
+            CheckScene(member, faults);
+        }
+    UnregisterTutorialNodeTypes();
+    for (const std::string& member : members)
+        if (EndsWith(member, ".anim")) {
+            ++animations;
+            CheckAnimations(member, faults);
+        }
+    CheckLanguages(members, faults, languages);
+
+    counts = std::to_string(sounds) + " sounds decoded to the end, " + std::to_string(pictures) +
+             " pictures decoded, " + std::to_string(atlases) + " atlases with every frame inside its picture, " +
+             std::to_string(fonts) + " fonts, " + std::to_string(scenes) + " scenes, " + std::to_string(animations) +
+             " animation files and " + std::to_string(particles) + " particle files loaded as the game loads them, " +
+             std::to_string(languages) + " language strings files with every phrase";
+}
+
+} // namespace contentcheck
