@@ -255,8 +255,14 @@ void CheckFace(const std::string& member, std::vector<std::string>& faults)
                                               static_cast<FT_Long>(bytes.size()), 0, &face);
     if (error != 0) {
         const char* text = FT_Error_String(error);
-        faults.push_back(member + ": no font face the game reads (FreeType: " +
-                         (text ? std::string(text) : "error " + std::to_string(error)) + ")");
+        std::string said = text ? std::string(text) : "error " + std::to_string(error);
+        if (!text && error == FT_Err_Unknown_File_Format)
+            said = "an unknown file format";
+        else if (!text && error == FT_Err_Invalid_File_Format)
+            said = "a damaged font file";
+        else if (!text && error >= FT_Err_Invalid_Table && error <= FT_Err_Invalid_Offset)
+            said = "a damaged table";
+        faults.push_back(member + ": no font face the game reads (FreeType: " + said + ")");
     } else {
         if (face->num_glyphs <= 1)
             faults.push_back(member + ": a font face without glyphs");
@@ -267,7 +273,20 @@ void CheckFace(const std::string& member, std::vector<std::string>& faults)
 
 // A font file (".font", ".symdict") loads as the game loads it; a face it
 // names that is itself at fault is named by the face's own line.
-void CheckFont(const std::string& member, const std::set<std::string>& badFaces, std::vector<std::string>& faults)
+// A failure that another file at fault explains (a font whose face is
+// damaged, a scene whose font is) is that file's fault, named once there.
+bool ExplainedBy(const vexo::Gluck& failure, const std::set<std::string>& atFault)
+{
+    const auto* bad = dynamic_cast<const vexo::GluckBadResource*>(&failure);
+    if (!bad)
+        return false;
+    std::string resource = bad->resource.str();
+    if (!resource.empty() && resource[0] == '/')
+        resource.erase(0, 1);
+    return atFault.count(resource) != 0;
+}
+
+void CheckFont(const std::string& member, std::set<std::string>& atFault, std::vector<std::string>& faults)
 {
     std::string face;
     std::string error;
@@ -285,9 +304,10 @@ void CheckFont(const std::string& member, const std::set<std::string>& badFaces,
         if (!font.getFont())
             faults.push_back(member + ": the game makes no font of it");
     } catch (const vexo::Gluck& failure) {
-        if (badFaces.count(face))
-            return; // the face file is named
-        faults.push_back(member + ": the game refuses the font: " + Said(failure));
+        const bool explained = atFault.count(face) || ExplainedBy(failure, atFault);
+        atFault.insert(member);
+        if (!explained) // else the face file, or the font a symbol atlas names, is named
+            faults.push_back(member + ": the game refuses the font: " + Said(failure));
     }
 }
 
@@ -311,7 +331,7 @@ void CheckParticles(const std::string& member, std::vector<std::string>& faults)
 
 // A scene is read into a plain node (its layers, windows and hints), or,
 // when its root element takes a picture, into a sprite (the level buttons).
-void CheckScene(const std::string& member, std::vector<std::string>& faults)
+void CheckScene(const std::string& member, const std::set<std::string>& atFault, std::vector<std::string>& faults)
 {
     try {
         std::unique_ptr<vexo::lib3d::node::Node> node(
@@ -321,9 +341,12 @@ void CheckScene(const std::string& member, std::vector<std::string>& faults)
             vexo::lib3d::node::Sprite sprite(vexo::Atom("contentcheck"), nullptr);
             if (vexo::lib3d::node::ReadScene(sprite, String(member)))
                 return;
-        } catch (const vexo::Gluck&) {
+        } catch (const vexo::Gluck& inner) {
+            if (ExplainedBy(inner, atFault))
+                return;
         }
-        faults.push_back(member + ": the game refuses the scene: " + Said(failure));
+        if (!ExplainedBy(failure, atFault))
+            faults.push_back(member + ": the game refuses the scene: " + Said(failure));
     }
 }
 
@@ -427,19 +450,21 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
             CheckAtlas(member, decoded, faults);
         }
 
-    std::set<std::string> badFaces;
+    std::set<std::string> atFault;
     for (const std::string& member : members)
         if (EndsWith(member, ".ttf") || EndsWith(member, ".otf")) {
             const std::size_t before = faults.size();
             CheckFace(member, faults);
             if (faults.size() != before)
-                badFaces.insert(member);
+                atFault.insert(member);
         }
-    for (const std::string& member : members)
-        if (EndsWith(member, ".font") || EndsWith(member, ".symdict")) {
-            ++fonts;
-            CheckFont(member, badFaces, faults);
-        }
+    // Fonts first, then the symbol atlases that name them.
+    for (const char* end : {".font", ".symdict"})
+        for (const std::string& member : members)
+            if (EndsWith(member, end)) {
+                ++fonts;
+                CheckFont(member, atFault, faults);
+            }
 
     for (const std::string& member : members)
         if (EndsWith(member, ".ptc")) {
@@ -451,7 +476,7 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
     for (const std::string& member : members)
         if (EndsWith(member, ".scene")) {
             ++scenes;
-            CheckScene(member, faults);
+            CheckScene(member, atFault, faults);
         }
     UnregisterTutorialNodeTypes();
     for (const std::string& member : members)

@@ -1,0 +1,52 @@
+# content.planted.load_*: a file the game cannot load, planted in a copy of
+# the package: `contentcheck all` names the file at fault and what is wrong
+# with it (tools/contentcheck/contentcheck_load.cpp). One case a line: the
+# name, what the check must say, how the fault is planted.
+# Sounds: decoded by the game's own decoders.
+vexo_content_planted(load_noise_music all
+  [=[data/music/main_theme\.mp3: no MPEG audio frames]=]
+  "-DBYTES=data/music/main_theme.mp3|noise|100000")
+vexo_content_planted(load_wave_without_channels all
+  [=[data/sounds/group_removed\.wav: 0 channels]=]
+  "-DBYTES=data/sounds/group_removed.wav|bytes|22|0000")
+vexo_content_planted(load_wave_adpcm all
+  [=[data/sounds/group_removed\.wav: format tag 2 \(ADPCM\): only integer PCM \(1\) plays]=]
+  "-DBYTES=data/sounds/group_removed.wav|bytes|20|0200")
+# Pictures: decoded, and each atlas frame inside its picture.
+vexo_content_planted(load_picture_cut all
+  [=[data/windows/windows\.png: no PNG picture the game decodes: ]=]
+  "-DBYTES=data/windows/windows.png|cut|3000")
+vexo_content_planted(load_picture_corrupt all
+  [=[data/windows/windows\.png: no PNG picture the game decodes: ]=]
+  "-DBYTES=data/windows/windows.png|bytes|200|00112233445566778899")
+vexo_content_planted(load_picture_other_format all
+  [=[data/windows/windows\.png: a BMP picture, not PNG as its name says]=]
+  "-DBYTES=data/windows/windows.png|bytes|0|424d")
+vexo_content_planted(load_picture_too_small all
+  [=[data/windows/windows\.png: [0-9]+ x [0-9]+ pixels, smaller than data/windows/windows\.atlas needs \([0-9]+ x [0-9]+\)]=]
+  "-DCOPY=data/tutorials/fade.png|data/windows/windows.png")
+vexo_content_planted(load_atlas_frame_outside all
+  [=[data/windows/windows\.atlas:[0-9]+: Frame "pause": lies outside data/windows/windows\.png \([0-9]+ x [0-9]+ pixels\)]=]
+  [=[-DEDIT=data/windows/windows.atlas|Rect="696 0 88 88"|Rect="4000 0 88 88"]=])
+# Fonts: the face file named, not the font file that names it.
+vexo_content_planted(load_font_face_corrupt all
+  [=[data/fonts/DejaVuSans\.ttf: no font face the game reads \(FreeType: ]=]
+  "-DBYTES=data/fonts/DejaVuSans.ttf|bytes|0|0102030405060708090a0b0c")
+vexo_content_planted(load_font_negative_size all
+  [=[data/fonts/credits\.font: the game refuses the font: ]=]
+  [=[-DEDIT=data/fonts/credits.font|Size="28"|Size="-32"]=])
+# Particles, scenes, animations.
+vexo_content_planted(load_particles_junk all
+  [=[data/game/fx\.ptc: no particle file the game reads: ]=]
+  "-DBYTES=data/game/fx.ptc|bytes|0|6e6f7420612070617274696c6573")
+vexo_content_planted(load_scene_unknown_attribute all
+  [=[data/screens/pause_window\.scene: the game refuses the scene: ]=]
+  [=[-DEDIT=data/screens/pause_window.scene|Frame="star"|Fram="star"]=])
+vexo_content_planted(load_animation_duration all
+  [=[data/shapes/bomb\.anim: the game refuses the animations: ]=]
+  [=[-DEDIT=data/shapes/bomb.anim|Duration="0.4"|Duration="abc"]=])
+# A language folder's strings file without a phrase of the plain one.
+vexo_content_planted(load_language_phrase_missing all
+  [=[de/data/strings/en\.strings: the phrase "Finish/Goal" of data/strings/en\.strings:[0-9]+ is missing: the game shows "--- Not Found ---" in the language de]=]
+  "-DCOPY=data/strings/en.strings|de/data/strings/en.strings"
+  [=[-DEDIT=de/data/strings/en.strings|<Phrase Name="Goal" Value="Goal"/>|]=])
