@@ -3,7 +3,7 @@
 # (tools/contentcheck/contentcheck.cpp).
 add_executable(contentcheck ${CMAKE_CURRENT_LIST_DIR}/contentcheck.cpp ${CMAKE_CURRENT_LIST_DIR}/contentcheck_names.cpp
                ${CMAKE_CURRENT_LIST_DIR}/contentcheck_load.cpp)
-target_link_libraries(contentcheck PRIVATE tibbolumo_game vexo_test_support LibXml2::LibXml2 PkgConfig::LIBZIP)
+target_link_libraries(contentcheck PRIVATE tibbolumo_game vexo_test_support unicode LibXml2::LibXml2 PkgConfig::LIBZIP)
 add_dependencies(contentcheck content_package)
 
 # content.CHECK: each check over the build's package, labelled "content"

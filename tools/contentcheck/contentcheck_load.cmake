@@ -50,3 +50,15 @@ vexo_content_planted(load_language_phrase_missing all
   [=[de/data/strings/en\.strings: the phrase "Finish/Goal" of data/strings/en\.strings:[0-9]+ is missing: the game shows "--- Not Found ---" in the language de]=]
   "-DCOPY=data/strings/en.strings|de/data/strings/en.strings"
   [=[-DEDIT=de/data/strings/en.strings|<Phrase Name="Goal" Value="Goal"/>|]=])
+# A phrase in characters its font lacks: the phrase's line, the character,
+# the face file that lacks it and the text that shows it.
+vexo_content_planted(load_glyph_missing all
+  [=[data/strings/en\.strings:[0-9]+: the phrase "Finish/Title" holds ".*" \(U\+6F22\), which data/fonts/DejaVuSans[A-Za-z]*\.ttf lacks: it shows as a box \(the font data/fonts/title\.font of data/screens/finish_window\.scene:[0-9]+ Text "Title"\)]=]
+  [=[-DEDIT=data/strings/en.strings|Value="Level complete!"|Value="Level complete! 漢"]=])
+# The physics world and a camera, refused as the game refuses them.
+vexo_content_planted(load_world_refused all
+  [=[data/main\.world: the game refuses the physics world: ]=]
+  [=[-DEDIT=data/main.world|<Friction Value="0.2"/>|<Friction Value="abc"/>]=])
+vexo_content_planted(load_camera_refused all
+  [=[data/screens/menu\.camera: the game refuses the camera]=]
+  [=[-DEDIT=data/screens/menu.camera|Width="1024"|Widht="1024"]=])

@@ -12,8 +12,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <cstdio>
+#include <tuple>
 
 #include "contentcheck_names.h"
+#include "game/src/screen_definition.h"
 #include "game/src/text_service.h"
 #include "platform/magic/magic.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
@@ -23,15 +26,18 @@
 #include "vexo/font/generic_font.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/material/texture_atlas.h"
+#include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/node_animations.h"
 #include "vexo/lib3d/node/scene_file.h"
 #include "vexo/lib3d/node/sprite.h"
 #include "vexo/noise/data_source.h"
+#include "vexo/physics/world.h"
 #include "vexo/pictureformat/resource_loader.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/resource.h"
 #include "vexo/text/dictionary.h"
+#include "unicode/utf8.h"
 #include "vexo/xml/stream.h"
 
 namespace contentcheck {
@@ -361,18 +367,25 @@ void CheckAnimations(const std::string& member, std::vector<std::string>& faults
 
 // ---- strings of the language folders ----
 
-// The phrase keys of a strings file as the game reads it ("Section/Phrase"
-// of each chapter), with their lines; false when the game does not read it.
-bool PhraseKeys(const std::string& member, std::map<std::string, int>& keys)
+// One phrase of a strings file: its text as the game reads it and its line.
+struct PhraseText {
+    std::wstring text;
+    int line = 0;
+};
+using PhraseTexts = std::map<std::string, PhraseText>;
+
+// The phrases of a strings file as the game reads it, by key
+// ("Section/Phrase" of each chapter); false when the game does not read it.
+bool ReadPhrases(const std::string& member, PhraseTexts& phrases)
 {
     vexo::text::Creator dictionary;
     game::TextServiceImpl texts;
     if (!texts.Parse(String(member)))
         return false;
     for (const auto& [chapter, sections] : texts.GetTable())
-        for (const auto& [section, phrases] : sections)
-            for (const auto& [phrase, text] : phrases)
-                keys.emplace(section.GetName() + "/" + phrase.GetName(), 0);
+        for (const auto& [section, entries] : sections)
+            for (const auto& [phrase, text] : entries)
+                phrases.emplace(section.GetName() + "/" + phrase.GetName(), PhraseText{text, 0});
     // Lines: a phrase's Name after its section's.
     std::string section;
     std::string error;
@@ -384,13 +397,21 @@ bool PhraseKeys(const std::string& member, std::map<std::string, int>& keys)
             if (attribute.element == "Section")
                 section = attribute.value;
             else if (attribute.element == "Phrase") {
-                const auto key = keys.find(section + "/" + attribute.value);
-                if (key != keys.end() && key->second == 0)
-                    key->second = attribute.line;
+                const auto key = phrases.find(section + "/" + attribute.value);
+                if (key != phrases.end() && key->second.line == 0)
+                    key->second.line = attribute.line;
             }
         },
         error);
     return true;
+}
+
+// The strings files the game reads in some language: the plain ones and
+// those of the language folders ("de/data/strings/en.strings").
+bool IsLanguageMember(const std::string& member)
+{
+    return member.size() > 3 && member[2] == '/' && std::islower(static_cast<unsigned char>(member[0])) &&
+           std::islower(static_cast<unsigned char>(member[1]));
 }
 
 // A language folder ("de/") holds the strings files the game reads in that
@@ -399,26 +420,211 @@ bool PhraseKeys(const std::string& member, std::map<std::string, int>& keys)
 void CheckLanguages(const std::set<std::string>& members, std::vector<std::string>& faults, std::size_t& checked)
 {
     for (const std::string& member : members) {
-        if (!EndsWith(member, ".strings") || member.size() < 4 || member[2] != '/' ||
-            !std::islower(static_cast<unsigned char>(member[0])) ||
-            !std::islower(static_cast<unsigned char>(member[1])))
+        if (!EndsWith(member, ".strings") || !IsLanguageMember(member))
             continue;
         const std::string plain = member.substr(3);
         ++checked;
-        std::map<std::string, int> language;
-        if (!PhraseKeys(member, language)) {
+        PhraseTexts language;
+        if (!ReadPhrases(member, language)) {
             faults.push_back(member + ": the game does not read it (no strings file: an element or attribute it "
                                       "does not read, or no XML)");
             continue;
         }
-        std::map<std::string, int> base;
-        if (!members.count(plain) || !PhraseKeys(plain, base))
+        PhraseTexts base;
+        if (!members.count(plain) || !ReadPhrases(plain, base))
             continue; // a language's own file: nothing to hold it against
-        for (const auto& [key, line] : base)
+        for (const auto& [key, phrase] : base)
             if (!language.count(key))
-                faults.push_back(member + ": the phrase " + Quoted(key) + " of " + plain + ":" + std::to_string(line) +
+                faults.push_back(member + ": the phrase " + Quoted(key) + " of " + plain + ":" +
+                                 std::to_string(phrase.line) +
                                  " is missing: the game shows \"--- Not Found ---\" in the language " +
                                  member.substr(0, 2));
+    }
+}
+
+// ---- glyphs ----
+
+// What a font file draws with: a face file (".font"), or a symbol atlas's
+// characters in the font it names (".symdict").
+struct FontFace {
+    std::string face;       // the face file
+    std::wstring symbols;   // a symbol atlas's characters; empty: every glyph of the face
+    std::string symbolFile; // the symbol atlas, when there is one
+};
+
+std::optional<FontFace> FaceOf(const std::string& font, int depth = 0)
+{
+    FontFace found;
+    std::string named;
+    std::string error;
+    WalkXml(
+        ReadMember(font),
+        [&](const Attribute& attribute) {
+            if (attribute.name == "Face")
+                found.face = attribute.value;
+            else if (attribute.element == "Font" && attribute.name == "Name")
+                named = attribute.value;
+            else if (attribute.element == "Dictionary" && attribute.name == "Value")
+                found.symbols = unicode::Utf8ToWide(attribute.value);
+        },
+        error);
+    if (!named.empty() && depth < 4) {
+        if (!named.empty() && named[0] == '/')
+            named.erase(0, 1);
+        std::optional<FontFace> inner = FaceOf(named, depth + 1);
+        if (!inner)
+            return std::nullopt;
+        inner->symbols = found.symbols;
+        inner->symbolFile = font;
+        return inner;
+    }
+    if (!found.face.empty() && found.face[0] == '/')
+        found.face.erase(0, 1);
+    if (found.face.empty())
+        return std::nullopt;
+    return found;
+}
+
+// The glyphs of a face file, asked one character at a time.
+class FaceGlyphs {
+public:
+    explicit FaceGlyphs(const std::string& member) : m_bytes(ReadMember(member))
+    {
+        if (FT_Init_FreeType(&m_library) != 0)
+            return;
+        if (FT_New_Memory_Face(m_library, reinterpret_cast<const FT_Byte*>(m_bytes.data()),
+                               static_cast<FT_Long>(m_bytes.size()), 0, &m_face) != 0)
+            m_face = nullptr;
+    }
+    ~FaceGlyphs()
+    {
+        if (m_face)
+            FT_Done_Face(m_face);
+        if (m_library)
+            FT_Done_FreeType(m_library);
+    }
+    FaceGlyphs(const FaceGlyphs&) = delete;
+    FaceGlyphs& operator=(const FaceGlyphs&) = delete;
+
+    bool Opened() const { return m_face != nullptr; }
+    bool Has(wchar_t character) const { return FT_Get_Char_Index(m_face, static_cast<FT_ULong>(character)) != 0; }
+
+private:
+    std::string m_bytes;
+    FT_Library m_library = nullptr;
+    FT_Face m_face = nullptr;
+};
+
+std::string CodePoint(wchar_t character)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(character));
+    return text;
+}
+
+// Every character of every phrase a scene's text shows, in every language,
+// is a glyph of the text's font: a character the font lacks shows as a box.
+void CheckGlyphs(const std::set<std::string>& members, const std::set<std::string>& atFault,
+                 std::vector<std::string>& faults, std::size_t& checked)
+{
+    // The strings files: the plain ones, and the language folders'.
+    std::map<std::string, PhraseTexts> strings;
+    for (const std::string& member : members)
+        if (EndsWith(member, ".strings")) {
+            PhraseTexts phrases;
+            if (ReadPhrases(member, phrases))
+                strings.emplace(member, std::move(phrases));
+        }
+    std::map<std::string, std::unique_ptr<FaceGlyphs>> faces;
+    std::set<std::string> said;
+    for (const std::string& member : members) {
+        if (!EndsWith(member, ".scene"))
+            continue;
+        std::string error;
+        WalkXml(
+            ReadMember(member),
+            [&](const Attribute& attribute) {
+                if (attribute.name != "Font")
+                    return;
+                std::string font = attribute.value;
+                if (!font.empty() && font[0] == '/')
+                    font.erase(0, 1);
+                if (atFault.count(font) || !members.count(font))
+                    return; // named as the font's own fault, or the pictures check's
+                const std::optional<FontFace> face = FaceOf(font);
+                if (!face || atFault.count(face->face) || !members.count(face->face))
+                    return;
+                auto& glyphs = faces[face->face];
+                if (!glyphs)
+                    glyphs = std::make_unique<FaceGlyphs>(face->face);
+                if (!glyphs->Opened())
+                    return;
+                const std::string shown = member + ":" + std::to_string(attribute.line) + " " + attribute.item;
+                // What the text shows: its phrase in each strings file, or
+                // its own text.
+                std::vector<std::tuple<std::string, std::string, PhraseText>> texts; // file, key, phrase
+                const auto id = attribute.siblings.find("TextId");
+                const auto literal = attribute.siblings.find("Text");
+                if (id != attribute.siblings.end()) {
+                    for (const auto& [file, phrases] : strings) {
+                        const auto phrase = phrases.find(id->second);
+                        if (phrase != phrases.end())
+                            texts.emplace_back(file, id->second, phrase->second);
+                    }
+                } else if (literal != attribute.siblings.end()) {
+                    texts.emplace_back(member, "", PhraseText{unicode::Utf8ToWide(literal->second), attribute.line});
+                }
+                for (const auto& [file, key, phrase] : texts) {
+                    ++checked;
+                    for (const wchar_t character : phrase.text) {
+                        if (character < 0x20 || character == 0x7F)
+                            continue; // line breaks and the like are no glyphs
+                        const bool drawn = face->symbols.empty()
+                                               ? glyphs->Has(character)
+                                               : face->symbols.find(character) != std::wstring::npos &&
+                                                     (character == L' ' || glyphs->Has(character));
+                        if (drawn)
+                            continue;
+                        const std::string what = key.empty() ? "the text" : "the phrase " + Quoted(key);
+                        const std::string lacks =
+                            face->symbols.empty() ? face->face : face->symbolFile + " (its symbols in " + face->face + ")";
+                        const std::string line = file + ":" + std::to_string(phrase.line) + ": " + what + " holds " +
+                                                 Quoted(unicode::WideToUtf8(std::wstring(1, character))) + " (" +
+                                                 CodePoint(character) + "), which " + lacks +
+                                                 " lacks: it shows as a box (the font " + font + " of " + shown + ")";
+                        // Once per phrase, character and font.
+                        if (said.insert(file + "|" + key + "|" + CodePoint(character) + "|" + lacks).second)
+                            faults.push_back(line);
+                    }
+                }
+            },
+            error);
+    }
+}
+
+// ---- the physics world and the cameras ----
+
+void CheckWorld(const std::string& member, std::vector<std::string>& faults)
+{
+    try {
+        physics::World::CreateFromResource(String(member));
+    } catch (const vexo::Gluck& failure) {
+        faults.push_back(member + ": the game refuses the physics world: " + Said(failure));
+    }
+}
+
+// A camera file: its root "Camera" and one camera, as a screen reads it.
+void CheckCamera(const std::string& member, std::vector<std::string>& faults)
+{
+    try {
+        game::CameraDefinition definition;
+        vexo::xml::Root root(definition, "Camera");
+        vexo::xml::StreamResource stream(vexo::resource::Manager::CreateResource(String(member)));
+        if (!stream.Parse(root) || !definition.camera)
+            faults.push_back(member + ": the game refuses the camera (an element or attribute it does not read, "
+                                      "a value it cannot take, or no camera)");
+    } catch (const vexo::Gluck& failure) {
+        faults.push_back(member + ": the game refuses the camera: " + Said(failure));
     }
 }
 
@@ -485,12 +691,26 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
             CheckAnimations(member, faults);
         }
     CheckLanguages(members, faults, languages);
+    std::size_t texts = 0;
+    CheckGlyphs(members, atFault, faults, texts);
+    std::size_t others = 0;
+    for (const std::string& member : members) {
+        if (EndsWith(member, ".world")) {
+            ++others;
+            CheckWorld(member, faults);
+        } else if (EndsWith(member, ".camera")) {
+            ++others;
+            CheckCamera(member, faults);
+        }
+    }
 
     counts = std::to_string(sounds) + " sounds decoded to the end, " + std::to_string(pictures) +
              " pictures decoded, " + std::to_string(atlases) + " atlases with every frame inside its picture, " +
              std::to_string(fonts) + " fonts, " + std::to_string(scenes) + " scenes, " + std::to_string(animations) +
              " animation files and " + std::to_string(particles) + " particle files loaded as the game loads them, " +
-             std::to_string(languages) + " language strings files with every phrase";
+             std::to_string(languages) + " language strings files with every phrase, " + std::to_string(texts) +
+             " texts of scenes in every language with every glyph in their fonts, " + std::to_string(others) +
+             " physics worlds and cameras loaded";
 }
 
 } // namespace contentcheck
