@@ -62,3 +62,11 @@ vexo_content_planted(load_world_refused all
 vexo_content_planted(load_camera_refused all
   [=[data/screens/menu\.camera: the game refuses the camera]=]
   [=[-DEDIT=data/screens/menu.camera|Width="1024"|Widht="1024"]=])
+# A window's controls file read over the window's scene: a control whose node
+# the scene lacks, and an element the game does not read.
+vexo_content_planted(load_controls_node_missing all
+  [=[data/screens/finish_window\.controls: the game refuses the controls of data/screens/game\.screen:[0-9]+ ExternalWindow "FinishWindow": Failed to find node "ContinueButon" for control "ContinueButton"]=]
+  [=[-DEDIT=data/screens/finish_window.controls|Node="ContinueButton"|Node="ContinueButon"]=])
+vexo_content_planted(load_controls_unknown_element all
+  [=[data/screens/pause_window\.controls: the game refuses the controls of data/screens/game\.screen:[0-9]+ ExternalWindow "PauseWindow"]=]
+  [=[-DEDIT=data/screens/pause_window.controls|<Button |<Buton ]=])

@@ -16,7 +16,11 @@
 #include <tuple>
 
 #include "contentcheck_names.h"
+#include "game/src/controls/control_collection.h"
+#include "game/src/controls/control_collection_loader.h"
+#include "game/src/controls/control_factory.h"
 #include "game/src/screen_definition.h"
+#include "game/src/windows/window_definition.h"
 #include "game/src/text_service.h"
 #include "platform/magic/magic.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
@@ -29,6 +33,7 @@
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/node_animations.h"
+#include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/node/scene_file.h"
 #include "vexo/lib3d/node/sprite.h"
 #include "vexo/noise/data_source.h"
@@ -628,6 +633,111 @@ void CheckCamera(const std::string& member, std::vector<std::string>& faults)
     }
 }
 
+// ---- controls over their scenes ----
+
+// A controls file read over the scene roots it belongs to, as the screen or
+// window reads it: each control finds its node there.
+void CheckControls(const std::string& controls, const game::controls::SceneRoots& roots, const std::string& of,
+                   const std::set<std::string>& atFault, std::vector<std::string>& faults)
+{
+    game::controls::ControlFactory factory;
+    try {
+        if (!game::controls::LoadControlsFile(String(controls), roots, factory))
+            faults.push_back(controls + ": the game refuses the controls of " + of +
+                             " (an element or attribute it does not read, or a value it cannot take)");
+    } catch (const vexo::Gluck& failure) {
+        if (!ExplainedBy(failure, atFault))
+            faults.push_back(controls + ": the game refuses the controls of " + of + ": " + Said(failure));
+    }
+}
+
+// The screens' and windows' controls files, over the scenes they are read
+// with: a window's scene as a window loads it, a screen's layer scenes.
+void CheckScreenControls(const std::set<std::string>& members, const std::set<std::string>& atFault,
+                         std::vector<std::string>& faults, std::size_t& checked)
+{
+    const auto file = [](std::string path) {
+        if (!path.empty() && path[0] == '/')
+            path.erase(0, 1);
+        return path;
+    };
+    for (const std::string& screen : members) {
+        if (!EndsWith(screen, ".screen"))
+            continue;
+        struct Window {
+            std::string at;
+            std::string scene;
+            std::string controls;
+        };
+        std::vector<std::string> scenes;
+        std::vector<std::string> controlFiles;
+        std::vector<Window> windows;
+        std::string error;
+        WalkXml(
+            ReadMember(screen),
+            [&](const Attribute& attribute) {
+                if (attribute.element == "Resource" && attribute.name == "Path" && attribute.parentElement == "Scene")
+                    scenes.push_back(file(attribute.value));
+                else if (attribute.element == "Layer" && attribute.name == "Scene")
+                    scenes.push_back(file(attribute.value));
+                else if (attribute.element == "Resource" && attribute.name == "Path" &&
+                         attribute.parentElement == "Controls")
+                    controlFiles.push_back(file(attribute.value));
+                else if (attribute.element == "ExternalWindow" && attribute.name == "Name") {
+                    const auto scene = attribute.siblings.find("Scene");
+                    const auto controls = attribute.siblings.find("Controls");
+                    windows.push_back({screen + ":" + std::to_string(attribute.line) + " " + attribute.item,
+                                       scene == attribute.siblings.end() ? std::string() : file(scene->second),
+                                       controls == attribute.siblings.end() ? std::string() : file(controls->second)});
+                }
+            },
+            error);
+        const auto usable = [&](const std::string& scene) {
+            return members.count(scene) && !atFault.count(scene);
+        };
+        if (!controlFiles.empty()) {
+            std::vector<std::unique_ptr<vexo::lib3d::node::Node>> layers;
+            bool whole = true;
+            for (const std::string& scene : scenes) {
+                if (!usable(scene)) {
+                    whole = false;
+                    continue;
+                }
+                try {
+                    layers.emplace_back(
+                        vexo::lib3d::node::CreateFromResource(vexo::Atom("Default"), nullptr, String(scene)));
+                } catch (const vexo::Gluck&) {
+                    whole = false; // the scene is named
+                }
+            }
+            game::controls::SceneRoots roots;
+            for (const auto& layer : layers)
+                roots.push_back(layer.get());
+            if (whole)
+                for (const std::string& controls : controlFiles)
+                    if (members.count(controls)) {
+                        ++checked;
+                        CheckControls(controls, roots, screen, atFault, faults);
+                    }
+        }
+        for (const Window& window : windows) {
+            if (window.controls.empty() || !members.count(window.controls) ||
+                (!window.scene.empty() && !usable(window.scene)))
+                continue;
+            game::controls::ControlFactory factory;
+            game::windows::WindowDefinition definition(&factory);
+            std::unique_ptr<vexo::lib3d::node::Root> root;
+            try {
+                root = definition.LoadNode(String(window.scene));
+            } catch (const vexo::Gluck&) {
+                continue; // the scene is named
+            }
+            ++checked;
+            CheckControls(window.controls, {root.get()}, window.at, atFault, faults);
+        }
+    }
+}
+
 } // namespace
 
 void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& faults, std::string& counts)
@@ -682,7 +792,10 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
     for (const std::string& member : members)
         if (EndsWith(member, ".scene")) {
             ++scenes;
+            const std::size_t before = faults.size();
             CheckScene(member, atFault, faults);
+            if (faults.size() != before)
+                atFault.insert(member);
         }
     UnregisterTutorialNodeTypes();
     for (const std::string& member : members)
@@ -693,6 +806,8 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
     CheckLanguages(members, faults, languages);
     std::size_t texts = 0;
     CheckGlyphs(members, atFault, faults, texts);
+    std::size_t controls = 0;
+    CheckScreenControls(members, atFault, faults, controls);
     std::size_t others = 0;
     for (const std::string& member : members) {
         if (EndsWith(member, ".world")) {
@@ -709,7 +824,8 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
              std::to_string(fonts) + " fonts, " + std::to_string(scenes) + " scenes, " + std::to_string(animations) +
              " animation files and " + std::to_string(particles) + " particle files loaded as the game loads them, " +
              std::to_string(languages) + " language strings files with every phrase, " + std::to_string(texts) +
-             " texts of scenes in every language with every glyph in their fonts, " + std::to_string(others) +
+             " texts of scenes in every language with every glyph in their fonts, " + std::to_string(controls) +
+             " controls files over their screens' and windows' scenes, " + std::to_string(others) +
              " physics worlds and cameras loaded";
 }
 

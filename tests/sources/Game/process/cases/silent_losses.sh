@@ -42,6 +42,10 @@ open(sys.argv[1], "wb").write(bytes(r.getrandbits(8) for _ in range(100000)))' "
     # a damaged member until the damage is named too (by a read, or by the
     # package's check, which runs beside the game and may come later on a
     # busy machine), then it is asked to end.
+    # The last case's lines go before the game starts: the background
+    # start opens the file only when the shell has forked it, and a look
+    # at the file before that would find the last case's lines.
+    : >"$work/stderr"
     "$work/app/tibbolumo" 2>"$work/stderr" &
     pid=$!
     named() {
