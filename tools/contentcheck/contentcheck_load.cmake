@@ -70,3 +70,7 @@ vexo_content_planted(load_controls_node_missing all
 vexo_content_planted(load_controls_unknown_element all
   [=[data/screens/pause_window\.controls: the game refuses the controls of data/screens/game\.screen:[0-9]+ ExternalWindow "PauseWindow"]=]
   [=[-DEDIT=data/screens/pause_window.controls|<Button |<Buton ]=])
+# A phrase the code shows, in a character no face of the package has.
+vexo_content_planted(load_glyph_in_no_face all
+  [=[data/strings/en\.strings:[0-9]+: the phrase "Menu/SharingNotAvailable" holds ".*" \(U\+6F22\), which no font face of the package has \(data/fonts/DejaVuSans\.ttf, data/fonts/DejaVuSansMono\.ttf\): it shows as a box]=]
+  [=[-DEDIT=data/strings/en.strings|Value="Sharing is not available|Value="Sharing 漢 is not available]=])

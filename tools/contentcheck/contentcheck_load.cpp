@@ -600,11 +600,41 @@ void CheckGlyphs(const std::set<std::string>& members, const std::set<std::strin
                         // Once per phrase, character and font.
                         if (said.insert(file + "|" + key + "|" + CodePoint(character) + "|" + lacks).second)
                             faults.push_back(line);
+                        said.insert(file + "|" + key + "|" + CodePoint(character) + "|*");
                     }
                 }
             },
             error);
     }
+    // A phrase the code shows in a font of its choosing: each of its
+    // characters is drawn by some face of the package at least.
+    std::vector<std::pair<std::string, std::unique_ptr<FaceGlyphs>>> every;
+    for (const std::string& member : members)
+        if ((EndsWith(member, ".ttf") || EndsWith(member, ".otf")) && !atFault.count(member)) {
+            auto glyphs = std::make_unique<FaceGlyphs>(member);
+            if (glyphs->Opened())
+                every.emplace_back(member, std::move(glyphs));
+        }
+    if (every.empty())
+        return;
+    std::string names;
+    for (const auto& [face, glyphs] : every)
+        names += (names.empty() ? "" : ", ") + face;
+    for (const auto& [file, phrases] : strings)
+        for (const auto& [key, phrase] : phrases)
+            for (const wchar_t character : phrase.text) {
+                if (character < 0x20 || character == 0x7F)
+                    continue;
+                bool drawn = false;
+                for (const auto& [face, glyphs] : every)
+                    drawn = drawn || glyphs->Has(character);
+                if (drawn || !said.insert(file + "|" + key + "|" + CodePoint(character) + "|*").second)
+                    continue;
+                faults.push_back(file + ":" + std::to_string(phrase.line) + ": the phrase " + Quoted(key) + " holds " +
+                                 Quoted(unicode::WideToUtf8(std::wstring(1, character))) + " (" +
+                                 CodePoint(character) + "), which no font face of the package has (" + names +
+                                 "): it shows as a box");
+            }
 }
 
 // ---- the physics world and the cameras ----
