@@ -74,3 +74,7 @@ vexo_content_planted(load_controls_unknown_element all
 vexo_content_planted(load_glyph_in_no_face all
   [=[data/strings/en\.strings:[0-9]+: the phrase "Menu/SharingNotAvailable" holds ".*" \(U\+6F22\), which no font face of the package has \(data/fonts/DejaVuSans\.ttf, data/fonts/DejaVuSansMono\.ttf\): it shows as a box]=]
   [=[-DEDIT=data/strings/en.strings|Value="Sharing is not available|Value="Sharing 漢 is not available]=])
+# A screen file with an attribute the game does not read.
+vexo_content_planted(load_screen_unknown_attribute all
+  [=[data/screens/game\.screen: the game refuses the screen]=]
+  [=[-DEDIT=data/screens/game.screen|Name="FinishWindow" Scene=|Name="FinishWindow" Scen=]=])

@@ -19,6 +19,7 @@
 #include "game/src/controls/control_collection.h"
 #include "game/src/controls/control_collection_loader.h"
 #include "game/src/controls/control_factory.h"
+#include "game/src/screen_backend.h"
 #include "game/src/screen_definition.h"
 #include "game/src/windows/window_definition.h"
 #include "game/src/text_service.h"
@@ -663,6 +664,48 @@ void CheckCamera(const std::string& member, std::vector<std::string>& faults)
     }
 }
 
+// ---- screens ----
+
+// A screen's back end while its file is read: the check builds no screen,
+// so the game's class (the flow check asks that the game has it) is not
+// made.
+class StandInBackend : public game::ScreenBackend {
+public:
+    void Update(float) override {}
+    void OnActivate() override {}
+};
+
+// A screen file read as the game reads it: its scene and layers (their
+// scene files and cameras), its controls over them, its properties and its
+// windows (the precached ones with their scenes).
+void CheckScreen(const std::string& member, const std::set<std::string>& atFault, std::vector<std::string>& faults)
+{
+    std::string backend;
+    std::string error;
+    WalkXml(
+        ReadMember(member),
+        [&](const Attribute& attribute) {
+            if (attribute.element == "Screen" && attribute.parentElement.empty() && attribute.name == "BackendClass")
+                backend = attribute.value;
+        },
+        error);
+    game::ScreenBackendFactory backends;
+    if (!backend.empty())
+        backends.RegisterBackend(backend, [] { return static_cast<game::ScreenBackend*>(new StandInBackend()); });
+    game::controls::ControlFactory controls;
+    try {
+        game::ScreenDefinition definition(backends, &controls);
+        vexo::xml::Root root(definition, "Screen");
+        vexo::xml::StreamResource stream(vexo::resource::Manager::CreateResource(String(member)));
+        if (!stream.Parse(root))
+            faults.push_back(member + ": the game refuses the screen (an element or attribute it does not read, or "
+                                      "a value it cannot take)");
+    } catch (const vexo::Gluck& failure) {
+        if (!ExplainedBy(failure, atFault))
+            faults.push_back(member + ": the game refuses the screen: " + Said(failure));
+    }
+}
+
 // ---- controls over their scenes ----
 
 // A controls file read over the scene roots it belongs to, as the screen or
@@ -692,8 +735,8 @@ void CheckScreenControls(const std::set<std::string>& members, const std::set<st
         return path;
     };
     for (const std::string& screen : members) {
-        if (!EndsWith(screen, ".screen"))
-            continue;
+        if (!EndsWith(screen, ".screen") || atFault.count(screen))
+            continue; // a screen the game refuses is named, and its windows never open
         struct Window {
             std::string at;
             std::string scene;
@@ -836,6 +879,15 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
     CheckLanguages(members, faults, languages);
     std::size_t texts = 0;
     CheckGlyphs(members, atFault, faults, texts);
+    std::size_t screens = 0;
+    for (const std::string& member : members)
+        if (EndsWith(member, ".screen")) {
+            ++screens;
+            const std::size_t before = faults.size();
+            CheckScreen(member, atFault, faults);
+            if (faults.size() != before)
+                atFault.insert(member);
+        }
     std::size_t controls = 0;
     CheckScreenControls(members, atFault, faults, controls);
     std::size_t others = 0;
@@ -854,7 +906,8 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
              std::to_string(fonts) + " fonts, " + std::to_string(scenes) + " scenes, " + std::to_string(animations) +
              " animation files and " + std::to_string(particles) + " particle files loaded as the game loads them, " +
              std::to_string(languages) + " language strings files with every phrase, " + std::to_string(texts) +
-             " texts of scenes in every language with every glyph in their fonts, " + std::to_string(controls) +
+             " texts of scenes in every language with every glyph in their fonts, " + std::to_string(screens) +
+             " screens, " + std::to_string(controls) +
              " controls files over their screens' and windows' scenes, " + std::to_string(others) +
              " physics worlds and cameras loaded";
 }
