@@ -87,6 +87,15 @@ std::string Said(const vexo::Gluck& error)
     return text + " [" + error.place + "]";
 }
 
+// A file the game's reader refused without an error of its own: what was
+// not taken is the reader's to say, where it says it.
+std::string Refused(const std::string& member, const std::string& what)
+{
+    return member + ": the game refuses " + what +
+           " (an element or attribute it does not read, a value it cannot take, or a file it names that does not "
+           "load)";
+}
+
 // ---- sounds ----
 
 // At most this much of a sound is decoded: ten minutes at 48 kHz (a module
@@ -173,8 +182,7 @@ void CheckAtlas(const std::string& member, const std::map<std::string, std::opti
     try {
         if (!vexo::lib3d::material::ParseAtlasDefinition(vexo::resource::Manager::CreateResource(String(member)),
                                                           definition)) {
-            faults.push_back(member + ": the game refuses the atlas (an element or attribute it does not read, or "
-                                      "a value it cannot take)");
+            faults.push_back(Refused(member, "the atlas"));
             return;
         }
     } catch (const vexo::Gluck& error) {
@@ -657,8 +665,7 @@ void CheckCamera(const std::string& member, std::vector<std::string>& faults)
         vexo::xml::Root root(definition, "Camera");
         vexo::xml::StreamResource stream(vexo::resource::Manager::CreateResource(String(member)));
         if (!stream.Parse(root) || !definition.camera)
-            faults.push_back(member + ": the game refuses the camera (an element or attribute it does not read, "
-                                      "a value it cannot take, or no camera)");
+            faults.push_back(Refused(member, "the camera"));
     } catch (const vexo::Gluck& failure) {
         faults.push_back(member + ": the game refuses the camera: " + Said(failure));
     }
@@ -698,8 +705,7 @@ void CheckScreen(const std::string& member, const std::set<std::string>& atFault
         vexo::xml::Root root(definition, "Screen");
         vexo::xml::StreamResource stream(vexo::resource::Manager::CreateResource(String(member)));
         if (!stream.Parse(root))
-            faults.push_back(member + ": the game refuses the screen (an element or attribute it does not read, or "
-                                      "a value it cannot take)");
+            faults.push_back(Refused(member, "the screen"));
     } catch (const vexo::Gluck& failure) {
         if (!ExplainedBy(failure, atFault))
             faults.push_back(member + ": the game refuses the screen: " + Said(failure));
@@ -716,8 +722,7 @@ void CheckControls(const std::string& controls, const game::controls::SceneRoots
     game::controls::ControlFactory factory;
     try {
         if (!game::controls::LoadControlsFile(String(controls), roots, factory))
-            faults.push_back(controls + ": the game refuses the controls of " + of +
-                             " (an element or attribute it does not read, or a value it cannot take)");
+            faults.push_back(Refused(controls, "the controls of " + of));
     } catch (const vexo::Gluck& failure) {
         if (!ExplainedBy(failure, atFault))
             faults.push_back(controls + ": the game refuses the controls of " + of + ": " + Said(failure));
