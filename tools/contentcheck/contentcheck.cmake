@@ -1,8 +1,9 @@
 # contentcheck [--pak FILE] [--tree DIR] CHECK...: the content of the data
 # package checked against what the game and the content ask of it
 # (tools/contentcheck/contentcheck.cpp).
-add_executable(contentcheck ${CMAKE_CURRENT_LIST_DIR}/contentcheck.cpp ${CMAKE_CURRENT_LIST_DIR}/contentcheck_names.cpp)
-target_link_libraries(contentcheck PRIVATE tibbolumo_game vexo_test_support LibXml2::LibXml2 PkgConfig::LIBZIP)
+add_executable(contentcheck ${CMAKE_CURRENT_LIST_DIR}/contentcheck.cpp ${CMAKE_CURRENT_LIST_DIR}/contentcheck_names.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/contentcheck_load.cpp)
+target_link_libraries(contentcheck PRIVATE tibbolumo_game vexo_test_support unicode LibXml2::LibXml2 PkgConfig::LIBZIP)
 add_dependencies(contentcheck content_package)
 
 # content.CHECK: each check over the build's package, labelled "content"
@@ -10,7 +11,7 @@ add_dependencies(contentcheck content_package)
 # package older than content/ would be checked in place of its sources.
 add_test(NAME content.fresh COMMAND contentcheck fresh)
 set_tests_properties(content.fresh PROPERTIES LABELS content FIXTURES_SETUP content_fresh)
-foreach(_check levels sounds strings pictures flow all)
+foreach(_check levels sounds strings pictures flow load all)
   add_test(NAME content.${_check} COMMAND contentcheck ${_check})
   set_tests_properties(content.${_check} PROPERTIES LABELS content FIXTURES_REQUIRED content_fresh TIMEOUT 300)
 endforeach()

@@ -32,7 +32,12 @@
 //             its start entry exists and has a screen, every exit leads to
 //             an entry (or "#Pop") through a loading screen it has, and every
 //             screen file it names builds a screen class the game registers
-//             (RegisterScreenClasses).
+//             (RegisterScreenClasses);
+//   load      every file loads as the game loads it, through the game's own
+//             loaders and decoders: sounds decoded to the end, pictures
+//             decoded and each atlas frame inside its picture, font faces
+//             and fonts, particle files, scenes, animation files, and each
+//             language folder's strings file holding every phrase.
 //
 // Each fault is one line: the file (and line) and the item that names the
 // name, then the name and what is wrong with it. Prints what each check
@@ -53,6 +58,7 @@
 #include <string_view>
 #include <vector>
 
+#include "contentcheck_load.h"
 #include "contentcheck_names.h"
 #include "game/src/flow/flow_manager.h"
 #include "game/src/screen_backend.h"
@@ -893,14 +899,27 @@ void CheckFlow(const Package& package, Faults& faults)
                     flow.c_str(), kGameFile, Quoted(start).c_str(), entries.size(), exits.size(), screens.size());
 }
 
+// ---- load ----
+
+void CheckLoad(const Package& package, Faults& faults)
+{
+    std::vector<std::string> lines;
+    std::string counts;
+    contentcheck::CheckLoad(package.Members(), lines, counts);
+    for (const std::string& line : lines)
+        faults.Add(line);
+    if (lines.empty())
+        std::printf("load: %s\n", counts.c_str());
+}
+
 // The checks by name, in the order "all" runs them ("fresh" first: a stale
 // package would be checked in place of its sources).
-const std::string kChecks[] = {"fresh", "levels", "sounds", "strings", "pictures", "flow"};
+const std::string kChecks[] = {"fresh", "levels", "sounds", "strings", "pictures", "flow", "load"};
 
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: contentcheck [--pak FILE] [--tree DIR] all|fresh|levels|sounds|strings|pictures|flow...\n");
+                 "usage: contentcheck [--pak FILE] [--tree DIR] all|fresh|levels|sounds|strings|pictures|flow|load...\n");
     return 2;
 }
 
@@ -957,8 +976,10 @@ int main(int argc, char** argv)
                 CheckStrings(package, sources, faults);
             else if (check == "pictures")
                 CheckPictures(package, sources, faults);
-            else
+            else if (check == "flow")
                 CheckFlow(package, faults);
+            else
+                CheckLoad(package, faults);
             faults.Print();
             total += faults.Count();
         }

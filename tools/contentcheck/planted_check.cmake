@@ -2,11 +2,17 @@
 # must find and name:
 #
 #   cmake -DTOOL=contentcheck -DPAK=data.pak -DWORK=DIR -DCHECK=NAME
-#         [-DEDIT=MEMBER|FROM|TO] [-DREMOVE=MEMBER] -DEXPECT=REGEX;... -P planted_check.cmake
+#         [-DCOPY=MEMBER|TO] [-DEDIT=MEMBER|FROM|TO] [-DREMOVE=MEMBER]
+#         [-DBYTES=MEMBER|noise|SIZE, MEMBER|cut|SIZE or MEMBER|bytes|OFFSET|HEX]
+#         -DEXPECT=REGEX;... -P planted_check.cmake
 #
-# The package is unpacked into WORK; EDIT replaces the first FROM in the
-# member MEMBER (below "common/") with TO, REMOVE deletes a member; the copy
-# is packed again and `contentcheck --pak COPY CHECK` run over it. The check
+# The package is unpacked into WORK; COPY copies the member MEMBER (below
+# "common/") to TO first (a language folder's file, a picture in place of
+# another), EDIT replaces the first FROM in the member MEMBER with TO,
+# REMOVE deletes a member, BYTES changes a member's bytes
+# (tools/contentcheck/plant_bytes.py: noise of SIZE bytes, the first SIZE
+# bytes kept, or the bytes at OFFSET replaced); the copy is packed again and
+# `contentcheck --pak COPY CHECK` run over it. The check
 # fails unless the run ends with status 1 and its output matches every
 # regular expression of EXPECT.
 cmake_policy(VERSION 3.20)
@@ -20,6 +26,18 @@ file(MAKE_DIRECTORY ${WORK}/unpacked)
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${PAK} WORKING_DIRECTORY ${WORK}/unpacked RESULT_VARIABLE _status)
 if(NOT _status EQUAL 0)
   message(FATAL_ERROR "cannot unpack ${PAK}")
+endif()
+
+if(DEFINED COPY)
+  string(REPLACE "|" ";" _copy "${COPY}")
+  list(GET _copy 0 _from)
+  list(GET _copy 1 _to)
+  if(NOT EXISTS ${WORK}/unpacked/common/${_from})
+    message(FATAL_ERROR "the package has no ${_from}")
+  endif()
+  get_filename_component(_folder ${WORK}/unpacked/common/${_to} DIRECTORY)
+  file(MAKE_DIRECTORY ${_folder})
+  file(COPY_FILE ${WORK}/unpacked/common/${_from} ${WORK}/unpacked/common/${_to})
 endif()
 
 if(DEFINED EDIT)
@@ -54,6 +72,19 @@ if(DEFINED REMOVE)
     message(FATAL_ERROR "the package has no ${REMOVE}")
   endif()
   file(REMOVE ${WORK}/unpacked/common/${REMOVE})
+endif()
+
+if(DEFINED BYTES)
+  string(REPLACE "|" ";" _bytes "${BYTES}")
+  list(POP_FRONT _bytes _member)
+  if(NOT EXISTS ${WORK}/unpacked/common/${_member})
+    message(FATAL_ERROR "the package has no ${_member}")
+  endif()
+  execute_process(COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/plant_bytes.py ${WORK}/unpacked/common/${_member} ${_bytes}
+                  RESULT_VARIABLE _status)
+  if(NOT _status EQUAL 0)
+    message(FATAL_ERROR "cannot change the bytes of ${_member}")
+  endif()
 endif()
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${WORK}/planted.pak --format=zip common

@@ -5,6 +5,7 @@
 // width (get). create_data_source finds a sound file by probing extensions.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "vexo/filesystem/string.h"
 
@@ -62,6 +63,13 @@ protected:
 // ".mp3", then ".xm", through the global resource manager, and answers the
 // first source that opens, or none.
 std::unique_ptr<DataSource> create_data_source(const filesystem::String& name);
+
+// Why create_data_source gives no source for the name, in words to show a
+// content author: the first file of the name that is there and refused,
+// with what is wrong with it ("data/sounds/pop.wav: 0 channels",
+// "data/music/theme.mp3: no MPEG audio frames"), or that no file of the
+// name is there.
+std::string why_no_source(const filesystem::String& name);
 
 // One kind of sound file: its extension and the function that opens a sound
 // name (without extension) as that kind, answering none when it does not

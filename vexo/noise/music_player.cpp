@@ -97,10 +97,11 @@ void MusicPlayer::update(double dt)
                 apply(m_volume);
                 hard::set_channel_property(*m_channel, pitch_property(), m_pitch);
                 std::unique_ptr<DataSource> source = create_data_source(m_current);
-                // A track no decoder takes stays silent; it is said once.
+                // A track no decoder takes stays silent; it is said once, with
+                // the file and what is wrong with it.
                 if (!source && SilentTracks().insert(m_current.str()).second)
-                    std::fprintf(stderr, "vexo::noise::MusicPlayer: the track \"%s\" is silent: no .wav, .mp3 or .xm "
-                                 "file of that name opens and decodes\n", m_current.c_str());
+                    std::fprintf(stderr, "vexo::noise::MusicPlayer: the track \"%s\" is silent: %s\n", m_current.c_str(),
+                                 why_no_source(m_current).c_str());
                 m_channel->play(std::move(source));
                 m_queue_next = true;
             }

@@ -2,6 +2,8 @@
 #include "vexo/noise/sounds.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "vexo/converter.h"
 #include "vexo/gluck.h"
@@ -135,15 +137,45 @@ hard::Channel* Sounds::play(const Atom& name, bool loop)
     const auto playing = m_playing.find(name);
     if (playing != m_playing.end() && !playing->second.allow_overlap)
         return nullptr;
-    Record record;
-    if (!acquire(name, record))
+    if (m_silent.count(name) != 0)
         return nullptr;
+    Record record;
+    try {
+        if (!acquire(name, record))
+            return nullptr;
+    } catch (const GluckBadResource&) {
+        // A sound file that does not open costs the player that sound,
+        // never the game: it is said once and stays silent.
+        silence(name);
+        return nullptr;
+    }
     hard::set_channel_property(*record.channel, volume_name(), m_volume);
     hard::set_channel_property(*record.channel, loop_name(), loop);
     record.channel->play(nullptr);
     hard::Channel* channel = record.channel.get();
     m_playing.emplace(name, std::move(record));
     return channel;
+}
+
+bool Sounds::prepare(const Atom& name)
+{
+    const auto entry = m_entries.find(name);
+    if (entry == m_entries.end() || entry->second.path.empty() || m_silent.count(name) != 0)
+        return false;
+    if (create_data_source(entry->second.path))
+        return true;
+    silence(name);
+    return false;
+}
+
+void Sounds::silence(const Atom& name)
+{
+    if (!m_silent.insert(name).second)
+        return;
+    const auto entry = m_entries.find(name);
+    const std::string why =
+        entry == m_entries.end() ? std::string("not listed") : why_no_source(entry->second.path);
+    std::fprintf(stderr, "vexo::noise::Sounds: the sound \"%s\" is silent: %s\n", name.GetName().c_str(), why.c_str());
 }
 
 void Sounds::update(float dt)

@@ -13,6 +13,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "vexo/animate/soul.h"
 #include "vexo/atom.h"
@@ -46,10 +47,19 @@ public:
     // hardware at the list volume, looping or not, and answers that channel
     // (valid while the list holds it). None when the list is disabled, when
     // the name is still playing and may not overlap, or for an unlisted name
-    // or an empty path. A sound file that does not open throws
-    // GluckBadResource ("Could not create DataSource for static channel")
-    // on DirectSound; the silent hardware opens nothing.
+    // or an empty path. A sound whose file does not open (on DirectSound;
+    // the silent hardware opens nothing) is named once on stderr with the
+    // file and what is wrong with it, and answers none from then on.
     hard::Channel* play(const Atom& name, bool loop);
+
+    // Opens the listed sound's file as a play would, so that a file that
+    // does not open is met before it is needed (a level prepares its sounds
+    // before it starts): false, with the sound named once on stderr and
+    // silent from then on, when it does not open; false for an unlisted
+    // name or an empty path.
+    bool prepare(const Atom& name);
+    // The sounds said to be silent.
+    const std::set<Atom>& silent() const { return m_silent; }
 
     // Forgets finished plays, updates the others and gives them a changed
     // volume.
@@ -86,6 +96,8 @@ private:
     // when that may still sound; none for an empty path.
     bool acquire(const Atom& name, Record& out);
     std::shared_ptr<hard::Channel> make_channel(const filesystem::String& path);
+    // Says once that the sound is silent, and why.
+    void silence(const Atom& name);
 
     std::map<Atom, Entry> m_entries;
     std::multimap<Atom, Record> m_playing;
@@ -94,6 +106,7 @@ private:
     bool m_volume_changed = false;
     int m_cache_capacity = kCacheCapacity;
     bool m_enabled = true;
+    std::set<Atom> m_silent;
 };
 
 // The loader of the list file's root element: each "Sound" element calls

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "vexo/noise/convert.h"
 #include "vexo/resource/manager.h"
@@ -39,40 +41,65 @@ bool SkipExactly(resource::Resource& resource, std::uint32_t count)
     return n == 0 || resource.Skip(n) == n;
 }
 
+constexpr int kWaveFormatPcm = 1;
+constexpr int kWaveFormatExtensible = 0xFFFE;
+
 } // namespace
 
 bool load_wave(resource::Resource& resource, WaveFileRep& rep)
 {
     rep = WaveFileRep();
+    const auto refuse = [&rep](std::string why) {
+        rep.refusal = std::move(why);
+        return false;
+    };
     // "RIFF", size, "WAVE", "fmt ", format size, then the 16 bytes of the format.
     std::uint8_t header[36] = {};
-    resource.Read(header, sizeof(header));
-    if (std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0 ||
-        std::memcmp(header + 12, "fmt ", 4) != 0)
-        return false;
+    const std::int32_t got_header = resource.Read(header, sizeof(header));
+    if (got_header < 12 || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
+        return refuse("no RIFF WAVE file");
+    if (std::memcmp(header + 12, "fmt ", 4) != 0)
+        return refuse("no format chunk (\"fmt \") right after the WAVE header");
+    if (got_header < 36)
+        return refuse("the format chunk is cut short");
     const std::uint32_t format_size = U32(header + 16);
+    const int tag = U16(header + 20);
     const int channels = U16(header + 22);
     const int sample_rate = static_cast<int>(std::min<std::uint32_t>(U32(header + 24), 0x7FFFFFFF));
     const int block_align = U16(header + 32);
     const int bits = U16(header + 34);
-    if (format_size < 16 || !SkipExactly(resource, format_size - 16))
-        return false;
+    if (format_size < 16)
+        return refuse("a format chunk of " + std::to_string(format_size) + " bytes (at least 16)");
+    if (!SkipExactly(resource, format_size - 16))
+        return refuse("the format chunk is longer than the file");
+    // Samples are played as integer PCM: a compressed format (ADPCM and
+    // the like) or floating point would play as noise.
+    if (tag != kWaveFormatPcm && tag != kWaveFormatExtensible)
+        return refuse("format tag " + std::to_string(tag) + (tag == 2 ? " (ADPCM)" : tag == 3 ? " (floating point)" : "") +
+                      ": only integer PCM (1) plays");
     // The frame arithmetic divides by both; samples wider than 4 bytes or
     // 32 bits have no conversion.
-    if (channels == 0 || block_align == 0)
-        return false;
+    if (channels == 0)
+        return refuse("0 channels");
+    if (block_align == 0)
+        return refuse("a block alignment of 0");
+    if (sample_rate == 0)
+        return refuse("a sample rate of 0");
     const int bytes_per_sample = block_align / channels;
-    if (bytes_per_sample < 1 || bytes_per_sample > 4 || bits == 0 || bits > 32)
-        return false;
+    if (bytes_per_sample < 1 || bytes_per_sample > 4)
+        return refuse("a block alignment of " + std::to_string(block_align) + " for " + std::to_string(channels) +
+                      " channels: " + std::to_string(bytes_per_sample) + " bytes a sample (1 to 4 play)");
+    if (bits == 0 || bits > 32)
+        return refuse(std::to_string(bits) + " bits a sample (1 to 32 play)");
 
     std::uint32_t body = 0; // of the chunk before, skipped first
     std::uint32_t data_size = 0;
     for (;;) {
         if (!SkipExactly(resource, body))
-            return false;
+            return refuse("a chunk is longer than the file");
         std::uint8_t chunk[8];
         if (!ReadExactly(resource, chunk, 8))
-            return false;
+            return refuse("no data chunk");
         body = U32(chunk + 4);
         if (std::memcmp(chunk, "data", 4) == 0) {
             data_size = body;
@@ -89,11 +116,12 @@ bool load_wave(resource::Resource& resource, WaveFileRep& rep)
         rep.sample_bytes.resize(static_cast<std::size_t>(got / block_align * block_align));
     } else {
         if (data_size > static_cast<std::uint32_t>(held))
-            return false;
+            return refuse("a data chunk of " + std::to_string(data_size) + " bytes, of which the file holds " +
+                          std::to_string(held));
         rep.sample_bytes.resize(data_size);
         if (data_size > 0 && !ReadExactly(resource, rep.sample_bytes.data(), static_cast<std::int32_t>(data_size))) {
             rep.sample_bytes.clear();
-            return false;
+            return refuse("the data chunk does not read");
         }
     }
     rep.bits_per_sample = bits;

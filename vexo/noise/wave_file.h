@@ -3,6 +3,7 @@
 // (name, provider) and lives while one of them does.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "vexo/filesystem/string.h"
@@ -46,22 +47,26 @@ struct WaveFileRep {
     int sample_rate = 0;
     std::vector<std::uint8_t> sample_bytes; // the data chunk as stored
     bool loaded = false;
+    // Why the file was refused ("0 channels"), when it was.
+    std::string refusal;
 
     int frame_count() const { return block_align > 0 ? static_cast<int>(sample_bytes.size() / block_align) : 0; }
 };
 
 // Decodes a WAVE file from its resource into the representation; false (and
-// loaded false) when the file is refused:
+// loaded false, with the reason in `refusal`) when the file is refused:
 // - not "RIFF", "WAVE", then directly "fmt " (a "LIST" chunk first is refused);
 // - a format chunk shorter than 16 bytes, or one that cannot be skipped;
-// - 0 channels, 0 block alignment, bytes per sample (block alignment /
-//   channels) outside 1..4, or 0 or more than 32 bits per sample;
+// - a format tag other than integer PCM (1) or the extensible one (0xFFFE):
+//   compressed samples (ADPCM) or floating point would play as noise;
+// - 0 channels, 0 block alignment, a sample rate of 0, bytes per sample
+//   (block alignment / channels) outside 1..4, or 0 or more than 32 bits
+//   per sample;
 // - no "data" chunk (chunks before it are skipped by their stored size,
 //   an odd size is not rounded up);
 // - a data chunk larger than the file holds, unless samples are 16 bits:
 //   then only the whole frames present are kept.
-// No more is ever allocated than the resource holds. The format tag is not
-// examined: samples are integer PCM.
+// No more is ever allocated than the resource holds.
 bool load_wave(resource::Resource& resource, WaveFileRep& rep);
 
 class DataSourceWaveFile : public DataSource, public Shared<WaveFileRepName, WaveFileRep> {

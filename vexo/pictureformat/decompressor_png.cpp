@@ -26,6 +26,18 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count)
     source->pos += count;
 }
 
+// libpng's errors and warnings are kept, never printed: an error ends the
+// decoding through longjmp (below), and its text becomes the decoder's error.
+void KeepError(png_structp png, png_const_charp message)
+{
+    auto* error = static_cast<std::string*>(png_get_error_ptr(png));
+    if (error && message)
+        *error = message;
+    png_longjmp(png, 1);
+}
+
+void IgnoreWarning(png_structp, png_const_charp) {}
+
 } // namespace
 
 DecompressorPng::DecompressorPng(const std::uint8_t* data, std::size_t size, Checksums checksums)
@@ -39,23 +51,24 @@ DecompressorPng::DecompressorPng(const std::uint8_t* data, std::size_t size, Che
 void DecompressorPng::decode(const std::uint8_t* data, std::size_t size, Checksums checksums)
 {
     if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) {
-        std::fputs("libpng error: specified image if to an PNG file.\n", stdout);
+        m_error = "no PNG signature";
         return;
     }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &m_error, KeepError, IgnoreWarning);
     if (!png) {
-        std::fputs("libpng error: unable to create PNG image reader.\n", stdout);
+        m_error = "no memory for the PNG reader";
         return;
     }
     png_infop info = png_create_info_struct(png);
     if (!info) {
-        std::fputs("libpng error: unable to create image info object.\n", stdout);
+        m_error = "no memory for the PNG reader";
         png_destroy_read_struct(&png, nullptr, nullptr);
         return;
     }
     MemorySource source = {data, size, 8};
     if (setjmp(png_jmpbuf(png))) {
-        std::fputs("libpng error: unable to read PNG file.\n", stdout);
+        if (m_error.empty())
+            m_error = "the PNG data does not decode";
         clear_picture();
         m_row_pointers.clear();
         png_destroy_read_struct(&png, &info, nullptr);

@@ -1,6 +1,9 @@
 #include "vexo/pictureformat/resource_loader.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "vexo/pictureformat/decompressor_bmp.h"
 #include "vexo/pictureformat/decompressor_gif.h"
@@ -9,6 +12,8 @@
 #include "vexo/pictureformat/decompressor_ppm.h"
 #include "vexo/pictureformat/decompressor_pvr.h"
 #include "vexo/resource/active.h"
+#include "vexo/resource/manager.h"
+#include "vexo/resource/resource.h"
 
 namespace vexo::pictureformat {
 
@@ -120,6 +125,80 @@ void ResourceLoader::wait()
     for (auto& candidate : m_candidates)
         candidate->Wait();
     is_ready();
+}
+
+namespace {
+
+const char* KindName(Kind kind)
+{
+    switch (kind) {
+    case Bmp: return "BMP";
+    case Ppm: return "PPM";
+    case Jpeg: return "JPEG";
+    case Gif: return "GIF";
+    case Png: return "PNG";
+    case Pvr: return "PVR";
+    }
+    return "picture";
+}
+
+// The format the bytes begin as, or null when they begin as none of them.
+const char* SignatureName(const std::vector<std::uint8_t>& bytes)
+{
+    const auto begins = [&bytes](const char* text, std::size_t length) {
+        return bytes.size() >= length && std::equal(text, text + length, bytes.begin(), [](char a, std::uint8_t b) {
+                   return static_cast<std::uint8_t>(a) == b;
+               });
+    };
+    if (begins("\x89PNG\r\n\x1a\n", 8))
+        return "PNG";
+    if (begins("\xFF\xD8\xFF", 3))
+        return "JPEG";
+    if (begins("GIF8", 4))
+        return "GIF";
+    if (begins("BM", 2))
+        return "BMP";
+    if (begins("P6", 2) || begins("P5", 2) || begins("P3", 2))
+        return "PPM";
+    return nullptr;
+}
+
+} // namespace
+
+std::string WhyNoPicture(const filesystem::String& name)
+{
+    for (const int index : kColourOrder) {
+        const Candidate& candidate = kCandidates[index];
+        const filesystem::String file = name / candidate.suffix;
+        std::unique_ptr<resource::Resource> resource = resource::Manager::CreateResource(file);
+        if (!resource)
+            continue;
+        const std::string at = file.str() + ": ";
+        const std::int32_t size = resource->GetSize();
+        if (size <= 0)
+            return at + "an empty file";
+        if (size > ResourceLoader::kMaxCandidateSize)
+            return at + "larger than any picture needs (" + std::to_string(size) + " bytes)";
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+        if (resource->Read(bytes.data(), size) != size)
+            return at + "does not read whole";
+        const std::unique_ptr<Decompressor> decoder = MakeDecompressor(candidate.kind, bytes.data(), bytes.size());
+        if (decoder && decoder->frame_count() > 0)
+            return std::string(); // the first file there is the picture, and it decodes
+        const char* kind = KindName(candidate.kind);
+        const char* actual = SignatureName(bytes);
+        if (actual && std::string(actual) != kind)
+            return at + "a " + actual + " picture, not " + kind + " as its name says";
+        if (candidate.kind == Png) {
+            const auto* png = static_cast<const DecompressorPng*>(decoder.get());
+            return at + "no PNG picture the game decodes: " + (png->error().empty() ? "empty" : png->error());
+        }
+        if (!actual && candidate.kind != Pvr)
+            return at + "no " + kind + " picture (it does not begin as one)";
+        return at + "no " + kind + " picture the game decodes (damaged, cut short, or larger than " +
+               std::to_string(kMaxDecodedPixels) + " pixels)";
+    }
+    return "no picture " + name.str() + " (.bmp, .ppm, .jpg, .gif, .png or .pvr)";
 }
 
 } // namespace vexo::pictureformat

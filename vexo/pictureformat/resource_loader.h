@@ -3,6 +3,7 @@
 // background and the decoders chosen by file name.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "vexo/filesystem/string.h"
 #include "vexo/pictureformat/loader.h"
@@ -55,5 +56,12 @@ private:
     filesystem::String m_name;
     std::unique_ptr<resource::ActiveMultithreaded> m_candidates[kCandidateCount];
 };
+
+// Why a ResourceLoader of the name gives no picture, in words for a content
+// author: the colour picture's file and what is wrong with it ("a JPEG
+// picture, not PNG as its name says", libpng's reason), or that there is no
+// file of the name. Reads the files through the resource manager now, on
+// the caller's thread; "" when the picture decodes.
+std::string WhyNoPicture(const filesystem::String& name);
 
 } // namespace vexo::pictureformat

@@ -134,6 +134,9 @@ void GameScreen::Setup()
     if (!currentLevel)
         currentLevel = &LevelManager::Instance().GetLevelProfile(1);
     m_level.reset();
+    // The level's sounds are opened before it starts: a sound file that
+    // does not open is named now and stays silent, never ending the play.
+    SoundManager::Instance().PrepareEffects();
     m_level = LoadLevel(*currentLevel);
     m_level->SetScreen(this, GetSite());
     m_level->Attach(GetSite()->FindNode("Default"), GetSite()->FindNode("Tutorial"));

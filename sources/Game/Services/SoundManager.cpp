@@ -105,6 +105,12 @@ void SoundManager::PlaySound(const vexo::Atom& name)
     m_sounds->play(name, false);
 }
 
+void SoundManager::PrepareEffects()
+{
+    for (const vexo::Atom& name : EffectNames())
+        m_sounds->prepare(name);
+}
+
 void SoundManager::PlayRemovalSounds(const ActionRecord& action, const std::function<void(const vexo::Atom&)>& play)
 {
     if (action.monstersCollected != 0)

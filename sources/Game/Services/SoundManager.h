@@ -48,6 +48,10 @@ public:
     // Plays the named effect once, without loop; nothing for a name the list
     // lacks or while the effects are off.
     void PlaySound(const vexo::Atom& name);
+    // Opens the file of every effect the game plays (EffectNames), so that
+    // one that does not open is named on stderr, and made silent, before a
+    // level starts rather than at the tap that first plays it.
+    void PrepareEffects();
     // The effects that follow one finished action, each handed to play, in
     // this order: "MonsterCollected" when it collected a monster,
     // "MonsterEvolved" when one was born, "PowerUp" when its power-up count

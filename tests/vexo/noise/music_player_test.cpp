@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <random>
+#include <string>
 
 #include "tests/support/sound_test_support.h"
 #include "vexo/noise/hard/null/hardware.h"
@@ -159,6 +161,27 @@ TEST_F(Music, ATrackThatDoesNotOpenPlaysNothing)
     EXPECT_TRUE(m_music->channel().is_finished());
     m_music->play(String("music/a"));
     EXPECT_NEAR(Step(), 8000, 2) << "a finished channel switches at once";
+}
+
+TEST_F(Music, ATrackOfNoiseIsNamedWithItsFileAndPlaysNothingAndTheMusicPlaysOn)
+{
+    // An MP3 file overwritten with bytes that are no sound (the same every
+    // run): no frame of it is taken for MPEG audio.
+    std::mt19937 random(116);
+    std::string noise(100000, '\0');
+    for (char& byte : noise)
+        byte = static_cast<char>(random() & 0xFF);
+    m_files["music/noise.mp3"] = noise;
+    testing::internal::CaptureStderr();
+    m_music->play(String("music/noise"));
+    EXPECT_EQ(Step(), 0);
+    EXPECT_EQ(Step(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vexo::noise::MusicPlayer: the track \"music/noise\" is silent: music/noise.mp3: no MPEG audio frames "
+              "(Layer III frames one after another)\n");
+    EXPECT_TRUE(m_music->channel().is_finished());
+    m_music->play(String("music/a"));
+    EXPECT_NEAR(Step(), 8000, 2) << "the next track plays";
 }
 
 TEST(MusicSilent, OnTheSilentHardwareTheStatesMoveOn)

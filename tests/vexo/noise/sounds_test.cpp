@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <random>
+#include <string>
 
 #include "tests/support/sound_test_support.h"
 #include "vexo/gluck.h"
@@ -78,7 +81,7 @@ TEST_F(SoundList, PrecacheDecodesWhileTheListLoads)
         m_sounds.doLoadSoundsFrom(String("sounds.xml"));
         FAIL() << "no file for a precached sound";
     } catch (const vexo::GluckBadResource& g) {
-        EXPECT_EQ(g.description, "Could not create DataSource for static channel");
+        EXPECT_EQ(g.description.rfind("Could not create DataSource for static channel: ", 0), 0u) << g.description;
         EXPECT_EQ(g.resource, String("s/gone"));
     }
 }
@@ -257,3 +260,70 @@ TEST(SoundListSilent, PlaySoundGoesThroughTheProcessWideList)
 }
 
 } // namespace
+
+namespace {
+
+// Sound files the game cannot play, each with the words that name it.
+struct RefusedSoundCase {
+    const char* file;
+    std::function<std::string()> bytes;
+    const char* why;
+};
+
+// A WAVE file of 0.1 s with one field of its format chunk changed.
+std::string WaveWithField(int offset, std::uint16_t value)
+{
+    std::string wave = sound_test::WaveFile(std::vector<std::int16_t>(2205, 8000));
+    wave[static_cast<std::size_t>(offset)] = static_cast<char>(value & 0xFF);
+    wave[static_cast<std::size_t>(offset) + 1] = static_cast<char>(value >> 8);
+    return wave;
+}
+
+// Bytes that are no sound at all, the same every run.
+std::string RefusedSoundNoise(std::size_t size)
+{
+    std::mt19937 random(116);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random() & 0xFF);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(SoundList, ASoundWhoseFileIsRefusedIsNamedOnceBeforeItIsPlayedAndStaysSilent)
+{
+    const RefusedSoundCase cases[] = {
+        {"s/bad.wav", [] { return WaveWithField(22, 0); }, "s/bad.wav: 0 channels"},
+        {"s/bad.wav", [] { return WaveWithField(20, 2); }, "s/bad.wav: format tag 2 (ADPCM): only integer PCM (1) plays"},
+        {"s/bad.wav", [] { return WaveWithField(32, 1024); },
+         "s/bad.wav: a block alignment of 1024 for 1 channels: 1024 bytes a sample (1 to 4 play)"},
+        {"s/bad.mp3", [] { return RefusedSoundNoise(100000); },
+         "s/bad.mp3: no MPEG audio frames (Layer III frames one after another)"},
+        {"s/bad.mp3", [] { return std::string(); }, "s/bad.mp3: an empty file"},
+    };
+    for (const RefusedSoundCase& refused : cases) {
+        SCOPED_TRACE(refused.why);
+        m_files.erase("s/bad.wav");
+        m_files.erase("s/bad.mp3");
+        m_files[refused.file] = refused.bytes();
+        Sounds sounds;
+        List(R"(<Sounds><Sound Name="Bad" Path="s/bad"/></Sounds>)");
+        sounds.doLoadSoundsFrom(String("sounds.xml"));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(sounds.prepare(Atom("Bad")));
+        EXPECT_EQ(sounds.play(Atom("Bad"), false), nullptr);
+        EXPECT_EQ(sounds.play(Atom("Bad"), false), nullptr);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, std::string("vexo::noise::Sounds: the sound \"Bad\" is silent: ") + refused.why + "\n");
+        EXPECT_EQ(sounds.silent().count(Atom("Bad")), 1u);
+    }
+    // A sound that plays prepares without a word.
+    Add("pop", 0.1);
+    List(R"(<Sounds><Sound Name="Pop" Path="s/pop"/></Sounds>)");
+    m_sounds.doLoadSoundsFrom(String("sounds.xml"));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(m_sounds.prepare(Atom("Pop")));
+    EXPECT_NE(m_sounds.play(Atom("Pop"), false), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}

@@ -211,6 +211,45 @@ TEST_F(ResourceLoaderTest, NothingPresentIsReadyButNotValid)
     EXPECT_EQ(loader.frame_count(), 0);
 }
 
+// A picture that gives nothing is named with its file and what is wrong
+// with it, in our words: nothing of libpng's reaches stdout or stderr.
+TEST_F(ResourceLoaderTest, WhyAPictureGivesNothingNamesItsFile)
+{
+    const Bytes png = ReadFixture("png_rgb8.png");
+    const Bytes jpeg = ReadFixture("jpeg_baseline.jpg");
+    struct Case {
+        const char* what;
+        std::string bytes; // written as "<stem>.png"; empty: no file
+        std::string why;   // after "<stem>.png: "; empty: the picture decodes
+    };
+    const Case cases[] = {
+        {"a whole picture", std::string(png.begin(), png.end()), ""},
+        {"cut short", std::string(png.begin(), png.begin() + static_cast<long>(png.size() / 2)),
+         "no PNG picture the game decodes: "},
+        {"another format", std::string(jpeg.begin(), jpeg.end()), "a JPEG picture, not PNG as its name says"},
+        {"no picture at all", "not what it should be", "no PNG picture the game decodes: no PNG signature"},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        const std::string stem = "picture" + std::to_string(k++);
+        std::ofstream(dir_ / (stem + ".png"), std::ios::binary) << c.bytes;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const std::string why = vexo::pictureformat::WhyNoPicture(Name(stem));
+        ResourceLoader loader(Name(stem));
+        PollUntilReady(loader);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+        EXPECT_EQ(loader.is_valid(), c.why.empty()) << c.what;
+        if (c.why.empty())
+            EXPECT_EQ(why, "") << c.what;
+        else
+            EXPECT_EQ(why.rfind(Name(stem).str() + ".png: " + c.why, 0), 0u) << c.what << ": " << why;
+    }
+    EXPECT_EQ(vexo::pictureformat::WhyNoPicture(Name("missing")),
+              "no picture " + Name("missing").str() + " (.bmp, .ppm, .jpg, .gif, .png or .pvr)");
+}
+
 TEST_F(ResourceLoaderTest, MissingFrameThrows)
 {
     Copy("bmp24.bmp", "pic.bmp");

@@ -79,18 +79,46 @@ bool FrameReader::read_header(FrameHeader& header)
 {
     if (!m_resource)
         return false;
-    std::uint8_t bytes[4];
-    if (!sync(bytes))
-        return false;
-    const std::uint32_t word = Word(bytes);
-    if (!m_haveFirst) {
+    if (m_haveFirst)
+        return read_frame(header);
+    // The first header counts only when the next frame's header follows its
+    // frame directly (or the resource ends there): in bytes that are no MPEG
+    // audio, a word that looks like a header turns up every few kilobytes,
+    // and decoding from one would play noise, or nothing, without a word.
+    for (;;) {
+        std::uint8_t bytes[4];
+        if (!sync(bytes))
+            return false;
+        const std::int32_t start = m_resource->Tell() - 4;
+        const std::uint32_t word = Word(bytes);
         if (((word & kSamplingBits) >> 10) == 3)
             return false;
         m_haveFirst = true;
         m_syncMask = kSyncBits | kVersionBit | kLayerBits | kSamplingBits;
         m_syncPattern = word & m_syncMask;
         m_mono = (word & kModeBits) == kModeBits;
+        m_resource->Seek(start);
+        if (!read_frame(header))
+            return false;
+        const std::int32_t next = m_resource->Tell();
+        std::uint8_t following[4];
+        const std::int32_t got = m_resource->Read(following, 4);
+        m_resource->Seek(next);
+        if (got < 4 || qualifies(Word(following)))
+            return true;
+        m_haveFirst = false;
+        m_frameCounter = -1;
+        // Search on from the byte after the false header.
+        m_resource->Seek(start + 1);
     }
+}
+
+bool FrameReader::read_frame(FrameHeader& header)
+{
+    std::uint8_t bytes[4];
+    if (!sync(bytes))
+        return false;
+    const std::uint32_t word = Word(bytes);
 
     header.version = (word >> 19) & 1;
     header.layer = (4 - ((word >> 17) & 3)) & 3;

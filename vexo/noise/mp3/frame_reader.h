@@ -51,7 +51,9 @@ public:
     // frame, a frame too long for the buffer, or a bitrate index of 0 or 15.
     // The first header fixes the version, the sampling frequency and whether
     // the stream is single channel; later headers must agree. Only Layer III
-    // headers count.
+    // headers count, and the first one only when the next frame's header
+    // follows its frame directly (or the resource ends with it): bytes that
+    // are no MPEG audio give no frame.
     bool read_header(FrameHeader& header);
 
     // The frame body after the header (and after the CRC when present).
@@ -69,6 +71,8 @@ private:
     // Whether the big-endian word is a header this stream takes.
     bool qualifies(std::uint32_t word) const;
     bool sync(std::uint8_t bytes[4]);
+    // The next frame once the first header has fixed the stream's settings.
+    bool read_frame(FrameHeader& header);
 
     std::unique_ptr<resource::Resource> m_resource;
     std::uint8_t m_buffer[kMaxFrameBody + 8] = {};

@@ -262,6 +262,32 @@ TEST_F(SoundManagerTest, AnActionPlaysItsEffectsInOrder)
     }
 }
 
+TEST_F(SoundManagerTest, AnEffectWhoseFileIsRefusedIsNamedBeforeTheLevelAndThePlayGoesOn)
+{
+    // GroupRemoved's file with 0 channels in its format chunk.
+    std::string& wave = m_files["s/GroupRemoved.wav"];
+    wave[22] = 0;
+    wave[23] = 0;
+    Fresh();
+    testing::internal::CaptureStderr();
+    m_manager->PrepareEffects();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vexo::noise::Sounds: the sound \"GroupRemoved\" is silent: s/GroupRemoved.wav: 0 channels\n");
+    // The tap that removes a group plays nothing for it, and ends nothing.
+    testing::internal::CaptureStderr();
+    ActionRecord plain;
+    plain.removed = {RemovedShape(false, false)};
+    EXPECT_NO_THROW(SoundManager::PlayRemovalSounds(plain, [this](const Atom& name) { m_manager->PlaySound(name); }));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "said once, before the level";
+    EXPECT_TRUE(Heard(StepSamples()).empty());
+    // The other effects play on.
+    ActionRecord collected;
+    collected.monstersCollected = 1;
+    collected.removed = {RemovedShape(true, false)};
+    SoundManager::PlayRemovalSounds(collected, [this](const Atom& name) { m_manager->PlaySound(name); });
+    EXPECT_EQ(Heard(StepSamples()), (std::vector<std::string>{"MonsterCollected", "IceMeltdown"}));
+}
+
 TEST_F(SoundManagerTest, EffectsFollowTheSwitchAndTheVolume)
 {
     m_manager->PlaySound(Atom("LevelLost"));

@@ -261,7 +261,8 @@ TEST_F(SimpleTextureTest, MissingPictureThrowsAndStaysPending)
         FAIL() << "no error";
     } catch (const TextureSimpleException& e) {
         EXPECT_EQ(e.place, "vexo::lib3d::material::TextureSimpleRep::load");
-        EXPECT_EQ(e.description, "Couldn't load texture \"" + Path("missing") + "\"");
+        EXPECT_EQ(e.description, "Couldn't load texture \"" + Path("missing") + "\": no picture " + Path("missing") +
+                                     " (.bmp, .ppm, .jpg, .gif, .png or .pvr)");
         EXPECT_EQ(e.resource, Name("missing"));
     }
     EXPECT_FALSE(rep.has_loader());
@@ -283,7 +284,8 @@ TEST_F(SimpleTextureTest, OversizedPictureFileFailsLikeAnUnreadableOne)
         rep.load();
         FAIL() << "no error";
     } catch (const TextureSimpleException& e) {
-        EXPECT_EQ(e.description, "Couldn't load texture \"" + Path("huge") + "\"");
+        EXPECT_EQ(e.description.rfind("Couldn't load texture \"" + Path("huge") + "\": " + Path("huge") + ".png: ", 0), 0u)
+            << e.description;
     }
 }
 

@@ -30,7 +30,8 @@ ChannelStaticRep::ChannelStaticRep(const ChannelStaticRepName& name)
     source = create_data_source(name.path);
     if (!source)
         throw GluckBadResource("vexo::noise::hard::directx8::ChannelStaticRep::ChannelStaticRep",
-                               "Could not create DataSource for static channel", name.path);
+                               "Could not create DataSource for static channel: " + why_no_source(name.path),
+                               name.path);
     const std::optional<KindLayout> layout = kind_layout(name.kind);
     if (!layout || !name.hardware)
         return;

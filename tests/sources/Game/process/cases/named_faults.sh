@@ -52,8 +52,8 @@ emptied|/.*/app/data\.pak|Not a readable ZIP: .+: reinstall the game
 folder|/.*/app/data\.pak|Not a readable ZIP: .+: reinstall the game
 flip:data/fonts/DejaVuSans.ttf|data/fonts/DejaVuSans\.ttf|Failed to load TrueType font face\.
 cut:data/fonts/DejaVuSans.ttf|data/fonts/DejaVuSans\.ttf|Failed to load TrueType font face\.
-flip:data/splash/logo2.png|data/splash/logo2|Couldn't load texture "data/splash/logo2"
-cut:data/splash/logo2.png|data/splash/logo2|Couldn't load texture "data/splash/logo2"
+flip:data/splash/logo2.png|data/splash/logo2|Couldn't load texture "data/splash/logo2": .+
+cut:data/splash/logo2.png|data/splash/logo2|Couldn't load texture "data/splash/logo2": .+
 empty:data/fonts/title.font|data/fonts/title\.font|load\(\) failed
 CASES
 [ -z "$(windows)" ] || fail "a window outlived a failed start"

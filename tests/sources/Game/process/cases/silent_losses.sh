@@ -1,8 +1,8 @@
 # silent_losses: the program beside a data.pak with one damaged part it can run without (the
-# particle file, the menu's music, the balance constants, a design size that is not a number, seen
-# by a level stepped with levelstep, a level not played yet): it runs on, and stderr names the file
-# and the reason in one line, once; a member that does not read whole is named once as damage to the
-# package
+# particle file, the menu's music (junk, noise, damaged), the balance constants, a design size that
+# is not a number, seen by a level stepped with levelstep, a level not played yet): it runs on, and
+# stderr names the file and the reason in one line, once; a member that does not read whole is named
+# once as damage to the package
 
 pak="$(dirname "$program")/data.pak"
 mkdir -p "$work/app" "$work/unpacked"
@@ -14,6 +14,13 @@ while IFS='|' read -r file how line; do
   cp -r "$work/unpacked" "$work/pack"
   case "$how" in
   junk) printf 'not what it should be' >"$work/pack/common/$file" ;;
+  noise)
+    # Bytes that are no sound, the same every run: a few of them look like
+    # an MPEG frame's header.
+    python3 -c 'import random, sys
+r = random.Random(116)
+open(sys.argv[1], "wb").write(bytes(r.getrandbits(8) for _ in range(100000)))' "$work/pack/common/$file"
+    ;;
   width) sed -i 's/Width="960"/Width="wide"/' "$work/pack/common/$file" ;;
   esac
   (cd "$work/pack" && cmake -E tar cf "$work/app/data.pak" --format=zip common)
@@ -35,6 +42,10 @@ while IFS='|' read -r file how line; do
     # a damaged member until the damage is named too (by a read, or by the
     # package's check, which runs beside the game and may come later on a
     # busy machine), then it is asked to end.
+    # The last case's lines go before the game starts: the background
+    # start opens the file only when the shell has forked it, and a look
+    # at the file before that would find the last case's lines.
+    : >"$work/stderr"
     "$work/app/tibbolumo" 2>"$work/stderr" &
     pid=$!
     named() {
@@ -65,7 +76,8 @@ while IFS='|' read -r file how line; do
 done <<'CASES'
 data/game/fx.ptc|junk|^mp::ParticleSystem::load_file: .*fx\.ptc: 
 data/game/fx.ptc|flip|^mp::ParticleSystem::load_file: .*fx\.ptc: 
-data/music/main_theme.mp3|junk|^vexo::noise::MusicPlayer: the track ".*main_theme" is silent
+data/music/main_theme.mp3|junk|^vexo::noise::MusicPlayer: the track ".*main_theme" is silent: data/music/main_theme\.mp3: no MPEG audio frames
+data/music/main_theme.mp3|noise|^vexo::noise::MusicPlayer: the track ".*main_theme" is silent: data/music/main_theme\.mp3: no MPEG audio frames
 data/music/main_theme.mp3|flip|^vexo::noise::MusicPlayer: the track ".*main_theme" is silent
 data/music/main_theme.mp3|cut|^vexo::noise::MusicPlayer: the track ".*main_theme" is silent
 data/levels/level1.xml|flip|^data\.pak is damaged \(data/levels/level1\.xml\): reinstall the game$

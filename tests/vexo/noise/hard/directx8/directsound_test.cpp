@@ -254,7 +254,7 @@ TEST_F(DirectSoundTest, MissingSoundsAreRefusedAndSoundsWithoutBufferStaySilent)
         FAIL() << "no source opens the path";
     } catch (const vexo::GluckBadResource& g) {
         EXPECT_EQ(g.place, "vexo::noise::hard::directx8::ChannelStaticRep::ChannelStaticRep");
-        EXPECT_EQ(g.description, "Could not create DataSource for static channel");
+        EXPECT_EQ(g.description.rfind("Could not create DataSource for static channel: ", 0), 0u) << g.description;
         EXPECT_EQ(g.resource, Fixture("no_such_sound"));
     }
     // A WAVE file with no frames (as every length-0 source) gets no buffer:
