@@ -41,9 +41,16 @@ while :; do
   left=$((deadline - $(date +%s)))
   [ "$left" -gt 0 ] || left=1
   # timeout runs the program in a process group of its own and ends that
-  # whole group when the time is up.
-  timeout --kill-after=10 "$left" "$program" --gtest_filter="$filter" 2>&1 | tee "$log"
-  status=${PIPESTATUS[0]}
+  # whole group when the time is up (the program and what it started), as
+  # this script does when it is asked to end. A job in the background of a
+  # script starts with SIGINT and SIGQUIT ignored: given back.
+  env --default-signal=INT,QUIT timeout --kill-after=10 "$left" "$program" --gtest_filter="$filter" >"$log" 2>&1 &
+  child=$!
+  trap 'kill -TERM -- "-$child" 2>/dev/null; cat "$log"; echo "$name: $suite was ended by a signal" >&2; exit 1' INT TERM HUP
+  status=0
+  wait "$child" || status=$?
+  trap - INT TERM HUP
+  cat "$log"
   # What each case came to in this process.
   running=""
   while IFS= read -r line; do
