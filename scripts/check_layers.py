@@ -591,6 +591,12 @@ def judged_from_record(obj, read, judge):
     it left out: the preprocessor tells) and be allowed."""
     read_real = {real_path(path) for path in read}
     judged = 0
+    # A header the command line includes is no file's include: the preprocessor tells what it is.
+    for word, following in zip(obj.arguments, obj.arguments[1:]):
+        if word in ("-include", "-imacros") and judge.place(os.path.join(obj.directory, following)) is None:
+            return False, judged
+        if word.startswith(("-include", "-imacros")) and word not in ("-include", "-imacros"):
+            return False, judged
     for opened in read:
         if not judge.judges(opened):
             continue
