@@ -23,7 +23,6 @@ budget=$3
 name=$(basename "$program")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-export TEST_PREMATURE_EXIT_FILE="$scratch/premature"
 
 deadline=$(($(date +%s) + budget))
 ended=()     # cases that reached their end, to leave out of a new process
