@@ -4,7 +4,8 @@
 # still run; a case that does not end is named once the suite's time is up;
 # a suite whose every case was skipped counts as skipped.
 set(_sample_dir ${CMAKE_CURRENT_BINARY_DIR}/gtest_suite_planted)
-file(WRITE ${_sample_dir}/sample.cpp [=[
+# Written only when its text changes, so that configuring again rebuilds nothing.
+file(CONFIGURE OUTPUT ${_sample_dir}/sample.cpp @ONLY CONTENT [=[
 // Cases planted for the checks of tests/support/gtest_suite.sh.
 #include <gtest/gtest.h>
 
