@@ -190,11 +190,7 @@ function(vexo_add_test_folder name dir)
     target_compile_options(${name} PRIVATE -fmacro-prefix-map=${_batches}/${_up}/=
                                            -fmacro-prefix-map=${_from_build}/${_up}/=)
   endif()
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+  vexo_gtest_suites(${name})
   # The whole program once more, every test in one process, in an order
   # shuffled by a seed that the run prints (tests/support/gtest_whole.sh): a
   # test that leans on what another left in the process fails here.
@@ -202,6 +198,52 @@ function(vexo_add_test_folder name dir)
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/gtest_whole.sh $<TARGET_FILE:${name}>
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(whole.${name} PROPERTIES TIMEOUT 900 LABELS whole)
+endfunction()
+
+# One CTest test per suite of a test program, <program>.<Suite>, which runs
+# the suite's cases in one process (tests/support/gtest_suite.sh) and names
+# each case that failed. The suites are listed when CTest starts, from the
+# program as last built (cmake/gtest_suites.cmake), so a new test file or
+# suite needs no line here.
+function(vexo_gtest_suites name)
+  set(_list ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  set(_include ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake)
+  set(_script ${PROJECT_SOURCE_DIR}/cmake/gtest_suites.cmake)
+  set(_costs ${PROJECT_SOURCE_DIR}/tests/costs.txt)
+  file(GENERATE OUTPUT ${_include} CONTENT
+"set(_program [==[$<TARGET_FILE:${name}>]==])
+if(EXISTS \"\${_program}\")
+  if(NOT EXISTS [==[${_list}]==] OR
+     NOT [==[${_list}]==] IS_NEWER_THAN \"\${_program}\" OR
+     NOT [==[${_list}]==] IS_NEWER_THAN [==[${_script}]==] OR
+     NOT [==[${_list}]==] IS_NEWER_THAN [==[${_costs}]==] OR
+     NOT [==[${_list}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
+    include([==[${_script}]==])
+    vexo_gtest_suites_list(\"\${_program}\" [==[${CMAKE_CURRENT_BINARY_DIR}]==] [==[${_list}]==]
+                           [==[${PROJECT_SOURCE_DIR}/tests/support/gtest_suite.sh]==] [==[${_costs}]==])
+  endif()
+  include([==[${_list}]==])
+else()
+  add_test([==[${name}.not_built]==] [==[${name}.not_built]==])
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
+endfunction()
+
+# Gives the tests of the calling folder that tests/costs.txt names their
+# COST: CTest starts the costly ones first when it has no timings of its own.
+function(vexo_apply_test_costs)
+  set(_costs ${PROJECT_SOURCE_DIR}/tests/costs.txt)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_costs})
+  file(STRINGS ${_costs} _entries REGEX "^[0-9]")
+  foreach(_entry IN LISTS _entries)
+    if(_entry MATCHES "^([0-9.]+) +(.*)$")
+      set(_test "${CMAKE_MATCH_2}")
+      if(TEST "${_test}")
+        set_tests_properties("${_test}" PROPERTIES COST ${CMAKE_MATCH_1})
+      endif()
+    endif()
+  endforeach()
 endfunction()
 
 # The test programs' common headers (tests/support/precompiled.h) are parsed

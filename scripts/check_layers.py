@@ -24,21 +24,35 @@ Two readings, and a fault in either fails the check:
    platform's is a fault too: it would make the compiler report its lines as
    another file's.
 
-2. What the compiler read (given a build folder): each object of those
-   folders is run through the compiler's preprocessor with the object's own
-   command (compile_commands.json), and every include that the compiler
-   carried out, however it was written (a macro, a line continuation, a
-   digraph, an absolute or a "../" path), is judged by the real path of the
-   header it reached (symbolic links and ".." resolved). An include made by a
-   file of those folders, or by a platform header that one of them reached,
-   may reach only the tree, the compiler's own headers, the C++ standard
-   library, the C standard's headers (STANDARD_C) and the libraries of
-   LIBRARIES; any other header of the system's include folders is a fault
-   ("wait.h" and "syscall.h" as much as "unistd.h"). So the platform's
-   public headers may not pass POSIX, SDL or OpenGL on to those who include
-   them, while the platform's own sources, whose objects are not judged, use
-   them freely. Includes made inside the system's headers (the C++ library's
-   threads reach <pthread.h>) are theirs, not the tree's.
+2. What the compiler read (given a build folder): every include that the
+   compiler carried out for an object of those folders, however it was
+   written (a macro, a line continuation, a digraph, an absolute or a "../"
+   path), is judged by the real path of the header it reached (symbolic
+   links and ".." resolved). An include made by a file of the tree (of those
+   folders, a platform header that one of them reached, any other header of
+   the tree such as one of tools/) may reach only the tree, the compiler's
+   own headers, the C++ standard library, the C standard's headers
+   (STANDARD_C) and the libraries of LIBRARIES; any other header of the
+   system's include folders is a fault ("wait.h" and "syscall.h" as much as
+   "unistd.h"). So the platform's public headers may not pass POSIX, SDL or
+   OpenGL on to those who include them, while the platform's own sources,
+   whose objects are not judged, use them freely. Includes made inside the
+   system's headers (the C++ library's threads reach <pthread.h>) are
+   theirs, not the tree's.
+
+   The build already recorded which files the compiler read for each object
+   (its dependency files, kept by ninja: "ninja -t deps"). An object whose
+   record is current is judged from it: each file of the tree that it read
+   is read for its includes, and each include is found along the object's
+   search path as the compiler finds it; it must lead to a file the compiler
+   read and be allowed. An object with no current record (not built, built
+   before one of the files it read changed, a source of a planted tree), or
+   one whose record leaves a doubt (an include written with a macro, a
+   digraph or include_next, a line marker, an include that now leads
+   elsewhere than the compiler went, as a new header that shadows one found
+   later in the search path does, or a fault), is run through the compiler's
+   preprocessor with its own command (compile_commands.json), which gives
+   every include with its chain: only those objects cost a compiler's run.
 
 Usage: check_layers.py [ROOT [BUILD]]. ROOT (the repository, by default)
 holds the layers' folders; BUILD is a configured build folder of the
@@ -52,7 +66,6 @@ it read and exits 0.
 """
 import concurrent.futures
 import functools
-import hashlib
 import json
 import os
 import re
@@ -131,6 +144,13 @@ def strip_comments(text):
     return "".join(out)
 
 
+@functools.lru_cache(maxsize=None)
+def stripped_text(real):
+    """A file's text with its comments blanked (strip_comments), read once."""
+    with open(real, encoding="utf-8", errors="replace") as f:
+        return strip_comments(f.read())
+
+
 # A line marker ("#line 1 \"/usr/include/stdio.h\"", "# 1 \"x.h\" 1 3") makes the
 # compiler report other files and lines than the ones it reads.
 LINE_MARKER = re.compile(r"^\s*(?:#|%:)\s*(?:line\b|\d)")
@@ -170,8 +190,7 @@ def spelled_faults(root):
                 path = os.path.join(folder, name)
                 relative = os.path.relpath(path, root)
                 files += layer != "platform"
-                with open(path, encoding="utf-8", errors="replace") as f:
-                    text = strip_comments(f.read())
+                text = stripped_text(real_path(path))
                 for number, line in logical_lines(text):
                     if LINE_MARKER.match(line):
                         faults.append((relative, number, f"{relative}:{number} {MARKER_FAULT}"))
@@ -231,12 +250,16 @@ def system_folders(compiler, language, standard):
     return _search_cache[key]
 
 
+_found_cache = {}
+
+
 class Object:
     """One object's source, the arguments that preprocess it, and its include folders in search order."""
 
     def __init__(self, source, arguments, directory):
         self.source = source
         self.directory = directory
+        self.output = output_of(arguments)
         self.arguments = []
         quote = []
         angle = []
@@ -271,7 +294,15 @@ class Object:
         self.quote = quote
         self.own = system_folders(compiler, language, standard)
         self.angle = angle + system + self.own
+        self.search = tuple(quote) + (None,) + tuple(self.angle)
         self.arguments += ["-E", "-dI", source, "-o", "-"]
+
+    def found(self, spelled, folder):
+        """Where an include written in a file of the folder leads, as the compiler looks for it."""
+        key = (spelled, folder if spelled[0] == '"' else None, self.search)
+        if key not in _found_cache:
+            _found_cache[key] = self.resolve(spelled, os.path.join(folder, "-"), "include")
+        return _found_cache[key]
 
     def resolve(self, spelled, includer, directive):
         """Where an include that the compiler did not enter again (its header read before) leads."""
@@ -287,7 +318,7 @@ class Object:
                 folders = folders[found_in[-1] + 1:]
         for folder in folders:
             candidate = os.path.normpath(os.path.join(folder, name))
-            if os.path.isfile(candidate):
+            if is_file(candidate):
                 return candidate
         return None
 
@@ -355,63 +386,106 @@ def includes_of(obj):
     return found, None, sorted(read)
 
 
-def stamp(path):
+# A directive of a tree file, as the compiler's record is checked against it.
+DIRECTIVE_LINE = re.compile(r"^\s*(#|%:|\?\?=)\s*(include_next|include|import)\b(.*)$")
+LITERAL = re.compile(r'^\s*(<[^>]+>|"[^"]+")\s*$')
+
+
+@functools.lru_cache(maxsize=None)
+def real_path(path):
+    return os.path.realpath(path)
+
+
+@functools.lru_cache(maxsize=None)
+def is_file(path):
+    return os.path.isfile(path)
+
+
+@functools.lru_cache(maxsize=None)
+def directives_of(real):
+    """The includes a file of the tree writes: [(line, "<name>" or "\"name\"")], or None when one of
+    them leaves the record in doubt (written with a macro, a digraph or include_next; a line marker)."""
     try:
-        status = os.stat(path)
-        return [status.st_mtime_ns, status.st_size]
+        text = stripped_text(real)
+    except OSError:
+        return None
+    found = []
+    for number, line in logical_lines(text):
+        if LINE_MARKER.match(line):
+            return None
+        match = DIRECTIVE_LINE.match(line)
+        if not match:
+            continue
+        introducer, directive, rest = match.groups()
+        literal = LITERAL.match(rest)
+        if introducer != "#" or directive == "include_next" or not literal:
+            return None
+        found.append((number, literal.group(1)))
+    return found
+
+
+def output_of(arguments):
+    for i, word in enumerate(arguments):
+        if word == "-o" and i + 1 < len(arguments):
+            return arguments[i + 1]
+        if word.startswith("-o") and len(word) > 2:
+            return word[2:]
+    return None
+
+
+def ninja_program(build):
+    try:
+        with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8", errors="replace") as f:
+            for line in f:
+                if line.startswith("CMAKE_MAKE_PROGRAM:"):
+                    return line.split("=", 1)[1].strip()
+    except OSError:
+        pass
+    return "ninja"
+
+
+@functools.lru_cache(maxsize=None)
+def modified(path):
+    try:
+        return os.stat(path).st_mtime_ns
     except OSError:
         return None
 
 
-class Cache:
-    """The includes of each object from an earlier run, kept while its command and every file it read
-    stay as they were (BUILD/check_layers/, one file per tree judged)."""
-
-    def __init__(self, root, build, judged):
-        self.judged = judged
-        with open(os.path.abspath(__file__), "rb") as f:
-            self.version = hashlib.sha1(f.read()).hexdigest()
-        name = hashlib.sha1(os.path.realpath(root).encode()).hexdigest()[:16]
-        self.path = os.path.join(build, "check_layers", name + ".json")
-        self.entries = {}
-        self.files = []
-        try:
-            with open(self.path, encoding="utf-8") as f:
-                saved = json.load(f)
-            if saved.get("version") == self.version:
-                self.entries = saved["objects"]
-                self.files = saved["files"]
-        except (OSError, ValueError, KeyError):
-            pass
-        # Whether each file read before is as it was then.
-        self.same = [stamp(path) == saved for path, saved in self.files]
-        self.kept = {}
-
-    def includes_of(self, obj):
-        entry = self.entries.get(obj.source)
-        if entry and entry["arguments"] == obj.arguments and all(self.same[index] for index in entry["files"]):
-            found = [([tuple(frame) for frame in chain], spelled, reached) for chain, spelled, reached in entry["found"]]
-            read = [self.files[index][0] for index in entry["files"]]
-        else:
-            found, error, read = includes_of(obj)
-            if error:
-                return found, error
-            found = [include for include in found if self.judged(include[0][-1][0])]
-        self.kept[obj.source] = {"arguments": obj.arguments, "read": read, "found": found}
-        return found, None
-
-    def save(self):
-        files = {}
-        objects = {}
-        for source, entry in self.kept.items():
-            indices = [files.setdefault(path, len(files)) for path in entry["read"]]
-            objects[source] = {"arguments": entry["arguments"], "files": indices, "found": entry["found"]}
-        os.makedirs(os.path.dirname(self.path), exist_ok=True)
-        temporary = f"{self.path}.{os.getpid()}"
-        with open(temporary, "w", encoding="utf-8") as f:
-            json.dump({"version": self.version, "files": [[path, stamp(path)] for path in files],
-                       "objects": objects}, f)
-        os.replace(temporary, self.path)
+def recorded_reads(build, objects):
+    """The files the compiler read for each object, as the build recorded them ({source: [path...]}):
+    only objects whose record is current (the object built after every file it read last changed)."""
+    outputs = {}
+    for obj in objects:
+        if obj.output:
+            outputs[os.path.normpath(os.path.relpath(os.path.join(obj.directory, obj.output), build))] = obj
+    if not outputs or not os.path.exists(os.path.join(build, ".ninja_deps")):
+        return {}
+    try:
+        result = subprocess.run([ninja_program(build), "-C", build, "-t", "deps"] + sorted(outputs),
+                                capture_output=True, text=True, timeout=120)
+    except (OSError, subprocess.TimeoutExpired):
+        return {}
+    if result.returncode != 0:
+        return {}
+    records = {}
+    current = None
+    for line in result.stdout.splitlines():
+        if line.startswith("    ") and current is not None:
+            current[1].append(os.path.normpath(os.path.join(build, line.strip())))
+            continue
+        current = None
+        head = re.match(r"^(.*): #deps \d+, deps mtime \d+ \((VALID|STALE)\)$", line)
+        if head and head.group(2) == "VALID" and os.path.normpath(head.group(1)) in outputs:
+            current = (outputs[os.path.normpath(head.group(1))], [])
+            records[current[0].source] = current
+    reads = {}
+    for source, (obj, paths) in records.items():
+        built = modified(os.path.join(build, os.path.relpath(os.path.join(obj.directory, obj.output), build)))
+        times = [modified(path) for path in paths]
+        if paths and built is not None and all(time is not None and time <= built for time in times):
+            reads[source] = paths
+    return reads
 
 
 class Judge:
@@ -422,15 +496,14 @@ class Judge:
         self.build = os.path.realpath(build)
 
     def judges(self, includer):
-        """Whether the includes of a file are judged: a file of the layers' folders or the platform's
-        (a system header's own includes are its own)."""
-        place = self.place(includer)
-        return place is not None and place[1] in LAYERS + ("platform",)
+        """Whether the includes of a file are judged: any file of the tree, of the layers' folders,
+        the platform's or another (a system header's own includes are its own)."""
+        return self.place(includer) is not None
 
     @functools.lru_cache(maxsize=None)
     def place(self, path):
         """(tree root, top folder) of a file of the tree, or None for a file outside it."""
-        real = os.path.realpath(path)
+        real = real_path(path)
         for root in self.roots:
             if real.startswith(root + "/"):
                 return root, os.path.relpath(real, root).split("/")[0]
@@ -448,8 +521,8 @@ class Judge:
     def fault_of(self, obj, header):
         """None when a file of the layers may reach the header (a real path outside the tree), else
         the kind of the fault."""
-        real = os.path.realpath(header)
-        folders = [os.path.realpath(folder) for folder in obj.own]
+        real = real_path(header)
+        folders = [real_path(folder) for folder in obj.own]
         for folder in folders:
             # The C++ standard library's folders and the compiler's own (stddef.h, the intrinsics).
             if ("/c++/" in folder + "/" or "/gcc/" in folder) and real.startswith(folder + "/"):
@@ -507,33 +580,78 @@ def objects_under(root, build):
                 model_source = os.path.join(entry["directory"], entry["file"])
                 arguments = [source if word == entry["file"] or word == model_source else word for word in arguments]
                 objects[source] = Object(source, arguments, entry["directory"])
+                objects[source].output = None  # the model's object is another file's: no record of this one
     return [objects[source] for source in sorted(objects)]
 
 
+def judged_from_record(obj, read, judge):
+    """Whether the compiler's record of an object leaves no doubt that it is clean: (clean, includes
+    judged). Every include that a file of the tree it read writes must lead, along the object's search
+    path, to a file the compiler read (else the compiler went elsewhere, or the include lay in a branch
+    it left out: the preprocessor tells) and be allowed."""
+    read_real = {real_path(path) for path in read}
+    judged = 0
+    # A header the command line includes is no file's include: the preprocessor tells what it is.
+    for word, following in zip(obj.arguments, obj.arguments[1:]):
+        if word in ("-include", "-imacros") and judge.place(os.path.join(obj.directory, following)) is None:
+            return False, judged
+        if word.startswith(("-include", "-imacros")) and word not in ("-include", "-imacros"):
+            return False, judged
+    for opened in read:
+        if not judge.judges(opened):
+            continue
+        directives = directives_of(real_path(opened))
+        if directives is None:
+            return False, judged
+        for _, spelled in directives:
+            reached = obj.found(spelled, os.path.dirname(opened))
+            judged += 1
+            if reached is None:
+                continue  # found nowhere: an include in a branch the compiler left out
+            real = real_path(reached)
+            if real not in read_real:
+                return False, judged
+            if judge.place(real) is None and judge.fault_of(obj, real) is not None:
+                return False, judged
+    return True, judged
+
+
 def compiled_faults(root, build):
-    """The compiler's reading: (faults as (path, line, text), objects, includes judged)."""
+    """The compiler's reading: (faults as (path, line, text), objects, includes judged, objects judged
+    from the build's records)."""
     judge = Judge([root, os.path.dirname(os.path.dirname(os.path.abspath(__file__)))], build)
     objects = objects_under(root, build)
-    cache = Cache(root, build, judge.judges)
-    jobs = max(1, min(4, len(os.sched_getaffinity(0))))
+    reads = recorded_reads(build, objects)
     faults = {}
     judged = 0
+    again = []
+    for obj in objects:
+        read = reads.get(obj.source)
+        clean = False
+        if read is not None:
+            clean, count = judged_from_record(obj, read, judge)
+            if clean:
+                judged += count
+        if not clean:
+            again.append(obj)
+    jobs = max(1, min(4, len(os.sched_getaffinity(0))))
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-        results = list(pool.map(cache.includes_of, objects))
-    cache.save()
-    for obj, (found, error) in zip(objects, results):
+        results = list(pool.map(includes_of, again))
+    for obj, (found, error, _) in zip(again, results):
         source = judge.shown(obj.source)
         if error:
             faults[(source, 0, "")] = f"{source}: the compiler cannot read it: {error}"
             continue
         for chain, spelled, reached in found:
             includer, line = chain[-1]
+            if not judge.judges(includer):
+                continue  # a system header's own include
             place = judge.place(includer)
             judged += 1
             if reached is None:
                 kind = "a header the compiler did not find"
             elif judge.place(reached) is not None:
-                continue  # a header of the tree: the layers' include roots keep those in order
+                continue  # a header of the tree: its own includes are judged in turn
             else:
                 kind = judge.fault_of(obj, reached)
                 if kind is None:
@@ -549,7 +667,8 @@ def compiled_faults(root, build):
             if place[1] == "platform":
                 text += "; the platform's public headers keep it to the platform's own sources"
             faults[key] = text
-    return [(key[0], key[1], faults[key]) for key in sorted(faults)], len(objects), judged
+    recorded = len(objects) - len(again)
+    return [(key[0], key[1], faults[key]) for key in sorted(faults)], len(objects), judged, recorded
 
 
 def main():
@@ -559,12 +678,14 @@ def main():
     faults, files, includes = spelled_faults(root)
     summary = f"{files} files of {', '.join(LAYERS)}, {includes} includes, none of SDL, OpenGL or POSIX"
     if build:
-        compiled, objects, judged = compiled_faults(root, build)
+        compiled, objects, judged, recorded = compiled_faults(root, build)
         seen = {(path, line) for path, line, _ in compiled}
         # An include that both readings name is named once, by the compiler's.
         faults = [fault for fault in faults if (fault[0], fault[1]) not in seen or MARKER_FAULT in fault[2]] + compiled
         summary += (f"; {objects} objects as the compiler reads them, {judged} includes of the tree's files, all within the "
-                    "tree, the C and C++ standard libraries and the libraries the layers link")
+                    "tree, the C and C++ standard libraries and the libraries the layers link "
+                    f"({recorded} objects judged from what the build recorded of them, "
+                    f"{objects - recorded} read by the preprocessor)")
     if faults:
         print("\n".join(text for _, _, text in faults), flush=True)
         print(f"{len(faults)} includes break the layers' rule: only platform/ includes SDL, OpenGL or POSIX "

@@ -201,6 +201,17 @@ first_message() {
   printf '%s' "$message" | cut -c1-300
 }
 
+# The output of one case of a suite's test (with a line before it, which
+# first_message passes over): from its "[ RUN      ]" line to its end.
+case_output() {
+  local file="$1" case_name="$2"
+  awk -v run="[ RUN      ] $case_name" '
+    $0 == run { print; inside = 1; next }
+    inside && /^\[ (RUN     |      OK|  FAILED|  SKIPPED) \] / { exit }
+    inside { print }
+  ' "$file"
+}
+
 declare -A fail_count=()
 declare -A first_seen=()
 declare -A first_run=()
@@ -228,18 +239,34 @@ for run in $(seq 1 "$runs"); do
   fi
   failed_runs=$((failed_runs + 1))
   names=()
-  while IFS=$'\t' read -r name status_text; do
-    [ -z "$name" ] && continue
-    safe="$(printf '%s' "$name" | tr -c 'A-Za-z0-9._-' '_')"
-    message="$(first_message "$run_dir/failed/$safe.log" "$status_text")"
-    if [ -z "${fail_count[$name]+x}" ]; then
-      fail_count[$name]=0
-      first_seen[$name]="$message"
-      first_run[$name]="$run"
-      order+=("$name")
-    fi
-    fail_count[$name]=$((fail_count[$name] + 1))
-    names+=("$name")
+  while IFS=$'\t' read -r test status_text; do
+    [ -z "$test" ] && continue
+    safe="$(printf '%s' "$test" | tr -c 'A-Za-z0-9._-' '_')"
+    # A test program's suite names the cases that failed in it
+    # (tests/support/gtest_suite.sh): the table counts those cases.
+    entries=()
+    while IFS= read -r failed_case; do
+      entries+=("$failed_case")
+    done < <(sed -n 's/^failed case: //p' "$run_dir/failed/$safe.log")
+    [ ${#entries[@]} -gt 0 ] || entries=("$test")
+    for entry in "${entries[@]}"; do
+      name="${entry%%: *}"
+      if [ "$entry" != "$name" ]; then
+        message="${entry#*: }"
+      elif [ "$name" != "$test" ]; then
+        message="$(case_output "$run_dir/failed/$safe.log" "$name" | first_message /dev/stdin "$status_text")"
+      else
+        message="$(first_message "$run_dir/failed/$safe.log" "$status_text")"
+      fi
+      if [ -z "${fail_count[$name]+x}" ]; then
+        fail_count[$name]=0
+        first_seen[$name]="$message"
+        first_run[$name]="$run"
+        order+=("$name")
+      fi
+      fail_count[$name]=$((fail_count[$name] + 1))
+      names+=("$name")
+    done
   done < <(split_failures "$run_dir/ctest.log" "$run_dir/failed")
   # Processes the tests left running (named by the reaper).
   left="$(grep -m 1 '^reaper: left running: ' "$run_dir/ctest.log" | cut -c1-300)"
@@ -285,7 +312,7 @@ stop_hog
       printf '%-8s  %-5s  %s\n' "$count/$runs" "run ${first_run[$name]}" "$name"
       printf '%-8s  %-5s    %s\n' "" "" "${first_seen[$name]}"
     done
-    echo "each failed test's output: $logs/run-NNN/failed/<test>.log"
+    echo "each failed test's output (a case's in its suite's): $logs/run-NNN/failed/<test>.log"
   fi
 } | tee -a "$logs/soak.txt"
 

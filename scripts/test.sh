@@ -19,6 +19,7 @@ t1=$(date +%s)
 # time they leave (in a clone whose files ccache holds, a few seconds). Its
 # report follows the tests'.
 clang_log="$(mktemp)"
+ctest_log="$(mktemp)"
 nice -n 19 python3 "$root/scripts/clang_check.py" "$build" "$jobs" >"$clang_log" 2>&1 &
 clang_pid=$!
 cleanup() {
@@ -26,7 +27,7 @@ cleanup() {
     kill "$clang_pid" 2>/dev/null || true
     wait "$clang_pid" 2>/dev/null || true
   fi
-  rm -f "$clang_log"
+  rm -f "$clang_log" "$ctest_log"
   if declare -F stop_xvfb >/dev/null; then
     stop_xvfb
   fi
@@ -56,7 +57,7 @@ fi
 test_environment
 
 status=0
-run_reaped "$build" ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
+run_reaped "$build" ctest --test-dir "$build" --output-on-failure -j "$jobs" 2>&1 | tee "$ctest_log" || status=$?
 t2=$(date +%s)
 clang_status=0
 wait "$clang_pid" || clang_status=$?
@@ -64,5 +65,12 @@ clang_pid=""
 t3=$(date +%s)
 cat "$clang_log"
 [ "$clang_status" -eq 0 ] || [ "$status" -ne 0 ] || status=1
+# Where the time went: the ten tests that took longest (each test's own
+# time, as ctest printed it; "ctest ... -j" runs several at once).
+echo "the ten longest tests:"
+awk '$NF == "sec" && match($0, /Test +#[0-9]+: [^ ]+/) {
+       name = substr($0, RSTART, RLENGTH); sub(/^Test +#[0-9]+: /, "", name)
+       printf "%10.2f s  %s\n", $(NF - 1), name
+     }' "$ctest_log" | sort -k1,1nr | head -n 10
 echo "build time: $((t1 - t0)) s, test time: $((t2 - t1)) s, clang check after the tests: $((t3 - t2)) s"
 exit $status
