@@ -66,11 +66,13 @@ t3=$(date +%s)
 cat "$clang_log"
 [ "$clang_status" -eq 0 ] || [ "$status" -ne 0 ] || status=1
 # Where the time went: the ten tests that took longest (each test's own
-# time, as ctest printed it; "ctest ... -j" runs several at once).
+# time, as ctest printed it; "ctest ... -j" runs several at once). sed
+# reads the whole list, so that nothing in the pipe is ended by a closed
+# reader (a status of 141 under pipefail).
 echo "the ten longest tests:"
 awk '$NF == "sec" && match($0, /Test +#[0-9]+: [^ ]+/) {
        name = substr($0, RSTART, RLENGTH); sub(/^Test +#[0-9]+: /, "", name)
        printf "%10.2f s  %s\n", $(NF - 1), name
-     }' "$ctest_log" | sort -k1,1nr | head -n 10
+     }' "$ctest_log" | sort -k1,1nr | sed -n '1,10p'
 echo "build time: $((t1 - t0)) s, test time: $((t2 - t1)) s, clang check after the tests: $((t3 - t2)) s"
 exit $status
