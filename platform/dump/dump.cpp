@@ -59,6 +59,21 @@ bool IsMemoryFault()
 // ---------------------------------------------------------------------------
 // Async-signal-safe output
 
+// Writes value's decimal digits into text (room for 20) and gives their
+// count; no allocation, no locale: safe inside a signal handler.
+std::size_t Decimal(unsigned long long value, char* text)
+{
+    char digits[24];
+    std::size_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value);
+    for (std::size_t i = 0; i < n; ++i)
+        text[i] = digits[n - 1 - i];
+    return n;
+}
+
 class Out {
 public:
     explicit Out(int fd) : fd_(fd) {}
@@ -71,16 +86,8 @@ public:
 
     Out& Number(unsigned long long value)
     {
-        char digits[24];
-        int n = 0;
-        do {
-            digits[n++] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value);
         char out[24];
-        for (int i = 0; i < n; ++i)
-            out[i] = digits[n - 1 - i];
-        Raw(out, static_cast<std::size_t>(n));
+        Raw(out, Decimal(value, out));
         return *this;
     }
 
@@ -246,16 +253,8 @@ std::size_t Append(char* target, std::size_t at, std::size_t size, const char* t
 
 std::size_t AppendNumber(char* target, std::size_t at, std::size_t size, unsigned long long value)
 {
-    char digits[24];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value);
     char text[24];
-    for (int i = 0; i < n; ++i)
-        text[i] = digits[n - 1 - i];
-    text[n] = 0;
+    text[Decimal(value, text)] = 0;
     return Append(target, at, size, text);
 }
 
