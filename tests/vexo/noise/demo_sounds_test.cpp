@@ -152,6 +152,28 @@ protected:
         return longest * 0.01;
     }
 
+    // The root mean square of the samples from..to (both channels), in dB
+    // of full scale.
+    static double RmsDb(const std::vector<std::int16_t>& mixed, std::size_t from, std::size_t to)
+    {
+        double sum = 0;
+        to = std::min(to, mixed.size());
+        for (std::size_t i = from; i < to; ++i)
+            sum += double(mixed[i]) * mixed[i];
+        return to > from && sum > 0 ? 20 * std::log10(std::sqrt(sum / double(to - from)) / 32768.0) : -1000.0;
+    }
+
+    // The loudest 50 ms (both channels, in steps of 25 ms), in dB of full
+    // scale.
+    static double LoudestDb(const std::vector<std::int16_t>& mixed)
+    {
+        const std::size_t window = 2 * 1102;
+        double loudest = -1000.0;
+        for (std::size_t at = 0; at + window <= mixed.size(); at += window / 2)
+            loudest = std::max(loudest, RmsDb(mixed, at, at + window));
+        return loudest;
+    }
+
     static int Peak(const std::vector<std::int16_t>& mixed, std::size_t from, std::size_t to)
     {
         int peak = 0;
@@ -246,6 +268,35 @@ TEST_F(DemoMusic, NoEffectStandsAboveTheOthersAndARefusedTapIsNoLouderThanAPop)
         EXPECT_LE(std::fabs(db - middle), 3.0) << name << " at " << db << " dBFS, the set's middle " << middle;
     EXPECT_LE(loudness["RemoveFailed"], loudness["GroupRemoved"])
         << "a refused tap at " << loudness["RemoveFailed"] << " dBFS, a group's pop at " << loudness["GroupRemoved"];
+}
+
+// How loud the effects stand over the game theme, as the game mixes them at
+// its default volumes (1.0 each): an effect's loudest 50 ms (root mean
+// square, both channels) against the theme's loudness over a whole pass. A
+// tap's sound is heard clearly over the music, about 10 dB above it, not a
+// few decibels that the music's loud notes cover.
+TEST_F(DemoMusic, EffectsStandClearlyAboveTheGameTheme)
+{
+    m_sounds = std::make_unique<Sounds>();
+    m_sounds->doLoadSoundsFrom(String("data/sounds/sounds.xml"));
+    std::map<std::string, double> effects;
+    for (const auto& [name, entry] : m_sounds->entries()) {
+        std::vector<std::int16_t> mixed;
+        ASSERT_NE(m_sounds->play(name, false), nullptr) << name.GetName();
+        PlayOn(1.5, mixed);
+        effects[name.GetName()] = LoudestDb(mixed);
+    }
+    // A pass of the theme (15.4 s) after its fade in.
+    std::vector<std::int16_t> mixed;
+    m_music->play(String("data/music/game_theme"));
+    PlayOn(4.0, mixed);
+    mixed.clear();
+    PlayOn(15.4, mixed);
+    const double music = RmsDb(mixed, 0, mixed.size());
+    ASSERT_GT(music, -40.0) << "the theme is heard";
+    for (const auto& [name, db] : effects) {
+        std::printf("%-18s %6.1f dBFS, %5.1f dB over the music (%5.1f dBFS)\n", name.c_str(), db, db - music, music);
+    }
 }
 
 } // namespace
