@@ -4,7 +4,8 @@
 # so that they run side by side. Frames are of exactly 1/60 s: the runs count
 # game time, not the machine's. What makes a level worth playing:
 #   random (a random candy every 30 frames): at most 1.0 star on average from
-#       level 2 on, and at most half of its games won from level 4 on;
+#       level 2 on (2.2 on level 1, which anyone wins), and at most half of
+#       its games won from level 4 on;
 #   greedy (the largest group every 30 frames): every game won and at least
 #       2.0 stars on average on every level, but 9 of 10 on levels 3 and 4,
 #       whose greedy players the report sees win about 96 and 94 % (90 %
@@ -14,7 +15,10 @@
 #   person (a person's pace, gameprobe_play.h): at least 9 games of 10 won on
 #       levels 1 to 3 and 6 of 10 from level 4 on, 1.5 to 2.6 stars on
 #       average on every level, and from level 2 on the time star in 2 to 8
-#       games of 10, the score star likewise;
+#       games of 10, the score star likewise (0 to 3 on level 5, whose score
+#       star asks more than a plain win);
+#   stars (person and random, where 5 games or more are won): neither star
+#       comes with more than 90 % of the wins, three stars with at most 60 %;
 #   late_start (gameprobe.balance.LEVEL.late_start): the greedy player wins
 #       whether its play starts 0, 30, 60, 120, 180 or 300 frames after the
 #       level's start (its first tap 30 frames later still): no level depends
@@ -134,7 +138,6 @@ foreach(_file ${_catalogue})
     endif()
     set(_score_stars_min 2)
     set(_score_stars_max 8)
-    set(_stars_min 1.5)
     if(_level EQUAL 5)
       # Level 5 is cleared pair by pair, and a plain win scores 2550 points
       # (160 of the report's 179 wins by the person): its score star at
@@ -144,7 +147,7 @@ foreach(_file ${_catalogue})
       set(_score_stars_min 0)
       set(_score_stars_max 3)
     endif()
-    vexo_balance_test(${_level} ${_file} person -DPLAYER=person -DMIN_WINS=${_wins} -DMIN_STARS=${_stars_min} -DMAX_STARS=2.6
+    vexo_balance_test(${_level} ${_file} person -DPLAYER=person -DMIN_WINS=${_wins} -DMIN_STARS=1.5 -DMAX_STARS=2.6
                       -DMIN_TIME_STARS=2 -DMAX_TIME_STARS=8 -DMIN_SCORE_STARS=${_score_stars_min}
                       -DMAX_SCORE_STARS=${_score_stars_max} ${_shares})
   endif()
