@@ -16,8 +16,9 @@
 #
 # It prints one table per level: for each player the games, the wins with
 # their share and a 90 % Wilson interval, the average stars (with a 90 %
-# interval), and the shares of games that earned the time star and the score
-# star (the score star when the score reaches the level file's starScore).
+# interval), the shares of games that earned the time star and the score
+# star (the score star when the score reaches the level file's starScore),
+# and the share of the wins that earned all three stars.
 #
 #   -j N        probes at a time (default: nproc, which follows taskset)
 #   -s SEED     master seed (default: $BALANCE_SEED, else a new one)
@@ -39,7 +40,11 @@
 # level is won by it less often than a later one by more than 10 points;
 # random clicking wins at most 40 % of levels 2 and 3 and 25 % of the later
 # ones, with at most 1.0 star on average from level 2 on; the greedy player
-# wins at least 90 % of its delays on every level.
+# wins at least 90 % of its delays on every level. Stars mean something: where
+# the person or random clicking wins 20 games or more, neither the time star
+# nor the score star comes with more than 90 % of its wins, and three stars
+# with at most half of them (the greedy player, the expert's line, may earn
+# all three).
 #
 # Examples:
 #   taskset -c 2-7 scripts/balance.sh                 # 200 games, all levels
@@ -269,6 +274,7 @@ awk -v goals="$goals" -v seconds="$seconds" -v failed="$failed" '
       score_star = ($6 >= star_score[$1]) ? 1 : 0
       score_stars[key] += score_star
       time_stars[key] += $7 - 1 - score_star
+      three_stars[key] += ($7 == 3) ? 1 : 0
     }
   }
   END {
@@ -276,8 +282,8 @@ awk -v goals="$goals" -v seconds="$seconds" -v failed="$failed" '
     for (l = 1; l <= 99; l++) {
       if (!(l in seen)) continue
       printf "\nlevel %d: goal %s monsters, score star %s, time star %s s\n", l, goal[l], star_score[l], star_time[l]
-      printf "  %-7s %5s %5s %6s  %-14s %5s  %-11s %6s %6s%s\n", "player", "games", "wins", "%", "90 % interval",
-             "stars", "90 %", "time*", "score*", goals ? "  goals" : ""
+      printf "  %-7s %5s %5s %6s  %-14s %5s  %-11s %6s %6s %7s%s\n", "player", "games", "wins", "%", "90 % interval",
+             "stars", "90 %", "time*", "score*", "3*/won", goals ? "  goals" : ""
       for (o = 1; o <= 3; o++) {
         p = order[o]; key = l SUBSEP p
         if (!(key in n)) continue
@@ -299,11 +305,19 @@ awk -v goals="$goals" -v seconds="$seconds" -v failed="$failed" '
           } else if (p == "greedy") {
             marks = marks mark("wins>=90", 100 * w / g, 100 * lo, 100 * hi, 90, 1)
           }
+          if (p != "greedy" && w >= 20) {
+            # Stars that mean something: no star that nine wins of ten earn,
+            # three stars in at most half of the wins.
+            t = time_stars[key]; s = score_stars[key]; a = three_stars[key] + 0
+            marks = marks mark("time*/won<=90", 100 * t / w, 100 * wilson(t, w, -1), 100 * wilson(t, w, 1), 90, 0)
+            marks = marks mark("score*/won<=90", 100 * s / w, 100 * wilson(s, w, -1), 100 * wilson(s, w, 1), 90, 0)
+            marks = marks mark("3*/won<=50", 100 * a / w, 100 * wilson(a, w, -1), 100 * wilson(a, w, 1), 50, 0)
+          }
           if (marks == "") marks = " ok"
         }
-        printf "  %-7s %5d %5d %6.1f  [%5.1f, %5.1f] %5.2f  [%4.2f, %4.2f] %5.1f%% %5.1f%%%s\n", p, g, w, 100 * w / g,
-               100 * lo, 100 * hi, mean, mean - half, mean + half, 100 * time_stars[key] / g, 100 * score_stars[key] / g,
-               goals ? " " marks : ""
+        printf "  %-7s %5d %5d %6.1f  [%5.1f, %5.1f] %5.2f  [%4.2f, %4.2f] %5.1f%% %5.1f%% %6.1f%%%s\n", p, g, w,
+               100 * w / g, 100 * lo, 100 * hi, mean, mean - half, mean + half, 100 * time_stars[key] / g,
+               100 * score_stars[key] / g, w ? 100 * three_stars[key] / w : 0, goals ? " " marks : ""
       }
     }
     if (goals) {

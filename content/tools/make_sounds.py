@@ -10,8 +10,9 @@ Writes:
 - data/music/game_theme.xm: a four-channel module (samples synthesised here,
   patterns written note by note);
 - main_theme.wav (into the folder given by --theme-wav, default the current
-  one): the main theme, which was encoded once with the lame command above
-  into data/music/main_theme.mp3. The build never runs lame: the .mp3 is kept.
+  one): the main theme, encoded with the lame command above into
+  data/music/main_theme.mp3 whenever it changes. The build never runs lame:
+  the .mp3 is kept.
 
 Everything is deterministic (its own random generator), so running the
 script again writes the same bytes.
@@ -172,18 +173,55 @@ def write_sound_list(folder, names):
         f.write("\n".join(lines) + "\n")
 
 
-# The main theme: eight bars at 112 BPM, a lead over a bass line and soft
-# chords, 17 s, looping cleanly: it is exactly the 32 beats long, every note
-# ends by the last beat's end, and the music player queues the next pass so
-# that the first bar follows the last without a pause.
+# The main theme: thirty-two bars at 112 BPM, 68.6 s, in four sections of
+# eight bars, so that a player who stays on the menus hears a tune that goes
+# somewhere before it comes round again:
+#   A   the tune over C Am F G, twice; pads, a bass on the beat;
+#   B   a new tune over F G Em Am Dm G C G, the bass in eighths with its
+#       fifth, a soft arpeggio under the lead;
+#   A'  the tune again with a new second half, arpeggio without pads;
+#   C   a calm close over Am Em F C Dm Am F G, long notes, the bass in halves,
+#       and a last bar that leads back to A.
+# It loops cleanly: it is exactly its 128 beats, every note ends by the last
+# beat's end, and the music player queues the next pass so that the first
+# bar follows the last without a pause.
+MAIN_THEME_BPM = 112
+# Chords as semitones from C, one per bar.
+MAIN_THEME_SECTIONS = [
+    # (chords, melody: (pitch from C5 or None, beats), lead shape, lead level, bass, pads, arpeggio)
+    ([[0, 4, 7], [-3, 0, 4], [-7, -3, 0], [-5, -1, 2]] * 2,
+     [(7, 1), (9, 0.5), (7, 0.5), (4, 1), (0, 1), (2, 1), (4, 1), (0, 2),
+      (5, 1), (4, 0.5), (2, 0.5), (0, 1), (4, 1), (2, 1.5), (0, 0.5), (-1, 2),
+      (7, 1), (9, 0.5), (11, 0.5), (12, 1), (7, 1), (9, 1), (7, 1), (4, 2),
+      (5, 1), (7, 0.5), (5, 0.5), (4, 1), (2, 1), (0, 3), (None, 1)],
+     "square", 0.16, "quarters", 0.07, 0.0),
+    ([[-7, -3, 0], [-5, -1, 2], [-8, -5, -1], [-3, 0, 4], [-10, -7, -3], [-5, -1, 2], [0, 4, 7], [-5, -1, 2]],
+     [(9, 1.5), (7, 0.5), (5, 1), (9, 1), (11, 1.5), (9, 0.5), (7, 2),
+      (7, 1), (11, 1), (12, 1), (11, 1), (9, 3), (None, 1),
+      (14, 1), (12, 0.5), (9, 0.5), (5, 2), (7, 1), (11, 1), (14, 2),
+      (12, 1.5), (11, 0.5), (7, 1), (4, 1), (2, 2), (-1, 1), (2, 1)],
+     "triangle", 0.24, "eighths", 0.06, 0.05),
+    ([[0, 4, 7], [-3, 0, 4], [-7, -3, 0], [-5, -1, 2]] * 2,
+     [(7, 1), (9, 0.5), (7, 0.5), (4, 1), (0, 1), (2, 1), (4, 1), (0, 2),
+      (5, 1), (4, 0.5), (2, 0.5), (0, 1), (4, 1), (2, 1.5), (0, 0.5), (-1, 2),
+      (12, 1), (11, 0.5), (9, 0.5), (7, 1), (4, 1), (9, 1), (7, 0.5), (4, 0.5), (0, 2),
+      (5, 0.5), (7, 0.5), (9, 1), (12, 1), (9, 1), (7, 1.5), (5, 0.5), (2, 1), (-1, 1)],
+     "square", 0.15, "quarters", 0.0, 0.07),
+    ([[-3, 0, 4], [-8, -5, -1], [-7, -3, 0], [0, 4, 7], [-10, -7, -3], [-3, 0, 4], [-7, -3, 0], [-5, -1, 2]],
+     [(4, 2), (0, 2), (-1, 2), (4, 2), (9, 2), (5, 2), (7, 4),
+      (5, 2), (2, 2), (4, 2), (0, 2), (0, 1), (2, 1), (5, 2), (2, 2), (-1, 1), (None, 1)],
+     "sine", 0.26, "halves", 0.08, 0.0),
+]
+# How loud the music is: the root mean square of a whole pass, in dB of full
+# scale, about 10 dB under the effects (EFFECT_LOUDNESS_DB), so that a tap's
+# sound stands clearly over the tune.
+MUSIC_LOUDNESS_DB = -25.0
+
+
 def main_theme():
-    beat = 60.0 / 112
-    chords = [[0, 4, 7], [-3, 0, 4], [-7, -3, 0], [-5, -1, 2]] * 2          # C Am F G, twice
-    melody = [(7, 1), (9, 0.5), (7, 0.5), (4, 1), (0, 1), (2, 1), (4, 1), (0, 2),
-              (5, 1), (4, 0.5), (2, 0.5), (0, 1), (4, 1), (2, 1.5), (0, 0.5), (-1, 2),
-              (7, 1), (9, 0.5), (11, 0.5), (12, 1), (7, 1), (9, 1), (7, 1), (4, 2),
-              (5, 1), (7, 0.5), (5, 0.5), (4, 1), (2, 1), (0, 3), (None, 1)]
-    length = 32 * beat
+    beat = 60.0 / MAIN_THEME_BPM
+    bars = sum(len(chords) for chords, *_ in MAIN_THEME_SECTIONS)
+    length = 4 * bars * beat
     out = [0.0] * int(length * RATE)
 
     def add(samples, at):
@@ -192,18 +230,45 @@ def main_theme():
             if start + i < len(out):
                 out[start + i] += v
 
-    for bar, chord in enumerate(chords):
-        for n in chord:
-            add(tone(4 * beat, note_hz(n - 9), attack=0.05, decay=2.0, shape="triangle", level=0.07), bar * 4 * beat)
-        for b in range(4):
-            add(tone(beat * 0.9, note_hz(chord[0] - 33), attack=0.01, decay=0.5, level=0.3), (bar * 4 + b) * beat)
-    t = 0.0
-    for pitch, beats in melody:
-        if pitch is not None:
-            add(tone(beats * beat * 0.95, note_hz(pitch + 3), attack=0.01, decay=0.6, shape="square", level=0.16), t)
-        t += beats * beat
-    peak = max(abs(v) for v in out)
-    return [v * 0.8 / peak for v in out]
+    bar = 0
+    for chords, melody, shape, lead, bass, pads, arpeggio in MAIN_THEME_SECTIONS:
+        first = bar
+        for chord in chords:
+            at = bar * 4 * beat
+            if pads:
+                for n in chord:
+                    add(tone(4 * beat, note_hz(n - 9), attack=0.05, decay=2.0, shape="triangle", level=pads), at)
+            root, fifth = note_hz(chord[0] - 33), note_hz(chord[0] - 26)
+            if bass == "quarters":
+                for b in range(4):
+                    add(tone(beat * 0.9, root if b % 2 == 0 or not arpeggio else fifth, attack=0.01, decay=0.5,
+                             level=0.3), at + b * beat)
+            elif bass == "eighths":
+                for e in range(8):
+                    add(tone(beat * 0.45, root if e % 4 != 2 else fifth, attack=0.01, decay=0.25, level=0.26),
+                        at + e * beat / 2)
+            else:  # halves
+                for h in range(2):
+                    add(tone(beat * 1.9, root if h == 0 else fifth, attack=0.02, decay=1.0, level=0.3),
+                        at + h * 2 * beat)
+            if arpeggio:
+                # The chord's notes up and down an octave over the pads' range,
+                # in eighths.
+                notes = [chord[0], chord[1], chord[2], chord[0] + 12]
+                for e, n in enumerate(notes + notes[::-1]):
+                    add(tone(beat * 0.45, note_hz(n + 3), attack=0.005, decay=0.3, level=arpeggio),
+                        at + e * beat / 2)
+            bar += 1
+        t = first * 4 * beat
+        for pitch, beats in melody:
+            if pitch is not None:
+                add(tone(beats * beat * 0.95, note_hz(pitch + 3), attack=0.01, decay=0.6, shape=shape, level=lead), t)
+            t += beats * beat
+        assert abs(t - bar * 4 * beat) < 1e-9, "a section's tune fills its bars"
+    rms = math.sqrt(sum(v * v for v in out) / len(out))
+    gain = 10 ** (MUSIC_LOUDNESS_DB / 20) / rms
+    assert max(abs(v) for v in out) * gain < 0.9, "the theme's peaks stay under full scale"
+    return [v * gain for v in out]
 
 
 # ---- The game theme as an XM module ------------------------------------
@@ -252,8 +317,17 @@ def xm_pattern(rows, channels, cells):
     return struct.pack("<IBHH", 9, 0, rows, len(data)) + bytes(data)
 
 
+# The game theme's samples at their full volumes sound at -15.2 dBFS over a
+# pass; their volumes are scaled down to MUSIC_LOUDNESS_DB.
+GAME_THEME_FULL_DB = -15.2
+
+
 def game_theme():
     r = Random(2024)
+
+    def volume(full):
+        return int(round(full * 10 ** ((MUSIC_LOUDNESS_DB - GAME_THEME_FULL_DB) / 20)))
+
     lead = [int(12000 * (math.sin(2 * math.pi * i / 64) + 0.3 * math.sin(6 * math.pi * i / 64))) for i in range(64)]
     bass = [90 if (i % 32) < 16 else -90 for i in range(32)]
     snare = [int(110 * r.unit() * math.exp(-i / 900.0)) for i in range(4000)]
@@ -264,12 +338,12 @@ def game_theme():
         kick.append(int(120 * math.sin(phase) * math.exp(-i / 1200.0)))
     pluck = [int(9000 * (2.0 / math.pi) * math.asin(math.sin(2 * math.pi * i / 32))) for i in range(32)]
     instruments = [
-        xm_instrument("lead", xm_sample(lead, True, 1, 0, 64, volume=60, panning=150, relative=-12),
+        xm_instrument("lead", xm_sample(lead, True, 1, 0, 64, volume=volume(60), panning=150, relative=-12),
                       [(0, 0), (2, 64), (12, 40), (40, 32)], sustain=3, fadeout=600),
-        xm_instrument("bass", xm_sample(bass, False, 1, 0, 32, volume=56, panning=110, relative=-12)),
-        xm_instrument("snare", xm_sample(snare, False, volume=50, panning=128, relative=0)),
-        xm_instrument("kick", xm_sample(kick, False, volume=64, panning=128, relative=0)),
-        xm_instrument("pluck", xm_sample(pluck, True, 1, 0, 32, volume=42, panning=90, relative=0),
+        xm_instrument("bass", xm_sample(bass, False, 1, 0, 32, volume=volume(56), panning=110, relative=-12)),
+        xm_instrument("snare", xm_sample(snare, False, volume=volume(50), panning=128, relative=0)),
+        xm_instrument("kick", xm_sample(kick, False, volume=volume(64), panning=128, relative=0)),
+        xm_instrument("pluck", xm_sample(pluck, True, 1, 0, 32, volume=volume(42), panning=90, relative=0),
                       [(0, 64), (8, 20), (24, 0)], sustain=0, fadeout=0),
     ]
     c4 = 49
@@ -318,8 +392,7 @@ def main():
     names = []
     for name, (stem, samples) in effects().items():
         # Every effect as loud as the others (the refused tap a little
-        # softer), its peaks under the game theme's: a tap sits with the
-        # music instead of standing 6-9 dB above it.
+        # softer), about 10 dB over the music.
         write_wave(os.path.join(sounds, stem + ".wav"), levelled(name, samples))
         names.append((name, stem))
     write_sound_list(sounds, names)

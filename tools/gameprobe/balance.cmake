@@ -4,7 +4,8 @@
 # so that they run side by side. Frames are of exactly 1/60 s: the runs count
 # game time, not the machine's. What makes a level worth playing:
 #   random (a random candy every 30 frames): at most 1.0 star on average from
-#       level 2 on, and at most half of its games won from level 4 on;
+#       level 2 on (2.2 on level 1, which anyone wins), and at most half of
+#       its games won from level 4 on;
 #   greedy (the largest group every 30 frames): every game won and at least
 #       2.0 stars on average on every level, but 9 of 10 on levels 3 and 4,
 #       whose greedy players the report sees win about 96 and 94 % (90 %
@@ -14,7 +15,10 @@
 #   person (a person's pace, gameprobe_play.h): at least 9 games of 10 won on
 #       levels 1 to 3 and 6 of 10 from level 4 on, 1.5 to 2.6 stars on
 #       average on every level, and from level 2 on the time star in 2 to 8
-#       games of 10, the score star likewise;
+#       games of 10, the score star likewise (0 to 3 on level 5, whose score
+#       star asks more than a plain win);
+#   stars (person and random, where 5 games or more are won): neither star
+#       comes with more than 90 % of the wins, three stars with at most 60 %;
 #   late_start (gameprobe.balance.LEVEL.late_start): the greedy player wins
 #       whether its play starts 0, 30, 60, 120, 180 or 300 frames after the
 #       level's start (its first tap 30 frames later still): no level depends
@@ -105,30 +109,46 @@ foreach(_file ${_catalogue})
     vexo_balance_test(${_level} ${_file} start_delays -DPLAYER=greedy -DDELAYS=${_delays} -DMIN_WINS=45)
   endif()
 
+  # Stars that mean something, for the person and the random player: no
+  # star that every win earns, and three stars not the rule (at most 60 % of
+  # the wins, where the report's shares lie well under half: ten games'
+  # shares spread widely). The greedy player, the expert's line, may earn all
+  # three: on levels 5 to 7 no candy comes and it plays one game whatever
+  # its seed or delay.
+  set(_shares -DMAX_STAR_SHARE=90 -DMAX_THREE_STAR_SHARE=60)
   if(_level EQUAL 1)
-    vexo_balance_test(${_level} ${_file} random -DPLAYER=random)
+    # Level 1 is won by anyone (its cannons refill the field until two
+    # monsters are made), and its points grow with every candy taken: a fast
+    # random tapper scores more than a person and finishes sooner, so its
+    # stars are held down by the goals alone (the report: about 1.9 on
+    # average, the person about 1.75, the greedy player 2.2 and more).
+    vexo_balance_test(${_level} ${_file} random -DPLAYER=random -DMAX_STARS=2.2 ${_shares})
   elseif(_level LESS 4)
-    vexo_balance_test(${_level} ${_file} random -DPLAYER=random -DMAX_STARS=1.0)
+    vexo_balance_test(${_level} ${_file} random -DPLAYER=random -DMAX_STARS=1.0 ${_shares})
   else()
-    vexo_balance_test(${_level} ${_file} random -DPLAYER=random -DMAX_STARS=1.0 -DMAX_WINS=5)
+    vexo_balance_test(${_level} ${_file} random -DPLAYER=random -DMAX_STARS=1.0 -DMAX_WINS=5 ${_shares})
   endif()
 
   if(_level EQUAL 1)
-    vexo_balance_test(${_level} ${_file} person -DPLAYER=person -DMIN_WINS=9 -DMIN_STARS=1.5 -DMAX_STARS=2.6)
+    vexo_balance_test(${_level} ${_file} person -DPLAYER=person -DMIN_WINS=9 -DMIN_STARS=1.5 -DMAX_STARS=2.6 ${_shares})
   else()
     set(_wins 6)
     if(_level LESS 4)
       set(_wins 9)
     endif()
+    set(_score_stars_min 2)
     set(_score_stars_max 8)
     if(_level EQUAL 5)
-      # Level 5 is cleared pair by pair, and a person who wins it scores
-      # 2550 points in most games (145 of the report's 162 wins, the others
-      # 2675 to 3125): its score star at 2550 comes with the win, so nine or
-      # ten of these games may earn it.
-      set(_score_stars_max 10)
+      # Level 5 is cleared pair by pair, and a plain win scores 2550 points
+      # (160 of the report's 179 wins by the person): its score star at
+      # 2700 asks for more, a lid taken with its neighbours in a larger group
+      # (the greedy player scores 3375), which the person's line finds in
+      # about one win of ten. Its time star carries the person's average.
+      set(_score_stars_min 0)
+      set(_score_stars_max 3)
     endif()
     vexo_balance_test(${_level} ${_file} person -DPLAYER=person -DMIN_WINS=${_wins} -DMIN_STARS=1.5 -DMAX_STARS=2.6
-                      -DMIN_TIME_STARS=2 -DMAX_TIME_STARS=8 -DMIN_SCORE_STARS=2 -DMAX_SCORE_STARS=${_score_stars_max})
+                      -DMIN_TIME_STARS=2 -DMAX_TIME_STARS=8 -DMIN_SCORE_STARS=${_score_stars_min}
+                      -DMAX_SCORE_STARS=${_score_stars_max} ${_shares})
   endif()
 endforeach()

@@ -19,9 +19,14 @@
 # bounds, each checked when given: MIN_WINS, MAX_WINS (games won), MIN_STARS,
 # MAX_STARS (average stars per game, to a tenth), MIN_TIME_STARS,
 # MAX_TIME_STARS, MIN_SCORE_STARS, MAX_SCORE_STARS (games that earned the time
-# star and the score star). Which stars a win earned: the score star when the
-# score reaches the level file's (LEVEL_FILE) starScore, the time star makes
-# up the rest of the stars. The probe plays that very file in place of the
+# star and the score star), and, over the games won when at least
+# SHARE_MIN_WINS (5) are (a share of fewer says little), MAX_STAR_SHARE (the
+# percentage of wins that earned the time star, and that of the score star:
+# below 100, no star comes with every win) and MAX_THREE_STAR_SHARE (the
+# percentage of wins with all three stars: three stars are not the rule).
+# Which stars a win earned: the score star when the score reaches the level
+# file's (LEVEL_FILE) starScore, the time star makes up the rest of the
+# stars. The probe plays that very file in place of the
 # package's level (gameprobe --level-file), so the play and the star score
 # come from one place: a level file changed since the last build is judged by
 # its own play, never by the package's older one.
@@ -142,6 +147,7 @@ set(wins 0)
 set(stars 0)
 set(time_stars 0)
 set(score_stars 0)
+set(three_stars 0)
 set(report "")
 set(index 0)
 foreach(block IN LISTS game_blocks)
@@ -165,6 +171,9 @@ foreach(block IN LISTS game_blocks)
       list(APPEND which score)
     endif()
     math(EXPR time_star "${earned} - 1 - ${score_star}")
+    if(earned EQUAL 3)
+      math(EXPR three_stars "${three_stars} + 1")
+    endif()
     if(time_star EQUAL 1)
       math(EXPR time_stars "${time_stars} + 1")
       list(APPEND which time)
@@ -191,7 +200,7 @@ if(part LESS 10)
   set(part "0${part}")
 endif()
 message("${report}level ${LEVEL} ${PLAYER}: ${wins} of ${games} won, ${whole}.${part} stars on average, "
-        "${time_stars} time stars, ${score_stars} score stars")
+        "${time_stars} time stars, ${score_stars} score stars, ${three_stars} wins with three stars")
 
 function(check_count name value what)
   if(DEFINED MIN_${name} AND value LESS MIN_${name})
@@ -204,6 +213,25 @@ endfunction()
 check_count(WINS ${wins} "games won")
 check_count(TIME_STARS ${time_stars} "time stars")
 check_count(SCORE_STARS ${score_stars} "score stars")
+
+# Shares of the games won, in whole percent.
+if(NOT DEFINED SHARE_MIN_WINS)
+  set(SHARE_MIN_WINS 5)
+endif()
+if(NOT wins LESS SHARE_MIN_WINS)
+  function(check_share name count what)
+    if(DEFINED ${name})
+      math(EXPR share "${count} * 100 / ${wins}")
+      if(share GREATER ${name})
+        message(FATAL_ERROR "level ${LEVEL} ${PLAYER}: ${count} of ${wins} wins ${what} (${share} %), "
+                            "above ${name} ${${name}} %")
+      endif()
+    endif()
+  endfunction()
+  check_share(MAX_STAR_SHARE ${time_stars} "earned the time star")
+  check_share(MAX_STAR_SHARE ${score_stars} "earned the score star")
+  check_share(MAX_THREE_STAR_SHARE ${three_stars} "earned three stars")
+endif()
 # Star bounds compare hundredths of the average.
 foreach(bound MIN_STARS MAX_STARS)
   if(DEFINED ${bound})

@@ -22,7 +22,7 @@ endfunction()
 # Level 1 of the game comes alive within a second (0.8 s of its start
 # animation) and keeps its candies on the field; a run prints the same bytes.
 vexo_levelstep_test(level1 0
-  "^settings maxShapeCount=30 linearDumping=0 initialDropCount=0 starCountGoal=2 starTime=30 starScore=4000 disableLightning=0 disableAchievements=0 gravityPoint=0,0 pointGravity=0 levelType=0 gravity=10 fieldRect=32,0,960,720 minGroup=2 birthSize=5\n@@\ncannon LeftCannon 1 212 660 72 36 392 348 240 72\n@@\ncannon RightCannon 1 740 660 72 36 392 348 240 72\n@@\n4[0-9] started\n@@\nfield [0-9.]+ [0-9.]+ [0-9.]+\n@@\nshape 0 Character 0 @@\nshape 18 Stone 0 @@\nshape 19 Stone 1 @@\nhud 0 0.0 0 2\ndecor 4 4\n"
+  "^settings maxShapeCount=30 linearDumping=0 initialDropCount=0 starCountGoal=2 starTime=10 starScore=3300 disableLightning=0 disableAchievements=0 gravityPoint=0,0 pointGravity=0 levelType=0 gravity=10 fieldRect=32,0,960,720 minGroup=2 birthSize=5\n@@\ncannon LeftCannon 1 212 660 72 36 392 348 240 72\n@@\ncannon RightCannon 1 740 660 72 36 392 348 240 72\n@@\n4[0-9] started\n@@\nfield [0-9.]+ [0-9.]+ [0-9.]+\n@@\nshape 0 Character 0 @@\nshape 18 Stone 0 @@\nshape 19 Stone 1 @@\nhud 0 0.0 0 2\ndecor 4 4\n"
   "^$" TRUE ${_levels}/level1.xml 120)
 # Level 1's cannons fill the field (a candy every 0.125 s, the first in the
 # first frame); once it is full and nobody plays, the monsters bar wishes

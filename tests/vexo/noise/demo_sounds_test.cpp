@@ -152,6 +152,28 @@ protected:
         return longest * 0.01;
     }
 
+    // The root mean square of the samples from..to (both channels), in dB
+    // of full scale.
+    static double RmsDb(const std::vector<std::int16_t>& mixed, std::size_t from, std::size_t to)
+    {
+        double sum = 0;
+        to = std::min(to, mixed.size());
+        for (std::size_t i = from; i < to; ++i)
+            sum += double(mixed[i]) * mixed[i];
+        return to > from && sum > 0 ? 20 * std::log10(std::sqrt(sum / double(to - from)) / 32768.0) : -1000.0;
+    }
+
+    // The loudest 50 ms (both channels, in steps of 25 ms), in dB of full
+    // scale.
+    static double LoudestDb(const std::vector<std::int16_t>& mixed)
+    {
+        const std::size_t window = 2 * 1102;
+        double loudest = -1000.0;
+        for (std::size_t at = 0; at + window <= mixed.size(); at += window / 2)
+            loudest = std::max(loudest, RmsDb(mixed, at, at + window));
+        return loudest;
+    }
+
     static int Peak(const std::vector<std::int16_t>& mixed, std::size_t from, std::size_t to)
     {
         int peak = 0;
@@ -167,40 +189,27 @@ protected:
 
 TEST_F(DemoMusic, BothThemesRepeatWithoutAPause)
 {
-    // Two passes and more of each: the main theme lasts 17.1 s, the game
+    // Two passes and more of each: the main theme lasts 68.6 s, the game
     // theme 15.4 s.
-    for (const char* track : {"data/music/main_theme", "data/music/game_theme"}) {
+    for (const auto& [track, seconds] : {std::pair{"data/music/main_theme", 72.0}, {"data/music/game_theme", 40.0}}) {
         m_music->play(String(track));
         std::vector<std::int16_t> mixed;
-        PlayOn(40.0, mixed);
+        PlayOn(seconds, mixed);
         EXPECT_LT(LongestPause(mixed), 0.1) << track;
-        EXPECT_GT(Peak(mixed, 0, mixed.size()), 8000) << track << " is heard";
+        EXPECT_GT(Peak(mixed, 0, mixed.size()), 4000) << track << " is heard";
         m_music->play(String());
         PlayOn(4.0, mixed); // faded out
     }
 }
 
-TEST_F(DemoMusic, EveryEffectSitsWithTheGameThemeAndTogetherTheyNeverReachFullScale)
+TEST_F(DemoMusic, EffectsOverTheGameThemeNeverReachFullScale)
 {
     m_sounds = std::make_unique<Sounds>();
     m_sounds->doLoadSoundsFrom(String("data/sounds/sounds.xml"));
-    // Each effect alone, at the game's default volumes (1.0 each).
-    std::map<std::string, int> alone;
     std::vector<std::int16_t> mixed;
-    for (const auto& [name, entry] : m_sounds->entries()) {
-        const std::size_t from = mixed.size();
-        ASSERT_NE(m_sounds->play(name, false), nullptr) << name.GetName();
-        PlayOn(1.5, mixed);
-        alone[name.GetName()] = Peak(mixed, from, mixed.size());
-    }
-    mixed.clear();
     m_music->play(String("data/music/game_theme"));
     PlayOn(16.0, mixed);
-    const int music = Peak(mixed, 0, mixed.size());
-    ASSERT_GT(music, 8000);
-    for (const auto& [name, peak] : alone)
-        EXPECT_LE(20.0 * std::log10(double(peak) / music), 0.0)
-            << name << " peaks at " << peak << ", above the music's peaks of " << music;
+    ASSERT_GT(Peak(mixed, 0, mixed.size()), 4000) << "the music is heard";
     // Over the music, each effect twice at once (two quick taps): loud, never
     // cut off at full scale.
     for (const auto& [name, entry] : m_sounds->entries()) {
@@ -246,6 +255,81 @@ TEST_F(DemoMusic, NoEffectStandsAboveTheOthersAndARefusedTapIsNoLouderThanAPop)
         EXPECT_LE(std::fabs(db - middle), 3.0) << name << " at " << db << " dBFS, the set's middle " << middle;
     EXPECT_LE(loudness["RemoveFailed"], loudness["GroupRemoved"])
         << "a refused tap at " << loudness["RemoveFailed"] << " dBFS, a group's pop at " << loudness["GroupRemoved"];
+}
+
+// How loud the effects stand over the music, as the game mixes them at its
+// default volumes (1.0 each): an effect's loudest 50 ms (root mean square,
+// both channels) against a theme's loudness over a whole pass. A tap's sound
+// is heard clearly over the level's music, about 10 dB above it, not a few
+// decibels that the music's loud notes cover; the refused tap, a softer "no"
+// by design, still stands 6 dB over. The main theme is as loud as the game
+// theme, so the music does not jump when a level starts.
+TEST_F(DemoMusic, EffectsStandClearlyAboveTheMusic)
+{
+    m_sounds = std::make_unique<Sounds>();
+    m_sounds->doLoadSoundsFrom(String("data/sounds/sounds.xml"));
+    std::map<std::string, double> effects;
+    for (const auto& [name, entry] : m_sounds->entries()) {
+        std::vector<std::int16_t> mixed;
+        ASSERT_NE(m_sounds->play(name, false), nullptr) << name.GetName();
+        PlayOn(1.5, mixed);
+        effects[name.GetName()] = LoudestDb(mixed);
+    }
+    m_sounds.reset();
+    // A pass of each theme after its fade in: the game theme lasts 15.4 s,
+    // the main theme 68.6 s.
+    std::map<std::string, double> music;
+    for (const auto& [track, seconds] : {std::pair{"data/music/game_theme", 15.4}, {"data/music/main_theme", 68.6}}) {
+        std::vector<std::int16_t> mixed;
+        m_music->play(String(track));
+        PlayOn(4.0, mixed);
+        mixed.clear();
+        PlayOn(seconds, mixed);
+        music[track] = RmsDb(mixed, 0, mixed.size());
+        EXPECT_GT(music[track], -30.0) << track << " is heard";
+    }
+    const double level = music["data/music/game_theme"];
+    std::vector<double> over;
+    for (const auto& [name, db] : effects) {
+        over.push_back(db - level);
+        EXPECT_GE(db - level, 6.0) << name << " at " << db << " dBFS, the game theme at " << level << " dBFS";
+    }
+    std::sort(over.begin(), over.end());
+    EXPECT_GE(over[over.size() / 2], 9.0) << "the effects' middle stands " << over[over.size() / 2]
+                                          << " dB over the game theme";
+    EXPECT_LE(std::fabs(music["data/music/main_theme"] - level), 2.0)
+        << "the main theme at " << music["data/music/main_theme"] << " dBFS, the game theme at " << level << " dBFS";
+}
+
+// The menus' theme goes somewhere before it comes round again: a minute and
+// more, and none of its 17 s stretches (eight bars, as long as the whole theme
+// once was) sounds as another does.
+TEST(DemoSounds, TheMainThemeIsLongAndDoesNotRepeatWithinAPass)
+{
+    sound_test::Services services(ContentFiles());
+    std::unique_ptr<DataSource> theme = create_data_source(String("data/music/main_theme"));
+    ASSERT_NE(theme, nullptr);
+    ASSERT_TRUE(theme->supports(OUTPUT_LEFT));
+    std::vector<std::int16_t> samples, block(4096);
+    for (int n; (n = theme->read(4096)) > 0;) {
+        theme->get(OUTPUT_LEFT, reinterpret_cast<std::uint8_t*>(block.data()), 2, 16);
+        samples.insert(samples.end(), block.begin(), block.begin() + n);
+    }
+    const double seconds = double(samples.size()) / theme->frequency();
+    EXPECT_GE(seconds, 60.0) << "the main theme lasts " << seconds << " s";
+    // Eight bars at 112 beats a minute.
+    const std::size_t stretch = std::size_t(32 * 60.0 / 112 * theme->frequency());
+    for (std::size_t a = 0; a + 2 * stretch <= samples.size(); a += stretch)
+        for (std::size_t b = a + stretch; b + stretch <= samples.size(); b += stretch) {
+            double difference = 0, energy = 0;
+            for (std::size_t i = 0; i < stretch; ++i) {
+                const double x = samples[a + i], y = samples[b + i];
+                difference += (x - y) * (x - y);
+                energy += x * x + y * y;
+            }
+            EXPECT_GT(difference, 0.25 * energy) << "the stretches from " << double(a) / theme->frequency() << " s and "
+                                                << double(b) / theme->frequency() << " s sound alike";
+        }
 }
 
 } // namespace

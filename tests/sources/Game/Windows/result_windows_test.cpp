@@ -489,7 +489,7 @@ TEST_F(ResultWindowsTest, ThePauseWindowShowsTheHeldStarsAndTheGoals)
     PauseWindow* window = WaitForWindow<PauseWindow>("PauseWindow");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(TextOf(*window, "StarScore"), std::to_string(Screen()->GetLevel()->GetSettings().starScore));
-    EXPECT_EQ(TextOf(*window, "StarTime"), "30.0"); // level 1: 30 s, one decimal
+    EXPECT_EQ(TextOf(*window, "StarTime"), "10.0"); // level 1: 10 s, one decimal
     EXPECT_EQ(TextOf(*window, "Score"), "0");
     // Only the completed bit: Star2 alone turned on (the scene lights it).
     auto lit = [window](const char* star) {
