@@ -54,6 +54,7 @@
 #include <vector>
 
 #include "contentcheck_names.h"
+#include "contentcheck_rules.h"
 #include "game/src/flow/flow_manager.h"
 #include "game/src/screen_backend.h"
 #include "game/src/text_service.h"
@@ -401,6 +402,7 @@ void CheckLevels(const Package& package, Faults& faults)
             continue;
         try {
             LevelLoader loader{vexo::filesystem::String(file)};
+            loader.CheckGoal();
             const std::vector<ShapeRecord> records = loader.GetShapes();
             const int levelType = static_cast<int>(loader.GetSettings().levelType);
             const std::unique_ptr<Level> level = loader.CreateLevel();
@@ -437,7 +439,7 @@ void CheckLevels(const Package& package, Faults& faults)
                            (environment ? *environment : std::string("no environment")) +
                            ") has no decoration in data/decorations/decorations.xml");
         } catch (const vexo::Gluck& error) {
-            faults.Add(file + ": does not load: " + error.place + ": " + error.description);
+            faults.Add(contentcheck::LoaderFault(file, error));
         }
     }
     LevelServices::Install(nullptr);

@@ -107,6 +107,16 @@ public:
     const std::vector<ShapeRecord>& GetShapes() const { return m_shapes; }
     const std::vector<CannonDef>& GetCannons() const { return m_cannons; }
 
+    // The most monsters the level can give when no candy comes (no cannon,
+    // or maxShapeCount 0): its monsters and what its candies can give birth
+    // to, by IdleHandler::MostMonsters; -1 while candies come.
+    int GetMostMonsters() const;
+    // Refuses a starCountGoal above GetMostMonsters ("LevelLoader::CheckGoal";
+    // a bad resource naming the file and the property's line for a named
+    // file): the level could never be won. The game checks it before a level
+    // is played.
+    void CheckGoal() const;
+
     // Throw without a boundaries rectangle (see above).
     Vector2 ConvertPoint(const Vector2& point) const;
     Rect ConvertRect(const Rect& rect) const;
@@ -123,7 +133,12 @@ private:
     static void CheckAsset(const vexo::xml::parser::Node& item, const std::string& assetName);
     // Throws unless a boundaries rectangle was read.
     void RequireBoundaries() const;
+    // Throws unless the file rectangle (a point when empty) lies inside the
+    // boundaries rectangle.
+    void RequireInside(const vexo::xml::parser::Node& item, const Rect& rect) const;
 
+    vexo::filesystem::String m_name; // empty for a document in memory without a name
+    int m_goalLine = 0;              // starCountGoal's line, 0 when absent
     LevelSettings m_settings;
     Rect m_boundaries;
     Rect m_defaultDestination;
