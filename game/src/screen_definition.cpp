@@ -78,7 +78,7 @@ bool CameraDefinition::OnNode(vexo::xml::Provider& provider, const std::string& 
         const bool read = m_depth < kMaxCameraFileDepth && detail::ParseFile(reference.path, file, "Camera");
         if (!file.fault.empty())
             throw vexo::GluckBadResource("game::CameraDefinition::OnNode",
-                                         reference.path + ":" + std::to_string(file.faultLine) + ": " + file.fault,
+                                         reference.path.str() + ":" + std::to_string(file.faultLine) + ": " + file.fault,
                                          reference.path);
         if (!read || !file.camera)
             throw vexo::GluckBadResource("game::CameraDefinition::OnNode", "load() failed", reference.path);
