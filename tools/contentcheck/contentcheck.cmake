@@ -11,7 +11,7 @@ add_dependencies(contentcheck content_package)
 # package older than content/ would be checked in place of its sources.
 add_test(NAME content.fresh COMMAND contentcheck fresh)
 set_tests_properties(content.fresh PROPERTIES LABELS content FIXTURES_SETUP content_fresh)
-foreach(_check levels sounds strings pictures flow all)
+foreach(_check levels sounds strings pictures flow values references all)
   add_test(NAME content.${_check} COMMAND contentcheck ${_check})
   set_tests_properties(content.${_check} PROPERTIES LABELS content FIXTURES_REQUIRED content_fresh TIMEOUT 300)
 endforeach()

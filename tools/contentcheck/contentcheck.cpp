@@ -32,7 +32,14 @@
 //             its start entry exists and has a screen, every exit leads to
 //             an entry (or "#Pop") through a loading screen it has, and every
 //             screen file it names builds a screen class the game registers
-//             (RegisterScreenClasses).
+//             (RegisterScreenClasses);
+//   values    the design sizes, every camera's size, the physics world,
+//             every duration, colour and balance constant, and every
+//             tutorial's hints, as the game reads them: a value it cannot
+//             play named with what is allowed;
+//   references every flow exit and control the game's code asks for is in
+//             the flow and controls files, every listed level has its
+//             tutorial, and every shape a tutorial names is in its level.
 //
 // Each fault is one line: the file (and line) and the item that names the
 // name, then the name and what is wrong with it. Prints what each check
@@ -391,6 +398,7 @@ void CheckLevels(const Package& package, Faults& faults)
 
     std::size_t items = 0;
     std::size_t shapes = 0;
+    std::set<std::string> sharedFaults;
     for (const auto& [line, fileName] : levels) {
         const std::string file = "data/levels/" + fileName + ".xml";
         if (!package.Has(file)) {
@@ -438,6 +446,13 @@ void CheckLevels(const Package& package, Faults& faults)
                 faults.Add(file + ": levelType " + std::to_string(levelType) + " (" +
                            (environment ? *environment : std::string("no environment")) +
                            ") has no decoration in data/decorations/decorations.xml");
+        } catch (const vexo::GluckBadResource& error) {
+            // A file every level reads (the physics world) is named once,
+            // by the values check, not blamed on each level.
+            if (error.resource.str() == file || !error.resource.str().starts_with("data/"))
+                faults.Add(contentcheck::LoaderFault(file, error));
+            else if (sharedFaults.insert(error.resource.str()).second)
+                faults.Add(contentcheck::LoaderFault(error.resource.str(), error) + " (every level reads it)");
         } catch (const vexo::Gluck& error) {
             faults.Add(contentcheck::LoaderFault(file, error));
         }
@@ -895,14 +910,36 @@ void CheckFlow(const Package& package, Faults& faults)
                     flow.c_str(), kGameFile, Quoted(start).c_str(), entries.size(), exits.size(), screens.size());
 }
 
+// ---- values and references (contentcheck_rules.cpp) ----
+
+void CheckRules(const Package& package, const std::vector<std::pair<std::string, std::string>>& sources,
+                const std::string& check, Faults& faults)
+{
+    const contentcheck::PackageText text{package.Members(), [](const std::string& name) { return Package::Read(name); }};
+    std::vector<std::string> lines;
+    if (check == "values")
+        contentcheck::CheckValues(text, lines);
+    else
+        contentcheck::CheckReferences(text, sources, lines);
+    for (const std::string& line : lines)
+        faults.Add(line);
+    if (lines.empty())
+        std::printf("%s: %s\n", check.c_str(),
+                    check == "values" ? "the sizes, cameras, physics world, durations, colours, balance constants "
+                                        "and tutorials' hints, each within what the game reads and plays"
+                                      : "every flow exit and control the code asks for, and every level's tutorial "
+                                        "with the shapes it names, in the package");
+}
+
 // The checks by name, in the order "all" runs them ("fresh" first: a stale
 // package would be checked in place of its sources).
-const std::string kChecks[] = {"fresh", "levels", "sounds", "strings", "pictures", "flow"};
+const std::string kChecks[] = {"fresh", "levels", "sounds", "strings", "pictures", "flow", "values", "references"};
 
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: contentcheck [--pak FILE] [--tree DIR] all|fresh|levels|sounds|strings|pictures|flow...\n");
+                 "usage: contentcheck [--pak FILE] [--tree DIR] "
+                 "all|fresh|levels|sounds|strings|pictures|flow|values|references...\n");
     return 2;
 }
 
@@ -959,6 +996,8 @@ int main(int argc, char** argv)
                 CheckStrings(package, sources, faults);
             else if (check == "pictures")
                 CheckPictures(package, sources, faults);
+            else if (check == "values" || check == "references")
+                CheckRules(package, sources, check, faults);
             else
                 CheckFlow(package, faults);
             faults.Print();

@@ -32,3 +32,33 @@ foreach(_case IN LISTS _level_values)
   list(GET _parts 4 _expect)
   vexo_content_planted(level_${_name} all "${_expect}" "-DEDIT=${_member}|${_from}|${_to}")
 endforeach()
+
+# The other files' values and the references: each "NAME|MEMBER|FROM|TO|EXPECT"
+# (an empty TO removes FROM; a FROM of "-" removes the member).
+set(_other_values
+  "camera_size|data/screens/menu.camera|Width=\"1024\" Height=\"768\"|Width=\"0\" Height=\"0\"|data/screens/menu\\.camera:[0-9]+: <CameraParallel> Width 0 is no size \\(allowed: a number above 0\\)"
+  "field_width|data/sizes.xml|<GameField Width=\"960\"|<GameField Width=\"0\"|data/sizes\\.xml:[0-9]+: <GameField> Width \"0\" is no size \\(allowed: a number above 0\\)"
+  "world|data/main.world|PixelsInMeter=\"30\"|PixelsInMeter=\"abc\"|data/main\\.world: does not load: physics::World::CreateFromResource: "
+  "duration|data/mainmenu/pop.anim|Duration=\"0.6\"|Duration=\"-0.6\"|data/mainmenu/pop\\.anim:[0-9]+: .*: Duration \"-0\\.6\" is no duration \\(allowed: a number of seconds from 0\\)"
+  "colour|data/qrcode/qrcode.scene|Color=\"0 0 0\"|Color=\"black\"|data/qrcode/qrcode\\.scene:[0-9]+: .*: Color \"black\" is no colour \\(allowed: three or four numbers from 0 to 1\\)"
+  "balance|data/balance.xml|Value=\"500000\"|Value=\"abc\"|data/balance\\.xml:[0-9]+: Property \"ZenPrice\": Value \"abc\" is no number \\(allowed: an integer\\)"
+  "tutorial_target|data/tutorials/6.tutorial|Named rock1|Named rock9|data/tutorials/6\\.tutorial:[0-9]+: <Hint>: Highlight \"Any Obstacle Named rock9\": Named \"rock9\" is no shape of the level"
+  "tutorial_query|data/tutorials/3.tutorial|Any Bubbled Character|Any Bubled Character|data/tutorials/3\\.tutorial:[0-9]+: <Hint>: Highlight \"Any Bubled Character\": word 2 \"Bubled\" is none of a colour, Bubbled, Frozen, Character, Monster, Obstacle"
+  "tutorial_life_time|data/tutorials/6.tutorial|LifeTime=\"6\"|LifeTime=\"abc\"|data/tutorials/6\\.tutorial:[0-9]+: <Hint>: LifeTime \"abc\" is no number of seconds \\(allowed: a number from 0\\)"
+  "tutorial_removed|data/tutorials/4.tutorial|-||data/levels/levels\\.list: Level \"level4\" \\(level 4\\) has no tutorial: data/tutorials/4\\.tutorial is not in the package"
+  "code_exit|data/flow/tibbolumo.flow|<Exit Name=\"Credits\" Entry=\"Credits\"/>|<Exit Name=\"Credit\" Entry=\"Credits\"/>|data/flow/tibbolumo\\.flow:[0-9]+: Entry \"MainMenu\" has no Exit \"Credits\", which its screen class MainMenuScreen raises \\(sources/Game/Screens/MainMenuScreen\\.cpp:[0-9]+\\)"
+  "code_control|data/screens/finish_window.controls|<Button Name=\"ContinueButton\"|<Button Name=\"ContinueButon\"|sources/Game/Windows/FinishWindow\\.cpp:[0-9]+: the control \"ContinueButton\" the code asks for is in no controls file of the package"
+)
+foreach(_case IN LISTS _other_values)
+  string(REPLACE "|" ";" _parts "${_case}")
+  list(GET _parts 0 _name)
+  list(GET _parts 1 _member)
+  list(GET _parts 2 _from)
+  list(GET _parts 3 _to)
+  list(GET _parts 4 _expect)
+  if(_from STREQUAL "-")
+    vexo_content_planted(${_name} all "${_expect}" "-DREMOVE=${_member}")
+  else()
+    vexo_content_planted(${_name} all "${_expect}" "-DEDIT=${_member}|${_from}|${_to}")
+  endif()
+endforeach()
