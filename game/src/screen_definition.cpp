@@ -81,7 +81,8 @@ bool CameraDefinition::OnNode(vexo::xml::Provider& provider, const std::string& 
                                          reference.path.str() + ":" + std::to_string(file.faultLine) + ": " + file.fault,
                                          reference.path);
         if (!read || !file.camera)
-            throw vexo::GluckBadResource("game::CameraDefinition::OnNode", "load() failed", reference.path);
+            throw vexo::GluckBadResource("game::CameraDefinition::OnNode",
+                                         vexo::xml::RefusalText(reference.path.str(), "load() failed"), reference.path);
         const std::string cameraName = reference.name.empty() ? kDefault : reference.name;
         if (!cameras.count(cameraName)) {
             file.camera->Name.Set(vexo::Atom(cameraName));
@@ -182,7 +183,8 @@ void SceneLoader::LoadRoot(const vexo::filesystem::String& path, const std::stri
     }
     auto root = std::make_unique<vexo::lib3d::node::Root>(vexo::Atom(name));
     if (!path.empty() && !detail::ReadSceneFile(*root, path))
-        throw vexo::GluckBadResource("game::SceneLoader::LoadRoot", "load() failed", path);
+        throw vexo::GluckBadResource("game::SceneLoader::LoadRoot", vexo::xml::RefusalText(path.str(), "load() failed"),
+                                     path);
     m_roots.push_back(std::make_shared<LayerRoot>(name, std::move(root), cameraName));
 }
 
@@ -301,7 +303,8 @@ std::unique_ptr<BaseScreen> ScreenReferenceDefinition::CreateScreen(Root& root, 
     ScreenDefinition definition(root.GetBackendFactory(), &root.GetControlFactory());
     const vexo::filesystem::String resource(path);
     if (!detail::ParseFile(resource, definition, "Screen"))
-        throw vexo::GluckBadResource("game::ScreenReferenceDefinition::CreateScreen", "load() failed", resource);
+        throw vexo::GluckBadResource("game::ScreenReferenceDefinition::CreateScreen",
+                                     vexo::xml::RefusalText(resource.str(), "load() failed"), resource);
     return definition.CreateScreen(root, loading);
 }
 

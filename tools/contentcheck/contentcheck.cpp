@@ -878,9 +878,10 @@ void CheckFlow(const Package& package, Faults& faults)
         faults.Add(flow + ":" + std::to_string(errorLine) + ": no XML document: " + error);
         return;
     }
+    // What the game refuses, in its words: the line and the attribute,
+    // element or name at fault.
     if (!accepted)
-        faults.Add(flow + ": the game refuses it (an element or attribute it does not read, a repeated Entry or "
-                          "LoadingScreen name, a LoadingScreen without Path)");
+        faults.Add(vexo::xml::RefusalText(flow, flow + ": the game refuses it"));
 
     if (start.empty())
         faults.Add(flow + ":" + std::to_string(startLine ? startLine : 1) +
