@@ -47,6 +47,9 @@ set(_other_values
   "tutorial_life_time|data/tutorials/6.tutorial|LifeTime=\"6\"|LifeTime=\"abc\"|data/tutorials/6\\.tutorial:[0-9]+: <Hint>: LifeTime \"abc\" is no number of seconds \\(allowed: a number from 0\\)"
   "tutorial_removed|data/tutorials/4.tutorial|-||data/levels/levels\\.list: Level \"level4\" \\(level 4\\) has no tutorial: data/tutorials/4\\.tutorial is not in the package"
   "code_exit|data/flow/tibbolumo.flow|<Exit Name=\"Credits\" Entry=\"Credits\"/>|<Exit Name=\"Credit\" Entry=\"Credits\"/>|data/flow/tibbolumo\\.flow:[0-9]+: Entry \"MainMenu\" has no Exit \"Credits\", which its screen class MainMenuScreen raises \\(sources/Game/Screens/MainMenuScreen\\.cpp:[0-9]+\\)"
+  "flow_entry_twice|data/flow/tibbolumo.flow|<Entry Name=\"Credits\">|<Entry Name=\"Achievements\">|data/flow/tibbolumo\\.flow:[0-9]+: Entry \"Achievements\" is named twice"
+  "flow_unknown_attribute|data/flow/tibbolumo.flow|<Flow Start=\"Splash\">|<Flow Start=\"Splash\" Colr=\"1\">|data/flow/tibbolumo\\.flow:[0-9]+: <Flow>: attribute Colr=\"1\" is not taken \\(no such attribute, or a value of another kind\\)"
+  "flow_loading_without_path|data/flow/tibbolumo.flow| Path=\"data/screens/loading.screen\"||data/flow/tibbolumo\\.flow:[0-9]+: LoadingScreen \"Loading\" has no Path"
   "code_control|data/screens/finish_window.controls|<Button Name=\"ContinueButton\"|<Button Name=\"ContinueButon\"|sources/Game/Windows/FinishWindow\\.cpp:[0-9]+: the control \"ContinueButton\" the code asks for is in no controls file of the package"
 )
 foreach(_case IN LISTS _other_values)
