@@ -8,7 +8,6 @@
 #include "sources/Game/Level/HintQueries.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelStatistics.h"
-#include "sources/Game/Level/Shape.h"
 #include "sources/Game/Tutorials/TutorialCircle.h"
 #include "sources/Game/Tutorials/TutorialHint.h"
 #include "sources/Game/Tutorials/TutorialNode.h"
@@ -349,16 +348,9 @@ std::unique_ptr<Tutorial> TutorialLoader::Load(Level* level, Node* hintParent, c
         vexo::xml::parser::SimpleParser::Create("data/tutorials/" + name + ".tutorial");
     if (!parser)
         return nullptr;
-    // A level's own tutorial names its shapes (the bomb's names a sprite
-    // the level makes in play).
-    if (level && !name.empty() && name.find_first_not_of("0123456789") == std::string::npos) {
-        std::set<std::string> shapes;
-        for (const auto& shape : level->GetShapes())
-            shapes.insert(shape->GetShapeName().GetName());
-        CheckHints(parser->GetRoot(), "data/tutorials/" + name + ".tutorial", &shapes);
-    } else {
-        CheckHints(parser->GetRoot(), "data/tutorials/" + name + ".tutorial", nullptr);
-    }
+    // Its targets are the content check's (a tutorial is also shown over
+    // other fields, by the tools that try its hints).
+    CheckHints(parser->GetRoot(), "data/tutorials/" + name + ".tutorial", nullptr);
     return Load(level, hintParent, parser->GetRoot(), layOut);
 }
 

@@ -183,8 +183,9 @@ public:
     // and the hint's line: a LifeTime or MinimumTime that is no number of 0
     // or more, a Highlight query with a word the queries do not take
     // (HintQueryFault), and, when the level's shape names are given, a
-    // Highlight "Named" after no shape of the level. Load checks the
-    // tutorials of numbered levels so before it makes their hints.
+    // Highlight "Named" after no shape of the level. Load checks every
+    // tutorial so, without the shapes (the content check gives them),
+    // before it makes its hints.
     static void CheckHints(const vexo::xml::parser::Node& root, const std::string& file,
                            const std::set<std::string>* shapeNames);
 };

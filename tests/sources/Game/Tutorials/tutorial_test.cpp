@@ -4,6 +4,8 @@
 // faults.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <string>
 
 #include "sources/Game/Level/LevelTutorial.h"
@@ -15,6 +17,7 @@
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/node/void.h"
+#include "vexo/xml/parser/simple_parser.h"
 
 namespace {
 
@@ -446,8 +449,6 @@ TEST_F(TutorialTest, RefusesHintsItCouldNeverShowOrEnd)
         {Hint(R"(Highlight="Pile With 3 Monster")", ""),
          R"(<Hint>: Highlight "Pile With 3 Monster": word 4 "Monster" is none of a colour (Red, Yellow, Blue, )"
          R"(Purple, Orange))"},
-        {Hint(R"(Highlight="Any Character Named rock9")", ""),
-         R"(<Hint>: Highlight "Any Character Named rock9": Named "rock9" is no shape of the level)"},
         {Hint(R"(Highlight="Any Character Named candy1 now")", ""),
          R"(<Hint>: Highlight "Any Character Named candy1 now": word 5 "now" is none of nothing (the query ends))"},
     };
@@ -464,6 +465,20 @@ TEST_F(TutorialTest, RefusesHintsItCouldNeverShowOrEnd)
     }
     // A hint naming a shape the level has is taken.
     Run(Hint(R"(Highlight="Any Character Named candy1" LifeTime="2.5")", R"(Value="StartLevel")"), candy);
+
+    // Given the level's shapes (the content check gives them), a target it
+    // lacks is refused too.
+    const std::string text = "<Tutorial>\n\n" + Hint(R"(Highlight="Any Obstacle Named rock9")", "") + "</Tutorial>";
+    const vexo::xml::parser::SimpleParser parser(text.data(), static_cast<int>(text.size()));
+    const std::set<std::string> shapes{"candy1", "rock1"};
+    try {
+        TutorialLoader::CheckHints(parser.GetRoot(), "data/tutorials/6.tutorial", &shapes);
+        ADD_FAILURE() << "no error for a target the level lacks";
+    } catch (const vexo::GluckBadResource& error) {
+        EXPECT_EQ(error.description, "data/tutorials/6.tutorial:3: <Hint>: Highlight \"Any Obstacle Named rock9\": "
+                                     "Named \"rock9\" is no shape of the level");
+    }
+    EXPECT_NO_THROW(TutorialLoader::CheckHints(parser.GetRoot(), "data/tutorials/6.tutorial", nullptr));
 }
 
 TEST_F(TutorialTest, FaultsOfHintScenes)
