@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <set>
-
 #include <string>
 
 #include "sources/Game/Level/LevelTutorial.h"
