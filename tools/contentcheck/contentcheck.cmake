@@ -11,6 +11,11 @@ add_dependencies(contentcheck content_package)
 # package older than content/ would be checked in place of its sources.
 add_test(NAME content.fresh COMMAND contentcheck fresh)
 set_tests_properties(content.fresh PROPERTIES LABELS content FIXTURES_SETUP content_fresh)
+# The same but for the level files: the balance checks play each level from
+# its file in content/, so an edit of a level is judged by them before the
+# next build; the rest they read from the package.
+add_test(NAME content.fresh_beside_levels COMMAND contentcheck fresh_beside_levels)
+set_tests_properties(content.fresh_beside_levels PROPERTIES LABELS content FIXTURES_SETUP content_fresh_beside_levels)
 foreach(_check levels sounds strings pictures flow values references all)
   add_test(NAME content.${_check} COMMAND contentcheck ${_check})
   set_tests_properties(content.${_check} PROPERTIES LABELS content FIXTURES_REQUIRED content_fresh TIMEOUT 300)

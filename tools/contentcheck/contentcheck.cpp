@@ -11,7 +11,9 @@
 //
 //   fresh     every member the build copies from content/ has its source's
 //             bytes: a package older than its sources would be checked in
-//             their place;
+//             their place ("fresh_beside_levels": every one but the level
+//             files, which the balance checks read from content/; not part
+//             of "all");
 //   levels    data/levels/levels.list names each level once and every level
 //             file of data/levels/; every item has a Name, and shapes and
 //             decorations a Position and an asset_name; every level loads,
@@ -261,12 +263,20 @@ std::filesystem::path SourceOf(const std::filesystem::path& tree, const std::str
     return {};
 }
 
-void CheckFresh(const Package& package, const std::filesystem::path& tree, Faults& faults)
+// A level file of data/levels/ (not its list).
+bool IsLevelFile(const std::string& member)
+{
+    return member.starts_with("data/levels/") && member.ends_with(".xml") && member.find('/', 12) == std::string::npos;
+}
+
+// With `beside`, the level files are left out: the balance checks play each
+// level from its file in content/ and read only the rest from the package.
+void CheckFresh(const Package& package, const std::filesystem::path& tree, Faults& faults, bool beside = false)
 {
     int copied = 0;
     for (const std::string& member : package.Members()) {
         const std::filesystem::path source = SourceOf(tree, member);
-        if (source.empty())
+        if (source.empty() || (beside && IsLevelFile(member)))
             continue;
         ++copied;
         if (Package::Read(member) != ReadPlainFile(source))
@@ -959,7 +969,8 @@ int main(int argc, char** argv)
             tree = argv[++i];
         } else if (arg == "all") {
             checks.insert(checks.end(), std::begin(kChecks), std::end(kChecks));
-        } else if (std::find(std::begin(kChecks), std::end(kChecks), arg) != std::end(kChecks)) {
+        } else if (arg == "fresh_beside_levels" ||
+                   std::find(std::begin(kChecks), std::end(kChecks), arg) != std::end(kChecks)) {
             checks.push_back(arg);
         } else {
             return Usage();
@@ -989,6 +1000,8 @@ int main(int argc, char** argv)
             Faults faults;
             if (check == "fresh")
                 CheckFresh(package, root, faults);
+            else if (check == "fresh_beside_levels")
+                CheckFresh(package, root, faults, true);
             else if (check == "levels")
                 CheckLevels(package, faults);
             else if (check == "sounds")

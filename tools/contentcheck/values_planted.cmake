@@ -65,3 +65,14 @@ foreach(_case IN LISTS _other_values)
     vexo_content_planted(${_name} all "${_expect}" "-DEDIT=${_member}|${_from}|${_to}")
   endif()
 endforeach()
+
+# A level file edited since the build holds back the content checks (they
+# read the package), but not the balance checks, which play each level from
+# its file in content/: their fixture is fresh beside the level files, and
+# fails for any other member.
+vexo_content_planted(fresh_beside_levels fresh_beside_levels
+  [=[fresh: [0-9]+ members copied from content/, each as its source is]=]
+  "-DEDIT=data/levels/level3.xml|<string>28</string>|<string>29</string>" -DSTATUS=0)
+vexo_content_planted(fresh_beside_levels_stale fresh_beside_levels
+  [=[data\.pak: data/sounds/sounds\.xml differs from content/data/sounds/sounds\.xml: the package is older than its source]=]
+  [=[-DEDIT=data/sounds/sounds.xml|<Sound Name="MonsterDied"|<Sound  Name="MonsterDied"]=])

@@ -386,12 +386,17 @@ int RuledInt(const Node& root, const char* name, int defaultValue)
     return Ranged(ParseInt(text, name), LevelRule(name), name, text);
 }
 
-float RuledFloat(const Node& element, const LevelRules::Rule& rule, const std::string& label, float defaultValue)
+// `zeroUndefined`: a value of 0 counts as none given (a cannon's weight).
+float RuledFloat(const Node& element, const LevelRules::Rule& rule, const std::string& label, float defaultValue,
+                 bool zeroUndefined = false)
 {
     std::string text;
     if (!ValueReader::PropertyText(element, rule.name, text))
         return defaultValue;
-    return Ranged(ParseFloat(text, label), rule, label, text);
+    const float value = ParseFloat(text, label);
+    if (zeroUndefined && value == 0.0f)
+        return value;
+    return Ranged(value, rule, label, text);
 }
 
 // A rectangle's width and height are above 0.
@@ -614,7 +619,9 @@ void LevelLoader::ReadCannons(const Items& items)
         std::string weightText;
         if (!ValueReader::PropertyText(item, weight.name, weightText))
             throw vexo::Gluck("LevelLoader::ReadCannons", "Weight is not defined for cannon " + name);
-        cannon.weight = RuledFloat(item, weight, Label(item, weight.name), 0.0f);
+        cannon.weight = RuledFloat(item, weight, Label(item, weight.name), 0.0f, true);
+        if (cannon.weight == 0.0f)
+            throw vexo::Gluck("LevelLoader::ReadCannons", "Weight is not defined for cannon " + name);
         cannon.rect = readPlaced(item);
         const std::string destination = ValueReader::ReadCustomProperty(item, "destination", "");
         destinations.insert(destination);

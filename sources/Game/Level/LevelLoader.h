@@ -31,13 +31,30 @@
 // starCountGoal, starScore) or star time "Negative number in " + its name.
 // The name is the property's or child's, followed by " of item " and the
 // item's quoted Name inside an item, then ": " and the quoted value. A cannon
-// weight that is 0, negative or not finite is "not defined". A shape item
+// without a weight, or with a weight of 0, is "Weight is not defined for
+// cannon " + its Name; a weight above 1000 is out of range, a negative one
+// negative. A shape item
 // whose asset_name the factory cannot read (fewer than five fields, a fifth
 // that is not a decimal int32), or whose candy, monster or power-up colour
 // has no name (outside 0..4), is refused ("LevelLoader::ReadShapes", "Bad
 // asset_name of item ..." or "Unknown colour N of item ..."); one of an
-// unknown kind or special word is read and skipped by CreateLevel. An
-// unknown levelType word keeps Day.
+// unknown kind or special word is read and skipped by CreateLevel.
+//
+// What the game could not play is refused too, by the tables of
+// LevelRules.h that the content check shares: a layer, an item element or
+// a level or item property the reader does not read ("Unknown layer ...",
+// "Unknown element ...", "Unknown property ..."); a value outside its
+// rule's range ("Number out of range in " + its name + ": " + the quoted
+// value + " (allowed: ...)"); a levelType word outside the environment
+// table ("ValueReader::ReadLevelType", "Unknown levelType: ..."); a
+// rectangle (the boundaries, a cannon, a destination) of a size not above
+// 0; a shape or decoration outside the BoundariesRectangle
+// ("LevelLoader::RequireInside"); two items of one Name; an item of the
+// Cannons layer that is neither a cannon nor a cannon's destination; an
+// empty property value ("Bad number in ...: \"\""). A loader over a named
+// file begins every such text with the file and the line at fault
+// ("data/levels/level3.xml:42: "), as the content check prints it.
+// CheckGoal refuses a goal the level cannot give.
 #include <cstddef>
 #include <memory>
 #include <string>
