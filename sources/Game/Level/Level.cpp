@@ -354,7 +354,6 @@ int Level::GetNumber() const
 std::unique_ptr<Level> LoadLevel(LevelProfile& profile)
 {
     LevelLoader loader(vexo::filesystem::String("data/levels/" + profile.fileName + ".xml"));
-    loader.CheckGoal();
     std::unique_ptr<Level> level = loader.CreateLevel();
     level->SetLevelProfile(&profile);
     profile.SetFlag(4);

@@ -130,8 +130,10 @@ public:
     int GetMostMonsters() const;
     // Refuses a starCountGoal above GetMostMonsters ("LevelLoader::CheckGoal";
     // a bad resource naming the file and the property's line for a named
-    // file): the level could never be won. The game checks it before a level
-    // is played.
+    // file): the level could never be won. The content check refuses every
+    // listed level so; the game itself loses such a level once it is out of
+    // reach (IdleHandler::IsGoalOutOfReach), as test fields without a goal
+    // to reach are played on purpose.
     void CheckGoal() const;
 
     // Throw without a boundaries rectangle (see above).
