@@ -131,8 +131,9 @@ void CheckAnimationsAndColours(const PackageText& package, std::vector<std::stri
                 float seconds = 0.0f;
                 if (!vexo::converter::ParseFloat(attribute.value, seconds) || !std::isfinite(seconds) ||
                     seconds < 0.0f)
-                    faults.push_back(At(member, attribute) + "Duration " + Quoted(attribute.value) +
-                                     " is no duration (allowed: a number of seconds from 0)");
+                    // The animation reader's own words.
+                    faults.push_back(member + ":" + std::to_string(attribute.line) + ": Duration " +
+                                     Quoted(attribute.value) + " is no duration (allowed: a number of seconds from 0)");
             } else if (attribute.name == "Color" || attribute.name == "Colour") {
                 vexo::Color colour;
                 bool whole = vexo::converter::ParseColor(attribute.value, colour);

@@ -39,7 +39,7 @@ set(_other_values
   "camera_size|data/screens/menu.camera|Width=\"1024\" Height=\"768\"|Width=\"0\" Height=\"0\"|data/screens/menu\\.camera:[0-9]+: <CameraParallel> Width 0 is no size \\(allowed: a number above 0\\)"
   "field_width|data/sizes.xml|<GameField Width=\"960\"|<GameField Width=\"0\"|data/sizes\\.xml:[0-9]+: <GameField> Width \"0\" is no size \\(allowed: a number above 0\\)"
   "world|data/main.world|PixelsInMeter=\"30\"|PixelsInMeter=\"abc\"|data/main\\.world: does not load: physics::World::CreateFromResource: "
-  "duration|data/mainmenu/pop.anim|Duration=\"0.6\"|Duration=\"-0.6\"|data/mainmenu/pop\\.anim:[0-9]+: .*: Duration \"-0\\.6\" is no duration \\(allowed: a number of seconds from 0\\)"
+  "duration|data/mainmenu/pop.anim|Duration=\"0.6\"|Duration=\"-0.6\"|data/mainmenu/pop\\.anim:[0-9]+: Duration \"-0\\.6\" is no duration \\(allowed: a number of seconds from 0\\)"
   "colour|data/qrcode/qrcode.scene|Color=\"0 0 0\"|Color=\"black\"|data/qrcode/qrcode\\.scene:[0-9]+: .*: Color \"black\" is no colour \\(allowed: three or four numbers from 0 to 1\\)"
   "balance|data/balance.xml|Value=\"500000\"|Value=\"abc\"|data/balance\\.xml:[0-9]+: Property \"ZenPrice\": Value \"abc\" is no number \\(allowed: an integer\\)"
   "tutorial_target|data/tutorials/6.tutorial|Named rock1|Named rock9|data/tutorials/6\\.tutorial:[0-9]+: <Hint>: Highlight \"Any Obstacle Named rock9\": Named \"rock9\" is no shape of the level"
