@@ -15,7 +15,7 @@ set(_level_values
   "gravity_point|data/levels/level5.xml|<string>0.566</string>|<string>1e30</string>|data/levels/level5\\.xml:[0-9]+: Number out of range in gravity of item \"GravityPoint\": \"1e30\" \\(allowed: a number from -100 to 100\\)"
   "star_time|data/levels/level2.xml|<string>24</string>|<string>1e30</string>|data/levels/level2\\.xml:[0-9]+: Number out of range in starTime: \"1e30\" \\(allowed: a number above 0 and at most 3600\\)"
   "star_score_empty|data/levels/level1.xml|<string>4000</string>|<string></string>|data/levels/level1\\.xml:[0-9]+: Bad number in starScore: \"\""
-  "candy_outside|data/levels/level3.xml|<X>70.8</X><Y>650</Y>|<X>5000</X><Y>650</Y>|data/levels/level3\\.xml:[0-9]+: Item \"candy1\" at \\(5000, 650\\) lies outside the field \\(allowed: inside the BoundariesRectangle, \\(0, 0\\) to \\(960, 720\\)\\)"
+  "candy_outside|data/levels/level3.xml|<X>70.8</X><Y>650</Y>|<X>5000</X><Y>650</Y>|data/levels/level3\\.xml:[0-9]+: Item \"candy1\" at \\(5000, 650\\) lies outside the field \\(allowed: inside the BoundariesRectangle, \\(0, 0\\) to \\(960, 720\\), or above it\\)"
   "cannon_size|data/levels/level1.xml|<Width>72</Width><Height>36</Height>|<Width>-7200</Width><Height>-3600</Height>|data/levels/level1\\.xml:[0-9]+: Number out of range in Width of item \"LeftCannon\": \"-7200\" \\(allowed: a number above 0"
   "cannon_weight|data/levels/level1.xml|<Property Name=\"weight\"><string>1</string>|<Property Name=\"weight\"><string>-1</string>|data/levels/level1\\.xml:[0-9]+: Negative number in weight of item \"LeftCannon\": \"-1\""
   "cannon_misspelt|data/levels/level1.xml|<Item Name=\"RightCannon\">|<Item Name=\"RightCanon\">|data/levels/level1\\.xml:[0-9]+: Item \"RightCanon\" of the Cannons layer is neither a cannon"

@@ -258,10 +258,11 @@ T Ranged(T value, const LevelRules::Rule& rule, const std::string& label, const 
     return value;
 }
 
-// The file rectangle holds the point (edges included).
+// The point lies in the field of the file rectangle (edges included) or
+// above it, from where it falls in (file y grows downward).
 bool Holds(const vexo::math::Rect<float>& rect, const vexo::math::Vector2<float>& point)
 {
-    return point.x >= rect.x && point.x <= rect.x + rect.width && point.y >= rect.y && point.y <= rect.y + rect.height;
+    return point.x >= rect.x && point.x <= rect.x + rect.width && point.y <= rect.y + rect.height;
 }
 
 } // namespace
@@ -531,7 +532,7 @@ void LevelLoader::RequireInside(const Node& item, const Rect& rect) const
     throw vexo::Gluck("LevelLoader::RequireInside", "Item " + Quoted(item.GetAttribute("Name")) + " at " + where +
                                                         " lies outside the field (allowed: inside the "
                                                         "BoundariesRectangle, " +
-                                                        text + ")");
+                                                        text + ", or above it)");
 }
 
 void LevelLoader::RequireBoundaries() const

@@ -48,8 +48,8 @@
 // value + " (allowed: ...)"); a levelType word outside the environment
 // table ("ValueReader::ReadLevelType", "Unknown levelType: ..."); a
 // rectangle (the boundaries, a cannon, a destination) of a size not above
-// 0; a shape or decoration outside the BoundariesRectangle
-// ("LevelLoader::RequireInside"); two items of one Name; an item of the
+// 0; a shape or decoration beside or below the BoundariesRectangle (above
+// it a shape falls in; "LevelLoader::RequireInside"); two items of one Name; an item of the
 // Cannons layer that is neither a cannon nor a cannon's destination; an
 // empty property value ("Bad number in ...: \"\""). A loader over a named
 // file begins every such text with the file and the line at fault

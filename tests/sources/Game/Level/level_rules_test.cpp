@@ -105,7 +105,7 @@ TEST(LevelRules, RefusesWhatTheGameCannotPlayNamingTheLine)
                                                      Props("") + "</Item>\n")),
          "LevelLoader::RequireInside",
          "Item \"c1\" at (5000, 200) lies outside the field (allowed: inside the BoundariesRectangle, (100, 50) to "
-         "(580, 410))"},
+         "(580, 410), or above it)"},
         {LevelRuleFile(bounds + Layer("SkyDecorations", "\n<Item Name=\"cloud\"><Position><X>300</X><Y>200</Y>"
                                                          "</Position>\n<Scale><X>0</X><Y>1</Y></Scale><!--@-->\n"
                                                          "<asset_name>cloud</asset_name></Item>\n")),
