@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "game/src/controls/control_collection.h"
 #include "game/src/controls/control_collection_loader.h"
@@ -17,10 +18,12 @@
 #include "vexo/converter.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/camera.h"
+#include "vexo/lib3d/node/camera_parallel.h"
 #include "vexo/lib3d/node/registry.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/resource.h"
+#include "vexo/xml/stream.h"
 
 namespace game {
 
@@ -72,8 +75,14 @@ bool CameraDefinition::OnNode(vexo::xml::Provider& provider, const std::string& 
             return false;
         CameraDefinition file(m_depth + 1);
         // A file without a camera fails like one that does not parse.
-        if (m_depth >= kMaxCameraFileDepth || !detail::ParseFile(reference.path, file, "Camera") || !file.camera)
-            throw vexo::GluckBadResource("game::CameraDefinition::OnNode", "load() failed", reference.path);
+        const bool read = m_depth < kMaxCameraFileDepth && detail::ParseFile(reference.path, file, "Camera");
+        if (!file.fault.empty())
+            throw vexo::GluckBadResource("game::CameraDefinition::OnNode",
+                                         reference.path.str() + ":" + std::to_string(file.faultLine) + ": " + file.fault,
+                                         reference.path);
+        if (!read || !file.camera)
+            throw vexo::GluckBadResource("game::CameraDefinition::OnNode",
+                                         vexo::xml::RefusalText(reference.path.str(), "load() failed"), reference.path);
         const std::string cameraName = reference.name.empty() ? kDefault : reference.name;
         if (!cameras.count(cameraName)) {
             file.camera->Name.Set(vexo::Atom(cameraName));
@@ -87,8 +96,18 @@ bool CameraDefinition::OnNode(vexo::xml::Provider& provider, const std::string& 
     auto* made = dynamic_cast<vexo::lib3d::node::Camera*>(node.get());
     if (!made)
         return false;
+    const auto* reader = dynamic_cast<const vexo::xml::StreamXmlReader*>(&provider);
+    const int line = reader ? reader->GetLine() : 0;
     if (!provider.ParseObject(*made))
         return false;
+    if (const auto* parallel = dynamic_cast<const vexo::lib3d::node::CameraParallel*>(made))
+        for (const auto& [size, attribute] : {std::pair{parallel->Width.Get(), "Width"}, {parallel->Height.Get(), "Height"}})
+            if (!(size > 0.0f)) {
+                faultLine = line;
+                fault = "<" + name + "> " + attribute + " " + vexo::converter::ToString(size) +
+                        " is no size (allowed: a number above 0)";
+                return false;
+            }
     node.release();
     camera.reset(made);
     return true;
@@ -164,7 +183,8 @@ void SceneLoader::LoadRoot(const vexo::filesystem::String& path, const std::stri
     }
     auto root = std::make_unique<vexo::lib3d::node::Root>(vexo::Atom(name));
     if (!path.empty() && !detail::ReadSceneFile(*root, path))
-        throw vexo::GluckBadResource("game::SceneLoader::LoadRoot", "load() failed", path);
+        throw vexo::GluckBadResource("game::SceneLoader::LoadRoot", vexo::xml::RefusalText(path.str(), "load() failed"),
+                                     path);
     m_roots.push_back(std::make_shared<LayerRoot>(name, std::move(root), cameraName));
 }
 
@@ -283,7 +303,8 @@ std::unique_ptr<BaseScreen> ScreenReferenceDefinition::CreateScreen(Root& root, 
     ScreenDefinition definition(root.GetBackendFactory(), &root.GetControlFactory());
     const vexo::filesystem::String resource(path);
     if (!detail::ParseFile(resource, definition, "Screen"))
-        throw vexo::GluckBadResource("game::ScreenReferenceDefinition::CreateScreen", "load() failed", resource);
+        throw vexo::GluckBadResource("game::ScreenReferenceDefinition::CreateScreen",
+                                     vexo::xml::RefusalText(resource.str(), "load() failed"), resource);
     return definition.CreateScreen(root, loading);
 }
 

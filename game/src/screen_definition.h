@@ -114,6 +114,11 @@ public:
     CameraMap cameras;
     // The last camera node element read.
     std::unique_ptr<vexo::lib3d::node::Camera> camera;
+    // A parallel camera without a size (a width or height of 0 or less, which
+    // would show nothing): its line and what is wrong, "" for none. The
+    // camera file is refused with them.
+    int faultLine = 0;
+    std::string fault;
 
 private:
     int m_depth;

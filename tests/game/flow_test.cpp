@@ -18,23 +18,38 @@ using flow_test::Take;
 
 TEST(FlowFile, RefusedFilesFailWithTheirPath)
 {
-    const char* const refused[] = {
-        R"(<Flow><Entry Name="A"/><Entry Name="A"/></Flow>)",
-        R"(<Flow><LoadingScreen Name="L" Path="la.screen"/><LoadingScreen Name="L" Path="lb.screen"/></Flow>)",
-        R"(<Flow Begin="A"/>)",
-        R"(<Flow><Entry Name="A" Colour="red"/></Flow>)",
-        R"(<Flow><Entry Name="A"><Exit Name="x" Entry="B" Delay="1"/></Entry></Flow>)",
-        R"(<Flow><Entry Name="A"><Selector Name="S" Kind="x"/></Entry></Flow>)",
-        R"(<Flow><Screen/></Flow>)",
-        R"(<Flow><LoadingScreen Name="L" Path="la.screen" AlwaysLoaded="yes"/></Flow>)",
-        R"(<Flow><LoadingScreen Name="L"/></Flow>)",
-        R"(<Flow><Entry Name="A"><![CDATA[x]]></Entry></Flow>)",
-        R"(<Flows/>)",
-        R"(<Flow><Entry Name="A">)",
+    // Each refused with its line and what the reader did not take.
+    const std::pair<const char*, const char*> refused[] = {
+        {"<Flow>\n<Entry Name=\"A\"/>\n<Entry Name=\"A\"/></Flow>", R"(test.flow:3: Entry "A" is named twice)"},
+        {R"(<Flow><LoadingScreen Name="L" Path="la.screen"/><LoadingScreen Name="L" Path="lb.screen"/></Flow>)",
+         R"(test.flow:1: LoadingScreen "L" is named twice)"},
+        {R"(<Flow Begin="A"/>)",
+         R"(test.flow:1: <Flow>: attribute Begin="A" is not taken (no such attribute, or a value of another kind))"},
+        {"<Flow>\n\n<Entry Name=\"A\" Colour=\"red\"/></Flow>",
+         R"(test.flow:3: <Entry>: attribute Colour="red" is not taken (no such attribute, or a value of another kind))"},
+        {R"(<Flow><Entry Name="A"><Exit Name="x" Entry="B" Delay="1"/></Entry></Flow>)",
+         R"(test.flow:1: <Exit>: attribute Delay="1" is not taken (no such attribute, or a value of another kind))"},
+        {R"(<Flow><Entry Name="A"><Selector Name="S" Kind="x"/></Entry></Flow>)",
+         R"(test.flow:1: <Selector>: attribute Kind="x" is not taken (no such attribute, or a value of another kind))"},
+        {R"(<Flow><Screen/></Flow>)", R"(test.flow:1: element <Screen> is not taken here)"},
+        {R"(<Flow><LoadingScreen Name="L" Path="la.screen" AlwaysLoaded="yes"/></Flow>)",
+         R"(test.flow:1: <LoadingScreen>: attribute AlwaysLoaded="yes" is not taken (no such attribute, or a value )"
+         R"(of another kind))"},
+        {"<Flow>\n<LoadingScreen Name=\"L\"/></Flow>", R"(test.flow:2: LoadingScreen "L" has no Path)"},
     };
-    for (const char* text : refused) {
+    for (const auto& [text, description] : refused) {
         FlowFixture fixture;
-        EXPECT_EQ(fixture.FlowError(text), "game::flow::FlowDefinition::OnNode: load() failed (test.flow)") << text;
+        EXPECT_EQ(fixture.FlowError(text),
+                  std::string("game::flow::FlowDefinition::OnNode: ") + description + " (test.flow)")
+            << text;
+    }
+    // A document the reader cannot read at all keeps the loader's own word.
+    for (const char* text : {R"(<Flow><Entry Name="A"><![CDATA[x]]></Entry></Flow>)", R"(<Flows/>)",
+                             R"(<Flow><Entry Name="A">)"}) {
+        FlowFixture fixture;
+        const std::string error = fixture.FlowError(text);
+        EXPECT_TRUE(error.starts_with("game::flow::FlowDefinition::OnNode: ")) << text << ": " << error;
+        EXPECT_TRUE(error.ends_with(" (test.flow)")) << text << ": " << error;
     }
     FlowFixture fixture;
     EXPECT_EQ(fixture.FlowError(R"(<Flow Start="A">
@@ -74,10 +89,11 @@ TEST(FlowFile, AFlowThatCannotStartIsABadResourceNamingItsFileAndEntry)
 {
     const std::pair<const char*, const char*> cases[] = {
         {R"(<Flow Start="Nowhere"><Entry Name="A"><Screen><Resource Path="a.screen"/></Screen></Entry></Flow>)",
-         R"(the start entry "Nowhere" is no entry of the flow)"},
-        {R"(<Flow Start="B"><Entry Name="B"/></Flow>)", R"(the start entry "B" has no screen)"},
+         R"(test.flow:1: the start entry "Nowhere" is no entry of the flow)"},
+        // The entry's own line where the entry is at fault, the Flow's where its Start is.
+        {"<Flow Start=\"B\">\n\n<Entry Name=\"B\"/></Flow>", R"(test.flow:3: the start entry "B" has no screen)"},
         {R"(<Flow Start="S"><Entry Name="S"><Selector Name="Random"/></Entry></Flow>)",
-         R"(the start entry "S" leads to no entry (its selector picks none))"},
+         R"(test.flow:1: the start entry "S" leads to no entry (its selector picks none))"},
         {R"(<Flow><Entry Name="A"><Screen><Resource Path="a.screen"/></Screen></Entry></Flow>)",
          "the flow names no start entry (Start)"},
     };

@@ -144,6 +144,8 @@ TEST(ScreenFiles, EveryErrorText)
     fixture.Add("self.camera", R"(<Camera><Resource Path="self.camera"/></Camera>)");
     const std::string scene = "<Scene>" + kCameras + R"(<Resource Path="a.scene"/></Scene>)";
     const std::string loadFailed = "game::ScreenReferenceDefinition::CreateScreen: load() failed";
+    const std::string refused = "game::ScreenReferenceDefinition::CreateScreen: test.screen:1: ";
+    const std::string notTaken = "is not taken (no such attribute, or a value of another kind)";
     struct Case {
         std::string file;
         std::string expected;
@@ -164,21 +166,24 @@ TEST(ScreenFiles, EveryErrorText)
         {"<Screen BackendClass=\"Recording\">" + scene + "</Screen>",
          "game::ScreenDefinition::CreateScreen: ScreenBackend of LoadingScreen is not LoadingScreenBackend", true},
         {R"(<Screen><Scene><Layers><Layer Scene="broken.scene"/></Layers></Scene></Screen>)",
-         "game::SceneLoader::LoadRoot: load() failed"},
+         "game::SceneLoader::LoadRoot: broken.scene:1: element <NoSuchNode> is not taken here"},
         {R"(<Screen><Scene><Cameras><Resource Path="empty.camera"/></Cameras></Scene></Screen>)",
          "game::CameraDefinition::OnNode: load() failed"},
         {R"(<Screen><Scene><Cameras><Resource Path="broken.camera"/></Cameras></Scene></Screen>)",
-         "game::CameraDefinition::OnNode: load() failed"},
+         "game::CameraDefinition::OnNode: broken.camera:1: <CameraParallel>: attribute Width=\"wide\" " + notTaken},
         {R"(<Screen><Scene><Cameras><Resource Path="missing.camera"/></Cameras></Scene></Screen>)",
          "game::CameraDefinition::OnNode: load() failed"},
-        {"<Screen><Scene><Cameras><NoSuchCamera/></Cameras></Scene></Screen>", loadFailed},
-        {"<Screen><Scene><Cameras><Node/></Cameras></Scene></Screen>", loadFailed},
-        {"<Screen><Scene Colour=\"red\"/></Screen>", loadFailed},
-        {"<Screen><Scene><Layers><Layer Colour=\"red\"/></Layers></Scene></Screen>", loadFailed},
-        {"<Screen><Scene Size=\"big\"/></Screen>", loadFailed},
-        {"<Screen><Extra/></Screen>", loadFailed},
-        {"<Screen Extra=\"1\"/>", loadFailed},
-        {"<Menu/>", loadFailed},
+        // What the reader did not take, with its line.
+        {"<Screen><Scene><Cameras><NoSuchCamera/></Cameras></Scene></Screen>",
+         refused + "element <NoSuchCamera> is not taken here"},
+        {"<Screen><Scene><Cameras><Node/></Cameras></Scene></Screen>", refused + "element <Node> is not taken here"},
+        {"<Screen><Scene Colour=\"red\"/></Screen>", refused + "<Scene>: attribute Colour=\"red\" " + notTaken},
+        {"<Screen><Scene><Layers><Layer Colour=\"red\"/></Layers></Scene></Screen>",
+         refused + "<Layer>: attribute Colour=\"red\" " + notTaken},
+        {"<Screen><Scene Size=\"big\"/></Screen>", refused + "<Scene>: attribute Size=\"big\" " + notTaken},
+        {"<Screen><Extra/></Screen>", refused + "element <Extra> is not taken here"},
+        {"<Screen Extra=\"1\"/>", refused + "<Screen>: attribute Extra=\"1\" " + notTaken},
+        {"<Menu/>", refused + "element <Menu> is not taken here"},
         {"<Screen>", loadFailed},
         {R"(<Screen><Scene><Layers><Layer Scene="malformed.scene"/></Layers></Scene></Screen>)",
          "game::SceneLoader::LoadRoot: load() failed"},
@@ -188,7 +193,8 @@ TEST(ScreenFiles, EveryErrorText)
          "game::CameraDefinition::OnNode: load() failed"},
         {"<Screen>" + scene + R"(<Windows><ExternalWindow Name="W"/><ExternalWindow Name="W"/></Windows></Screen>)",
          "~game/src/windows/window_definition.cpp: iter == pr->entries.end()"},
-        {"<Screen>" + scene + R"(<Windows><ExternalWindow Name="W" Colour="red"/></Windows></Screen>)", loadFailed},
+        {"<Screen>" + scene + R"(<Windows><ExternalWindow Name="W" Colour="red"/></Windows></Screen>)",
+         refused + "<ExternalWindow>: attribute Colour=\"red\" " + notTaken},
     };
     for (const Case& c : cases) {
         const std::string error = fixture.BuildError(c.file, c.loading);

@@ -177,7 +177,8 @@ TEST(Windows, AssertionsAndAlignment)
     const std::pair<const char*, const char*> failures[] = {
         {"NoControls", "controlsRes.get()"},
         {"NoScene", "sceneRes.get()"},
-        {"BadControls", "game::windows::WindowDefinition::CreateControls: load() failed"},
+        // The controls file's refusal, with its line and what was not taken.
+        {"BadControls", "bad.controls:1: element <Nothing> is not taken here"},
     };
     for (const auto& [name, expected] : failures) {
         try {

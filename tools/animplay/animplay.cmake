@@ -20,7 +20,7 @@ vexo_animplay_test(bounce 0 bounce.out ""
                    bounce.scene 0.25 8 Ball.Position Shadow.Opacity $root.Rotation Ball.Colour Nobody.Z)
 vexo_animplay_test(no_probes 0 no_probes.out "" bounce.scene 0.5 2)
 vexo_animplay_test(broken_file 1 ""
-                   "^vexo\\\\animation\\\\CachedAnimations: Cannot parse \"broken.anim\" animation\n$"
+                   "^vexo\\\\animation\\\\CachedAnimations: broken\\.anim:2: <XmlAnimation>: attribute StartOnLoad=\"perhaps\" is not taken \\(no such attribute, or a value of another kind\\)\n$"
                    broken.scene 0.1 1 Z)
 vexo_animplay_test(missing_scene 1 "" "^vexo::lib3d::node::CreateFromResource: error parsing resource\n$"
                    no_such.scene 0.1 1)

@@ -2,7 +2,7 @@
 # package checked against what the game and the content ask of it
 # (tools/contentcheck/contentcheck.cpp).
 add_executable(contentcheck ${CMAKE_CURRENT_LIST_DIR}/contentcheck.cpp ${CMAKE_CURRENT_LIST_DIR}/contentcheck_names.cpp
-               ${CMAKE_CURRENT_LIST_DIR}/contentcheck_load.cpp)
+               ${CMAKE_CURRENT_LIST_DIR}/contentcheck_load.cpp ${CMAKE_CURRENT_LIST_DIR}/contentcheck_rules.cpp)
 target_link_libraries(contentcheck PRIVATE tibbolumo_game vexo_test_support unicode LibXml2::LibXml2 PkgConfig::LIBZIP)
 add_dependencies(contentcheck content_package)
 
@@ -11,7 +11,12 @@ add_dependencies(contentcheck content_package)
 # package older than content/ would be checked in place of its sources.
 add_test(NAME content.fresh COMMAND contentcheck fresh)
 set_tests_properties(content.fresh PROPERTIES LABELS content FIXTURES_SETUP content_fresh)
-foreach(_check levels sounds strings pictures flow load all)
+# The same but for the level files: the balance checks play each level from
+# its file in content/, so an edit of a level is judged by them before the
+# next build; the rest they read from the package.
+add_test(NAME content.fresh_beside_levels COMMAND contentcheck fresh_beside_levels)
+set_tests_properties(content.fresh_beside_levels PROPERTIES LABELS content FIXTURES_SETUP content_fresh_beside_levels)
+foreach(_check levels sounds strings pictures flow load values references all)
   add_test(NAME content.${_check} COMMAND contentcheck ${_check})
   set_tests_properties(content.${_check} PROPERTIES LABELS content FIXTURES_REQUIRED content_fresh TIMEOUT 300)
 endforeach()

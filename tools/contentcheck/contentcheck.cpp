@@ -11,7 +11,9 @@
 //
 //   fresh     every member the build copies from content/ has its source's
 //             bytes: a package older than its sources would be checked in
-//             their place;
+//             their place ("fresh_beside_levels": every one but the level
+//             files, which the balance checks read from content/; not part
+//             of "all");
 //   levels    data/levels/levels.list names each level once and every level
 //             file of data/levels/; every item has a Name, and shapes and
 //             decorations a Position and an asset_name; every level loads,
@@ -37,7 +39,14 @@
 //             loaders and decoders: sounds decoded to the end, pictures
 //             decoded and each atlas frame inside its picture, font faces
 //             and fonts, particle files, scenes, animation files, and each
-//             language folder's strings file holding every phrase.
+//             language folder's strings file holding every phrase;
+//   values    the design sizes, every camera's size, the physics world,
+//             every duration, colour and balance constant, and every
+//             tutorial's hints, as the game reads them: a value it cannot
+//             play named with what is allowed;
+//   references every flow exit and control the game's code asks for is in
+//             the flow and controls files, every listed level has its
+//             tutorial, and every shape a tutorial names is in its level.
 //
 // Each fault is one line: the file (and line) and the item that names the
 // name, then the name and what is wrong with it. Prints what each check
@@ -60,6 +69,7 @@
 
 #include "contentcheck_load.h"
 #include "contentcheck_names.h"
+#include "contentcheck_rules.h"
 #include "game/src/flow/flow_manager.h"
 #include "game/src/screen_backend.h"
 #include "game/src/text_service.h"
@@ -259,12 +269,20 @@ std::filesystem::path SourceOf(const std::filesystem::path& tree, const std::str
     return {};
 }
 
-void CheckFresh(const Package& package, const std::filesystem::path& tree, Faults& faults)
+// A level file of data/levels/ (not its list).
+bool IsLevelFile(const std::string& member)
+{
+    return member.starts_with("data/levels/") && member.ends_with(".xml") && member.find('/', 12) == std::string::npos;
+}
+
+// With `beside`, the level files are left out: the balance checks play each
+// level from its file in content/ and read only the rest from the package.
+void CheckFresh(const Package& package, const std::filesystem::path& tree, Faults& faults, bool beside = false)
 {
     int copied = 0;
     for (const std::string& member : package.Members()) {
         const std::filesystem::path source = SourceOf(tree, member);
-        if (source.empty())
+        if (source.empty() || (beside && IsLevelFile(member)))
             continue;
         ++copied;
         if (Package::Read(member) != ReadPlainFile(source))
@@ -396,6 +414,7 @@ void CheckLevels(const Package& package, Faults& faults)
 
     std::size_t items = 0;
     std::size_t shapes = 0;
+    std::set<std::string> sharedFaults;
     for (const auto& [line, fileName] : levels) {
         const std::string file = "data/levels/" + fileName + ".xml";
         if (!package.Has(file)) {
@@ -407,6 +426,7 @@ void CheckLevels(const Package& package, Faults& faults)
             continue;
         try {
             LevelLoader loader{vexo::filesystem::String(file)};
+            loader.CheckGoal();
             const std::vector<ShapeRecord> records = loader.GetShapes();
             const int levelType = static_cast<int>(loader.GetSettings().levelType);
             const std::unique_ptr<Level> level = loader.CreateLevel();
@@ -442,8 +462,15 @@ void CheckLevels(const Package& package, Faults& faults)
                 faults.Add(file + ": levelType " + std::to_string(levelType) + " (" +
                            (environment ? *environment : std::string("no environment")) +
                            ") has no decoration in data/decorations/decorations.xml");
+        } catch (const vexo::GluckBadResource& error) {
+            // A file every level reads (the physics world) is named once,
+            // by the values check, not blamed on each level.
+            if (error.resource.str() == file || !error.resource.str().starts_with("data/"))
+                faults.Add(contentcheck::LoaderFault(file, error));
+            else if (sharedFaults.insert(error.resource.str()).second)
+                faults.Add(contentcheck::LoaderFault(error.resource.str(), error) + " (every level reads it)");
         } catch (const vexo::Gluck& error) {
-            faults.Add(file + ": does not load: " + error.place + ": " + error.description);
+            faults.Add(contentcheck::LoaderFault(file, error));
         }
     }
     LevelServices::Install(nullptr);
@@ -867,9 +894,10 @@ void CheckFlow(const Package& package, Faults& faults)
         faults.Add(flow + ":" + std::to_string(errorLine) + ": no XML document: " + error);
         return;
     }
+    // What the game refuses, in its words: the line and the attribute,
+    // element or name at fault.
     if (!accepted)
-        faults.Add(flow + ": the game refuses it (an element or attribute it does not read, a repeated Entry or "
-                          "LoadingScreen name, a LoadingScreen without Path)");
+        faults.Add(vexo::xml::RefusalText(flow, flow + ": the game refuses it"));
 
     if (start.empty())
         faults.Add(flow + ":" + std::to_string(startLine ? startLine : 1) +
@@ -912,14 +940,36 @@ void CheckLoad(const Package& package, Faults& faults)
         std::printf("load: %s\n", counts.c_str());
 }
 
+// ---- values and references (contentcheck_rules.cpp) ----
+
+void CheckRules(const Package& package, const std::vector<std::pair<std::string, std::string>>& sources,
+                const std::string& check, Faults& faults)
+{
+    const contentcheck::PackageText text{package.Members(), [](const std::string& name) { return Package::Read(name); }};
+    std::vector<std::string> lines;
+    if (check == "values")
+        contentcheck::CheckValues(text, lines);
+    else
+        contentcheck::CheckReferences(text, sources, lines);
+    for (const std::string& line : lines)
+        faults.Add(line);
+    if (lines.empty())
+        std::printf("%s: %s\n", check.c_str(),
+                    check == "values" ? "the sizes, cameras, physics world, durations, colours, balance constants "
+                                        "and tutorials' hints, each within what the game reads and plays"
+                                      : "every flow exit and control the code asks for, and every level's tutorial "
+                                        "with the shapes it names, in the package");
+}
+
 // The checks by name, in the order "all" runs them ("fresh" first: a stale
 // package would be checked in place of its sources).
-const std::string kChecks[] = {"fresh", "levels", "sounds", "strings", "pictures", "flow", "load"};
+const std::string kChecks[] = {"fresh", "levels", "sounds", "strings", "pictures", "flow", "load", "values", "references"};
 
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: contentcheck [--pak FILE] [--tree DIR] all|fresh|levels|sounds|strings|pictures|flow|load...\n");
+                 "usage: contentcheck [--pak FILE] [--tree DIR] "
+                 "all|fresh|levels|sounds|strings|pictures|flow|load|values|references...\n");
     return 2;
 }
 
@@ -938,7 +988,8 @@ int main(int argc, char** argv)
             tree = argv[++i];
         } else if (arg == "all") {
             checks.insert(checks.end(), std::begin(kChecks), std::end(kChecks));
-        } else if (std::find(std::begin(kChecks), std::end(kChecks), arg) != std::end(kChecks)) {
+        } else if (arg == "fresh_beside_levels" ||
+                   std::find(std::begin(kChecks), std::end(kChecks), arg) != std::end(kChecks)) {
             checks.push_back(arg);
         } else {
             return Usage();
@@ -968,6 +1019,8 @@ int main(int argc, char** argv)
             Faults faults;
             if (check == "fresh")
                 CheckFresh(package, root, faults);
+            else if (check == "fresh_beside_levels")
+                CheckFresh(package, root, faults, true);
             else if (check == "levels")
                 CheckLevels(package, faults);
             else if (check == "sounds")
@@ -976,6 +1029,8 @@ int main(int argc, char** argv)
                 CheckStrings(package, sources, faults);
             else if (check == "pictures")
                 CheckPictures(package, sources, faults);
+            else if (check == "values" || check == "references")
+                CheckRules(package, sources, check, faults);
             else if (check == "flow")
                 CheckFlow(package, faults);
             else

@@ -43,6 +43,7 @@
 #include "vexo/resource/manager.h"
 #include "vexo/resource/resource.h"
 #include "vexo/text/dictionary.h"
+#include "vexo/xml/stream.h"
 #include "unicode/utf8.h"
 #include "vexo/xml/stream.h"
 
@@ -87,13 +88,15 @@ std::string Said(const vexo::Gluck& error)
     return text + " [" + error.place + "]";
 }
 
-// A file the game's reader refused without an error of its own: what was
-// not taken is the reader's to say, where it says it.
+// A file the game's reader refused without an error of its own: the
+// reader's own words with their line, as the game says them, where it
+// recorded why.
 std::string Refused(const std::string& member, const std::string& what)
 {
-    return member + ": the game refuses " + what +
-           " (an element or attribute it does not read, a value it cannot take, or a file it names that does not "
-           "load)";
+    return vexo::xml::RefusalText(
+        member, member + ": the game refuses " + what +
+                    " (an element or attribute it does not read, a value it cannot take, or a file it names that "
+                    "does not load)");
 }
 
 // ---- sounds ----

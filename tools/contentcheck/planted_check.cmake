@@ -13,14 +13,17 @@
 # (tools/contentcheck/plant_bytes.py: noise of SIZE bytes, the first SIZE
 # bytes kept, or the bytes at OFFSET replaced); the copy is packed again and
 # `contentcheck --pak COPY CHECK` run over it. The check
-# fails unless the run ends with status 1 and its output matches every
-# regular expression of EXPECT.
+# fails unless the run ends with status STATUS (1 unless given) and its
+# output matches every regular expression of EXPECT.
 cmake_policy(VERSION 3.20)
 foreach(_var TOOL PAK WORK CHECK EXPECT)
   if(NOT DEFINED ${_var})
     message(FATAL_ERROR "planted_check.cmake: ${_var} not given")
   endif()
 endforeach()
+if(NOT DEFINED STATUS)
+  set(STATUS 1)
+endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/unpacked)
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${PAK} WORKING_DIRECTORY ${WORK}/unpacked RESULT_VARIABLE _status)
@@ -95,8 +98,8 @@ endif()
 execute_process(COMMAND ${TOOL} --pak ${WORK}/planted.pak ${CHECK}
                 RESULT_VARIABLE _status OUTPUT_VARIABLE _output ERROR_VARIABLE _errors)
 message("${_output}${_errors}")
-if(NOT _status EQUAL 1)
-  message(FATAL_ERROR "contentcheck ${CHECK} over the planted fault ended with status ${_status}, not 1")
+if(NOT _status EQUAL STATUS)
+  message(FATAL_ERROR "contentcheck ${CHECK} over the planted fault ended with status ${_status}, not ${STATUS}")
 endif()
 foreach(_expected IN LISTS EXPECT)
   if(NOT _output MATCHES "${_expected}")

@@ -63,9 +63,11 @@ function(vexo_balance_test level file name)
                    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/balance_${level}_${name}
                    -P ${CMAKE_CURRENT_LIST_DIR}/balance_check.cmake)
   # The play reads the rest of the content from the package: never one
-  # older than content/ (content.fresh, tools/contentcheck/contentcheck.cmake).
+  # older than content/ (content.fresh_beside_levels,
+  # tools/contentcheck/contentcheck.cmake); an edited level file alone does
+  # not hold it back, as the play reads that file from content/.
   set_tests_properties(gameprobe.balance.${level}.${name} PROPERTIES TIMEOUT 900 LABELS balance
-                       FIXTURES_REQUIRED content_fresh)
+                       FIXTURES_REQUIRED content_fresh_beside_levels)
 endfunction()
 
 # The check plays the level file it reads the star score from: a level played

@@ -35,8 +35,11 @@ std::unique_ptr<lib3d::node::NodeAnimations> CachedAnimations::Load(const std::s
     auto set = std::make_unique<lib3d::node::NodeAnimations>();
     xml::Root root(*set, "Animations");
     xml::StreamResource stream(resource::Manager::CreateResource(filesystem::String(name)));
-    if (!stream.Parse(root))
-        throw Gluck(kPlace, "Cannot parse \"" + name + "\" animation");
+    if (!stream.Parse(root)) {
+        // What the reader refused, with its line, when it says.
+        xml::ClaimRefusal(name);
+        throw Gluck(kPlace, xml::RefusalText(name, "Cannot parse \"" + name + "\" animation"));
+    }
     return set;
 }
 

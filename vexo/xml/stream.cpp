@@ -82,6 +82,52 @@ int LibxmlResourceReader::ReadCallback(void* context, char* buffer, int length)
     }
 }
 
+// ---- Refusals ----
+
+namespace {
+
+thread_local Refusal t_refusal;
+
+void Record(int line, const std::string& what)
+{
+    if (!t_refusal.what.empty())
+        return;
+    t_refusal.line = line;
+    t_refusal.what = what;
+    t_refusal.file.clear();
+}
+
+} // namespace
+
+const Refusal& LastRefusal()
+{
+    return t_refusal;
+}
+
+void Refuse(Provider& provider, const std::string& what)
+{
+    const auto* reader = dynamic_cast<const StreamXmlReader*>(&provider);
+    Record(reader ? reader->GetLine() : 0, what);
+}
+
+void ClaimRefusal(const std::string& file)
+{
+    if (!t_refusal.what.empty() && t_refusal.file.empty())
+        t_refusal.file = file;
+}
+
+std::string RefusalText(const std::string& file, const std::string& fallback)
+{
+    if (t_refusal.what.empty())
+        return fallback;
+    const std::string at = t_refusal.file + ":" + std::to_string(t_refusal.line) + ": " + t_refusal.what;
+    if (t_refusal.file == file)
+        return at;
+    if (t_refusal.file.empty())
+        return file + ":" + std::to_string(t_refusal.line) + ": " + t_refusal.what;
+    return fallback + " (" + at + ")";
+}
+
 // ---- StreamXmlReader ----
 
 StreamXmlReader::StreamXmlReader(std::unique_ptr<resource::Resource> resource) : m_resource(std::move(resource)) {}
@@ -94,6 +140,7 @@ bool StreamXmlReader::Parse(Object& root)
         return false;
     m_reader.reset();
     m_reader = std::make_unique<LibxmlResourceReader>(*m_resource);
+    t_refusal = Refusal();
     return ParseObject(root);
 }
 
@@ -108,14 +155,21 @@ bool StreamXmlReader::ParseObject(Object& object)
             const std::string value = Text(xmlTextReaderConstValue(reader));
             if (!object.DispatchAttribute(*this, name, value)) {
                 xmlTextReaderMoveToElement(reader);
+                Record(GetLine(), "<" + Text(xmlTextReaderConstName(reader)) + ">: attribute " + name + "=\"" +
+                                      value + "\" is not taken (no such attribute, or a value of another kind)");
                 return false;
             }
         }
         xmlTextReaderMoveToElement(reader);
     }
 
-    if (xmlTextReaderNodeType(reader) == kElement && xmlTextReaderIsEmptyElement(reader) == 1)
-        return object.OnEndNode(*this);
+    if (xmlTextReaderNodeType(reader) == kElement && xmlTextReaderIsEmptyElement(reader) == 1) {
+        if (!object.OnEndNode(*this)) {
+            Record(GetLine(), "<" + Text(xmlTextReaderConstName(reader)) + "> is incomplete");
+            return false;
+        }
+        return true;
+    }
 
     for (;;) {
         const int result = xmlTextReaderRead(reader);
@@ -130,16 +184,25 @@ bool StreamXmlReader::ParseObject(Object& object)
             throw Gluck(kParsePlace, std::string(kRefused) + why);
         }
         switch (xmlTextReaderNodeType(reader)) {
-        case kElement:
-            if (!object.DispatchNode(*this, Text(xmlTextReaderConstName(reader))))
+        case kElement: {
+            const std::string name = Text(xmlTextReaderConstName(reader));
+            const int line = GetLine();
+            if (!object.DispatchNode(*this, name)) {
+                Record(line, "element <" + name + "> is not taken here");
                 return false;
+            }
             break;
+        }
         case kCData:
             if (!object.DispatchText(*this, Text(xmlTextReaderConstValue(reader))))
                 return false;
             break;
         case kEndElement:
-            return object.OnEndNode(*this);
+            if (!object.OnEndNode(*this)) {
+                Record(GetLine(), "<" + Text(xmlTextReaderConstName(reader)) + "> is incomplete");
+                return false;
+            }
+            return true;
         default:
             // Character text, white space, comments, processing instructions,
             // document types and entity references never reach a loader.

@@ -35,6 +35,27 @@ namespace vexo::xml {
 // for a fault of its document.
 bool IsReaderError(const Gluck& error);
 
+// What a parse refused first: the line and what it was (an attribute or
+// an element its loader did not take, or a loader's own reason), and the
+// file it lies in once a reader of files has claimed it. A loader's false
+// answer unwinds the whole parse, so the first refusal recorded is the one
+// at fault; one per thread, cleared when a parse of a document starts.
+struct Refusal {
+    int line = 0;
+    std::string what;
+    std::string file; // "" until claimed
+};
+const Refusal& LastRefusal();
+// Records why the loader refuses what the provider hands it now, at the
+// provider's line, unless a refusal is recorded already (a deeper one).
+void Refuse(Provider& provider, const std::string& what);
+// Names the file of an unclaimed refusal (the caller parsed that file and
+// it was refused).
+void ClaimRefusal(const std::string& file);
+// "FILE:LINE: WHAT" for a refusal of that file, else the fallback text, with
+// a refusal of another file (one it reads) named after it.
+std::string RefusalText(const std::string& file, const std::string& fallback);
+
 class Stream {
 public:
     virtual bool Parse(Object& root) = 0;

@@ -24,7 +24,10 @@ bool ParseControlsFile(const vexo::filesystem::String& path, ControlCollectionLo
 {
     vexo::xml::Root root(target, std::string("Controls"));
     vexo::xml::StreamResource stream(vexo::resource::Manager::CreateResource(path));
-    return stream.Parse(root);
+    if (stream.Parse(root))
+        return true;
+    vexo::xml::ClaimRefusal(path.str());
+    return false;
 }
 
 } // namespace
@@ -48,7 +51,8 @@ bool ControlCollectionLoaderPrivates::OnNode(vexo::xml::Provider& provider, cons
             return false;
         ControlCollectionLoaderPrivates included(roots, factory, depth + 1);
         if (depth >= kMaxIncludeDepth || !ParseControlsFile(reference.path, included))
-            throw vexo::GluckBadResource("game::controls::ControlCollectionLoaderPrivates::OnNode", "load() failed",
+            throw vexo::GluckBadResource("game::controls::ControlCollectionLoaderPrivates::OnNode",
+                                         vexo::xml::RefusalText(reference.path.str(), "load() failed"),
                                          reference.path);
         collection->Merge(*included.collection);
         return true;

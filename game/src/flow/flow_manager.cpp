@@ -48,11 +48,14 @@ public:
 EntryDefinition::EntryDefinition() = default;
 EntryDefinition::~EntryDefinition() = default;
 
-bool EntryDefinition::OnAttribute(vexo::xml::Provider&, const std::string& attribute, const std::string& value)
+bool EntryDefinition::OnAttribute(vexo::xml::Provider& provider, const std::string& attribute,
+                                  const std::string& value)
 {
     if (attribute != "Name")
         return false;
     m_name = value;
+    if (const auto* reader = dynamic_cast<const vexo::xml::StreamXmlReader*>(&provider))
+        m_line = reader->GetLine();
     return true;
 }
 
@@ -100,11 +103,15 @@ bool LoadingScreenDefinition::OnAttribute(vexo::xml::Provider&, const std::strin
     return false;
 }
 
-bool LoadingScreenDefinition::OnEndNode(vexo::xml::Provider&)
+bool LoadingScreenDefinition::OnEndNode(vexo::xml::Provider& provider)
 {
     // A loading screen that cannot be built would fail only when an exit
     // first names it; the file is refused at once instead.
-    return !m_path.empty();
+    if (m_path.empty()) {
+        vexo::xml::Refuse(provider, "LoadingScreen \"" + m_name + "\" has no Path");
+        return false;
+    }
+    return true;
 }
 
 std::shared_ptr<LoadingScreen> LoadingScreenDefinition::Build(Root& root)
@@ -138,11 +145,13 @@ Manager::~Manager()
     m_loadingScreens.clear();
 }
 
-bool Manager::OnAttribute(vexo::xml::Provider&, const std::string& name, const std::string& value)
+bool Manager::OnAttribute(vexo::xml::Provider& provider, const std::string& name, const std::string& value)
 {
     if (name != "Start")
         return false;
     m_start = value;
+    if (const auto* reader = dynamic_cast<const vexo::xml::StreamXmlReader*>(&provider))
+        m_startLine = reader->GetLine();
     return true;
 }
 
@@ -153,14 +162,22 @@ bool Manager::OnNode(vexo::xml::Provider& provider, const std::string& name)
         if (!provider.ParseObject(*entry))
             return false;
         const std::string key = entry->GetName();
-        return m_entries.try_emplace(key, std::move(entry)).second;
+        if (!m_entries.try_emplace(key, std::move(entry)).second) {
+            vexo::xml::Refuse(provider, "Entry \"" + key + "\" is named twice");
+            return false;
+        }
+        return true;
     }
     if (name == "LoadingScreen") {
         auto loading = std::make_unique<LoadingScreenDefinition>();
         if (!provider.ParseObject(*loading))
             return false;
         const std::string key = loading->GetName();
-        return m_loadingScreens.try_emplace(key, std::move(loading)).second;
+        if (!m_loadingScreens.try_emplace(key, std::move(loading)).second) {
+            vexo::xml::Refuse(provider, "LoadingScreen \"" + key + "\" is named twice");
+            return false;
+        }
+        return true;
     }
     return false;
 }
@@ -248,7 +265,8 @@ bool FlowDefinition::OnNode(vexo::xml::Provider& provider, const std::string& na
     m_manager = std::make_unique<Manager>();
     if (!detail::ParseFile(reference.path, *m_manager, "Flow")) {
         m_manager.reset();
-        throw vexo::GluckBadResource("game::flow::FlowDefinition::OnNode", "load() failed", reference.path);
+        throw vexo::GluckBadResource("game::flow::FlowDefinition::OnNode",
+                                     vexo::xml::RefusalText(reference.path.str(), "load() failed"), reference.path);
     }
     m_manager->SetPath(reference.path.str());
     const EntryDefinition* from = nullptr;

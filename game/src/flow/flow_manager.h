@@ -77,6 +77,8 @@ public:
     bool OnNode(vexo::xml::Provider& provider, const std::string& name) override;
 
     const std::string& GetName() const { return m_name; }
+    // The line of the entry's element in its file, 0 when not known.
+    int GetLine() const { return m_line; }
     const std::string& GetSelector() const { return m_selector; }
     // Empty when the entry has no "Screen".
     ScreenCreator GetScreenCreator() const { return m_creator; }
@@ -84,6 +86,7 @@ public:
 
 private:
     std::string m_name;
+    int m_line = 0;
     std::string m_selector;
     ScreenCreator m_creator;
     std::vector<std::unique_ptr<EntryExitDefinition>> m_exits;
@@ -141,6 +144,8 @@ public:
     void SetSelectors(const SelectorFactory& selectors) { m_selectors = selectors; }
 
     const std::string& GetStart() const { return m_start; }
+    // The line of the Flow element that names the start, 0 when not known.
+    int GetStartLine() const { return m_startLine; }
     std::size_t GetEntryCount() const { return m_entries.size(); }
     LoadingScreenDefinition* GetLoadingScreen(const std::string& name);
 
@@ -157,6 +162,7 @@ private:
     std::map<std::string, std::unique_ptr<LoadingScreenDefinition>> m_loadingScreens;
     std::map<std::string, std::unique_ptr<EntryDefinition>> m_entries;
     std::string m_start;
+    int m_startLine = 0;
     SelectorFactory m_selectors;
     Root* m_root = nullptr;
     std::string m_path;

@@ -24,23 +24,27 @@ bool ParseFile(const vexo::filesystem::String& path, vexo::xml::Object& target, 
     vexo::xml::Root root(target, rootName);
     vexo::xml::StreamResource stream(vexo::resource::Manager::CreateResource(path));
     try {
-        return stream.Parse(root);
+        if (stream.Parse(root))
+            return true;
     } catch (const vexo::Gluck& error) {
-        if (IsReaderError(error))
-            return false;
-        throw;
+        if (!IsReaderError(error))
+            throw;
     }
+    vexo::xml::ClaimRefusal(path.str());
+    return false;
 }
 
 bool ReadSceneFile(vexo::lib3d::node::Node& node, const vexo::filesystem::String& path)
 {
     try {
-        return vexo::lib3d::node::ReadScene(node, path);
+        if (vexo::lib3d::node::ReadScene(node, path))
+            return true;
     } catch (const vexo::Gluck& error) {
-        if (IsReaderError(error))
-            return false;
-        throw;
+        if (!IsReaderError(error))
+            throw;
     }
+    vexo::xml::ClaimRefusal(path.str());
+    return false;
 }
 
 } // namespace game::detail

@@ -151,20 +151,23 @@ void ScreenSwitcher::StartNow(bool immediately)
     // A flow that cannot start would leave the window empty for ever: it is
     // a bad resource, named with its file and its start entry.
     const std::string& start = m_flow->GetStart();
-    const auto refuse = [this](const std::string& why) {
-        throw vexo::GluckBadResource("game::services::ScreenSwitcher::Start", why,
-                                     vexo::filesystem::String(m_flow->GetPath()));
+    const auto refuse = [this](int line, const std::string& why) {
+        const std::string& path = m_flow->GetPath();
+        throw vexo::GluckBadResource("game::services::ScreenSwitcher::Start",
+                                     path.empty() || line <= 0 ? why : path + ":" + std::to_string(line) + ": " + why,
+                                     vexo::filesystem::String(path));
     };
     m_entry = m_flow->GetStartEntry();
+    const int startLine = m_flow->GetStartLine();
     if (start.empty())
-        refuse("the flow names no start entry (Start)");
+        refuse(startLine, "the flow names no start entry (Start)");
     if (!m_entry && m_flow->HasEntry(start))
-        refuse("the start entry \"" + start + "\" leads to no entry (its selector picks none)");
+        refuse(startLine, "the start entry \"" + start + "\" leads to no entry (its selector picks none)");
     if (!m_entry)
-        refuse("the start entry \"" + start + "\" is no entry of the flow");
+        refuse(startLine, "the start entry \"" + start + "\" is no entry of the flow");
     Creator creator = m_entry->GetScreenCreator();
     if (!creator)
-        refuse("the start entry \"" + start + "\" has no screen");
+        refuse(m_entry->GetLine(), "the start entry \"" + start + "\" has no screen");
     if (immediately)
         Switch(creator);
     else

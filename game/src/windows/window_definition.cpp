@@ -8,6 +8,7 @@
 #include "game/src/private/xml_file.h"
 #include "vexo/converter.h"
 #include "vexo/gluck.h"
+#include "vexo/xml/stream.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/resource/manager.h"
@@ -78,7 +79,8 @@ std::unique_ptr<vexo::lib3d::node::Root> WindowDefinition::LoadNode(const vexo::
         VEXO_ASSERT(sceneRes.get());
         sceneRes.reset();
         if (!detail::ReadSceneFile(*root, scene))
-            throw vexo::GluckBadResource("game::windows::WindowDefinition::LoadNode", "load() failed", scene);
+            throw vexo::GluckBadResource("game::windows::WindowDefinition::LoadNode",
+                                         vexo::xml::RefusalText(scene.str(), "load() failed"), scene);
     }
     return root;
 }
@@ -125,7 +127,8 @@ std::unique_ptr<controls::ControlCollection> WindowDefinition::CreateControls(La
     loader.SetRoots(manager->GetRoots());
     loader.SetControlFactory(m_controlFactory);
     if (!detail::ParseFile(m_controls, loader.GetLoader(), "Controls"))
-        throw vexo::GluckBadResource("game::windows::WindowDefinition::CreateControls", "load() failed", m_controls);
+        throw vexo::GluckBadResource("game::windows::WindowDefinition::CreateControls",
+                                     vexo::xml::RefusalText(m_controls.str(), "load() failed"), m_controls);
     return loader.ReleaseCollection();
 }
 

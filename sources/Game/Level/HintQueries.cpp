@@ -95,6 +95,62 @@ void PartsOfShapes(const std::vector<Shape*>& shapes, std::vector<HintRect>* par
             parts->push_back(sprite->get_global_bounds());
 }
 
+std::string HintQueryFault(const std::string& query, std::string& named)
+{
+    named.clear();
+    const std::vector<std::string> words = vexo::SplitAnyOf(query, " ", true);
+    std::size_t i = 1;
+    const auto unknown = [&](const char* allowed) {
+        if (i >= words.size())
+            return std::string("it ends where ") + allowed + " must follow";
+        return "word " + std::to_string(i + 1) + " \"" + words[i] + "\" is none of " + allowed;
+    };
+    if (words.empty())
+        return "it has no words";
+    int colour = -1;
+    if (words[0] == "Pile") {
+        if (!Word(words, i, "With"))
+            return unknown("With");
+        ++i;
+        int count = -1;
+        if (i < words.size() && IsCount(words[i], count))
+            ++i;
+        else
+            return unknown("a count");
+        if (ColourWord(words, i, colour))
+            ++i;
+        else
+            return unknown("a colour (Red, Yellow, Blue, Purple, Orange)");
+        if (!Word(words, i, "Monster") && !Word(words, i, "Character"))
+            return unknown("Monster, Character");
+        ++i;
+    } else if (words[0] == "Collectable" || words[0] == "Removable" || words[0] == "Any") {
+        if (ColourWord(words, i, colour))
+            ++i;
+        if (Word(words, i, "Bubbled"))
+            ++i;
+        if (Word(words, i, "Frozen"))
+            ++i;
+        if (!Word(words, i, "Character") && !Word(words, i, "Monster") && !Word(words, i, "Obstacle"))
+            return unknown("a colour, Bubbled, Frozen, Character, Monster, Obstacle");
+        ++i;
+        if (Word(words, i, "Named")) {
+            if (i + 1 >= words.size()) {
+                ++i;
+                return unknown("a name");
+            }
+            named = words[i + 1];
+            i += 2;
+        }
+    } else {
+        i = 0;
+        return unknown("Collectable, Removable, Any, Pile");
+    }
+    if (i < words.size())
+        return unknown("nothing (the query ends)");
+    return {};
+}
+
 bool QueryShapes(const HintShapeList& shapes, const std::string& query, HintRect& rect, std::vector<HintRect>* parts)
 {
     const std::vector<std::string> words = vexo::SplitAnyOf(query, " ", true);

@@ -41,6 +41,13 @@ void PartsOfShapes(const std::vector<Shape*>& shapes, std::vector<HintRect>* par
 // match (rect and parts untouched then). With `parts`, the matched shapes'
 // own rectangles too (the group's or pile's members, or the one shape), so
 // that a hint can light and point at the shapes themselves.
+// What is wrong with a query's words, or "" when the queries above read
+// every word of it: a word where none of the words they take stands (a
+// misspelt kind, "Bubled"), a missing kind, a pile without its count or
+// colour. A query with a fault never matches. `named` receives the name
+// after "Named" (or "" without one).
+std::string HintQueryFault(const std::string& query, std::string& named);
+
 bool QueryShapes(const HintShapeList& shapes, const std::string& query, HintRect& rect,
                  std::vector<HintRect>* parts = nullptr);
 bool QuerySingleShape(const HintShapeList& shapes, const std::vector<std::string>& words, HintRect& rect,

@@ -57,7 +57,7 @@ bool PairForming(const Level::Shapes& shapes)
 }
 
 // The level's colours: red, yellow, blue, purple and orange.
-constexpr int kColourCount = 5;
+constexpr int kColourCount = IdleHandler::kColourCount;
 
 // The monsters collected so far, the finished actions' and the current's.
 int CollectedMonsters(const Level& level)
@@ -89,16 +89,22 @@ int CollectableMonsters(const Level::Shapes& shapes, const LevelSettings& settin
         else if (shape->IsCandyOrBomb())
             ++candies[colour];
     }
-    int total = 0;
-    for (int colour = 0; colour < kColourCount; ++colour)
-        if (candies[colour] > 0)
-            total += monsters[colour] + candies[colour] / std::max(settings.birthSize, 1);
-        else if (monsters[colour] >= settings.minGroup)
-            total += monsters[colour];
-    return total;
+    return IdleHandler::MostMonsters(candies, monsters, settings.birthSize, settings.minGroup);
 }
 
 } // namespace
+
+int IdleHandler::MostMonsters(const int candies[kColourCount], const int monsters[kColourCount], int birthSize,
+                              int minGroup)
+{
+    int total = 0;
+    for (int colour = 0; colour < kColourCount; ++colour)
+        if (candies[colour] > 0)
+            total += monsters[colour] + candies[colour] / std::max(birthSize, 1);
+        else if (monsters[colour] >= minGroup)
+            total += monsters[colour];
+    return total;
+}
 
 bool IdleHandler::IsGoalOutOfReach(const Level& level) const
 {

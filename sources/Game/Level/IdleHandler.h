@@ -47,6 +47,14 @@ public:
     // Whether the level's monster goal can no longer be reached (see
     // above), looked at now.
     bool IsGoalOutOfReach(const Level& level) const;
+    // The most monsters a field of these live candies (and power-ups) and
+    // monsters by colour (kColourCount of each) can still give: a monster
+    // counts while a candy of its colour is in play or while enough of its
+    // colour are left to make a group of their own, and every birthSize
+    // candies of a colour may give birth to one more.
+    static constexpr int kColourCount = 5;
+    static int MostMonsters(const int candies[kColourCount], const int monsters[kColourCount],
+                            int birthSize, int minGroup);
     // The wishes played so far.
     int GetWishCount() const { return m_wishes; }
     // Walks of every shape's group so far (each one after a change of the

@@ -31,13 +31,30 @@
 // starCountGoal, starScore) or star time "Negative number in " + its name.
 // The name is the property's or child's, followed by " of item " and the
 // item's quoted Name inside an item, then ": " and the quoted value. A cannon
-// weight that is 0, negative or not finite is "not defined". A shape item
+// without a weight, or with a weight of 0, is "Weight is not defined for
+// cannon " + its Name; a weight above 1000 is out of range, a negative one
+// negative. A shape item
 // whose asset_name the factory cannot read (fewer than five fields, a fifth
 // that is not a decimal int32), or whose candy, monster or power-up colour
 // has no name (outside 0..4), is refused ("LevelLoader::ReadShapes", "Bad
 // asset_name of item ..." or "Unknown colour N of item ..."); one of an
-// unknown kind or special word is read and skipped by CreateLevel. An
-// unknown levelType word keeps Day.
+// unknown kind or special word is read and skipped by CreateLevel.
+//
+// What the game could not play is refused too, by the tables of
+// LevelRules.h that the content check shares: a layer, an item element or
+// a level or item property the reader does not read ("Unknown layer ...",
+// "Unknown element ...", "Unknown property ..."); a value outside its
+// rule's range ("Number out of range in " + its name + ": " + the quoted
+// value + " (allowed: ...)"); a levelType word outside the environment
+// table ("ValueReader::ReadLevelType", "Unknown levelType: ..."); a
+// rectangle (the boundaries, a cannon, a destination) of a size not above
+// 0; a shape or decoration beside or below the BoundariesRectangle (above
+// it a shape falls in; "LevelLoader::RequireInside"); two items of one Name; an item of the
+// Cannons layer that is neither a cannon nor a cannon's destination; an
+// empty property value ("Bad number in ...: \"\""). A loader over a named
+// file begins every such text with the file and the line at fault
+// ("data/levels/level3.xml:42: "), as the content check prints it.
+// CheckGoal refuses a goal the level cannot give.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -107,6 +124,18 @@ public:
     const std::vector<ShapeRecord>& GetShapes() const { return m_shapes; }
     const std::vector<CannonDef>& GetCannons() const { return m_cannons; }
 
+    // The most monsters the level can give when no candy comes (no cannon,
+    // or maxShapeCount 0): its monsters and what its candies can give birth
+    // to, by IdleHandler::MostMonsters; -1 while candies come.
+    int GetMostMonsters() const;
+    // Refuses a starCountGoal above GetMostMonsters ("LevelLoader::CheckGoal";
+    // a bad resource naming the file and the property's line for a named
+    // file): the level could never be won. The content check refuses every
+    // listed level so; the game itself loses such a level once it is out of
+    // reach (IdleHandler::IsGoalOutOfReach), as test fields without a goal
+    // to reach are played on purpose.
+    void CheckGoal() const;
+
     // Throw without a boundaries rectangle (see above).
     Vector2 ConvertPoint(const Vector2& point) const;
     Rect ConvertRect(const Rect& rect) const;
@@ -123,7 +152,12 @@ private:
     static void CheckAsset(const vexo::xml::parser::Node& item, const std::string& assetName);
     // Throws unless a boundaries rectangle was read.
     void RequireBoundaries() const;
+    // Throws unless the file rectangle (a point when empty) lies inside the
+    // boundaries rectangle.
+    void RequireInside(const vexo::xml::parser::Node& item, const Rect& rect) const;
 
+    vexo::filesystem::String m_name; // empty for a document in memory without a name
+    int m_goalLine = 0;              // starCountGoal's line, 0 when absent
     LevelSettings m_settings;
     Rect m_boundaries;
     Rect m_defaultDestination;

@@ -1,10 +1,12 @@
 // The balance constants and their file.
 #include "sources/Game/Services/Balance.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "game/src/properties.h"
+#include "vexo/converter.h"
 #include "vexo/gluck.h"
 #include "vexo/resource/manager.h"
 #include "vexo/xml/stream.h"
@@ -50,8 +52,19 @@ Balance::Balance(const vexo::filesystem::String& path)
         std::fprintf(stderr, "Balance: %s not read, the built-in constants stay: %s\n", path.c_str(), why.c_str());
         return;
     }
-    for (int k = 0; k < KeyCount; ++k)
-        m_values[k] = table.GetInt(vexo::Atom(kKeys[k].name), kKeys[k].defaultValue);
+    for (int k = 0; k < KeyCount; ++k) {
+        const vexo::Atom key(kKeys[k].name);
+        // A value that is no number keeps its constant, said in the content
+        // check's words (which add the line).
+        if (table.Has(key) && std::isnan(table.GetDouble(key, std::nan("")))) {
+            std::fprintf(stderr,
+                         "Balance: %s: Property \"%s\": Value \"%s\" is no number (allowed: an integer): the "
+                         "built-in %d stays\n",
+                         path.c_str(), kKeys[k].name, vexo::converter::WideToUtf8(table.GetValues().at(key)).c_str(),
+                         static_cast<int>(kKeys[k].defaultValue));
+        }
+        m_values[k] = table.GetInt(key, kKeys[k].defaultValue);
+    }
 }
 
 bool Balance::Get(std::string_view name, std::int32_t& value) const

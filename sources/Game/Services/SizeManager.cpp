@@ -1,6 +1,7 @@
 // The design sizes, read from "data/default.camera" and "data/sizes.xml".
 #include "sources/Game/Services/SizeManager.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -16,17 +17,20 @@ constexpr const char* kPlace = "SizeManager::SizeManager";
 constexpr const char* kCameraFile = "data/default.camera";
 constexpr const char* kSizesFile = "data/sizes.xml";
 
-// The attribute as a number; 0 when it is missing or holds no digit, which
-// leaves the game without that size: one line on stderr says so.
+// The attribute as a size: a number above 0. Anything else (missing, no
+// number, 0 or less) is refused naming the file and the element's line: a
+// field or camera without a size leaves every position not a number and
+// the screens black.
 float ReadNumber(const vexo::xml::parser::Node& element, const char* attribute, const char* file)
 {
     float value = 0.0f;
     const std::string text = element.GetAttribute(attribute);
-    if (!vexo::converter::ParseFloat(text, value)) {
-        std::fprintf(stderr, "SizeManager: %s: %s %s \"%s\" is not a number: 0 taken\n", file,
-                     element.GetName().c_str(), attribute, text.c_str());
-        return 0.0f;
-    }
+    if (!vexo::converter::ParseFloat(text, value) || !(value > 0.0f) || !std::isfinite(value))
+        throw vexo::GluckBadResource(kPlace,
+                                     std::string(file) + ":" + std::to_string(element.GetLine()) + ": <" +
+                                         element.GetName() + "> " + attribute + " \"" + text +
+                                         "\" is no size (allowed: a number above 0)",
+                                     vexo::filesystem::String(file));
     return value;
 }
 

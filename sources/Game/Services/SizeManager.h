@@ -37,6 +37,11 @@ public:
     // A shape's circle radius (field width x kShapeRadiusFactor).
     float GetShapeRadius() const;
 
+    // Reads the two files as the game does, refusing a size that is no
+    // number above 0 (a vexo::GluckBadResource naming the file and line),
+    // without making the instance (the content check).
+    static void Check() { Read(); }
+
 private:
     struct Sizes {
         float cameraWidth = 0, cameraHeight = 0, fieldWidth = 0, fieldHeight = 0;

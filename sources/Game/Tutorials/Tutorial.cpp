@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "sources/Game/Level/HintQueries.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelStatistics.h"
 #include "sources/Game/Tutorials/TutorialCircle.h"
@@ -369,7 +370,39 @@ std::unique_ptr<Tutorial> TutorialLoader::Load(Level* level, Node* hintParent, c
         vexo::xml::parser::SimpleParser::Create("data/tutorials/" + name + ".tutorial");
     if (!parser)
         return nullptr;
+    // Its targets are the content check's (a tutorial is also shown over
+    // other fields, by the tools that try its hints).
+    CheckHints(parser->GetRoot(), "data/tutorials/" + name + ".tutorial", nullptr);
     return Load(level, hintParent, parser->GetRoot(), layOut);
+}
+
+void TutorialLoader::CheckHints(const vexo::xml::parser::Node& root, const std::string& file,
+                                const std::set<std::string>* shapeNames)
+{
+    if (!root)
+        return;
+    for (const vexo::xml::parser::Node& element : root.GetChildren("Hint")) {
+        const auto refuse = [&](const std::string& what) {
+            throw vexo::GluckBadResource("TutorialLoader::CheckHints",
+                                         file + ":" + std::to_string(element.GetLine()) + ": <Hint>: " + what,
+                                         vexo::filesystem::String(file));
+        };
+        for (const char* attribute : {"LifeTime", "MinimumTime"}) {
+            const std::string text = element.GetAttribute(attribute);
+            float seconds = 0.0f;
+            if (!text.empty() && !(ReadSeconds(text, seconds) && seconds >= 0.0f))
+                refuse(std::string(attribute) + " \"" + text + "\" is no number of seconds (allowed: a number from 0)");
+        }
+        const std::string highlight = element.GetAttribute("Highlight");
+        if (highlight.empty())
+            continue;
+        std::string named;
+        const std::string fault = HintQueryFault(highlight, named);
+        if (!fault.empty())
+            refuse("Highlight \"" + highlight + "\": " + fault);
+        if (shapeNames && !named.empty() && !shapeNames->count(named))
+            refuse("Highlight \"" + highlight + "\": Named \"" + named + "\" is no shape of the level");
+    }
 }
 
 std::unique_ptr<Tutorial> TutorialLoader::Load(Level* level, Node* hintParent, const vexo::xml::parser::Node& root,

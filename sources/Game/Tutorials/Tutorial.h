@@ -53,6 +53,7 @@
 // destroys the hints and their scenes. TutorialLoader::Install makes the
 // loader the levels read their tutorials with.
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,16 @@ public:
     // The same over a parsed document's root element (none: no hints).
     static std::unique_ptr<Tutorial> Load(Level* level, vexo::lib3d::node::Node* hintParent,
                                           const vexo::xml::parser::Node& root, bool layOut);
+    // Refuses a hint the game would never show or never end, as a
+    // vexo::GluckBadResource ("TutorialLoader::CheckHints") naming the file
+    // and the hint's line: a LifeTime or MinimumTime that is no number of 0
+    // or more, a Highlight query with a word the queries do not take
+    // (HintQueryFault), and, when the level's shape names are given, a
+    // Highlight "Named" after no shape of the level. Load checks every
+    // tutorial so, without the shapes (the content check gives them),
+    // before it makes its hints.
+    static void CheckHints(const vexo::xml::parser::Node& root, const std::string& file,
+                           const std::set<std::string>* shapeNames);
 };
 
 // Arranges the layouters of a hint scene: the scene itself when it is one,

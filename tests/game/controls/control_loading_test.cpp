@@ -108,7 +108,10 @@ TEST_F(ControlLoading, Errors)
         {"missing_node.controls",
          "game::controls::ControlLoader::createObject: Failed to find node \"NoSuchNode\" for control \"Play\""},
         {"missing_include.controls", "game::controls::ControlCollectionLoaderPrivates::OnNode: load() failed"},
-        {"broken_include.controls", "game::controls::ControlCollectionLoaderPrivates::OnNode: load() failed"},
+        // The included file's refusal, with its line and what was not taken.
+        {"broken_include.controls",
+         "game::controls::ControlCollectionLoaderPrivates::OnNode: unknown_type.controls:2: element <Knob> is not "
+         "taken here"},
         {"self_include.controls", "game::controls::ControlCollectionLoaderPrivates::OnNode: load() failed"},
         {"unknown_type.controls", ""},
     };

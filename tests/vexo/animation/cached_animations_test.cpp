@@ -112,6 +112,31 @@ TEST_F(AnimationFile, XmlAnimationAttributes)
     EXPECT_EQ(set.get_definition(Atom("b")), nullptr); // deleted on finish
 }
 
+// A duration below 0 or no number at all is refused with the file, the
+// line and what is allowed, whichever animation has it.
+TEST_F(AnimationFile, ADurationIsSecondsFromZero)
+{
+    const struct {
+        const char* element;
+        const char* duration;
+    } cases[] = {{"LerpValue", "-0.5"}, {"Pause", "-1"}, {"FadeIn", "abc"}, {"Shake", "inf"}, {"Pause", "nan"}};
+    for (const auto& c : cases) {
+        const std::string bytes = std::string("<Animations>\n<XmlAnimation Name=\"a\">\n<") + c.element +
+                                  " Duration=\"" + c.duration + "\"/></XmlAnimation></Animations>";
+        const std::string name = Add(bytes, "data/shapes/bomb");
+        try {
+            node.get_animations().load(name);
+            ADD_FAILURE() << "accepted " << bytes;
+        } catch (const vexo::Gluck& error) {
+            EXPECT_EQ(error.description, name + ":3: Duration \"" + c.duration +
+                                             "\" is no duration (allowed: a number of seconds from 0)");
+        }
+    }
+    const std::string zero =
+        Add(R"(<Animations><XmlAnimation Name="z"><Pause Duration="0"/></XmlAnimation></Animations>)", "data/shapes/bomb");
+    EXPECT_EQ(Get(zero).get_names(), (Names{Atom("z")}));
+}
+
 TEST_F(AnimationFile, EveryRefusalFailsTheFileAndCachesNothing)
 {
     const char* refused[] = {
@@ -149,7 +174,11 @@ TEST_F(AnimationFile, EveryRefusalFailsTheFileAndCachesNothing)
             ADD_FAILURE() << "accepted";
         } catch (const vexo::Gluck& error) {
             EXPECT_EQ(error.place, "vexo\\animation\\CachedAnimations");
-            EXPECT_EQ(error.description, "Cannot parse \"" + name + "\" animation"); // as the caller spelt it
+            // What the reader refused, at its line in the file as the caller
+            // spelt its name; a document it cannot read at all is named whole.
+            EXPECT_TRUE(error.description.starts_with(name + ":1: ") ||
+                        error.description == "Cannot parse \"" + name + "\" animation")
+                << error.description;
         }
         EXPECT_FALSE(CachedAnimations::Instance().Contains(name));
         EXPECT_TRUE(node.get_animations().get_names().empty());

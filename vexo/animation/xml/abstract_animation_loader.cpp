@@ -1,12 +1,26 @@
 #include "vexo/animation/xml/abstract_animation_loader.h"
 
+#include <cmath>
 #include <memory>
 #include <utility>
 
 #include "vexo/animation/abstract_animation.h"
 #include "vexo/animation/xml/paths.h"
+#include "vexo/converter.h"
+#include "vexo/xml/stream.h"
 
 namespace vexo::animation::xml {
+
+bool ReadDuration(vexo::xml::Provider& provider, const std::string& value, float& out)
+{
+    float seconds = 0.0f;
+    if (!converter::ParseFloat(value, seconds) || !std::isfinite(seconds) || seconds < 0.0f) {
+        vexo::xml::Refuse(provider, "Duration \"" + value + "\" is no duration (allowed: a number of seconds from 0)");
+        return false;
+    }
+    out = seconds;
+    return true;
+}
 
 AbstractAnimationLoader::AbstractAnimationLoader() = default;
 

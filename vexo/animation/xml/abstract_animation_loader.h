@@ -27,6 +27,11 @@
 
 namespace vexo::animation::xml {
 
+// An animation's "Duration": seconds, a finite number of 0 or more. Anything
+// else is refused, the reader told why (vexo::xml::Refuse): "Duration
+// \"-1\" is no duration (allowed: a number of seconds from 0)".
+bool ReadDuration(vexo::xml::Provider& provider, const std::string& value, float& out);
+
 class AbstractAnimationLoader : public vexo::xml::ObjectANSI {
 public:
     AbstractAnimationLoader();

@@ -44,7 +44,7 @@ bool FollowValueLoader::OnAttribute(vexo::xml::Provider& provider, const std::st
         return true;
     }
     if (name == "Duration")
-        return converter::ParseFloat(value, m_parameters.duration);
+        return ReadDuration(provider, value, m_parameters.duration);
     if (name == "Speed")
         return converter::ParseFloat(value, m_parameters.speed);
     return AbstractAnimationLoader::OnAttribute(provider, name, value);

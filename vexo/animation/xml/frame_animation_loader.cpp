@@ -77,7 +77,7 @@ bool FrameAnimationLoader::OnAttribute(vexo::xml::Provider& provider, const std:
     if (name == "To")
         return converter::ParseInt(value, m_parameters.to);
     if (name == "Duration")
-        return converter::ParseFloat(value, m_parameters.duration);
+        return ReadDuration(provider, value, m_parameters.duration);
     if (name == "Preload")
         return converter::ParseBool(value, m_parameters.preload);
     return AbstractAnimationLoader::OnAttribute(provider, name, value);

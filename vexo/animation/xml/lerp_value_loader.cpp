@@ -136,7 +136,7 @@ bool LerpValueLoader::OnAttribute(vexo::xml::Provider& provider, const std::stri
     if (name == "Update")
         return converter::ParseBool(value, m_description.update_to);
     if (name == "Duration")
-        return converter::ParseFloat(value, m_description.duration);
+        return ReadDuration(provider, value, m_description.duration);
     if (name == "Curve") {
         const Curve curve = FindCurve(value);
         if (!curve)

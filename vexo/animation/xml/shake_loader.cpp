@@ -64,7 +64,7 @@ bool ShakeLoader::OnAttribute(vexo::xml::Provider& provider, const std::string& 
         return true;
     }
     if (name == "Duration")
-        return converter::ParseFloat(value, m_parameters.duration);
+        return ReadDuration(provider, value, m_parameters.duration);
     return AbstractAnimationLoader::OnAttribute(provider, name, value);
 }
 

@@ -127,7 +127,7 @@ PauseLoader::~PauseLoader() = default;
 bool PauseLoader::OnAttribute(vexo::xml::Provider& provider, const std::string& name, const std::string& value)
 {
     if (name == "Duration")
-        return converter::ParseFloat(value, m_duration);
+        return ReadDuration(provider, value, m_duration);
     return AbstractAnimationLoader::OnAttribute(provider, name, value);
 }
 

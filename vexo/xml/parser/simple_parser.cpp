@@ -126,6 +126,11 @@ bool Node::HasChild(const std::string& name) const
     return FindChild(name).IsValid();
 }
 
+int Node::GetLine() const
+{
+    return m_node ? static_cast<int>(xmlGetLineNo(m_node)) : 0;
+}
+
 std::string Node::GetValue() const
 {
     if (!m_node || !m_node->children)

@@ -54,6 +54,8 @@ public:
     // when the node has no child. A first child without text (an element)
     // gives the empty text.
     std::string GetValue() const;
+    // The line of the document the node begins on; 0 for none.
+    int GetLine() const;
 
 private:
     _xmlNode* m_node = nullptr;

@@ -64,11 +64,10 @@ TEST(LevelLoader, ReadsCannonsAndTheirTargets)
     const std::string cannons =
         Layer("Cannons", Item("DefaultDestination", 300, 100, Size(50, 10)) + Item("Target", 200, 200, Size(10, 10)) +
                              Item("LeftCannon", 100, 50, Size(20, 10) + Props(weight + Prop("destination", "Target"))) +
-                             Item("Cannonade", 110, 50, Size(20, 10) + Props(weight + Prop("destination", "nowhere"))) +
-                             Item("cannon", 120, 50, Size(20, 10)));
+                             Item("Cannonade", 110, 50, Size(20, 10) + Props(weight + Prop("destination", "nowhere"))));
     const LevelLoader loader = Load(LevelFile(Boundaries() + cannons));
     EXPECT_EQ(loader.GetDefaultDestination(), (Rect{432, 600, 100, 20}));
-    ASSERT_EQ(loader.GetCannons().size(), 2u); // "cannon" is not a cannon: case counts
+    ASSERT_EQ(loader.GetCannons().size(), 2u);
     const CannonDef& left = loader.GetCannons()[0];
     EXPECT_EQ(left.name.GetName(), "LeftCannon");
     EXPECT_EQ(left.weight, 2.5f);
@@ -89,7 +88,7 @@ TEST(LevelLoader, ReadsDecorationsOfBothLayers)
         Layer("LandDecorations", Item("tree", 100, 410, "<Rotation>30</Rotation><asset_name>tree</asset_name>"));
     const std::string sky = Layer(
         "SkyDecorations", Item("cloud", 340, 230, "<Scale><X>2</X><Y>0.5</Y></Scale><asset_name>cloud</asset_name>"));
-    const LevelLoader loader = Load(LevelFile(Boundaries() + land + sky + Layer("Other", Item("x", 0, 0))));
+    const LevelLoader loader = Load(LevelFile(Boundaries() + land + sky));
     const auto& items = loader.GetInfo().decorations;
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].position, (Vector2{32, 0}));
@@ -131,11 +130,17 @@ TEST(LevelLoader, ReadsTheLevelPropertiesWithTheirDefaults)
     EXPECT_EQ(read.levelType, LevelType::Night);
     EXPECT_EQ(read.birthSize, 100);
 
-    // Environment words are exact; another word keeps Day.
-    for (const char* word : {"night", "Dusk", " Night"}) {
-        const LevelSettings other = Load(LevelFile("", Prop("levelType", word))).GetSettings();
-        EXPECT_EQ(other.levelType, LevelType::Day) << word;
-        EXPECT_EQ(other.birthSize, 5) << word;
+    // Environment words are exact; another word is refused, naming the
+    // words there are.
+    for (const std::string word : {"night", "Dusk", " Night", "Nigth"}) {
+        try {
+            Load(LevelFile("", Prop("levelType", word)));
+            ADD_FAILURE() << "no error for " << word;
+        } catch (const vexo::Gluck& error) {
+            EXPECT_EQ(error.place, "ValueReader::ReadLevelType");
+            EXPECT_EQ(error.description,
+                      "Unknown levelType: \"" + word + "\" (allowed: one of Day, Night, Underwater, Air)");
+        }
     }
     EXPECT_EQ(Load(LevelFile("", Prop("levelType", "Air"))).GetInfo().levelType, LevelType::Air);
 }
@@ -149,7 +154,7 @@ TEST(LevelLoader, TakesWholeNumbersWithTheirSignAndSpaceAround)
         float value; // the setting read, as a float
     } cases[] = {
         {"maxShapeCount", " 30\n ", 30},  {"maxShapeCount", "+12", 12}, {"starCountGoal", "0", 0},
-        {"starScore", "2147483647", 2147483647.0f}, {"gravity", "-4", -4},     {"linearDumping", "-2", -2},
+        {"starScore", "10000000", 10000000.0f}, {"gravity", "-4", -4},     {"linearDumping", "-2", -2},
         {"starTime", ".5", 0.5f},          {"starTime", "1e2", 100},    {"starTime", "+7.25", 7.25f},
     };
     for (const auto& c : cases) {
@@ -203,7 +208,7 @@ TEST(LevelLoader, ErrorsNameTheFile)
         ADD_FAILURE() << "no error";
     } catch (const vexo::GluckBadResource& error) {
         EXPECT_EQ(error.place, "ValueReader::ReadNumber");
-        EXPECT_EQ(error.description, "Negative number in starCountGoal: \"-3\"");
+        EXPECT_EQ(error.description, "data/levels/bad.xml:1: Negative number in starCountGoal: \"-3\"");
         EXPECT_EQ(error.resource.str(), "data/levels/bad.xml");
     }
     // So does a file that is not there, also where the working folder holds
@@ -231,7 +236,7 @@ TEST(LevelLoader, MakesTheLevel)
                             Candy("c", 380, 230, 2));
     const std::string cannons = Layer("Cannons", Item("Cannon", 100, 50, Size(20, 10) + Props(Prop("weight", "1"))));
     LevelLoader loader = Load(LevelFile(Boundaries() + shapes + cannons +
-                                            Layer("LandDecorations", Item("t", 0, 0, "<asset_name>t</asset_name>")),
+                                            Layer("LandDecorations", Item("t", 100, 50, "<asset_name>t</asset_name>")),
                                         Prop("gravity", "7") + Prop("starCountGoal", "3")));
     std::unique_ptr<Level> level = loader.CreateLevel();
     EXPECT_EQ(level->GetSettings().starCountGoal, 3);
@@ -291,8 +296,11 @@ TEST(LevelLoader, RefusesBrokenFiles)
          "LevelLoader::ReadCannons", "Weight is not defined for cannon MyCannon"},
         {LevelFile(Boundaries() + Layer("Cannons", Item("Cannon", 0, 0, Size(1, 1) + Props(Prop("weight", "0"))))),
          "LevelLoader::ReadCannons", "Weight is not defined for cannon Cannon"},
+        {LevelFile(Boundaries() + Layer("Cannons", Item("Cannon", 0, 0, Size(1, 1) + Props(Prop("weight", "1e4"))))),
+         "ValueReader::ReadNumber",
+         "Number out of range in weight of item \"Cannon\": \"1e4\" (allowed: a number above 0 and at most 1000)"},
         {LevelFile(Boundaries() + Layer("Cannons", Item("Cannon", 0, 0, Size(1, 1) + Props(Prop("weight", "-2"))))),
-         "LevelLoader::ReadCannons", "Weight is not defined for cannon Cannon"},
+         "ValueReader::ReadNumber", "Negative number in weight of item \"Cannon\": \"-2\""},
         {LevelFile(Boundaries() + Layer("Cannons", Item("Cannon", 0, 0, Size(1, 1)))),
          "ValueReader::ReadCustomProperty", "Unable to find CustomProperties"},
         {"<Level><Layers/></Level>", "ValueReader::ReadCustomProperty", "Unable to find CustomProperties"},

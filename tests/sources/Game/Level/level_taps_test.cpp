@@ -212,7 +212,7 @@ TEST(LevelTaps, ASmallGroupShakesAndRecordsNothing)
 
 TEST(LevelTaps, AnActionAboveTheThresholdGrantsOnePowerUpNearTheTap)
 {
-    Field field(Prop("minGroup", "2"));
+    Field field;
     // Two candidate pairs; the one nearer the tapped group's tapped candy
     // becomes a power-up. Frozen candies never do.
     std::vector<Shape*> far = field.Row(2, 1, 100, 600);
@@ -250,7 +250,7 @@ TEST(LevelTaps, TheActionThatWinsKeepsTheBombHintForTheNextBomb)
 {
     // The one-time hint is for a bomb the player can use: the action that
     // earns a bomb and wins the level gives none.
-    Field field(Prop("minGroup", "2") + Prop("starCountGoal", "1"));
+    Field field(Prop("starCountGoal", "1"));
     std::vector<Shape*> pair = field.Row(2, 3, 500, 400);
     std::vector<Shape*> group = field.Row(4, 0, 100, 100);
     field.Link(*group[3], field.Put(MonsterAsset(0), 500, 100));

@@ -98,4 +98,19 @@ TEST(BalancePackage, ThePackagedFileHoldsTheDefaults)
         EXPECT_EQ(balance.Get(static_cast<Balance::Key>(k)), kDefaults[k]);
 }
 
+// A value that is no number keeps its constant, and says so with the file,
+// the property and what is allowed.
+TEST_F(BalanceTest, AValueThatIsNoNumberIsNamed)
+{
+    std::int32_t values[Balance::KeyCount];
+    testing::internal::CaptureStderr();
+    Read("<Balance><Property Name=\"ZenPrice\" Value=\"abc\"/><Property Name=\"EpicfailScore\" Value=\"7\"/></Balance>",
+         values);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "Balance: data/balance.xml: Property \"ZenPrice\": Value \"abc\" is no number (allowed: an "
+                    "integer): the built-in 500000 stays\n");
+    EXPECT_EQ(values[Balance::ZenPrice], 500000);
+    EXPECT_EQ(values[Balance::EpicfailScore], 7);
+}
+
 } // namespace

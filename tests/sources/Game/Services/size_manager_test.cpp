@@ -52,25 +52,45 @@ TEST(SizeManager, ReadsBothFilesAndDerivesTheLengths)
 
 TEST(SizeManager, ValuesOfTheFiles)
 {
+    // The first of two elements counts; other elements are ignored.
+    const SizeManager first = Read(
+        {kCamera, std::string("<Sizes><Other/><GameField Width=\"1\" Height=\"2\"/><GameField Width=\"3\" Height=\"4\"/></Sizes>")});
+    EXPECT_EQ(first.fieldWidth, 1.0f);
+    EXPECT_EQ(first.fieldHeight, 2.0f);
+    EXPECT_FLOAT_EQ(Read({kCamera, std::string("<S><GameField Width=\"480\" Height=\"1\"/></S>")}).GetShapeRadius(),
+                    17.5f);
+}
+
+// A size that is missing, no number or not above 0 would leave every
+// position of the field not a number, or the screens black: refused with
+// the file, the element's line and what is allowed.
+TEST(SizeManager, RefusesSizesTheGameCannotDrawWith)
+{
     const struct {
-        const char* sizes;
-        float width, height;
+        Files files;
+        std::string description;
     } cases[] = {
-        // A missing attribute, or one without a digit, gives 0.
-        {"<Sizes><GameField Width=\"480\"/></Sizes>", 480, 0},
-        {"<Sizes><GameField Width=\"wide\" Height=\" -12.5e1px\"/></Sizes>", 0, -125},
-        // The first of two elements counts; other elements are ignored.
-        {"<Sizes><Other/><GameField Width=\"1\" Height=\"2\"/><GameField Width=\"3\" Height=\"4\"/></Sizes>", 1, 2},
+        {{kCamera, std::string("<Sizes>\n<GameField Width=\"480\"/></Sizes>")},
+         "data/sizes.xml:2: <GameField> Height \"\" is no size (allowed: a number above 0)"},
+        {{kCamera, std::string("<Sizes><GameField Width=\"wide\" Height=\"1\"/></Sizes>")},
+         "data/sizes.xml:1: <GameField> Width \"wide\" is no size (allowed: a number above 0)"},
+        {{kCamera, std::string("<Sizes><GameField Width=\"0\" Height=\"720\"/></Sizes>")},
+         "data/sizes.xml:1: <GameField> Width \"0\" is no size (allowed: a number above 0)"},
+        {{kCamera, std::string("<Sizes><GameField Width=\"960\" Height=\" -12.5e1px\"/></Sizes>")},
+         "data/sizes.xml:1: <GameField> Height \" -12.5e1px\" is no size (allowed: a number above 0)"},
+        {{std::string("<Camera>\n\n<CameraParallel Height=\"600\"/></Camera>"), kSizes},
+         "data/default.camera:3: <CameraParallel> Width \"\" is no size (allowed: a number above 0)"},
     };
     for (const auto& c : cases) {
-        const SizeManager sizes = Read({kCamera, std::string(c.sizes)});
-        EXPECT_EQ(sizes.fieldWidth, c.width) << c.sizes;
-        EXPECT_EQ(sizes.fieldHeight, c.height) << c.sizes;
+        try {
+            Read(c.files);
+            ADD_FAILURE() << "no error, expected " << c.description;
+        } catch (const vexo::GluckBadResource& gluck) {
+            EXPECT_EQ(gluck.place, "SizeManager::SizeManager");
+            EXPECT_EQ(gluck.description, c.description);
+            EXPECT_EQ(gluck.resource.str(), c.description.substr(0, c.description.find(':')));
+        }
     }
-    const SizeManager halfCamera = Read({std::string("<Camera><CameraParallel Height=\"600\"/></Camera>"), kSizes});
-    EXPECT_EQ(halfCamera.cameraWidth, 0.0f);
-    EXPECT_EQ(halfCamera.cameraHeight, 600.0f);
-    EXPECT_FLOAT_EQ(Read({kCamera, std::string("<S><GameField Width=\"480\"/></S>")}).GetShapeRadius(), 17.5f);
 }
 
 TEST(SizeManager, ErrorsOfMissingAndIncompleteFiles)

@@ -4,6 +4,7 @@
 // faults.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "sources/Game/Level/LevelTutorial.h"
@@ -16,6 +17,7 @@
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/node/void.h"
+#include "vexo/xml/parser/simple_parser.h"
 
 namespace {
 
@@ -560,14 +562,64 @@ TEST_F(TutorialTest, TheGamesBombHintShowsWithTheActionThatMadeTheBombAndTakesNo
 
 TEST_F(TutorialTest, AttributesThatDoNotReadKeepTheirDefaults)
 {
-    Tutorial& tutorial = Run(
-        Hint(R"(MinimumTime="soon" LifeTime="x" FastAppear="yes" DisableGameActions="1")", R"(Value="StartLevel")"));
+    Tutorial& tutorial = Run(Hint(R"(FastAppear="yes" DisableGameActions="1")", R"(Value="StartLevel")"));
     const TutorialHint& hint = *tutorial.GetHints()[0];
     EXPECT_FLOAT_EQ(hint.GetMinimumTime(), 0.0f);
     EXPECT_FALSE(hint.HasLifeTime());
     EXPECT_FLOAT_EQ(hint.GetLifeLeft(), -1.0f);
     EXPECT_FALSE(hint.IsFast());
     EXPECT_TRUE(hint.DisablesGameActions());
+}
+
+// A hint the game would never show or never end is refused before the
+// level plays, naming the tutorial file, the hint's line and what is wrong.
+TEST_F(TutorialTest, RefusesHintsItCouldNeverShowOrEnd)
+{
+    const std::string candy = leveltest::Layer("Shapes", leveltest::Candy("candy1", 300, 200));
+    const struct {
+        std::string hint;
+        std::string description;
+    } cases[] = {
+        {Hint(R"(LifeTime="abc")", ""),
+         R"(<Hint>: LifeTime "abc" is no number of seconds (allowed: a number from 0))"},
+        {Hint(R"(MinimumTime="-1")", ""),
+         R"(<Hint>: MinimumTime "-1" is no number of seconds (allowed: a number from 0))"},
+        {Hint(R"(Highlight="Any Bubled Character")", ""),
+         R"(<Hint>: Highlight "Any Bubled Character": word 2 "Bubled" is none of a colour, Bubbled, Frozen, )"
+         R"(Character, Monster, Obstacle)"},
+        {Hint(R"(Highlight="Pile With 3 Monster")", ""),
+         R"(<Hint>: Highlight "Pile With 3 Monster": word 4 "Monster" is none of a colour (Red, Yellow, Blue, )"
+         R"(Purple, Orange))"},
+        {Hint(R"(Highlight="Any Character Named candy1 now")", ""),
+         R"(<Hint>: Highlight "Any Character Named candy1 now": word 5 "now" is none of nothing (the query ends))"},
+    };
+    for (const auto& c : cases) {
+        stage.Put("data/tutorials/1.tutorial", "<Tutorial>\n" + c.hint + "</Tutorial>");
+        try {
+            level = AttachedLevel(stage, profile, candy);
+            ADD_FAILURE() << "no error for " << c.hint;
+        } catch (const vexo::GluckBadResource& error) {
+            EXPECT_EQ(error.place, "TutorialLoader::CheckHints");
+            EXPECT_EQ(error.description, "data/tutorials/1.tutorial:2: " + c.description);
+            EXPECT_EQ(error.resource.str(), "data/tutorials/1.tutorial");
+        }
+    }
+    // A hint naming a shape the level has is taken.
+    Run(Hint(R"(Highlight="Any Character Named candy1" LifeTime="2.5")", R"(Value="StartLevel")"), candy);
+
+    // Given the level's shapes (the content check gives them), a target it
+    // lacks is refused too.
+    const std::string text = "<Tutorial>\n\n" + Hint(R"(Highlight="Any Obstacle Named rock9")", "") + "</Tutorial>";
+    const vexo::xml::parser::SimpleParser parser(text.data(), static_cast<int>(text.size()));
+    const std::set<std::string> shapes{"candy1", "rock1"};
+    try {
+        TutorialLoader::CheckHints(parser.GetRoot(), "data/tutorials/6.tutorial", &shapes);
+        ADD_FAILURE() << "no error for a target the level lacks";
+    } catch (const vexo::GluckBadResource& error) {
+        EXPECT_EQ(error.description, "data/tutorials/6.tutorial:3: <Hint>: Highlight \"Any Obstacle Named rock9\": "
+                                     "Named \"rock9\" is no shape of the level");
+    }
+    EXPECT_NO_THROW(TutorialLoader::CheckHints(parser.GetRoot(), "data/tutorials/6.tutorial", nullptr));
 }
 
 TEST_F(TutorialTest, FaultsOfHintScenes)

@@ -111,7 +111,9 @@ TEST_F(SceneAnimations, ErrorsOfInlineAnimationsAndOfAnimationFiles)
         ADD_FAILURE() << "the scene's error instead of the file's";
     } catch (const vexo::Gluck& error) {
         EXPECT_EQ(error.place, "vexo\\animation\\CachedAnimations");
-        EXPECT_EQ(error.description, "Cannot parse \"broken.anim\" animation");
+        // The animation file's own refusal, with its line.
+        EXPECT_EQ(error.description, "broken.anim:2: <XmlAnimation>: attribute StartOnLoad=\"perhaps\" is not taken "
+                                     "(no such attribute, or a value of another kind)");
     }
     EXPECT_TRUE(parent.get_children().empty());
 }

@@ -1,8 +1,8 @@
 # silent_losses: the program beside a data.pak with one damaged part it can run without (the
-# particle file, the menu's music (junk, noise, damaged), the balance constants, a design size that
-# is not a number, seen by a level stepped with levelstep, a level not played yet): it runs on, and
-# stderr names the file and the reason in one line, once; a member that does not read whole is named
-# once as damage to the package
+# particle file, the menu's music (junk, noise, damaged), the balance constants, a level not played
+# yet): it runs on, and stderr names the file and the reason in one line, once; a member that does
+# not read whole is named once as damage to the package (a design size that is no size is no such
+# part: the sizes are refused with their file and line, SizeManager.RefusesSizesTheGameCannotDrawWith)
 
 pak="$(dirname "$program")/data.pak"
 mkdir -p "$work/app" "$work/unpacked"
@@ -21,7 +21,6 @@ while IFS='|' read -r file how line; do
 r = random.Random(116)
 open(sys.argv[1], "wb").write(bytes(r.getrandbits(8) for _ in range(100000)))' "$work/pack/common/$file"
     ;;
-  width) sed -i 's/Width="960"/Width="wide"/' "$work/pack/common/$file" ;;
   esac
   (cd "$work/pack" && cmake -E tar cf "$work/app/data.pak" --format=zip common)
   case "$how" in
@@ -30,39 +29,31 @@ open(sys.argv[1], "wb").write(bytes(r.getrandbits(8) for _ in range(100000)))' "
       fail "$file: the package could not be damaged"
     ;;
   esac
-  if [ "$file" = data/sizes.xml ]; then
-    # The field's size is read when a level is first laid out: a level
-    # stepped over the same package.
-    run_for_status timeout 180 "$(dirname "$program")/../tests/levelstep" --pak "$work/app/data.pak" \
-      "$work/unpacked/common/data/levels/level1.xml" 5 >/dev/null 2>"$work/stderr"
-    [ "$status" = 0 ] || { cat "$work/stderr" >&2; fail "$file: exit status $status"; }
-  else
-    # The game runs on until the line is there (the menu's music starts
-    # once the splash has gone, however long its pictures take), and for
-    # a damaged member until the damage is named too (by a read, or by the
-    # package's check, which runs beside the game and may come later on a
-    # busy machine), then it is asked to end.
-    # The last case's lines go before the game starts: the background
-    # start opens the file only when the shell has forked it, and a look
-    # at the file before that would find the last case's lines.
-    : >"$work/stderr"
-    "$work/app/tibbolumo" 2>"$work/stderr" &
-    pid=$!
-    named() {
-      if grep -qE "$line" "$work/stderr"; then
-        case "$how" in
-        flip | cut) grep -qxF "data.pak is damaged ($file): reinstall the game" "$work/stderr" && return 0 ;;
-        *) return 0 ;;
-        esac
-      fi
-      kill -0 "$pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "$file: the game ended without naming it"; }
-      return 1
-    }
-    wait_until "$file to be named on stderr" named
-    kill -0 "$pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "$file: the game did not run on"; }
-    kill -TERM "$pid"
-    wait "$pid" || true
-  fi
+  # The game runs on until the line is there (the menu's music starts
+  # once the splash has gone, however long its pictures take), and for
+  # a damaged member until the damage is named too (by a read, or by the
+  # package's check, which runs beside the game and may come later on a
+  # busy machine), then it is asked to end.
+  # The last case's lines go before the game starts: the background
+  # start opens the file only when the shell has forked it, and a look
+  # at the file before that would find the last case's lines.
+  : >"$work/stderr"
+  "$work/app/tibbolumo" 2>"$work/stderr" &
+  pid=$!
+  named() {
+    if grep -qE "$line" "$work/stderr"; then
+      case "$how" in
+      flip | cut) grep -qxF "data.pak is damaged ($file): reinstall the game" "$work/stderr" && return 0 ;;
+      *) return 0 ;;
+      esac
+    fi
+    kill -0 "$pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "$file: the game ended without naming it"; }
+    return 1
+  }
+  wait_until "$file to be named on stderr" named
+  kill -0 "$pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "$file: the game did not run on"; }
+  kill -TERM "$pid"
+  wait "$pid" || true
   count=$(grep -cE "$line" "$work/stderr" || true)
   [ "$count" = 1 ] || { cat "$work/stderr" >&2; fail "$file: \"$line\" on stderr $count times, not once"; }
   # A member whose bytes do not match its checksum is named as damage to
@@ -82,5 +73,4 @@ data/music/main_theme.mp3|flip|^vexo::noise::MusicPlayer: the track ".*main_them
 data/music/main_theme.mp3|cut|^vexo::noise::MusicPlayer: the track ".*main_theme" is silent
 data/levels/level1.xml|flip|^data\.pak is damaged \(data/levels/level1\.xml\): reinstall the game$
 data/balance.xml|junk|^Balance: data/balance\.xml not read, the built-in constants stay: 
-data/sizes.xml|width|^SizeManager: data/sizes\.xml: GameField Width "wide" is not a number
 CASES

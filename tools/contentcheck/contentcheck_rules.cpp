@@ -1,0 +1,375 @@
+// The content check's checks of values and references.
+#include "contentcheck_rules.h"
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <regex>
+
+#include "contentcheck_names.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Services/Balance.h"
+#include "sources/Game/Services/SizeManager.h"
+#include "sources/Game/Tutorials/Tutorial.h"
+#include "vexo/converter.h"
+#include "vexo/physics/world.h"
+#include "vexo/xml/parser/simple_parser.h"
+
+namespace contentcheck {
+
+namespace {
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+std::string At(const std::string& member, const Attribute& attribute)
+{
+    return member + ":" + std::to_string(attribute.line) + ": " + attribute.item + ": ";
+}
+
+// Every attribute of every member whose name ends so.
+void WalkEnding(const PackageText& package, const std::string& ending, std::vector<std::string>& faults,
+                const std::function<void(const std::string&, const Attribute&)>& visit)
+{
+    for (const std::string& member : package.members) {
+        if (!member.ends_with(ending))
+            continue;
+        std::string error;
+        int line = 0;
+        if (!WalkXml(
+                package.read(member), [&](const Attribute& attribute) { visit(member, attribute); }, error, &line))
+            faults.push_back(member + ":" + std::to_string(line) + ": no XML document: " + error);
+    }
+}
+
+// The levels of data/levels/levels.list in order: the game numbers them
+// from 1.
+std::vector<std::string> ListedLevels(const PackageText& package)
+{
+    std::vector<std::string> levels;
+    std::string error;
+    WalkXml(
+        package.read("data/levels/levels.list"),
+        [&](const Attribute& attribute) {
+            if (attribute.name == "FileName")
+                levels.push_back(attribute.value);
+        },
+        error);
+    return levels;
+}
+
+// The names of a level file's shape items.
+std::set<std::string> ShapeNames(const PackageText& package, const std::string& file)
+{
+    std::set<std::string> names;
+    std::vector<LevelItem> items;
+    std::string error;
+    int line = 0;
+    if (LevelItems(package.read(file), items, error, line))
+        for (const LevelItem& item : items)
+            if (item.named && item.layer == "Shapes")
+                names.insert(item.name);
+    return names;
+}
+
+// ---- values ----
+
+void CheckSizes(std::vector<std::string>& faults)
+{
+    try {
+        SizeManager::Check();
+    } catch (const vexo::GluckBadResource& error) {
+        faults.push_back(LoaderFault(error.resource.str(), error));
+    } catch (const vexo::Gluck& error) {
+        faults.push_back("data/sizes.xml: does not load: " + error.place + ": " + error.description);
+    }
+}
+
+// A parallel camera's Width and Height, as the game's camera files refuse
+// them (game::CameraDefinition).
+void CheckCameras(const PackageText& package, std::vector<std::string>& faults)
+{
+    WalkEnding(package, ".camera", faults, [&](const std::string& member, const Attribute& attribute) {
+        if (attribute.element != "CameraParallel" || (attribute.name != "Width" && attribute.name != "Height"))
+            return;
+        float size = 0.0f;
+        const std::string at = member + ":" + std::to_string(attribute.line) + ": ";
+        if (!vexo::converter::ParseFloat(attribute.value, size))
+            faults.push_back(at + "<CameraParallel> " + attribute.name + " " + Quoted(attribute.value) +
+                             " is no number (allowed: a number above 0)");
+        else if (!(size > 0.0f))
+            faults.push_back(at + "<CameraParallel> " + attribute.name + " " + vexo::converter::ToString(size) +
+                             " is no size (allowed: a number above 0)");
+    });
+}
+
+// The playing field's physics, named itself (a level made over it would
+// otherwise carry its fault).
+void CheckWorld(const PackageText& package, std::vector<std::string>& faults)
+{
+    const std::string file = "data/main.world";
+    if (!package.members.count(file)) {
+        faults.push_back(file + ": not in the package: no level can be made");
+        return;
+    }
+    try {
+        physics::World::CreateFromResource(vexo::filesystem::String(file));
+    } catch (const vexo::Gluck& error) {
+        faults.push_back(LoaderFault(file, error));
+    }
+}
+
+// Durations are seconds of 0 or more; colours three or four numbers from 0
+// to 1, or a candy colour's word where a link names one.
+void CheckAnimationsAndColours(const PackageText& package, std::vector<std::string>& faults)
+{
+    for (const char* ending : {".anim", ".scene", ".screen"})
+        WalkEnding(package, ending, faults, [&](const std::string& member, const Attribute& attribute) {
+            if (attribute.name == "Duration") {
+                float seconds = 0.0f;
+                if (!vexo::converter::ParseFloat(attribute.value, seconds) || !std::isfinite(seconds) ||
+                    seconds < 0.0f)
+                    // The animation reader's own words.
+                    faults.push_back(member + ":" + std::to_string(attribute.line) + ": Duration " +
+                                     Quoted(attribute.value) + " is no duration (allowed: a number of seconds from 0)");
+            } else if (attribute.name == "Color" || attribute.name == "Colour") {
+                vexo::Color colour;
+                bool whole = vexo::converter::ParseColor(attribute.value, colour);
+                for (const float part : {colour.r, colour.g, colour.b, colour.a})
+                    whole = whole && part >= 0.0f && part <= 1.0f;
+                if (!whole)
+                    faults.push_back(At(member, attribute) + attribute.name + " " + Quoted(attribute.value) +
+                                     " is no colour (allowed: three or four numbers from 0 to 1)");
+            } else if (attribute.name == "LeftColor" || attribute.name == "RightColor") {
+                int colour = -1;
+                if (!FindColor(attribute.value, colour) || colour < 0)
+                    faults.push_back(At(member, attribute) + attribute.name + " " + Quoted(attribute.value) +
+                                     " is no candy colour (allowed: Red, Yellow, Blue, Purple, Orange)");
+            }
+        });
+}
+
+void CheckBalance(const PackageText& package, std::vector<std::string>& faults)
+{
+    const std::string file = "data/balance.xml";
+    std::string names;
+    for (int k = 0; k < Balance::KeyCount; ++k)
+        names += (names.empty() ? "" : ", ") + std::string(Balance::GetName(static_cast<Balance::Key>(k)));
+    WalkEnding(package, file, faults, [&](const std::string& member, const Attribute& attribute) {
+        if (member != file || attribute.element != "Property")
+            return;
+        if (attribute.name == "Name") {
+            bool known = false;
+            for (int k = 0; k < Balance::KeyCount; ++k)
+                known = known || attribute.value == Balance::GetName(static_cast<Balance::Key>(k));
+            if (!known)
+                faults.push_back(At(member, attribute) + "Name " + Quoted(attribute.value) +
+                                 " is no balance constant (they are " + names + ")");
+        } else if (attribute.name == "Value") {
+            int value = 0;
+            if (!vexo::converter::ParseInt(attribute.value, value))
+                faults.push_back(At(member, attribute) + "Value " + Quoted(attribute.value) +
+                                 " is no number (allowed: an integer)");
+        } else {
+            faults.push_back(At(member, attribute) + "unknown attribute " + attribute.name + "=" +
+                             Quoted(attribute.value) + " (a Property has Name, Value)");
+        }
+    });
+}
+
+// Each tutorial as the game checks it before it makes its hints, with the
+// shapes of its level when it is a level's.
+void CheckTutorials(const PackageText& package, std::vector<std::string>& faults)
+{
+    const std::vector<std::string> levels = ListedLevels(package);
+    for (const std::string& member : package.members) {
+        if (!member.starts_with("data/tutorials/") || !member.ends_with(".tutorial"))
+            continue;
+        const std::string name = member.substr(15, member.size() - 15 - 9);
+        std::unique_ptr<vexo::xml::parser::SimpleParser> parser = vexo::xml::parser::SimpleParser::Create(member);
+        if (!parser || !parser->GetRoot()) {
+            faults.push_back(member + ": no XML document");
+            continue;
+        }
+        std::set<std::string> shapes;
+        const bool numbered = !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
+        const std::size_t number = numbered && name.size() < 6 ? std::stoul(name) : 0;
+        if (number >= 1 && number <= levels.size())
+            shapes = ShapeNames(package, "data/levels/" + levels[number - 1] + ".xml");
+        try {
+            TutorialLoader::CheckHints(parser->GetRoot(), member, number >= 1 && number <= levels.size() ? &shapes
+                                                                                                          : nullptr);
+        } catch (const vexo::Gluck& error) {
+            faults.push_back(LoaderFault(member, error));
+        }
+    }
+}
+
+// ---- references ----
+
+// The names the code hands to the calls that take one, by file.
+struct CodeCall {
+    CodePlace place;
+    std::string name;
+};
+
+int LineAt(const std::string& text, std::size_t offset)
+{
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+}
+
+std::vector<CodeCall> CodeCalls(const std::vector<std::pair<std::string, std::string>>& sources,
+                                const std::regex& call)
+{
+    std::vector<CodeCall> calls;
+    for (const auto& [file, text] : sources)
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it)
+            calls.push_back({{file, LineAt(text, static_cast<std::size_t>(it->position(0)))}, (*it)[1].str()});
+    return calls;
+}
+
+// The file's name without its folder and extension ("MainMenuScreen").
+std::string Stem(const std::string& file)
+{
+    const std::size_t slash = file.rfind('/');
+    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    return name.substr(0, name.find('.'));
+}
+
+void CheckExits(const PackageText& package, const std::vector<std::pair<std::string, std::string>>& sources,
+                std::vector<std::string>& faults)
+{
+    // The flow the game file names, its entries' exits and screen classes.
+    std::string flow;
+    std::string error;
+    WalkXml(
+        package.read("data/tibbolumo.game"),
+        [&](const Attribute& attribute) {
+            if (attribute.parentElement == "ScreenFlow" && attribute.element == "Resource" && attribute.name == "Path")
+                flow = attribute.value;
+        },
+        error);
+    if (!flow.empty() && flow[0] == '/')
+        flow.erase(0, 1);
+    if (flow.empty() || !package.members.count(flow))
+        return; // the flow check names it
+    struct Entry {
+        int line = 0;
+        std::set<std::string> exits;
+        std::set<std::string> classes;
+    };
+    std::map<std::string, Entry> entries;
+    std::string current;
+    WalkXml(
+        package.read(flow),
+        [&](const Attribute& attribute) {
+            if (attribute.element == "Entry" && attribute.name == "Name") {
+                current = attribute.value;
+                entries[current].line = attribute.line;
+            } else if (attribute.element == "Exit" && attribute.name == "Name" && !current.empty()) {
+                entries[current].exits.insert(attribute.value);
+            } else if (attribute.element == "Resource" && attribute.parentElement == "Screen" &&
+                       attribute.name == "Path" && !current.empty()) {
+                std::string screen = attribute.value;
+                if (!screen.empty() && screen[0] == '/')
+                    screen.erase(0, 1);
+                std::string ignored;
+                WalkXml(
+                    package.read(screen),
+                    [&](const Attribute& inner) {
+                        if (inner.element == "Screen" && inner.parentElement.empty() && inner.name == "BackendClass")
+                            entries[current].classes.insert(inner.value);
+                    },
+                    ignored);
+            }
+        },
+        error);
+
+    static const std::regex raised("\\b(?:RaiseExit|HideAndExit)\\s*\\(\\s*\"([^\"]*)\"");
+    static const std::regex switched("\\bRaiseScreenExit\\s*\\([^,;]*,\\s*\"([^\"]*)\"");
+    std::vector<CodeCall> calls = CodeCalls(sources, raised);
+    const std::vector<CodeCall> more = CodeCalls(sources, switched);
+    calls.insert(calls.end(), more.begin(), more.end());
+    for (const CodeCall& call : calls) {
+        // The screen class of the code's file raises it from the entries
+        // that show it; another file (a window, a base) from any entry.
+        const std::string owner = Stem(call.place.file);
+        std::vector<std::string> shown;
+        bool anywhere = false;
+        for (const auto& [name, entry] : entries) {
+            if (entry.classes.count(owner))
+                shown.push_back(name);
+            anywhere = anywhere || entry.exits.count(call.name);
+        }
+        if (shown.empty()) {
+            if (!anywhere)
+                faults.push_back(call.place.Where() + ": the flow exit " + Quoted(call.name) +
+                                 " the code raises is an exit of no entry of " + flow);
+            continue;
+        }
+        for (const std::string& name : shown)
+            if (!entries[name].exits.count(call.name))
+                faults.push_back(flow + ":" + std::to_string(entries[name].line) + ": Entry " + Quoted(name) +
+                                 " has no Exit " + Quoted(call.name) + ", which its screen class " + owner +
+                                 " raises (" + call.place.Where() + ")");
+    }
+}
+
+void CheckControls(const PackageText& package, const std::vector<std::pair<std::string, std::string>>& sources,
+                   std::vector<std::string>& faults)
+{
+    std::set<std::string> controls;
+    for (const char* ending : {".controls", ".screen"})
+        WalkEnding(package, ending, faults, [&](const std::string& member, const Attribute& attribute) {
+            if (attribute.name == "Name" && (member.ends_with(".controls") || attribute.parentElement == "Controls"))
+                controls.insert(attribute.value);
+        });
+    static const std::regex asked(
+        "\\b(?:FindControl|FindCheckButton|FindButton|FindSlider)\\s*\\(\\s*(?:vexo::Atom\\s*\\(\\s*)?\"([^\"]*)\"");
+    for (const CodeCall& call : CodeCalls(sources, asked))
+        if (!controls.count(call.name))
+            faults.push_back(call.place.Where() + ": the control " + Quoted(call.name) +
+                             " the code asks for is in no controls file of the package");
+}
+
+void CheckLevelTutorials(const PackageText& package, std::vector<std::string>& faults)
+{
+    const std::vector<std::string> levels = ListedLevels(package);
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+        const std::string tutorial = "data/tutorials/" + std::to_string(k + 1) + ".tutorial";
+        if (!package.members.count(tutorial))
+            faults.push_back("data/levels/levels.list: Level " + Quoted(levels[k]) + " (level " +
+                             std::to_string(k + 1) + ") has no tutorial: " + tutorial + " is not in the package");
+    }
+}
+
+} // namespace
+
+std::string LoaderFault(const std::string& file, const vexo::Gluck& error)
+{
+    if (error.description.starts_with(file + ":"))
+        return error.description;
+    return file + ": does not load: " + error.place + ": " + error.description;
+}
+
+void CheckValues(const PackageText& package, std::vector<std::string>& faults)
+{
+    CheckSizes(faults);
+    CheckCameras(package, faults);
+    CheckWorld(package, faults);
+    CheckAnimationsAndColours(package, faults);
+    CheckBalance(package, faults);
+    CheckTutorials(package, faults);
+}
+
+void CheckReferences(const PackageText& package, const std::vector<std::pair<std::string, std::string>>& sources,
+                     std::vector<std::string>& faults)
+{
+    CheckExits(package, sources, faults);
+    CheckControls(package, sources, faults);
+    CheckLevelTutorials(package, faults);
+}
+
+} // namespace contentcheck
