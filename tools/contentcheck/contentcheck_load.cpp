@@ -43,7 +43,6 @@
 #include "vexo/resource/manager.h"
 #include "vexo/resource/resource.h"
 #include "vexo/text/dictionary.h"
-#include "vexo/xml/stream.h"
 #include "unicode/utf8.h"
 #include "vexo/xml/stream.h"
 
