@@ -60,7 +60,7 @@ vexo_content_planted(load_world_refused all
   [=[data/main\.world: the game refuses the physics world: ]=]
   [=[-DEDIT=data/main.world|<Friction Value="0.2"/>|<Friction Value="abc"/>]=])
 vexo_content_planted(load_camera_refused all
-  [=[data/screens/menu\.camera: the game refuses the camera]=]
+  [=[data/screens/menu\.camera:[0-9]+: <CameraParallel>: attribute Widht="1024" is not taken]=]
   [=[-DEDIT=data/screens/menu.camera|Width="1024"|Widht="1024"]=])
 # A window's controls file read over the window's scene: a control whose node
 # the scene lacks, and an element the game does not read.
@@ -76,5 +76,5 @@ vexo_content_planted(load_glyph_in_no_face all
   [=[-DEDIT=data/strings/en.strings|Value="Sharing is not available|Value="Sharing 漢 is not available]=])
 # A screen file with an attribute the game does not read.
 vexo_content_planted(load_screen_unknown_attribute all
-  [=[data/screens/game\.screen: the game refuses the screen]=]
+  [=[data/screens/game\.screen:[0-9]+: <ExternalWindow>: attribute Scen="data/screens/finish_window\.scene" is not taken]=]
   [=[-DEDIT=data/screens/game.screen|Name="FinishWindow" Scene=|Name="FinishWindow" Scen=]=])

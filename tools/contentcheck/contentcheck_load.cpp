@@ -299,13 +299,17 @@ void CheckFace(const std::string& member, std::vector<std::string>& faults)
 // damaged, a scene whose font is) is that file's fault, named once there.
 bool ExplainedBy(const vexo::Gluck& failure, const std::set<std::string>& atFault)
 {
+    // The file the reader refused, where it recorded one (a camera a screen
+    // reads), else the file the error names.
+    const auto named = [&atFault](std::string resource) {
+        if (!resource.empty() && resource[0] == '/')
+            resource.erase(0, 1);
+        return atFault.count(resource) != 0;
+    };
+    if (named(vexo::xml::LastRefusal().file))
+        return true;
     const auto* bad = dynamic_cast<const vexo::GluckBadResource*>(&failure);
-    if (!bad)
-        return false;
-    std::string resource = bad->resource.str();
-    if (!resource.empty() && resource[0] == '/')
-        resource.erase(0, 1);
-    return atFault.count(resource) != 0;
+    return bad && named(bad->resource.str());
 }
 
 void CheckFont(const std::string& member, std::set<std::string>& atFault, std::vector<std::string>& faults)
@@ -886,6 +890,21 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
     CheckLanguages(members, faults, languages);
     std::size_t texts = 0;
     CheckGlyphs(members, atFault, faults, texts);
+    // The worlds and cameras before the screens that read them: a screen
+    // refused for its camera is named there, not again.
+    std::size_t others = 0;
+    for (const std::string& member : members) {
+        if (EndsWith(member, ".world")) {
+            ++others;
+            CheckWorld(member, faults);
+        } else if (EndsWith(member, ".camera")) {
+            ++others;
+            const std::size_t before = faults.size();
+            CheckCamera(member, faults);
+            if (faults.size() != before)
+                atFault.insert(member);
+        }
+    }
     std::size_t screens = 0;
     for (const std::string& member : members)
         if (EndsWith(member, ".screen")) {
@@ -897,16 +916,6 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
         }
     std::size_t controls = 0;
     CheckScreenControls(members, atFault, faults, controls);
-    std::size_t others = 0;
-    for (const std::string& member : members) {
-        if (EndsWith(member, ".world")) {
-            ++others;
-            CheckWorld(member, faults);
-        } else if (EndsWith(member, ".camera")) {
-            ++others;
-            CheckCamera(member, faults);
-        }
-    }
 
     counts = std::to_string(sounds) + " sounds decoded to the end, " + std::to_string(pictures) +
              " pictures decoded, " + std::to_string(atlases) + " atlases with every frame inside its picture, " +

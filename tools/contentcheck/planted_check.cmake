@@ -8,7 +8,8 @@
 #
 # The package is unpacked into WORK; COPY copies the member MEMBER (below
 # "common/") to TO first (a language folder's file, a picture in place of
-# another), EDIT replaces the first FROM in the member MEMBER with TO,
+# another), EDIT replaces the first FROM in the member MEMBER with TO
+# ("{ANY}" in FROM matches any text between two tags),
 # REMOVE deletes a member, BYTES changes a member's bytes
 # (tools/contentcheck/plant_bytes.py: noise of SIZE bytes, the first SIZE
 # bytes kept, or the bytes at OFFSET replaced); the copy is packed again and
@@ -60,6 +61,19 @@ if(DEFINED EDIT)
     message(FATAL_ERROR "the package has no ${_member}")
   endif()
   file(READ ${_file} _text)
+  # "{ANY}" in FROM stands for any text between two tags (a value, the line
+  # break between them), so that a planted value does not lean on the one
+  # the content holds today.
+  string(FIND "${_from}" "{ANY}" _any)
+  if(NOT _any EQUAL -1)
+    string(REGEX REPLACE "([][+.*?()^$\\|])" "\\\\\\1" _pattern "${_from}")
+    string(REPLACE "{ANY}" "[^<]*" _pattern "${_pattern}")
+    string(REGEX MATCH "${_pattern}" _match "${_text}")
+    if(_match STREQUAL "")
+      message(FATAL_ERROR "${_member} holds no '${_from}' to change")
+    endif()
+    set(_from "${_match}")
+  endif()
   string(FIND "${_text}" "${_from}" _at)
   if(_at EQUAL -1)
     message(FATAL_ERROR "${_member} holds no '${_from}' to change")

@@ -11,10 +11,10 @@ set(_level_values
   "starCountGaol|data/levels/level1.xml|<Property Name=\"starCountGoal\">|<Property Name=\"starCountGaol\">|data/levels/level1\\.xml:[0-9]+: Unknown property \"starCountGaol\" of the level \\(it has maxShapeCount, .*levelType\\)"
   "levelType|data/levels/level1.xml|<string>Day</string>|<string>Nigth</string>|data/levels/level1\\.xml:[0-9]+: Unknown levelType: \"Nigth\" \\(allowed: one of Day, Night, Underwater, Air\\)"
   "boundaries_height|data/levels/level1.xml|<Width>960</Width><Height>720</Height>|<Width>960</Width><Height>-720</Height>|data/levels/level1\\.xml:[0-9]+: Number out of range in Height of item \"BoundariesRectangle\": \"-720\" \\(allowed: a number above 0 and at most 1000000\\)"
-  "gravity|data/levels/level1.xml|<string>10</string>|<string>2000000000</string>|data/levels/level1\\.xml:[0-9]+: Number out of range in gravity: \"2000000000\" \\(allowed: an integer from -100 to 100\\)"
+  "gravity|data/levels/level1.xml|<Property Name=\"gravity\">{ANY}<string>{ANY}</string>|<Property Name=\"gravity\"><string>2000000000</string>|data/levels/level1\\.xml:[0-9]+: Number out of range in gravity: \"2000000000\" \\(allowed: an integer from -100 to 100\\)"
   "gravity_point|data/levels/level5.xml|<string>0.566</string>|<string>1e30</string>|data/levels/level5\\.xml:[0-9]+: Number out of range in gravity of item \"GravityPoint\": \"1e30\" \\(allowed: a number from -100 to 100\\)"
   "star_time|data/levels/level2.xml|<string>24</string>|<string>1e30</string>|data/levels/level2\\.xml:[0-9]+: Number out of range in starTime: \"1e30\" \\(allowed: a number above 0 and at most 3600\\)"
-  "star_score_empty|data/levels/level1.xml|<string>4000</string>|<string></string>|data/levels/level1\\.xml:[0-9]+: Bad number in starScore: \"\""
+  "star_score_empty|data/levels/level1.xml|<Property Name=\"starScore\">{ANY}<string>{ANY}</string>|<Property Name=\"starScore\"><string></string>|data/levels/level1\\.xml:[0-9]+: Bad number in starScore: \"\""
   "candy_outside|data/levels/level3.xml|<X>70.8</X><Y>650</Y>|<X>5000</X><Y>650</Y>|data/levels/level3\\.xml:[0-9]+: Item \"candy1\" at \\(5000, 650\\) lies outside the field \\(allowed: inside the BoundariesRectangle, \\(0, 0\\) to \\(960, 720\\), or above it\\)"
   "cannon_size|data/levels/level1.xml|<Width>72</Width><Height>36</Height>|<Width>-7200</Width><Height>-3600</Height>|data/levels/level1\\.xml:[0-9]+: Number out of range in Width of item \"LeftCannon\": \"-7200\" \\(allowed: a number above 0"
   "cannon_weight|data/levels/level1.xml|<Property Name=\"weight\"><string>1</string>|<Property Name=\"weight\"><string>-1</string>|data/levels/level1\\.xml:[0-9]+: Negative number in weight of item \"LeftCannon\": \"-1\""
@@ -72,7 +72,7 @@ endforeach()
 # fails for any other member.
 vexo_content_planted(fresh_beside_levels fresh_beside_levels
   [=[fresh: [0-9]+ members copied from content/, each as its source is]=]
-  "-DEDIT=data/levels/level3.xml|<string>28</string>|<string>29</string>" -DSTATUS=0)
+  "-DEDIT=data/levels/level3.xml|<Property Name=\"starTime\">{ANY}<string>{ANY}</string>|<Property Name=\"starTime\"><string>1234</string>" -DSTATUS=0)
 vexo_content_planted(fresh_beside_levels_stale fresh_beside_levels
   [=[data\.pak: data/sounds/sounds\.xml differs from content/data/sounds/sounds\.xml: the package is older than its source]=]
   [=[-DEDIT=data/sounds/sounds.xml|<Sound Name="MonsterDied"|<Sound  Name="MonsterDied"]=])
