@@ -75,7 +75,7 @@ TrueType::TrueType(resource::Resource& resource, const filesystem::String& name)
     xml::Root root(*this, std::wstring(L"TrueTypeFont"));
     xml::StreamResource stream(std::make_unique<detail::BorrowedResource>(resource));
     if (!stream.Parse(root))
-        throw GluckBadResource("vexo::font::TrueType::TrueType", "load() failed", name);
+        throw GluckBadResource("vexo::font::TrueType::TrueType", xml::RefusalText(name.str(), "load() failed"), name);
 }
 
 TrueType::TrueType(const TrueTypeParams& params) : m_params(params)
@@ -138,13 +138,18 @@ float TrueType::getSizeScale()
     return g_size_scale;
 }
 
-bool TrueType::OnAttribute(xml::Provider&, const std::wstring& name, const std::wstring& value)
+bool TrueType::OnAttribute(xml::Provider& provider, const std::wstring& name, const std::wstring& value)
 {
     TrueTypeParams& p = m_params;
     if (name == L"Size") {
         float size = 0.0f;
-        if (!ReadFloats(value, &size, 1))
+        if (!ReadFloats(value, &size, 1) || !(size > 0.0f) || !(size * g_size_scale <= kMaxSize)) {
+            std::string text;
+            converter::Convert(value, text);
+            xml::Refuse(provider, "Size \"" + text + "\" is no font size (allowed: a number above 0 and at most " +
+                                      std::to_string(static_cast<int>(kMaxSize)) + ")");
             return false;
+        }
         p.size = size * g_size_scale;
         return true;
     }
@@ -188,8 +193,14 @@ bool TrueType::OnAttribute(xml::Provider&, const std::wstring& name, const std::
     return false;
 }
 
-bool TrueType::OnEndNode(xml::Provider&)
+bool TrueType::OnEndNode(xml::Provider& provider)
 {
+    if (m_params.outline && !(m_params.outlineWidth <= kMaxOutlineWidth)) {
+        xml::Refuse(provider, "OutlineWidth " + std::to_string(m_params.outlineWidth) +
+                                  " is wider than a text texture holds (allowed: at most " +
+                                  std::to_string(static_cast<int>(kMaxOutlineWidth)) + ")");
+        return false;
+    }
     return createFont();
 }
 

@@ -16,6 +16,7 @@
 #include "vexo/lib3d/node/scene_file.h"
 #include "vexo/mp/particle_system.h"
 #include "vexo/time.h"
+#include "vexo/xml/stream.h"
 
 namespace vexo::lib3d {
 
@@ -172,7 +173,8 @@ node::Camera* Application::load_root(node::Root* root, const filesystem::String&
         read = false;
     }
     if (!read)
-        throw GluckBadResource("vexo::lib3d::Application::load_root", "load() failed", resource);
+        throw GluckBadResource("vexo::lib3d::Application::load_root", xml::RefusalText(resource.str(), "load() failed"),
+                               resource);
     node::Camera* camera = root->find_camera(camera_name);
     if (!camera)
         throw GluckBadResource("vexo::lib3d::Application::load_root", "Camera not found", resource);

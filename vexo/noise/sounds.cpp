@@ -82,7 +82,8 @@ void Sounds::doLoadSoundsFrom(const filesystem::String& name)
     xml::Root root(loader, "Sounds");
     xml::StreamResource stream(resource::Manager::CreateResource(name));
     if (!stream.Parse(root))
-        throw GluckBadResource("vexo::noise::Sounds::doLoadSoundsFrom", "load() failed", name);
+        throw GluckBadResource("vexo::noise::Sounds::doLoadSoundsFrom", xml::RefusalText(name.str(), "load() failed"),
+                               name);
 }
 
 void Sounds::add_sound(const Atom& name, const filesystem::String& path, bool precache, bool allow_overlap)

@@ -165,7 +165,9 @@ TEST_F(Fonts, SizesAndOutlinesBeyondTheBoundsMakeNoTextLibraryFont)
             EXPECT_NE(KindOf(font).truetype->getFont(), nullptr) << c.attributes;
         } catch (const vexo::GluckBadResource& error) {
             loaded = false;
-            EXPECT_STREQ(error.description.c_str(), "load() failed") << c.attributes;
+            // The file and line, and the bound the value passed.
+            EXPECT_EQ(error.description.rfind("bounded.font:1: ", 0), 0u) << error.description;
+            EXPECT_NE(error.description.find("(allowed: "), std::string::npos) << error.description;
         }
         EXPECT_EQ(loaded, c.made) << c.attributes;
 
@@ -228,17 +230,17 @@ TEST_F(Fonts, EveryErrorWithItsPlaceAndText)
         {"missing", nullptr, "none.font", true, rep, "Resource not found"},
         {"other root", "<Font Size=\"3\"/>", "bad", true, rep, "load() failed"},
         {"unknown attribute", "<TrueTypeFont Face=\"fonts/DejaVuSans.ttf\" Size=\"12\" Bold=\"1\"/>", "bad", true,
-         truetype, "load() failed"},
+         truetype, "bad:1: <TrueTypeFont>: attribute Bold=\"1\" is not taken (no such attribute, or a value of another kind)"},
         {"child element", "<TrueTypeFont Face=\"fonts/DejaVuSans.ttf\" Size=\"12\"><X/></TrueTypeFont>", "bad", true,
-         truetype, "load() failed"},
+         truetype, "bad:1: element <X> is not taken here"},
         {"two-number colour", "<TrueTypeFont Face=\"fonts/DejaVuSans.ttf\" Size=\"12\" Color=\"1 0\"/>", "bad", true,
-         truetype, "load() failed"},
+         truetype, "bad:1: <TrueTypeFont>: attribute Color=\"1 0\" is not taken (no such attribute, or a value of another kind)"},
         {"bad boolean", "<TrueTypeFont Face=\"fonts/DejaVuSans.ttf\" Size=\"12\" Outline=\"yes\"/>", "bad", true,
-         truetype, "load() failed"},
+         truetype, "bad:1: <TrueTypeFont>: attribute Outline=\"yes\" is not taken (no such attribute, or a value of another kind)"},
         {"one-number offset", "<TrueTypeFont Face=\"fonts/DejaVuSans.ttf\" Size=\"12\" ShadowOffset=\"3\"/>", "bad",
-         true, truetype, "load() failed"},
+         true, truetype, "bad:1: <TrueTypeFont>: attribute ShadowOffset=\"3\" is not taken (no such attribute, or a value of another kind)"},
         {"case of a name", "<TrueTypeFont Face=\"fonts/DejaVuSans.ttf\" size=\"12\"/>", "bad", true, truetype,
-         "load() failed"},
+         "bad:1: <TrueTypeFont>: attribute size=\"12\" is not taken (no such attribute, or a value of another kind)"},
         // A face file that does not open is the resource at fault, named.
         {"missing face", "<TrueTypeFont Face=\"fonts/none.ttf\" Size=\"12\"/>", "bad", true, face,
          "Failed to load TrueType font face.", "fonts/none.ttf"},
