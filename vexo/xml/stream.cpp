@@ -136,11 +136,13 @@ StreamXmlReader::~StreamXmlReader() = default;
 
 bool StreamXmlReader::Parse(Object& root)
 {
+    // Whatever an earlier document was refused for is not this one's cause,
+    // even when this one is missing.
+    t_refusal = Refusal();
     if (!m_resource)
         return false;
     m_reader.reset();
     m_reader = std::make_unique<LibxmlResourceReader>(*m_resource);
-    t_refusal = Refusal();
     return ParseObject(root);
 }
 

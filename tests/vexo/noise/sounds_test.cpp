@@ -107,7 +107,8 @@ TEST_F(SoundList, AnythingElseFailsTheLoadAndEarlierEntriesStay)
             ADD_FAILURE() << "accepted " << xml;
         } catch (const vexo::GluckBadResource& g) {
             EXPECT_EQ(g.place, "vexo::noise::Sounds::doLoadSoundsFrom");
-            EXPECT_EQ(g.description, "load() failed");
+            // The file and line of what the reader did not take.
+            EXPECT_EQ(g.description.rfind("sounds.xml:1: ", 0), 0u) << g.description;
             EXPECT_EQ(g.resource, String("sounds.xml"));
         }
         EXPECT_EQ(sounds.entries().count(Atom("Old")), 1u) << xml;
