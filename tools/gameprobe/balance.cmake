@@ -142,10 +142,12 @@ foreach(_file ${_catalogue})
     set(_score_stars_max 8)
     if(_level EQUAL 5)
       # Level 5 is cleared pair by pair, and a plain win scores 2550 points
-      # (160 of the report's 179 wins by the person): its score star at
+      # (87 % of the person's wins in the report): its score star at
       # 2700 asks for more, a lid taken with its neighbours in a larger group
       # (the greedy player scores 3375), which the person's line finds in
-      # about one win of ten. Its time star carries the person's average.
+      # about one win of eight. Its time star carries the person's average:
+      # at 11.8 s about two wins of three earn it (at 13 s three of four, and
+      # every win of these ten seeds).
       set(_score_stars_min 0)
       set(_score_stars_max 3)
     endif()
