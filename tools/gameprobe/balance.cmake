@@ -4,7 +4,7 @@
 # so that they run side by side. Frames are of exactly 1/60 s: the runs count
 # game time, not the machine's. What makes a level worth playing:
 #   random (a random candy every 30 frames): at most 1.0 star on average from
-#       level 2 on (2.2 on level 1, which anyone wins), and at most half of
+#       level 2 on (over 30 games on levels 2 and 3; 2.2 on level 1, which anyone wins), and at most half of
 #       its games won from level 4 on;
 #   greedy (the largest group every 30 frames): every game won and at least
 #       2.0 stars on average on every level, but 9 of 10 on levels 3 and 4,
@@ -18,7 +18,9 @@
 #       games of 10, the score star likewise (0 to 3 on level 5, whose score
 #       star asks more than a plain win);
 #   stars (person and random, where 5 games or more are won): neither star
-#       comes with more than 90 % of the wins, three stars with at most 60 %;
+#       comes with more than 90 % of the wins, three stars with at most 60 %
+#       (the random tapper's time star only on level 1: from level 2 on it
+#       wins only its quick games);
 #   late_start (gameprobe.balance.LEVEL.late_start): the greedy player wins
 #       whether its play starts 0, 30, 60, 120, 180 or 300 frames after the
 #       level's start (its first tap 30 frames later still): no level depends
@@ -125,10 +127,20 @@ foreach(_file ${_catalogue})
     # stars are held down by the goals alone (the report: about 1.9 on
     # average, the person about 1.75, the greedy player 2.2 and more).
     vexo_balance_test(${_level} ${_file} random -DPLAYER=random -DMAX_STARS=2.2 ${_shares})
-  elseif(_level LESS 4)
-    vexo_balance_test(${_level} ${_file} random -DPLAYER=random -DMAX_STARS=1.0 ${_shares})
   else()
-    vexo_balance_test(${_level} ${_file} random -DPLAYER=random -DMAX_STARS=1.0 -DMAX_WINS=5 ${_shares})
+    # From level 2 on the random tapper wins only its quick games (a tap
+    # every half second, faster than any person), so every win of it comes
+    # with the time star whatever the goal: on level 3 the goal would have
+    # to lie under 13.5 s for its share, and over 16.6 s for a person's two
+    # time stars in ten. Its time star is not asked; its score star and
+    # three stars are. It wins about a third of levels 2 and 3, so ten games
+    # are a thin sample of its average: thirty there.
+    set(_random_shares -DMAX_SCORE_STAR_SHARE=90 -DMAX_THREE_STAR_SHARE=60)
+    if(_level LESS 4)
+      vexo_balance_test(${_level} ${_file} random -DPLAYER=random -DSEEDS=30 -DMAX_STARS=1.0 ${_random_shares})
+    else()
+      vexo_balance_test(${_level} ${_file} random -DPLAYER=random -DMAX_STARS=1.0 -DMAX_WINS=5 ${_random_shares})
+    endif()
   endif()
 
   if(_level EQUAL 1)

@@ -228,8 +228,15 @@ if(NOT wins LESS SHARE_MIN_WINS)
       endif()
     endif()
   endfunction()
-  check_share(MAX_STAR_SHARE ${time_stars} "earned the time star")
-  check_share(MAX_STAR_SHARE ${score_stars} "earned the score star")
+  # MAX_STAR_SHARE bounds both stars, MAX_TIME_STAR_SHARE and
+  # MAX_SCORE_STAR_SHARE one of them.
+  foreach(_star TIME SCORE)
+    if(NOT DEFINED MAX_${_star}_STAR_SHARE AND DEFINED MAX_STAR_SHARE)
+      set(MAX_${_star}_STAR_SHARE ${MAX_STAR_SHARE})
+    endif()
+  endforeach()
+  check_share(MAX_TIME_STAR_SHARE ${time_stars} "earned the time star")
+  check_share(MAX_SCORE_STAR_SHARE ${score_stars} "earned the score star")
   check_share(MAX_THREE_STAR_SHARE ${three_stars} "earned three stars")
 endif()
 # Star bounds compare hundredths of the average.
