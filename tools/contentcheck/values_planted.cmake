@@ -23,15 +23,24 @@ set(_level_values
   "decoration_scale|data/levels/level1.xml|<Scale><X>1.5</X>|<Scale><X>0</X>|data/levels/level1\\.xml:[0-9]+: Number out of range in Scale X of item \"cloud\": \"0\" \\(allowed: a number above 0"
   "goal_out_of_reach|data/levels/level6.xml|<string>4</string>|<string>30</string>|data/levels/level6\\.xml:[0-9]+: starCountGoal 30 is more monsters than the level can give \\(maxShapeCount 0: no candy comes, and its shapes give at most [0-9]+\\)"
 )
-foreach(_case IN LISTS _level_values)
-  string(REPLACE "|" ";" _parts "${_case}")
-  list(GET _parts 0 _name)
-  list(GET _parts 1 _member)
-  list(GET _parts 2 _from)
-  list(GET _parts 3 _to)
-  list(GET _parts 4 _expect)
-  vexo_content_planted(level_${_name} all "${_expect}" "-DEDIT=${_member}|${_from}|${_to}")
-endforeach()
+# Each row "NAME|MEMBER|FROM|TO|EXPECT" planted as content.planted.PREFIXNAME
+# (an empty TO removes FROM; a FROM of "-" removes the member).
+function(vexo_values_planted prefix)
+  foreach(_case IN LISTS ARGN)
+    string(REPLACE "|" ";" _parts "${_case}")
+    list(GET _parts 0 _name)
+    list(GET _parts 1 _member)
+    list(GET _parts 2 _from)
+    list(GET _parts 3 _to)
+    list(GET _parts 4 _expect)
+    if(_from STREQUAL "-")
+      vexo_content_planted(${prefix}${_name} all "${_expect}" "-DREMOVE=${_member}")
+    else()
+      vexo_content_planted(${prefix}${_name} all "${_expect}" "-DEDIT=${_member}|${_from}|${_to}")
+    endif()
+  endforeach()
+endfunction()
+vexo_values_planted(level_ ${_level_values})
 
 # The other files' values and the references: each "NAME|MEMBER|FROM|TO|EXPECT"
 # (an empty TO removes FROM; a FROM of "-" removes the member).
@@ -52,19 +61,7 @@ set(_other_values
   "flow_loading_without_path|data/flow/tibbolumo.flow| Path=\"data/screens/loading.screen\"||data/flow/tibbolumo\\.flow:[0-9]+: LoadingScreen \"Loading\" has no Path"
   "code_control|data/screens/finish_window.controls|<Button Name=\"ContinueButton\"|<Button Name=\"ContinueButon\"|sources/Game/Windows/FinishWindow\\.cpp:[0-9]+: the control \"ContinueButton\" the code asks for is in no controls file of the package"
 )
-foreach(_case IN LISTS _other_values)
-  string(REPLACE "|" ";" _parts "${_case}")
-  list(GET _parts 0 _name)
-  list(GET _parts 1 _member)
-  list(GET _parts 2 _from)
-  list(GET _parts 3 _to)
-  list(GET _parts 4 _expect)
-  if(_from STREQUAL "-")
-    vexo_content_planted(${_name} all "${_expect}" "-DREMOVE=${_member}")
-  else()
-    vexo_content_planted(${_name} all "${_expect}" "-DEDIT=${_member}|${_from}|${_to}")
-  endif()
-endforeach()
+vexo_values_planted("" ${_other_values})
 
 # A level file edited since the build holds back the content checks (they
 # read the package), but not the balance checks, which play each level from
