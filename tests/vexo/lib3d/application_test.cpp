@@ -172,7 +172,9 @@ TEST_F(CursorTest, CursorScenesThatDoNotFitRaiseTheirErrorsOnce)
     for (const Case& c : {Case{"no_cursor", "vexo::lib3d::Application::change_cursor", "Cursor node not found", true},
                           Case{"no_camera", "vexo::lib3d::Application::load_root", "Camera not found", false},
                           Case{"missing", "vexo::lib3d::Application::load_root", "load() failed", false},
-                          Case{"broken", "vexo::lib3d::Application::load_root", "load() failed", false},
+                          // What the reader did not take, with its file and line.
+                          Case{"broken", "vexo::lib3d::Application::load_root",
+                               "broken.scene:1: element <NoSuchNode> is not taken here", false},
                           Case{"malformed", "vexo::lib3d::Application::load_root", "load() failed", false}}) {
         try {
             app.change_cursor(vexo::filesystem::String(c.name));
