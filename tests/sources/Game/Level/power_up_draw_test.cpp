@@ -78,6 +78,26 @@ int PowerUpDistance(std::uint32_t a, std::uint32_t b)
     return most;
 }
 
+// The window backdrop read by the painter, its camera over the whole
+// picture and its plane the day's sky: the stage candies are laid on (null,
+// with the failure said, when the scene lacks either).
+std::unique_ptr<vexo::lib3d::node::Root> DaySkyStage(scene_painter::ScenePainter& painter, int width, int height)
+{
+    std::unique_ptr<vexo::lib3d::node::Root> root = painter.read("window_backdrop.scene");
+    auto* camera = root ? dynamic_cast<vexo::lib3d::node::CameraParallel*>(root->find_child(vexo::Atom("camera"), true))
+                        : nullptr;
+    auto* sky = root ? dynamic_cast<vexo::lib3d::node::Plane*>(root->find_child(vexo::Atom("Backdrop"), true)) : nullptr;
+    if (!camera || !sky) {
+        ADD_FAILURE() << "window_backdrop.scene without its camera or its Backdrop";
+        return nullptr;
+    }
+    camera->Width = static_cast<float>(width);
+    camera->Height = static_cast<float>(height);
+    camera->Position = vexo::math::Vector2<float>(width / 2.0f, height / 2.0f);
+    sky->set_material_color(vexo::Color(0.55f, 0.78f, 0.97f, 1));
+    return root;
+}
+
 TEST(PowerUpDraw, BubblesAndTheLightningMarkLeaveTheCandyInSightAndStandOut)
 {
     // Columns 110 pixels apart: a plain candy, one bubble, two bubbles, the
@@ -87,16 +107,8 @@ TEST(PowerUpDraw, BubblesAndTheLightningMarkLeaveTheCandyInSightAndStandOut)
     const int width = kColumns * kStep, height = 5 * kStep;
     scene_painter::ScenePainter painter(width, height, [] { return PowerUpResources(); });
     ASSERT_EQ(painter.error(), "");
-    std::unique_ptr<vexo::lib3d::node::Root> root = painter.read("window_backdrop.scene");
-    auto* camera = dynamic_cast<vexo::lib3d::node::CameraParallel*>(root->find_child(vexo::Atom("camera"), true));
-    ASSERT_NE(camera, nullptr);
-    camera->Width = static_cast<float>(width);
-    camera->Height = static_cast<float>(height);
-    camera->Position = vexo::math::Vector2<float>(width / 2.0f, height / 2.0f);
-    auto* sky = dynamic_cast<vexo::lib3d::node::Plane*>(root->find_child(vexo::Atom("Backdrop"), true));
-    ASSERT_NE(sky, nullptr);
-    const vexo::Color skyColour(0.55f, 0.78f, 0.97f, 1);
-    sky->set_material_color(skyColour);
+    std::unique_ptr<vexo::lib3d::node::Root> root = DaySkyStage(painter, width, height);
+    ASSERT_NE(root, nullptr);
     const auto centre = [&](int column, int row) {
         return std::pair<int, int>{kStep / 2 + column * kStep, kStep / 2 + row * kStep};
     };
@@ -202,15 +214,8 @@ TEST(PowerUpDraw, FrozenCandiesKeepTheirOwnColour)
     const int kStep = 110, width = 2 * kStep, height = 5 * kStep;
     scene_painter::ScenePainter painter(width, height, [] { return PowerUpResources(); });
     ASSERT_EQ(painter.error(), "");
-    std::unique_ptr<vexo::lib3d::node::Root> root = painter.read("window_backdrop.scene");
-    auto* camera = dynamic_cast<vexo::lib3d::node::CameraParallel*>(root->find_child(vexo::Atom("camera"), true));
-    ASSERT_NE(camera, nullptr);
-    camera->Width = static_cast<float>(width);
-    camera->Height = static_cast<float>(height);
-    camera->Position = vexo::math::Vector2<float>(width / 2.0f, height / 2.0f);
-    auto* sky = dynamic_cast<vexo::lib3d::node::Plane*>(root->find_child(vexo::Atom("Backdrop"), true));
-    ASSERT_NE(sky, nullptr);
-    sky->set_material_color(vexo::Color(0.55f, 0.78f, 0.97f, 1));
+    std::unique_ptr<vexo::lib3d::node::Root> root = DaySkyStage(painter, width, height);
+    ASSERT_NE(root, nullptr);
     for (int row = 0; row < 5; ++row)
         for (int column = 0; column < 2; ++column) {
             const float x = kStep / 2.0f + column * kStep, y = kStep / 2.0f + row * kStep;
