@@ -230,18 +230,33 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
 endfunction()
 
-# Gives the tests of the calling folder that tests/costs.txt names their
-# COST: CTest starts the costly ones first when it has no timings of its own.
+# The schedule of the calling folder's tests, from tests/costs.txt: a test
+# named there gets its COST (CTest starts the costly ones first when it has
+# no timings of its own), and every test keeps a processor busy (a slot of the
+# resource "processors", scripts/test_env.sh's ctest_schedule) unless the file
+# says it waits, or it asks for its slots itself. Call it after the folder's
+# last add_test.
 function(vexo_apply_test_costs)
   set(_costs ${PROJECT_SOURCE_DIR}/tests/costs.txt)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_costs})
   file(STRINGS ${_costs} _entries REGEX "^[0-9]")
+  set(_waiting "")
   foreach(_entry IN LISTS _entries)
-    if(_entry MATCHES "^([0-9.]+) +(.*)$")
-      set(_test "${CMAKE_MATCH_2}")
+    if(_entry MATCHES "^([0-9.]+) +(waits +)?([^ ]+)$")
+      set(_test "${CMAKE_MATCH_3}")
+      if(CMAKE_MATCH_2)
+        list(APPEND _waiting "${_test}")
+      endif()
       if(TEST "${_test}")
         set_tests_properties("${_test}" PROPERTIES COST ${CMAKE_MATCH_1})
       endif()
+    endif()
+  endforeach()
+  get_property(_tests DIRECTORY PROPERTY TESTS)
+  foreach(_test IN LISTS _tests)
+    get_test_property("${_test}" RESOURCE_GROUPS _groups)
+    if(NOT _groups AND NOT "${_test}" IN_LIST _waiting)
+      set_tests_properties("${_test}" PROPERTIES RESOURCE_GROUPS "processors:1")
     endif()
   endforeach()
 endfunction()

@@ -8,7 +8,9 @@
 #
 # Each suite's COST comes from tests/costs.txt when it is named there (the
 # long ones start first in a fresh build folder; later runs have CTest's own
-# timings), and its TIMEOUT grows with its cases.
+# timings), and so does its use of a processor (a slot of the resource
+# "processors", unless the file says it waits); its TIMEOUT grows with its
+# cases.
 
 # vexo_gtest_suites_list(PROGRAM WORKING_DIRECTORY OUTPUT RUNNER COSTS)
 function(vexo_gtest_suites_list program working_directory output runner costs)
@@ -62,11 +64,16 @@ function(vexo_gtest_suites_list program working_directory output runner costs)
         set(_budget 900)
       endif()
       math(EXPR _timeout "${_budget} + 30")
-      set(_cost "")
+      # A suite keeps a processor busy (a slot of "processors") unless
+      # tests/costs.txt says it waits.
+      set(_cost " RESOURCE_GROUPS processors:1")
       foreach(_entry IN LISTS _costs)
-        if(_entry MATCHES "^([0-9.]+) +(.*)$")
-          if(CMAKE_MATCH_2 STREQUAL _test)
+        if(_entry MATCHES "^([0-9.]+) +(waits +)?([^ ]+)$")
+          if(CMAKE_MATCH_3 STREQUAL _test)
             set(_cost " COST ${CMAKE_MATCH_1}")
+            if(NOT CMAKE_MATCH_2)
+              string(APPEND _cost " RESOURCE_GROUPS processors:1")
+            endif()
           endif()
         endif()
       endforeach()

@@ -24,7 +24,8 @@ usage: scripts/soak.sh [options] [-- ctest options...]
   -n, --runs N         how many times to run the tests (10)
   -R, --tests REGEX    only the tests whose names match (ctest -R); the whole suite without it
   -E, --exclude REGEX  leave out the tests whose names match (ctest -E)
-  -j, --jobs N         how many tests run at once (ctest -j; 2)
+  -j, --jobs N         how many processors the tests keep busy at once (2; as scripts/test.sh,
+                       tests that wait run beside them)
       --cpus LIST      run everything (display, tests, hog) on these cores only (taskset -c LIST, e.g. 0,1)
       --hog K          keep K processes busy computing on the same cores while the tests run
                        (stress-ng --cpu K; on the --cpus cores, or on any without --cpus)
@@ -131,7 +132,9 @@ if [ "$hog" -gt 0 ]; then
   hog_pid=$!
 fi
 
-ctest_args=(--test-dir "$build" --output-on-failure -j "$jobs")
+mapfile -t schedule < <(ctest_schedule "$build" "$jobs")
+[ ${#schedule[@]} -gt 0 ] || { echo "$(basename "$0"): cannot write the tests' schedule into $build/Testing" >&2; exit 2; }
+ctest_args=(--test-dir "$build" --output-on-failure "${schedule[@]}")
 [ -n "$tests" ] && ctest_args+=(-R "$tests")
 [ -n "$exclude" ] && ctest_args+=(-E "$exclude")
 ctest_args+=("${ctest_extra[@]}")

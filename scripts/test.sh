@@ -56,8 +56,10 @@ fi
 . "$root/scripts/test_env.sh"
 test_environment
 
+mapfile -t schedule < <(ctest_schedule "$build" "$jobs")
+[ ${#schedule[@]} -gt 0 ] || { echo "$(basename "$0"): cannot write the tests' schedule into $build/Testing" >&2; exit 2; }
 status=0
-run_reaped "$build" ctest --test-dir "$build" --output-on-failure -j "$jobs" 2>&1 | tee "$ctest_log" || status=$?
+run_reaped "$build" ctest --test-dir "$build" --output-on-failure "${schedule[@]}" 2>&1 | tee "$ctest_log" || status=$?
 t2=$(date +%s)
 clang_status=0
 wait "$clang_pid" || clang_status=$?

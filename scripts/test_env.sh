@@ -4,6 +4,7 @@
 #   . scripts/test_env.sh
 #   test_environment                 # before the tests start
 #   run_reaped "$build" ctest ...    # ctest, failing on what it leaves running
+#   ctest_schedule "$build" JOBS     # ctest's options for JOBS processors
 #
 # test_environment clears what steers SDL, Mesa, sound and the desktop from
 # outside (a desktop session's Wayland display, video or audio driver, D-Bus
@@ -38,4 +39,20 @@ run_reaped() {
     return 2
   fi
   "$build/tests/reaper" "$@"
+}
+
+# Prints ctest's options for running the tests on JOBS processors, one a
+# line (read them with mapfile). A test keeps a processor busy unless
+# tests/costs.txt says it waits (an end watch's seconds, a stopped game, a
+# server that does not answer): each busy one holds one of JOBS slots of the
+# resource "processors" (a resource file written into the build folder), and
+# up to twice as many tests again may wait beside them, so that the
+# processors work while those tests wait.
+ctest_schedule() {
+  local build=$1 jobs=$2
+  local spec="$build/Testing/processors-$jobs.json"
+  mkdir -p "$build/Testing" || return 2
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"processors": [{"id": "0", "slots": %d}]}]}\n' \
+    "$jobs" >"$spec.$$" && mv -f "$spec.$$" "$spec" || return 2
+  printf '%s\n' -j "$((jobs * 3))" --resource-spec-file "$spec"
 }
