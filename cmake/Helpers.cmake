@@ -191,11 +191,13 @@ function(vexo_add_test_folder name dir)
                                            -fmacro-prefix-map=${_from_build}/${_up}/=)
   endif()
   vexo_gtest_suites(${name})
-  # The whole program once more, every test in one process, in an order
-  # shuffled by a seed that the run prints (tests/support/gtest_whole.sh): a
-  # test that leans on what another left in the process fails here.
+  # The whole program once, every case in one process, in an order shuffled
+  # by a seed that the run prints (tests/support/gtest_whole.sh): a case that
+  # leans on what another left in the process fails here. Its suites take
+  # their results from this run when it is part of theirs.
   add_test(NAME whole.${name}
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/support/gtest_whole.sh $<TARGET_FILE:${name}>
+                   ${CMAKE_CURRENT_BINARY_DIR}/${name}.whole
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(whole.${name} PROPERTIES TIMEOUT 900 LABELS whole)
 endfunction()

@@ -1,5 +1,7 @@
 # Registers the suites of a GoogleTest program with CTest, one test per suite
-# (<program>.<Suite>), each run by tests/support/gtest_suite.sh. CTest reads
+# (<program>.<Suite>), each run by tests/support/gtest_suite.sh after the
+# program's run of every case (whole.<program>), whose results it takes when
+# that run is part of its own. CTest reads
 # this when it starts (the program's <program>_suites_include.cmake, a
 # TEST_INCLUDE_FILES of its folder): the program lists its cases once after
 # each build (--gtest_list_tests), and the list is kept in
@@ -78,9 +80,10 @@ function(vexo_gtest_suites_list program working_directory output runner costs)
         endif()
       endforeach()
       string(APPEND _text
-        "add_test([==[${_test}]==] bash [==[${runner}]==] [==[${program}]==] [==[${_suite}]==] ${_budget})\n"
+        "add_test([==[${_test}]==] bash [==[${runner}]==] [==[${program}]==] [==[${_suite}]==] ${_budget}"
+        " [==[${working_directory}/${_name}.whole]==])\n"
         "set_tests_properties([==[${_test}]==] PROPERTIES WORKING_DIRECTORY [==[${working_directory}]==]"
-        " TIMEOUT ${_timeout} SKIP_RETURN_CODE 77${_cost})\n")
+        " TIMEOUT ${_timeout} SKIP_RETURN_CODE 77 DEPENDS [==[whole.${_name}]==]${_cost})\n")
     endforeach()
   endif()
   # Written aside and moved into place: two runs of CTest at once in one

@@ -44,3 +44,42 @@ gtest_suite_case(hang PlantedHang 5
   "failed case: PlantedHang.NeverEnds: did not end within the suite's 5 s \\(the program was ended\\)\nPlanted[A-Za-z]*: 1 failed, 0 passed, 0 skipped\nstatus 1\n$")
 gtest_suite_case(skipped PlantedSkip 300 "\\[  SKIPPED \\] PlantedSkip.Two.*status 77\n$")
 gtest_suite_case(passed PlantedPass 300 "\\[  PASSED  \\] 1 test.*status 0\n$")
+
+# The run of every case in one process (--whole, tests/support/
+# gtest_whole.sh) and the suites that take its results: a case that fails
+# there but passes alone fails its suite, named as one that leans on another;
+# a suite whose cases passed there starts no process; a suite of another run
+# (not under the same parent) runs alone.
+file(CONFIGURE OUTPUT ${_sample_dir}/whole_sample.cpp @ONLY CONTENT [=[
+// Cases planted for the checks of tests/support/gtest_suite.sh --whole.
+#include <gtest/gtest.h>
+
+namespace {
+bool g_touched = false;
+}
+
+TEST(Setter, Touches) { g_touched = true; }
+TEST(Leaning, WantsItUntouched) { EXPECT_FALSE(g_touched) << "planted: another case left it touched"; }
+TEST(Passing, One) { EXPECT_EQ(1, 1); }
+TEST(Failing, One) { EXPECT_EQ(1, 2) << "planted failure"; }
+]=])
+add_executable(gtest_whole_sample ${_sample_dir}/whole_sample.cpp)
+target_link_libraries(gtest_whole_sample PRIVATE GTest::gtest GTest::gtest_main)
+set(_runner ${PROJECT_SOURCE_DIR}/tests/support)
+set(_results ${CMAKE_CURRENT_BINARY_DIR}/gtest_whole_sample.whole)
+# In the program's own order Setter runs before Leaning.
+add_test(NAME gtest_suite.whole_then_suites
+         COMMAND sh -c "GTEST_WHOLE_SEED=0 bash \"$1/gtest_whole.sh\" \"$2\" \"$3\" 2>&1; echo \"whole $?\"
+                        for suite in Passing Leaning Failing; do
+                          bash \"$1/gtest_suite.sh\" \"$2\" $suite 300 \"$3\" 2>&1; echo \"$suite $?\"
+                        done"
+                 gtest_suite ${_runner} $<TARGET_FILE:gtest_whole_sample> ${_results}.1)
+set_tests_properties(gtest_suite.whole_then_suites PROPERTIES TIMEOUT 120 PASS_REGULAR_EXPRESSION
+  "every case in one process, in the program's own order\n.*failed case: Leaning.WantsItUntouched\nfailed case: Failing.One\nthe program: 2 failed, 2 passed, 0 skipped\nwhole 1\nPassing: 1 passed, 0 skipped in the run of every case of gtest_whole_sample in one process \\(whole.gtest_whole_sample, seed 0\\)\nPassing 0\nLeaning: 1 of its cases failed in the run of every case.*\\[  PASSED  \\] 1 test.*failed case: Leaning.WantsItUntouched: failed in the run of every case of gtest_whole_sample in one process \\(whole.gtest_whole_sample, seed 0; GTEST_WHOLE_SEED=0 repeats it\\) and passes alone: it leans on what another case did\nLeaning: 1 failed, 1 passed, 0 skipped\nLeaning 1\nFailing: 1 of its cases failed.*planted failure.*failed case: Failing.One\nFailing: 1 failed, 0 passed, 0 skipped\nFailing 1\n$")
+# A suite of another ctest run than the whole program's runs alone.
+add_test(NAME gtest_suite.whole_of_another_run
+         COMMAND sh -c "sh -c 'bash \"$1/gtest_whole.sh\" \"$2\" \"$3\"' >/dev/null 2>&1
+                        bash \"$1/gtest_suite.sh\" \"$2\" Passing 300 \"$3\" 2>&1; echo \"status $?\""
+                 gtest_suite ${_runner} $<TARGET_FILE:gtest_whole_sample> ${_results}.2)
+set_tests_properties(gtest_suite.whole_of_another_run PROPERTIES TIMEOUT 120
+  PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test.*status 0\n$" FAIL_REGULAR_EXPRESSION "in the run of every case")
