@@ -170,6 +170,11 @@ while :; do
       # Nothing ran: the program did not start, or ended before its first case.
       echo "$name: the program ended (status $status) before the first case of $label ran" >&2
       failed+=("$filter: the program ended (status $status) before its first case")
+    elif ! grep -q '^\[==========\] [0-9]* tests\? from .* ran\.' "$log"; then
+      # Ended outside every case, before the program's last lines: cases
+      # after that may never have run.
+      echo "$name: the program ended (status $status) outside its cases, before the end of its run" >&2
+      failed+=("$filter: the program ended (status $status) outside its cases, before the end of its run")
     elif [ "$status" -ne 0 ] && [ ${#failed[@]} -eq 0 ]; then
       echo "$name: every case of $label ended, but the program ended with status $status" >&2
       failed+=("$filter: the program ended with status $status after its last case")

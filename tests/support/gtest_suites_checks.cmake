@@ -83,3 +83,30 @@ add_test(NAME gtest_suite.whole_of_another_run
                  gtest_suite ${_runner} $<TARGET_FILE:gtest_whole_sample> ${_results}.2)
 set_tests_properties(gtest_suite.whole_of_another_run PROPERTIES TIMEOUT 120
   PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test.*status 0\n$" FAIL_REGULAR_EXPRESSION "in the run of every case")
+# A program that ends outside its cases, before the end of its run (here
+# after its last case), fails: the cases after that point would never run.
+file(CONFIGURE OUTPUT ${_sample_dir}/ender_sample.cpp @ONLY CONTENT [=[
+// A program planted for the checks of tests/support/gtest_suite.sh: it ends
+// with status 0 once its cases are done, before GoogleTest's last lines.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+class Ender : public testing::Environment {
+public:
+  void TearDown() override { _exit(0); }
+};
+const testing::Environment* const g_ender = testing::AddGlobalTestEnvironment(new Ender);
+}  // namespace
+
+TEST(Ended, Passes) { EXPECT_EQ(1, 1); }
+]=])
+add_executable(gtest_ender_sample ${_sample_dir}/ender_sample.cpp)
+target_link_libraries(gtest_ender_sample PRIVATE GTest::gtest GTest::gtest_main)
+add_test(NAME gtest_suite.ended_outside_its_cases
+         COMMAND sh -c "bash \"$1/gtest_suite.sh\" \"$2\" Ended 300 2>&1; echo \"suite $?\"
+                        bash \"$1/gtest_whole.sh\" \"$2\" \"$3\" 2>&1; echo \"whole $?\"; grep -c complete \"$3\""
+                 gtest_suite ${_runner} $<TARGET_FILE:gtest_ender_sample> ${CMAKE_CURRENT_BINARY_DIR}/gtest_ender_sample.whole)
+set_tests_properties(gtest_suite.ended_outside_its_cases PROPERTIES TIMEOUT 120 PASS_REGULAR_EXPRESSION
+  "failed case: Ended\\.\\*: the program ended \\(status 0\\) outside its cases, before the end of its run\nEnded: 1 failed, 1 passed, 0 skipped\nsuite 1\n.*failed case: \\*: the program ended \\(status 0\\) outside its cases, before the end of its run\nthe program: 1 failed, 1 passed, 0 skipped\n.*whole 1\n0\n$")
