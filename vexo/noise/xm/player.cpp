@@ -115,8 +115,18 @@ int Player::render(std::int16_t* buffer, int n)
         for (ChannelState& channel : m_channels)
             mix_channel(channel, m_mix.data(), k);
         std::int16_t* out = buffer + static_cast<std::size_t>(done) * 2;
-        for (int i = 0; i < 2 * k; ++i)
-            out[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(out[i] + m_mix[i], -32768, 32767));
+        const std::int32_t* sums = m_mix.data();
+        const auto saturated = [](std::int32_t value) {
+            return static_cast<std::int16_t>(std::clamp<std::int32_t>(value, -32768, 32767));
+        };
+        // Eight values at a time (the compiler takes them together), then
+        // the rest one by one.
+        int i = 0;
+        for (; i + 8 <= 2 * k; i += 8)
+            for (int j = 0; j < 8; ++j)
+                out[i + j] = saturated(out[i + j] + sums[i + j]);
+        for (; i < 2 * k; ++i)
+            out[i] = saturated(out[i] + sums[i]);
         m_samples_left -= k;
         done += k;
     }
