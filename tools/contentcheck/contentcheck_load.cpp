@@ -52,15 +52,6 @@ namespace {
 
 using vexo::filesystem::String;
 
-std::string ReadMember(const std::string& name)
-{
-    std::unique_ptr<vexo::resource::Resource> resource = vexo::resource::Manager::CreateResource(String(name));
-    std::vector<std::uint8_t> bytes;
-    if (!resource || !vexo::resource::ReadAll(*resource, bytes))
-        return {};
-    return std::string(bytes.begin(), bytes.end());
-}
-
 bool EndsWith(const std::string& text, const char* end)
 {
     const std::size_t length = std::strlen(end);
@@ -823,6 +814,21 @@ void CheckScreenControls(const std::set<std::string>& members, const std::set<st
 }
 
 } // namespace
+
+const std::string& ReadMember(const std::string& name)
+{
+    static std::map<std::string, std::string> read;
+    auto found = read.find(name);
+    if (found == read.end()) {
+        std::string text;
+        std::unique_ptr<vexo::resource::Resource> resource = vexo::resource::Manager::CreateResource(String(name));
+        std::vector<std::uint8_t> bytes;
+        if (resource && vexo::resource::ReadAll(*resource, bytes))
+            text.assign(bytes.begin(), bytes.end());
+        found = read.emplace(name, std::move(text)).first;
+    }
+    return found->second;
+}
 
 void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& faults, std::string& counts)
 {
