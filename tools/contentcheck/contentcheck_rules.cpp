@@ -219,8 +219,7 @@ struct CodeCall {
 // What a call's arguments begin with, from just after its "(": the name
 // handed on and the place after it, and true; false when the call hands on
 // no name the check reads.
-using CallArguments =
-    std::function<bool(std::string_view text, std::size_t open, std::string& name, std::size_t& end)>;
+using CallArguments = std::function<bool(std::string_view text, std::size_t open, std::string& name, std::size_t& end)>;
 
 // The calls of `words` (a word of them with "(" after it) and the names
 // their arguments hand on, file by file in order.
