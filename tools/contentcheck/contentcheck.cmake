@@ -21,6 +21,16 @@ foreach(_check levels sounds strings pictures flow load values references all)
   set_tests_properties(content.${_check} PROPERTIES LABELS content FIXTURES_REQUIRED content_fresh TIMEOUT 300)
 endforeach()
 
+# content.code_reading: the calls, file names and phrase keys the check
+# reads in the game's code, read from a tree of tricky code
+# (tests/data/contentcheck/code): each one named, in order, and nothing else.
+add_test(NAME content.code_reading
+         COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:contentcheck>
+                 -DTREE=${PROJECT_SOURCE_DIR}/tests/data/contentcheck/code
+                 -DEXPECTED=${PROJECT_SOURCE_DIR}/tests/data/contentcheck/code/expected.txt
+                 -P ${CMAKE_CURRENT_LIST_DIR}/code_reading_check.cmake)
+set_tests_properties(content.code_reading PROPERTIES LABELS content FIXTURES_REQUIRED content_fresh TIMEOUT 300)
+
 # content.planted.NAME: a fault planted in a copy of the package, which the
 # check must name (tools/contentcheck/planted_check.cmake): the file, the line
 # and the item, and the name at fault.

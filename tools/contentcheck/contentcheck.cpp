@@ -224,15 +224,7 @@ public:
                     found.push_back(name);
         return found;
     }
-    static std::string Read(const std::string& name)
-    {
-        std::unique_ptr<vexo::resource::Resource> resource =
-            vexo::resource::Manager::CreateResource(vexo::filesystem::String(name));
-        std::vector<std::uint8_t> bytes;
-        if (!resource || !vexo::resource::ReadAll(*resource, bytes))
-            return {};
-        return std::string(bytes.begin(), bytes.end());
-    }
+    static const std::string& Read(const std::string& name) { return contentcheck::ReadMember(name); }
 
 private:
     std::set<std::string> m_members;

@@ -12,6 +12,11 @@ vexo_content_planted(load_wave_without_channels all
 vexo_content_planted(load_wave_adpcm all
   [=[data/sounds/group_removed\.wav: format tag 2 \(ADPCM\): only integer PCM \(1\) plays]=]
   "-DBYTES=data/sounds/group_removed.wav|bytes|20|0200")
+# A module whose third order entry names a pattern it lacks: the song plays
+# two entries and starts over; the check plays the song through to find it.
+vexo_content_planted(load_module_missing_pattern all
+  [=[data/music/game_theme\.xm: order entry 2 names pattern 9, which the module lacks \(it has 4\): the song stops there and starts again at order entry 0]=]
+  "-DBYTES=data/music/game_theme.xm|bytes|82|09")
 # Pictures: decoded, and each atlas frame inside its picture.
 vexo_content_planted(load_picture_cut all
   [=[data/windows/windows\.png: no PNG picture the game decodes: ]=]

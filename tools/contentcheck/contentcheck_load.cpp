@@ -38,6 +38,9 @@
 #include "vexo/lib3d/node/scene_file.h"
 #include "vexo/lib3d/node/sprite.h"
 #include "vexo/noise/data_source.h"
+#include "vexo/noise/data_source_xm.h"
+#include "vexo/noise/xm/module.h"
+#include "vexo/noise/xm/player.h"
 #include "vexo/physics/world.h"
 #include "vexo/pictureformat/resource_loader.h"
 #include "vexo/resource/manager.h"
@@ -51,15 +54,6 @@ namespace contentcheck {
 namespace {
 
 using vexo::filesystem::String;
-
-std::string ReadMember(const std::string& name)
-{
-    std::unique_ptr<vexo::resource::Resource> resource = vexo::resource::Manager::CreateResource(String(name));
-    std::vector<std::uint8_t> bytes;
-    if (!resource || !vexo::resource::ReadAll(*resource, bytes))
-        return {};
-    return std::string(bytes.begin(), bytes.end());
-}
 
 bool EndsWith(const std::string& text, const char* end)
 {
@@ -100,9 +94,23 @@ std::string Refused(const std::string& member, const std::string& what)
 
 // ---- sounds ----
 
-// At most this much of a sound is decoded: ten minutes at 48 kHz (a module
-// plays on for ever; its first pass through the song is what counts).
+// At most this much of a sound is decoded: ten minutes at 48 kHz, a bound
+// for a source that never ends.
 constexpr long kMaxCheckedFrames = 10L * 60 * 48000;
+
+// A module's song that stops at an order entry naming a pattern the module
+// lacks: the game plays it that far and starts again, without a word.
+std::optional<std::string> SongStopped(const std::string& member, const vexo::noise::DataSourceXM& source)
+{
+    const int entry = source.player().missing_pattern_entry();
+    if (entry < 0)
+        return std::nullopt;
+    const vexo::noise::xm::Module& module = source.module();
+    return member + ": order entry " + std::to_string(entry) + " names pattern " +
+           std::to_string(module.orders[static_cast<std::size_t>(entry)]) + ", which the module lacks (it has " +
+           std::to_string(module.patterns.size()) + "): the song stops there and starts again at order entry " +
+           std::to_string(module.restart_position);
+}
 
 void CheckSound(const std::string& member, std::vector<std::string>& faults, std::size_t& checked)
 {
@@ -129,14 +137,22 @@ void CheckSound(const std::string& member, std::vector<std::string>& faults, std
         faults.push_back(member + ": a sample rate of " + std::to_string(source->frequency()));
         return;
     }
+    // A sound is decoded to its end; a module plays on for ever, so its song
+    // is played through once: every order entry it reaches, up to the point
+    // where it ends or comes back to an entry it played.
+    const auto* module = dynamic_cast<const vexo::noise::DataSourceXM*>(source.get());
     long frames = 0;
     for (;;) {
         const int got = source->read(4096);
         if (got <= 0 || frames > kMaxCheckedFrames)
             break;
         frames += got;
+        if (module && module->played_through())
+            break;
     }
-    if (frames == 0)
+    if (const std::optional<std::string> stopped = module ? SongStopped(member, *module) : std::nullopt)
+        faults.push_back(*stopped);
+    else if (frames == 0)
         faults.push_back(member + ": no samples: the game's decoder gives nothing to play");
 }
 
@@ -823,6 +839,21 @@ void CheckScreenControls(const std::set<std::string>& members, const std::set<st
 }
 
 } // namespace
+
+const std::string& ReadMember(const std::string& name)
+{
+    static std::map<std::string, std::string> read;
+    auto found = read.find(name);
+    if (found == read.end()) {
+        std::string text;
+        std::unique_ptr<vexo::resource::Resource> resource = vexo::resource::Manager::CreateResource(String(name));
+        std::vector<std::uint8_t> bytes;
+        if (resource && vexo::resource::ReadAll(*resource, bytes))
+            text.assign(bytes.begin(), bytes.end());
+        found = read.emplace(name, std::move(text)).first;
+    }
+    return found->second;
+}
 
 void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& faults, std::string& counts)
 {

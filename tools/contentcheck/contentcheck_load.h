@@ -7,6 +7,12 @@
 
 namespace contentcheck {
 
+// A member's bytes as the game reads them through the resource manager ("" when
+// it is missing or does not read). Each member is read once a run and kept:
+// the checks read most members several times, and the package does not
+// change while they run.
+const std::string& ReadMember(const std::string& name);
+
 // Loads each member (names below "common/") the way the game does and adds
 // one line for each that the game would refuse or play wrongly:
 // `FILE[:LINE]: what is wrong`. The package must be the resource manager's.

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
+#include <string_view>
 
 namespace contentcheck {
 
@@ -58,6 +58,12 @@ std::vector<std::size_t> LineEnds(const std::string& text)
     return ends;
 }
 
+// The line of the character at `offset`: one more than the newlines before it.
+int LineAt(const std::vector<std::size_t>& lineEnds, std::size_t offset)
+{
+    return 1 + static_cast<int>(std::lower_bound(lineEnds.begin(), lineEnds.end(), offset) - lineEnds.begin());
+}
+
 // The line an element's start tag begins on: the parser tells the line its
 // start tag ends on.
 int StartLine(const std::string& text, const std::vector<std::size_t>& lineEnds, int endLine, const std::string& tag)
@@ -67,7 +73,7 @@ int StartLine(const std::string& text, const std::vector<std::size_t>& lineEnds,
     const std::size_t start = text.rfind("<" + tag, lineEnds[static_cast<std::size_t>(endLine) - 1]);
     if (start == std::string::npos)
         return endLine;
-    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(start), '\n'));
+    return LineAt(lineEnds, start);
 }
 
 void Walk(xmlNode* element, const std::string& text, const std::vector<std::size_t>& lineEnds,
@@ -93,11 +99,6 @@ void Walk(xmlNode* element, const std::string& text, const std::vector<std::size
         }
         Walk(node->children, text, lineEnds, visit);
     }
-}
-
-int LineOf(const std::string& text, std::size_t offset)
-{
-    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
 }
 
 } // namespace
@@ -189,18 +190,139 @@ std::vector<std::pair<std::string, std::string>> GameSources(const std::string& 
     return sources;
 }
 
+namespace code {
+
+bool IsWordCharacter(char character)
+{
+    return (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') ||
+           (character >= '0' && character <= '9') || character == '_';
+}
+
+bool IsSpace(char character)
+{
+    return character == ' ' || character == '\t' || character == '\n' || character == '\r' || character == '\v' ||
+           character == '\f';
+}
+
+std::size_t SkipSpace(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && IsSpace(text[at]))
+        ++at;
+    return at;
+}
+
+bool Quoted(std::string_view text, std::size_t at, std::string& contents, std::size_t& after)
+{
+    if (at >= text.size() || text[at] != '"')
+        return false;
+    const std::size_t close = text.find('"', at + 1);
+    if (close == std::string_view::npos)
+        return false;
+    contents.assign(text.substr(at + 1, close - at - 1));
+    after = close + 1;
+    return true;
+}
+
+std::size_t ConstantName(std::string_view text, std::size_t at)
+{
+    if (at + 1 >= text.size() || text[at] != 'k' || text[at + 1] < 'A' || text[at + 1] > 'Z')
+        return 0;
+    std::size_t end = at + 2;
+    while (end < text.size() && IsWordCharacter(text[end]))
+        ++end;
+    return end - at;
+}
+
+Text::Text(const std::string& text) : m_text(text)
+{
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        m_newlines.push_back(at);
+}
+
+int Text::LineOf(std::size_t offset) const
+{
+    return 1 + static_cast<int>(std::lower_bound(m_newlines.begin(), m_newlines.end(), offset) - m_newlines.begin());
+}
+
+std::size_t Text::FindWord(std::size_t from, std::span<const std::string_view> words, std::size_t& which) const
+{
+    // No word of a list begins another, so at most one stands at a place.
+    std::size_t first = std::string::npos;
+    std::size_t index = 0;
+    for (const std::string_view word : words) {
+        std::size_t at = m_text.find(word, from);
+        while (at != std::string::npos && at != 0 && IsWordCharacter(m_text[at - 1]))
+            at = m_text.find(word, at + 1);
+        if (at < first) {
+            first = at;
+            which = index;
+        }
+        ++index;
+    }
+    return first;
+}
+
+} // namespace code
+
+namespace {
+
+// The file name literal at the quote `at` ("data/..." or "/data/...", of
+// no space nor any of %<>*), and whether a "+" follows it; false when there
+// is none there.
+bool FileNameLiteral(std::string_view text, std::size_t at, CodeName& name, std::size_t& end)
+{
+    std::size_t start = at + 1;
+    if (start < text.size() && text[start] == '/')
+        ++start;
+    if (text.substr(start, 5) != "data/")
+        return false;
+    std::size_t close = start + 5;
+    while (close < text.size() && text[close] != '"' && text[close] != '%' && text[close] != '<' &&
+           text[close] != '>' && text[close] != '*' && !code::IsSpace(text[close]))
+        ++close;
+    if (close == start + 5 || close >= text.size() || text[close] != '"')
+        return false;
+    name.text.assign(text.substr(at + 1, close - at - 1));
+    end = close + 1;
+    const std::size_t plus = code::SkipSpace(text, end);
+    name.prefix = plus < text.size() && text[plus] == '+';
+    if (name.prefix)
+        end = plus + 1;
+    return true;
+}
+
+// "+ std::to_string(" at `at`, spaces around: a key built from a literal
+// and a number.
+bool IsNumbered(std::string_view text, std::size_t at)
+{
+    at = code::SkipSpace(text, at);
+    if (at >= text.size() || text[at] != '+')
+        return false;
+    at = code::SkipSpace(text, at + 1);
+    if (text.substr(at, 14) != "std::to_string")
+        return false;
+    at = code::SkipSpace(text, at + 14);
+    return at < text.size() && text[at] == '(';
+}
+
+} // namespace
+
 std::vector<CodeName> CodeFileNames(const std::vector<std::pair<std::string, std::string>>& sources)
 {
-    static const std::regex literal("\"(/?data/[^\"%<>*\\s]+)\"(\\s*\\+)?");
     std::vector<CodeName> names;
     for (const auto& [file, text] : sources) {
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), literal); it != std::sregex_iterator(); ++it) {
+        const code::Text lines(text);
+        std::size_t end = 0;
+        for (std::size_t at = text.find('"'); at != std::string::npos; at = text.find('"', end)) {
             CodeName name;
-            name.place = {file, LineOf(text, static_cast<std::size_t>(it->position(0)))};
-            name.text = (*it)[1].str();
+            if (!FileNameLiteral(text, at, name, end)) {
+                end = at + 1;
+                continue;
+            }
+            name.place = {file, lines.LineOf(at)};
             if (name.text[0] == '/')
                 name.text.erase(0, 1);
-            name.prefix = (*it)[2].matched || name.text.back() == '/';
+            name.prefix = name.prefix || name.text.back() == '/';
             names.push_back(name);
         }
     }
@@ -210,36 +332,66 @@ std::vector<CodeName> CodeFileNames(const std::vector<std::pair<std::string, std
 std::vector<CodeName> CodePhraseKeys(const std::vector<std::pair<std::string, std::string>>& sources,
                                      std::vector<CodeName>& unread)
 {
-    // The calls that take a phrase key, and what follows their "(".
-    static const std::regex call("\\b(GetText|GetPhraseUtf8|TextId\\.Set|SetTextId|ShowNotice)\\s*\\(\\s*");
-    static const std::regex literal("^\"([^\"]*)\"\\s*\\)");
-    static const std::regex numbered("^\"([^\"]*)\"\\s*\\+\\s*std::to_string\\s*\\(");
-    static const std::regex constant("^(k[A-Z][A-Za-z0-9_]*)\\s*\\)");
-    static const std::regex definition("\\b(k[A-Z][A-Za-z0-9_]*)\\s*=\\s*\"([^\"]*)\"");
+    // The named constants of literal keys: kName = "...".
     std::map<std::string, std::string> constants;
-    for (const auto& [file, text] : sources)
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), definition); it != std::sregex_iterator(); ++it)
-            constants[(*it)[1].str()] = (*it)[2].str();
+    for (const auto& [file, text] : sources) {
+        std::size_t from = 0;
+        for (std::size_t at = text.find('k'); at != std::string::npos; at = text.find('k', from)) {
+            from = at + 1;
+            if (at != 0 && code::IsWordCharacter(text[at - 1]))
+                continue;
+            const std::size_t length = code::ConstantName(text, at);
+            if (length == 0)
+                continue;
+            const std::size_t equals = code::SkipSpace(text, at + length);
+            if (equals >= text.size() || text[equals] != '=')
+                continue;
+            std::string value;
+            std::size_t after = 0;
+            if (!code::Quoted(text, code::SkipSpace(text, equals + 1), value, after))
+                continue;
+            constants[text.substr(at, length)] = value;
+            from = after;
+        }
+    }
 
+    // The calls that take a phrase key, and what follows their "(": a
+    // literal key, a literal and a number, or a named constant.
+    static constexpr std::string_view kKeyCalls[] = {"GetText", "GetPhraseUtf8", "TextId.Set", "SetTextId",
+                                                     "ShowNotice"};
     std::vector<CodeName> keys;
     for (const auto& [file, text] : sources) {
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
-            const std::size_t start = static_cast<std::size_t>(it->position(0) + it->length(0));
+        const code::Text lines(text);
+        std::size_t which = 0;
+        std::size_t from = 0;
+        for (std::size_t at; (at = lines.FindWord(from, kKeyCalls, which)) != std::string::npos;) {
+            from = at + 1;
+            const std::size_t open = code::SkipSpace(text, at + kKeyCalls[which].size());
+            if (open >= text.size() || text[open] != '(')
+                continue;
+            const std::size_t start = code::SkipSpace(text, open + 1);
+            from = start;
             const std::string rest = text.substr(start, 200);
             CodeName key;
-            key.place = {file, LineOf(text, start)};
-            std::smatch found;
-            if (std::regex_search(rest, found, literal)) {
-                key.text = found[1].str();
+            key.place = {file, lines.LineOf(start)};
+            std::string quoted;
+            std::size_t after = 0;
+            const bool literal = code::Quoted(rest, 0, quoted, after);
+            const std::size_t next = literal ? code::SkipSpace(rest, after) : 0;
+            const std::size_t constant = code::ConstantName(rest, 0);
+            const std::size_t close = constant ? code::SkipSpace(rest, constant) : 0;
+            if (literal && next < rest.size() && rest[next] == ')') {
+                key.text = quoted;
                 keys.push_back(key);
-            } else if (std::regex_search(rest, found, numbered)) {
-                key.text = found[1].str();
+            } else if (literal && IsNumbered(rest, next)) {
+                key.text = quoted;
                 key.prefix = true;
                 keys.push_back(key);
-            } else if (std::regex_search(rest, found, constant)) {
-                const auto named = constants.find(found[1].str());
+            } else if (constant && close < rest.size() && rest[close] == ')') {
+                const std::string name = rest.substr(0, constant);
+                const auto named = constants.find(name);
                 if (named == constants.end()) {
-                    key.text = found[1].str();
+                    key.text = name;
                     unread.push_back(key);
                 } else {
                     key.text = named->second;

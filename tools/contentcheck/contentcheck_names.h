@@ -1,9 +1,12 @@
 #pragma once
 // What the content check reads besides the package: the XML members walked
 // element by element, and the names the game's code gives as text.
+#include <cstddef>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace contentcheck {
@@ -64,6 +67,43 @@ struct CodeName {
 // The sources of the game below the tree root (sources/), path and text, in
 // path order.
 std::vector<std::pair<std::string, std::string>> GameSources(const std::string& root);
+
+// The game's code as the checks read it: the few shapes of call they look
+// for are found by hand (every source file is read on every run). Words are
+// made of letters, digits and "_"; space is " ", tab, the line breaks, "\v"
+// and "\f".
+namespace code {
+
+bool IsWordCharacter(char character);
+bool IsSpace(char character);
+// The place after the spaces at `at`.
+std::size_t SkipSpace(std::string_view text, std::size_t at);
+// A quoted text at `at` ("..." with no quote inside, over lines too): its
+// contents, and the place after its closing quote; false when there is none.
+bool Quoted(std::string_view text, std::size_t at, std::string& contents, std::size_t& after);
+// A name at `at` that begins with "k" and a capital ("kCreditTexts"): its
+// length, or 0.
+std::size_t ConstantName(std::string_view text, std::size_t at);
+
+// A source file's text with its lines.
+class Text {
+public:
+    explicit Text(const std::string& text);
+
+    const std::string& Whole() const { return m_text; }
+    // The line of the character at `offset`, from 1.
+    int LineOf(std::size_t offset) const;
+    // The first place at or after `from` where one of `words` stands with no
+    // letter, digit or "_" before it, and which word it is (its index);
+    // npos when there is none. A word may hold "." ("TextId.Set").
+    std::size_t FindWord(std::size_t from, std::span<const std::string_view> words, std::size_t& which) const;
+
+private:
+    const std::string& m_text;
+    std::vector<std::size_t> m_newlines;
+};
+
+} // namespace code
 
 // The literals the code names files of the package with ("data/...").
 std::vector<CodeName> CodeFileNames(const std::vector<std::pair<std::string, std::string>>& sources);

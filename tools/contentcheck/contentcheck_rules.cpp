@@ -4,7 +4,8 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <regex>
+#include <span>
+#include <string_view>
 
 #include "contentcheck_names.h"
 #include "sources/Game/Level/Level.h"
@@ -215,19 +216,38 @@ struct CodeCall {
     std::string name;
 };
 
-int LineAt(const std::string& text, std::size_t offset)
-{
-    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
-}
+// What a call's arguments begin with, from just after its "(": the name
+// handed on and the place after it, and true; false when the call hands on
+// no name the check reads.
+using CallArguments = std::function<bool(std::string_view text, std::size_t open, std::string& name, std::size_t& end)>;
 
+// The calls of `words` (a word of them with "(" after it) and the names
+// their arguments hand on, file by file in order.
 std::vector<CodeCall> CodeCalls(const std::vector<std::pair<std::string, std::string>>& sources,
-                                const std::regex& call)
+                                std::span<const std::string_view> words, const CallArguments& arguments)
 {
     std::vector<CodeCall> calls;
-    for (const auto& [file, text] : sources)
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it)
-            calls.push_back({{file, LineAt(text, static_cast<std::size_t>(it->position(0)))}, (*it)[1].str()});
+    for (const auto& [file, text] : sources) {
+        const code::Text lines(text);
+        std::size_t which = 0;
+        std::size_t from = 0;
+        for (std::size_t at; (at = lines.FindWord(from, words, which)) != std::string::npos;) {
+            // The next call is looked for after the name this one hands on,
+            // or from the next character when it hands none.
+            const std::size_t open = code::SkipSpace(text, at + words[which].size());
+            std::string name;
+            from = at + 1;
+            if (open < text.size() && text[open] == '(' && arguments(text, open + 1, name, from))
+                calls.push_back({{file, lines.LineOf(at)}, name});
+        }
+    }
     return calls;
+}
+
+// A quoted name first: ("exit" ...
+bool QuotedFirst(std::string_view text, std::size_t open, std::string& name, std::size_t& end)
+{
+    return code::Quoted(text, code::SkipSpace(text, open), name, end);
 }
 
 // The file's name without its folder and extension ("MainMenuScreen").
@@ -287,10 +307,17 @@ void CheckExits(const PackageText& package, const std::vector<std::pair<std::str
         },
         error);
 
-    static const std::regex raised("\\b(?:RaiseExit|HideAndExit)\\s*\\(\\s*\"([^\"]*)\"");
-    static const std::regex switched("\\bRaiseScreenExit\\s*\\([^,;]*,\\s*\"([^\"]*)\"");
-    std::vector<CodeCall> calls = CodeCalls(sources, raised);
-    const std::vector<CodeCall> more = CodeCalls(sources, switched);
+    // RaiseExit("exit"), HideAndExit("exit"), RaiseScreenExit(screen, "exit").
+    static constexpr std::string_view kRaised[] = {"RaiseExit", "HideAndExit"};
+    static constexpr std::string_view kSwitched[] = {"RaiseScreenExit"};
+    std::vector<CodeCall> calls = CodeCalls(sources, kRaised, QuotedFirst);
+    const std::vector<CodeCall> more =
+        CodeCalls(sources, kSwitched, [](std::string_view text, std::size_t open, std::string& name, std::size_t& end) {
+            // The first argument, up to the first "," (no ";" before it).
+            const std::size_t comma = text.find_first_of(",;", open);
+            return comma != std::string_view::npos && text[comma] == ',' &&
+                   code::Quoted(text, code::SkipSpace(text, comma + 1), name, end);
+        });
     calls.insert(calls.end(), more.begin(), more.end());
     for (const CodeCall& call : calls) {
         // The screen class of the code's file raises it from the entries
@@ -326,9 +353,18 @@ void CheckControls(const PackageText& package, const std::vector<std::pair<std::
             if (attribute.name == "Name" && (member.ends_with(".controls") || attribute.parentElement == "Controls"))
                 controls.insert(attribute.value);
         });
-    static const std::regex asked(
-        "\\b(?:FindControl|FindCheckButton|FindButton|FindSlider)\\s*\\(\\s*(?:vexo::Atom\\s*\\(\\s*)?\"([^\"]*)\"");
-    for (const CodeCall& call : CodeCalls(sources, asked))
+    // FindButton("name") or FindButton(vexo::Atom("name")), and the like.
+    static constexpr std::string_view kAsked[] = {"FindControl", "FindCheckButton", "FindButton", "FindSlider"};
+    const auto named = [](std::string_view text, std::size_t open, std::string& name, std::size_t& end) {
+        std::size_t at = code::SkipSpace(text, open);
+        if (text.substr(at, 10) == "vexo::Atom") {
+            const std::size_t inner = code::SkipSpace(text, at + 10);
+            if (inner < text.size() && text[inner] == '(')
+                at = code::SkipSpace(text, inner + 1);
+        }
+        return code::Quoted(text, at, name, end);
+    };
+    for (const CodeCall& call : CodeCalls(sources, kAsked, named))
         if (!controls.count(call.name))
             faults.push_back(call.place.Where() + ": the control " + Quoted(call.name) +
                              " the code asks for is in no controls file of the package");

@@ -99,4 +99,9 @@ void DataSourceXM::rewind()
     m_player->restart();
 }
 
+bool DataSourceXM::played_through() const
+{
+    return m_player->passes() > 0;
+}
+
 } // namespace vexo::noise

@@ -47,6 +47,11 @@ public:
     int get(int type, std::uint8_t* dst, int stride, int bits) override;
     // Back to the restart position (not the song's first entry).
     void rewind() override;
+    // Whether the song has been played through since the source was made:
+    // it ended, or it came back to an order entry it had played (the way a
+    // song loops). A module's source never ends by itself; whoever reads
+    // the song once stops here.
+    bool played_through() const;
 
 private:
     void load(resource::Resource* resource);

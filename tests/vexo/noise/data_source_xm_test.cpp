@@ -61,6 +61,27 @@ TEST(DataSourceXM, TheSongEndsOnceThenGoesOnFromItsRestartEntry)
     EXPECT_EQ(source.read(10), 10);
 }
 
+TEST(DataSourceXM, SaysWhenItsSongHasBeenPlayedThrough)
+{
+    // A song that ends.
+    DataSourceXM ends(ModuleResource(Write(TwoEntries())));
+    EXPECT_EQ(ends.read(1000), 1000);
+    EXPECT_FALSE(ends.played_through());
+    EXPECT_EQ(ends.read(1000), 764);
+    EXPECT_TRUE(ends.played_through());
+    EXPECT_EQ(ends.read(1000), 0);
+    EXPECT_TRUE(ends.played_through()) << "and stays so";
+    // A song that loops: entry 1 jumps back to entry 0 and never ends.
+    Module m = TwoEntries();
+    m.patterns[1].cells = {Cell{0, 0, 0, 0, 0, 0xB, 0}};
+    DataSourceXM loops(ModuleResource(Write(m)));
+    EXPECT_EQ(loops.read(1764), 1764);
+    EXPECT_FALSE(loops.played_through()) << "both entries, once";
+    EXPECT_EQ(loops.read(1), 1);
+    EXPECT_TRUE(loops.played_through());
+    EXPECT_EQ(loops.read(5000), 5000) << "it plays on";
+}
+
 TEST(DataSourceXM, GetHandsOutEachSideAtAnyWidth)
 {
     DataSourceXM source(ModuleResource(Write(TwoEntries())));

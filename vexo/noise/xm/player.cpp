@@ -14,6 +14,8 @@ namespace {
 // The largest Amiga period: the table's lowest note (963) at octave 0.
 constexpr int kMaxAmigaPeriod = 963 * 32;
 
+static_assert(kOrderEntries == 256, "one bit of Player::m_played per order entry");
+
 } // namespace
 
 int clamp_period(int period, bool linear_frequencies)
@@ -88,6 +90,8 @@ int Player::render(std::int16_t* buffer, int n)
             if (m_ticks_left <= 0) {
                 // Once the song has ended nothing more is rendered until restart.
                 if (m_ended || !next_row()) {
+                    if (!m_ended)
+                        ++m_passes;
                     m_ended = true;
                     return done;
                 }
@@ -115,8 +119,18 @@ int Player::render(std::int16_t* buffer, int n)
         for (ChannelState& channel : m_channels)
             mix_channel(channel, m_mix.data(), k);
         std::int16_t* out = buffer + static_cast<std::size_t>(done) * 2;
-        for (int i = 0; i < 2 * k; ++i)
-            out[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(out[i] + m_mix[i], -32768, 32767));
+        const std::int32_t* sums = m_mix.data();
+        const auto saturated = [](std::int32_t value) {
+            return static_cast<std::int16_t>(std::clamp<std::int32_t>(value, -32768, 32767));
+        };
+        // Eight values at a time (the compiler takes them together), then
+        // the rest one by one.
+        int i = 0;
+        for (; i + 8 <= 2 * k; i += 8)
+            for (int j = 0; j < 8; ++j)
+                out[i + j] = saturated(out[i + j] + sums[i + j]);
+        for (; i < 2 * k; ++i)
+            out[i] = saturated(out[i] + sums[i]);
         m_samples_left -= k;
         done += k;
     }
@@ -133,6 +147,7 @@ void Player::restart()
     m_current_row = -1;
     m_jump = Jump::none;
     m_ended = false;
+    m_played.reset();
 }
 
 bool Player::next_row()
@@ -144,8 +159,11 @@ bool Player::next_row()
     m_jump = Jump::none;
     if (jump == Jump::to_row) {
         // A pattern break: the row of the entry it moved to.
-        if (m_current_pattern >= pattern_count)
+        if (m_current_pattern >= pattern_count) {
+            m_missing_pattern_entry = m_order_position;
             return false;
+        }
+        enter_entry(m_order_position);
         m_current_row = m_jump_row;
         return true;
     }
@@ -161,14 +179,29 @@ bool Player::next_row()
         const int value = m_module.orders[static_cast<std::size_t>(position)];
         if (value == kSkipEntry)
             continue;
-        if (value >= pattern_count)
+        if (value >= pattern_count) {
+            m_missing_pattern_entry = position;
             return false;
+        }
+        enter_entry(position);
         m_order_position = position;
         m_next_order_position = position + 1;
         m_current_pattern = value;
         return true;
     }
     return false;
+}
+
+void Player::enter_entry(int position)
+{
+    const auto bit = static_cast<std::size_t>(position);
+    if (m_played.test(bit)) {
+        // Back at an entry of this pass: the song has been played through
+        // and starts over from here.
+        ++m_passes;
+        m_played.reset();
+    }
+    m_played.set(bit);
 }
 
 void Player::process_cell(ChannelState& channel, const Cell& cell)

@@ -4,6 +4,7 @@
 // effect, runs the envelopes, and mixes every channel's sample with linear
 // interpolation into 16-bit stereo frames at 22050 Hz. All arithmetic is
 // integer; steps and volumes change once per tick.
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -103,6 +104,13 @@ public:
     int current_row() const { return m_current_row; }
     int ticks_left() const { return m_ticks_left; }
     bool has_ended() const { return m_ended; }
+    // Times the song has been played through since the player was made: it
+    // ended, or it came to an order entry it had already played since its
+    // start or its last restart (a jump back, the way a song loops).
+    int passes() const { return m_passes; }
+    // The order entry at which the song last ended because the entry names a
+    // pattern the module lacks, or -1 when it never did.
+    int missing_pattern_entry() const { return m_missing_pattern_entry; }
     int samples_left() const { return m_samples_left; }
     const ChannelState& channel(int index) const { return m_channels[static_cast<std::size_t>(index)]; }
 
@@ -119,6 +127,8 @@ private:
     enum class Jump { none, new_entry, to_row };
 
     bool next_row();
+    // The song moves on to the order entry at position.
+    void enter_entry(int position);
     void process_cell(ChannelState& channel, const Cell& cell);
     void process_effect(ChannelState& channel, int effect, int c, bool period_found);
     void trigger(ChannelState& channel, int instrument, const Sample& sample, bool keep_volume);
@@ -144,6 +154,9 @@ private:
     Jump m_jump = Jump::none;
     int m_jump_row = 0;
     bool m_ended = false;
+    std::bitset<256> m_played; // the order entries (the table holds 256) of the current pass
+    int m_passes = 0;
+    int m_missing_pattern_entry = -1;
 };
 
 // A period limited to 1..kMaxPeriod (linear) or to the Amiga table's

@@ -195,6 +195,87 @@ TEST(XmPlayer, OrderEntriesJumpsAndTheEndOfTheSong)
     }
 }
 
+// The rows played until the player counts the song as played through (the
+// row that starts the next pass is not counted).
+int RowsOfOnePass(xm::Player& player, int limit = 64)
+{
+    int rows = 0;
+    while (rows < limit) {
+        if (Render(player, 1).empty() || player.passes() > 0)
+            break;
+        ++rows;
+        const int rest = player.samples_left() + player.ticks_left() * xm::Player::frames_per_tick(player.tempo());
+        if (rest > 0)
+            Render(player, rest);
+    }
+    return rows;
+}
+
+TEST(XmPlayer, TheSongIsPlayedThroughWhenItEndsOrComesBackToAnEntryItPlayed)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> orders;
+        std::vector<Pattern> patterns;
+        int rows;         // rows of the first pass
+        int missing = -1; // the entry that named no pattern
+    };
+    const Pattern two{2, {}};
+    const Pattern three{3, {}};
+    const auto jump = [](int rows, int row, int effect, int parameter) {
+        return Pattern{rows, {Cell{row, 0, 0, 0, 0, effect, parameter}}};
+    };
+    const Case cases[] = {
+        {"the end after the last entry", {0, 1}, {two, three}, 5},
+        {"B back to the first entry", {0, 1}, {two, jump(2, 1, 0xB, 0)}, 4},
+        {"B to its own entry", {0}, {jump(3, 2, 0xB, 0)}, 3},
+        // Entry 1 is reached only by the jump back; the pass ends on coming
+        // back to entry 2.
+        {"B forward, then back to an entry not played yet",
+         {0, 1, 2},
+         {jump(2, 0, 0xB, 2), two, jump(2, 1, 0xB, 1)},
+         5},
+        {"an entry naming no pattern ends it", {0, 7, 1}, {two, three}, 2, 1},
+        {"D breaking to an entry naming no pattern ends it", {0, 9}, {jump(2, 0, 0xD, 0x01)}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        Module m = Base({});
+        m.orders = c.orders;
+        m.patterns = c.patterns;
+        m.speed = 1;
+        Song s(m);
+        ASSERT_TRUE(s.module.loaded) << c.what;
+        EXPECT_EQ(s.player.passes(), 0) << c.what;
+        EXPECT_EQ(RowsOfOnePass(s.player), c.rows) << c.what;
+        EXPECT_EQ(s.player.passes(), 1) << c.what;
+        EXPECT_EQ(s.player.missing_pattern_entry(), c.missing) << c.what;
+    }
+}
+
+TEST(XmPlayer, EachPassIsCountedAndARestartStartsAFreshOne)
+{
+    // Entry 0, then entry 1 jumping back to itself; rows of 441 frames.
+    Module m = Base({});
+    m.orders = {0, 1};
+    m.patterns = {Pattern{2, {}}, Pattern{2, {Cell{1, 0, 0, 0, 0, 0xB, 1}}}};
+    m.speed = 1;
+    Song s(m);
+    Render(s.player, 441 * 4);
+    EXPECT_EQ(s.player.passes(), 0) << "entries 0 and 1";
+    Render(s.player, 1);
+    EXPECT_EQ(s.player.passes(), 1) << "back at entry 1";
+    Render(s.player, 441 * 2);
+    EXPECT_EQ(s.player.passes(), 2) << "entry 1 once more";
+    // After a restart the entries played before count no more: entry 1
+    // ends a pass only when it comes round a second time.
+    s.player.restart();
+    Render(s.player, 440 + 441 * 4);
+    EXPECT_EQ(s.player.order_position(), 1);
+    EXPECT_EQ(s.player.passes(), 2) << "entries 0 and 1 after the restart";
+    Render(s.player, 1);
+    EXPECT_EQ(s.player.passes(), 3);
+}
+
 TEST(XmPlayer, ARowBreakingToAShorterPatternStillPlaysItsOwnCells)
 {
     // Channel 0 breaks at row 5 to a 2-row pattern; channel 1's note of the
