@@ -88,6 +88,10 @@ def clang_command(entry, launcher, pch=None, depfile=None):
 
 # What every set of flags precompiles: the whole of the standard library.
 PCH_SOURCE = "#include <bits/stdc++.h>\n"
+# The templates the standard headers use for themselves are instantiated once,
+# in the precompiled header, not again at the end of every file that reads
+# it: more than a third of each file's time.
+PCH_OPTIONS = ("-fpch-instantiate-templates",)
 
 
 def header_files(depfile):
@@ -149,16 +153,16 @@ def make_headers(build, entries, places):
         checksum = path + ".sum"
         if not again and os.path.exists(path) and os.path.exists(checksum) and os.path.exists(depfile):
             with open(checksum) as f:
-                if f.read().strip() == header_sum(compiler, flags, depfile, places):
+                if f.read().strip() == header_sum(compiler, flags + PCH_OPTIONS, depfile, places):
                     return flags, path
         for stale in (path, checksum, depfile):
             if os.path.exists(stale):
                 os.remove(stale)
-        run = subprocess.run(["clang++", "-x", "c++-header", *flags, "-Wno-everything", "-MD", "-MF", depfile,
+        run = subprocess.run(["clang++", "-x", "c++-header", *flags, *PCH_OPTIONS, "-Wno-everything", "-MD", "-MF", depfile,
                               source, "-o", path], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         if run.returncode != 0:
             return flags, None
-        made = header_sum(compiler, flags, depfile, places)
+        made = header_sum(compiler, flags + PCH_OPTIONS, depfile, places)
         if made is None:
             return flags, None
         with open(checksum + ".tmp", "w") as f:
