@@ -143,8 +143,9 @@ def pick_tap(state, height):
     return int(x), int(y)
 
 
-# The whole play's time, the probe's start-up included.
-DEADLINE = 900
+# Seconds for the whole play, the probe's start-up included (it takes a few;
+# the check's own time limit is longer, so that this names the cause).
+DEADLINE = 300
 READY = re.compile(r"^-?\d+ ready$")
 
 
