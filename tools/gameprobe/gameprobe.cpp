@@ -42,10 +42,10 @@
 // words of a line are steps as on the command line; "next" is not taken
 // there), and runs them in the same game, its frames going on as if they had
 // been on the command line from the start: the lines it prints are those of
-// that command line, up to the last step read. Each time it has done every
-// step it has, it writes "F ready" on standard error (F the last frame run;
-// what it printed up to then is flushed) and waits for the next line; at the
-// end of standard input it ends as after the last step. A line not read
+// that command line, up to the last step read, and a line "F ready" each
+// time it has done every step it has (F the last frame run; no event line
+// has that kind), flushed, before it waits for the next line; at the end of
+// standard input it ends as after the last step. A line not read
 // within three minutes, or a bad step word on a line, fails the run (status
 // 1). A driver reads the lines of a step, picks the next step from them and
 // sends it, without replaying the earlier ones in a new probe.
@@ -696,14 +696,14 @@ int KeyCode(const std::string& name)
 }
 
 // --stdin: the steps of the next line of standard input that gives any,
-// appended to `steps`; false at the end of the input. "F ready" on standard
-// error first: the steps so far are done and their lines flushed.
+// appended to `steps`; false at the end of the input. "F ready" first, on
+// standard output after the lines of the steps so far: they are done.
 bool ReadMoreSteps(std::vector<gameprobe::Step>& steps)
 {
     static std::string pending;
     static bool ended = false;
-    std::fprintf(stderr, "%d ready\n", g_frame - 1);
-    std::fflush(stderr);
+    std::printf("%d ready\n", g_frame - 1);
+    std::fflush(stdout);
     const auto deadline = std::chrono::steady_clock::now() + kStepTimeLimit;
     for (;;) {
         const std::size_t newline = pending.find('\n');
@@ -1005,8 +1005,8 @@ int Usage()
                  "  arrow tip in client pixels, after \"F highlight X Y W H\", what the hint highlights\n"
                  "  shown waits as settle does, and until the heads-up display and every open window have\n"
                  "  ended their \"Show\" animations\n"
-                 "  --stdin: once the given steps are done, \"F ready\" on stderr and further steps read from\n"
-                 "  standard input, a line at a time, in the same game (the end of the input ends it)\n");
+                 "  --stdin: once the given steps are done, \"F ready\" and further steps read from standard\n"
+                 "  input, a line at a time, in the same game (the end of the input ends it)\n");
     return 2;
 }
 

@@ -146,21 +146,24 @@ def pick_tap(state, height):
 # Seconds for the whole play, the probe's start-up included (it takes a few;
 # the check's own time limit is longer, so that this names the cause).
 DEADLINE = 300
-READY = re.compile(r"^-?\d+ ready$")
+READY = re.compile(r"^(-?\d+) ready$")
 
 
 class Probe:
     """One gameprobe that takes its steps a line at a time (--stdin): each
-    call gives it steps and answers everything it has printed so far, once it
-    has done them; close() ends it and answers its whole output. A probe that
-    ends early, fails or misses the deadline ends the check, named."""
+    call gives it steps and answers everything it has printed so far once it
+    has done them (its "F ready" lines left out); close() ends it and
+    answers its whole output. A probe that ends early, fails or misses the
+    deadline ends the check, named."""
 
     def __init__(self, probe, work, args):
         self.home, self.runtime, env = probe_folders(work)
         env["SDL_AUDIODRIVER"] = "none"
         self.args = args
         self.deadline = time.monotonic() + DEADLINE
-        self.out = bytearray()
+        self.out = []  # the lines printed, "ready" left out
+        self.partial = b""
+        self.readies = []  # the frames of the "F ready" lines
         self.err = bytearray()
         self.process = subprocess.Popen([probe, "--stdin"] + args, env=env, cwd=self.home, stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
@@ -179,47 +182,40 @@ class Probe:
         shutil.rmtree(self.runtime, ignore_errors=True)
         shutil.rmtree(self.home, ignore_errors=True)
 
-    def read_some(self, wanted_err):
-        """Reads what the probe has written until `wanted_err` (a function
-        of the error text so far) holds, or both its outputs end; false when
-        they end first."""
-        streams = {self.process.stdout.fileno(): self.out, self.process.stderr.fileno(): self.err}
-        while not wanted_err():
+    def read_until(self, readies):
+        """Reads what the probe writes until it has said "ready" `readies`
+        times in all, or its outputs end; false when they end first."""
+        out = self.process.stdout.fileno()
+        streams = [out, self.process.stderr.fileno()]
+        while len(self.readies) < readies:
             if not streams:
                 return False
             left = self.deadline - time.monotonic()
             if left <= 0:
                 self.fail("not done within %d s" % DEADLINE)
-            readable, _, _ = select.select(list(streams), [], [], left)
+            readable, _, _ = select.select(streams, [], [], left)
             for fd in readable:
                 chunk = os.read(fd, 65536)
-                if chunk:
-                    streams[fd] += chunk
+                if not chunk:
+                    streams.remove(fd)
+                elif fd != out:
+                    self.err += chunk
                 else:
-                    del streams[fd]
+                    lines = (self.partial + chunk).split(b"\n")
+                    self.partial = lines.pop()
+                    for line in lines:
+                        text = line.decode(errors="replace")
+                        ready = READY.match(text)
+                        if ready:
+                            self.readies.append(int(ready.group(1)))
+                        else:
+                            self.out.append(text + "\n")
         return True
 
     def wait_ready(self):
-        """Until the probe says it has done its steps ("F ready" on its
-        standard error): its standard output up to then is in the pipe, and
-        is read to its end."""
-        def ready():
-            lines = self.err.split(b"\n")
-            for n, line in enumerate(lines[:-1]):
-                if READY.match(line.decode(errors="replace")):
-                    del lines[n]
-                    self.err[:] = b"\n".join(lines)
-                    return True
-            return False
-        if not self.read_some(ready):
+        if not self.read_until(len(self.readies) + 1):
             status = self.process.wait()
             self.fail("ended with status %d before it had done its steps" % status)
-        out = self.process.stdout.fileno()
-        while select.select([out], [], [], 0)[0]:
-            chunk = os.read(out, 65536)
-            if not chunk:
-                break
-            self.out += chunk
 
     def step(self, steps):
         self.sent += steps
@@ -230,14 +226,14 @@ class Probe:
             status = self.process.wait()
             self.fail("ended with status %d before it took its steps" % status)
         self.wait_ready()
-        return self.out.decode()
+        return self.output()
 
     def output(self):
-        return self.out.decode()
+        return "".join(self.out)
 
     def close(self):
         self.process.stdin.close()
-        self.read_some(lambda: False)
+        self.read_until(float("inf"))
         try:
             status = self.process.wait(timeout=max(1.0, self.deadline - time.monotonic()))
         except subprocess.TimeoutExpired:
@@ -245,7 +241,7 @@ class Probe:
         if status != 0:
             self.fail("ended with status %d" % status)
         self.cleanup()
-        return self.out.decode()
+        return self.output() + self.partial.decode(errors="replace")
 
 
 def states_steps(frames):

@@ -6,9 +6,9 @@ done run in the same game as if they had been on the command line.
 
   - taken one line at a time, each answered before the next is sent (as
     play_clock_check.py drives the probe), the steps print what one run given
-    all of them on its command line prints, byte for byte; the probe says
-    "F ready" on its standard error each time it has done its steps, F the
-    frame of the last state it printed, and waits;
+    all of them on its command line prints, byte for byte, and a line
+    "F ready" each time it has done its steps, F the frame of the last state
+    it printed, before it waits;
   - all lines at once, a blank one among them: the same lines again;
   - no line at all: the game ends as after its last given step;
   - a line with an unknown step, or with "next": status 1, the cause named,
@@ -46,6 +46,14 @@ def fail(why):
     sys.exit(1)
 
 
+READY = re.compile(r"^(-?\d+) ready\n", re.M)
+
+
+def without_readies(text):
+    """The frames of the text's "F ready" lines, and the text without them."""
+    return [int(f) for f in READY.findall(text)], READY.sub("", text)
+
+
 def last_field_frame(text):
     frames = [int(line.split()[0]) for line in text.splitlines() if line.split()[1:2] == ["field"]]
     return frames[-1] if frames else None
@@ -74,16 +82,19 @@ def main():
     output = driven.close()
     if output != whole.stdout:
         fail("driven a line at a time the probe printed\n%s\nwhere one run printed\n%s" % (output, whole.stdout))
-    print("a line at a time: the same %d lines as one run" % len(output.splitlines()))
+    if len(driven.readies) != 4 or driven.readies[-1] != last_field_frame(whole.stdout):
+        fail("driven a line at a time the probe said ready at frames %s" % driven.readies)
+    print("a line at a time: the same %d lines as one run, ready at frames %s" %
+          (len(output.splitlines()), " ".join(map(str, driven.readies))))
 
     # All at once, a blank line among them: "ready" each time the steps are
     # done (the blank line brings none), the last at the last state's frame.
     text = "".join(" ".join(line) + "\n" for line in LINES)
     piped = run(probe, work, ["--stdin"] + BASE, text)
-    readies = [int(f) for f in re.findall(r"^(-?\d+) ready$", piped.stderr, re.M)]
-    others = [l for l in piped.stderr.splitlines() if not re.match(r"^-?\d+ ready$", l) and "ALSA" not in l]
-    if piped.returncode != 0 or piped.stdout != whole.stdout or others:
-        fail("with the lines piped: status %d, errors %s, printed\n%s" % (piped.returncode, others, piped.stdout))
+    readies, lines = without_readies(piped.stdout)
+    errors = [line for line in piped.stderr.splitlines() if "ALSA" not in line]
+    if piped.returncode != 0 or lines != whole.stdout or errors:
+        fail("with the lines piped: status %d, errors %s, printed\n%s" % (piped.returncode, errors, piped.stdout))
     if len(readies) != 4 or readies != sorted(readies) or readies[-1] != last_field_frame(whole.stdout):
         fail("with the lines piped the probe said ready at frames %s (expected 4, the last at frame %s)" %
              (readies, last_field_frame(whole.stdout)))
@@ -92,7 +103,8 @@ def main():
     # No line: the game ends as after the given steps.
     alone = run(probe, work, BASE)
     empty = run(probe, work, ["--stdin"] + BASE, "")
-    if empty.returncode != 0 or empty.stdout != alone.stdout or "deleted GameScreen" not in empty.stdout:
+    readies, lines = without_readies(empty.stdout)
+    if empty.returncode != 0 or lines != alone.stdout or len(readies) != 1 or "deleted GameScreen" not in lines:
         fail("with nothing on standard input: status %d, printed\n%s\nwhere %s alone printed\n%s" %
              (empty.returncode, empty.stdout, " ".join(BASE), alone.stdout))
     print("no line: the game ends after its given steps")
