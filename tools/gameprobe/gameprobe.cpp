@@ -810,7 +810,9 @@ int Run(std::vector<gameprobe::Step> steps, int levelNumber, const std::string& 
         // frame, as if they had been given from the start.
         if (readMore && current >= steps.size()) {
             readMore = ReadMoreSteps(steps);
+            // The wait is no game time, with --realtime either.
             stepStarted = std::chrono::steady_clock::now();
+            previous = stepStarted;
         }
         // ---- Before the frame's messages ----
         if (!g_realtime)
