@@ -380,6 +380,14 @@ vexo_gameprobe_play_clock_test(1 6262 FIRST_TAP 600)
 vexo_gameprobe_play_clock_test(1 7)
 vexo_gameprobe_play_clock_test(2 11)
 vexo_gameprobe_play_clock_test(5 3)
+# gameprobe --stdin: steps sent on standard input a line at a time run in the
+# same game and print what one run given them all on its command line prints;
+# refused lines and a probe that ends under its driver are named
+# (tools/gameprobe/stdin_steps_check.py).
+add_test(NAME gameprobe.stdin_steps
+         COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/stdin_steps_check.py $<TARGET_FILE:gameprobe>
+                 ${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/stdin_steps)
+set_tests_properties(gameprobe.stdin_steps PROPERTIES TIMEOUT 600)
 # A tap while level 2's first hint is read is not lost: it moves on to the
 # next hint at once, which shows a second and a half later, long before the
 # first hint's 6.5 s would have run out (it shows once the level's title has

@@ -1,5 +1,5 @@
 // gameprobe [--seed N] [--level N] [--level-file PATH] [--start ENTRY] [--size WxH] [--realtime]
-//           [--clock] [--drawn] [--stranded] STEP...
+//           [--clock] [--drawn] [--stranded] [--stdin] STEP...
 //
 // Runs the game's application over the build's data package in a 1024 x 768
 // window (--size WxH: that client size; windowed, only injected input), frames of exactly 1/60 s (with
@@ -36,6 +36,19 @@
 // pictures waits one frame, so a frame count means the same drawn or
 // undrawn and on any machine, however long the loader would take. With
 // --realtime the pictures load in the background as in the game.
+//
+// --stdin: once the steps of the command line are done (it may give none),
+// the probe reads further steps from standard input, a line at a time (the
+// words of a line are steps as on the command line; "next" is not taken
+// there), and runs them in the same game, its frames going on as if they had
+// been on the command line from the start: the lines it prints are those of
+// that command line, up to the last step read, and a line "F ready" each
+// time it has done every step it has (F the last frame run; no event line
+// has that kind), flushed, before it waits for the next line; at the end of
+// standard input it ends as after the last step. A line not read
+// within three minutes, or a bad step word on a line, fails the run (status
+// 1). A driver reads the lines of a step, picks the next step from them and
+// sends it, without replaying the earlier ones in a new probe.
 //
 // "next" ends a game as the last step does and starts another in the same
 // process, for the steps after it: a new application on the same user
@@ -83,11 +96,15 @@
 // stderr, status 1; bad arguments, or no step at all: usage, status 2 (no
 // game is started).
 #include <cxxabi.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <set>
@@ -156,6 +173,8 @@ bool g_realtime = false;
 bool g_drawn = false;
 // --stranded: the "stranded" lines at the frame a level is lost.
 bool g_stranded = false;
+// --stdin: further steps from standard input once the given ones are done.
+bool g_stdin = false;
 const std::chrono::steady_clock::time_point g_started = std::chrono::steady_clock::now();
 // Every line printed (frame number left out).
 std::vector<std::string> g_lines;
@@ -305,17 +324,40 @@ gameprobe::Player MakePlayer(const gameprobe::Step& step)
 // or presented; or not at all.
 enum class FrameDrawing { Full, Walked, Skipped };
 
+// Whether a frame of a play step can go without its walk: the game screen is
+// current with its level running, no window over it, and no tutorial left
+// in the level. The walk feeds the game only through what it shows: a
+// tutorial's bubble is built, placed on its target and noted as seen while
+// it is walked (the tutorial's clock and the person player read that), and
+// a window's pictures load as it is walked. None of them is there then, and
+// the players read the field, not the picture: a frame left unwalked plays
+// as a walked one does. Once the level ends (its end sequence, the result)
+// every frame is walked again.
+bool PlayWalkIdle(game::BaseScreen* screen)
+{
+    auto* game = screen ? dynamic_cast<GameScreen*>(screen->GetBackend()) : nullptr;
+    const Level* level = game ? game->GetLevel() : nullptr;
+    if (!level || !game->IsStarted() || level->IsFinished() || level->IsLost() || level->GetTutorial())
+        return false;
+    game::WindowManager* windows = screen->GetWindowManager();
+    return !windows || windows->GetOpenWindows().empty();
+}
+
 // Only the frames a shot reads are drawn (every frame with --drawn); the
 // others are walked: the scene's work of a drawn frame happens every frame as
 // on screen, while drawing, which fills most of a frame's time under a
 // software renderer, is left out (the balance checks play many levels for a
 // long while and nobody looks at those frames; what the probe prints is read
-// from the scene). While taps:K runs only every eighth frame is walked.
-FrameDrawing DrawingOf(const std::vector<gameprobe::Step>& steps, std::size_t current)
+// from the scene). While taps:K runs only every eighth frame is walked; while
+// a player plays, only the frames that feed the game something
+// (PlayWalkIdle).
+FrameDrawing DrawingOf(const std::vector<gameprobe::Step>& steps, std::size_t current, game::BaseScreen* screen)
 {
     if (g_drawn || (current < steps.size() && steps[current].kind == "shot"))
         return FrameDrawing::Full;
     if (current < steps.size() && steps[current].kind == "taps" && g_frame % 8 != 0)
+        return FrameDrawing::Skipped;
+    if (current < steps.size() && steps[current].kind == "play" && PlayWalkIdle(screen))
         return FrameDrawing::Skipped;
     return FrameDrawing::Walked;
 }
@@ -653,9 +695,75 @@ int KeyCode(const std::string& name)
     return static_cast<int>(code);
 }
 
+// --stdin: the steps of the next line of standard input that gives any,
+// appended to `steps`; false at the end of the input. "F ready" first, on
+// standard output after the lines of the steps so far: they are done.
+bool ReadMoreSteps(std::vector<gameprobe::Step>& steps)
+{
+    static std::string pending;
+    static bool ended = false;
+    std::printf("%d ready\n", g_frame - 1);
+    std::fflush(stdout);
+    const auto deadline = std::chrono::steady_clock::now() + kStepTimeLimit;
+    for (;;) {
+        const std::size_t newline = pending.find('\n');
+        if (newline == std::string::npos && ended) {
+            if (pending.empty())
+                return false;
+            pending += '\n'; // a last line without its newline
+            continue;
+        }
+        if (newline != std::string::npos) {
+            const std::string line = pending.substr(0, newline);
+            pending.erase(0, newline + 1);
+            std::vector<std::string> words;
+            std::size_t at = 0;
+            while (at < line.size()) {
+                const std::size_t start = line.find_first_not_of(" \t\r", at);
+                if (start == std::string::npos)
+                    break;
+                const std::size_t end = std::min(line.find_first_of(" \t\r", start), line.size());
+                words.push_back(line.substr(start, end - start));
+                at = end;
+            }
+            std::vector<gameprobe::Step> more;
+            std::string error;
+            if (!gameprobe::ParseSteps(words, more, error))
+                throw StepFailure(error + " on standard input");
+            for (const gameprobe::Step& step : more)
+                if (step.kind == "next")
+                    throw StepFailure("next is not taken on standard input");
+            if (more.empty())
+                continue;
+            steps.insert(steps.end(), more.begin(), more.end());
+            return true;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            throw StepFailure("no step on standard input within " + std::to_string(kStepTimeLimit.count()) + " s");
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        const int ready = poll(&input, 1, static_cast<int>(std::min<long long>(left, 1000)));
+        if (ready < 0 && errno != EINTR)
+            throw StepFailure(std::string("standard input: ") + std::strerror(errno));
+        if (ready <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0 && errno != EINTR && errno != EAGAIN)
+            throw StepFailure(std::string("standard input: ") + std::strerror(errno));
+        if (got == 0)
+            ended = true;
+        else if (got > 0)
+            pending.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
 // One game: the steps over a new application. `announce` prints the seed
-// first.
-int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::string& startEntry, bool announce)
+// first; with `readMore` (--stdin, the last game) further steps come from
+// standard input once these are done.
+int Run(std::vector<gameprobe::Step> steps, int levelNumber, const std::string& startEntry, bool announce,
+        bool readMore)
 {
     g_frame = 0;
     if (announce)
@@ -698,6 +806,14 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
     // The game time the previous frame ran (what the players count).
     float ranFor = 0.0f;
     for (g_frame = 1; running; ++g_frame) {
+        // Every step done: with --stdin the next ones come before this
+        // frame, as if they had been given from the start.
+        if (readMore && current >= steps.size()) {
+            readMore = ReadMoreSteps(steps);
+            // The wait is no game time, with --realtime either.
+            stepStarted = std::chrono::steady_clock::now();
+            previous = stepStarted;
+        }
         // ---- Before the frame's messages ----
         if (!g_realtime)
             vexo::lib3d::material::precache_all();
@@ -803,7 +919,7 @@ int Run(const std::vector<gameprobe::Step>& steps, int levelNumber, const std::s
         watcher.Poll();
         gameprobe::TrackMonsters(watcher.GetScreen());
         app.shot.presented = false;
-        switch (DrawingOf(steps, current)) {
+        switch (DrawingOf(steps, current, watcher.GetScreen())) {
         case FrameDrawing::Full:
             app.DrawFrame();
             break;
@@ -882,7 +998,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: gameprobe [--seed N] [--level N] [--level-file PATH] [--start ENTRY] [--size WxH] "
-                 "[--realtime] [--clock] [--drawn] [--stranded] STEP...\n"
+                 "[--realtime] [--clock] [--drawn] [--stranded] [--stdin] STEP...\n"
                  "  steps: wait:TEXT frames:K tap:X,Y press:NODE[#K][@FX,FY] settle play[:greedy|:random|:person]\n"
                  "         back key:NAME exit:NAME shot:FILE texts state taps:K next\n"
                  "  players: play, play:greedy, play:random, play:person (a person's pace: first tap 1.5-4 s,\n"
@@ -890,7 +1006,9 @@ int Usage()
                  "  state prints, among its lines, \"F hint X Y TX TY\": the shown hint's bubble centre and\n"
                  "  arrow tip in client pixels, after \"F highlight X Y W H\", what the hint highlights\n"
                  "  shown waits as settle does, and until the heads-up display and every open window have\n"
-                 "  ended their \"Show\" animations\n");
+                 "  ended their \"Show\" animations\n"
+                 "  --stdin: once the given steps are done, \"F ready\" and further steps read from standard\n"
+                 "  input, a line at a time, in the same game (the end of the input ends it)\n");
     return 2;
 }
 
@@ -912,6 +1030,8 @@ int main(int argc, char** argv)
             g_drawn = true;
         } else if (arg == "--stranded") {
             g_stranded = true;
+        } else if (arg == "--stdin") {
+            g_stdin = true;
         } else if (arg == "--level-file" && i + 1 < argc) {
             g_levelFile = argv[++i];
             if (g_levelFile.empty())
@@ -941,8 +1061,8 @@ int main(int argc, char** argv)
         return Usage();
     }
     // Without a step there is nothing to run: no game starts and no profile
-    // is written.
-    if (steps.empty())
+    // is written (with --stdin the steps may all come from standard input).
+    if (steps.empty() && !g_stdin)
         return Usage();
     if (level > 0)
         g_levelFileNumber = level;
@@ -965,7 +1085,7 @@ int main(int argc, char** argv)
                 RestoreProfile();
             }
             g_seed = firstSeed + static_cast<unsigned>(game);
-            status = Run(games[game], level, start, games.size() > 1);
+            status = Run(games[game], level, start, games.size() > 1, g_stdin && game + 1 == games.size());
         }
         return status;
     } catch (...) {

@@ -8,10 +8,11 @@ The player plays the level as gameprobe's play:greedy does (the largest group
 of one colour), one tap every TAP_EVERY frames, the first after FIRST_TAP
 frames (default 120; a person who reads the level first taps later), up to
 TAPS taps (default 40) or the level's end, with a "state" every
-STATE_EVERY frames, the last of them just before the next tap. Gameprobe's
-runs are the same frame for frame on any machine, so the player picks each
-tap from the last state of a run and the next run replays the taps so far
-and adds it. The last run's lines are checked while the level runs: up to
+STATE_EVERY frames, the last of them just before the next tap. One probe
+plays it all (gameprobe --stdin): the player picks each tap from the last
+state the probe printed and sends it with the steps up to the next tap; the
+probe's lines are those of one run given every step from the start.
+They are checked while the level runs: up to
 its win (the first state that counts as many monsters collected as the
 "starCountGoal" of LEVEL_FILE, the level's file) or its end:
 
@@ -32,9 +33,11 @@ on a fault, 0 otherwise.
 """
 import os
 import re
+import select
 import shutil
 import subprocess
 import sys
+import time
 
 from shot_check import probe_folders
 
@@ -140,17 +143,105 @@ def pick_tap(state, height):
     return int(x), int(y)
 
 
-def run(probe, work, args):
-    home, runtime, env = probe_folders(work)
-    env["SDL_AUDIODRIVER"] = "none"
-    try:
-        result = subprocess.run([probe] + args, env=env, cwd=home, capture_output=True, text=True, timeout=900)
-    finally:
-        shutil.rmtree(runtime, ignore_errors=True)
-        shutil.rmtree(home, ignore_errors=True)
-    if result.returncode != 0:
-        sys.exit("gameprobe %s failed (%d): %s" % (" ".join(args), result.returncode, result.stderr))
-    return result.stdout
+# Seconds for the whole play, the probe's start-up included (it takes a few;
+# the check's own time limit is longer, so that this names the cause).
+DEADLINE = 300
+READY = re.compile(r"^(-?\d+) ready$")
+
+
+class Probe:
+    """One gameprobe that takes its steps a line at a time (--stdin): each
+    call gives it steps and answers everything it has printed so far once it
+    has done them (its "F ready" lines left out); close() ends it and
+    answers its whole output. A probe that ends early, fails or misses the
+    deadline ends the check, named."""
+
+    def __init__(self, probe, work, args):
+        self.home, self.runtime, env = probe_folders(work)
+        env["SDL_AUDIODRIVER"] = "none"
+        self.args = args
+        self.deadline = time.monotonic() + DEADLINE
+        self.out = []  # the lines printed, "ready" left out
+        self.partial = b""
+        self.readies = []  # the frames of the "F ready" lines
+        self.err = bytearray()
+        self.process = subprocess.Popen([probe, "--stdin"] + args, env=env, cwd=self.home, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.sent = []
+        self.wait_ready()
+
+    def fail(self, why):
+        self.process.kill()
+        self.process.wait()
+        self.cleanup()
+        sys.exit("gameprobe --stdin %s (then %s): %s; its errors: %s" %
+                 (" ".join(self.args), " ".join(self.sent) or "no step", why,
+                  self.err.decode(errors="replace").strip() or "none"))
+
+    def cleanup(self):
+        shutil.rmtree(self.runtime, ignore_errors=True)
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def read_until(self, readies):
+        """Reads what the probe writes until it has said "ready" `readies`
+        times in all, or its outputs end; false when they end first."""
+        out = self.process.stdout.fileno()
+        streams = [out, self.process.stderr.fileno()]
+        while len(self.readies) < readies:
+            if not streams:
+                return False
+            left = self.deadline - time.monotonic()
+            if left <= 0:
+                self.fail("not done within %d s" % DEADLINE)
+            readable, _, _ = select.select(streams, [], [], left)
+            for fd in readable:
+                chunk = os.read(fd, 65536)
+                if not chunk:
+                    streams.remove(fd)
+                elif fd != out:
+                    self.err += chunk
+                else:
+                    lines = (self.partial + chunk).split(b"\n")
+                    self.partial = lines.pop()
+                    for line in lines:
+                        text = line.decode(errors="replace")
+                        ready = READY.match(text)
+                        if ready:
+                            self.readies.append(int(ready.group(1)))
+                        else:
+                            self.out.append(text + "\n")
+        return True
+
+    def wait_ready(self):
+        if not self.read_until(len(self.readies) + 1):
+            status = self.process.wait()
+            self.fail("ended with status %d before it had done its steps" % status)
+
+    def step(self, steps):
+        self.sent += steps
+        try:
+            self.process.stdin.write((" ".join(steps) + "\n").encode())
+            self.process.stdin.flush()
+        except BrokenPipeError:
+            status = self.process.wait()
+            self.fail("ended with status %d before it took its steps" % status)
+        self.wait_ready()
+        return self.output()
+
+    def output(self):
+        return "".join(self.out)
+
+    def close(self):
+        self.process.stdin.close()
+        self.read_until(float("inf"))
+        try:
+            status = self.process.wait(timeout=max(1.0, self.deadline - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            self.fail("did not end within %d s" % DEADLINE)
+        if status != 0:
+            self.fail("ended with status %d" % status)
+        self.cleanup()
+        return self.output() + self.partial.decode(errors="replace")
 
 
 def states_steps(frames):
@@ -173,9 +264,9 @@ def main():
     goal = level_goal(level_file)
     width, height = (int(v) for v in size.split("x"))
     base = ["--seed", seed, "--level", level, "--size", size, "wait:level", "state"]
-    steps = states_steps(first_tap)
-    taps = []  # (step index of the tap, x, y)
-    output = run(probe, work, base + steps)
+    run = Probe(probe, work, base + states_steps(first_tap))
+    output = run.output()
+    taps = []  # (x, y)
     while len(taps) < taps_wanted:
         states, finished = read_states(output)
         if finished is not None or not states:
@@ -184,12 +275,12 @@ def main():
         if tap is None:
             break
         taps.append(tap)
-        steps += ["tap:%d,%d" % tap] + states_steps(TAP_EVERY)
-        output = run(probe, work, base + steps)
+        output = run.step(["tap:%d,%d" % tap] + states_steps(TAP_EVERY))
     # A level that ended (no group left to take, or won) reports its end once
     # its end sequence has run.
     if read_states(output)[1] is None:
-        output = run(probe, work, base + steps + ["frames:900", "state"])
+        run.step(["frames:900", "state"])
+    output = run.close()
     with open(os.path.join(work, "state.txt"), "w") as f:
         f.write(output)
     states, finished = read_states(output)
