@@ -28,7 +28,10 @@ for screen in 1920x1080 1680x1050 1280x1024; do
     edges+=(--black "0,0,$width,$((top - 2))" --lit "0,$((top + 2)),$width,$((top + 3))"
       --black "0,$((bottom + 2)),$width,$height" --lit "0,$((bottom - 3)),$width,$((bottom - 2))")
   fi
-  seen() { xwd -silent -root 2>/dev/null | python3 "$process_dir/xwd_picture.py" "${edges[@]}" >"$work/seen"; }
+  # A look a few times a second: the reader needs only Python's standard
+  # library, so its start leaves out the site's packages (-I -S; their
+  # start files cost a third of a look).
+  seen() { xwd -silent -root 2>/dev/null | python3 -I -S "$process_dir/xwd_picture.py" "${edges[@]}" >"$work/seen"; }
   # The play button's green body is 176 of the picture's 1024 pixels wide.
   body=$(((176 * shown_w + 512) / 1024))
   # The menu is up once its play button stands still at its size (it
