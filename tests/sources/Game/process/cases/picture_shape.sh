@@ -58,7 +58,10 @@ for screen in 1920x1080 1680x1050 1280x1024; do
       cp "$work/seen" "$work/seen.$screen"
       fail "on $screen: gave up waiting for the menu's play button to stand still after 120 s (seen: $(tr '\n' ' ' <"$work/seen"))"
     fi
-    sleep 0.2
+    # A look costs a tenth of a second of processor time (a dump of the
+    # whole screen, read by Python): about two a second tell a standing
+    # button soon enough.
+    sleep 0.5
   done
   read -r _ w h x y < <(head -n 1 "$work/seen")
   [ $((w - h)) -le 2 ] && [ $((h - w)) -le 2 ] || fail "on $screen the play button is $w x $h pixels, not round"
@@ -70,7 +73,8 @@ for screen in 1920x1080 1680x1050 1280x1024; do
   # A tap where the button shows opens the level selection (its locked
   # levels' grey).
   xdotool mousemove "$x" "$y" click 1
-  chosen() { seen && [ "$(sed -n 's/^grey //p' "$work/seen")" -gt 400 ]; }
+  # (A look about twice a second, as above.)
+  chosen() { sleep 0.4 && seen && [ "$(sed -n 's/^grey //p' "$work/seen")" -gt 400 ]; }
   wait_until "on $screen a tap on the play button at $x,$y to open the level selection (seen: $(tr '\n' ' ' <"$work/seen"))" chosen
   terminate "$pid"
   stop_xvfb
