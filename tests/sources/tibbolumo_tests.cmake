@@ -58,6 +58,13 @@ foreach(_case_file ${_process_cases})
   # A changed declaration counts at the next build.
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_case_file})
 endforeach()
+# The process checks' readings of xwd dumps (xwd_picture.py, xwd_colours.py)
+# over dumps made by the checks, in each picture format xwd writes.
+foreach(_reader xwd_picture xwd_colours)
+  add_test(NAME tibbolumo.${_reader}
+           COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/Game/process/${_reader}_check.py
+                   ${CMAKE_CURRENT_LIST_DIR}/Game/process/${_reader}.py)
+endforeach()
 # The game's folders use one another in one direction, from the bottom up
 # (docs/game.md, "The folders and their order"; peers joined by ","):
 # layers.game_folders fails on an include that runs up or sideways.

@@ -24,6 +24,25 @@ def channel(value, mask):
     return ((value & mask) >> shift) * 255 // top
 
 
+def pixel_values(pixels, width, height, line, step, order):
+    """The distinct pixel values of the picture (rows of line bytes, step
+    bytes a pixel, in the byte order given). A window's dump has up to two
+    million pixels and the checks look several times a second: the values
+    are gathered without a Python step per pixel."""
+    if line != width * step:
+        pixels = b"".join(pixels[y * line:y * line + width * step] for y in range(height))
+    if step in (1, 2, 4):
+        # The pixels as numbers of the machine's own byte order, then each
+        # distinct one in the picture's.
+        native = set(memoryview(pixels).cast({1: "B", 2: "H", 4: "I"}[step]))
+        if order == sys.byteorder:
+            return native
+        return {int.from_bytes(v.to_bytes(step, sys.byteorder), order) for v in native}
+    # 24 bits a pixel: the pixels' bytes side by side, one tuple a pixel.
+    seen = set(zip(*(pixels[k::step] for k in range(step))))
+    return {int.from_bytes(bytes(p), order) for p in seen}
+
+
 def colours(data):
     if len(data) < 100:
         return None
@@ -33,12 +52,10 @@ def colours(data):
     masks, ncolours = (h[14], h[15], h[16]), h[19]
     step = bits // 8
     start = size + 12 * ncolours
-    if step == 0 or len(data) < start + line * height:
+    if step == 0 or line < width * step or len(data) < start + line * height:
         return None
-    order = "big" if msb_first else "little"
-    pixels = {data[start + y * line + x * step:start + y * line + (x + 1) * step]
-              for y in range(height) for x in range(width)}
-    values = {int.from_bytes(p, order) for p in pixels}
+    values = pixel_values(data[start:start + line * height], width, height, line, step,
+                          "big" if msb_first else "little")
     if visual in (TRUE_COLOUR, DIRECT_COLOUR):
         return {tuple(channel(v, m) for m in masks) for v in values}
     cmap = {}

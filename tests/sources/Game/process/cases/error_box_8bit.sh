@@ -16,7 +16,7 @@ wait_until "the error box" box_up
 # picture comes with: light text, a grey button and a dark ground.
 box_shows() {
   local shown
-  shown=$(xwd -silent -id "$(box_id)" 2>/dev/null | python3 "$process_dir/xwd_colours.py") || return 1
+  shown=$(xwd -silent -id "$(box_id)" 2>/dev/null | python3 -I -S "$process_dir/xwd_colours.py") || return 1
   awk '$1 == "?" { next }
        { lo = $1; hi = $1
          for (i = 2; i <= 3; i++) { if ($i < lo) lo = $i; if ($i > hi) hi = $i }

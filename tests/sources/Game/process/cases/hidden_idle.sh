@@ -37,7 +37,7 @@ viewable() { [ "$(map_state)" = IsViewable ]; }
 # The game draws into its window: it shows more than one colour.
 drawn() {
   local shown
-  shown=$(xwd -silent -id "$id" 2>/dev/null | python3 "$process_dir/xwd_colours.py") &&
+  shown=$(xwd -silent -id "$id" 2>/dev/null | python3 -I -S "$process_dir/xwd_colours.py") &&
     [ "$(wc -l <<<"$shown")" -gt 1 ]
 }
 # The player hides the window as soon as it shows, while the game starts,

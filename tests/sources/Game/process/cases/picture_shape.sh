@@ -28,7 +28,10 @@ for screen in 1920x1080 1680x1050 1280x1024; do
     edges+=(--black "0,0,$width,$((top - 2))" --lit "0,$((top + 2)),$width,$((top + 3))"
       --black "0,$((bottom + 2)),$width,$height" --lit "0,$((bottom - 3)),$width,$((bottom - 2))")
   fi
-  seen() { xwd -silent -root 2>/dev/null | python3 "$process_dir/xwd_picture.py" "${edges[@]}" >"$work/seen"; }
+  # A look a few times a second: the reader needs only Python's standard
+  # library, so its start leaves out the site's packages (-I -S; their
+  # start files cost a third of a look).
+  seen() { xwd -silent -root 2>/dev/null | python3 -I -S "$process_dir/xwd_picture.py" "${edges[@]}" >"$work/seen"; }
   # The play button's green body is 176 of the picture's 1024 pixels wide.
   body=$(((176 * shown_w + 512) / 1024))
   # The menu is up once its play button stands still at its size (it
@@ -55,7 +58,10 @@ for screen in 1920x1080 1680x1050 1280x1024; do
       cp "$work/seen" "$work/seen.$screen"
       fail "on $screen: gave up waiting for the menu's play button to stand still after 120 s (seen: $(tr '\n' ' ' <"$work/seen"))"
     fi
-    sleep 0.2
+    # A look costs a tenth of a second of processor time (a dump of the
+    # whole screen, read by Python): about two a second tell a standing
+    # button soon enough.
+    sleep 0.5
   done
   read -r _ w h x y < <(head -n 1 "$work/seen")
   [ $((w - h)) -le 2 ] && [ $((h - w)) -le 2 ] || fail "on $screen the play button is $w x $h pixels, not round"
@@ -67,7 +73,8 @@ for screen in 1920x1080 1680x1050 1280x1024; do
   # A tap where the button shows opens the level selection (its locked
   # levels' grey).
   xdotool mousemove "$x" "$y" click 1
-  chosen() { seen && [ "$(sed -n 's/^grey //p' "$work/seen")" -gt 400 ]; }
+  # (A look about twice a second, as above.)
+  chosen() { sleep 0.4 && seen && [ "$(sed -n 's/^grey //p' "$work/seen")" -gt 400 ]; }
   wait_until "on $screen a tap on the play button at $x,$y to open the level selection (seen: $(tr '\n' ' ' <"$work/seen"))" chosen
   terminate "$pid"
   stop_xvfb
