@@ -92,7 +92,8 @@ if ! $whole && [ -n "$whole_file" ] && [ -r "$whole_file" ] &&
       skipped) skips=$((skips + 1)) ;;
       *) whole_failed+=("$case_name${how:+: $how}") ;;
     esac
-  done < <(grep -E '^(ok|skipped|failed) ' "$whole_file")
+  done < <(awk -v prefix="$suite." '($1 == "ok" || $1 == "skipped" || $1 == "failed") &&
+                                      substr($2, 1, length(prefix)) == prefix' "$whole_file")
   if [ "$mine" -gt 0 ] && [ ${#whole_failed[@]} -eq 0 ]; then
     echo "$suite: $ok passed, $skips skipped in the run of every case of $name in one process (whole.$name, seed $whole_seed)"
     [ "$ok" -eq 0 ] && exit 77
