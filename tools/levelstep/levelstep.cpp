@@ -126,9 +126,10 @@ long NumberInName(const std::string& path)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: levelstep [--seed N] [--dt S] [--pak FILE] [--number N] [--states F,F...] LEVEL FRAMES "
-                         "[STEP...]\n"
-                         "       levelstep [--seed N] [--pak FILE] [--number N] --play LEVEL\n");
+    std::fprintf(stderr,
+                 "usage: levelstep [--seed N] [--dt S] [--pak FILE] [--number N] [--states F,F...] LEVEL FRAMES "
+                 "[STEP...]\n"
+                 "       levelstep [--seed N] [--pak FILE] [--number N] --play LEVEL\n");
     return 2;
 }
 
