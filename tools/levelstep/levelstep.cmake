@@ -1,8 +1,9 @@
-# levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES
-# [N:shot:FILE | N:tap:X,Y ...]: a
+# levelstep [--seed N] [--dt S] [--pak FILE] [--number N] [--states F,F...]
+# LEVEL FRAMES [N:shot:FILE | N:tap:X,Y ...]: a
 # level file run without a display on the build's data package, its
-# settings, cannons, events, final shapes and links printed; --play LEVEL
-# plays it in a window (tools/levelstep/levelstep.cpp).
+# settings, cannons, events, final shapes and links printed (and the shapes
+# and links after each frame --states lists); --play LEVEL plays it in a
+# window (tools/levelstep/levelstep.cpp).
 add_executable(levelstep ${CMAKE_CURRENT_LIST_DIR}/levelstep.cpp ${CMAKE_CURRENT_LIST_DIR}/levelstep_shot.cpp
                          ${CMAKE_CURRENT_LIST_DIR}/levelstep_play.cpp)
 target_link_libraries(levelstep PRIVATE tibbolumo_game vexo_test_support)
@@ -155,6 +156,21 @@ vexo_levelstep_test(taps 0
   "^$" TRUE --number 8 ${_level_data}/taps.xml 130 60:tap:132,70 65:tap:632,70 70:tap:132,190 75:tap:707,190 120:tap:132,310
   125:tap:132,430)
 vexo_levelstep_test(bad_tap 2 "" "^usage: levelstep " FALSE ${_levels}/level1.xml 10 5:tap:1)
+# One run shows the level at many frames: the state after each frame
+# --states lists is the one a run ending there prints, before and after a
+# tap's frame, on the field the taps empty (tools/levelstep/states_check.py).
+add_test(NAME levelstep.states
+         COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/states_check.py $<TARGET_FILE:levelstep> 8 ${_level_data}/taps.xml
+                 0,1,59,60,61,75,100,125,130 60:tap:132,70 65:tap:632,70 70:tap:132,190 75:tap:707,190
+                 120:tap:132,310 125:tap:132,430)
+set_tests_properties(levelstep.states PROPERTIES TIMEOUT 120)
+# A state after the last frame, an empty frame in the list, a list for --play.
+foreach(_case "states_late|--states;1,11;${_levels}/level1.xml;10" "states_empty|--states;1,,2;${_levels}/level1.xml;10"
+              "states_play|--states;1;--play;${_levels}/level1.xml")
+  string(REPLACE "|" ";" _fields "${_case}")
+  list(POP_FRONT _fields _name)
+  vexo_levelstep_test(${_name} 2 "" "^usage: levelstep " FALSE ${_fields})
+endforeach()
 # The level in a window, ending by itself after 30 frames; --play takes no
 # frame count or steps.
 add_test(NAME levelstep.play

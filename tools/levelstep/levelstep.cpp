@@ -1,5 +1,6 @@
-// levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES
-// [STEP...]: a level file run without a display on the game's data package.
+// levelstep [--seed N] [--dt S] [--pak FILE] [--number N] [--states F,F...]
+// LEVEL FRAMES [STEP...]: a level file run without a display on the game's
+// data package.
 // levelstep [--seed N] [--pak FILE] [--number N] --play LEVEL: the level
 // played in a window with the mouse (levelstep_play.h), numbered (without
 // --number) by the digits that end its file name ("level2.xml": 2; none: 1).
@@ -30,6 +31,11 @@
 // position and velocity, field pixels), "N wish" (the idle timer's wish),
 // "N win" and "N finished SCORE TIME WON" (the end sequence told the screen;
 // WON 1 or 0). Numbers are printed with %.9g.
+// With --states F,F... (frames from 0 to FRAMES) the state (the field
+// camera, the shapes, "hud", "decor" and the links) is also printed after
+// each frame listed, and every state, the last one's too, follows a line
+// "state N" naming its frame: one run shows the level at many frames, each
+// state as a run ending at that frame prints it.
 // Errors go to stderr with exit status 1; bad arguments give the usage and
 // status 2. The same input gives the same bytes.
 #include <cerrno>
@@ -39,6 +45,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -119,8 +126,10 @@ long NumberInName(const std::string& path)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: levelstep [--seed N] [--dt S] [--pak FILE] [--number N] LEVEL FRAMES [STEP...]\n"
-                         "       levelstep [--seed N] [--pak FILE] [--number N] --play LEVEL\n");
+    std::fprintf(stderr,
+                 "usage: levelstep [--seed N] [--dt S] [--pak FILE] [--number N] [--states F,F...] LEVEL FRAMES "
+                 "[STEP...]\n"
+                 "       levelstep [--seed N] [--pak FILE] [--number N] --play LEVEL\n");
     return 2;
 }
 
@@ -132,6 +141,23 @@ bool ParseCount(const char* text, long& value)
     errno = 0;
     value = std::strtol(text, &end, 10);
     return *end == '\0' && errno == 0 && value >= 0 && value <= 1000000000L;
+}
+
+// "F,F,...": frame numbers, each a count; none empty.
+bool ParseFrames(const std::string& text, std::set<long>& frames)
+{
+    std::size_t begin = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', begin);
+        const std::string item = text.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin);
+        long frame = 0;
+        if (!ParseCount(item.c_str(), frame))
+            return false;
+        frames.insert(frame);
+        if (comma == std::string::npos)
+            return true;
+        begin = comma + 1;
+    }
 }
 
 std::string Number(float value)
@@ -243,6 +269,22 @@ void PrintDisplay(Level& level)
                 decor.GetWater() ? decor.GetWater()->GetLayers().size() : 0);
 }
 
+// The state: the field camera, every shape, the display and the links.
+void PrintState(Level& level)
+{
+    const GameField& field = *level.GetField();
+    std::printf("field %s %s %s\n", Number(field.GetZoom()).c_str(), Number(field.GetPosition().x).c_str(),
+                Number(field.GetPosition().y).c_str());
+    int index = 0;
+    for (const auto& shape : level.GetShapes()) {
+        const auto position = shape->GetPosition();
+        std::printf("shape %d %s %d %s %s\n", index++, GetShapeClassName(*shape), ColourOf(*shape),
+                    Number(position.x).c_str(), Number(position.y).c_str());
+    }
+    PrintDisplay(level);
+    PrintLinks(level);
+}
+
 void PrintedScreen::OnLevelFinished(int score, float time, bool won)
 {
     std::printf("%d finished %d %s %d\n", g_frame, score, Number(time).c_str(), won ? 1 : 0);
@@ -285,6 +327,7 @@ int main(int argc, char** argv)
     const char* levelFile = nullptr;
     const char* framesText = nullptr;
     std::vector<Step> steps;
+    std::set<long> states;
     bool play = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -307,6 +350,9 @@ int main(int argc, char** argv)
                 return Usage();
         } else if (arg == "--pak" && i + 1 < argc) {
             pak = argv[++i];
+        } else if (arg == "--states" && i + 1 < argc) {
+            if (!ParseFrames(argv[++i], states))
+                return Usage();
         } else if (!arg.empty() && arg[0] != '-' && !levelFile) {
             levelFile = argv[i];
         } else if (!arg.empty() && arg[0] != '-' && !framesText) {
@@ -321,8 +367,10 @@ int main(int argc, char** argv)
         }
     }
     long frames = 0;
-    if (play ? !levelFile || framesText
+    if (play ? !levelFile || framesText || !states.empty()
              : !levelFile || !framesText || !ParseCount(framesText, frames) || frames > 1000000)
+        return Usage();
+    if (!states.empty() && *states.rbegin() > frames)
         return Usage();
     bool shots = false;
     for (const Step& step : steps) {
@@ -425,8 +473,17 @@ int main(int argc, char** argv)
                 if (step.frame == frame && step.kind == "shot")
                     shooter->Shoot(site, step.arg);
         };
+        // The state after frame N, unless it is the last: that one comes at
+        // the end.
+        auto state = [&](long frame) {
+            if (frame < frames && states.count(frame)) {
+                std::printf("state %ld\n", frame);
+                PrintState(*level);
+            }
+        };
         tapsBefore(0);
         act(0);
+        state(0);
         for (long k = 1; k <= frames; ++k) {
             g_frame = static_cast<int>(k);
             tapsBefore(k);
@@ -438,18 +495,11 @@ int main(int argc, char** argv)
             report();
             actions.Print(*level, g_frame);
             act(k);
+            state(k);
         }
-        const GameField& field = *level->GetField();
-        std::printf("field %s %s %s\n", Number(field.GetZoom()).c_str(), Number(field.GetPosition().x).c_str(),
-                    Number(field.GetPosition().y).c_str());
-        int index = 0;
-        for (const auto& shape : level->GetShapes()) {
-            const auto position = shape->GetPosition();
-            std::printf("shape %d %s %d %s %s\n", index++, GetShapeClassName(*shape), ColourOf(*shape),
-                        Number(position.x).c_str(), Number(position.y).c_str());
-        }
-        PrintDisplay(*level);
-        PrintLinks(*level);
+        if (!states.empty())
+            std::printf("state %ld\n", frames);
+        PrintState(*level);
         level.reset();
         LevelServices::Install(nullptr);
         std::fflush(stdout);

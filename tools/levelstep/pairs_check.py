@@ -33,21 +33,34 @@ FIELD_HEIGHT = 720.0
 FIELD_LEFT = 32.0
 
 
-def run(tool, level, number, frames, steps):
-    result = subprocess.run([tool, "--number", number, level, str(frames)] + steps,
-                            capture_output=True, text=True, timeout=300)
+def run_states(tool, level, number, frames, steps, at):
+    """One run to FRAMES: the shapes and links after each frame of AT (the
+    last of them FRAMES), in order, and the frames of every action."""
+    result = subprocess.run([tool, "--number", number, "--states", ",".join(str(f) for f in at), level,
+                             str(frames)] + steps, capture_output=True, text=True, timeout=300)
     if result.returncode != 0:
         sys.exit("levelstep ended with %d: %s" % (result.returncode, result.stderr.strip()))
-    shapes, links, actions = [], [], []
+    states, actions = [], []
     for line in result.stdout.splitlines():
         words = line.split()
-        if words[0] == "shape":
-            shapes.append((words[2], int(words[3]), float(words[4]), float(words[5])))
+        if words[0] == "state":
+            states.append((int(words[1]), [], []))
+        elif words[0] == "shape":
+            states[-1][1].append((words[2], int(words[3]), float(words[4]), float(words[5])))
         elif words[0] == "link":
-            links.append((int(words[1]), int(words[2])))
+            states[-1][2].append((int(words[1]), int(words[2])))
         elif len(words) > 1 and words[1] == "action":
             actions.append(int(words[0]))
-    return shapes, links, actions
+    if [frame for frame, _, _ in states] != sorted(set(at)):
+        sys.exit("levelstep printed the states of frames %s, not %s" % ([f for f, _, _ in states], at))
+    return states, actions
+
+
+def run(tool, level, number, frames, steps):
+    """One run to FRAMES: the shapes and links at its end, and the frames of
+    every action."""
+    states, actions = run_states(tool, level, number, frames, steps, [frames])
+    return states[-1][1], states[-1][2], actions
 
 
 def field_point(text):
@@ -100,11 +113,12 @@ def main(argv):
 
     def advance(to, born):
         # Followed in steps of a few frames, so that nothing moves far
-        # between two looks.
-        frame = state["frame"]
-        while frame < to:
-            frame = min(frame + 5, to)
-            shapes, links, actions = run(tool, level, number, frame, steps)
+        # between two looks; one run shows them all.
+        at = list(range(state["frame"] + 5, to, 5)) + [to] if state["frame"] < to else []
+        if not at:
+            return
+        states, actions = run_states(tool, level, number, to, steps, at)
+        for frame, shapes, links in states:
             state["ids"] = follow(state["shapes"], state["ids"], shapes, born)
             state.update(frame=frame, shapes=shapes, links=links, actions=actions)
 
