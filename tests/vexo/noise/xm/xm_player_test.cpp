@@ -50,6 +50,16 @@ struct Song {
     xm::Player player;
 };
 
+// A module of the given order list and patterns at speed 1 (a tick a row).
+Module OneRowATick(const std::vector<int>& orders, const std::vector<Pattern>& patterns)
+{
+    Module m = Base({});
+    m.orders = orders;
+    m.patterns = patterns;
+    m.speed = 1;
+    return m;
+}
+
 TEST(XmPlayer, TicksRowsAndTheTempoAndSpeedEffects)
 {
     EXPECT_EQ(xm::Player::frames_per_tick(125), 441);
@@ -185,11 +195,7 @@ TEST(XmPlayer, OrderEntriesJumpsAndTheEndOfTheSong)
          {{0, 0, 0}, {1, 0, 1}}},
     };
     for (const Case& c : cases) {
-        Module m = Base({});
-        m.orders = c.orders;
-        m.patterns = c.patterns;
-        m.speed = 1;
-        Song s(m);
+        Song s(OneRowATick(c.orders, c.patterns));
         ASSERT_TRUE(s.module.loaded) << c.what;
         EXPECT_EQ(RowsPlayed(s.player), c.want) << c.what;
     }
@@ -239,11 +245,7 @@ TEST(XmPlayer, TheSongIsPlayedThroughWhenItEndsOrComesBackToAnEntryItPlayed)
         {"D breaking to an entry naming no pattern ends it", {0, 9}, {jump(2, 0, 0xD, 0x01)}, 1, 1},
     };
     for (const Case& c : cases) {
-        Module m = Base({});
-        m.orders = c.orders;
-        m.patterns = c.patterns;
-        m.speed = 1;
-        Song s(m);
+        Song s(OneRowATick(c.orders, c.patterns));
         ASSERT_TRUE(s.module.loaded) << c.what;
         EXPECT_EQ(s.player.passes(), 0) << c.what;
         EXPECT_EQ(RowsOfOnePass(s.player), c.rows) << c.what;
