@@ -50,9 +50,9 @@ run_reaped() {
 # processors work while those tests wait.
 ctest_schedule() {
   local build=$1 jobs=$2
-  local spec="$build/Testing/processors-$jobs.json"
+  local resources="$build/Testing/processors-$jobs.json"
   mkdir -p "$build/Testing" || return 2
   printf '{"version": {"major": 1, "minor": 0}, "local": [{"processors": [{"id": "0", "slots": %d}]}]}\n' \
-    "$jobs" >"$spec.$$" && mv -f "$spec.$$" "$spec" || return 2
-  printf '%s\n' -j "$((jobs * 3))" --resource-spec-file "$spec"
+    "$jobs" >"$resources.$$" && mv -f "$resources.$$" "$resources" || return 2
+  printf '%s\n' -j "$((jobs * 3))" --resource-spec-file "$resources"
 }

@@ -91,6 +91,27 @@ protected:
             unlink((platform::win32::registry::Folder() + m_name + ".lock").c_str());
     }
 
+    // A child that holds the lock (in `folder`, or in the user's own folder)
+    // and has stopped; -1, with the failure added, when it did not get it.
+    pid_t StoppedHolder(const std::string& folder = std::string()) const
+    {
+        const pid_t holder = fork();
+        if (holder == 0) {
+            InstanceLock held(m_name, folder);
+            if (held.GetState() != InstanceLock::State::Held)
+                _exit(1);
+            raise(SIGSTOP);
+            pause();
+            _exit(0);
+        }
+        int status = 0;
+        if (holder < 0 || waitpid(holder, &status, WUNTRACED) != holder || !WIFSTOPPED(status)) {
+            ADD_FAILURE() << "the holder did not get the lock: " << status;
+            return -1;
+        }
+        return holder;
+    }
+
     const std::string m_name = "InstanceLockTest-" + std::to_string(getpid());
 };
 
@@ -238,19 +259,8 @@ TEST_F(InstanceLockTest, TheHolderAndWhetherItIsStoppedAreKnown)
 {
     if (platform::win32::registry::Folder().empty())
         GTEST_SKIP() << "no folder private to the user";
-    const pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        InstanceLock held(m_name);
-        if (held.GetState() != InstanceLock::State::Held)
-            _exit(1);
-        raise(SIGSTOP);
-        pause();
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(holder, &status, WUNTRACED), holder);
-    ASSERT_TRUE(WIFSTOPPED(status)) << "the holder did not get the lock: " << status;
+    const pid_t holder = StoppedHolder();
+    ASSERT_GT(holder, 0);
     InstanceLock waiting(m_name);
     EXPECT_EQ(waiting.GetState(), InstanceLock::State::Taken);
     InstanceLock::Holder found = waiting.GetHolder();
@@ -398,19 +408,8 @@ TEST_F(InstanceLockTest, AFullLockTableNeitherLetsAStartBesideTheHolderNorHidesT
     char base[] = "/tmp/instance-nolock-test.XXXXXX";
     ASSERT_NE(mkdtemp(base), nullptr);
     const std::string data = std::string(base) + "/App";
-    const pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        InstanceLock held(m_name, data);
-        if (held.GetState() != InstanceLock::State::Held)
-            _exit(1);
-        raise(SIGSTOP);
-        pause();
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(holder, &status, WUNTRACED), holder);
-    ASSERT_TRUE(WIFSTOPPED(status)) << "the holder did not get the lock: " << status;
+    const pid_t holder = StoppedHolder(data);
+    ASSERT_GT(holder, 0);
     {
         InstanceLock waiting(m_name, data);
         ASSERT_EQ(waiting.GetState(), InstanceLock::State::Taken);
