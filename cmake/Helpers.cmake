@@ -92,6 +92,7 @@ function(vexo_add_layer target dir)
   target_compile_options(${target} PRIVATE ${_internal_maps} INTERFACE ${_public_maps})
   add_library(${target}_internal INTERFACE)
   target_include_directories(${target}_internal INTERFACE "${_root}/internal")
+  vexo_use_layer_pch(${target})
   target_compile_options(${target}_internal INTERFACE ${_internal_maps})
   target_link_libraries(${target}_internal INTERFACE ${target})
 endfunction()
@@ -106,6 +107,57 @@ function(vexo_add_header_library target dir)
   target_include_directories(${target} INTERFACE "${_public}")
   _vexo_include_root_maps(_public_maps "${_public}")
   target_compile_options(${target} INTERFACE ${_public_maps})
+endfunction()
+
+# The compiler launcher of a target that makes a precompiled header
+# (cmake/pch_compile.sh): never ccache's preprocessed mode, whose hash ignores
+# comments, while the compiler checks the headers a precompiled header holds
+# by their bytes, so a header whose comments changed would be included twice.
+# The script compiles the header through ccache's depend mode when ccache is
+# the compiler launcher (keyed on the bytes of every header it reads) and
+# writes the checksum of its sources beside it, on which ccache keys the
+# files built with it (scripts/build.sh).
+function(vexo_pch_launcher target)
+  set(_launcher "${PROJECT_SOURCE_DIR}/cmake/pch_compile.sh" "${PROJECT_SOURCE_DIR}")
+  if(VEXO_CCACHE AND CMAKE_CXX_COMPILER_LAUNCHER STREQUAL VEXO_CCACHE)
+    list(APPEND _launcher "--ccache=${VEXO_CCACHE}")
+  endif()
+  set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${_launcher}")
+endfunction()
+
+# The standard library headers that most of a layer's files read, parsed
+# once per layer instead of once per file: a third or more of a file's
+# compile time. Only the standard library's: the layer's own headers and the
+# libraries' are still read by each file that includes them, so a file that
+# leaves out a header of the tree still fails to build. <layer>_pch makes the
+# header with exactly the layer's flags (its own definitions, options and
+# include roots, and those of what it links), which g++ checks when a file
+# uses it (-Winvalid-pch: an error among the warnings). -fpch-deps keeps the
+# headers the precompiled one holds in each file's dependency record, which
+# the layers' check reads (scripts/check_layers.py).
+set(VEXO_LAYER_PCH_HEADERS
+    <algorithm> <any> <array> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <deque> <exception>
+    <functional> <limits> <map> <memory> <ostream> <stdexcept> <string> <string_view> <system_error>
+    <tuple> <typeinfo> <unordered_map> <unordered_set> <utility> <vector>)
+option(VEXO_LAYER_PCH "Precompile the standard headers the layers' files share" ON)
+function(vexo_use_layer_pch target)
+  if(NOT VEXO_LAYER_PCH)
+    return()
+  endif()
+  set(_source ${CMAKE_CURRENT_BINARY_DIR}/${target}_pch.cpp)
+  file(CONFIGURE OUTPUT ${_source}
+       CONTENT "// The translation unit that makes the precompiled standard headers of ${target}.\n")
+  add_library(${target}_pch OBJECT ${_source})
+  foreach(_property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS)
+    set_property(TARGET ${target}_pch PROPERTY ${_property} "$<TARGET_PROPERTY:${target},${_property}>")
+  endforeach()
+  target_precompile_headers(${target}_pch PRIVATE ${VEXO_LAYER_PCH_HEADERS})
+  vexo_pch_launcher(${target}_pch)
+  target_precompile_headers(${target} REUSE_FROM ${target}_pch)
+  # With the standard headers precompiled, g++ 12 inlines std::string's
+  # copies differently and reports its known false bounds warning on their
+  # memcpy (as for the test programs, vexo_use_test_pch).
+  target_compile_options(${target} PRIVATE -fpch-deps -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
 endfunction()
 
 # The test programs compile their files in unity batches: each batch of

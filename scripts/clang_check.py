@@ -43,14 +43,21 @@ def clang_flags(entry):
         words = words[1:]
     out = []
     skip = False
-    for word in words[1:]:
+    for index, word in enumerate(words[1:]):
         if skip:
             skip = False
             continue
         if word in ("-o", "-MF", "-MT", "-MQ"):
             skip = True
             continue
-        if word in ("-c", "-MD", "-MMD") or word == entry["file"]:
+        # The layers' precompiled standard headers are g++'s (cmake_pch.hxx
+        # beside a .gch, which clang cannot read); the standard library comes
+        # from this check's own precompiled header instead.
+        following = words[index + 2] if index + 2 < len(words) else ""
+        if word == "-include" and following.endswith("cmake_pch.hxx"):
+            skip = True
+            continue
+        if word in ("-c", "-MD", "-MMD", "-Winvalid-pch", "-fpch-deps") or word == entry["file"]:
             continue
         # Warnings stay warnings: clang warns of things g++ does not, and
         # what this check guards is that clang compiles the code at all.
