@@ -38,15 +38,13 @@ program=$1
 suite=$2
 budget=$3
 whole_file=${4:-}
-name=$(basename "$program")
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+name=${program##*/}
 
 # The ctest run this script belongs to: its parent's process id and start
 # time (the start time tells a process from a later one that took its id).
 ctest_run() {
   local stat fields
-  stat=$(cat "/proc/$PPID/stat" 2>/dev/null) || return 1
+  read -r stat 2>/dev/null <"/proc/$PPID/stat" || return 1
   fields=${stat##*) }
   # shellcheck disable=SC2086
   set -- $fields
@@ -74,36 +72,52 @@ if [ "$suite" = --whole ]; then
   rm -f "$whole_file"
 fi
 
-# A suite whose cases all ran in the whole program's run of this ctest run.
+# A suite whose cases all ran in the whole program's run of this ctest run
+# takes their outcomes from it. Most suites end here, so this part starts no
+# other program: a run of every program's suites reads a results file some
+# eight hundred times.
 whole_failed=()   # its cases that failed there, each with how
 whole_seed=""
-if ! $whole && [ -n "$whole_file" ] && [ -r "$whole_file" ] &&
-  [ "$(head -n 1 "$whole_file")" = "$(ctest_run)" ] && grep -qx complete "$whole_file"; then
-  whole_seed=$(sed -n 's/^seed //p' "$whole_file")
-  mine=0 ok=0 skips=0
-  while read -r outcome case_name how; do
-    case "$case_name" in
-      "$suite".*) ;;
-      *) continue ;;
-    esac
-    mine=$((mine + 1))
-    case "$outcome" in
-      ok) ok=$((ok + 1)) ;;
-      skipped) skips=$((skips + 1)) ;;
-      *) whole_failed+=("$case_name${how:+: $how}") ;;
-    esac
-  done < <(awk -v prefix="$suite." '($1 == "ok" || $1 == "skipped" || $1 == "failed") &&
-                                      substr($2, 1, length(prefix)) == prefix' "$whole_file")
-  if [ "$mine" -gt 0 ] && [ ${#whole_failed[@]} -eq 0 ]; then
+if ! $whole && [ -n "$whole_file" ] && [ -r "$whole_file" ] && this_run=$(ctest_run); then
+  first="" complete=false mine=0 ok=0 skips=0
+  {
+    IFS= read -r first || first=""
+    if [ "$first" = "$this_run" ]; then
+      while read -r outcome case_name how; do
+        case "$outcome" in
+          complete) [ -z "$case_name" ] && complete=true ;;
+          seed) [ -n "$whole_seed" ] || whole_seed=$case_name ;;
+          ok | skipped | failed)
+            case "$case_name" in
+              "$suite".*) ;;
+              *) continue ;;
+            esac
+            mine=$((mine + 1))
+            case "$outcome" in
+              ok) ok=$((ok + 1)) ;;
+              skipped) skips=$((skips + 1)) ;;
+              *) whole_failed+=("$case_name${how:+: $how}") ;;
+            esac
+            ;;
+        esac
+      done
+    fi
+  } <"$whole_file"
+  if ! $complete; then
+    # Not this run's, or a run that has not ended: the suite runs alone.
+    whole_failed=()
+    whole_seed=""
+  elif [ "$mine" -gt 0 ] && [ ${#whole_failed[@]} -eq 0 ]; then
     echo "$suite: $ok passed, $skips skipped in the run of every case of $name in one process (whole.$name, seed $whole_seed)"
     [ "$ok" -eq 0 ] && exit 77
     exit 0
-  fi
-  if [ "$mine" -gt 0 ]; then
+  elif [ "$mine" -gt 0 ]; then
     echo "$suite: ${#whole_failed[@]} of its cases failed in the run of every case of $name in one process (whole.$name, seed $whole_seed); the suite runs alone"
   fi
 fi
 
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 deadline=$(($(date +%s) + budget))
 ended=()     # cases that reached their end, to leave out of a new process
 failed=()    # "CASE" or "CASE: how it ended the process"
