@@ -153,11 +153,19 @@ function(vexo_use_layer_pch target)
   endforeach()
   target_precompile_headers(${target}_pch PRIVATE ${VEXO_LAYER_PCH_HEADERS})
   vexo_pch_launcher(${target}_pch)
-  target_precompile_headers(${target} REUSE_FROM ${target}_pch)
+  vexo_reuse_std_pch(${target} ${target}_pch)
+  target_compile_options(${target} PRIVATE -fpch-deps)
+endfunction()
+
+# vexo_reuse_std_pch(<target> <pch target>): <target> compiles with the
+# standard headers that <pch target> precompiled (VEXO_LAYER_PCH_HEADERS),
+# whose flags must be its own.
+function(vexo_reuse_std_pch target pch)
+  target_precompile_headers(${target} REUSE_FROM ${pch})
   # With the standard headers precompiled, g++ 12 inlines std::string's
-  # copies differently and reports its known false bounds warning on their
+  # copies differently and reports its known false bounds warnings on their
   # memcpy (as for the test programs, vexo_use_test_pch).
-  target_compile_options(${target} PRIVATE -fpch-deps -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+  target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
 endfunction()
 
 # The test programs compile their files in unity batches: each batch of
