@@ -157,6 +157,35 @@ function(vexo_use_layer_pch target)
   target_compile_options(${target} PRIVATE -fpch-deps)
 endfunction()
 
+# vexo_std_pch_for_programs(): the programs of the calling folder (tools,
+# benchmarks, the content's makers) that have no precompiled header of their
+# own compile with the standard headers precompiled once for them all
+# (vexo_programs_pch, made with the project's flags alone). Definitions a
+# program adds (the libraries' own) are names no standard header reads, so
+# the one header serves every program; g++ refuses it loudly otherwise
+# (-Winvalid-pch).
+function(vexo_std_pch_for_programs)
+  if(NOT VEXO_LAYER_PCH)
+    return()
+  endif()
+  if(NOT TARGET vexo_programs_pch)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/vexo_programs_pch.cpp
+         CONTENT "// The translation unit that makes the programs' precompiled standard headers.\n")
+    add_library(vexo_programs_pch OBJECT ${CMAKE_BINARY_DIR}/vexo_programs_pch.cpp)
+    target_precompile_headers(vexo_programs_pch PRIVATE ${VEXO_LAYER_PCH_HEADERS})
+    vexo_pch_launcher(vexo_programs_pch)
+  endif()
+  get_property(_targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(_target IN LISTS _targets)
+    get_target_property(_type ${_target} TYPE)
+    get_target_property(_reused ${_target} PRECOMPILE_HEADERS_REUSE_FROM)
+    get_target_property(_own ${_target} PRECOMPILE_HEADERS)
+    if(_type STREQUAL "EXECUTABLE" AND NOT _reused AND NOT _own)
+      vexo_reuse_std_pch(${_target} vexo_programs_pch)
+    endif()
+  endforeach()
+endfunction()
+
 # vexo_reuse_std_pch(<target> <pch target>): <target> compiles with the
 # standard headers that <pch target> precompiled (VEXO_LAYER_PCH_HEADERS),
 # whose flags must be its own.
