@@ -139,7 +139,12 @@ set(VEXO_LAYER_PCH_HEADERS
     <algorithm> <any> <array> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <deque> <exception>
     <functional> <limits> <map> <memory> <ostream> <stdexcept> <string> <string_view> <system_error>
     <tuple> <typeinfo> <unordered_map> <unordered_set> <utility> <vector>)
+# g++'s alone: the flags below are its own, and a fuzz build (clang,
+# scripts/fuzz.sh) compiles each file on its own includes.
 option(VEXO_LAYER_PCH "Precompile the standard headers the layers' files share" ON)
+if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(VEXO_LAYER_PCH OFF)
+endif()
 function(vexo_use_layer_pch target)
   if(NOT VEXO_LAYER_PCH)
     return()
