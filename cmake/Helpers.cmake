@@ -132,9 +132,9 @@ endfunction()
 # leaves out a header of the tree still fails to build. <layer>_pch makes the
 # header with exactly the layer's flags (its own definitions, options and
 # include roots, and those of what it links), which g++ checks when a file
-# uses it (-Winvalid-pch: an error among the warnings). -fpch-deps keeps the
-# headers the precompiled one holds in each file's dependency record, which
-# the layers' check reads (scripts/check_layers.py).
+# uses it (-Winvalid-pch: an error among the warnings). No -fpch-deps: g++
+# 12 crashes preprocessing a file with it (ccache's fallback when it does
+# not find a file by its sources), and the files would never be cached.
 set(VEXO_LAYER_PCH_HEADERS
     <algorithm> <any> <array> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <deque> <exception>
     <functional> <limits> <map> <memory> <ostream> <stdexcept> <string> <string_view> <system_error>
@@ -159,7 +159,6 @@ function(vexo_use_layer_pch target)
   target_precompile_headers(${target}_pch PRIVATE ${VEXO_LAYER_PCH_HEADERS})
   vexo_pch_launcher(${target}_pch)
   vexo_reuse_std_pch(${target} ${target}_pch)
-  target_compile_options(${target} PRIVATE -fpch-deps)
 endfunction()
 
 # vexo_std_pch_for_programs(): the programs of the calling folder (tools,

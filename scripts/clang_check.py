@@ -57,7 +57,7 @@ def clang_flags(entry):
         if word == "-include" and following.endswith("cmake_pch.hxx"):
             skip = True
             continue
-        if word in ("-c", "-MD", "-MMD", "-Winvalid-pch", "-fpch-deps") or word == entry["file"]:
+        if word in ("-c", "-MD", "-MMD", "-Winvalid-pch") or word == entry["file"]:
             continue
         # Warnings stay warnings: clang warns of things g++ does not, and
         # what this check guards is that clang compiles the code at all.
