@@ -12,6 +12,10 @@ layer and the tests' support code) and over the fuzz targets themselves, with
 the flags the build's compile_commands.json gives each file. Only parsing and
 semantic analysis run, no code generation, and through ccache (as the build)
 a file that did not change is not parsed again, in this clone or another.
+Files with the same flags are parsed eight at a time, as one translation unit
+that includes them, so that the tree's headers they share are parsed once; a
+batch that clang refuses is checked file by file, and only a file that clang
+refuses on its own fails.
 The standard library's headers, most of what each file parses, are parsed
 once per set of flags into a precompiled header (BUILD_DIR/clang_check/) that
 every file of that set reads first. Its bytes differ from clone to clone and
@@ -84,13 +88,59 @@ def header_flags(flags, places):
     return chosen
 
 
-def clang_command(entry, launcher, pch=None, depfile=None):
+def clang_command(entry, launcher, pch=None, depfile=None, source=None):
+    """Clang's command for the entry's file, or for SOURCE with the entry's flags."""
     out = launcher + ["clang++", "-fsyntax-only"]
     if pch:
         out += ["-include-pch", pch]
     if depfile:
         out += ["-MD", "-MF", depfile]
-    return out + clang_flags(entry) + [entry["file"]]
+    return out + clang_flags(entry) + [source or entry["file"]]
+
+
+# Files with the same flags are parsed in batches of BATCH, each one
+# translation unit that includes them (BUILD_DIR/clang_check/batches/), so the
+# tree's headers they share are parsed once per batch instead of once per
+# file. A batch that clang refuses is checked again file by file, and only a
+# file that clang refuses on its own fails the check: two files of a batch may
+# each declare the same name at file scope, which no build sees. Such a batch,
+# whose files all pass alone, is noted in the user's cache folder
+# (REFUSED_FILE) and checked file by file from then on, in every clone: the
+# compiler cache keeps no refusal, so it would be parsed again in each run.
+BATCH = 8
+REFUSED_FILE = os.path.join("clang_check", "refused_batches")
+
+
+def batches_of(chosen, folder):
+    """The chosen files in batches: lists of (relative, entry), with the batch's
+    source file (None for a file alone). A batch names its files by relative
+    paths, so that its text, like the build's own, is the same in every clone."""
+    groups = {}
+    for relative, entry in sorted(chosen.items()):
+        key = (entry["directory"], tuple(clang_flags(entry)))
+        groups.setdefault(key, []).append((relative, entry))
+    os.makedirs(folder, exist_ok=True)
+    batches = []
+    for _, members in sorted(groups.items()):
+        for start in range(0, len(members), BATCH):
+            chunk = members[start:start + BATCH]
+            if len(chunk) == 1:
+                batches.append((chunk, None))
+                continue
+            name = hashlib.sha1("\0".join(relative for relative, _ in chunk).encode()).hexdigest()[:16] + ".cpp"
+            source = os.path.join(folder, name)
+            text = "".join(f'#include "{os.path.relpath(entry["file"], folder)}"\n' for _, entry in chunk)
+            try:
+                with open(source) as f:
+                    same = f.read() == text
+            except OSError:
+                same = False
+            if not same:
+                with open(source + ".tmp", "w") as f:
+                    f.write(text)
+                os.replace(source + ".tmp", source)
+            batches.append((chunk, source))
+    return batches
 
 
 # What every set of flags precompiles: the whole of the standard library.
@@ -144,8 +194,16 @@ def make_headers(build, entries, places):
     folder = os.path.join(build, "clang_check")
     os.makedirs(folder, exist_ok=True)
     source = os.path.join(folder, "standard.h")
-    with open(source, "w") as f:
-        f.write(PCH_SOURCE)
+    # Written only when its text changes: clang refuses a header made from a
+    # file whose time changed since.
+    try:
+        with open(source) as f:
+            written = f.read() == PCH_SOURCE
+    except OSError:
+        written = False
+    if not written:
+        with open(source, "w") as f:
+            f.write(PCH_SOURCE)
     sets = {tuple(header_flags(clang_flags(entry), places)) for entry in entries}
     compiler = subprocess.run(["clang++", "--version"], stdout=subprocess.PIPE, text=True).stdout
 
@@ -242,9 +300,41 @@ def main():
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         return relative, run.returncode, run.stdout
 
+    cache_home = os.environ.get("XDG_CACHE_HOME", os.path.join(os.path.expanduser("~"), ".cache"))
+    refused_file = os.path.join(cache_home, REFUSED_FILE)
+    try:
+        with open(refused_file) as f:
+            refused = set(f.read().split())
+    except OSError:
+        refused = set()
+
+    def check_batch(batch):
+        chunk, source = batch
+        if source is None or os.path.basename(source) in refused:
+            return [check(item) for item in chunk]
+        first = chunk[0][1]
+        pch = headers.get(tuple(header_flags(clang_flags(first), places)))
+        depfile = os.path.join(deps, "batches", os.path.basename(source) + ".d")
+        os.makedirs(os.path.dirname(depfile), exist_ok=True)
+        run = subprocess.run(clang_command(first, launcher, pch, depfile, source), cwd=first["directory"],
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if run.returncode == 0:
+            return [(relative, 0, "") for relative, _ in chunk]
+        alone = [check(item) for item in chunk]
+        if all(status == 0 for _, status, _ in alone):
+            try:
+                os.makedirs(os.path.dirname(refused_file), exist_ok=True)
+                with open(refused_file, "a") as f:
+                    f.write(os.path.basename(source) + "\n")
+            except OSError:
+                pass
+        return alone
+
+    batches = batches_of(chosen, os.path.join(build, "clang_check", "batches"))
     results = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        results = list(pool.map(check, sorted(chosen.items())))
+        for batch_results in pool.map(check_batch, batches):
+            results.extend(batch_results)
     # A kept header that clang refuses (the standard library changed since
     # it was made): made again, and its files checked again.
     stale = {tuple(header_flags(clang_flags(chosen[relative]), places)) for relative, status, output in results
