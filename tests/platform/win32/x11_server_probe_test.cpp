@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -177,27 +178,37 @@ std::chrono::steady_clock::time_point g_until;
 void AnswerAndHold(int)
 {
     (void)!write(g_client, g_reply.data(), g_reply.size());
-    while (std::chrono::steady_clock::now() < g_until) {
-    }
+    // Held without running, as a thread the scheduler leaves waiting is.
+    const timespec step{0, 10'000'000};
+    while (std::chrono::steady_clock::now() < g_until)
+        nanosleep(&step, nullptr);
 }
 } // namespace held_asker
 
 TEST(X11ServerProbe, AnAnswerThatCameWhileTheAskerWasHeldPastItsDeadlineIsRead)
 {
-    constexpr int kWaitMs = 200;
+    // Long enough that the server reads the question well within it on a
+    // busy machine: the hold, not the server's pace, must carry the asker
+    // past its deadline.
+    constexpr int kWaitMs = 1000;
     struct sigaction hold {}, previous {};
     hold.sa_handler = held_asker::AnswerAndHold;
     sigemptyset(&hold.sa_mask);
     ASSERT_EQ(sigaction(SIGUSR1, &hold, &previous), 0);
     held_asker::g_reply = X11ProbeReply(0, "Maximum number of clients reached");
     const pthread_t asker = pthread_self();
-    X11ProbeServer server("", false, [asker](int client) {
-        held_asker::g_client = client;
-        // Past the asker's deadline, which it set once its question was sent.
-        held_asker::g_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs + 100);
-        pthread_kill(asker, SIGUSR1);
-    });
-    const XServerAnswer answer = AskXServer(server.Display(), kWaitMs);
+    XServerAnswer answer;
+    {
+        X11ProbeServer server("", false, [asker](int client) {
+            held_asker::g_client = client;
+            // Past the asker's deadline, which it set once its question was sent.
+            held_asker::g_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs + 100);
+            pthread_kill(asker, SIGUSR1);
+        });
+        answer = AskXServer(server.Display(), kWaitMs);
+    }
+    // Only once the server is gone: a signal it sent late, after the asker
+    // gave up, finds the handler, not the default that ends the process.
     sigaction(SIGUSR1, &previous, nullptr);
     EXPECT_EQ(DescribeXServerAnswer(answer), "the server refused the connection: Maximum number of clients reached");
 }
