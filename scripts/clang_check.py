@@ -98,6 +98,21 @@ def clang_command(entry, launcher, pch=None, depfile=None, source=None):
     return out + clang_flags(entry) + [source or entry["file"]]
 
 
+def write_changed(path, text):
+    """Writes the text into the file unless the file holds it already: clang
+    refuses a precompiled header made from a file whose time changed since,
+    and ccache keys a file on its sources' times too."""
+    try:
+        with open(path) as f:
+            if f.read() == text:
+                return
+    except OSError:
+        pass
+    with open(path + ".tmp", "w") as f:
+        f.write(text)
+    os.replace(path + ".tmp", path)
+
+
 # Files with the same flags are parsed in batches of BATCH, each one
 # translation unit that includes them (BUILD_DIR/clang_check/batches/), so the
 # tree's headers they share are parsed once per batch instead of once per
@@ -129,16 +144,7 @@ def batches_of(chosen, folder):
                 continue
             name = hashlib.sha1("\0".join(relative for relative, _ in chunk).encode()).hexdigest()[:16] + ".cpp"
             source = os.path.join(folder, name)
-            text = "".join(f'#include "{os.path.relpath(entry["file"], folder)}"\n' for _, entry in chunk)
-            try:
-                with open(source) as f:
-                    same = f.read() == text
-            except OSError:
-                same = False
-            if not same:
-                with open(source + ".tmp", "w") as f:
-                    f.write(text)
-                os.replace(source + ".tmp", source)
+            write_changed(source, "".join(f'#include "{os.path.relpath(entry["file"], folder)}"\n' for _, entry in chunk))
             batches.append((chunk, source))
     return batches
 
@@ -194,16 +200,7 @@ def make_headers(build, entries, places):
     folder = os.path.join(build, "clang_check")
     os.makedirs(folder, exist_ok=True)
     source = os.path.join(folder, "standard.h")
-    # Written only when its text changes: clang refuses a header made from a
-    # file whose time changed since.
-    try:
-        with open(source) as f:
-            written = f.read() == PCH_SOURCE
-    except OSError:
-        written = False
-    if not written:
-        with open(source, "w") as f:
-            f.write(PCH_SOURCE)
+    write_changed(source, PCH_SOURCE)
     sets = {tuple(header_flags(clang_flags(entry), places)) for entry in entries}
     compiler = subprocess.run(["clang++", "--version"], stdout=subprocess.PIPE, text=True).stdout
 
