@@ -124,111 +124,49 @@ def cases():
     yield "rectangle out of the picture", whole, ["--black", "0,0,65,48"], 2
 
 
+# What each screen's edges read, on its menu and its level selection alike:
+# the bars black and the picture lit up to its edges.
+SCREEN_EDGES = {
+    "1920x1080": ["black 0,0,238,1080 yes", "lit 242,0,243,1080 yes",
+                  "black 1682,0,1920,1080 yes", "lit 1677,0,1678,1080 yes"],
+    "1680x1050": ["black 0,0,138,1050 yes", "lit 142,0,143,1050 yes",
+                  "black 1542,0,1680,1050 yes", "lit 1537,0,1538,1050 yes"],
+    "1280x1024": ["black 0,0,1280,30 yes", "lit 0,34,1280,35 yes",
+                  "black 0,994,1280,1024 yes", "lit 0,989,1280,990 yes"],
+}
+
+
+def screen_lines(size, button, grey):
+    """A full screen's lines: the button and the grey, the edges, then the
+    whole screen (neither all black nor without black) and the empty
+    rectangles (both)."""
+    width, height = size.split("x")
+    whole = "0,0,%s,%s" % (width, height)
+    return ([button, grey] + SCREEN_EDGES[size] +
+            ["black %s no" % whole, "lit %s no" % whole, "black 5,5,5,9 yes", "lit 5,5,9,5 yes"])
+
+
+# The small menu reads alike in every format xwd writes.
+SMALL_MENU = [
+    "button 57 57 200 131",
+    "grey 0",
+    "black 0,0,38,240 yes",
+    "lit 42,0,43,240 yes",
+    "black 362,0,400,240 yes",
+    "lit 357,0,358,240 yes",
+]
+
 EXPECTED = {
-    "1920x1080 menu": [
-        "button 249 249 960 591",
-        "grey 0",
-        "black 0,0,238,1080 yes",
-        "lit 242,0,243,1080 yes",
-        "black 1682,0,1920,1080 yes",
-        "lit 1677,0,1678,1080 yes",
-        "black 0,0,1920,1080 no",
-        "lit 0,0,1920,1080 no",
-        "black 5,5,5,9 yes",
-        "lit 5,5,9,5 yes",
-    ],
-    "1920x1080 levels": [
-        "button none",
-        "grey 11760",
-        "black 0,0,238,1080 yes",
-        "lit 242,0,243,1080 yes",
-        "black 1682,0,1920,1080 yes",
-        "lit 1677,0,1678,1080 yes",
-        "black 0,0,1920,1080 no",
-        "lit 0,0,1920,1080 no",
-        "black 5,5,5,9 yes",
-        "lit 5,5,9,5 yes",
-    ],
-    "1680x1050 menu": [
-        "button 241 241 840 574",
-        "grey 0",
-        "black 0,0,138,1050 yes",
-        "lit 142,0,143,1050 yes",
-        "black 1542,0,1680,1050 yes",
-        "lit 1537,0,1538,1050 yes",
-        "black 0,0,1680,1050 no",
-        "lit 0,0,1680,1050 no",
-        "black 5,5,5,9 yes",
-        "lit 5,5,9,5 yes",
-    ],
-    "1680x1050 levels": [
-        "button none",
-        "grey 11152",
-        "black 0,0,138,1050 yes",
-        "lit 142,0,143,1050 yes",
-        "black 1542,0,1680,1050 yes",
-        "lit 1537,0,1538,1050 yes",
-        "black 0,0,1680,1050 no",
-        "lit 0,0,1680,1050 no",
-        "black 5,5,5,9 yes",
-        "lit 5,5,9,5 yes",
-    ],
-    "1280x1024 menu": [
-        "button 221 221 640 557",
-        "grey 0",
-        "black 0,0,1280,30 yes",
-        "lit 0,34,1280,35 yes",
-        "black 0,994,1280,1024 yes",
-        "lit 0,989,1280,990 yes",
-        "black 0,0,1280,1024 no",
-        "lit 0,0,1280,1024 no",
-        "black 5,5,5,9 yes",
-        "lit 5,5,9,5 yes",
-    ],
-    "1280x1024 levels": [
-        "button none",
-        "grey 9375",
-        "black 0,0,1280,30 yes",
-        "lit 0,34,1280,35 yes",
-        "black 0,994,1280,1024 yes",
-        "lit 0,989,1280,990 yes",
-        "black 0,0,1280,1024 no",
-        "lit 0,0,1280,1024 no",
-        "black 5,5,5,9 yes",
-        "lit 5,5,9,5 yes",
-    ],
-    "400x240 menu, 24 bits, least first, rows padded by 0, 0 colours": [
-        "button 57 57 200 131",
-        "grey 0",
-        "black 0,0,38,240 yes",
-        "lit 42,0,43,240 yes",
-        "black 362,0,400,240 yes",
-        "lit 357,0,358,240 yes",
-    ],
-    "400x240 menu, 24 bits, most first, rows padded by 2, 0 colours": [
-        "button 57 57 200 131",
-        "grey 0",
-        "black 0,0,38,240 yes",
-        "lit 42,0,43,240 yes",
-        "black 362,0,400,240 yes",
-        "lit 357,0,358,240 yes",
-    ],
-    "400x240 menu, 32 bits, most first, rows padded by 0, 3 colours": [
-        "button 57 57 200 131",
-        "grey 0",
-        "black 0,0,38,240 yes",
-        "lit 42,0,43,240 yes",
-        "black 362,0,400,240 yes",
-        "lit 357,0,358,240 yes",
-    ],
-    "400x240 menu, 32 bits, least first, rows padded by 4, 1 colours": [
-        "button 57 57 200 131",
-        "grey 0",
-        "black 0,0,38,240 yes",
-        "lit 42,0,43,240 yes",
-        "black 362,0,400,240 yes",
-        "lit 357,0,358,240 yes",
-    ],
+    "1920x1080 menu": screen_lines("1920x1080", "button 249 249 960 591", "grey 0"),
+    "1920x1080 levels": screen_lines("1920x1080", "button none", "grey 11760"),
+    "1680x1050 menu": screen_lines("1680x1050", "button 241 241 840 574", "grey 0"),
+    "1680x1050 levels": screen_lines("1680x1050", "button none", "grey 11152"),
+    "1280x1024 menu": screen_lines("1280x1024", "button 221 221 640 557", "grey 0"),
+    "1280x1024 levels": screen_lines("1280x1024", "button none", "grey 9375"),
+    "400x240 menu, 24 bits, least first, rows padded by 0, 0 colours": SMALL_MENU,
+    "400x240 menu, 24 bits, most first, rows padded by 2, 0 colours": SMALL_MENU,
+    "400x240 menu, 32 bits, most first, rows padded by 0, 3 colours": SMALL_MENU,
+    "400x240 menu, 32 bits, least first, rows padded by 4, 1 colours": SMALL_MENU,
     "twins": [
         "button 13 13 20 8",
         "grey 0",
