@@ -71,12 +71,14 @@ function(_vexo_include_root_maps out_var root)
   set(${out_var} -fmacro-prefix-map=${root}/= -fmacro-prefix-map=${_from_build}/= PARENT_SCOPE)
 endfunction()
 
-# vexo_add_layer(<target> <folder> [EXCLUDE <source>...]): the layer's static
-# library with its include roots, and <target>_internal for its tests. Sources
-# named after EXCLUDE (a program's entry point) stay out of the library. Link
-# the layers it builds on with target_link_libraries(<target> PUBLIC ...).
+# vexo_add_layer(<target> <folder> [ALONE] [EXCLUDE <source>...]): the
+# layer's static library with its include roots, and <target>_internal for
+# its tests. Sources named after EXCLUDE (a program's entry point) stay out of
+# the library. ALONE compiles each source on its own, never in a unity batch
+# (_vexo_layer_unity). Link the layers it builds on with
+# target_link_libraries(<target> PUBLIC ...).
 function(vexo_add_layer target dir)
-  cmake_parse_arguments(_layer "" "" "EXCLUDE" ${ARGN})
+  cmake_parse_arguments(_layer "ALONE" "" "EXCLUDE" ${ARGN})
   vexo_collect_sources(_sources "${dir}")
   foreach(_excluded ${_layer_EXCLUDE})
     list(REMOVE_ITEM _sources "${_excluded}")
@@ -95,6 +97,55 @@ function(vexo_add_layer target dir)
   vexo_use_layer_pch(${target})
   target_compile_options(${target}_internal INTERFACE ${_internal_maps})
   target_link_libraries(${target}_internal INTERFACE ${target})
+  if(VEXO_LAYER_UNITY_BATCH GREATER 0 AND NOT _layer_ALONE)
+    # Once the folder is read: its CMakeLists may still give a source
+    # properties of its own, which keep it out of the batches.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _vexo_layer_unity [[${target}]])")
+  endif()
+endfunction()
+
+# The layers compile their files in unity batches of VEXO_LAYER_UNITY_BATCH
+# (in path order), as the test programs do (vexo_unity_batches): the headers
+# of the tree that a batch's files share are parsed once, and the inline
+# functions and templates they share are compiled once, which halves a
+# layer's compile time. So a name a layer's source declares at file scope (in
+# its unnamed namespace, or static) is unique across its layer, a source
+# defines no macro that it leaves defined at its end, and none has a
+# file-scope `using namespace` (docs/engine.md, "Unity batches"). A source
+# with properties of its own (definitions, options, include folders), or
+# marked SKIP_UNITY_BUILD_INCLUSION, compiles on its own, as do C sources.
+# 0 compiles every source on its own, as a fuzz build (clang) does: there a
+# source that leaves out a header of the tree fails to build.
+set(VEXO_LAYER_UNITY_BATCH 8 CACHE STRING "Layer sources per unity translation unit (0: each source on its own)")
+if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(VEXO_LAYER_UNITY_BATCH 0)
+endif()
+function(_vexo_layer_unity target)
+  get_target_property(_sources ${target} SOURCES)
+  get_target_property(_source_dir ${target} SOURCE_DIR)
+  set(_batched)
+  set(_alone)
+  foreach(_source IN LISTS _sources)
+    if(NOT IS_ABSOLUTE "${_source}")
+      set(_source "${_source_dir}/${_source}")
+    endif()
+    set(_own FALSE)
+    foreach(_property COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES
+                      SKIP_UNITY_BUILD_INCLUSION GENERATED)
+      get_source_file_property(_value "${_source}" ${_property})
+      if(_value)
+        set(_own TRUE)
+      endif()
+    endforeach()
+    if(_own OR NOT _source MATCHES "\\.cpp$")
+      list(APPEND _alone "${_source}")
+    else()
+      list(APPEND _batched "${_source}")
+    endif()
+  endforeach()
+  vexo_unity_batches(_units ${target} ${VEXO_LAYER_UNITY_BATCH} ${_batched})
+  set_property(TARGET ${target} PROPERTY SOURCES ${_alone} ${_units})
+  _vexo_unity_file_maps(${target} ${target})
 endfunction()
 
 # vexo_add_header_library(<target> <folder>): a library of headers only (an
@@ -218,13 +269,32 @@ set(VEXO_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity translation unit 
 # header is compiled the same way (tests/support/CMakeLists.txt).
 set(VEXO_TEST_OPTIMIZE -Og CACHE STRING "Optimisation of the test programs' own files")
 
-# Writes the unity batches of a test program into <build>/<name>.unity/ and
-# sets out_var to them. Each batch includes its files by paths relative to
+# _vexo_unity_file_maps(<target> <name>): the options of a target whose
+# sources compile in the unity batches <build>/<name>.unity/. In a batch
+# every source is an included file, for which g++ warns when a class derives
+# from one in the file's unnamed namespace; a file compiled on its own is
+# exempt. A batch names its files by a way up from the batch's folder, so
+# their __FILE__ starts with that folder and the way up: mapped away (in the
+# absolute form and in the build-relative one ccache hands over), so that a
+# file's place reads from the repository root as when it compiles alone.
+function(_vexo_unity_file_maps target name)
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  set(_batches ${CMAKE_CURRENT_BINARY_DIR}/${name}.unity)
+  file(RELATIVE_PATH _up ${_batches} ${PROJECT_SOURCE_DIR})
+  file(RELATIVE_PATH _from_build ${CMAKE_BINARY_DIR} ${_batches})
+  string(REGEX REPLACE "/+$" "" _up "${_up}")
+  target_compile_options(${target} PRIVATE -fmacro-prefix-map=${_batches}/${_up}/=
+                                           -fmacro-prefix-map=${_from_build}/${_up}/=)
+endfunction()
+
+# vexo_unity_batches(<out_var> <name> <size> <file>...): writes the files in
+# unity batches of <size> (a test program's, a layer's) into
+# <build>/<name>.unity/ and sets out_var to them. Each batch includes its files by paths relative to
 # itself, not absolute ones (as CMake's own unity build writes them), so a
 # batch's text is the same in every clone whose build folder sits at the same
 # place inside it and holds no path of the clone. A batch is written only when
 # its text changes.
-function(vexo_unity_batches out_var name)
+function(vexo_unity_batches out_var name size)
   set(_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}.unity)
   set(_units)
   set(_text "")
@@ -234,7 +304,7 @@ function(vexo_unity_batches out_var name)
     file(RELATIVE_PATH _rel ${_dir} ${_file})
     string(APPEND _text "#include \"${_rel}\"\n")
     math(EXPR _count "${_count} + 1")
-    if(_count EQUAL VEXO_TEST_UNITY_BATCH)
+    if(_count EQUAL size)
       file(CONFIGURE OUTPUT ${_dir}/unit_${_index}.cxx CONTENT "${_text}" @ONLY)
       list(APPEND _units ${_dir}/unit_${_index}.cxx)
       math(EXPR _index "${_index} + 1")
@@ -259,7 +329,7 @@ function(vexo_add_test_folder name dir)
   endif()
   file(GLOB_RECURSE _support CONFIGURE_DEPENDS "${dir}/*_support.cpp")
   if(VEXO_TEST_UNITY_BATCH GREATER 0)
-    vexo_unity_batches(_sources ${name} ${_tests} ${_support})
+    vexo_unity_batches(_sources ${name} ${VEXO_TEST_UNITY_BATCH} ${_tests} ${_support})
   else()
     set(_sources ${_tests} ${_support})
   endif()
@@ -268,20 +338,7 @@ function(vexo_add_test_folder name dir)
   target_compile_options(${name} PRIVATE ${VEXO_TEST_OPTIMIZE})
   vexo_use_test_pch(${name})
   if(VEXO_TEST_UNITY_BATCH GREATER 0)
-    # In a batch every test file is an included file, for which g++ warns
-    # when a test class derives from a fixture in the file's unnamed
-    # namespace; a file compiled on its own is exempt.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-    # A batch names its files by a way up from the batch's folder, so their
-    # __FILE__ starts with that folder and the way up: mapped away (in the
-    # absolute form and in the build-relative one ccache hands over), so that
-    # a file's place reads from the repository root as when it compiles alone.
-    set(_batches ${CMAKE_CURRENT_BINARY_DIR}/${name}.unity)
-    file(RELATIVE_PATH _up ${_batches} ${PROJECT_SOURCE_DIR})
-    file(RELATIVE_PATH _from_build ${CMAKE_BINARY_DIR} ${_batches})
-    string(REGEX REPLACE "/+$" "" _up "${_up}")
-    target_compile_options(${name} PRIVATE -fmacro-prefix-map=${_batches}/${_up}/=
-                                           -fmacro-prefix-map=${_from_build}/${_up}/=)
+    _vexo_unity_file_maps(${name} ${name})
   endif()
   vexo_gtest_suites(${name})
   # The whole program once, every case in one process, in an order shuffled

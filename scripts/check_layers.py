@@ -458,7 +458,9 @@ def recorded_reads(build, objects):
     outputs = {}
     for obj in objects:
         if obj.output:
-            outputs[os.path.normpath(os.path.relpath(os.path.join(obj.directory, obj.output), build))] = obj
+            # A unity batch's object is the object of each of its sources.
+            outputs.setdefault(os.path.normpath(os.path.relpath(os.path.join(obj.directory, obj.output), build)),
+                               []).append(obj)
     if not outputs or not os.path.exists(os.path.join(build, ".ninja_deps")):
         return {}
     try:
@@ -477,8 +479,9 @@ def recorded_reads(build, objects):
         current = None
         head = re.match(r"^(.*): #deps \d+, deps mtime \d+ \((VALID|STALE)\)$", line)
         if head and head.group(2) == "VALID" and os.path.normpath(head.group(1)) in outputs:
-            current = (outputs[os.path.normpath(head.group(1))], [])
-            records[current[0].source] = current
+            current = (outputs[os.path.normpath(head.group(1))][0], [])
+            for obj in outputs[os.path.normpath(head.group(1))]:
+                records[obj.source] = (obj, current[1])
     reads = {}
     for source, (obj, paths) in records.items():
         built = modified(os.path.join(build, os.path.relpath(os.path.join(obj.directory, obj.output), build)))
@@ -536,6 +539,30 @@ class Judge:
         return kind_of(name) or "a system header beyond the C and C++ standard libraries and the libraries the layers link"
 
 
+def unity_members(entry):
+    """The entries of the sources an entry of compile_commands.json compiles: the entry itself, or,
+    for a unity batch of the build (.../NAME.unity/unit_N.cxx, which includes its sources), one for
+    each source it includes, with the batch's command and object (whose record names what the
+    compiler read for them all) and the source in the batch's place."""
+    unit = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
+    if not (unit.endswith(".cxx") and os.path.basename(os.path.dirname(unit)).endswith(".unity")):
+        return [entry]
+    try:
+        with open(unit, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+    except OSError:
+        return [entry]
+    members = []
+    spelled = {entry["file"], unit}
+    arguments = entry.get("arguments") or shlex.split(entry["command"])
+    for line in lines:
+        if line.startswith('#include "') and line.endswith('"'):
+            member = os.path.normpath(os.path.join(os.path.dirname(unit), line[len('#include "'):-1]))
+            members.append({"directory": entry["directory"], "file": member,
+                            "arguments": [member if word in spelled else word for word in arguments]})
+    return members
+
+
 def objects_under(root, build):
     """The objects of ROOT's layers: BUILD's own, and a source file that BUILD does not compile with
     the command of an object of the same layer."""
@@ -549,22 +576,23 @@ def objects_under(root, build):
     project = os.path.realpath(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     objects = {}
     models = {}
-    for entry in entries:
-        source = os.path.realpath(os.path.join(entry["directory"], entry["file"]))
-        for tree in (real_root, project):
-            if source.startswith(tree + "/"):
-                layer = os.path.relpath(source, tree).split("/")[0]
-                if layer not in LAYERS:
-                    continue
-                model = (layer, source.endswith(".c"))
-                wanted = tree == real_root and source not in objects
-                if not wanted and model in models:
-                    continue
-                arguments = entry.get("arguments") or shlex.split(entry["command"])
-                models.setdefault(model, (entry, arguments))
-                if wanted:
-                    objects[source] = Object(os.path.join(entry["directory"], entry["file"]), arguments,
-                                             entry["directory"])
+    for listed in entries:
+        for entry in unity_members(listed):
+            source = os.path.realpath(os.path.join(entry["directory"], entry["file"]))
+            for tree in (real_root, project):
+                if source.startswith(tree + "/"):
+                    layer = os.path.relpath(source, tree).split("/")[0]
+                    if layer not in LAYERS:
+                        continue
+                    model = (layer, source.endswith(".c"))
+                    wanted = tree == real_root and source not in objects
+                    if not wanted and model in models:
+                        continue
+                    arguments = entry.get("arguments") or shlex.split(entry["command"])
+                    models.setdefault(model, (entry, arguments))
+                    if wanted:
+                        objects[source] = Object(os.path.join(entry["directory"], entry["file"]), arguments,
+                                                 entry["directory"])
     for layer in LAYERS:
         for folder, dirs, names in os.walk(os.path.join(real_root, layer)):
             dirs.sort()
@@ -625,12 +653,17 @@ def compiled_faults(root, build):
     faults = {}
     judged = 0
     again = []
+    # The sources of a unity batch share its record and its command: judged once for them all.
+    verdicts = {}
     for obj in objects:
         read = reads.get(obj.source)
         clean = False
         if read is not None:
-            clean, count = judged_from_record(obj, read, judge)
-            if clean:
+            first = id(read) not in verdicts
+            if first:
+                verdicts[id(read)] = judged_from_record(obj, read, judge)
+            clean, count = verdicts[id(read)]
+            if clean and first:
                 judged += count
         if not clean:
             again.append(obj)

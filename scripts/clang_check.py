@@ -98,6 +98,35 @@ def clang_command(entry, launcher, pch=None, depfile=None, source=None):
     return out + clang_flags(entry) + [source or entry["file"]]
 
 
+def unity_members(path, entry):
+    """The sources an entry of compile_commands.json compiles, each with an
+    entry of its own: the entry's file, or the files a unity batch of the
+    build (BUILD_DIR/.../NAME.unity/unit_N.cxx) includes, each with the
+    batch's flags and in its place."""
+    if os.path.basename(os.path.dirname(path)).endswith(".unity") and path.endswith(".cxx"):
+        try:
+            with open(path) as f:
+                text = f.read()
+        except OSError:
+            return []
+        members = []
+        for line in text.splitlines():
+            if line.startswith('#include "') and line.endswith('"'):
+                member = os.path.normpath(os.path.join(os.path.dirname(path), line[len('#include "'):-1]))
+                members.append((member, entry_for(entry, path, member)))
+        return members
+    return [(path, dict(entry, file=path))]
+
+
+def entry_for(entry, source, member):
+    """The entry with the member in the place of its source."""
+    spelled = {entry["file"], source}
+    if "arguments" in entry:
+        return dict(entry, file=member, arguments=[member if word in spelled else word for word in entry["arguments"]])
+    words = [member if word in spelled else word for word in shlex.split(entry["command"])]
+    return dict(entry, file=member, command=shlex.join(words))
+
+
 def write_changed(path, text):
     """Writes the text into the file unless the file holds it already: clang
     refuses a precompiled header made from a file whose time changed since,
@@ -247,10 +276,10 @@ def main():
     chosen = {}
     for entry in entries:
         path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
-        relative = os.path.relpath(path, root)
-        if relative.startswith(FOLDERS) and relative.endswith(".cpp") and relative not in chosen:
-            entry = dict(entry, file=path)
-            chosen[relative] = entry
+        for member, member_entry in unity_members(path, entry):
+            relative = os.path.relpath(member, root)
+            if relative.startswith(FOLDERS) and relative.endswith(".cpp") and relative not in chosen:
+                chosen[relative] = member_entry
     if not chosen:
         print(f"clang_check: no sources of the fuzz targets in {build}/compile_commands.json", file=sys.stderr)
         return 1

@@ -12,8 +12,8 @@
 namespace Quillet {
 
 namespace {
-constexpr wchar_t kSpace = 32;
-constexpr wchar_t kSoftHyphen = 0x00AD;
+constexpr wchar_t kLayouterSpace = 32;
+constexpr wchar_t kLayouterSoftHyphen = 0x00AD;
 } // namespace
 
 Layouter::Layouter(std::shared_ptr<FontImpl> font, const LayoutRules& rules) : m_font(std::move(font)), m_rules(rules)
@@ -119,8 +119,8 @@ std::shared_ptr<TextLayout> Layouter::layout(int maxWidth, const wchar_t* text, 
         }
         WordMetrics w;
         if (t.space) {
-            if (t.start[0] != kSoftHyphen)
-                w.width = clampToInt(static_cast<long long>(t.length) * spaceAdvance(kSpace));
+            if (t.start[0] != kLayouterSoftHyphen)
+                w.width = clampToInt(static_cast<long long>(t.length) * spaceAdvance(kLayouterSpace));
         } else {
             w = measureWord(t.start, t.length);
         }

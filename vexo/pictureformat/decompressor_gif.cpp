@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kMaxCodes = 4096;  // 12-bit codes
 
-std::uint16_t U16(const std::uint8_t* p)
+std::uint16_t GifU16(const std::uint8_t* p)
 {
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);
 }
@@ -137,8 +137,8 @@ DecompressorGif::DecompressorGif(const std::uint8_t* data, std::size_t size)
 {
     if (!data || size < 13 || std::memcmp(data, "GIF8", 4) != 0 || (data[4] != '7' && data[4] != '9') || data[5] != 'a')
         return;
-    const int screen_width = U16(data + 6);
-    const int screen_height = U16(data + 8);
+    const int screen_width = GifU16(data + 6);
+    const int screen_height = GifU16(data + 8);
     const std::uint8_t packed = data[10];
     std::size_t pos = 13;
 
@@ -177,8 +177,8 @@ DecompressorGif::DecompressorGif(const std::uint8_t* data, std::size_t size)
     // Image descriptor: position, size, packed byte.
     if (size - pos < 9)
         return;
-    const int left = U16(data + pos), top = U16(data + pos + 2);
-    const int image_width = U16(data + pos + 4), image_height = U16(data + pos + 6);
+    const int left = GifU16(data + pos), top = GifU16(data + pos + 2);
+    const int image_width = GifU16(data + pos + 4), image_height = GifU16(data + pos + 6);
     const std::uint8_t image_packed = data[pos + 8];
     pos += 9;
     if (image_packed & 0x80) {

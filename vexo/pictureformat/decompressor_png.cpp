@@ -9,7 +9,7 @@ namespace vexo::pictureformat {
 
 namespace {
 
-struct MemorySource {
+struct PngMemorySource {
     const std::uint8_t* data;
     std::size_t size;
     std::size_t pos;
@@ -18,7 +18,7 @@ struct MemorySource {
 // libpng needs every byte it asks for; running out of bytes is an error.
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t count)
 {
-    auto* source = static_cast<MemorySource*>(png_get_io_ptr(png));
+    auto* source = static_cast<PngMemorySource*>(png_get_io_ptr(png));
     const std::size_t available = source->size - source->pos;
     if (count > available)
         png_error(png, "read past the end of the data");
@@ -65,7 +65,7 @@ void DecompressorPng::decode(const std::uint8_t* data, std::size_t size, Checksu
         png_destroy_read_struct(&png, nullptr, nullptr);
         return;
     }
-    MemorySource source = {data, size, 8};
+    PngMemorySource source = {data, size, 8};
     if (setjmp(png_jmpbuf(png))) {
         if (m_error.empty())
             m_error = "the PNG data does not decode";

@@ -9,7 +9,7 @@ namespace vexo::pictureformat {
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 52;
+constexpr std::size_t kPvrHeaderSize = 52;
 
 std::uint32_t Read32(const std::uint8_t* p, bool big_endian)
 {
@@ -113,13 +113,13 @@ std::unique_ptr<PvrHeader> PvrHeader::create(const std::uint8_t* bytes, std::siz
 
 PvrHeaderV3::PvrHeaderV3(const std::uint8_t* bytes, std::size_t size) : PvrHeader(bytes, size)
 {
-    if (size < kHeaderSize)
+    if (size < kPvrHeaderSize)
         return;
     const bool big_endian = Read32(bytes, false) == kVersionSwapped;
     const std::uint64_t pixel_format = Read64(bytes + 8, big_endian);
     m_height = Dimension(Read32(bytes + 24, big_endian));
     m_width = Dimension(Read32(bytes + 28, big_endian));
-    const std::uint64_t offset = kHeaderSize + std::uint64_t(Read32(bytes + 48, big_endian));
+    const std::uint64_t offset = kPvrHeaderSize + std::uint64_t(Read32(bytes + 48, big_endian));
     if (offset <= size)
         m_data = bytes + offset;
 
@@ -194,11 +194,11 @@ bool PvrHeaderV3::read_layout(std::uint64_t pixel_format, std::uint32_t channel_
 
 PvrHeaderV2::PvrHeaderV2(const std::uint8_t* bytes, std::size_t size) : PvrHeader(bytes, size)
 {
-    if (size < kHeaderSize)
+    if (size < kPvrHeaderSize)
         return;
     m_height = Dimension(Read32(bytes + 4, false));
     m_width = Dimension(Read32(bytes + 8, false));
-    m_data = bytes + kHeaderSize;
+    m_data = bytes + kPvrHeaderSize;
 
     const std::uint8_t type = bytes[16];
     if (type == 0x18) {

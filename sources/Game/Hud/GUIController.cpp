@@ -33,7 +33,7 @@ using vexo::lib3d::node::Node;
 using vexo::lib3d::node::Text;
 using Vector2 = vexo::math::Vector2<float>;
 
-const char* const kPlace = "GUIController::GUIController";
+const char* const kGuiControllerPlace = "GUIController::GUIController";
 
 Text* FindText(Node* root, const char* name, const char* place)
 {
@@ -175,15 +175,15 @@ Vector2 GroupCentroid(const std::vector<Shape*>& group)
 GUIController::GUIController(Node* display, const LevelSettings& settings, const LevelProfile* levelProfile,
                              game::ScreenBackendSite* site)
     : m_root(display),
-      m_scoreLabel(FindText(display, "ScoreLabel", kPlace)),
-      m_popTemplate(FindText(display, "added_score", kPlace)),
+      m_scoreLabel(FindText(display, "ScoreLabel", kGuiControllerPlace)),
+      m_popTemplate(FindText(display, "added_score", kGuiControllerPlace)),
       m_settings(settings),
       m_levelProfile(levelProfile)
 {
     // Checked now so that a scene without them fails when the level is
     // attached, not at the first combo or bomb.
-    FindText(display, "BonusLabel", kPlace);
-    FindNode(display, "BonusLightning", kPlace);
+    FindText(display, "BonusLabel", kGuiControllerPlace);
+    FindNode(display, "BonusLightning", kGuiControllerPlace);
     m_timeLabel = std::make_unique<TimeLabel>(display, settings.starTime);
     m_bar = std::make_unique<MonstersBar>(display, settings, site ? site->GetControls() : nullptr);
 }

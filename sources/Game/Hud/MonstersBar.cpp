@@ -26,7 +26,7 @@ namespace {
 using vexo::lib3d::node::Node;
 using Vector2 = vexo::math::Vector2<float>;
 
-const char* const kPlace = "MonstersBar::MonstersBar";
+const char* const kMonstersBarPlace = "MonstersBar::MonstersBar";
 
 // The flight of a collected monster.
 const char* const kCollectAnimations = "data/monsters/monster_collect.anim";
@@ -39,10 +39,10 @@ T* FindChecked(Node* root, const char* name, const char* kind)
 {
     Node* node = root ? root->find_child(vexo::Atom(name), true) : nullptr;
     if (!node)
-        throw vexo::Gluck(kPlace, std::string("Node \"") + name + "\" not found");
+        throw vexo::Gluck(kMonstersBarPlace, std::string("Node \"") + name + "\" not found");
     T* typed = dynamic_cast<T*>(node);
     if (!typed)
-        throw vexo::Gluck(kPlace, std::string("Node \"") + name + "\" is not a " + kind);
+        throw vexo::Gluck(kMonstersBarPlace, std::string("Node \"") + name + "\" is not a " + kind);
     return typed;
 }
 
@@ -84,7 +84,7 @@ MonstersBar::MonstersBar(Node* root, const LevelSettings& settings, game::contro
     std::shared_ptr<game::controls::Button> button =
         controls ? controls->FindButton(vexo::Atom("MonsterButton")) : nullptr;
     if (!button)
-        throw vexo::Gluck(kPlace, "Button \"MonsterButton\" not found");
+        throw vexo::Gluck(kMonstersBarPlace, "Button \"MonsterButton\" not found");
     m_icon = FindChecked<vexo::lib3d::node::Sprite>(root, "Monster", "sprite");
     m_counter = FindChecked<vexo::lib3d::node::Text>(root, "MonstersLabel", "text node");
     m_required = FindChecked<vexo::lib3d::node::Text>(root, "RequiredMonstersLabel", "text node");

@@ -16,7 +16,7 @@ namespace {
 
 using Vector2 = vexo::math::Vector2<float>;
 
-const char* const kPlace = "GUIController::GUIController";
+const char* const kTimeLabelPlace = "GUIController::GUIController";
 
 const vexo::Atom& PulseName()
 {
@@ -47,14 +47,14 @@ TimeLabel::TimeLabel(vexo::lib3d::node::Node* root, float starTime) : m_starTime
 {
     vexo::lib3d::node::Node* node = root ? root->find_child(vexo::Atom("TimeLabel"), true) : nullptr;
     if (!node)
-        throw vexo::Gluck(kPlace, "Node \"TimeLabel\" not found");
+        throw vexo::Gluck(kTimeLabelPlace, "Node \"TimeLabel\" not found");
     m_label = dynamic_cast<vexo::lib3d::node::Text*>(node);
     if (!m_label)
-        throw vexo::Gluck(kPlace, "Node \"TimeLabel\" is not a text node");
+        throw vexo::Gluck(kTimeLabelPlace, "Node \"TimeLabel\" is not a text node");
     if (!m_label->FindPropertyAs<Vector2>(TargetScaleName()))
-        throw vexo::Gluck(kPlace, "Property \"TargetScale\" of \"TimeLabel\" not found");
+        throw vexo::Gluck(kTimeLabelPlace, "Property \"TargetScale\" of \"TimeLabel\" not found");
     if (!m_label->get_animations().get_definition(PulseName()))
-        throw vexo::Gluck(kPlace, "Animation \"Pulse\" of \"TimeLabel\" not found");
+        throw vexo::Gluck(kTimeLabelPlace, "Animation \"Pulse\" of \"TimeLabel\" not found");
 }
 
 void TimeLabel::Update(float dt)

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kPlace = "DecorationConfig::DecorationConfig";
+constexpr const char* kDecorationConfigPlace = "DecorationConfig::DecorationConfig";
 constexpr const char* kFile = "data/decorations/decorations.xml";
 
 // Red, green, blue and alpha in order, each changed only when its number
@@ -66,7 +66,7 @@ DecorationConfig::DecorationConfig(const vexo::filesystem::String& resource)
 {
     const vexo::xml::parser::SimpleParser document(resource);
     if (!document.GetRoot())
-        throw vexo::GluckBadResource(kPlace, "Cannot read decorations", resource);
+        throw vexo::GluckBadResource(kDecorationConfigPlace, "Cannot read decorations", resource);
     Read(document);
 }
 
@@ -74,7 +74,7 @@ DecorationConfig::DecorationConfig(const char* bytes, int length)
 {
     const vexo::xml::parser::SimpleParser document(bytes, length);
     if (!document.GetRoot())
-        throw vexo::Gluck(kPlace, "Cannot read decorations");
+        throw vexo::Gluck(kDecorationConfigPlace, "Cannot read decorations");
     Read(document);
 }
 

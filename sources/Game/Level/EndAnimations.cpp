@@ -24,7 +24,7 @@ using vexo::animation::ExecuteAction;
 using vexo::animation::Pause;
 using Text = vexo::lib3d::node::Text;
 
-Text* FindText(vexo::lib3d::node::Node* display, const char* name)
+Text* FindEndText(vexo::lib3d::node::Node* display, const char* name)
 {
     if (!display)
         return nullptr;
@@ -109,7 +109,7 @@ void EndAnimation::MonsterBonus(const WeakShapeRef& monster)
     if (!shape)
         return;
     m_level.AddScore(kMonsterBonus);
-    Text* bonus = FindText(m_level.GetDisplayNode(), "BonusLabel");
+    Text* bonus = FindEndText(m_level.GetDisplayNode(), "BonusLabel");
     if (!bonus || !bonus->get_parent())
         return;
     auto* label = static_cast<Text*>(bonus->duplicate_in_parent());
@@ -144,7 +144,7 @@ void EndAnimation::ClearTopGroup()
 void EndAnimation::ShowWinLabel()
 {
     const int variant = vexo::Rand() % kWinLabelVariants + 1;
-    Text* label = FindText(m_level.GetDisplayNode(), "WinLabel");
+    Text* label = FindEndText(m_level.GetDisplayNode(), "WinLabel");
     if (!label)
         return;
     label->TextId.Set("win_label" + std::to_string(variant));
@@ -163,5 +163,5 @@ GameOverAnimation::GameOverAnimation(Level& level) : LevelEndSequence(level)
 
 void GameOverAnimation::ShowLoseLabel()
 {
-    StartLabel(FindText(m_level.GetDisplayNode(), "LoseLabel"));
+    StartLabel(FindEndText(m_level.GetDisplayNode(), "LoseLabel"));
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-HintRect Union(const HintRect& a, const HintRect& b)
+HintRect HintUnion(const HintRect& a, const HintRect& b)
 {
     const float left = std::min(a.x, b.x);
     const float bottom = std::min(a.y, b.y);
@@ -79,7 +79,7 @@ HintRect BoundsOfShapes(const std::vector<Shape*>& shapes)
         if (!sprite)
             continue;
         const HintRect bounds = sprite->get_global_bounds();
-        result = any ? Union(result, bounds) : bounds;
+        result = any ? HintUnion(result, bounds) : bounds;
         any = true;
     }
     return result;

@@ -17,7 +17,7 @@ namespace {
 using vexo::animation::ExecuteAction;
 using Text = vexo::lib3d::node::Text;
 
-Text* FindText(vexo::lib3d::node::Node* display, const char* name)
+Text* FindLevelEndText(vexo::lib3d::node::Node* display, const char* name)
 {
     if (!display)
         return nullptr;
@@ -59,7 +59,7 @@ void Level::Lose(LossReason reason)
 {
     if (m_finished)
         return;
-    if (Text* label = FindText(m_displayNode, "LoseLabel")) {
+    if (Text* label = FindLevelEndText(m_displayNode, "LoseLabel")) {
         if (reason == LossReason::MonsterDied)
             label->TextId.Set("lose_label_lose_candy");
         else if (reason == LossReason::NoMoveLeft)

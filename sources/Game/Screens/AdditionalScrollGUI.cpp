@@ -16,13 +16,13 @@ using vexo::lib3d::node::Node;
 
 namespace {
 
-constexpr const char* kPlace = "AdditionalScrollGUI::AdditionalScrollGUI";
+constexpr const char* kScrollGuiPlace = "AdditionalScrollGUI::AdditionalScrollGUI";
 
 Node* FindRequired(Node* root, const char* name)
 {
     Node* node = root ? root->find_child(vexo::Atom(name), true) : nullptr;
     if (!node)
-        throw vexo::GluckBadResource(kPlace, std::string("Unable to find node ") + name, vexo::filesystem::String());
+        throw vexo::GluckBadResource(kScrollGuiPlace, std::string("Unable to find node ") + name, vexo::filesystem::String());
     return node;
 }
 
@@ -36,11 +36,11 @@ AdditionalScrollGUI::AdditionalScrollGUI(game::ScreenBackendSite* site, game::co
     m_right = BindButton("ButtonRight", &AdditionalScrollGUI::OnRightButton);
 
     if (!m_scroll)
-        throw vexo::GluckBadResource(kPlace, "Unable to find control scroll", vexo::filesystem::String());
+        throw vexo::GluckBadResource(kScrollGuiPlace, "Unable to find control scroll", vexo::filesystem::String());
     Node* root = m_site->FindNode("Default");
     m_activeDot = dynamic_cast<vexo::lib3d::node::Sprite*>(FindRequired(root, "DotActive"));
     if (!m_activeDot)
-        throw vexo::GluckBadResource(kPlace, "DotActive is not a sprite", vexo::filesystem::String());
+        throw vexo::GluckBadResource(kScrollGuiPlace, "DotActive is not a sprite", vexo::filesystem::String());
     Node* dot = FindRequired(root, "Dot");
 
     if (m_pageCount <= 1) {

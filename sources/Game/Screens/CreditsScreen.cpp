@@ -25,7 +25,7 @@ namespace {
 using Vec2 = vexo::math::Vector2<float>;
 namespace anim = vexo::animation;
 
-std::unique_ptr<anim::LerpValue<Vec2>> MovePosition(vexo::lib3d::node::Node* node, Vec2 from, Vec2 to, float time,
+std::unique_ptr<anim::LerpValue<Vec2>> MoveCreditsPosition(vexo::lib3d::node::Node* node, Vec2 from, Vec2 to, float time,
                                                      anim::Curve curve)
 {
     auto move = std::make_unique<anim::LerpValue<Vec2>>([node](const Vec2& p) { node->Position.Set(p); });
@@ -87,7 +87,7 @@ void CreditsScreen::OnStart()
     button->Position.Set(away);
     auto entrance = std::make_unique<anim::Sequence>();
     entrance->Add(std::make_unique<anim::Pause>(kEntrancePause));
-    entrance->Add(MovePosition(button, away, place, kEntranceTime, anim::EaseOutElastic));
+    entrance->Add(MoveCreditsPosition(button, away, place, kEntranceTime, anim::EaseOutElastic));
     entrance->Add(std::make_unique<anim::ExecuteAction>([this] { Unlock(); }));
     button->get_animations().run(std::move(entrance));
 
@@ -197,9 +197,9 @@ void CreditsScreen::OnBack()
     const Vec2 buttonAt = button->Position.Get();
     const Vec2 targetAt = m_scrollTarget->Position.Get();
     auto leave = std::make_unique<anim::Combine>();
-    leave->Add(MovePosition(button, buttonAt, {-button->GetBounds().width, buttonAt.y}, kButtonExitTime,
+    leave->Add(MoveCreditsPosition(button, buttonAt, {-button->GetBounds().width, buttonAt.y}, kButtonExitTime,
                             anim::EaseInSine));
-    leave->Add(MovePosition(m_scrollTarget, targetAt, {targetAt.x, m_contentHeight}, kColumnExitTime,
+    leave->Add(MoveCreditsPosition(m_scrollTarget, targetAt, {targetAt.x, m_contentHeight}, kColumnExitTime,
                             anim::EaseInSine));
     auto exit = std::make_unique<anim::Sequence>();
     exit->Add(std::make_unique<anim::Pause>(kExitPause));

@@ -40,7 +40,7 @@ constexpr float kCrossFade = 1.0f;
 constexpr float kHold = 2.0f;
 
 // A file that exists but cannot be read counts as absent.
-bool Readable(const std::string& name)
+bool PictureReadable(const std::string& name)
 {
     const vexo::filesystem::String path(name + ".jpg");
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -56,7 +56,7 @@ std::vector<SplashScreen::Picture> SplashScreen::ListPictures()
 {
     std::vector<Picture> pictures;
     for (const char* name : kOptionalPictures) {
-        if (Readable(name))
+        if (PictureReadable(name))
             pictures.emplace_back(name, kFillOptional);
     }
     for (const char* name : kLogos)

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kPlace = "SizeManager::SizeManager";
+constexpr const char* kSizeManagerPlace = "SizeManager::SizeManager";
 constexpr const char* kCameraFile = "data/default.camera";
 constexpr const char* kSizesFile = "data/sizes.xml";
 
@@ -26,7 +26,7 @@ float ReadNumber(const vexo::xml::parser::Node& element, const char* attribute, 
     float value = 0.0f;
     const std::string text = element.GetAttribute(attribute);
     if (!vexo::converter::ParseFloat(text, value) || !(value > 0.0f) || !std::isfinite(value))
-        throw vexo::GluckBadResource(kPlace,
+        throw vexo::GluckBadResource(kSizeManagerPlace,
                                      std::string(file) + ":" + std::to_string(element.GetLine()) + ": <" +
                                          element.GetName() + "> " + attribute + " \"" + text +
                                          "\" is no size (allowed: a number above 0)",
@@ -64,7 +64,7 @@ SizeManager::Sizes SizeManager::Read()
         const auto camera = GameDocument::Parse(vexo::filesystem::String(kCameraFile));
         const vexo::xml::parser::Node parallel = FirstElement(camera->GetRoot(), "CameraParallel");
         if (!parallel)
-            throw vexo::Gluck(kPlace, std::string("Cannot found \"") + kCameraFile + "\"");
+            throw vexo::Gluck(kSizeManagerPlace, std::string("Cannot found \"") + kCameraFile + "\"");
         sizes.cameraWidth = ReadNumber(parallel, "Width", kCameraFile);
         sizes.cameraHeight = ReadNumber(parallel, "Height", kCameraFile);
     }
@@ -72,10 +72,10 @@ SizeManager::Sizes SizeManager::Read()
     const vexo::xml::parser::Node root = file->GetRoot();
     // A file that does not parse has no root: it counts as missing.
     if (!root)
-        throw vexo::Gluck(kPlace, std::string("Cannot found \"") + kSizesFile + "\"");
+        throw vexo::Gluck(kSizeManagerPlace, std::string("Cannot found \"") + kSizesFile + "\"");
     const vexo::xml::parser::Node field = FirstElement(root, "GameField");
     if (!field)
-        throw vexo::Gluck(kPlace, std::string("Cannot found GameField node in \"") + kSizesFile + "\"");
+        throw vexo::Gluck(kSizeManagerPlace, std::string("Cannot found GameField node in \"") + kSizesFile + "\"");
     sizes.fieldWidth = ReadNumber(field, "Width", kSizesFile);
     sizes.fieldHeight = ReadNumber(field, "Height", kSizesFile);
     return sizes;

@@ -98,7 +98,7 @@ private:
     TutorialNode::Arrow& m_arrow;
 };
 
-Rect Union(const Rect& a, const Rect& b)
+Rect TutorialUnion(const Rect& a, const Rect& b)
 {
     const float left = std::min(a.x, b.x);
     const float bottom = std::min(a.y, b.y);
@@ -222,7 +222,7 @@ Rect ContentNode::ChildrenBounds(Node* leftOut)
         if (child == leftOut || !child->Visibility.Get())
             continue;
         const Rect bounds = vexo::math::TransformRect2D(child->GetBounds(), child->get_local_transform());
-        result = any ? Union(result, bounds) : bounds;
+        result = any ? TutorialUnion(result, bounds) : bounds;
         any = true;
     }
     return result;

@@ -25,7 +25,7 @@
 
 namespace {
 
-void Broadcast(vexo::lib3d::node::Node* node, const char* event, bool recursive)
+void BroadcastToPause(vexo::lib3d::node::Node* node, const char* event, bool recursive)
 {
     if (node)
         node->get_broadcast().broadcast(vexo::Atom(event), recursive);
@@ -67,7 +67,7 @@ void PauseWindow::OnOpen()
     const LevelProfile* record = m_level->GetLevelProfile();
     for (int n = 1; n <= 3; ++n)
         if (record && record->HasFlag(n - 1))
-            Broadcast(&GetNode("Star" + std::to_string(n)), "TurnOn", true);
+            BroadcastToPause(&GetNode("Star" + std::to_string(n)), "TurnOn", true);
 }
 
 void PauseWindow::OnAppear()
@@ -78,7 +78,7 @@ void PauseWindow::OnAppear()
     // Closed before its pictures were ready (the back key twice in a row):
     // the hide already runs and the window never shows.
     if (!m_hiding)
-        Broadcast(GetDefaultRoot(), "Show", true);
+        BroadcastToPause(GetDefaultRoot(), "Show", true);
 }
 
 void PauseWindow::SetupSoundControls()
@@ -148,7 +148,7 @@ void PauseWindow::Resume()
         return;
     m_hiding = true;
     m_screen->SetPaused(false);
-    Broadcast(GetDefaultRoot(), "Hide", true);
+    BroadcastToPause(GetDefaultRoot(), "Hide", true);
 }
 
 void PauseWindow::HideAndExit(const std::string& exitName, const std::string& picture)
@@ -158,7 +158,7 @@ void PauseWindow::HideAndExit(const std::string& exitName, const std::string& pi
         return;
     m_hiding = true;
     m_screen->SetPaused(false);
-    Broadcast(GetDefaultRoot(), "Hide", true);
+    BroadcastToPause(GetDefaultRoot(), "Hide", true);
     m_pendingExit = exitName;
     m_screen->Leave(picture);
 }

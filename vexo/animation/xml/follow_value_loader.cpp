@@ -14,7 +14,7 @@ using lib3d::node::Node;
 using Parameters = FollowValueLoader::Parameters;
 
 template <class T>
-std::unique_ptr<AbstractAnimation> Build(Node* animated, Node* followed, const Parameters& parameters)
+std::unique_ptr<AbstractAnimation> BuildFollow(Node* animated, Node* followed, const Parameters& parameters)
 {
     using Property = properties::BaseDependencyProperty<T, 1>;
     if (!dynamic_cast<Property*>(animated->FindProperty(parameters.property)) ||
@@ -67,13 +67,13 @@ std::unique_ptr<AbstractAnimation> FollowValueLoader::MakeFollowValue(Node* anim
         return nullptr;
     switch (property->GetType()) {
     case properties::kTypeFloat:
-        return Build<float>(animated, followed, parameters);
+        return BuildFollow<float>(animated, followed, parameters);
     case properties::kTypeDouble:
-        return Build<double>(animated, followed, parameters);
+        return BuildFollow<double>(animated, followed, parameters);
     case properties::kTypeVector2:
-        return Build<math::Vector2<float>>(animated, followed, parameters);
+        return BuildFollow<math::Vector2<float>>(animated, followed, parameters);
     case properties::kTypeVector3:
-        return Build<math::Vector3<float>>(animated, followed, parameters);
+        return BuildFollow<math::Vector3<float>>(animated, followed, parameters);
     default:
         return nullptr;
     }

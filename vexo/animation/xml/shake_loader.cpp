@@ -31,7 +31,7 @@ bool ParseAmplitude(const std::string& text, math::Vector3<float>& out)
 }
 
 template <class T>
-std::unique_ptr<AbstractAnimation> Build(Node* node, properties::AbstractDependencyProperty* found,
+std::unique_ptr<AbstractAnimation> BuildShake(Node* node, properties::AbstractDependencyProperty* found,
                                          const Parameters& parameters)
 {
     auto* property = dynamic_cast<properties::BaseDependencyProperty<T, 1>*>(found);
@@ -82,13 +82,13 @@ std::unique_ptr<AbstractAnimation> ShakeLoader::MakeShake(Node* node, const Para
         return nullptr;
     switch (property->GetType()) {
     case properties::kTypeFloat:
-        return Build<float>(node, property, parameters);
+        return BuildShake<float>(node, property, parameters);
     case properties::kTypeDouble:
-        return Build<double>(node, property, parameters);
+        return BuildShake<double>(node, property, parameters);
     case properties::kTypeVector2:
-        return Build<math::Vector2<float>>(node, property, parameters);
+        return BuildShake<math::Vector2<float>>(node, property, parameters);
     case properties::kTypeVector3:
-        return Build<math::Vector3<float>>(node, property, parameters);
+        return BuildShake<math::Vector3<float>>(node, property, parameters);
     default:
         return nullptr;
     }

@@ -9,15 +9,15 @@ namespace vexo::lib3d::node {
 
 namespace {
 
-struct Names {
+struct CameraNames {
     Atom near_plane{"NearPlane"};
     Atom far_plane{"FarPlane"};
     Atom fog_range{"FogRange"};
 };
 
-const Names& N()
+const CameraNames& CameraN()
 {
-    static const Names names;
+    static const CameraNames names;
     return names;
 }
 
@@ -81,7 +81,7 @@ properties::AbstractDependencyProperty* Camera::find_class_property(const Atom& 
     if (properties::AbstractDependencyProperty* base = Node::find_class_property(name))
         return base;
     auto* self = const_cast<Camera*>(this);
-    const Names& n = N();
+    const CameraNames& n = CameraN();
     if (name == n.near_plane)
         return &self->NearPlane;
     if (name == n.far_plane)

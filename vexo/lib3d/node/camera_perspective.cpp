@@ -7,15 +7,15 @@ namespace vexo::lib3d::node {
 
 namespace {
 
-struct Names {
+struct CameraPerspectiveNames {
     Atom fov{"Fov"};
     Atom width{"Width"};
     Atom height{"Height"};
 };
 
-const Names& N()
+const CameraPerspectiveNames& CameraPerspectiveN()
 {
-    static const Names names;
+    static const CameraPerspectiveNames names;
     return names;
 }
 
@@ -53,7 +53,7 @@ properties::AbstractDependencyProperty* CameraPerspective::find_class_property(c
     if (properties::AbstractDependencyProperty* base = Camera::find_class_property(name))
         return base;
     auto* self = const_cast<CameraPerspective*>(this);
-    const Names& n = N();
+    const CameraPerspectiveNames& n = CameraPerspectiveN();
     if (name == n.fov)
         return &self->Fov;
     if (name == n.width)

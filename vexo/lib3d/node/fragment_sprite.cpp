@@ -10,14 +10,14 @@ namespace vexo::lib3d::node {
 
 namespace {
 
-struct Names {
+struct FragmentSpriteNames {
     Atom fragment{"Fragment"};
     Atom absolute{"AbsoluteFragment"};
 };
 
-const Names& N()
+const FragmentSpriteNames& FragmentSpriteN()
 {
-    static const Names names;
+    static const FragmentSpriteNames names;
     return names;
 }
 
@@ -60,9 +60,9 @@ properties::AbstractDependencyProperty* FragmentSprite::find_class_property(cons
     if (properties::AbstractDependencyProperty* base = Sprite::find_class_property(name))
         return base;
     auto* self = const_cast<FragmentSprite*>(this);
-    if (name == N().fragment)
+    if (name == FragmentSpriteN().fragment)
         return &self->Fragment;
-    if (name == N().absolute)
+    if (name == FragmentSpriteN().absolute)
         return &self->AbsoluteFragment;
     return nullptr;
 }

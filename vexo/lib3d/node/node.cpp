@@ -16,7 +16,7 @@ using properties::VirtualDependencyPropertyByValue;
 
 namespace {
 
-struct Names {
+struct NodeNames {
     Atom node{"Node"};
     Atom visibility{"Visibility"};
     Atom transparency{"Transparency"};
@@ -26,9 +26,9 @@ struct Names {
     Atom clip_children{"ClipChildren"};
 };
 
-const Names& N()
+const NodeNames& NodeN()
 {
-    static const Names names;
+    static const NodeNames names;
     return names;
 }
 
@@ -63,7 +63,7 @@ struct Node::Computed {
 // ---- Construction, copies, destruction ----
 
 Node::Node(const Atom& name, Node* parent)
-    : NodeBase(name), Visibility(true), Opacity(1.0f), ClipChildren(false), m_type_name(N().node)
+    : NodeBase(name), Visibility(true), Opacity(1.0f), ClipChildren(false), m_type_name(NodeN().node)
 {
     register_properties();
     if (parent)
@@ -160,7 +160,7 @@ AbstractDependencyProperty* Node::find_class_property(const Atom& name) const
 {
     if (AbstractDependencyProperty* base = NodeBase::find_class_property(name))
         return base;
-    const Names& n = N();
+    const NodeNames& n = NodeN();
     auto* self = const_cast<Node*>(this);
     if (name == n.visibility)
         return &self->Visibility;

@@ -32,7 +32,7 @@ float RowAngle(float a, float b, float c)
 namespace {
 
 // Property names, interned once for the whole run.
-struct Names {
+struct NodeBaseNames {
     Atom name{"Name"};
     Atom position{"Position"};
     Atom position3d{"Position3D"};
@@ -45,13 +45,13 @@ struct Names {
     Atom scale_y{"ScaleY"};
 };
 
-const Names& N()
+const NodeBaseNames& NodeBaseN()
 {
-    static const Names names;
+    static const NodeBaseNames names;
     return names;
 }
 
-bool Differs(const math::Vector2<float>& a, const math::Vector2<float>& b)
+bool BaseDiffers(const math::Vector2<float>& a, const math::Vector2<float>& b)
 {
     return !(a.x == b.x && a.y == b.y); // a NaN never compares equal
 }
@@ -108,7 +108,7 @@ AbstractDependencyProperty* NodeBase::FindProperty(const Atom& name) const
 
 AbstractDependencyProperty* NodeBase::find_class_property(const Atom& name) const
 {
-    const Names& n = N();
+    const NodeBaseNames& n = NodeBaseN();
     auto* self = const_cast<NodeBase*>(this);
     if (name == n.name)
         return &self->Name;
@@ -183,28 +183,28 @@ void NodeBase::reset_local_transform()
 void NodeBase::set_x(float x)
 {
     const Vector2 p(x, Position.Get().y);
-    if (Differs(p, Position.Get()))
+    if (BaseDiffers(p, Position.Get()))
         Position.Set(p);
 }
 
 void NodeBase::set_y(float y)
 {
     const Vector2 p(Position.Get().x, y);
-    if (Differs(p, Position.Get()))
+    if (BaseDiffers(p, Position.Get()))
         Position.Set(p);
 }
 
 void NodeBase::set_scale_x(float x)
 {
     const Vector2 s(x, Scale.Get().y);
-    if (Differs(s, Scale.Get()))
+    if (BaseDiffers(s, Scale.Get()))
         Scale.Set(s);
 }
 
 void NodeBase::set_scale_y(float y)
 {
     const Vector2 s(Scale.Get().x, y);
-    if (Differs(s, Scale.Get()))
+    if (BaseDiffers(s, Scale.Get()))
         Scale.Set(s);
 }
 
@@ -217,7 +217,7 @@ NodeBase::Vector3 NodeBase::get_position3d() const
 void NodeBase::set_position3d(const Vector3& position)
 {
     const Vector2 p(position.x, position.y);
-    if (Differs(p, Position.Get()))
+    if (BaseDiffers(p, Position.Get()))
         Position.Set(p);
     Z.Set(position.z);
 }

@@ -15,14 +15,14 @@ namespace {
 
 using Vec2 = math::Vector2<float>;
 
-struct Names {
+struct PieNames {
     Atom start{"StartAngle"};
     Atom final{"FinalAngle"};
 };
 
-const Names& N()
+const PieNames& PieN()
 {
-    static const Names names;
+    static const PieNames names;
     return names;
 }
 
@@ -121,9 +121,9 @@ properties::AbstractDependencyProperty* Pie::find_class_property(const Atom& nam
     if (properties::AbstractDependencyProperty* base = SimpleSprite::find_class_property(name))
         return base;
     auto* self = const_cast<Pie*>(this);
-    if (name == N().start)
+    if (name == PieN().start)
         return &self->StartAngle;
-    if (name == N().final)
+    if (name == PieN().final)
         return &self->FinalAngle;
     return nullptr;
 }

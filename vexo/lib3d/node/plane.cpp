@@ -10,14 +10,14 @@ namespace vexo::lib3d::node {
 
 namespace {
 
-struct Names {
+struct PlaneNames {
     Atom size{"Size"};
     Atom anchor{"Anchor"};
 };
 
-const Names& N()
+const PlaneNames& PlaneN()
 {
-    static const Names names;
+    static const PlaneNames names;
     return names;
 }
 
@@ -70,9 +70,9 @@ properties::AbstractDependencyProperty* Plane::find_class_property(const Atom& n
     if (properties::AbstractDependencyProperty* base = Renderable::find_class_property(name))
         return base;
     auto* self = const_cast<Plane*>(this);
-    if (name == N().size)
+    if (name == PlaneN().size)
         return &self->Size;
-    if (name == N().anchor)
+    if (name == PlaneN().anchor)
         return &self->Anchor;
     return nullptr;
 }

@@ -11,15 +11,15 @@ namespace vexo::lib3d::node {
 
 namespace {
 
-struct Names {
+struct RootNames {
     Atom width{"Width"};
     Atom height{"Height"};
     Atom size{"Size"};
 };
 
-const Names& N()
+const RootNames& RootN()
 {
-    static const Names names;
+    static const RootNames names;
     return names;
 }
 
@@ -86,7 +86,7 @@ properties::AbstractDependencyProperty* Root::find_class_property(const Atom& na
 {
     if (properties::AbstractDependencyProperty* base = Node::find_class_property(name))
         return base;
-    const Names& n = N();
+    const RootNames& n = RootN();
     if (name == n.width)
         return &m_computed->width;
     if (name == n.height)

@@ -21,7 +21,7 @@ namespace vexo::lib3d::node {
 
 namespace {
 
-struct Names {
+struct SpriteNames {
     Atom frame_index{"FrameIndex"};
     Atom src{"Src"};
     Atom frame{"Frame"};
@@ -34,9 +34,9 @@ struct Names {
     Atom vertical_flip{"VerticalFlip"};
 };
 
-const Names& N()
+const SpriteNames& SpriteN()
 {
-    static const Names names;
+    static const SpriteNames names;
     return names;
 }
 
@@ -161,7 +161,7 @@ properties::AbstractDependencyProperty* Sprite::find_class_property(const Atom& 
     if (properties::AbstractDependencyProperty* base = Renderable::find_class_property(name))
         return base;
     auto* self = const_cast<Sprite*>(this);
-    const Names& n = N();
+    const SpriteNames& n = SpriteN();
     if (name == n.frame_index)
         return &self->FrameIndex;
     if (name == n.src)
@@ -426,7 +426,7 @@ void Sprite::update_material_opacity(hard::Hardware* hardware)
         if (m_specular_material != get_material()) {
             m_specular_material = get_material();
             m_specular_property =
-                dynamic_cast<properties::BaseDependencyProperty<float>*>(m_specular_material->FindProperty(N().specular));
+                dynamic_cast<properties::BaseDependencyProperty<float>*>(m_specular_material->FindProperty(SpriteN().specular));
         }
         if (m_specular_property) {
             m_specular_property->Set(Specular.Get());

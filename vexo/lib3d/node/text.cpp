@@ -20,7 +20,7 @@ namespace vexo::lib3d::node {
 
 namespace {
 
-struct Names {
+struct TextNames {
     Atom text{"Text"};
     Atom font{"Font"};
     Atom text_id{"TextId"};
@@ -29,9 +29,9 @@ struct Names {
     Atom valignment{"VAlignment"};
 };
 
-const Names& N()
+const TextNames& TextN()
 {
-    static const Names names;
+    static const TextNames names;
     return names;
 }
 
@@ -122,17 +122,17 @@ properties::AbstractDependencyProperty* Text::find_class_property(const Atom& na
     if (properties::AbstractDependencyProperty* base = Renderable::find_class_property(name))
         return base;
     auto* self = const_cast<Text*>(this);
-    if (name == N().text)
+    if (name == TextN().text)
         return &self->TextProperty;
-    if (name == N().font)
+    if (name == TextN().font)
         return &self->Font;
-    if (name == N().text_id)
+    if (name == TextN().text_id)
         return &self->TextId;
-    if (name == N().max_width)
+    if (name == TextN().max_width)
         return &self->MaxWidth;
-    if (name == N().alignment)
+    if (name == TextN().alignment)
         return &self->AlignmentProperty;
-    if (name == N().valignment)
+    if (name == TextN().valignment)
         return &self->VAlignmentProperty;
     return nullptr;
 }

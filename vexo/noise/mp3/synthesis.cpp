@@ -41,7 +41,7 @@ struct DctConstants {
     Vec4 c32[4], c16[2], c8, c4, c2;
 };
 
-struct Constants {
+struct SynthesisConstants {
     // 1 / (2 cos(pi (2n+1) / (2N))) for N = 32, 16, 8, 4 and 2, stored at
     // 32 - N, and the same as vectors for the stages.
     float dct[31];
@@ -50,7 +50,7 @@ struct Constants {
     // output scale of 32768 folded in (a power of two, so exact).
     alignas(16) float window[16][32];
 
-    Constants()
+    SynthesisConstants()
     {
         const double pi = 3.14159265358979323846;
         for (int size = 32; size >= 2; size /= 2)
@@ -71,9 +71,9 @@ struct Constants {
     }
 };
 
-const Constants& constants()
+const SynthesisConstants& synthesis_constants()
 {
-    static const Constants instance;
+    static const SynthesisConstants instance;
     return instance;
 }
 
@@ -189,7 +189,7 @@ constexpr std::array<WindowFunction, 16> MakeWindows(std::index_sequence<P...>)
 
 Synthesis::Synthesis()
 {
-    constants();
+    synthesis_constants();
     reset();
 }
 
@@ -203,7 +203,7 @@ void Synthesis::reset()
 void Synthesis::run(const float (*in)[32], int slots, std::int16_t* out, int stride)
 {
     static constexpr std::array<WindowFunction, 16> kWindows = MakeWindows(std::make_index_sequence<16>());
-    const Constants& k = constants();
+    const SynthesisConstants& k = synthesis_constants();
     for (int t = 0; t < slots; ++t) {
         Vec4 x[8];
         for (int i = 0; i < 8; ++i)

@@ -10,7 +10,7 @@ namespace vexo::lib3d::node::layout {
 
 namespace {
 
-bool Finite(const math::Vector2<float>& v)
+bool FillFinite(const math::Vector2<float>& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y);
 }
@@ -32,7 +32,7 @@ Fit ComputeFit(int fill_mode, const math::Rect<float>& rect, const math::Rect<fl
 {
     Fit fit;
     const math::Vector2<float> r = FitRatios(rect, initial);
-    const bool ratios = initial.width > 0.0f && initial.height > 0.0f && Finite(r);
+    const bool ratios = initial.width > 0.0f && initial.height > 0.0f && FillFinite(r);
     if (!ratios || fill_mode < ScaleToFill || fill_mode > ShrinkAspectFit) {
         fit.offset = math::Vector2<float>((rect.width - initial.width) * alignment.x,
                                           (rect.height - initial.height) * alignment.y);
@@ -56,12 +56,12 @@ Fit ComputeFit(int fill_mode, const math::Rect<float>& rect, const math::Rect<fl
 
 void ApplyFit(Node& node, const math::Rect<float>& rect, const Fit& fit, const math::Vector2<float>& anchor)
 {
-    if (fit.scales && Finite(fit.scale) && !(node.Scale.Get() == fit.scale))
+    if (fit.scales && FillFinite(fit.scale) && !(node.Scale.Get() == fit.scale))
         node.Scale.Set(fit.scale);
     const math::Rect<float> mapped = math::TransformRect2D(node.GetBounds(), node.get_local_transform());
     const math::Vector2<float> position(rect.x + fit.offset.x + mapped.width * anchor.x,
                                         rect.y + fit.offset.y + mapped.height * anchor.y);
-    if (Finite(position) && !(node.Position.Get() == position))
+    if (FillFinite(position) && !(node.Position.Get() == position))
         node.Position.Set(position);
 }
 

@@ -10,15 +10,15 @@ namespace vexo::lib3d::node::shape {
 
 namespace {
 
-struct Names {
+struct EllipseNames {
     Atom segments{"SegmentsCount"};
     Atom size{"Size"};
     Atom radius{"Radius"};
 };
 
-const Names& N()
+const EllipseNames& EllipseN()
 {
-    static const Names names;
+    static const EllipseNames names;
     return names;
 }
 
@@ -65,11 +65,11 @@ properties::AbstractDependencyProperty* Ellipse::find_class_property(const Atom&
     if (properties::AbstractDependencyProperty* base = Shape::find_class_property(name))
         return base;
     auto* self = const_cast<Ellipse*>(this);
-    if (name == N().segments)
+    if (name == EllipseN().segments)
         return &self->SegmentsCount;
-    if (name == N().size)
+    if (name == EllipseN().size)
         return &self->Size;
-    if (name == N().radius)
+    if (name == EllipseN().radius)
         return &self->Radius;
     return nullptr;
 }

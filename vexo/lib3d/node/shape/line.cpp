@@ -10,14 +10,14 @@ namespace vexo::lib3d::node::shape {
 
 namespace {
 
-struct Names {
+struct LineNames {
     Atom start{"StartPosition"};
     Atom finish{"FinishPosition"};
 };
 
-const Names& N()
+const LineNames& LineN()
 {
-    static const Names names;
+    static const LineNames names;
     return names;
 }
 
@@ -58,9 +58,9 @@ properties::AbstractDependencyProperty* Line::find_class_property(const Atom& na
     if (properties::AbstractDependencyProperty* base = Shape::find_class_property(name))
         return base;
     auto* self = const_cast<Line*>(this);
-    if (name == N().start)
+    if (name == LineN().start)
         return &self->StartPosition;
-    if (name == N().finish)
+    if (name == LineN().finish)
         return &self->FinishPosition;
     return nullptr;
 }

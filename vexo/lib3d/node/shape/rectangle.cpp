@@ -9,14 +9,14 @@ namespace vexo::lib3d::node::shape {
 
 namespace {
 
-struct Names {
+struct RectangleNames {
     Atom anchor{"AnchorPoint"};
     Atom size{"Size"};
 };
 
-const Names& N()
+const RectangleNames& RectangleN()
 {
-    static const Names names;
+    static const RectangleNames names;
     return names;
 }
 
@@ -67,9 +67,9 @@ properties::AbstractDependencyProperty* Rectangle::find_class_property(const Ato
     if (properties::AbstractDependencyProperty* base = Shape::find_class_property(name))
         return base;
     auto* self = const_cast<Rectangle*>(this);
-    if (name == N().anchor)
+    if (name == RectangleN().anchor)
         return &self->AnchorPoint;
-    if (name == N().size)
+    if (name == RectangleN().size)
         return &self->Size;
     return nullptr;
 }
