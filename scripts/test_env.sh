@@ -44,15 +44,18 @@ run_reaped() {
 # Prints ctest's options for running the tests on JOBS processors, one a
 # line (read them with mapfile). A test keeps a processor busy unless
 # tests/costs.txt says it waits (an end watch's seconds, a stopped game, a
-# server that does not answer): each busy one holds one of JOBS slots of the
+# server that does not answer): each busy one holds one slot of the
 # resource "processors" (a resource file written into the build folder), and
 # up to twice as many tests again may wait beside them, so that the
-# processors work while those tests wait.
+# processors work while those tests wait. A busy test waits a little too (a
+# window to map, a game to start, a child to end: a quarter of its time or
+# more): there is one slot more for every two processors, so that they stay
+# at work then.
 ctest_schedule() {
   local build=$1 jobs=$2
   local resources="$build/Testing/processors-$jobs.json"
   mkdir -p "$build/Testing" || return 2
   printf '{"version": {"major": 1, "minor": 0}, "local": [{"processors": [{"id": "0", "slots": %d}]}]}\n' \
-    "$jobs" >"$resources.$$" && mv -f "$resources.$$" "$resources" || return 2
+    "$((jobs + (jobs + 1) / 2))" >"$resources.$$" && mv -f "$resources.$$" "$resources" || return 2
   printf '%s\n' -j "$((jobs * 3))" --resource-spec-file "$resources"
 }
