@@ -24,8 +24,8 @@ usage: scripts/soak.sh [options] [-- ctest options...]
   -n, --runs N         how many times to run the tests (10)
   -R, --tests REGEX    only the tests whose names match (ctest -R); the whole suite without it
   -E, --exclude REGEX  leave out the tests whose names match (ctest -E)
-  -j, --jobs N         how many processors the tests keep busy at once (2; as scripts/test.sh,
-                       tests that wait run beside them)
+  -j, --jobs N         how many processors the tests keep busy (2; as scripts/test.sh: one busy
+                       test more for every two, and tests that wait beside them)
       --cpus LIST      run everything (display, tests, hog) on these cores only (taskset -c LIST, e.g. 0,1)
       --hog K          keep K processes busy computing on the same cores while the tests run
                        (stress-ng --cpu K; on the --cpus cores, or on any without --cpus)
