@@ -289,11 +289,11 @@ endfunction()
 
 # vexo_unity_batches(<out_var> <name> <size> <file>...): writes the files in
 # unity batches of <size> (a test program's, a layer's) into
-# <build>/<name>.unity/ and sets out_var to them. Each batch includes its files by paths relative to
-# itself, not absolute ones (as CMake's own unity build writes them), so a
-# batch's text is the same in every clone whose build folder sits at the same
-# place inside it and holds no path of the clone. A batch is written only when
-# its text changes.
+# <build>/<name>.unity/ and sets out_var to them. Each batch includes its
+# files by paths relative to itself, not absolute ones (as CMake's own unity
+# build writes them), so a batch's text is the same in every clone whose
+# build folder sits at the same place inside it and holds no path of the
+# clone. A batch is written only when its text changes.
 function(vexo_unity_batches out_var name size)
   set(_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}.unity)
   set(_units)

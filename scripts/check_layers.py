@@ -53,6 +53,10 @@ Two readings, and a fault in either fails the check:
    later in the search path does, or a fault), is run through the compiler's
    preprocessor with its own command (compile_commands.json), which gives
    every include with its chain: only those objects cost a compiler's run.
+   The sources that the build compiles in a unity batch (a layer's
+   .unity/unit_N.cxx) are judged each with the batch's command, and from the
+   batch's record, which names what the compiler read for them all; one in
+   doubt is run through the preprocessor alone.
 
 Usage: check_layers.py [ROOT [BUILD]]. ROOT (the repository, by default)
 holds the layers' folders; BUILD is a configured build folder of the

@@ -9,7 +9,8 @@ structured binding, say) would otherwise land unnoticed. This runs
 `clang++ -fsyntax-only` over every source of the libraries the fuzz targets
 link (the engine, the text library, the framework, the game, the platform
 layer and the tests' support code) and over the fuzz targets themselves, with
-the flags the build's compile_commands.json gives each file. Only parsing and
+the flags the build's compile_commands.json gives each file (to the sources
+of a unity batch of the build, those of their batch). Only parsing and
 semantic analysis run, no code generation, and through ccache (as the build)
 a file that did not change is not parsed again, in this clone or another.
 Files with the same flags are parsed eight at a time, as one translation unit
