@@ -152,6 +152,11 @@ bool ReportPresentFailureFromServer(HWND window)
     return ReportPresentFailure(platform::win32::GetSdlWindow(window));
 }
 
+bool ReportLateErrorOnAGoneHelperWindow()
+{
+    return ReportLateHelperFailure();
+}
+
 bool GetWindowGeometryAsLibrariesSeeIt(HWND window, unsigned& width, unsigned& height)
 {
     return GeometryAsLibrariesSeeIt(platform::win32::GetSdlWindow(window), width, height);

@@ -63,6 +63,12 @@ bool ResizeWindowFromOutside(HWND window, int width, int height);
 // (a frame presented before the news of the window's end came). False where
 // the display is not X or has no GLX.
 bool ReportPresentFailureFromServer(HWND window);
+// A hidden helper window made under the watch the renderer's probe keeps
+// and destroyed, and once the watch has ended the error of GLX's
+// GetDrawableAttributes on it, handed to the program as Xlib hands it (the
+// library asked before the window went; the error came with a later reply).
+// False where the display is not X or has no GLX.
+bool ReportLateErrorOnAGoneHelperWindow();
 // The window's size as XGetGeometry answers it to the libraries the program
 // loads (Mesa's OpenGL asks it before every frame): false where the display
 // is not X or the request failed. Width and height are written either way:

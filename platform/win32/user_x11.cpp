@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -58,6 +59,7 @@ std::atomic<int> g_glxRequest{0};
 std::atomic<int> g_glxFirstError{0};
 constexpr int kGlxBadDrawable = 2;
 constexpr unsigned char kGlxSwapBuffers = 11;
+constexpr unsigned char kGlxGetDrawableAttributes = 29;
 // GLX requests that make a context.
 constexpr unsigned char kGlxCreateContext = 3;
 constexpr unsigned char kGlxCreateNewContext = 24;
@@ -79,6 +81,24 @@ std::atomic<Display*> g_helperDisplay{nullptr};
 std::atomic<bool> g_helperLost{false};
 std::atomic<bool> g_helperMaking{false};
 std::atomic<bool> g_closePending{false};
+// The X windows of the last few helpers whose watch has ended: each is gone
+// by then (its maker destroyed it), and the errors of requests made on it
+// before may come after the watch (the OpenGL library's questions about the
+// drawable as its context let go of it reach the server first, and their
+// errors arrive with the next reply read).
+constexpr std::size_t kFormerHelpers = 8;
+std::atomic<unsigned long> g_formerHelpers[kFormerHelpers];
+std::atomic<std::size_t> g_nextFormerHelper{0};
+
+bool FormerHelper(unsigned long window)
+{
+    if (window == 0)
+        return false;
+    for (const auto& former : g_formerHelpers)
+        if (former.load() == window)
+            return true;
+    return false;
+}
 constexpr const char* kDestroyedOutsideLine = "A window of the program was destroyed from outside: it is closed\n";
 
 // What ends SDL's waits for a window destroyed from outside: a window that
@@ -200,6 +220,12 @@ int OnXError(Display* display, XErrorEvent* error)
         g_helperLost.store(true);
         return 0;
     }
+    // A request made on a helper window before its watch ended, whose error
+    // came after: the window is gone and nothing waits on it. A helper
+    // destroyed from outside owes a close already (~HelperWindowWatch).
+    if ((error->error_code == BadWindow || error->error_code == BadDrawable || error->request_code >= 128) &&
+        FormerHelper(error->resourceid))
+        return 0;
     // Mapping or unmapping a window that is gone: SDL now waits for the
     // event that would have followed.
     if (error->error_code == BadWindow && display == Waker().programDisplay &&
@@ -291,6 +317,8 @@ void HelperWindowWatch::Watch(SDL_Window* window)
 HelperWindowWatch::~HelperWindowWatch()
 {
     // The helper may be gone by now (its maker destroyed it): not asked.
+    if (const unsigned long helper = g_helperWindow.load())
+        g_formerHelpers[g_nextFormerHelper++ % kFormerHelpers].store(helper);
     g_helperWindow.store(0);
     g_helperDisplay.store(nullptr);
     g_helperMaking.store(false);
@@ -617,6 +645,36 @@ bool ReportPresentFailure(SDL_Window* window)
     error.error_code = static_cast<unsigned char>(g_glxFirstError.load() + kGlxBadDrawable);
     error.request_code = static_cast<unsigned char>(glx);
     error.minor_code = kGlxSwapBuffers;
+    OnXError(program, &error);
+    return true;
+}
+
+bool ReportLateHelperFailure()
+{
+    Display* program = Waker().programDisplay.load();
+    const int glx = g_glxRequest.load();
+    if (!program || !glx)
+        return false;
+    unsigned long gone = 0;
+    {
+        HelperWindowWatch watch;
+        SDL_Window* helper = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+        if (!helper)
+            return false;
+        watch.Watch(helper);
+        gone = X11WindowOf(helper);
+        SDL_DestroyWindow(helper);
+    }
+    if (!gone)
+        return false;
+    XErrorEvent error{};
+    error.type = 0;
+    error.display = program;
+    error.resourceid = gone;
+    error.serial = LastKnownRequestProcessed(program);
+    error.error_code = BadDrawable;
+    error.request_code = static_cast<unsigned char>(glx);
+    error.minor_code = kGlxGetDrawableAttributes;
     OnXError(program, &error);
     return true;
 }

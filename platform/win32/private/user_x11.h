@@ -105,6 +105,12 @@ bool ResizeFromOutside(SDL_Window* window, unsigned width, unsigned height);
 // ReportPresentFailureFromServer). False where the display is not X or has
 // no GLX.
 bool ReportPresentFailure(SDL_Window* window);
+// A helper window (one a HelperWindowWatch watched) made and destroyed, and
+// after its watch the error of GLX's GetDrawableAttributes on it, as Xlib
+// hands it to the program when the library's question was sent before the
+// window went (the test hook ReportLateErrorOnAGoneHelperWindow). False
+// where the display is not X or has no GLX.
+bool ReportLateHelperFailure();
 // The window's size as XGetGeometry answers it to the libraries the program
 // loads (the test hook GetWindowGeometryAsLibrariesSeeIt): false where the
 // display is not X or the request failed; width and height are written

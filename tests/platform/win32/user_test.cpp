@@ -414,6 +414,18 @@ TEST_F(UserLayer, AFramePresentedIntoAWindowDestroyedFromOutsideClosesIt)
     ASSERT_NO_FATAL_FAILURE(ExpectClosedOnceAsUsual());
 }
 
+// The renderer's probe draws in a hidden helper window of its own, which it
+// destroys when done; the OpenGL library's last questions about it may be
+// answered with an error after that (BadDrawable to GLX's
+// GetDrawableAttributes), where Xlib's default ended the program with status
+// 1 as it started. The program and its window go on as they were.
+TEST_F(UserLayer, AnErrorAboutAGoneHelperWindowAfterItsWatchLeavesTheProgramAndItsWindow)
+{
+    if (!hooks::ReportLateErrorOnAGoneHelperWindow())
+        GTEST_SKIP() << "the display is not X or has no GLX";
+    EXPECT_TRUE(IsWindow(window));
+}
+
 // The OpenGL library asks the size of the window it draws into before each
 // frame; for a window another client destroyed, the answer is no size at all
 // (where Xlib writes nothing, and the library drew frames of whatever size it
