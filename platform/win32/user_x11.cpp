@@ -630,6 +630,25 @@ void EndSession()
             SendMessageA(window, WM_ENDSESSION, TRUE, static_cast<LPARAM>(ENDSESSION_CRITICAL));
 }
 
+namespace {
+
+// The error of a GLX request (major opcode glx, minor) about the resource,
+// handed to the program's handler as Xlib hands it.
+void HandGlxError(Display* program, unsigned long resource, int code, int glx, unsigned char minor)
+{
+    XErrorEvent error{};
+    error.type = 0;
+    error.display = program;
+    error.resourceid = resource;
+    error.serial = LastKnownRequestProcessed(program);
+    error.error_code = static_cast<unsigned char>(code);
+    error.request_code = static_cast<unsigned char>(glx);
+    error.minor_code = minor;
+    OnXError(program, &error);
+}
+
+} // namespace
+
 bool ReportPresentFailure(SDL_Window* window)
 {
     const unsigned long xWindow = X11WindowOf(window);
@@ -637,15 +656,7 @@ bool ReportPresentFailure(SDL_Window* window)
     const int glx = g_glxRequest.load();
     if (!xWindow || !program || !glx)
         return false;
-    XErrorEvent error{};
-    error.type = 0;
-    error.display = program;
-    error.resourceid = xWindow;
-    error.serial = LastKnownRequestProcessed(program);
-    error.error_code = static_cast<unsigned char>(g_glxFirstError.load() + kGlxBadDrawable);
-    error.request_code = static_cast<unsigned char>(glx);
-    error.minor_code = kGlxSwapBuffers;
-    OnXError(program, &error);
+    HandGlxError(program, xWindow, g_glxFirstError.load() + kGlxBadDrawable, glx, kGlxSwapBuffers);
     return true;
 }
 
@@ -667,15 +678,7 @@ bool ReportLateHelperFailure()
     }
     if (!gone)
         return false;
-    XErrorEvent error{};
-    error.type = 0;
-    error.display = program;
-    error.resourceid = gone;
-    error.serial = LastKnownRequestProcessed(program);
-    error.error_code = BadDrawable;
-    error.request_code = static_cast<unsigned char>(glx);
-    error.minor_code = kGlxGetDrawableAttributes;
-    OnXError(program, &error);
+    HandGlxError(program, gone, BadDrawable, glx, kGlxGetDrawableAttributes);
     return true;
 }
 
