@@ -54,8 +54,15 @@ run_reaped() {
 ctest_schedule() {
   local build=$1 jobs=$2
   local resources="$build/Testing/processors-$jobs.json"
+  # The option by which ctest takes a resource file, as its own help names it.
+  local option
+  option=$(ctest --help 2>/dev/null | grep -o -- '--resource-[a-z]*-file') || {
+    echo "ctest_schedule: this ctest takes no resource file (CMake 3.16 or later does)" >&2
+    return 2
+  }
+  option=${option%%$'\n'*}
   mkdir -p "$build/Testing" || return 2
   printf '{"version": {"major": 1, "minor": 0}, "local": [{"processors": [{"id": "0", "slots": %d}]}]}\n' \
     "$((jobs + (jobs + 1) / 2))" >"$resources.$$" && mv -f "$resources.$$" "$resources" || return 2
-  printf '%s\n' -j "$((jobs * 3))" --resource-spec-file "$resources"
+  printf '%s\n' -j "$((jobs * 3))" "$option" "$resources"
 }
