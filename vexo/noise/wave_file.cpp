@@ -2,6 +2,7 @@
 #include "vexo/noise/wave_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -42,7 +43,42 @@ bool SkipExactly(resource::Resource& resource, std::uint32_t count)
 }
 
 constexpr int kWaveFormatPcm = 1;
+constexpr int kWaveFormatFloat = 3;
 constexpr int kWaveFormatExtensible = 0xFFFE;
+
+// The extensible format's subformat GUID after its first four bytes (the
+// format tag): {xxxxxxxx-0000-0010-8000-00AA00389B71}.
+constexpr std::uint8_t kSubformatTail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+// Floating-point samples (32 or 64 bits, full scale -1 to 1) become 32-bit
+// integer ones, the widest the sample conversion takes: the sources deliver
+// integer PCM. Values past full scale are held at it, a NaN is silence.
+std::vector<std::uint8_t> FloatToInteger(const std::vector<std::uint8_t>& stored, int bytes)
+{
+    const std::size_t count = stored.size() / static_cast<std::size_t>(bytes);
+    std::vector<std::uint8_t> converted(count * 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        double value = 0.0;
+        if (bytes == 4) {
+            const std::uint32_t bits = U32(stored.data() + 4 * i);
+            float single;
+            std::memcpy(&single, &bits, 4);
+            value = single;
+        } else {
+            const std::uint64_t bits =
+                std::uint64_t(U32(stored.data() + 8 * i)) | (std::uint64_t(U32(stored.data() + 8 * i + 4)) << 32);
+            std::memcpy(&value, &bits, 8);
+        }
+        if (!(value == value))
+            value = 0.0;
+        value = std::clamp(value, -1.0, 1.0);
+        const auto sample = static_cast<std::uint32_t>(
+            static_cast<std::int32_t>(std::clamp(std::lround(value * 2147483648.0), -2147483648L, 2147483647L)));
+        for (int b = 0; b < 4; ++b)
+            converted[4 * i + b] = static_cast<std::uint8_t>(sample >> (8 * b));
+    }
+    return converted;
+}
 
 } // namespace
 
@@ -70,13 +106,32 @@ bool load_wave(resource::Resource& resource, WaveFileRep& rep)
     const int bits = U16(header + 34);
     if (format_size < 16)
         return refuse("a format chunk of " + std::to_string(format_size) + " bytes (at least 16)");
-    if (!SkipExactly(resource, format_size - 16))
+    // The extensible format names its samples' format in its subformat GUID,
+    // 24 bytes into the format chunk's extension.
+    int format = tag;
+    std::uint32_t rest = format_size - 16;
+    if (tag == kWaveFormatExtensible && rest >= 24) {
+        std::uint8_t extension[24];
+        if (!ReadExactly(resource, extension, 24))
+            return refuse("the format chunk is longer than the file");
+        rest -= 24;
+        format = static_cast<int>(U32(extension + 8));
+        if (std::memcmp(extension + 12, kSubformatTail, sizeof kSubformatTail) != 0 || format > 0xFFFF)
+            return refuse("an extensible format whose subformat is no WAVE format tag: only integer PCM (1) and "
+                          "floating point (3) play");
+    } else if (tag == kWaveFormatExtensible) {
+        format = kWaveFormatPcm; // no subformat: taken as integer PCM
+    }
+    if (!SkipExactly(resource, rest))
         return refuse("the format chunk is longer than the file");
-    // Samples are played as integer PCM: a compressed format (ADPCM and
-    // the like) or floating point would play as noise.
-    if (tag != kWaveFormatPcm && tag != kWaveFormatExtensible)
-        return refuse("format tag " + std::to_string(tag) + (tag == 2 ? " (ADPCM)" : tag == 3 ? " (floating point)" : "") +
+    // Samples are played as integer PCM, floating-point ones converted to it
+    // as they are read: a compressed format (ADPCM and the like) would play
+    // as noise.
+    const std::string subformat = tag == kWaveFormatExtensible ? "an extensible format of subformat " : "format tag ";
+    if (format != kWaveFormatPcm && format != kWaveFormatFloat)
+        return refuse(subformat + std::to_string(format) + (format == 2 ? " (ADPCM)" : "") +
                       ": only integer PCM (1) plays");
+    const bool floating = format == kWaveFormatFloat;
     // The frame arithmetic divides by both; samples wider than 4 bytes or
     // 32 bits have no conversion.
     if (channels == 0)
@@ -86,10 +141,13 @@ bool load_wave(resource::Resource& resource, WaveFileRep& rep)
     if (sample_rate == 0)
         return refuse("a sample rate of 0");
     const int bytes_per_sample = block_align / channels;
-    if (bytes_per_sample < 1 || bytes_per_sample > 4)
+    if (floating && ((bits != 32 && bits != 64) || bytes_per_sample != bits / 8 || block_align % channels != 0))
+        return refuse("floating-point samples of " + std::to_string(bits) + " bits in " +
+                      std::to_string(bytes_per_sample) + " bytes (32 bits in 4 bytes or 64 in 8 play)");
+    if (!floating && (bytes_per_sample < 1 || bytes_per_sample > 4))
         return refuse("a block alignment of " + std::to_string(block_align) + " for " + std::to_string(channels) +
                       " channels: " + std::to_string(bytes_per_sample) + " bytes a sample (1 to 4 play)");
-    if (bits == 0 || bits > 32)
+    if (!floating && (bits == 0 || bits > 32))
         return refuse(std::to_string(bits) + " bits a sample (1 to 32 play)");
 
     std::uint32_t body = 0; // of the chunk before, skipped first
@@ -108,7 +166,7 @@ bool load_wave(resource::Resource& resource, WaveFileRep& rep)
     }
 
     const std::int32_t held = std::max<std::int32_t>(0, resource.GetSize() - resource.Tell());
-    if (bits == 16) {
+    if (bits == 16 && !floating) {
         // A short read keeps the whole frames that arrived.
         const std::int32_t wanted = static_cast<std::int32_t>(std::min<std::uint32_t>(data_size, std::uint32_t(held)));
         rep.sample_bytes.resize(static_cast<std::size_t>(wanted));
@@ -126,9 +184,17 @@ bool load_wave(resource::Resource& resource, WaveFileRep& rep)
     }
     rep.bits_per_sample = bits;
     rep.block_align = block_align;
+    rep.bytes_per_sample = bytes_per_sample;
+    if (floating) {
+        rep.sample_bytes.resize(rep.sample_bytes.size() / static_cast<std::size_t>(block_align) *
+                                static_cast<std::size_t>(block_align));
+        rep.sample_bytes = FloatToInteger(rep.sample_bytes, bytes_per_sample);
+        rep.bits_per_sample = 32;
+        rep.bytes_per_sample = 4;
+        rep.block_align = 4 * channels;
+    }
     rep.channels = channels;
     rep.sample_rate = sample_rate;
-    rep.bytes_per_sample = bytes_per_sample;
     rep.loaded = true;
     return true;
 }

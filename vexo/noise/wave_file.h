@@ -45,7 +45,7 @@ struct WaveFileRep {
     int block_align = 0;      // bytes per frame
     int channels = 0;
     int sample_rate = 0;
-    std::vector<std::uint8_t> sample_bytes; // the data chunk as stored
+    std::vector<std::uint8_t> sample_bytes; // the data chunk as stored (floating point: as 32-bit integers)
     bool loaded = false;
     // Why the file was refused ("0 channels"), when it was.
     std::string refusal;
@@ -57,8 +57,13 @@ struct WaveFileRep {
 // loaded false, with the reason in `refusal`) when the file is refused:
 // - not "RIFF", "WAVE", then directly "fmt " (a "LIST" chunk first is refused);
 // - a format chunk shorter than 16 bytes, or one that cannot be skipped;
-// - a format tag other than integer PCM (1) or the extensible one (0xFFFE):
-//   compressed samples (ADPCM) or floating point would play as noise;
+// - a format tag other than integer PCM (1), floating point (3) or the
+//   extensible one (0xFFFE), or an extensible one whose subformat is neither
+//   of the two: compressed samples (ADPCM) would play as noise;
+// - floating-point samples other than 32 bits in 4 bytes or 64 in 8 (they
+//   are converted to 32-bit integer samples as they are read: full scale
+//   -1 to 1, held at it beyond, a NaN silent; the representation then holds
+//   32-bit integer samples, not the data chunk as stored);
 // - 0 channels, 0 block alignment, a sample rate of 0, bytes per sample
 //   (block alignment / channels) outside 1..4, or 0 or more than 32 bits
 //   per sample;

@@ -2,12 +2,14 @@
 // refused, the samples delivered, and the sharing of decoded files.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
 
 #include "tests/support/sound_test_support.h"
+#include "vexo/noise/convert.h"
 #include "vexo/noise/wave_file.h"
 #include "vexo/resource/resource.h"
 
@@ -139,6 +141,89 @@ TEST(WaveFile, DeliversEachOutputAtAnyWidth)
         std::int16_t top;
         std::memcpy(&top, file.data() + data + 3 * i + 1, 2);
         ASSERT_EQ(narrowed[i], top) << i;
+    }
+}
+
+// A WAVE file of floating-point samples, with format tag 3 or the extensible
+// tag and a subformat: 32-bit floats, or 64-bit doubles.
+std::string FloatWave(const std::vector<double>& samples, bool extensible, int bits, std::uint32_t subformat = 3)
+{
+    const auto u16 = [](std::string& to, std::uint32_t v) { to += {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+    const auto u32 = [&u16](std::string& to, std::uint32_t v) {
+        u16(to, v & 0xFFFF);
+        u16(to, v >> 16);
+    };
+    std::string data;
+    for (const double sample : samples) {
+        if (bits == 32) {
+            const float single = static_cast<float>(sample);
+            data.append(reinterpret_cast<const char*>(&single), 4);
+        } else {
+            data.append(reinterpret_cast<const char*>(&sample), 8);
+        }
+    }
+    std::string format;
+    u16(format, extensible ? 0xFFFE : 3);
+    u16(format, 1);
+    u32(format, 48000);
+    u32(format, 48000 * bits / 8);
+    u16(format, bits / 8);
+    u16(format, bits);
+    if (extensible) {
+        u16(format, 22);
+        u16(format, bits);
+        u32(format, 4); // front centre
+        u32(format, subformat);
+        format += std::string("\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 12);
+    }
+    std::string wave = "RIFF";
+    u32(wave, static_cast<std::uint32_t>(4 + 8 + format.size() + 8 + data.size()));
+    wave += "WAVEfmt ";
+    u32(wave, static_cast<std::uint32_t>(format.size()));
+    wave += format + "data";
+    u32(wave, static_cast<std::uint32_t>(data.size()));
+    return wave + data;
+}
+
+TEST(WaveFile, FloatingPointSamplesPlayAsTheirValues)
+{
+    const double nan = std::nan("");
+    const std::vector<double> samples = {0.0, 0.5, -0.5, 1.0, -1.0, 2.0, -3.0, nan, 0.25};
+    const std::vector<std::int16_t> heard = {0, 16384, -16384, 32767, -32768, 32767, -32768, 0, 8192};
+    for (const bool extensible : {false, true})
+        for (const int bits : {32, 64}) {
+            SCOPED_TRACE(std::string(extensible ? "extensible, " : "format tag 3, ") + std::to_string(bits) + " bits");
+            const std::string bytes = FloatWave(samples, extensible, bits);
+            vexo::resource::Memory resource(bytes.data(), bytes.size());
+            WaveFileRep rep;
+            ASSERT_TRUE(load_wave(resource, rep)) << rep.refusal;
+            EXPECT_EQ(rep.channels, 1);
+            EXPECT_EQ(rep.sample_rate, 48000);
+            ASSERT_EQ(rep.frame_count(), static_cast<int>(samples.size()));
+            std::vector<std::int16_t> out(samples.size());
+            vexo::noise::convert_samples(rep.sample_bytes.data(), rep.block_align, rep.bits_per_sample,
+                                         rep.bytes_per_sample, reinterpret_cast<std::uint8_t*>(out.data()), 2, 16, 2,
+                                         rep.frame_count());
+            EXPECT_EQ(out, heard);
+        }
+    // Any other subformat, and floats of another width, are refused with why.
+    const struct {
+        std::string bytes;
+        const char* why;
+    } refused[] = {
+        {FloatWave(samples, true, 32, 2), "an extensible format of subformat 2 (ADPCM): only integer PCM (1) plays"},
+        {[&] {
+             std::string wave = FloatWave(samples, false, 32);
+             wave[34] = 24; // 24-bit floats
+             return wave;
+         }(),
+         "floating-point samples of 24 bits in 4 bytes (32 bits in 4 bytes or 64 in 8 play)"},
+    };
+    for (const auto& c : refused) {
+        vexo::resource::Memory resource(c.bytes.data(), c.bytes.size());
+        WaveFileRep rep;
+        EXPECT_FALSE(load_wave(resource, rep));
+        EXPECT_EQ(rep.refusal, c.why);
     }
 }
 
