@@ -2,11 +2,13 @@
 #include "vexo/noise/data_source.h"
 
 #include <iterator>
+#include <utility>
 
 #include "vexo/resource/manager.h"
 #include "vexo/resource/resource.h"
 
 #include "vexo/noise/data_source_xm.h"
+#include "vexo/noise/xm/module.h"
 #include "vexo/noise/mp3_file.h"
 #include "vexo/noise/wave_file.h"
 
@@ -58,6 +60,11 @@ std::string why_no_source(const filesystem::String& name)
             if (!MP3File::open(name))
                 return at + "no MPEG audio frames (Layer III frames one after another)";
         } else if (!kind.open(name)) {
+            if (kind.open == &DataSourceXM::open) {
+                const DataSourceXM module(std::move(resource));
+                if (!module.module().refusal.empty())
+                    return at + module.module().refusal;
+            }
             return at + "no XM module (its header, patterns or instruments do not read)";
         }
     }

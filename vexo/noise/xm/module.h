@@ -110,6 +110,8 @@ struct Module {
     std::vector<Pattern> patterns;
     std::vector<Instrument> instruments; // instrument number i is instruments[i - 1]
     bool loaded = false;
+    // Why the reader refused the module, when it said ("" otherwise).
+    std::string refusal;
 };
 
 } // namespace vexo::noise::xm

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "vexo/filesystem/string.h"
 #include "vexo/noise/data_source.h"
@@ -361,12 +362,24 @@ bool read_module(resource::Resource& resource, Module& module)
     const int pattern_count = in.u16();
     const int instrument_count = in.u16();
     module.linear_frequencies = in.u16() != 0;
-    module.default_speed = std::clamp<int>(in.u16(), 1, 31);
-    module.default_tempo = std::clamp<int>(in.u16(), 32, 255);
+    const int speed = in.u16();
+    const int tempo = in.u16();
     in.bytes(module.orders.data(), kOrderEntries);
     if (!in.ok() || module.channels < 1 || module.channels > kMaxChannels || pattern_count > kMaxPatterns ||
         instrument_count > kMaxInstruments)
         return false;
+    // A song starts at its default speed and tempo: one outside what the
+    // player plays would play at another speed than its author's.
+    if (speed < 1 || speed > 31) {
+        module.refusal = "a default speed of " + std::to_string(speed) + " ticks a row (1 to 31 play)";
+        return false;
+    }
+    if (tempo < 32 || tempo > 255) {
+        module.refusal = "a default tempo of " + std::to_string(tempo) + " BPM (32 to 255 play)";
+        return false;
+    }
+    module.default_speed = speed;
+    module.default_tempo = tempo;
     if (module.restart_position >= module.song_length)
         module.restart_position = 0;
 

@@ -16,11 +16,12 @@ struct Module;
 // "Advanced Module: " (exact case); a file that ends before everything it
 // announces (every count and size is checked against the bytes left before
 // anything is allocated); 0 or more than 128 channels, more than 256
-// patterns, more than 255 instruments, a pattern of 0 or more than 256 rows.
+// patterns, more than 255 instruments, a pattern of 0 or more than 256 rows;
+// a default speed outside 1..31 ticks a row or a default tempo outside
+// 32..255 BPM (with the reason in module.refusal).
 //
 // Bounded instead of refused: the song length to the 256 order entries, a
-// restart position past the song to 0, the default speed to 1..31 and tempo
-// to 32..255, envelope point counts to 12, envelope values to 0..64 and
+// restart position past the song to 0, envelope point counts to 12, envelope values to 0..64 and
 // envelope indices to the points in use (a loop start above the loop end
 // becomes the loop end), sample loops to the sample.
 //

@@ -435,15 +435,15 @@ TEST(XmReader, CountsOutsideTheBoundsAreRefused)
     }
 }
 
-TEST(XmReader, SongLengthRestartSpeedAndTempoAreBounded)
+TEST(XmReader, SongLengthAndRestartAreBounded)
 {
     struct Case {
         int song_length, restart, speed, tempo;
         int want_length, want_restart, want_speed, want_tempo;
     };
     const Case cases[] = {{3, 2, 6, 125, 3, 2, 6, 125},
-                          {300, 10, 0, 0, 256, 10, 1, 32},
-                          {3, 3, 40, 1000, 3, 0, 31, 255},
+                          {300, 10, 1, 32, 256, 10, 1, 32},
+                          {3, 3, 31, 255, 3, 0, 31, 255},
                           {0, 0, 6, 125, 0, 0, 6, 125}};
     for (const Case& c : cases) {
         Module m = Simple();
@@ -458,6 +458,35 @@ TEST(XmReader, SongLengthRestartSpeedAndTempoAreBounded)
         EXPECT_EQ(read.restart_position, c.want_restart);
         EXPECT_EQ(read.default_speed, c.want_speed);
         EXPECT_EQ(read.default_tempo, c.want_tempo);
+    }
+}
+
+// A default speed or tempo the player does not play refuses the module,
+// and says why: bounded, it would play at another speed than its author's.
+TEST(XmReader, ASpeedOrTempoOutsideWhatPlaysIsRefusedWithWhy)
+{
+    const struct {
+        int speed, tempo;
+        const char* why;
+    } cases[] = {
+        {0, 125, "a default speed of 0 ticks a row (1 to 31 play)"},
+        {40, 125, "a default speed of 40 ticks a row (1 to 31 play)"},
+        {6, 0, "a default tempo of 0 BPM (32 to 255 play)"},
+        {6, 31, "a default tempo of 31 BPM (32 to 255 play)"},
+        {6, 1000, "a default tempo of 1000 BPM (32 to 255 play)"},
+    };
+    for (const auto& c : cases) {
+        Module m = Simple();
+        m.speed = c.speed;
+        m.tempo = c.tempo;
+        const xm::Module read = Read(m);
+        EXPECT_FALSE(read.loaded) << c.why;
+        EXPECT_EQ(read.refusal, c.why);
+        MemoryFiles files;
+        files.Add("music/slow.xm", Write(m));
+        EXPECT_EQ(vexo::noise::create_data_source(vexo::filesystem::String("music/slow")), nullptr) << c.why;
+        EXPECT_EQ(vexo::noise::why_no_source(vexo::filesystem::String("music/slow")),
+                  std::string("music/slow.xm: ") + c.why);
     }
 }
 
