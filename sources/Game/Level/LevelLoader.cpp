@@ -688,12 +688,20 @@ int LevelLoader::GetMostMonsters() const
 void LevelLoader::CheckGoal() const
 {
     const int most = GetMostMonsters();
-    if (most < 0 || m_settings.starCountGoal <= most)
+    std::string description;
+    if (m_settings.starCountGoal <= 0)
+        // A level is won by collecting its goal's monsters: without a goal
+        // it is never won.
+        description = "starCountGoal " + std::to_string(m_settings.starCountGoal) +
+                      (m_goalLine > 0 ? "" : " (none given)") +
+                      ": the level can never be won (allowed: 1 to 100 monsters to collect)";
+    else if (most < 0 || m_settings.starCountGoal <= most)
         return;
-    const std::string description =
-        "starCountGoal " + std::to_string(m_settings.starCountGoal) + " is more monsters than the level can give (" +
-        (m_cannons.empty() ? "no cannon" : "maxShapeCount 0") + ": no candy comes, and its shapes give at most " +
-        std::to_string(most) + ")";
+    else
+        description = "starCountGoal " + std::to_string(m_settings.starCountGoal) +
+                      " is more monsters than the level can give (" +
+                      (m_cannons.empty() ? "no cannon" : "maxShapeCount 0") +
+                      ": no candy comes, and its shapes give at most " + std::to_string(most) + ")";
     if (m_name.empty())
         throw vexo::Gluck("LevelLoader::CheckGoal", description);
     throw vexo::GluckBadResource("LevelLoader::CheckGoal",

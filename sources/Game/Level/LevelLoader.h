@@ -128,9 +128,9 @@ public:
     // or maxShapeCount 0): its monsters and what its candies can give birth
     // to, by IdleHandler::MostMonsters; -1 while candies come.
     int GetMostMonsters() const;
-    // Refuses a starCountGoal above GetMostMonsters ("LevelLoader::CheckGoal";
-    // a bad resource naming the file and the property's line for a named
-    // file): the level could never be won. The content check refuses every
+    // Refuses a starCountGoal of 0 (or none), and one above GetMostMonsters
+    // ("LevelLoader::CheckGoal"; a bad resource naming the file and the
+    // property's line for a named file): the level could never be won. The content check refuses every
     // listed level so; the game itself loses such a level once it is out of
     // reach (IdleHandler::IsGoalOutOfReach), as test fields without a goal
     // to reach are played on purpose.

@@ -187,6 +187,31 @@ TEST(LevelRules, RefusesAGoalTheLevelCannotGive)
     }
 }
 
+// A level without a monster goal is never won: a goal of 0, or none.
+TEST(LevelRules, RefusesALevelWithoutAGoal)
+{
+    Stage stage;
+    const std::string shapes = Layer("Shapes", Candy("r0", 120, 300, 1) + "\n") + "\n";
+    for (const bool given : {true, false}) {
+        const std::string text =
+            LevelRuleFile(Boundaries() + "\n" + shapes, given ? RuleProp("starCountGoal", "0", true) : std::string());
+        const LevelLoader loader(text.data(), static_cast<int>(text.size()),
+                                 vexo::filesystem::String("data/levels/goal.xml"));
+        try {
+            loader.CheckGoal();
+            ADD_FAILURE() << "no error for\n" << text;
+        } catch (const vexo::GluckBadResource& error) {
+            EXPECT_EQ(error.place, "LevelLoader::CheckGoal");
+            EXPECT_EQ(error.description,
+                      given ? "data/levels/goal.xml:" + std::to_string(LevelRuleLine(text)) +
+                                  ": starCountGoal 0: the level can never be won (allowed: 1 to 100 monsters to "
+                                  "collect)"
+                            : std::string("data/levels/goal.xml: starCountGoal 0 (none given): the level can never "
+                                          "be won (allowed: 1 to 100 monsters to collect)"));
+        }
+    }
+}
+
 // The tables the reader and the content check share say what they allow.
 TEST(LevelRules, SayWhatTheyAllow)
 {
