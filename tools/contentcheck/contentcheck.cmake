@@ -2,7 +2,8 @@
 # package checked against what the game and the content ask of it
 # (tools/contentcheck/contentcheck.cpp).
 add_executable(contentcheck ${CMAKE_CURRENT_LIST_DIR}/contentcheck.cpp ${CMAKE_CURRENT_LIST_DIR}/contentcheck_names.cpp
-               ${CMAKE_CURRENT_LIST_DIR}/contentcheck_load.cpp ${CMAKE_CURRENT_LIST_DIR}/contentcheck_rules.cpp)
+               ${CMAKE_CURRENT_LIST_DIR}/contentcheck_load.cpp ${CMAKE_CURRENT_LIST_DIR}/contentcheck_rules.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/contentcheck_drawn.cpp)
 target_link_libraries(contentcheck PRIVATE tibbolumo_game vexo_test_support unicode LibXml2::LibXml2 PkgConfig::LIBZIP)
 add_dependencies(contentcheck content_package)
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <tuple>
 
+#include "contentcheck_drawn.h"
 #include "contentcheck_names.h"
 #include "game/src/controls/control_collection.h"
 #include "game/src/controls/control_collection_loader.h"
@@ -875,11 +876,21 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
             ++pictures;
             decoded.emplace(member, CheckPicture(member, faults));
         }
+    // The atlases and pictures named above, left alone by the drawing's checks.
+    std::set<std::string> picturesNamed;
     for (const std::string& member : members)
         if (EndsWith(member, ".atlas")) {
             ++atlases;
+            const std::size_t before = faults.size();
             CheckAtlas(member, decoded, faults);
+            if (faults.size() != before)
+                picturesNamed.insert(member);
         }
+    for (const auto& [member, size] : decoded)
+        if (!size)
+            picturesNamed.insert(member);
+    std::size_t drawnAtlases = 0;
+    CheckAtlasPictures(members, picturesNamed, faults, drawnAtlases);
 
     std::set<std::string> atFault;
     for (const std::string& member : members)
@@ -947,6 +958,8 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
         }
     std::size_t controls = 0;
     CheckScreenControls(members, atFault, faults, controls);
+    std::size_t drawn = 0;
+    CheckDrawn(members, atFault, faults, drawn);
 
     counts = std::to_string(sounds) + " sounds decoded to the end, " + std::to_string(pictures) +
              " pictures decoded, " + std::to_string(atlases) + " atlases with every frame inside its picture, " +
