@@ -39,14 +39,25 @@
 //             loaders and decoders: sounds decoded to the end, pictures
 //             decoded and each atlas frame inside its picture, font faces
 //             and fonts, particle files, scenes, animation files, and each
-//             language folder's strings file holding every phrase;
+//             language folder's strings file holding every phrase; and
+//             draws as it should (contentcheck_drawn.cpp): an atlas's
+//             picture at the atlas's scale, in colour under frames named for
+//             colours and of the atlas's own colour, no frame named twice,
+//             every opacity and font colour from 0 to 1, every control's
+//             node inside its screen's camera, every text over a panel
+//             inside it in every language, every symbol atlas with a digit
+//             holding all ten;
 //   values    the design sizes, every camera's size, the physics world,
 //             every duration, colour and balance constant, and every
 //             tutorial's hints, as the game reads them: a value it cannot
 //             play named with what is allowed;
 //   references every flow exit and control the game's code asks for is in
 //             the flow and controls files, every listed level has its
-//             tutorial, and every shape a tutorial names is in its level.
+//             tutorial, and every shape a tutorial names is in its level;
+//   members   every member of the package was read by one of the checks
+//             above (those not asked for are run unsaid first): a member
+//             none reads is named; documents (a license, a read-me) are
+//             read as text.
 //
 // Each fault is one line: the file (and line) and the item that names the
 // name, then the name and what is wrong with it. Prints what each check
@@ -56,6 +67,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +80,7 @@
 #include <vector>
 
 #include "contentcheck_load.h"
+#include "contentcheck_members.h"
 #include "contentcheck_names.h"
 #include "contentcheck_rules.h"
 #include "game/src/flow/flow_manager.h"
@@ -126,6 +139,20 @@ const char* const kPictureEndings[] = {".bmp", ".ppm", ".jpg", ".gif", ".png", "
 std::string Quoted(const std::string& text)
 {
     return "\"" + text + "\"";
+}
+
+// A check's line of what it read, unsaid while "members" runs the checks
+// not asked for.
+bool unsaid = false;
+
+void Say(const char* format, ...)
+{
+    if (unsaid)
+        return;
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vprintf(format, arguments);
+    va_end(arguments);
 }
 
 std::string ReadPlainFile(const std::filesystem::path& path)
@@ -283,7 +310,7 @@ void CheckFresh(const Package& package, const std::filesystem::path& tree, Fault
                        ": the package is older than its source; build it (the content check reads the package)");
     }
     if (faults.Count() == 0)
-        std::printf("fresh: %d members copied from content/, each as its source is\n", copied);
+        Say("fresh: %d members copied from content/, each as its source is\n", copied);
 }
 
 // ---- levels ----
@@ -468,7 +495,7 @@ void CheckLevels(const Package& package, Faults& faults)
     LevelServices::Install(nullptr);
     UnregisterTutorialNodeTypes();
     if (faults.Count() == 0)
-        std::printf("levels: %zu levels of %s, %zu shape items, %zu shapes made\n", levels.size(), listName.c_str(),
+        Say("levels: %zu levels of %s, %zu shape items, %zu shapes made\n", levels.size(), listName.c_str(),
                     items, shapes);
 }
 
@@ -545,7 +572,7 @@ void CheckSounds(const Package& package, Faults& faults)
         }
     }
     if (faults.Count() == 0)
-        std::printf("sounds: %zu sounds listed in %s, each played and with its file\n", listed.size(),
+        Say("sounds: %zu sounds listed in %s, each played and with its file\n", listed.size(),
                     listName.c_str());
 }
 
@@ -641,7 +668,7 @@ void CheckStrings(const Package& package, const std::vector<std::pair<std::strin
     for (const CodeName& key : unread)
         faults.Add(key.place.Where() + ": a phrase key the content check cannot read: " + key.text);
     if (faults.Count() == 0)
-        std::printf("strings: %zu phrase keys of the content and the code, each in %s\n", keys, filesText.c_str());
+        Say("strings: %zu phrase keys of the content and the code, each in %s\n", keys, filesText.c_str());
 }
 
 // ---- pictures ----
@@ -759,7 +786,7 @@ void CheckPictures(const Package& package, const std::vector<std::pair<std::stri
         faults.Add(decorationsName + ": does not load: " + error.place + ": " + error.description);
     }
     if (faults.Count() == 0)
-        std::printf("pictures: %zu files and %zu atlas frames named by the content and the code, each in the "
+        Say("pictures: %zu files and %zu atlas frames named by the content and the code, each in the "
                     "package\n",
                     files, frames);
 }
@@ -914,7 +941,7 @@ void CheckFlow(const Package& package, Faults& faults)
         CheckScreenClass(package, classes, screen.at, screen.path, faults);
 
     if (faults.Count() == 0)
-        std::printf("flow: %s (named by %s) starts at %s; %zu entries, %zu exits and %zu screen files, each "
+        Say("flow: %s (named by %s) starts at %s; %zu entries, %zu exits and %zu screen files, each "
                     "leading somewhere\n",
                     flow.c_str(), kGameFile, Quoted(start).c_str(), entries.size(), exits.size(), screens.size());
 }
@@ -929,7 +956,7 @@ void CheckLoad(const Package& package, Faults& faults)
     for (const std::string& line : lines)
         faults.Add(line);
     if (lines.empty())
-        std::printf("load: %s\n", counts.c_str());
+        Say("load: %s\n", counts.c_str());
 }
 
 // ---- values and references (contentcheck_rules.cpp) ----
@@ -946,22 +973,64 @@ void CheckRules(const Package& package, const std::vector<std::pair<std::string,
     for (const std::string& line : lines)
         faults.Add(line);
     if (lines.empty())
-        std::printf("%s: %s\n", check.c_str(),
+        Say("%s: %s\n", check.c_str(),
                     check == "values" ? "the sizes, cameras, physics world, durations, colours, balance constants "
                                         "and tutorials' hints, each within what the game reads and plays"
                                       : "every flow exit and control the code asks for, and every level's tutorial "
                                         "with the shapes it names, in the package");
 }
 
+// ---- members ----
+
+// Every member of the package is read by some check: one that none reads
+// is of a kind the check does not know, or named by nothing, and nothing
+// says whether the game reads it right.
+// A document the package carries for people (a license, a read-me): read
+// as text here; the game never opens one.
+bool IsDocument(const std::string& member)
+{
+    const std::string name = member.substr(member.rfind('/') + 1);
+    return name.ends_with(".md") || name.ends_with(".txt") || name.starts_with("LICENSE") || name.starts_with("README");
+}
+
+void CheckMembers(const Package& package, Faults& faults)
+{
+    std::map<std::string, std::size_t> kinds; // ending -> members read
+    for (const std::string& member : package.Members())
+        if (IsDocument(member) && Package::Read(member).find('\0') != std::string::npos)
+            faults.Add(member + ": no text, as a document's name says (a license or read-me is plain text)");
+    for (const std::string& member : package.Members()) {
+        if (!contentcheck::MembersRead().count(member)) {
+            faults.Add(member + ": no check reads it: nothing the checks read names it, and its kind is none the "
+                                "check reads by itself (what the game does with it is not known)");
+            continue;
+        }
+        const std::size_t slash = member.rfind('/');
+        const std::size_t dot = member.rfind('.');
+        ++kinds[IsDocument(member) ? std::string("documents")
+                : dot != std::string::npos && (slash == std::string::npos || dot > slash) ? member.substr(dot)
+                                                                                          : member.substr(slash + 1)];
+    }
+    if (faults.Count() != 0)
+        return;
+    std::string read;
+    for (const auto& [kind, count] : kinds)
+        read += (read.empty() ? "" : ", ") + std::to_string(count) + " " + kind;
+    Say("members: each of the %zu members of the package read by a check (%s)\n", package.Members().size(),
+                read.c_str());
+}
+
 // The checks by name, in the order "all" runs them ("fresh" first: a stale
-// package would be checked in place of its sources).
-const std::string kChecks[] = {"fresh", "levels", "sounds", "strings", "pictures", "flow", "load", "values", "references"};
+// package would be checked in place of its sources; "members" last: it asks
+// what the others read).
+const std::string kChecks[] = {"fresh", "levels", "sounds", "strings", "pictures", "flow", "load", "values", "references",
+                               "members"};
 
 int Usage()
 {
     std::fprintf(stderr,
                  "usage: contentcheck [--pak FILE] [--tree DIR] "
-                 "all|fresh|levels|sounds|strings|pictures|flow|load|values|references...\n");
+                 "all|fresh|levels|sounds|strings|pictures|flow|load|values|references|members...\n");
     return 2;
 }
 
@@ -1006,9 +1075,13 @@ int main(int argc, char** argv)
     std::size_t total = 0;
     try {
         vexo::lib3d::Creator scene;
-        vexo::resource::Manager::Creator resources([&pak] { return test_support::DataPackageAt(pak); });
-        for (const std::string& check : checks) {
-            Faults faults;
+        vexo::resource::Manager::Creator resources(
+            [&pak] { return contentcheck::NotingReads(test_support::DataPackageAt(pak)); });
+        std::set<std::string> done;
+        const auto run = [&](const std::string& check, Faults& faults) {
+            done.insert(check);
+            // The fresh checks compare bytes: they read no member as the game does.
+            contentcheck::PauseNoting(check.starts_with("fresh"));
             if (check == "fresh")
                 CheckFresh(package, root, faults);
             else if (check == "fresh_beside_levels")
@@ -1027,6 +1100,24 @@ int main(int argc, char** argv)
                 CheckFlow(package, faults);
             else
                 CheckLoad(package, faults);
+            contentcheck::PauseNoting(false);
+        };
+        for (const std::string& check : checks) {
+            Faults faults;
+            if (check == "members") {
+                // What the other checks read: those not asked for are run
+                // unheard.
+                for (const std::string& other : kChecks)
+                    if (other != "fresh" && other != "members" && !done.count(other)) {
+                        Faults unheard;
+                        unsaid = true;
+                        run(other, unheard);
+                        unsaid = false;
+                    }
+                CheckMembers(package, faults);
+            } else {
+                run(check, faults);
+            }
             faults.Print();
             total += faults.Count();
         }

@@ -16,6 +16,7 @@
 #include <tuple>
 
 #include "contentcheck_drawn.h"
+#include "contentcheck_members.h"
 #include "contentcheck_names.h"
 #include "game/src/controls/control_collection.h"
 #include "game/src/controls/control_collection_loader.h"
@@ -843,6 +844,7 @@ void CheckScreenControls(const std::set<std::string>& members, const std::set<st
 
 const std::string& ReadMember(const std::string& name)
 {
+    NoteRead(name);
     static std::map<std::string, std::string> read;
     auto found = read.find(name);
     if (found == read.end()) {

@@ -34,6 +34,10 @@ set(_kinds_planted
   "title_past_panel|edit|data/strings/en.strings|<Phrase Name=\"Title\" Value=\"Paused\"/>|<Phrase Name=\"Title\" Value=\"Paused for a while: the candies wait for you to come back now\"/>|data/screens/pause_window\\.scene:[0-9]+: Text \"Title\" \\(\"Pause/Title\" of data/strings/en\\.strings\\) is [0-9.]+ pixels wide, from x -?[0-9.]+ to [0-9.]+, past its panel \"Panel\" \\(x 212 to 812\\)"
   "symbols_without_digit|edit|data/fonts/score.symdict|Value=\"0123456789|Value=\"012345689|data/fonts/score\\.symdict:[0-9]+: [^:]*: Value \"012345689:\\.,/\\+-x \" lacks the digit \"7\": a number drawn in it loses them \\(allowed: all ten digits, or none\\)"
 )
+# A member no check reads: a level file's backup left beside it.
+list(APPEND _kinds_planted
+  "member_unread|copy|data/levels/level3.xml.bak|data/levels/level3.xml||data/levels/level3\\.xml\\.bak: no check reads it: nothing the checks read names it, and its kind is none the check reads by itself"
+)
 function(vexo_kinds_planted)
   foreach(_case IN LISTS ARGN)
     string(REPLACE "|" ";" _parts "${_case}")
