@@ -996,6 +996,11 @@ bool IsDocument(const std::string& member)
 void CheckMembers(const Package& package, Faults& faults)
 {
     std::map<std::string, std::size_t> kinds; // ending -> members read
+    std::vector<std::string> lines;
+    std::string languages;
+    contentcheck::CheckLanguageFolders(package.Members(), lines, languages);
+    for (const std::string& line : lines)
+        faults.Add(line);
     for (const std::string& member : package.Members())
         if (IsDocument(member) && Package::Read(member).find('\0') != std::string::npos)
             faults.Add(member + ": no text, as a document's name says (a license or read-me is plain text)");
@@ -1016,8 +1021,9 @@ void CheckMembers(const Package& package, Faults& faults)
     std::string read;
     for (const auto& [kind, count] : kinds)
         read += (read.empty() ? "" : ", ") + std::to_string(count) + " " + kind;
-    Say("members: each of the %zu members of the package read by a check (%s)\n", package.Members().size(),
-                read.c_str());
+    Say("members: each of the %zu members of the package read by a check (%s); languages besides the plain "
+        "files: %s\n",
+        package.Members().size(), read.c_str(), languages.empty() ? "none" : languages.c_str());
 }
 
 // The checks by name, in the order "all" runs them ("fresh" first: a stale

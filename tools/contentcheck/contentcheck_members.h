@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "vexo/resource/provider.h"
 
@@ -20,5 +21,14 @@ const std::set<std::string>& MembersRead();
 
 // The provider, noting each member it opens.
 std::unique_ptr<vexo::resource::ResourceProvider> NotingReads(std::unique_ptr<vexo::resource::ResourceProvider> inner);
+
+// The language folders of the package ("de/" over the plain files): each
+// strings file in one is read by the game only under a name the game file
+// gives ("de/data/strings/en.strings" in place of the plain
+// "data/strings/en.strings"); one of another name ("de/data/strings/de.strings")
+// is never read, and named. `languages` says which languages the package
+// holds and their strings files ("" when none).
+void CheckLanguageFolders(const std::set<std::string>& members, std::vector<std::string>& faults,
+                          std::string& languages);
 
 } // namespace contentcheck

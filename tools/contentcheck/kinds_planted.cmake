@@ -5,7 +5,8 @@
 # `all` must name each with its file (and line) and its cause
 # (vexo_content_planted is defined by contentcheck.cmake, read before this file).
 #
-# Each row "NAME|HOW|MEMBER|A|B|EXPECT", planted as content.planted.NAME:
+# Each row "NAME|HOW|MEMBER|A|B|EXPECT[|STATUS]", planted as content.planted.NAME
+# (`all` ends with STATUS, 1 unless given):
 #   edit   the first A in MEMBER becomes B ("{ANY}" in A: any text between two tags);
 #   copy   the member A is copied to MEMBER first (B unused);
 #   bytes, scale, grey (tools/contentcheck/plant_bytes.py): the bytes of
@@ -38,6 +39,13 @@ set(_kinds_planted
 list(APPEND _kinds_planted
   "member_unread|copy|data/levels/level3.xml.bak|data/levels/level3.xml||data/levels/level3\\.xml\\.bak: no check reads it: nothing the checks read names it, and its kind is none the check reads by itself"
 )
+# A language of its own: its strings file under the language's name, which
+# the game never reads; and under the name the game file gives, which the
+# check reads and says it holds (the run passes: a last column of 0).
+list(APPEND _kinds_planted
+  "language_own_name|copy|de/data/strings/de.strings|data/strings/en.strings||de/data/strings/de\\.strings: the game never reads it: in the language \"de\" it reads the strings files the game file names \\(data/strings/en\\.strings at data/tibbolumo\\.game:[0-9]+\\) from de/ in their place: name it de/data/strings/en\\.strings"
+  "language_held|copy|de/data/strings/en.strings|data/strings/en.strings||members: each of the [0-9]+ members of the package read by a check .*. languages besides the plain files: de \\(1 member, its phrases in de/data/strings/en\\.strings\\)|0"
+)
 function(vexo_kinds_planted)
   foreach(_case IN LISTS ARGN)
     string(REPLACE "|" ";" _parts "${_case}")
@@ -47,16 +55,22 @@ function(vexo_kinds_planted)
     list(GET _parts 3 _a)
     list(GET _parts 4 _b)
     list(GET _parts 5 _expect)
+    set(_status)
+    list(LENGTH _parts _count)
+    if(_count GREATER 6)
+      list(GET _parts 6 _code)
+      set(_status -DSTATUS=${_code})
+    endif()
     if(_how STREQUAL "edit")
-      vexo_content_planted(${_name} all "${_expect}" "-DEDIT=${_member}|${_a}|${_b}")
+      vexo_content_planted(${_name} all "${_expect}" "-DEDIT=${_member}|${_a}|${_b}" ${_status})
     elseif(_how STREQUAL "copy")
-      vexo_content_planted(${_name} all "${_expect}" "-DCOPY=${_a}|${_member}")
+      vexo_content_planted(${_name} all "${_expect}" "-DCOPY=${_a}|${_member}" ${_status})
     elseif(_how MATCHES "^(bytes|scale|grey)$")
       set(_bytes "${_member}|${_how}")
       foreach(_part ${_a} ${_b})
         string(APPEND _bytes "|${_part}")
       endforeach()
-      vexo_content_planted(${_name} all "${_expect}" "-DBYTES=${_bytes}")
+      vexo_content_planted(${_name} all "${_expect}" "-DBYTES=${_bytes}" ${_status})
     else()
       message(FATAL_ERROR "kinds_planted.cmake: ${_name}: no way ${_how} to plant a fault")
     endif()
