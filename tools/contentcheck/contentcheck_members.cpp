@@ -1,6 +1,7 @@
 // Which members of the package the content check reads.
 #include "contentcheck_members.h"
 
+#include <cctype>
 #include <map>
 
 #include "contentcheck_load.h"
