@@ -13,6 +13,7 @@
 #include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Level/LevelStatistics.h"
 #include "vexo/lib3d/node/node.h"
+#include "vexo/lib3d/node/sprite.h"
 
 namespace {
 LevelTutorial::Loader g_loader = nullptr;
@@ -39,13 +40,17 @@ void Level::AttachTutorial(SceneNode* tutorialParent)
 void Level::SetTutorial(std::unique_ptr<LevelTutorial> tutorial)
 {
     // The old hints leave their layer before the new ones are looked at.
-    m_tutorial.reset();
+    CloseTutorial();
     m_tutorial = std::move(tutorial);
 }
 
 void Level::CloseTutorial()
 {
+    // A lightning hint closed before anyone saw it comes with a later bomb.
+    if (m_tutorial && m_bombTutorial && !m_tutorial->HasBeenSeen())
+        LevelServices::Get().GiveBackBombHint();
     m_tutorial.reset();
+    m_bombTutorial = false;
 }
 
 TutorialReport Level::GetTutorialReport() const
@@ -83,8 +88,22 @@ bool Level::TutorialTakesTap(const vexo::math::Vector2<float>& layerPoint, const
     return false;
 }
 
+bool Level::HasLiveEarnedLightning() const
+{
+    for (const auto& shape : m_shapes) {
+        const vexo::lib3d::node::Sprite* sprite = shape->GetSprite();
+        if (!shape->IsDead() && sprite && sprite->Name.Get() == EarnedLightningName())
+            return true;
+    }
+    return false;
+}
+
 void Level::UpdateTutorial(float dt)
 {
+    // The lightning hint points at a bomb: when every earned bomb is spent
+    // before its bubble was seen, it has nothing left to teach.
+    if (m_tutorial && m_bombTutorial && !m_tutorial->HasBeenSeen() && !HasLiveEarnedLightning())
+        CloseTutorial();
     if (m_tutorial) {
         m_tutorial->Update(dt);
         if (m_tutorial->IsFinished())
@@ -96,6 +115,9 @@ void Level::UpdateTutorial(float dt)
 
 void Level::OfferBombHint()
 {
+    // The level's own lessons are not taken away: the next bomb offers it.
+    if (m_tutorial && !m_bombTutorial && !m_tutorial->IsFinished())
+        return;
     if (LevelServices::Get().TakeBombHint())
         ShowLightningHint();
 }
@@ -103,6 +125,7 @@ void Level::OfferBombHint()
 void Level::ShowLightningHint()
 {
     SetTutorial(LevelTutorial::Load(this, m_displayNode, "bomb", true));
+    m_bombTutorial = m_tutorial != nullptr;
 }
 
 bool Level::FindObjectBounds(const std::string& query, vexo::math::Rect<float>& rect) const

@@ -767,6 +767,8 @@ void TutorialNode::FollowTarget()
         Build();
         m_built = true;
     }
+    if (m_unpointed)
+        return;
     Rect object;
     std::vector<Rect> parts;
     const bool found = FindTargetParts(object, parts);
@@ -958,6 +960,20 @@ void TutorialNode::FollowTarget()
     m_placed = true;
     m_placedTip = tip;
     AimArrow(tip);
+}
+
+void TutorialNode::PlaceUnpointed()
+{
+    if (!m_built) {
+        Build();
+        m_built = true;
+    }
+    m_unpointed = true;
+    m_placed = true;
+    if (m_arrowPiece)
+        m_arrowPiece->Visibility.Set(false);
+    if (Node* target = FindTargetNode())
+        target->Visibility.Set(false);
 }
 
 void TutorialNode::SetKeepClear(const std::string& names)

@@ -220,6 +220,14 @@ public:
     // settling: the bubble waits for its target as before it was found.
     bool IsSettling() const { return !m_target.empty() && !m_placed && m_foundOnce && m_foundNow; }
     bool IsPlaced() const { return m_placed; }
+    // The target had an object once and has none now (it went before the
+    // bubble was placed: a tap took it).
+    bool HasLostTarget() const { return m_foundOnce && !m_foundNow; }
+    // Places the bubble where its scene puts it, without its arrow and with
+    // its target's highlight hidden, and keeps it there: a lesson whose
+    // object has gone is read all the same, pointing at nothing.
+    void PlaceUnpointed();
+    bool IsUnpointed() const { return m_unpointed; }
     void SetKeepClear(const std::string& names);
     void SetShowAfter(const std::string& names);
     void SetSettle(float seconds) { m_settle = seconds; }
@@ -320,6 +328,7 @@ private:
     // is measured from and since when (m_time), when the object was first
     // found, and the display's nodes to keep clear of and to wait for.
     bool m_placed = false;
+    bool m_unpointed = false;
     bool m_foundOnce = false;
     // The target had an object at the last FollowTarget.
     bool m_foundNow = false;
