@@ -238,8 +238,10 @@ public:
     // the profile's bombHintCount is 0 (LevelServices::TakeBombHint raises
     // it), ShowLightningHint; not while the level's own tutorial still has
     // lessons to give, which it would take away (the next bomb offers it
-    // again). A lightning hint whose bombs are all spent before the player
-    // saw it, or that the level's end closes unseen, is given back
+    // again). The lightning hint never shows without its bomb
+    // (LevelTutorial::SetPointedOnly): one whose bomb is spent before its
+    // bubble was placed waits for another bomb, and when it ends, or the
+    // level's end closes it, without being seen it is given back
     // (LevelServices::GiveBackBombHint): a hint comes before the act it
     // teaches, or with a later bomb.
     void OfferBombHint();
@@ -267,9 +269,6 @@ protected:
     bool TutorialTakesTap(const game::input::TouchEvent& touch);
     void TellTutorial();
     void ShowLightningHint();
-    // A lightning power-up that an action earned is on the field, not set
-    // off.
-    bool HasLiveEarnedLightning() const;
 
     LevelProfile* m_levelProfile = nullptr;
     LevelSettings m_settings;

@@ -13,7 +13,6 @@
 #include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Level/LevelStatistics.h"
 #include "vexo/lib3d/node/node.h"
-#include "vexo/lib3d/node/sprite.h"
 
 namespace {
 LevelTutorial::Loader g_loader = nullptr;
@@ -88,26 +87,12 @@ bool Level::TutorialTakesTap(const vexo::math::Vector2<float>& layerPoint, const
     return false;
 }
 
-bool Level::HasLiveEarnedLightning() const
-{
-    for (const auto& shape : m_shapes) {
-        const vexo::lib3d::node::Sprite* sprite = shape->GetSprite();
-        if (!shape->IsDead() && sprite && sprite->Name.Get() == EarnedLightningName())
-            return true;
-    }
-    return false;
-}
-
 void Level::UpdateTutorial(float dt)
 {
-    // The lightning hint points at a bomb: when every earned bomb is spent
-    // before its bubble was seen, it has nothing left to teach.
-    if (m_tutorial && m_bombTutorial && !m_tutorial->HasBeenSeen() && !HasLiveEarnedLightning())
-        CloseTutorial();
     if (m_tutorial) {
         m_tutorial->Update(dt);
         if (m_tutorial->IsFinished())
-            m_tutorial.reset();
+            CloseTutorial();
     }
     if (m_hud)
         m_hud->SetTimeEnabled(!(m_tutorial && m_tutorial->IsHintShown()));
@@ -126,6 +111,10 @@ void Level::ShowLightningHint()
 {
     SetTutorial(LevelTutorial::Load(this, m_displayNode, "bomb", true));
     m_bombTutorial = m_tutorial != nullptr;
+    // It points at a bomb: a bomb spent before the hint was seen leaves it
+    // nothing to show, never a bubble pointing at nothing.
+    if (m_tutorial)
+        m_tutorial->SetPointedOnly(true);
 }
 
 bool Level::FindObjectBounds(const std::string& query, vexo::math::Rect<float>& rect) const

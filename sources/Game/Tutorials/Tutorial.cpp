@@ -65,6 +65,14 @@ std::unique_ptr<TutorialAction> ReadAction(const vexo::xml::parser::Node& hint, 
     return action;
 }
 
+// The bubble of a hint that leaves the screen stays as it is.
+void FreezeFrame(TutorialHint& hint)
+{
+    Node* scene = hint.GetScene();
+    if (auto* frame = scene ? dynamic_cast<TutorialNode*>(scene->find_child(FrameName(), true)) : nullptr)
+        frame->Freeze();
+}
+
 } // namespace
 
 // ---- TutorialBase ----
@@ -119,6 +127,7 @@ void TutorialBase::ShowHint(TutorialHint& hint, bool animated)
 
 void TutorialBase::HideHint(TutorialHint& hint, bool animated)
 {
+    FreezeFrame(hint);
     if (Node* scene = hint.GetScene()) {
         // Code's animations run in the unnamed group.
         scene->get_animations().stop_group(vexo::Atom());
@@ -137,6 +146,7 @@ void TutorialBase::SwitchHint(TutorialHint& next, TutorialHint& previous)
 {
     Node* nextScene = next.GetScene();
     Node* previousScene = previous.GetScene();
+    FreezeFrame(previous);
     float comesAt = m_clock;
     if (next.IsFast()) {
         // A fade the previous hint still runs (its fade-in, when it came
@@ -265,19 +275,21 @@ void Tutorial::Update(float dt)
     if (!(&hint == m_shownHint && IsFrameSettling()))
         hint.CountDownLife(dt);
     // A bubble whose object went shows without it once no other has come.
-    const bool gone = &hint == m_shownHint && m_frame && m_frame->IsWaitingForTarget() && m_frame->HasLostTarget();
+    const bool gone = !m_pointedOnly && &hint == m_shownHint && m_frame && m_frame->IsWaitingForTarget() &&
+                      m_frame->HasLostTarget();
     m_goneFor = gone ? m_goneFor + dt : 0.0f;
     if (gone && m_goneFor >= kGoneLimit)
         ShowUnpointed(hint);
     // A bubble whose object has not come: one that waits for a state to
     // come (a monster a tap can take) keeps waiting, another shows.
-    const bool absent = &hint == m_shownHint && m_frame && m_frame->IsWaitingForTarget() && !m_frame->IsSettling() &&
-                        !m_frame->HasLostTarget() && !WaitsForState(hint);
+    const bool absent = !m_pointedOnly && &hint == m_shownHint && m_frame && m_frame->IsWaitingForTarget() &&
+                        !m_frame->IsSettling() && !m_frame->HasLostTarget() && !WaitsForState(hint);
     m_absentFor = absent ? m_absentFor + dt : 0.0f;
     if (absent && m_absentFor >= kAbsentLimit)
         ShowUnpointed(hint);
     // A hint nobody has seen is not passed over: it shows without pointing.
-    if (hint.IsLifeOver() && IsWaitingUnseen(hint) && m_frame && m_frame->IsWaitingForTarget() && ShowUnpointed(hint))
+    if (!m_pointedOnly && hint.IsLifeOver() && IsWaitingUnseen(hint) && m_frame && m_frame->IsWaitingForTarget() &&
+        ShowUnpointed(hint))
         hint.SetLifeTime(hint.GetLifeTime());
     if (hint.IsLifeOver()) {
         ++m_current;

@@ -43,7 +43,10 @@
 // its highlight (TutorialNode::PlaceUnpointed), and the hint's times count
 // from then; so does one whose object has not come at all within
 // kAbsentLimit, unless its query names a state its object comes to later
-// ("Removable": a monster a tap can take), which it keeps waiting for.
+// ("Removable": a monster a tap can take), which it keeps waiting for. A
+// tutorial set to show its hints only pointing (SetPointedOnly: the one-time
+// lightning hint, whose bomb a tap may spend first) passes such a hint over
+// when its life time runs out, as a hint whose bubble waits unseen.
 //
 // A hint switched to while the one before it is still on the screen waits
 // half a second, unseen, while that one fades out, and then fades in: it
@@ -163,6 +166,7 @@ public:
     bool HideOnFrameTap(const Point& point) override { return TutorialBase::HideOnFrameTap(point); }
     bool IsHintShown() const override { return TutorialBase::IsHintShown(); }
     bool HasBeenSeen() const override { return TutorialBase::HasBeenSeen(); }
+    void SetPointedOnly(bool pointedOnly) override { m_pointedOnly = pointedOnly; }
     // A bubble whose object went waits this long for another one before it
     // shows without pointing (seconds).
     static constexpr float kGoneLimit = 1.5f;
@@ -192,6 +196,7 @@ private:
     std::vector<std::unique_ptr<TutorialHint>> m_hints;
     std::size_t m_current = 0;
     bool m_finished = false;
+    bool m_pointedOnly = false;
 };
 
 // The fade of a hint scene's Opacity that also springs the scene's "Frame"

@@ -767,7 +767,7 @@ void TutorialNode::FollowTarget()
         Build();
         m_built = true;
     }
-    if (m_unpointed)
+    if (m_unpointed || m_frozen)
         return;
     Rect object;
     std::vector<Rect> parts;
@@ -1071,10 +1071,25 @@ void TutorialNode::AimArrow(const Vector2& tip)
         m_arrowPiece->Scale.Set(mirror);
         return;
     }
-    const float stretch = std::hypot(reach.x, reach.y) / length;
+    const float reachLength = std::hypot(reach.x, reach.y);
     m_arrowPiece->Position.Set(t);
-    m_arrowPiece->Rotation.Set(std::atan2(reach.y, reach.x) - std::atan2(base.y, base.x));
-    m_arrowPiece->Scale.Set({mirror.x * stretch, mirror.y * stretch});
+    if (reachLength <= length) {
+        // Nearer than the picture reaches: the whole arrow shrinks.
+        const float stretch = reachLength / length;
+        m_arrowPiece->Rotation.Set(std::atan2(reach.y, reach.x) - std::atan2(base.y, base.x));
+        m_arrowPiece->Scale.Set({mirror.x * stretch, mirror.y * stretch});
+        return;
+    }
+    // Farther: the arrow grows along its length only (the picture's height),
+    // keeping its width, so that a far object gets a longer arrow, not a
+    // wider one (a picture stretched both ways grows into a wedge whose
+    // magnified pixels show as steps).
+    const float along = std::fabs(picture.y) > 0.01f
+                            ? std::sqrt(reachLength * reachLength - picture.x * picture.x) / std::fabs(picture.y)
+                            : reachLength / length;
+    const Vector2 grown(base.x, base.y * along);
+    m_arrowPiece->Rotation.Set(std::atan2(reach.y, reach.x) - std::atan2(grown.y, grown.x));
+    m_arrowPiece->Scale.Set({mirror.x, mirror.y * along});
 }
 
 void RegisterTutorialNodeNode()

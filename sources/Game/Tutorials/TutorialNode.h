@@ -228,6 +228,10 @@ public:
     // object has gone is read all the same, pointing at nothing.
     void PlaceUnpointed();
     bool IsUnpointed() const { return m_unpointed; }
+    // The hint is leaving: the bubble and its arrow stay as they are while
+    // it fades out, not reaching for another object its query finds once
+    // the tap that closed it took this one.
+    void Freeze() { m_frozen = true; }
     void SetKeepClear(const std::string& names);
     void SetShowAfter(const std::string& names);
     void SetSettle(float seconds) { m_settle = seconds; }
@@ -329,6 +333,7 @@ private:
     // found, and the display's nodes to keep clear of and to wait for.
     bool m_placed = false;
     bool m_unpointed = false;
+    bool m_frozen = false;
     bool m_foundOnce = false;
     // The target had an object at the last FollowTarget.
     bool m_foundNow = false;
