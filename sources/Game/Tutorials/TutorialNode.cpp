@@ -972,6 +972,23 @@ void TutorialNode::PlaceUnpointed()
     m_placed = true;
     if (m_arrowPiece)
         m_arrowPiece->Visibility.Set(false);
+    // Across the middle of the layer, at the scene's height, whole on the
+    // layer at the largest size its fade springs it to.
+    if (Node* parent = get_parent()) {
+        const Rect layerGlobal = get_top()->GetBounds();
+        const Vector2 l0 = parent->world_to_local({layerGlobal.x, layerGlobal.y});
+        const Vector2 l1 =
+            parent->world_to_local({layerGlobal.x + layerGlobal.width, layerGlobal.y + layerGlobal.height});
+        const float left = std::min(l0.x, l1.x) + kLayerMargin, right = std::max(l0.x, l1.x) - kLayerMargin;
+        const float bottom = std::min(l0.y, l1.y) + kLayerMargin, top = std::max(l0.y, l1.y) - kLayerMargin;
+        const float scale = m_scale * kSpringScale;
+        const Rect bubble = GetBounds();
+        const Vector2 position = Position.Get();
+        const float x = (left + right) / 2 - (bubble.x + bubble.width / 2) * scale;
+        const float y0 = position.y + bubble.y * scale, y1 = y0 + bubble.height * scale;
+        const float dy = y0 < bottom ? bottom - y0 : (y1 > top ? top - y1 : 0.0f);
+        Position.Set({x, position.y + dy});
+    }
     if (Node* target = FindTargetNode())
         target->Visibility.Set(false);
 }

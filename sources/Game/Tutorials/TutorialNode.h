@@ -59,7 +59,9 @@
 // shows and kept while its hint shows; the bubble never moves after that.
 // When its object moves away from under the arrow's tip, the arrow alone
 // turns and stretches from where it leaves the bubble to the object's new
-// place (its tip into the shape nearest to where it pointed). Before it is
+// place (its tip into the shape nearest to where it pointed): nearer, the
+// whole arrow shrinks; farther, it grows along its length only, keeping its
+// width. A frozen bubble (Freeze: its hint is leaving) follows nothing. Before it is
 // placed the bubble waits unseen (IsWaitingForTarget) until its object has
 // been found, every node named by "ShowAfter" has gone from the screen (the
 // level's title), and, with "Settle" seconds, the object has held still that
