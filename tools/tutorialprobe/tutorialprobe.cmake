@@ -28,40 +28,35 @@ vexo_tutorialprobe_test(steps 0 steps.out "" ${_probe_root} probe
   start wait:0.25 wait:0.25 tap:5,5 act:0,0,0,0,0 tap:600,600 tap:200,200 wait:1
   act:3,0,1,0,0 event:Open wait:2 act:6,1,2,1,0 resume wait:0.5 event:Go event:Go win act:1,0,0,0,0 act:0,0,0,0,0)
 # The game's own tutorials load and run. The probe's level has no shapes,
-# so what a hint points at never comes: its bubble waits unseen and lets
+# so a hint that points at one never comes: its bubble waits unseen and lets
 # every tap through ("passed"), and since the player has not read it, no tap
-# and no action closes it, until, five seconds on (Tutorial::kAbsentLimit),
-# it shows without pointing and is read: then the next tap or action its
-# hint waits for closes it. Level 1: a tap at once, groups taken and a
-# monster born leave its first hint current until it shows; the tap hint
-# that follows waits unseen, then shows and waits for a group taken; the
-# lesson on monsters follows it.
+# and no action closes it; a life time alone moves on. Level 1: a tap at
+# once, groups taken and a monster born leave its first hint current until
+# its six seconds are over; the tap hint that follows waits for what it
+# points at, for ever; the word at the win never comes before it.
 vexo_tutorialprobe_test(game1 0 game1.out "" ${_probe_root} 1 start wait:1 tap:500,500 wait:3 act:3,0,0,0,0 wait:1
   act:2,0,0,0,0 wait:4 act:5,0,0,1,0 wait:1 act:2,0,0,0,0 wait:4 act:2,0,0,0,0 win)
-# Level 2: taps while the monster hint waits unseen do not skip it; it shows
-# after five seconds and holds the field, and the tap then moves on to the
-# lightning bomb's hint, which cross-fades in.
+# Level 2: taps while the monster hint waits unseen do not skip it; it is
+# current for its 6.5 s, then the lightning bomb's hint cross-fades in.
 vexo_tutorialprobe_test(game2 0 game2.out "" ${_probe_root} 2 start tap:500,500 wait:3 tap:500,500 wait:2.5
   tap:500,500 act:5,0,2,1,0 wait:1.5 act:2,1,2,0,0 act:2,0,0,0,0 wait:5)
 # A hint that teaches an action waits for it however long the player waits:
-# level 1's tap hint is still current after a minute, shown without
-# pointing, and the group taken then closes it.
+# level 1's tap hint is still current after a minute, and a group taken
+# while its bubble has nothing to point at does not close it.
 vexo_tutorialprobe_test(game1_patient 0 game1_patient.out "" ${_probe_root} 1 start wait:60 tap:500,500 wait:1
   act:3,0,0,0,0)
-# Level 2's big group's hint stays a minute without a tap (shown without
-# pointing), and the group taken then closes it; the hint on collecting a
-# monster waits for a monster born, and then for one that a tap can take.
+# Level 2's big group's hint stays a minute without a tap, and groups taken
+# and a monster born while it waits unseen do not close it: the hint on
+# collecting a monster never shows before it.
 vexo_tutorialprobe_test(game2_patient 0 game2_patient.out "" ${_probe_root} 2 start wait:60 act:2,0,0,0,0 wait:60
   act:3,0,1,0,0 wait:1 act:5,0,2,1,0)
 # The order of the game's hints does not hang on the player's pace: a player
 # who taps at once and one who waits long between actions meet the same hints
 # in the same order (tools/tutorialprobe/tutorialprobe_order_check.cmake). On
-# the probe's level what the hints point at never comes, so taps at once
-# skip none of them: both players meet every hint, each shown without
-# pointing once it has waited five seconds, up to the one that waits for a
-# state the probe's level never reaches (level 1: link, tap, monster and
-# goal hints; level 2: the monster, bomb, big group and collecting hints,
-# the last waiting for a monster a tap can take).
+# the probe's level the hints that point at something never come, so taps at
+# once skip none of them: both players meet the hints that life times move
+# on to (level 1: its link and tap hints, whose tap hint waits for what it
+# points at; level 2: the monster, bomb and big group's hints).
 function(vexo_tutorialprobe_order_test name order fast slow)
   add_test(NAME tutorialprobe.${name}
            COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:tutorialprobe> -DROOT=${_probe_root} -DNAME=${ARGN}
@@ -70,11 +65,11 @@ function(vexo_tutorialprobe_order_test name order fast slow)
                    -P ${CMAKE_CURRENT_LIST_DIR}/tutorialprobe_order_check.cmake)
   set_tests_properties(tutorialprobe.${name} PROPERTIES TIMEOUT 120)
 endfunction()
-vexo_tutorialprobe_order_test(order1 "0 1 2 3"
-  "start;tap:500,500;tap:500,500;act:5,0,0,1,0;wait:3.5;act:2,0,0,0,0;wait:5;wait:5;act:3,0,0,0,0;act:5,0,0,1,0;wait:7;win"
+vexo_tutorialprobe_order_test(order1 "0 1"
+  "start;tap:500,500;tap:500,500;act:5,0,0,1,0;wait:3.5;act:2,0,0,0,0;wait:5;win"
   "start;wait:2;wait:20;act:3,0,0,0,0;wait:20;act:5,0,0,1,0;wait:20;act:2,0,0,0,0;wait:20;win" 1)
-vexo_tutorialprobe_order_test(order2 "0 1 2 3"
-  "start;tap:500,500;tap:500,500;act:2,0,0,0,0;act:5,0,2,1,0;wait:1.5;act:2,1,2,0,0;act:2,0,0,0,0;wait:3;act:2,0,0,0,0;wait:5;wait:5;wait:5;act:2,0,0,0,0;act:5,0,2,1,0"
+vexo_tutorialprobe_order_test(order2 "0 1 2"
+  "start;tap:500,500;tap:500,500;act:2,0,0,0,0;act:5,0,2,1,0;wait:1.5;act:2,1,2,0,0;act:2,0,0,0,0;wait:3;act:2,0,0,0,0;wait:5;wait:5;wait:5"
   "start;wait:2;wait:6;wait:20;act:2,0,0,0,0;wait:20;act:5,0,2,1,0;wait:20;act:2,1,2,0,0;wait:20;act:2,0,0,0,0;wait:20;act:2,0,0,0,0"
   2)
 # Level 6: the nest's hint, then the rock's, at any pace: taps at once skip

@@ -281,15 +281,18 @@ void Tutorial::Update(float dt)
     if (gone && m_goneFor >= kGoneLimit)
         ShowUnpointed(hint);
     // A bubble whose object has not come: one that waits for a state to
-    // come (a monster a tap can take) keeps waiting, another shows.
-    const bool absent = !m_pointedOnly && &hint == m_shownHint && m_frame && m_frame->IsWaitingForTarget() &&
-                        !m_frame->IsSettling() && !m_frame->HasLostTarget() && !WaitsForState(hint);
+    // come (a monster a tap can take) keeps waiting, another shows. Only a
+    // bubble that looks for it (one that is drawn): where nothing draws the
+    // hints (the tools that step a level) nothing is found, nor shown.
+    const bool absent = !m_pointedOnly && &hint == m_shownHint && m_frame && m_frame->HasLooked() &&
+                        m_frame->IsWaitingForTarget() && !m_frame->IsSettling() && !m_frame->HasLostTarget() &&
+                        !WaitsForState(hint);
     m_absentFor = absent ? m_absentFor + dt : 0.0f;
     if (absent && m_absentFor >= kAbsentLimit)
         ShowUnpointed(hint);
     // A hint nobody has seen is not passed over: it shows without pointing.
-    if (!m_pointedOnly && hint.IsLifeOver() && IsWaitingUnseen(hint) && m_frame && m_frame->IsWaitingForTarget() &&
-        ShowUnpointed(hint))
+    if (!m_pointedOnly && hint.IsLifeOver() && IsWaitingUnseen(hint) && m_frame && m_frame->HasLooked() &&
+        m_frame->IsWaitingForTarget() && ShowUnpointed(hint))
         hint.SetLifeTime(hint.GetLifeTime());
     if (hint.IsLifeOver()) {
         ++m_current;

@@ -769,6 +769,7 @@ void TutorialNode::FollowTarget()
     }
     if (m_unpointed || m_frozen)
         return;
+    m_looked = true;
     Rect object;
     std::vector<Rect> parts;
     const bool found = FindTargetParts(object, parts);

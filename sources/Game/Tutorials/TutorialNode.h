@@ -230,6 +230,9 @@ public:
     // object has gone is read all the same, pointing at nothing.
     void PlaceUnpointed();
     bool IsUnpointed() const { return m_unpointed; }
+    // The bubble has looked for its target (it has been drawn, or followed
+    // its target, once): a bubble nothing draws waits as it is.
+    bool HasLooked() const { return m_looked; }
     // The hint is leaving: the bubble and its arrow stay as they are while
     // it fades out, not reaching for another object its query finds once
     // the tap that closed it took this one.
@@ -336,6 +339,7 @@ private:
     bool m_placed = false;
     bool m_unpointed = false;
     bool m_frozen = false;
+    bool m_looked = false;
     bool m_foundOnce = false;
     // The target had an object at the last FollowTarget.
     bool m_foundNow = false;
