@@ -34,8 +34,12 @@
 #       are still asked of it there.
 #   start_delays (gameprobe.balance.2.start_delays): level 2's greedy
 #       player from 51 first-tap moments, 30 to 520 frames after the level's
-#       start in steps of 10 and 45, each with a seed of its own: at least 45
-#       won. Until the pile runs down the game does not depend on the seed
+#       start in steps of 10 and 45, each with a seed of its own: at least 44
+#       won (45 while a tap that took the blue group of level 2's first
+#       lesson before its bubble came took the lesson with it: now the lesson
+#       points at the next blue group and holds the field while it is read,
+#       which spends one of the player's taps, and the game at 120 frames
+#       ends otherwise). Until the pile runs down the game does not depend on the seed
 #       (no candy comes before), so the moments, not the seeds, are what
 #       vary: ten seeds of one moment play nearly one game. Its cannons once
 #       woke only below eight shapes, and a field of waiting monsters and
@@ -110,7 +114,7 @@ foreach(_file ${_catalogue})
       list(APPEND _delays ${_delay})
     endforeach()
     string(REPLACE ";" "," _delays "${_delays}")
-    vexo_balance_test(${_level} ${_file} start_delays -DPLAYER=greedy -DDELAYS=${_delays} -DMIN_WINS=45)
+    vexo_balance_test(${_level} ${_file} start_delays -DPLAYER=greedy -DDELAYS=${_delays} -DMIN_WINS=44)
   endif()
 
   # Stars that mean something, for the person and the random player: no

@@ -311,6 +311,26 @@ vexo_gameprobe_hint_early_tap_test(4 60 840 "Ice holds")
 vexo_gameprobe_hint_early_tap_test(5 60 840 "Tonight everything falls up")
 vexo_gameprobe_hint_early_tap_test(6 60 840 "Pop these five" "A rock never pops")
 vexo_gameprobe_hint_early_tap_test(7 60 840 "Each monster has only")
+# gameprobe.eager_lessons.LEVEL: an eager player, who taps a group every
+# quarter second from the level's first running frame until it ends (seed
+# SEED), is taught every lesson of the level: each lesson's bubble is drawn
+# (gameprobe --lessons, tools/gameprobe/eager_lessons_check.py), whether it
+# waited for a pile that never rests or its object was taken by a tap.
+function(vexo_gameprobe_eager_lessons_test level seed)
+  set(_name gameprobe.eager_lessons.${level})
+  add_test(NAME ${_name}
+           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe>
+                   "-DARGS=--lessons;--seed;${seed};--level;${level};--size;1024x768;wait:level;mash:2000;frames:60"
+                   "-DCHECK=python3;${CMAKE_CURRENT_LIST_DIR}/eager_lessons_check.py"
+                   -DWIDTH=1024 -DHEIGHT=768 "-DCHECK_ARGS=${ARGN}"
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/eager_lessons_${level}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/gameprobe_field_check.cmake)
+  set_tests_properties(${_name} PROPERTIES TIMEOUT 300)
+endfunction()
+vexo_gameprobe_eager_lessons_test(1 1 "Candies that touch" "Tap a candy" "Five candies" "Collect the monsters")
+vexo_gameprobe_eager_lessons_test(2 8412 "Five candies" "A lightning bomb" "Pop the highlighted group")
+vexo_gameprobe_eager_lessons_test(3 2 "A soap bubble")
+vexo_gameprobe_eager_lessons_test(5 8412 "Tonight everything falls up")
 # gameprobe.hint_place.NAME: a level played with a "state" and its texts
 # every tenth of a second for twelve seconds
 # (tools/gameprobe/hint_place_check.py): no hint's bubble covers a piece of

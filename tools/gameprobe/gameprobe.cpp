@@ -1,5 +1,5 @@
 // gameprobe [--seed N] [--level N] [--level-file PATH] [--start ENTRY] [--size WxH] [--realtime]
-//           [--clock] [--drawn] [--stranded] [--stdin] STEP...
+//           [--clock] [--drawn] [--stranded] [--lessons] [--stdin] STEP...
 //
 // Runs the game's application over the build's data package in a 1024 x 768
 // window (--size WxH: that client size; windowed, only injected input), frames of exactly 1/60 s (with
@@ -88,6 +88,9 @@
 //                             lost: each monster left on the field with
 //                             N live candies of its colour (0: its colour
 //                             ran out; gameprobe_state.h)
+//   F lesson TEXT             with --lessons, at each frame in which a
+//                             tutorial hint's bubble begins to be drawn:
+//                             its text (gameprobe_state.h)
 // With --clock every line ends with " @MS", the wall milliseconds since the
 // probe started.
 //
@@ -173,6 +176,8 @@ bool g_realtime = false;
 bool g_drawn = false;
 // --stranded: the "stranded" lines at the frame a level is lost.
 bool g_stranded = false;
+// --lessons: the "lesson" lines, the frame a hint's bubble is first drawn.
+bool g_lessons = false;
 // --stdin: further steps from standard input once the given ones are done.
 bool g_stdin = false;
 const std::chrono::steady_clock::time_point g_started = std::chrono::steady_clock::now();
@@ -355,7 +360,7 @@ FrameDrawing DrawingOf(const std::vector<gameprobe::Step>& steps, std::size_t cu
 {
     if (g_drawn || (current < steps.size() && steps[current].kind == "shot"))
         return FrameDrawing::Full;
-    if (current < steps.size() && steps[current].kind == "taps" && g_frame % 8 != 0)
+    if (current < steps.size() && steps[current].kind == "taps" && g_frame % 8 != 0 && !g_lessons)
         return FrameDrawing::Skipped;
     if (current < steps.size() && steps[current].kind == "play" && PlayWalkIdle(screen))
         return FrameDrawing::Skipped;
@@ -790,6 +795,7 @@ int Run(std::vector<gameprobe::Step> steps, int levelNumber, const std::string& 
 
     gameprobe::Player player;
     gameprobe::RandomTapper tapper(g_seed);
+    gameprobe::LessonWatch lessons;
     std::size_t current = 0;
     int stepFrames = 0;     // frames the current step has run
     auto stepStarted = std::chrono::steady_clock::now();
@@ -860,9 +866,9 @@ int Run(std::vector<gameprobe::Step> steps, int levelNumber, const std::string& 
             } else if (!acted && step.kind == "state") {
                 gameprobe::PrintState(watcher.GetScreen(), &Print);
                 acted = true;
-            } else if (step.kind == "taps") {
+            } else if (step.kind == "taps" || step.kind == "mash") {
                 if (!acted)
-                    tapper.Begin(step.count);
+                    tapper.Begin(step.count, step.kind == "mash");
                 acted = true;
                 int x = 0;
                 int y = 0;
@@ -931,6 +937,8 @@ int Run(std::vector<gameprobe::Step> steps, int levelNumber, const std::string& 
         }
         if (!app.shot.error.empty())
             throw vexo::Gluck("gameprobe", app.shot.error);
+        if (g_lessons)
+            lessons.Frame(watcher.GetScreen(), &Print);
         if (!running || current >= steps.size()) {
             if (current >= steps.size() && running) {
                 // Every step is done: the window closes and the game ends.
@@ -998,9 +1006,9 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: gameprobe [--seed N] [--level N] [--level-file PATH] [--start ENTRY] [--size WxH] "
-                 "[--realtime] [--clock] [--drawn] [--stranded] [--stdin] STEP...\n"
+                 "[--realtime] [--clock] [--drawn] [--stranded] [--lessons] [--stdin] STEP...\n"
                  "  steps: wait:TEXT frames:K tap:X,Y press:NODE[#K][@FX,FY] settle play[:greedy|:random|:person]\n"
-                 "         back key:NAME exit:NAME shot:FILE texts state taps:K next\n"
+                 "         back key:NAME exit:NAME shot:FILE texts state taps:K mash:K next\n"
                  "  players: play, play:greedy, play:random, play:person (a person's pace: first tap 1.5-4 s,\n"
                  "  then every 1.0-2.5 s)\n"
                  "  state prints, among its lines, \"F hint X Y TX TY\": the shown hint's bubble centre and\n"
@@ -1030,6 +1038,8 @@ int main(int argc, char** argv)
             g_drawn = true;
         } else if (arg == "--stranded") {
             g_stranded = true;
+        } else if (arg == "--lessons") {
+            g_lessons = true;
         } else if (arg == "--stdin") {
             g_stdin = true;
         } else if (arg == "--level-file" && i + 1 < argc) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -32,7 +33,9 @@
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/root.h"
+#include "vexo/converter.h"
 #include "vexo/lib3d/node/sprite.h"
+#include "vexo/lib3d/node/text.h"
 #include "vexo/math/matrix.h"
 
 namespace gameprobe {
@@ -42,8 +45,10 @@ using Vector2 = vexo::math::Vector2<float>;
 using vexo::lib3d::node::Camera;
 using vexo::lib3d::node::Node;
 
-// Frames between two random taps.
+// Frames between two random taps, and between two taps of the eager
+// player (a quarter of a second).
 constexpr int kRandomTapInterval = 20;
+constexpr int kMashInterval = 15;
 
 // Shape ids for the shapes' lifetimes: an entry goes when its shape is
 // destroyed, so a later shape at the same address gets a new id.
@@ -494,10 +499,11 @@ void PrintState(game::BaseScreen* screen, const PrintLine& print)
     print("collected " + std::to_string(collected));
 }
 
-void RandomTapper::Begin(int taps)
+void RandomTapper::Begin(int taps, bool groups)
 {
     m_left = taps;
     m_frames = 0;
+    m_groups = groups;
 }
 
 int RandomTapper::Next()
@@ -512,6 +518,8 @@ RandomTapper::Result RandomTapper::Frame(game::BaseScreen* screen, int& x, int& 
     Level* level = LevelOf(screen);
     if (m_left <= 0 || !level || level->IsFinished())
         return Done;
+    if (m_groups)
+        return MashFrame(screen, x, y);
     if (++m_frames < kRandomTapInterval)
         return Wait;
     auto* game = dynamic_cast<GameScreen*>(screen->GetBackend());
@@ -530,6 +538,88 @@ RandomTapper::Result RandomTapper::Frame(game::BaseScreen* screen, int& x, int& 
     x = static_cast<int>(drawn.centre.x);
     y = static_cast<int>(drawn.centre.y);
     return Tap;
+}
+
+RandomTapper::Result RandomTapper::MashFrame(game::BaseScreen* screen, int& x, int& y)
+{
+    Level* level = LevelOf(screen);
+    auto* game = dynamic_cast<GameScreen*>(screen->GetBackend());
+    if (!level->IsStarted() || !level->IsRunning() || game->IsPaused())
+        return Wait;
+    // The first tap comes at the level's first running frame, the next ones
+    // every kMashInterval frames.
+    if (m_frames > 0 && ++m_frames <= kMashInterval)
+        return Wait;
+    // The removable groups, each once, from the first of their shapes that
+    // a tap takes (candies, monsters, power-ups).
+    std::set<Shape*> seen;
+    std::vector<Shape*> groups;
+    const std::size_t minimum = static_cast<std::size_t>(std::max(1, level->GetSettings().minGroup));
+    for (const auto& owned : level->GetShapes()) {
+        Shape* shape = owned.get();
+        if (seen.count(shape) || !shape->IsType(kShapeCandy) || shape->IsDead() || !shape->GetSprite())
+            continue;
+        const std::vector<Shape*> group = shape->GetGroup();
+        seen.insert(group.begin(), group.end());
+        if (group.size() >= minimum)
+            groups.push_back(shape);
+    }
+    if (groups.empty())
+        return Wait;
+    Shape& shape = *groups[static_cast<std::size_t>(Next()) % groups.size()];
+    const Drawn drawn = DrawnShape(screen, *level, shape);
+    m_frames = 1;
+    --m_left;
+    x = static_cast<int>(drawn.centre.x);
+    y = static_cast<int>(drawn.centre.y);
+    return Tap;
+}
+
+void LessonWatch::Frame(game::BaseScreen* screen, const PrintLine& print)
+{
+    Level* level = LevelOf(screen);
+    Tutorial* tutorial = level ? TutorialOf(*level) : nullptr;
+    // Another tutorial (the one-time bomb tutorial, or none any more): the
+    // old one's hints went with it.
+    if (!tutorial || tutorial != m_tutorial || tutorial->GetClock() < m_clock) {
+        for (const Seen& seen : m_set)
+            if (!seen.drawn)
+                print("lesson dropped " + seen.id);
+        m_set.clear();
+    }
+    m_tutorial = tutorial;
+    m_clock = tutorial ? tutorial->GetClock() : 0.0f;
+    if (!tutorial)
+        return;
+    const auto& hints = tutorial->GetHints();
+    const std::size_t current = tutorial->GetCurrentIndex();
+    for (std::size_t i = 0; i < hints.size(); ++i) {
+        TutorialHint& hint = *hints[i];
+        if (hint.IsPending())
+            continue;
+        auto found = std::find_if(m_set.begin(), m_set.end(), [&](const Seen& seen) { return seen.hint == &hint; });
+        if (found == m_set.end()) {
+            Node* scene = hint.GetScene();
+            auto* frame = scene ? dynamic_cast<TutorialNode*>(scene->find_child(vexo::Atom("Frame"), true)) : nullptr;
+            const std::string id = frame && !frame->GetTextId().empty() ? frame->GetTextId() : std::string("-");
+            m_set.push_back({&hint, id, false});
+            print("lesson set " + id);
+            found = m_set.end() - 1;
+        }
+        Seen& seen = *found;
+        TutorialNode* frame = &hint == tutorial->GetShownHint() && tutorial->IsHintShown() ? tutorial->GetFrame() : nullptr;
+        Node* scene = hint.GetScene();
+        const bool drawn = scene && frame && scene->is_visible() && frame->is_visible() && frame->IsBuilt() &&
+                           !frame->IsWaitingForTarget() && frame->GetText();
+        if (drawn && !seen.drawn) {
+            seen.drawn = true;
+            print("lesson drawn " + seen.id + " " + vexo::converter::WideToUtf8(frame->GetText()->get_text()));
+        }
+        if (!seen.drawn && i < current && &hint != tutorial->GetShownHint()) {
+            seen.drawn = true;
+            print("lesson dropped " + seen.id);
+        }
+    }
 }
 
 } // namespace gameprobe

@@ -64,8 +64,25 @@
 // "taps:K" taps K live candies picked by the probe's own generator (seeded
 // by --seed, apart from the game's), one every 20 frames, while the level
 // runs; it ends early when the level ends.
+// "mash:K" is an eager player: K taps, one every 15 frames (a quarter of a
+// second) from the level's first running frame, each on a removable group
+// (any shape a tap takes, in a group of the level's smallest size or more)
+// picked by the same generator, whatever the tutorial shows: a tap the
+// tutorial withholds is taken by its hint, as a player's is. It ends early
+// when the level ends.
+//
+// With --lessons, after each frame's walk, for the hints of the level's
+// tutorial (ID a hint's TextId, "-" without one):
+//   lesson set ID        the tutorial has set the hint (shown it, whether
+//                        or not its bubble can be seen yet)
+//   lesson drawn ID TEXT its bubble is drawn for the first time (built,
+//                        placed, on the screen; TEXT its text): the frame
+//                        at which a player first sees the lesson
+//   lesson dropped ID    the tutorial moved past the set hint, or went, and
+//                        its bubble was never drawn: a lesson nobody saw
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace game {
 class BaseScreen;
@@ -95,8 +112,9 @@ public:
     enum Result { Wait, Tap, Done };
 
     explicit RandomTapper(unsigned seed) : m_state(seed) {}
-    // Starts a step of K taps.
-    void Begin(int taps);
+    // Starts a step of K taps: random live candies ("taps:K"), or removable
+    // groups every 15 frames ("mash:K", groups true).
+    void Begin(int taps, bool groups = false);
     // Called once a frame before the frame's input: Tap with the client
     // pixel to touch, Wait, or Done once K taps were made or the level has
     // ended (or there is none).
@@ -104,10 +122,32 @@ public:
 
 private:
     int Next();
+    // The eager player's frame.
+    Result MashFrame(game::BaseScreen* screen, int& x, int& y);
 
     unsigned m_state;
     int m_left = 0;
     int m_frames = 0;
+    bool m_groups = false;
+};
+
+// The --lessons lines.
+class LessonWatch {
+public:
+    // Called once a frame after its walk.
+    void Frame(game::BaseScreen* screen, const PrintLine& print);
+
+private:
+    struct Seen {
+        const void* hint;
+        std::string id;
+        bool drawn;
+    };
+    // The set hints of the tutorial seen last, in order, and its clock
+    // then: a tutorial whose clock is lower is another one.
+    std::vector<Seen> m_set;
+    const void* m_tutorial = nullptr;
+    float m_clock = 0.0f;
 };
 
 } // namespace gameprobe

@@ -124,7 +124,7 @@ const std::map<std::string, bool (*)(Step&)>& Parsers()
         {"settle", &ParseNone}, {"play", &ParsePlay},     {"back", &ParseNone}, {"shot", &ParseShot},
         {"exit", &ParseExit},   {"texts", &ParseNone},  {"key", &ParseKey},
         // The level as the player sees it (gameprobe_state.h).
-        {"state", &ParseNone},  {"taps", &ParseTaps},
+        {"state", &ParseNone},  {"taps", &ParseTaps}, {"mash", &ParseTaps},
         // Ends one game and starts the next (gameprobe.cpp).
         {"next", &ParseNone},
         // As settle, and the heads-up display's and every open window's

@@ -49,6 +49,10 @@
 //                     links and collected monsters (gameprobe_state.h)
 //   taps:K            K random live candies tapped, one every 20 frames,
 //                     until the level ends (gameprobe_state.h)
+//   mash:K            an eager player: K removable groups tapped, one
+//                     every 15 frames from the level's first running
+//                     frame, whatever the tutorial shows, until the level
+//                     ends (gameprobe_state.h)
 //   next              ends this game as the last step would, and starts
 //                     a new one in the same process for the steps after it,
 //                     with the seed one higher (gameprobe.cpp)

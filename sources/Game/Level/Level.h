@@ -112,7 +112,8 @@ public:
     void Start();
     void SetActive(bool active);
     void Stop();
-    // Destroys the tutorial (the loss, the end animation, leaving the screen).
+    // Destroys the tutorial (the start of a win or a loss, leaving the
+    // screen): no hint shows over the level's end.
     void CloseTutorial();
     void Win();
     // The lose label tells the reason (LossReason).
@@ -235,7 +236,14 @@ public:
                           const vexo::math::Vector2<float>& localPoint);
     // The one-time lightning hint, as a granted power-up offers it: while
     // the profile's bombHintCount is 0 (LevelServices::TakeBombHint raises
-    // it), ShowLightningHint.
+    // it), ShowLightningHint; not while the level's own tutorial still has
+    // lessons to give, which it would take away (the next bomb offers it
+    // again). The lightning hint never shows without its bomb
+    // (LevelTutorial::SetPointedOnly): one whose bomb is spent before its
+    // bubble was placed waits for another bomb, and when it ends, or the
+    // level's end closes it, without being seen it is given back
+    // (LevelServices::GiveBackBombHint): a hint comes before the act it
+    // teaches, or with a later bomb.
     void OfferBombHint();
 
 protected:
@@ -302,6 +310,8 @@ protected:
     int m_lightningGrants = 0;
     vexo::math::Vector2<float> m_lastGrant;
     std::unique_ptr<LevelTutorial> m_tutorial;
+    // m_tutorial is the one-time lightning hint.
+    bool m_bombTutorial = false;
 };
 
 // A level under water: its new candies go under the display node and move

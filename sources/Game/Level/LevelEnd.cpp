@@ -51,6 +51,8 @@ void Level::Win()
         return;
     m_running = false;
     m_finished = true;
+    // No hint over the end: what it taught is past.
+    CloseTutorial();
     PlayEndSequence(std::make_unique<EndAnimation>(*this));
     PlaySound(SoundManager::LevelComplete());
 }

@@ -39,6 +39,13 @@ bool LevelServices::TakeBombHint()
     return true;
 }
 
+void LevelServices::GiveBackBombHint()
+{
+    std::int32_t& count = Profile::Instance().bombHintCount;
+    if (count > 0)
+        --count;
+}
+
 LevelServices& LevelServices::Get()
 {
     static LevelServices game;

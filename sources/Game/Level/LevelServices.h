@@ -15,6 +15,8 @@ public:
     // The one-time lightning hint: when the profile's bombHintCount is 0 it
     // becomes 1 and the answer is true (the hint is to be shown).
     virtual bool TakeBombHint();
+    // The hint taken was not seen: the next bomb offers it again.
+    virtual void GiveBackBombHint();
 
     // The set in force: the installed one, else the game's.
     static LevelServices& Get();

@@ -39,13 +39,17 @@ void Level::AttachTutorial(SceneNode* tutorialParent)
 void Level::SetTutorial(std::unique_ptr<LevelTutorial> tutorial)
 {
     // The old hints leave their layer before the new ones are looked at.
-    m_tutorial.reset();
+    CloseTutorial();
     m_tutorial = std::move(tutorial);
 }
 
 void Level::CloseTutorial()
 {
+    // A lightning hint closed before anyone saw it comes with a later bomb.
+    if (m_tutorial && m_bombTutorial && !m_tutorial->HasBeenSeen())
+        LevelServices::Get().GiveBackBombHint();
     m_tutorial.reset();
+    m_bombTutorial = false;
 }
 
 TutorialReport Level::GetTutorialReport() const
@@ -88,7 +92,7 @@ void Level::UpdateTutorial(float dt)
     if (m_tutorial) {
         m_tutorial->Update(dt);
         if (m_tutorial->IsFinished())
-            m_tutorial.reset();
+            CloseTutorial();
     }
     if (m_hud)
         m_hud->SetTimeEnabled(!(m_tutorial && m_tutorial->IsHintShown()));
@@ -96,6 +100,9 @@ void Level::UpdateTutorial(float dt)
 
 void Level::OfferBombHint()
 {
+    // The level's own lessons are not taken away: the next bomb offers it.
+    if (m_tutorial && !m_bombTutorial && !m_tutorial->IsFinished())
+        return;
     if (LevelServices::Get().TakeBombHint())
         ShowLightningHint();
 }
@@ -103,6 +110,11 @@ void Level::OfferBombHint()
 void Level::ShowLightningHint()
 {
     SetTutorial(LevelTutorial::Load(this, m_displayNode, "bomb", true));
+    m_bombTutorial = m_tutorial != nullptr;
+    // It points at a bomb: a bomb spent before the hint was seen leaves it
+    // nothing to show, never a bubble pointing at nothing.
+    if (m_tutorial)
+        m_tutorial->SetPointedOnly(true);
 }
 
 bool Level::FindObjectBounds(const std::string& query, vexo::math::Rect<float>& rect) const

@@ -50,6 +50,12 @@ public:
     // Hides the shown hint when the point lies inside its bubble; true then.
     virtual bool HideOnFrameTap(const Point& point) = 0;
     virtual bool IsHintShown() const = 0;
+    // A hint of it has been seen by the player.
+    virtual bool HasBeenSeen() const = 0;
+    // Its hints show only pointing at their objects: a hint whose object
+    // went or never came is passed over when its life time runs out,
+    // never shown without it.
+    virtual void SetPointedOnly(bool pointedOnly) = 0;
     // The list is exhausted: the level destroys the tutorial.
     virtual bool IsFinished() const = 0;
 

@@ -65,6 +65,14 @@ std::unique_ptr<TutorialAction> ReadAction(const vexo::xml::parser::Node& hint, 
     return action;
 }
 
+// The bubble of a hint that leaves the screen stays as it is.
+void FreezeFrame(TutorialHint& hint)
+{
+    Node* scene = hint.GetScene();
+    if (auto* frame = scene ? dynamic_cast<TutorialNode*>(scene->find_child(FrameName(), true)) : nullptr)
+        frame->Freeze();
+}
+
 } // namespace
 
 // ---- TutorialBase ----
@@ -109,6 +117,8 @@ void TutorialBase::ShowHint(TutorialHint& hint, bool animated)
     m_showing = true;
     m_comesAt = m_clock;
     m_seen = false;
+    m_goneFor = 0.0f;
+    m_absentFor = 0.0f;
     m_frame = scene ? dynamic_cast<TutorialNode*>(scene->find_child(FrameName(), true)) : nullptr;
     m_shownHint = &hint;
     if (scene)
@@ -117,6 +127,7 @@ void TutorialBase::ShowHint(TutorialHint& hint, bool animated)
 
 void TutorialBase::HideHint(TutorialHint& hint, bool animated)
 {
+    FreezeFrame(hint);
     if (Node* scene = hint.GetScene()) {
         // Code's animations run in the unnamed group.
         scene->get_animations().stop_group(vexo::Atom());
@@ -135,6 +146,7 @@ void TutorialBase::SwitchHint(TutorialHint& next, TutorialHint& previous)
 {
     Node* nextScene = next.GetScene();
     Node* previousScene = previous.GetScene();
+    FreezeFrame(previous);
     float comesAt = m_clock;
     if (next.IsFast()) {
         // A fade the previous hint still runs (its fade-in, when it came
@@ -179,6 +191,7 @@ void TutorialBase::NoteSeen()
     if (seen && !m_seen && m_shownHint)
         m_shownHint->SetShown(m_clock);
     m_seen = seen;
+    m_everSeen = m_everSeen || seen;
 }
 
 void TutorialBase::WatchFrame(float dt)
@@ -261,6 +274,26 @@ void Tutorial::Update(float dt)
     // A bubble about to be placed holds its hint's life time.
     if (!(&hint == m_shownHint && IsFrameSettling()))
         hint.CountDownLife(dt);
+    // A bubble whose object went shows without it once no other has come.
+    const bool gone = !m_pointedOnly && &hint == m_shownHint && m_frame && m_frame->IsWaitingForTarget() &&
+                      m_frame->HasLostTarget();
+    m_goneFor = gone ? m_goneFor + dt : 0.0f;
+    if (gone && m_goneFor >= kGoneLimit)
+        ShowUnpointed(hint);
+    // A bubble whose object has not come: one that waits for a state to
+    // come (a monster a tap can take) keeps waiting, another shows. Only a
+    // bubble that looks for it (one that is drawn): where nothing draws the
+    // hints (the tools that step a level) nothing is found, nor shown.
+    const bool absent = !m_pointedOnly && &hint == m_shownHint && m_frame && m_frame->HasLooked() &&
+                        m_frame->IsWaitingForTarget() && !m_frame->IsSettling() && !m_frame->HasLostTarget() &&
+                        !WaitsForState(hint);
+    m_absentFor = absent ? m_absentFor + dt : 0.0f;
+    if (absent && m_absentFor >= kAbsentLimit)
+        ShowUnpointed(hint);
+    // A hint nobody has seen is not passed over: it shows without pointing.
+    if (!m_pointedOnly && hint.IsLifeOver() && IsWaitingUnseen(hint) && m_frame && m_frame->HasLooked() &&
+        m_frame->IsWaitingForTarget() && ShowUnpointed(hint))
+        hint.SetLifeTime(hint.GetLifeTime());
     if (hint.IsLifeOver()) {
         ++m_current;
         if (!AtEnd())
@@ -269,6 +302,23 @@ void Tutorial::Update(float dt)
             HideHint(hint, true);
     }
     TutorialBase::Update(dt);
+}
+
+bool Tutorial::WaitsForState(const TutorialHint& hint)
+{
+    Node* scene = hint.GetScene();
+    auto* circle = scene ? dynamic_cast<TutorialCircle*>(scene->find_child(vexo::Atom("Highlight"), true)) : nullptr;
+    return circle && circle->GetBoundsQuery().rfind("Removable ", 0) == 0;
+}
+
+bool Tutorial::ShowUnpointed(TutorialHint& hint)
+{
+    if (&hint != m_shownHint || !m_frame || !m_frame->IsWaitingForTarget())
+        return false;
+    m_frame->PlaceUnpointed();
+    // Seen from the next look on: its times count from there.
+    m_seen = false;
+    return true;
 }
 
 void Tutorial::OnNamedEvent(const vexo::Atom& name)

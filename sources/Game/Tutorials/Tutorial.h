@@ -35,6 +35,19 @@
 // placed, lets the life time run, so a hint whose object never comes, or
 // goes for good, moves on.
 //
+// Never dropped unseen: a hint whose life time runs out while its bubble
+// still waits unseen is not passed over. When its object has gone (a tap
+// took it before the bubble was placed) and no other object of its query
+// has come for kGoneLimit seconds, or when its life time runs out while it
+// waits, its bubble shows where its scene puts it, without its arrow and
+// its highlight (TutorialNode::PlaceUnpointed), and the hint's times count
+// from then; so does one whose object has not come at all within
+// kAbsentLimit, unless its query names a state its object comes to later
+// ("Removable": a monster a tap can take), which it keeps waiting for. A
+// tutorial set to show its hints only pointing (SetPointedOnly: the one-time
+// lightning hint, whose bomb a tap may spend first) passes such a hint over
+// when its life time runs out, as a hint whose bubble waits unseen.
+//
 // A hint switched to while the one before it is still on the screen waits
 // half a second, unseen, while that one fades out, and then fades in: it
 // is seen (its times count, it takes taps, reports may close it) from
@@ -96,6 +109,8 @@ public:
     // fade out, nor its bubble unseen for its target. The level's clock
     // stops only then.
     bool IsHintShown() const;
+    // A hint of this tutorial has been seen.
+    bool HasBeenSeen() const { return m_everSeen; }
     TutorialHint* GetShownHint() const { return m_shownHint; }
     TutorialNode* GetFrame() const { return m_frame.get(); }
     float GetClock() const { return m_clock; }
@@ -119,8 +134,13 @@ protected:
     bool IsFrameSettling() const;
 
     bool m_showing = false;
-    // The shown hint was seen in the last frame.
+    // The shown hint was seen in the last frame; some hint was seen.
     bool m_seen = false;
+    bool m_everSeen = false;
+    // How long the shown hint's bubble has had no object after it had one,
+    // and without ever having had one.
+    float m_goneFor = 0.0f;
+    float m_absentFor = 0.0f;
     // The clock at which the shown hint comes on the screen: after the
     // half second a cross-fade waits for the hint before it to fade out.
     float m_comesAt = 0.0f;
@@ -145,6 +165,14 @@ public:
     bool BlocksTap(const Point& point) const override;
     bool HideOnFrameTap(const Point& point) override { return TutorialBase::HideOnFrameTap(point); }
     bool IsHintShown() const override { return TutorialBase::IsHintShown(); }
+    bool HasBeenSeen() const override { return TutorialBase::HasBeenSeen(); }
+    void SetPointedOnly(bool pointedOnly) override { m_pointedOnly = pointedOnly; }
+    // A bubble whose object went waits this long for another one before it
+    // shows without pointing (seconds).
+    static constexpr float kGoneLimit = 1.5f;
+    // A bubble whose object has not come at all waits this long (seconds),
+    // unless its query names a state that comes later ("Removable").
+    static constexpr float kAbsentLimit = 5.0f;
     // Fades the current hint out (when shown) without moving on: the game
     // screen calls it when it resumes after a screen pushed over it.
     void HideCurrentHint();
@@ -158,11 +186,17 @@ public:
 
 private:
     void Advance(const TutorialReport& report);
+    // Shows the waiting bubble of the current hint without pointing (see
+    // Never dropped unseen above); false when it has none.
+    bool ShowUnpointed(TutorialHint& hint);
+    // The hint's highlight names a state its object comes to later.
+    static bool WaitsForState(const TutorialHint& hint);
     bool AtEnd() const { return m_current >= m_hints.size(); }
 
     std::vector<std::unique_ptr<TutorialHint>> m_hints;
     std::size_t m_current = 0;
     bool m_finished = false;
+    bool m_pointedOnly = false;
 };
 
 // The fade of a hint scene's Opacity that also springs the scene's "Frame"

@@ -197,8 +197,17 @@ bool TutorialCircle::Track()
 {
     vexo::math::Rect<float> rect;
     std::vector<vexo::math::Rect<float>> parts;
-    if (m_boundsQuery.empty() || !m_level || !m_level->FindObjectParts(m_boundsQuery, rect, parts))
+    if (m_boundsQuery.empty() || !m_level)
         return false;
+    if (!m_level->FindObjectParts(m_boundsQuery, rect, parts)) {
+        // A group named by one of its shapes that a tap has taken: the
+        // next group of its kind takes its place, so that its lesson is not
+        // lost with it.
+        const std::string::size_type named = m_boundsQuery.find(" Named ");
+        const bool group = m_boundsQuery.rfind("Collectable ", 0) == 0 || m_boundsQuery.rfind("Removable ", 0) == 0;
+        if (named == std::string::npos || !group || !m_level->FindObjectParts(m_boundsQuery.substr(0, named), rect, parts))
+            return false;
+    }
     Follow(rect, parts);
     return true;
 }

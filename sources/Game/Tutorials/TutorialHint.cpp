@@ -61,6 +61,7 @@ void TutorialHint::CountDownLife(float dt)
 void TutorialHint::SetLifeTime(float seconds)
 {
     m_lifeLeft = seconds;
+    m_lifeTime = seconds;
     m_hasLifeTime = true;
 }
 

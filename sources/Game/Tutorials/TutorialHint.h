@@ -59,6 +59,8 @@ public:
     void SetMinimumTime(float seconds) { m_minimumTime = seconds; }
     bool HasLifeTime() const { return m_hasLifeTime; }
     float GetLifeLeft() const { return m_lifeLeft; }
+    // The life time it was given (0 without one).
+    float GetLifeTime() const { return m_lifeTime; }
     void SetLifeTime(float seconds);
     bool DisablesGameActions() const { return m_disableGameActions; }
     void SetDisableGameActions(bool disable) { m_disableGameActions = disable; }
@@ -73,6 +75,7 @@ private:
     bool m_fast = false;
     float m_minimumTime = 0.0f;
     float m_lifeLeft = -1.0f;
+    float m_lifeTime = 0.0f;
     bool m_hasLifeTime = false;
     bool m_disableGameActions = false;
 };

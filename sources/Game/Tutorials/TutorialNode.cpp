@@ -767,6 +767,9 @@ void TutorialNode::FollowTarget()
         Build();
         m_built = true;
     }
+    if (m_unpointed || m_frozen)
+        return;
+    m_looked = true;
     Rect object;
     std::vector<Rect> parts;
     const bool found = FindTargetParts(object, parts);
@@ -960,6 +963,37 @@ void TutorialNode::FollowTarget()
     AimArrow(tip);
 }
 
+void TutorialNode::PlaceUnpointed()
+{
+    if (!m_built) {
+        Build();
+        m_built = true;
+    }
+    m_unpointed = true;
+    m_placed = true;
+    if (m_arrowPiece)
+        m_arrowPiece->Visibility.Set(false);
+    // Across the middle of the layer, at the scene's height, whole on the
+    // layer at the largest size its fade springs it to.
+    if (Node* parent = get_parent()) {
+        const Rect layerGlobal = get_top()->GetBounds();
+        const Vector2 l0 = parent->world_to_local({layerGlobal.x, layerGlobal.y});
+        const Vector2 l1 =
+            parent->world_to_local({layerGlobal.x + layerGlobal.width, layerGlobal.y + layerGlobal.height});
+        const float left = std::min(l0.x, l1.x) + kLayerMargin, right = std::max(l0.x, l1.x) - kLayerMargin;
+        const float bottom = std::min(l0.y, l1.y) + kLayerMargin, top = std::max(l0.y, l1.y) - kLayerMargin;
+        const float scale = m_scale * kSpringScale;
+        const Rect bubble = GetBounds();
+        const Vector2 position = Position.Get();
+        const float x = (left + right) / 2 - (bubble.x + bubble.width / 2) * scale;
+        const float y0 = position.y + bubble.y * scale, y1 = y0 + bubble.height * scale;
+        const float dy = y0 < bottom ? bottom - y0 : (y1 > top ? top - y1 : 0.0f);
+        Position.Set({x, position.y + dy});
+    }
+    if (Node* target = FindTargetNode())
+        target->Visibility.Set(false);
+}
+
 void TutorialNode::SetKeepClear(const std::string& names)
 {
     m_keepClear = Words(names);
@@ -1055,10 +1089,25 @@ void TutorialNode::AimArrow(const Vector2& tip)
         m_arrowPiece->Scale.Set(mirror);
         return;
     }
-    const float stretch = std::hypot(reach.x, reach.y) / length;
+    const float reachLength = std::hypot(reach.x, reach.y);
     m_arrowPiece->Position.Set(t);
-    m_arrowPiece->Rotation.Set(std::atan2(reach.y, reach.x) - std::atan2(base.y, base.x));
-    m_arrowPiece->Scale.Set({mirror.x * stretch, mirror.y * stretch});
+    if (reachLength <= length) {
+        // Nearer than the picture reaches: the whole arrow shrinks.
+        const float stretch = reachLength / length;
+        m_arrowPiece->Rotation.Set(std::atan2(reach.y, reach.x) - std::atan2(base.y, base.x));
+        m_arrowPiece->Scale.Set({mirror.x * stretch, mirror.y * stretch});
+        return;
+    }
+    // Farther: the arrow grows along its length only (the picture's height),
+    // keeping its width, so that a far object gets a longer arrow, not a
+    // wider one (a picture stretched both ways grows into a wedge whose
+    // magnified pixels show as steps).
+    const float along = std::fabs(picture.y) > 0.01f
+                            ? std::sqrt(reachLength * reachLength - picture.x * picture.x) / std::fabs(picture.y)
+                            : reachLength / length;
+    const Vector2 grown(base.x, base.y * along);
+    m_arrowPiece->Rotation.Set(std::atan2(reach.y, reach.x) - std::atan2(grown.y, grown.x));
+    m_arrowPiece->Scale.Set({mirror.x, mirror.y * along});
 }
 
 void RegisterTutorialNodeNode()

@@ -59,7 +59,9 @@
 // shows and kept while its hint shows; the bubble never moves after that.
 // When its object moves away from under the arrow's tip, the arrow alone
 // turns and stretches from where it leaves the bubble to the object's new
-// place (its tip into the shape nearest to where it pointed). Before it is
+// place (its tip into the shape nearest to where it pointed): nearer, the
+// whole arrow shrinks; farther, it grows along its length only, keeping its
+// width. A frozen bubble (Freeze: its hint is leaving) follows nothing. Before it is
 // placed the bubble waits unseen (IsWaitingForTarget) until its object has
 // been found, every node named by "ShowAfter" has gone from the screen (the
 // level's title), and, with "Settle" seconds, the object has held still that
@@ -220,6 +222,21 @@ public:
     // settling: the bubble waits for its target as before it was found.
     bool IsSettling() const { return !m_target.empty() && !m_placed && m_foundOnce && m_foundNow; }
     bool IsPlaced() const { return m_placed; }
+    // The target had an object once and has none now (it went before the
+    // bubble was placed: a tap took it).
+    bool HasLostTarget() const { return m_foundOnce && !m_foundNow; }
+    // Places the bubble where its scene puts it, without its arrow and with
+    // its target's highlight hidden, and keeps it there: a lesson whose
+    // object has gone is read all the same, pointing at nothing.
+    void PlaceUnpointed();
+    bool IsUnpointed() const { return m_unpointed; }
+    // The bubble has looked for its target (it has been drawn, or followed
+    // its target, once): a bubble nothing draws waits as it is.
+    bool HasLooked() const { return m_looked; }
+    // The hint is leaving: the bubble and its arrow stay as they are while
+    // it fades out, not reaching for another object its query finds once
+    // the tap that closed it took this one.
+    void Freeze() { m_frozen = true; }
     void SetKeepClear(const std::string& names);
     void SetShowAfter(const std::string& names);
     void SetSettle(float seconds) { m_settle = seconds; }
@@ -320,6 +337,9 @@ private:
     // is measured from and since when (m_time), when the object was first
     // found, and the display's nodes to keep clear of and to wait for.
     bool m_placed = false;
+    bool m_unpointed = false;
+    bool m_frozen = false;
+    bool m_looked = false;
     bool m_foundOnce = false;
     // The target had an object at the last FollowTarget.
     bool m_foundNow = false;

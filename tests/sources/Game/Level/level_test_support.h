@@ -36,6 +36,12 @@ public:
         calls.push_back("bomb hint");
         return bombHintCount++ == 0;
     }
+    void GiveBackBombHint() override
+    {
+        calls.push_back("bomb hint back");
+        if (bombHintCount > 0)
+            --bombHintCount;
+    }
 
     std::vector<std::string> calls;
     int bombHintCount = 0; // the profile's count

@@ -141,6 +141,57 @@ TEST(TutorialDraw, ABubbleWaitsUnseenForWhatItPointsAt)
     EXPECT_TRUE(bubble->GetPiece("Arrow")->Visibility.Get());
 }
 
+// A placed bubble stays where it is while its object moves away; its arrow
+// reaches the object by growing along its length, keeping its width: the
+// pixels it lights outside the bubble grow as its length does, not as its
+// length squared (a picture stretched both ways becomes a long wedge whose
+// magnified pixels show as steps).
+TEST(TutorialDraw, AnArrowToAFarObjectGrowsLongerNotWider)
+{
+    Painting painting;
+    ASSERT_EQ(painting.painter.error(), "");
+    std::unique_ptr<vexo::lib3d::node::Root> root = painting.Read(R"(
+  <Void Name="Spot" Position="60 40" Width="16" Height="16"/>
+  <TutorialNode Name="Frame" Position="120 30" Width="400" FixPosition="true" TextId="Tutorial/Short" Target="Spot">
+    <Alignment Value="0 0"/>
+    <Arrow Type="arrowLong" X="0.2" SideWidth="10"/>
+  </TutorialNode>)");
+    ASSERT_TRUE(root);
+    auto* bubble = dynamic_cast<TutorialNode*>(root->find_child(vexo::Atom("Frame"), true));
+    ASSERT_NE(bubble, nullptr);
+    vexo::lib3d::node::Node* spot = root->find_child(vexo::Atom("Spot"), true);
+    ASSERT_NE(spot, nullptr);
+    dynamic_cast<vexo::lib3d::node::Void*>(spot)->set_size(16.0f, 16.0f);
+    // The pixels lit outside the bubble (the arrow), and the arrow's tip.
+    const auto arrowPixels = [&](const Pixels& p) {
+        const vexo::math::Rect<float> b = bubble->get_global_bounds();
+        int lit = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const bool inBubble = x >= b.x - 1 && x <= b.x + b.width + 1 && y >= b.y - 1 && y <= b.y + b.height + 1;
+                lit += !inBubble && Rgb(p.AtUp(x, y)) != 0x000000u;
+            }
+        return lit;
+    };
+    const Pixels nearPicture = painting.painter.draw(*root);
+    ASSERT_TRUE(bubble->IsPlaced());
+    const int nearLit = arrowPixels(nearPicture);
+    const vexo::math::Vector2<float> placedTip = bubble->Position.Get();
+    ASSERT_GT(nearLit, 100);
+    // The object three times as far from the bubble's tip as the arrow is
+    // long, straight below it.
+    const float arrowLength = TutorialFrameAtlas::Instance().FrameSize("arrowLong").y;
+    spot->Position.Set({placedTip.x, placedTip.y - 3.0f * arrowLength});
+    const Pixels farPicture = painting.painter.draw(*root);
+    EXPECT_EQ(bubble->Position.Get(), placedTip);
+    ASSERT_TRUE(bubble->GetPiece("Arrow")->Visibility.Get());
+    const int farLit = arrowPixels(farPicture);
+    // About four times the near arrow's pixels (its length from the bubble
+    // grows about fourfold); a wedge would light about sixteen times as many.
+    EXPECT_GT(farLit, 2 * nearLit);
+    EXPECT_LT(farLit, 6 * nearLit) << "near " << nearLit << ", far " << farLit;
+}
+
 TEST(TutorialDraw, ACircleRoundACandyDarkensTheRest)
 {
     Painting painting;

@@ -318,11 +318,13 @@ TEST_F(TutorialTest, NothingClosesAHintWhoseBubbleWaitsUnseen)
 
 // A bubble whose object goes before the bubble was placed (a tap took it
 // while the bubble waited for it to hold still) waits for its target again,
-// and its hint's life time runs: the tutorial moves on, whether the object
+// and its hint's life time runs; when it runs out the hint is not passed
+// over unseen: its bubble shows without pointing, is read for its whole life
+// time from then, and the tutorial moves on after that, whether the object
 // went at once or moments later. A bubble waiting for the level's title to
 // go ("ShowAfter") does not wait for ever either: a title that stays holds
 // it kShowAfterLimit seconds at most.
-TEST_F(TutorialTest, AWaitingBubbleWhoseObjectGoesOrWhoseTitleStaysLetsItsHintMoveOn)
+TEST_F(TutorialTest, AWaitingBubbleWhoseObjectGoesShowsUnpointedOrWhoseTitleStaysShowsAnyway)
 {
     stage.Put("data/tutorials/target.scene", R"(<Scene>
   <Void Name="Box" Position="300 300" Width="100" Height="50"/>
@@ -344,14 +346,23 @@ TEST_F(TutorialTest, AWaitingBubbleWhoseObjectGoesOrWhoseTitleStaysLetsItsHintMo
         }
         delete box;
         int frames = 0;
-        for (; tutorial.GetCurrentIndex() == 0 && frames < 640; ++frames) {
+        for (; !tutorial.IsHintShown() && frames < 640; ++frames) {
+            EXPECT_EQ(tutorial.GetCurrentIndex(), 0u) << "passed over unseen after " << frames << " frames";
+            Frames(1);
+            frame->FollowTarget();
+        }
+        // Its second of life, less the frames it was seen settling.
+        EXPECT_LE(frames, 64);
+        EXPECT_TRUE(frame->IsUnpointed());
+        EXPECT_FALSE(frame->IsWaitingForTarget());
+        int read = 0;
+        for (; tutorial.GetCurrentIndex() == 0 && read < 640; ++read) {
             Frames(1);
             if (tutorial.GetCurrentIndex() == 0)
                 frame->FollowTarget();
         }
-        EXPECT_EQ(tutorial.GetCurrentIndex(), 1u) << "still waiting after " << frames << " frames";
-        // Its second of life, less the frames it was seen settling.
-        EXPECT_LE(frames, 64);
+        EXPECT_EQ(tutorial.GetCurrentIndex(), 1u) << "still shown after " << read << " frames";
+        EXPECT_NEAR(read, 64, 2);
     }
 
     // A circle's object, found while a title node stays on the level's
@@ -507,13 +518,74 @@ TEST_F(TutorialTest, ALossClosesTheTutorialAtOnce)
     EXPECT_TRUE(layer->get_children().empty());
 }
 
+// The one-time bomb hint waits while the level's own tutorial has lessons
+// left (it would take them away; the next bomb offers it again), and then
+// replaces the finished tutorial, once per profile.
+// A win closes the tutorial at its start, as a loss does: no hint shows or
+// stays over the level's end.
+TEST_F(TutorialTest, AWinClosesTheTutorialAtOnce)
+{
+    Run(Hint("", R"(Value="StartLevel")") + Hint("", R"(Value="FinishLevel")"));
+    auto* layer = stage.site.Layer("Tutorial");
+    EXPECT_EQ(layer->get_children().size(), 2u);
+    level->Win();
+    EXPECT_EQ(level->GetTutorial(), nullptr);
+    EXPECT_TRUE(layer->get_children().empty());
+}
+
+// A hint that teaches without a life time is never passed over unseen, nor
+// does it wait for ever for an object that went or never came: a bubble
+// whose object went shows without pointing once none has come back for
+// Tutorial::kGoneLimit seconds, and one whose object never came after
+// Tutorial::kAbsentLimit seconds.
+TEST_F(TutorialTest, ALessonWithoutItsObjectShowsUnpointed)
+{
+    stage.Put("data/tutorials/target.scene", R"(<Scene>
+  <TutorialNode Name="Frame" Position="100 100" Target="Box"/>
+</Scene>)");
+    for (const bool went : {true, false}) {
+        SCOPED_TRACE(went ? "went" : "never came");
+        // Seconds of play: the level's cannon keeps it from being lost.
+        Tutorial& tutorial = Run(R"(<Hint Scene="data/tutorials/target.scene">)"
+                                 R"(<ShowAction Value="StartLevel"/><HideAction Value="Any"/></Hint>)",
+                                 tutorialtest::KeepAliveCannon());
+        TutorialNode* frame = tutorial.GetFrame();
+        ASSERT_NE(frame, nullptr);
+        if (went) {
+            // Found, then taken before the bubble was placed.
+            auto* box = new vexo::lib3d::node::Void(vexo::Atom("Box"), &Scene(tutorial, 0));
+            box->Position.Set({300, 300});
+            box->set_size(100, 50);
+            frame->SetSettle(10.0f);
+            frame->FollowTarget();
+            ASSERT_TRUE(frame->IsSettling());
+            delete box;
+        }
+        int frames = 0;
+        for (; !tutorial.IsHintShown() && frames < 64 * 10; ++frames) {
+            Frames(1);
+            frame->FollowTarget();
+        }
+        EXPECT_NEAR(frames / 64.0f, went ? Tutorial::kGoneLimit : Tutorial::kAbsentLimit, 0.05f);
+        EXPECT_TRUE(frame->IsUnpointed());
+        EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
+    }
+}
+
 TEST_F(TutorialTest, TheBombHintReplacesTheTutorialOncePerProfile)
 {
     // The recorded services keep the profile's bombHintCount.
     int& count = stage.services.bombHintCount;
     count = 0;
-    Run(Hint("", R"(Value="Unknown")"));
+    Tutorial& lessons = Run(Hint("", R"(Value="Unknown")"));
     stage.Put("data/tutorials/bomb.tutorial", "<Tutorial>" + Hint("", R"(Value="Any")") + "</Tutorial>");
+    level->OfferBombHint();
+    EXPECT_EQ(level->GetTutorial(), &lessons);
+    EXPECT_EQ(count, 0);
+    // A tutorial whose lessons are all given finishes at its next report.
+    Run("");
+    Frames(1);
+    ASSERT_EQ(level->GetTutorial(), nullptr);
     level->OfferBombHint();
     ASSERT_NE(level->GetTutorial(), nullptr);
     EXPECT_EQ(count, 1);
@@ -527,7 +599,8 @@ TEST_F(TutorialTest, TheBombHintReplacesTheTutorialOncePerProfile)
 
     // Without a bomb file the level is left without a tutorial.
     stage.Hide("data/tutorials/bomb.tutorial");
-    Run(Hint("", R"(Value="Unknown")"));
+    Run("");
+    Frames(1);
     count = 0;
     level->OfferBombHint();
     EXPECT_EQ(level->GetTutorial(), nullptr);
@@ -538,13 +611,17 @@ TEST_F(TutorialTest, TheBombHintReplacesTheTutorialOncePerProfile)
 // loaded by the action that made the first bomb, whose report is its first:
 // its bubble shows with that action, before the player can tap again,
 // pointing at the earned bomb, and takes no tap: while no bomb is there to
-// point at (this level has no shapes) it waits unseen and every tap plays.
+// point at (this level has no shapes: a bomb spent before the player saw
+// the hint) it waits unseen and every tap plays; it never shows without its
+// bomb, and once its life time has run out unseen the level closes it and
+// gives it back for a later bomb.
 TEST_F(TutorialTest, TheGamesBombHintShowsWithTheActionThatMadeTheBombAndTakesNoTap)
 {
     stage.services.bombHintCount = 0;
     ActionRecord grant;
     grant.removed.resize(6);
-    Run(Hint("", R"(Value="Unknown")"));
+    Run("");
+    Frames(1);
     level->OfferBombHint();
     Tutorial* tutorial = TutorialOf(*level);
     ASSERT_NE(tutorial, nullptr);
@@ -554,10 +631,17 @@ TEST_F(TutorialTest, TheGamesBombHintShowsWithTheActionThatMadeTheBombAndTakesNo
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->GetTextId(), "Tutorial/Bomb");
     EXPECT_FALSE(frame->GetTarget().empty());
-    Frames(64);
     EXPECT_FALSE(tutorial->IsHintShown());
     EXPECT_FALSE(level->TutorialTakesTap({500, 300}, {500, 300}));
     EXPECT_FALSE(level->TutorialTakesTap({500, 300}, {500, 300}));
+    EXPECT_EQ(stage.services.bombHintCount, 1);
+    for (int frame = 0; frame < 64 * 6 && level->GetTutorial(); ++frame) {
+        EXPECT_FALSE(tutorial->IsHintShown()) << "frame " << frame;
+        EXPECT_FALSE(frame % 16 == 0 && level->TutorialTakesTap({500, 300}, {500, 300})) << "frame " << frame;
+        Frames(1);
+    }
+    EXPECT_EQ(level->GetTutorial(), nullptr);
+    EXPECT_EQ(stage.services.bombHintCount, 0);
 }
 
 TEST_F(TutorialTest, AttributesThatDoNotReadKeepTheirDefaults)
