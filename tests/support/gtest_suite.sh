@@ -305,7 +305,7 @@ while :; do
     continue
   fi
   if $hung; then
-    how="did not go on within $case_seconds s (the program was ended)"
+    how="it hung: no case started or ended for $case_seconds s, and it was ended"
   fi
   if [ "$ran" = - ]; then
     # The run did not reach its end: the process ended (or hung) outside every case.
@@ -348,10 +348,14 @@ while :; do
   if $hung || { [ "$status" -ne 0 ] && { [ "$status" -ne 1 ] || [ "$round_failed" -eq 0 ]; }; }; then
     # A status that its cases' failures do not explain: a crash or an exit at
     # the program's end, a failure that no line of its output shows.
-    $hung || how="ended ($how)"
-    echo "$name: every case of $label ended, but the program $how after its last case" >&2
-    failed+=("$filter: the program $how after its last case")
-    outcomes+=("failed * the program $how after its last case")
+    if $hung; then
+      how="did not end within $case_seconds s after its last case (it was ended)"
+    else
+      how="ended ($how) after its last case"
+    fi
+    echo "$name: every case of $label ended, but the program $how" >&2
+    failed+=("$filter: the program $how")
+    outcomes+=("failed * the program $how")
   fi
   $whole && outcomes+=(complete)
   break
