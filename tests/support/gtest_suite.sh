@@ -317,7 +317,6 @@ while :; do
       failed+=("$after: the process ended ($how) after its result line, before its suite ended")
       outcomes+=("failed $after the process ended ($how) after its result line, before its suite ended")
       echo "$name: the process ended ($how) after the result line of $after; $owner other cases run on in a new process" >&2
-      [ "$end_suite" = - ] || ended+=("$end_suite.*")
       continue
     fi
     if [ "$round_cases" -eq 0 ] && [ "$end_suite" = - ] && [ "$torn" = 0 ]; then
