@@ -17,7 +17,8 @@
 # vexo_gtest_suites_list(PROGRAM WORKING_DIRECTORY OUTPUT RUNNER COSTS)
 function(vexo_gtest_suites_list program working_directory output runner costs)
   get_filename_component(_name "${program}" NAME)
-  execute_process(COMMAND "${program}" --gtest_list_tests
+  # Every case, whatever filter GoogleTest's variables (GTEST_FILTER) name.
+  execute_process(COMMAND "${program}" --gtest_list_tests --gtest_filter=*
                   WORKING_DIRECTORY "${working_directory}"
                   TIMEOUT 60
                   RESULT_VARIABLE _result

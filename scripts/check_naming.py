@@ -5,9 +5,14 @@ tracks (and the new ones it does not ignore):
 - file names: snake_case in platform/, unicode/, vexo/, game/, tests/, bench/,
   fuzz/;
   CapitalisedWords (the class a file holds) in sources/, main.cpp aside;
-- test files: a source with GoogleTest tests is <subject>_test.cpp, a
-  benchmark <subject>_bench.cpp, a fuzz target <subject>_fuzz.cpp, a CTest
-  script that a test runs with -P <subject>_check.cmake;
+- test files: a source with GoogleTest tests (TEST, TEST_F, TEST_P,
+  TYPED_TEST, TYPED_TEST_P, an instantiation; in any file a compiler takes:
+  .cpp, .cc, .cxx ...) is <subject>_test.cpp, in a folder whose test program
+  compiles it (each vexo_add_test_folder of the build takes the *_test.cpp
+  files under its folder): a file of tests that no program compiles would
+  pass unseen; a benchmark <subject>_bench.cpp, a fuzz target
+  <subject>_fuzz.cpp, a CTest script that a test runs with -P
+  <subject>_check.cmake;
 - data members of classes: "m_" and a lower-case letter in the engine, the
   framework and the game (vexo/, game/, sources/), a trailing underscore in
   platform/, where the classes written before the rule keep "m_", one style
@@ -31,6 +36,15 @@ CAPITALISED = re.compile(r"^[A-Z][A-Za-z0-9]*\.(cpp|h)$")
 
 
 def tracked_files(root):
+    """The files git tracks (and the new ones it does not ignore), or every
+    file where the folder is not the top of a git work tree (a tree of
+    planted faults)."""
+    top = subprocess.run(["git", "rev-parse", "--show-toplevel"], cwd=root, capture_output=True, text=True)
+    if top.returncode != 0 or os.path.realpath(top.stdout.strip()) != os.path.realpath(root):
+        files = []
+        for folder, _, names in os.walk(root):
+            files.extend(os.path.relpath(os.path.join(folder, name), root) for name in names)
+        return sorted(files)
     out = subprocess.run(["git", "ls-files", "--cached", "--others", "--exclude-standard"], cwd=root,
                          capture_output=True, text=True, check=True).stdout
     return [f for f in out.splitlines() if os.path.isfile(os.path.join(root, f))]
@@ -55,6 +69,42 @@ def check_file_names(files, faults):
             faults.append(f"{path}:1: file name not the CapitalisedWords name of its class")
 
 
+# The endings of the files a compiler takes as C++ (or C), and GoogleTest's
+# macros that define or instantiate tests.
+COMPILED_ENDINGS = (".cpp", ".cc", ".cxx", ".c++", ".cp", ".CPP", ".C", ".c")
+TEST_MACRO = re.compile(r"^\s*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P|GTEST_TEST|INSTANTIATE_TEST_SUITE_P|"
+                        r"INSTANTIATE_TYPED_TEST_SUITE_P|INSTANTIATE_TEST_CASE_P|INSTANTIATE_TYPED_TEST_CASE_P)\s*\(",
+                        re.M)
+TEST_FOLDER = re.compile(r"\bvexo_add_test_folder\s*\(\s*([^\s)]+)\s+([^\s)]+)")
+
+
+def test_folders(root, files):
+    """The folders whose *_test.cpp files a test program compiles (each
+    vexo_add_test_folder(NAME FOLDER ...) of the build), relative to root."""
+    folders = set()
+    for path in files:
+        if not (path.endswith(".cmake") or os.path.basename(path) == "CMakeLists.txt"):
+            continue
+        here = os.path.dirname(path)
+        for line in read(root, path).splitlines():
+            if line.lstrip().startswith("#") or "function(" in line:
+                continue
+            for _, folder in TEST_FOLDER.findall(line):
+                folder = folder.replace("${CMAKE_CURRENT_LIST_DIR}", here).replace("${CMAKE_CURRENT_SOURCE_DIR}", here)
+                folder = folder.replace("${PROJECT_SOURCE_DIR}/", "").replace("${CMAKE_SOURCE_DIR}/", "")
+                folder = folder.replace("${PROJECT_SOURCE_DIR}", "").replace("${CMAKE_SOURCE_DIR}", "")
+                if "${" not in folder:
+                    folders.add(os.path.normpath(folder) if folder else ".")
+    return sorted(folders)
+
+
+def compiled_by_a_test_program(path, folders):
+    name = os.path.basename(path)
+    if not name.endswith(("_test.cpp", "_support.cpp")):
+        return False
+    return any(folder == "." or path.startswith(folder + "/") for folder in folders)
+
+
 def check_kinds(root, files, faults):
     ctest_scripts = set()
     for path in files:
@@ -65,13 +115,22 @@ def check_kinds(root, files, faults):
     for script in sorted(ctest_scripts):
         if not script.endswith("_check.cmake"):
             faults.append(f"{script}:1: a CTest script is named <subject>_check.cmake")
+    folders = test_folders(root, files)
     for path in files:
-        if not path.endswith(".cpp"):
+        if not path.endswith(COMPILED_ENDINGS):
             continue
         text = read(root, path)
         name = os.path.basename(path)
-        if re.search(r"^\s*TEST(_F|_P)?\(", text, re.M) and not name.endswith("_test.cpp"):
-            faults.append(f"{path}:1: a file of tests is named <subject>_test.cpp")
+        if TEST_MACRO.search(text):
+            compiled = compiled_by_a_test_program(path, folders)
+            if not name.endswith("_test.cpp"):
+                faults.append(f"{path}:1: a file of tests is named <subject>_test.cpp"
+                              + ("" if compiled else "; no test program compiles it"))
+            elif not compiled:
+                faults.append(f"{path}:1: no test program compiles this file of tests (each *_test.cpp under "
+                              + ", ".join(f + "/" for f in folders) + " goes into one)")
+        if not path.endswith(".cpp"):
+            continue
         if path.startswith("bench/") and re.search(r"^\s*BENCHMARK(_F|_DEFINE_F)?\(", text, re.M) \
                 and not name.endswith("_bench.cpp"):
             faults.append(f"{path}:1: a benchmark is named <subject>_bench.cpp")

@@ -20,6 +20,7 @@ t1=$(date +%s)
 # report follows the tests'.
 clang_log="$(mktemp)"
 ctest_log="$(mktemp)"
+run_mark="$(mktemp)"
 nice -n 19 python3 "$root/scripts/clang_check.py" "$build" "$jobs" >"$clang_log" 2>&1 &
 clang_pid=$!
 cleanup() {
@@ -27,7 +28,7 @@ cleanup() {
     kill "$clang_pid" 2>/dev/null || true
     wait "$clang_pid" 2>/dev/null || true
   fi
-  rm -f "$clang_log" "$ctest_log"
+  rm -f "$clang_log" "$ctest_log" "$run_mark"
   if declare -F stop_xvfb >/dev/null; then
     stop_xvfb
   fi
@@ -57,6 +58,7 @@ fi
 test_environment
 
 mapfile -t schedule < <(ctest_schedule "$build" "$jobs")
+touch "$run_mark"
 [ ${#schedule[@]} -gt 0 ] || { echo "$(basename "$0"): cannot write the tests' schedule into $build/Testing" >&2; exit 2; }
 status=0
 run_reaped "$build" ctest --test-dir "$build" --output-on-failure "${schedule[@]}" 2>&1 | tee "$ctest_log" || status=$?
@@ -76,5 +78,10 @@ awk '$NF == "sec" && match($0, /Test +#[0-9]+: [^ ]+/) {
        name = substr($0, RSTART, RLENGTH); sub(/^Test +#[0-9]+: /, "", name)
        printf "%10.2f s  %s\n", $(NF - 1), name
      }' "$ctest_log" | sort -k1,1nr | sed -n '1,10p'
+# The cases that did not run: skipped by the case itself (GTEST_SKIP, with
+# its reason) or disabled (DISABLED_), from this run's whole run of each test
+# program (tests/support/gtest_suite.sh --whole writes <program>.whole).
+mapfile -t wholes < <(find "$build" -maxdepth 2 -name '*.whole' -newer "$run_mark")
+skipped_cases "${wholes[@]}"
 echo "build time: $((t1 - t0)) s, test time: $((t2 - t1)) s, clang check after the tests: $((t3 - t2)) s"
 exit $status

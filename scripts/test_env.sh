@@ -5,11 +5,15 @@
 #   test_environment                 # before the tests start
 #   run_reaped "$build" ctest ...    # ctest, failing on what it leaves running
 #   ctest_schedule "$build" JOBS     # ctest's options for JOBS processors
+#   skipped_cases WHOLE...           # the cases the programs' whole runs skipped
 #
 # test_environment clears what steers SDL, Mesa, sound and the desktop from
 # outside (a desktop session's Wayland display, video or audio driver, D-Bus
-# session, input method, a forced GL driver), and the game's own variables
-# (VEXO_*, TIBBOLUMO_*): a test that wants one sets it itself. The D-Bus
+# session, input method, a forced GL driver), the game's own variables
+# (VEXO_*, TIBBOLUMO_*) and GoogleTest's (GTEST_*: a filter, a shard of the
+# cases, output elsewhere would leave cases out unseen; GTEST_WHOLE_SEED, which
+# only the runner of the test programs reads, stays): a test that wants one
+# sets it itself. The D-Bus
 # session is named as one that cannot be reached, so that no library starts a
 # bus of its own (dbus-launch, where it is installed) that would outlive the
 # tests. Mesa draws in software (LIBGL_ALWAYS_SOFTWARE=1).
@@ -19,8 +23,9 @@ test_environment() {
     case "$name" in
     SDL_* | WAYLAND_* | XDG_SESSION_* | XDG_CURRENT_DESKTOP | XDG_SEAT | XDG_VTNR | DESKTOP_SESSION | \
       GDK_* | GTK_* | QT_* | XMODIFIERS | XCURSOR_* | AUDIODEV | PULSE_* | PIPEWIRE_* | ALSA_* | \
-      MESA_* | GALLIUM_* | LIBGL_* | __GLX_* | __EGL_* | EGL_* | DBUS_* | VEXO_* | TIBBOLUMO_*)
-      unset "$name"
+      MESA_* | GALLIUM_* | LIBGL_* | __GLX_* | __EGL_* | EGL_* | DBUS_* | VEXO_* | TIBBOLUMO_* | \
+      GTEST_* | TESTBRIDGE_TEST_ONLY | TEST_PREMATURE_EXIT_FILE | XML_OUTPUT_FILE)
+      [ "$name" = GTEST_WHOLE_SEED ] || unset "$name"
       ;;
     esac
   done
@@ -65,4 +70,25 @@ ctest_schedule() {
   printf '{"version": {"major": 1, "minor": 0}, "local": [{"processors": [{"id": "0", "slots": %d}]}]}\n' \
     "$((jobs + (jobs + 1) / 2))" >"$resources.$$" && mv -f "$resources.$$" "$resources" || return 2
   printf '%s\n' -j "$((jobs * 3))" "$option" "$resources"
+}
+
+# Prints the cases that the test programs' whole runs (the WHOLE files that
+# tests/support/gtest_suite.sh --whole writes, <program>.whole) skipped
+# (GTEST_SKIP, with the reason the case gave) and those that are disabled
+# (DISABLED_), so that a skip shows at the end of a run that passed:
+#   cases skipped (GTEST_SKIP): N
+#     PROGRAM: SUITE.CASE: REASON
+#   cases disabled (DISABLED_): N
+#     PROGRAM: SUITE.CASE
+skipped_cases() {
+  awk 'FNR == 1 { program = FILENAME; sub(/.*\//, "", program); sub(/\.whole$/, "", program) }
+       $1 == "skipped" { line = $0; sub(/^skipped [^ ]+ ?/, "", line)
+                         skips[++nskips] = program ": " $2 (line == "" ? "" : ": " line) }
+       $1 == "disabled" { disabled[++ndisabled] = program ": " $2 }
+       END {
+         printf "cases skipped (GTEST_SKIP): %d\n", nskips
+         for (i = 1; i <= nskips; i++) print "  " skips[i]
+         printf "cases disabled (DISABLED_): %d\n", ndisabled
+         for (i = 1; i <= ndisabled; i++) print "  " disabled[i]
+       }' "$@" </dev/null
 }

@@ -9,12 +9,17 @@ set_target_properties(window_owner PROPERTIES RUNTIME_OUTPUT_DIRECTORY $<TARGET_
 add_dependencies(platform_tests window_owner)
 # The dialogs once more where there is no X server: on SDL's offscreen video
 # driver, which draws into memory (the golden picture must come out the same).
-add_test(NAME platform_tests.dialogs_on_the_offscreen_driver COMMAND platform_tests --gtest_filter=Dialogs.*)
+# They run through the runner of the suites (tests/support/gtest_suite.sh),
+# which names each case that failed and fails when the suite or a case named
+# here is no longer there, where a bare --gtest_filter would pass with none.
+set(_suite_runner ${PROJECT_SOURCE_DIR}/tests/support/gtest_suite.sh)
+add_test(NAME platform_tests.dialogs_on_the_offscreen_driver
+         COMMAND bash ${_suite_runner} $<TARGET_FILE:platform_tests> Dialogs 270)
 set_tests_properties(platform_tests.dialogs_on_the_offscreen_driver PROPERTIES
-                     ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=" TIMEOUT 300)
+                     ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=" TIMEOUT 300 SKIP_RETURN_CODE 77)
 # A device outliving its window, on the offscreen driver too (whose OpenGL
 # library goes with its last window).
 add_test(NAME platform_tests.device_outlives_its_window_on_the_offscreen_driver
-         COMMAND platform_tests --gtest_filter=D3d9Device.OutlivesItsWindowUntilItsLastObjectGoes)
+         COMMAND bash ${_suite_runner} $<TARGET_FILE:platform_tests> D3d9Device.OutlivesItsWindowUntilItsLastObjectGoes 270)
 set_tests_properties(platform_tests.device_outlives_its_window_on_the_offscreen_driver PROPERTIES
-                     ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=" TIMEOUT 300)
+                     ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=" TIMEOUT 300 SKIP_RETURN_CODE 77)

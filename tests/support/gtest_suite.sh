@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs cases of a GoogleTest program, naming each case that failed:
 #   gtest_suite.sh PROGRAM SUITE SECONDS [WHOLE]
+#   gtest_suite.sh PROGRAM SUITE.CASE[:SUITE.CASE...] SECONDS
 #   gtest_suite.sh PROGRAM --whole SECONDS WHOLE
 # CTest runs each suite as one test, <program>.<Suite>, and the program once
 # whole, whole.<program> (cmake/gtest_suites.cmake, tests/support/
@@ -13,7 +14,9 @@
 # keeps the program's own order): a case that leans on what another left in
 # the process (a singleton made, a generator drawn from, a registry filled)
 # fails there. It writes what each case came to into the file WHOLE, marked
-# with the ctest run it belongs to, and prints only the cases that failed.
+# with the ctest run it belongs to, and prints only the cases that failed,
+# and last the cases that were skipped (GTEST_SKIP, with the reason given)
+# or disabled (DISABLED_).
 #
 # SUITE runs the cases of that suite. When WHOLE holds the whole program's
 # run from the same ctest run (CTest starts the suites after it), the suite
@@ -21,16 +24,31 @@
 # each of them passed there. Otherwise (the suite run alone, "ctest -R
 # Suite", or a case that failed in the whole run) its cases run in a process
 # of their own; a case that failed in the whole run and passes alone still
-# fails the suite, named as one that leans on another.
+# fails the suite, named as one that leans on another, and so does one that
+# failed there and does not run alone. SUITE.CASE (several joined by ":")
+# runs those cases: each of them must run. A run that selects no case fails.
 #
-# The output names each case that failed, also one that ended the process (a
-# crash, an abort, an exit, a hang): then the remaining cases run on in a new
-# process, so one crash hides no other case. The last lines say:
+# The program runs without GoogleTest's own variables of the caller's
+# environment (GTEST_FILTER, GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX,
+# GTEST_ALSO_RUN_DISABLED_TESTS, GTEST_OUTPUT, every GTEST_*): a shard or a
+# filter from outside would leave cases out unseen.
+#
+# The output names each failure of the run, also a case that ended the
+# process (a crash, an abort, an exit, a hang), a case without an outcome of
+# its own, a failure outside the cases (a suite's SetUpTestSuite or
+# TearDownTestSuite, the program's set-up or tear-down) and a program that
+# ended with a status its cases do not explain (a crash at its exit); after a
+# case that ended the process the remaining cases run on in a new process, so
+# one crash or hang hides no other case. The last lines say:
 #   failed case: SUITE.CASE
 #   failed case: SUITE.CASE: ended the process (killed by signal 11, SIGSEGV)
-# and scripts/soak.sh tables those cases by name. SECONDS bounds the run
-# (below CTest's TIMEOUT, so that the case that hangs is named and the
-# program and whatever it started are ended, never left behind).
+#   failed case: SUITE.*: a failure outside its cases, in its SetUpTestSuite or TearDownTestSuite (FILE:LINE)
+# and scripts/soak.sh tables those cases by name. A case that neither ends
+# nor lets the program go on (no case starts or ends, no suite or run ends)
+# within VEXO_CASE_SECONDS (60) is named as one that hangs, and the program is
+# ended; SECONDS bounds the whole run (below CTest's TIMEOUT, so that the
+# case that hangs is named and the program and whatever it started are
+# ended, never left behind).
 # Exits 0 when every case passed or was skipped, 77 when every case was
 # skipped, 1 otherwise.
 set -uo pipefail
@@ -39,6 +57,9 @@ suite=$2
 budget=$3
 whole_file=${4:-}
 name=${program##*/}
+here=${BASH_SOURCE[0]%/*}
+[ "$here" != "${BASH_SOURCE[0]}" ] || here=.
+case_seconds=${VEXO_CASE_SECONDS:-60}
 
 # The ctest run this script belongs to: its parent's process id and start
 # time (the start time tells a process from a later one that took its id).
@@ -52,13 +73,16 @@ ctest_run() {
 }
 
 whole=false
+whole_flag=0
 seed=""
 filter="$suite.*"
 label=$suite
 owner="the suite's"
 order=()
+named=()
 if [ "$suite" = --whole ]; then
   whole=true
+  whole_flag=1
   filter="*"
   label="the program"
   owner="the program's"
@@ -70,6 +94,10 @@ if [ "$suite" = --whole ]; then
     echo "$name: every case in one process, shuffled with seed $seed (GTEST_WHOLE_SEED=$seed repeats the order)"
   fi
   rm -f "$whole_file"
+elif [[ "$suite" == *.* ]]; then
+  IFS=: read -r -a named <<<"$suite"
+  filter=$suite
+  owner="the run's"
 fi
 
 # A suite whose cases all ran in the whole program's run of this ctest run
@@ -78,7 +106,7 @@ fi
 # eight hundred times.
 whole_failed=()   # its cases that failed there, each with how
 whole_seed=""
-if ! $whole && [ -n "$whole_file" ] && [ -r "$whole_file" ] && this_run=$(ctest_run); then
+if ! $whole && [ ${#named[@]} -eq 0 ] && [ -n "$whole_file" ] && [ -r "$whole_file" ] && this_run=$(ctest_run); then
   first="" complete=false mine=0 ok=0 skips=0
   {
     IFS= read -r first || first=""
@@ -116,127 +144,289 @@ if ! $whole && [ -n "$whole_file" ] && [ -r "$whole_file" ] && this_run=$(ctest_
   fi
 fi
 
+# GoogleTest's own variables (and those of the build systems it serves) stay
+# out of the program's environment.
+clear_environment=()
+for variable in $(compgen -e); do
+  case "$variable" in
+    GTEST_* | TESTBRIDGE_TEST_ONLY | TEST_PREMATURE_EXIT_FILE | XML_OUTPUT_FILE)
+      clear_environment+=(-u "$variable") ;;
+  esac
+done
+
+# No trap on EXIT removes it: a watch (below) ended before it has set
+# itself up would run that trap too.
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-deadline=$(($(date +%s) + budget))
-ended=()     # cases that reached their end, to leave out of a new process
-failed=()    # "CASE" or "CASE: how it ended the process"
-outcomes=()  # "ok CASE", "skipped CASE", "failed CASE[: how]"
+finish() {
+  rm -rf "$scratch"
+  exit "$1"
+}
+# A pipe that never has data: the watch below waits on it between its looks
+# (read -t), with no process for each wait.
+mkfifo "$scratch/pause" && exec {pause}<>"$scratch/pause"
+deadline=$((EPOCHSECONDS + budget))
+ended=()     # cases that reached their end (or SUITE.* for a suite that ended the
+             # process outside its cases), to leave out of a new process
+failed=()    # "CASE" or "CASE: how it failed"
+outcomes=()  # "ok CASE", "skipped CASE[ why]", "failed CASE[ how]"
+skips=()     # "CASE[: why]"
+disabled=()
+disabled_count=0  # more than the run named: the program lists them
 passed=0
 skipped=0
+started=0
 round=0
 # The output of a round: whole, or in a run of every case only the cases
-# that did not pass and the program's last lines.
+# that did not pass, the failures outside them and the program's last lines.
 show() {
   if $whole; then
-    awk '/^\[ RUN      \] / { block = $0 "\n"; open = 1; next }
-         open && /^\[       OK \] |^\[  SKIPPED \] / { open = 0; block = ""; next }
-         open && /^\[  FAILED  \] / { printf "%s%s\n", block, $0; open = 0; block = ""; next }
-         open { block = block $0 "\n"; next }
-         /^\[==========\] |^\[  PASSED  \] |^\[  FAILED  \] |^\[  SKIPPED \] / { print }
-         END { if (open) printf "%s", block }' "$1"
+    awk -v whole=1 -v records=/dev/null -f "$here/gtest_output.awk" "$1"
   else
     cat "$1"
+  fi
+}
+# Watches a round: when no case starts or ends and no suite or run ends for
+# case_seconds (GoogleTest's lines in the output), it notes that the program
+# hangs and ends the program's process group.
+watch_round() {
+  local log=$1 group=$2 lines=-1 count since=$EPOCHSECONDS
+  while :; do
+    read -r -t 2 -u "$pause" _
+    grep -a -c -E '\[ RUN      \] |\[       OK \] |\[  FAILED  \] |\[  SKIPPED \] |\[----------\] |\[==========\] ' \
+      "$log" >"$scratch/marks" 2>/dev/null
+    count=0
+    read -r count <"$scratch/marks"
+    if [ "$count" != "$lines" ]; then
+      lines=$count
+      since=$EPOCHSECONDS
+    elif [ $((EPOCHSECONDS - since)) -ge "$case_seconds" ]; then
+      : >"$scratch/hung"
+      kill -TERM -- "-$group" 2>/dev/null
+      for _ in 1 2 3 4 5; do
+        read -r -t 2 -u "$pause" _
+        kill -0 "$group" 2>/dev/null || return 0
+      done
+      kill -KILL -- "-$group" 2>/dev/null
+      return 0
+    fi
+  done
+}
+how_ended() {
+  if [ "$1" -gt 128 ]; then
+    local signal=$(($1 - 128))
+    echo "killed by signal $signal, SIG$(kill -l "$signal" 2>/dev/null || echo '?')"
+  else
+    echo "status $1"
   fi
 }
 while :; do
   round=$((round + 1))
   log="$scratch/round-$round"
+  records="$scratch/records-$round"
   run_filter=$filter
   if [ ${#ended[@]} -gt 0 ]; then
     run_filter+="-$(IFS=:; echo "${ended[*]}")"
   fi
-  left=$((deadline - $(date +%s)))
+  left=$((deadline - EPOCHSECONDS))
   [ "$left" -gt 0 ] || left=1
+  rm -f "$scratch/hung"
   # timeout runs the program in a process group of its own and ends that
   # whole group when the time is up (the program and what it started), as
   # this script does when it is asked to end. A job in the background of a
   # script starts with SIGINT and SIGQUIT ignored: given back.
-  env --default-signal=INT,QUIT timeout --kill-after=10 "$left" "$program" --gtest_filter="$run_filter" \
-    "${order[@]}" >"$log" 2>&1 &
+  env --default-signal=INT,QUIT "${clear_environment[@]}" timeout --kill-after=10 "$left" \
+    "$program" --gtest_filter="$run_filter" "${order[@]}" >"$log" 2>&1 &
   child=$!
-  trap 'kill -TERM -- "-$child" 2>/dev/null; show "$log"; echo "$name: $label was ended by a signal" >&2; exit 1' INT TERM HUP
+  watch_round "$log" "$child" &
+  watcher=$!
+  trap 'kill -TERM -- "-$child" 2>/dev/null; kill "$watcher" 2>/dev/null; show "$log"; echo "$name: $label was ended by a signal" >&2; finish 1' INT TERM HUP
   status=0
   wait "$child" || status=$?
+  kill "$watcher" 2>/dev/null
+  wait "$watcher" 2>/dev/null
   trap - INT TERM HUP
-  show "$log"
+  hung=false
+  [ -e "$scratch/hung" ] && hung=true
+  awk -v whole="$whole_flag" -v records="$records" -f "$here/gtest_output.awk" "$log"
+  $whole || cat "$log"
   # What each case came to in this process.
-  running=""
-  while IFS= read -r line; do
-    case "$line" in
-      "[ RUN      ] "*)
-        running=${line#"[ RUN      ] "} ;;
-      "[       OK ] "*" ms)"|"[  FAILED  ] "*" ms)"|"[  SKIPPED ] "*" ms)")
-        case_name=${line:13}
-        case_name=${case_name%% *}
-        case_name=${case_name%,}
-        [ "$case_name" = "$running" ] || continue
-        ended+=("$case_name")
-        case "$line" in
-          "[       OK ]"*) passed=$((passed + 1)); outcomes+=("ok $case_name") ;;
-          "[  SKIPPED ]"*) skipped=$((skipped + 1)); outcomes+=("skipped $case_name") ;;
-          *) failed+=("$case_name"); outcomes+=("failed $case_name") ;;
+  open_case=""
+  round_failed=0
+  round_cases=0
+  ran=- seen=0 after=- end_suite=- torn=0
+  while read -r kind case_name how; do
+    case "$kind" in
+      ok)
+        ended+=("$case_name"); outcomes+=("ok $case_name"); passed=$((passed + 1)); round_cases=$((round_cases + 1)) ;;
+      skipped)
+        ended+=("$case_name"); outcomes+=("skipped $case_name${how:+ $how}"); skips+=("$case_name${how:+: $how}")
+        skipped=$((skipped + 1)); round_cases=$((round_cases + 1)) ;;
+      failed)
+        ended+=("$case_name"); outcomes+=("failed $case_name${how:+ $how}"); failed+=("$case_name${how:+: $how}")
+        round_failed=$((round_failed + 1)); round_cases=$((round_cases + 1)) ;;
+      open) open_case=$case_name ;;
+      suite)
+        outcomes+=("failed $case_name.* $how"); failed+=("$case_name.*: $how"); round_failed=$((round_failed + 1)) ;;
+      global)
+        outcomes+=("failed * $how"); failed+=("$filter: $how"); round_failed=$((round_failed + 1)) ;;
+      disabled)
+        case " ${disabled[*]} " in
+          *" $case_name "*) ;;
+          *) disabled+=("$case_name") ;;
         esac
-        running="" ;;
+        ;;
+      disabled_count)
+        [ "$case_name" -le "$disabled_count" ] || disabled_count=$case_name ;;
+      end)
+        ran=$case_name
+        read -r seen after end_suite torn <<<"$how" ;;
     esac
-  done <"$log"
-  if [ -z "$running" ]; then
-    if [ "$round" -eq 1 ] && [ "$status" -ne 0 ] && ! grep -q '^\[==========\] ' "$log"; then
-      # Nothing ran: the program did not start, or ended before its first case.
-      echo "$name: the program ended (status $status) before the first case of $label ran" >&2
-      failed+=("$filter: the program ended (status $status) before its first case")
-    elif ! grep -q '^\[==========\] [0-9]* tests\? from .* ran\.' "$log"; then
-      # Ended outside every case, before the program's last lines: cases
-      # after that may never have run.
-      echo "$name: the program ended (status $status) outside its cases, before the end of its run" >&2
-      failed+=("$filter: the program ended (status $status) outside its cases, before the end of its run")
-    elif [ "$status" -ne 0 ] && [ ${#failed[@]} -eq 0 ]; then
-      echo "$name: every case of $label ended, but the program ended with status $status" >&2
-      failed+=("$filter: the program ended with status $status after its last case")
-    elif $whole; then
-      outcomes+=(complete)
+  done <"$records"
+  started=$((started + round_cases))
+  how=$(how_ended "$status")
+  if [ -n "$open_case" ]; then
+    # A case that began and never ended ended the process, hung, or the time ran out.
+    ended+=("$open_case")
+    started=$((started + 1))
+    if $hung; then
+      failed+=("$open_case: did not end within $case_seconds s (the program was ended)")
+      outcomes+=("failed $open_case did not end within $case_seconds s (the program was ended)")
+      echo "$name: $open_case did not end within $case_seconds s; $owner other cases run on in a new process" >&2
+      continue
     fi
+    if { [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; } && [ "$EPOCHSECONDS" -ge "$deadline" ]; then
+      failed+=("$open_case: did not end within $owner $budget s (the program was ended)")
+      echo "$name: $open_case did not end within $owner $budget s; its cases after it did not run" >&2
+      break
+    fi
+    failed+=("$open_case: ended the process ($how)")
+    outcomes+=("failed $open_case ended the process ($how)")
+    echo "$name: $open_case ended the process ($how); $owner other cases run on in a new process" >&2
+    continue
+  fi
+  if $hung; then
+    how="it hung: no case started or ended for $case_seconds s, and it was ended"
+  fi
+  if [ "$ran" = - ]; then
+    # The run did not reach its end: the process ended (or hung) outside every case.
+    if [ "$after" != - ]; then
+      # In a case's own lines, after its result line: in its suite's
+      # TearDownTestSuite, or in the case after a line that looked like its end.
+      ended+=("$after")
+      started=$((started + 1))
+      failed+=("$after: the process ended ($how) after its result line, before its suite ended")
+      outcomes+=("failed $after the process ended ($how) after its result line, before its suite ended")
+      echo "$name: the process ended ($how) after the result line of $after; $owner other cases run on in a new process" >&2
+      continue
+    fi
+    if [ "$round_cases" -eq 0 ] && [ "$end_suite" = - ] && [ "$torn" = 0 ]; then
+      # Nothing ran: the program did not start, or ended before its first case.
+      echo "$name: the program ended ($how) before the first case of $label ran" >&2
+      failed+=("$filter: the program ended ($how) before its first case")
+      break
+    fi
+    if [ "$end_suite" != - ]; then
+      # In a suite's SetUpTestSuite or TearDownTestSuite: the suite's other
+      # cases and the suites after it run on in a new process.
+      echo "$name: the program ended ($how) in the set-up or tear-down of $end_suite, outside its cases; the other suites run on in a new process" >&2
+      failed+=("$end_suite.*: the program ended ($how) in the suite's set-up or tear-down, outside its cases")
+      outcomes+=("failed $end_suite.* the program ended ($how) in the suite's set-up or tear-down, outside its cases")
+      ended+=("$end_suite.*")
+      continue
+    fi
+    # Ended outside its cases, before the program's last lines: cases after
+    # that point may never have run.
+    echo "$name: the program ended ($how) outside its cases, before the end of its run" >&2
+    failed+=("$filter: the program ended ($how) outside its cases, before the end of its run")
     break
   fi
-  # A case that began and never ended ended the process (or the time ran out).
-  ended+=("$running")
-  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ] && [ "$(date +%s)" -ge "$deadline" ]; then
-    failed+=("$running: did not end within $owner $budget s (the program was ended)")
-    echo "$name: $running did not end within $owner $budget s; its cases after it did not run" >&2
-    break
+  if [ "$ran" != "$seen" ]; then
+    echo "$name: the program says $ran cases ran, and $seen began in its output" >&2
+    failed+=("$filter: the program says $ran cases ran, and $seen began in its output")
   fi
-  if [ "$status" -gt 128 ]; then
-    signal=$((status - 128))
-    how="killed by signal $signal, SIG$(kill -l "$signal" 2>/dev/null || echo '?')"
-  else
-    how="status $status"
+  if $hung || { [ "$status" -ne 0 ] && { [ "$status" -ne 1 ] || [ "$round_failed" -eq 0 ]; }; }; then
+    # A status that its cases' failures do not explain: a crash or an exit at
+    # the program's end, a failure that no line of its output shows.
+    if $hung; then
+      how="did not end within $case_seconds s after its last case (it was ended)"
+    else
+      how="ended ($how) after its last case"
+    fi
+    echo "$name: every case of $label ended, but the program $how" >&2
+    failed+=("$filter: the program $how")
+    outcomes+=("failed * the program $how")
   fi
-  failed+=("$running: ended the process ($how)")
-  outcomes+=("failed $running ended the process ($how)")
-  echo "$name: $running ended the process ($how); $owner other cases run on in a new process" >&2
+  $whole && outcomes+=(complete)
+  break
 done
 
+if $whole && [ "$disabled_count" -gt ${#disabled[@]} ]; then
+  # The cases of a disabled suite: GoogleTest counts them, and names them
+  # only in its list of cases.
+  if env "${clear_environment[@]}" timeout 60 "$program" --gtest_list_tests >"$scratch/list" 2>/dev/null; then
+    disabled=()
+    while IFS= read -r case_name; do
+      disabled+=("$case_name")
+    done < <(awk '/^[^ ]/ { suite = $1; next }
+                  /^  [^ ]/ { if ((suite $1) ~ /^DISABLED_|\/DISABLED_|\.DISABLED_/) print suite $1 }' "$scratch/list")
+  fi
+fi
 if $whole; then
+  for case_name in "${disabled[@]}"; do
+    outcomes+=("disabled $case_name")
+  done
   # Written aside and moved into place: a suite reads it whole or not at all.
   if run=$(ctest_run); then
     printf '%s\n' "$run" "seed $seed" "${outcomes[@]}" >"$whole_file.$$" && mv -f "$whole_file.$$" "$whole_file"
   fi
 else
   # A case that failed in the whole program's run and passed alone leans on
-  # what another case left in the process, or on another's absence.
+  # what another case left in the process, or on another's absence; one that
+  # does not run alone is no case passed.
   for entry in "${whole_failed[@]}"; do
     case_name=${entry%%: *}
-    case " ${ended[*]} " in
-      *" $case_name "*) ;;
-      *) continue ;;
-    esac
     case " ${failed[*]} " in
       *" $case_name "* | *" $case_name: "*) continue ;;
     esac
-    failed+=("$case_name: failed in the run of every case of $name in one process (whole.$name, seed $whole_seed; GTEST_WHOLE_SEED=$whole_seed repeats it) and passes alone: it leans on what another case did")
+    ran_alone=false
+    case " ${ended[*]} " in
+      *" $case_name "*) ran_alone=true ;;
+    esac
+    [ "$case_name" = "$suite.*" ] && [ "$started" -gt 0 ] && ran_alone=true
+    if $ran_alone; then
+      failed+=("$case_name: failed in the run of every case of $name in one process (whole.$name, seed $whole_seed; GTEST_WHOLE_SEED=$whole_seed repeats it) and passes alone: it leans on what another case did")
+    else
+      failed+=("$case_name: failed in the run of every case of $name in one process (whole.$name, seed $whole_seed; GTEST_WHOLE_SEED=$whole_seed repeats it) and did not run alone")
+    fi
   done
 fi
 
+# A run that selected none of the cases it names.
+if [ ${#named[@]} -gt 0 ]; then
+  for case_name in "${named[@]}"; do
+    case " ${ended[*]} " in
+      *" $case_name "*) ;;
+      *) failed+=("$case_name: did not run (the program has no such case)") ;;
+    esac
+  done
+elif [ "$started" -eq 0 ] && [ ${#failed[@]} -eq 0 ]; then
+  if $whole; then
+    failed+=("*: no case ran (the program has none)")
+  else
+    failed+=("$filter: no case ran (the program has no suite $suite)")
+  fi
+fi
+
+if $whole && [ $((${#skips[@]} + ${#disabled[@]})) -gt 0 ]; then
+  echo "cases skipped (GTEST_SKIP): ${#skips[@]}"
+  for case_text in "${skips[@]}"; do
+    echo "  $case_text"
+  done
+  echo "cases disabled (DISABLED_): ${#disabled[@]}"
+  for case_text in "${disabled[@]}"; do
+    echo "  $case_text"
+  done
+fi
 for case_text in "${failed[@]}"; do
   echo "failed case: $case_text"
 done
@@ -244,9 +434,9 @@ if [ ${#failed[@]} -gt 0 ]; then
   echo "$label: ${#failed[@]} failed, $passed passed, $skipped skipped" >&2
   $whole && [ -n "$seed" ] && [ "$seed" != 0 ] &&
     echo "$name: failed with the seed $seed (GTEST_WHOLE_SEED=$seed repeats the order)" >&2
-  exit 1
+  finish 1
 fi
 if [ "$skipped" -gt 0 ] && [ "$passed" -eq 0 ]; then
-  exit 77
+  finish 77
 fi
-exit 0
+finish 0

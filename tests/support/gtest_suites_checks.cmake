@@ -66,7 +66,7 @@ TEST(Failing, One) { EXPECT_EQ(1, 2) << "planted failure"; }
 add_executable(gtest_whole_sample ${_sample_dir}/whole_sample.cpp)
 target_link_libraries(gtest_whole_sample PRIVATE GTest::gtest GTest::gtest_main)
 set(_runner ${PROJECT_SOURCE_DIR}/tests/support)
-set(_results ${CMAKE_CURRENT_BINARY_DIR}/gtest_whole_sample.whole)
+set(_results ${_sample_dir}/gtest_whole_sample.whole)
 # In the program's own order Setter runs before Leaning.
 add_test(NAME gtest_suite.whole_then_suites
          COMMAND sh -c "GTEST_WHOLE_SEED=0 bash \"$1/gtest_whole.sh\" \"$2\" \"$3\" 2>&1; echo \"whole $?\"
@@ -107,6 +107,117 @@ target_link_libraries(gtest_ender_sample PRIVATE GTest::gtest GTest::gtest_main)
 add_test(NAME gtest_suite.ended_outside_its_cases
          COMMAND sh -c "bash \"$1/gtest_suite.sh\" \"$2\" Ended 300 2>&1; echo \"suite $?\"
                         bash \"$1/gtest_whole.sh\" \"$2\" \"$3\" 2>&1; echo \"whole $?\"; grep -c complete \"$3\""
-                 gtest_suite ${_runner} $<TARGET_FILE:gtest_ender_sample> ${CMAKE_CURRENT_BINARY_DIR}/gtest_ender_sample.whole)
+                 gtest_suite ${_runner} $<TARGET_FILE:gtest_ender_sample> ${_sample_dir}/gtest_ender_sample.whole)
 set_tests_properties(gtest_suite.ended_outside_its_cases PROPERTIES TIMEOUT 120 PASS_REGULAR_EXPRESSION
   "failed case: Ended\\.\\*: the program ended \\(status 0\\) outside its cases, before the end of its run\nEnded: 1 failed, 1 passed, 0 skipped\nsuite 1\n.*failed case: \\*: the program ended \\(status 0\\) outside its cases, before the end of its run\nthe program: 1 failed, 1 passed, 0 skipped\n.*whole 1\n0\n$")
+
+# A run that selects cases fails when it selects none, or fewer than it names
+# (a suite or a case renamed, a filter that matches nothing).
+gtest_suite_case(selects_none NoSuchSuite 300
+  "failed case: NoSuchSuite\\.\\*: no case ran \\(the program has no suite NoSuchSuite\\)\nNoSuchSuite: 1 failed, 0 passed, 0 skipped\nstatus 1\n$")
+gtest_suite_case(selects_fewer Planted.Passes:Planted.Renamed 300
+  "\\[       OK \\] Planted.Passes .*failed case: Planted.Renamed: did not run \\(the program has no such case\\)\nPlanted.Passes:Planted.Renamed: 1 failed, 1 passed, 0 skipped\nstatus 1\n$")
+# A case that does not end is named after its own bound (VEXO_CASE_SECONDS),
+# long before the suite's time is up, and the cases after it run.
+add_test(NAME gtest_suite.hang_of_one_case
+         COMMAND sh -c "VEXO_CASE_SECONDS=3 bash \"$1/gtest_suite.sh\" \"$2\" PlantedHang 300 2>&1; echo \"status $?\""
+                 gtest_suite ${_runner} $<TARGET_FILE:gtest_suite_sample>)
+set_tests_properties(gtest_suite.hang_of_one_case PROPERTIES TIMEOUT 120 PASS_REGULAR_EXPRESSION
+  "PlantedHang.NeverEnds did not end within 3 s; the suite's other cases run on in a new process\n.*\\[       OK \\] PlantedHang.AfterIt .*failed case: PlantedHang.NeverEnds: did not end within 3 s \\(the program was ended\\)\nPlantedHang: 1 failed, 1 passed, 0 skipped\nstatus 1\n$")
+
+# Failures that show outside a case's own result line, beside an ordinary
+# failure in another suite, each named in the run they happen in: a failing
+# TearDownTestSuite, a failing case whose last output has no newline, a case
+# that prints a line like its own end and then fails, and a passing case
+# that crashes the program at its exit.
+file(CONFIGURE OUTPUT ${_sample_dir}/outside_sample.cpp @ONLY CONTENT [=[
+// Cases planted for the checks of tests/support/gtest_suite.sh: failures
+// outside a case's own lines.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+TEST(Failing, One) { EXPECT_EQ(1, 2) << "planted failure"; }
+class TornDown : public testing::Test {
+public:
+  static void TearDownTestSuite() { ADD_FAILURE() << "planted failure in TearDownTestSuite"; }
+};
+TEST_F(TornDown, Passes) {}
+TEST(NoNewline, Fails) {
+  ADD_FAILURE() << "planted failure";
+  std::printf("planted output without a newline");
+  std::fflush(stdout);
+}
+TEST(FakeOk, Fails) {
+  std::printf("[       OK ] FakeOk.Fails (0 ms)\n");
+  ADD_FAILURE() << "planted failure after a line like its end";
+}
+TEST(CrashAtExit, Passes) {
+  std::atexit([] { std::raise(SIGKILL); });
+}
+]=])
+add_executable(gtest_outside_sample ${_sample_dir}/outside_sample.cpp)
+target_link_libraries(gtest_outside_sample PRIVATE GTest::gtest GTest::gtest_main)
+add_test(NAME gtest_suite.failures_outside_cases
+         COMMAND sh -c "GTEST_WHOLE_SEED=0 bash \"$1/gtest_whole.sh\" \"$2\" \"$3\" 2>&1; echo \"whole $?\"
+                        for suite in TornDown NoNewline FakeOk; do
+                          bash \"$1/gtest_suite.sh\" \"$2\" $suite 300 \"$3\" 2>&1; echo \"$suite $?\"
+                        done"
+                 gtest_suite ${_runner} $<TARGET_FILE:gtest_outside_sample> ${_sample_dir}/gtest_outside_sample.whole)
+set_tests_properties(gtest_suite.failures_outside_cases PROPERTIES TIMEOUT 120 PASS_REGULAR_EXPRESSION
+  "failed case: Failing.One\nfailed case: NoNewline.Fails\nfailed case: FakeOk.Fails\nfailed case: TornDown.\\*: its SetUpTestSuite or TearDownTestSuite failed \\([^)]*outside_sample.cpp:[0-9]+, after TornDown.Passes ended\\)\nfailed case: \\*: the program ended \\(killed by signal 9, SIGKILL\\) after its last case\nthe program: 5 failed, 2 passed, 0 skipped\n.*whole 1\n.*failed case: TornDown.\\*: its SetUpTestSuite or TearDownTestSuite failed [^\n]*\nTornDown: 1 failed, 1 passed, 0 skipped\nTornDown 1\n.*failed case: NoNewline.Fails\nNoNewline: 1 failed, 0 passed, 0 skipped\nNoNewline 1\n.*failed case: FakeOk.Fails\nFakeOk: 1 failed, 0 passed, 0 skipped\nFakeOk 1\n$")
+
+# What the caller's environment may hold of GoogleTest's own (a shard, a
+# filter, brief output) leaves no case out: the runner clears it, and so does
+# the tests' environment (scripts/test_env.sh); a case that failed in the
+# whole run and does not run alone fails its suite; the whole run reports
+# the cases it skipped and the disabled ones, and so does the test command
+# at its end (skipped_cases of scripts/test_env.sh).
+file(CONFIGURE OUTPUT ${_sample_dir}/report_sample.cpp @ONLY CONTENT [=[
+// Cases planted for the checks of tests/support/gtest_suite.sh: skipped and
+// disabled cases, and a case that only the whole run has.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+TEST(Mixed, Passes) {}
+TEST(Mixed, Skips) { GTEST_SKIP() << "planted skip"; }
+TEST(Mixed, DISABLED_Off) { FAIL() << "planted failure in a disabled case"; }
+TEST(DISABLED_Off, Case) { FAIL() << "planted failure in a disabled suite"; }
+TEST(Vanishing, Stays) {}
+
+namespace {
+class OnlyInTheWholeRun : public testing::Test {
+public:
+  void TestBody() override { FAIL() << "planted failure"; }
+};
+// Registered only where the variable is set: the whole run below has it, the
+// suite run alone does not.
+const bool g_only_in_the_whole_run =
+    std::getenv("PLANTED_IN_THE_WHOLE_RUN") != nullptr &&
+    testing::RegisterTest("Vanishing", "OnlyInTheWholeRun", nullptr, nullptr, __FILE__, __LINE__,
+                          []() -> testing::Test* { return new OnlyInTheWholeRun; }) != nullptr;
+}  // namespace
+]=])
+add_executable(gtest_report_sample ${_sample_dir}/report_sample.cpp)
+target_link_libraries(gtest_report_sample PRIVATE GTest::gtest GTest::gtest_main)
+add_test(NAME gtest_suite.environment_and_vanished_cases
+         COMMAND bash -c "GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=1 GTEST_FILTER=Passing.* GTEST_BRIEF=1 GTEST_COLOR=yes \\
+                            bash \"$1/gtest_suite.sh\" \"$2\" Failing 300 2>&1; echo \"sharded $?\"
+                          export GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=1; . \"$5/scripts/test_env.sh\"; test_environment
+                          echo \"GoogleTest's variables: $(env | grep -c '^GTEST_')\"
+                          PLANTED_IN_THE_WHOLE_RUN=1 bash \"$1/gtest_whole.sh\" \"$3\" \"$4\" >/dev/null 2>&1; echo \"whole $?\"
+                          bash \"$1/gtest_suite.sh\" \"$3\" Vanishing 300 \"$4\" 2>&1; echo \"Vanishing $?\""
+                 gtest_suite ${_runner} $<TARGET_FILE:gtest_whole_sample> $<TARGET_FILE:gtest_report_sample>
+                 ${_sample_dir}/gtest_report_sample.whole.1 ${PROJECT_SOURCE_DIR})
+set_tests_properties(gtest_suite.environment_and_vanished_cases PROPERTIES TIMEOUT 120 PASS_REGULAR_EXPRESSION
+  "planted failure.*failed case: Failing.One\nFailing: 1 failed, 0 passed, 0 skipped\nsharded 1\nGoogleTest's variables: 0\nwhole 1\n.*failed case: Vanishing.OnlyInTheWholeRun: failed in the run of every case of gtest_report_sample in one process \\(whole.gtest_report_sample, seed [0-9]+; GTEST_WHOLE_SEED=[0-9]+ repeats it\\) and did not run alone\nVanishing: 1 failed, 1 passed, 0 skipped\nVanishing 1\n$")
+add_test(NAME gtest_suite.skips_reported
+         COMMAND bash -c "bash \"$1/gtest_whole.sh\" \"$2\" \"$3\" 2>&1; echo \"whole $?\"
+                          . \"$4/scripts/test_env.sh\"; skipped_cases \"$3\""
+                 gtest_suite ${_runner} $<TARGET_FILE:gtest_report_sample> ${_sample_dir}/gtest_report_sample.whole
+                 ${PROJECT_SOURCE_DIR})
+set_tests_properties(gtest_suite.skips_reported PROPERTIES TIMEOUT 120 PASS_REGULAR_EXPRESSION
+  "cases skipped \\(GTEST_SKIP\\): 1\n  Mixed.Skips: planted skip\ncases disabled \\(DISABLED_\\): 2\n  (Mixed.DISABLED_Off\n  DISABLED_Off.Case|DISABLED_Off.Case\n  Mixed.DISABLED_Off)\nwhole 0\ncases skipped \\(GTEST_SKIP\\): 1\n  gtest_report_sample: Mixed.Skips: planted skip\ncases disabled \\(DISABLED_\\): 2\n  gtest_report_sample: (Mixed.DISABLED_Off\n  gtest_report_sample: DISABLED_Off.Case|DISABLED_Off.Case\n  gtest_report_sample: Mixed.DISABLED_Off)\n$")

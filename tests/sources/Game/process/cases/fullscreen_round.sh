@@ -9,8 +9,10 @@ wait_window "${desktop_width}x${desktop_height}\\+0\\+0"
 terminate "$pid"
 [ -f "$profile" ] || fail "no profile saved"
 [ "$(fullscreen_byte)" = 1 ] || fail "fullscreen $(fullscreen_byte) after a fullscreen run"
-TIBBOLUMO_TEST_DATA_HOME="$work/data" "$tests_program" \
-  --gtest_filter='Application.AFreshProfileStartsFullscreenOnTheSplashScreenAndAltEnterGivesACentredWindow' >"$work/toggle.log" 2>&1 ||
+# Through the runner of the test programs' suites, which fails when the case
+# is no longer there (a bare --gtest_filter passes with no case).
+TIBBOLUMO_TEST_DATA_HOME="$work/data" bash "$process_dir/../../../support/gtest_suite.sh" "$tests_program" \
+  'Application.AFreshProfileStartsFullscreenOnTheSplashScreenAndAltEnterGivesACentredWindow' 120 >"$work/toggle.log" 2>&1 ||
   { cat "$work/toggle.log" >&2; fail "the Alt+Enter run failed"; }
 [ "$(fullscreen_byte)" = 0 ] || fail "fullscreen $(fullscreen_byte) after Alt+Enter"
 "$program" &
