@@ -392,6 +392,14 @@ int FindBoolWord(bool value)
     return -1;
 }
 
+std::string BoolWordsText()
+{
+    std::string text;
+    for (const BoolWord& word : kBoolWords)
+        text += (text.empty() ? "" : ", ") + std::string(word.text);
+    return text;
+}
+
 // ---- Number parsers ----
 
 const char* ParseFloat(const char* begin, const char* end, float& out)

@@ -79,6 +79,8 @@ bool ParseWideBool(const wchar_t* begin, const wchar_t* end, bool& out);
 bool ParseWideBool(const std::wstring& text, bool& out);
 // Index of the first word with that value: 0 ("false") or 1 ("true").
 int FindBoolWord(bool value);
+// The words, for a refusal's "allowed": "false, true, 0.0, ...".
+std::string BoolWordsText();
 
 // ---- Number parsers over ranges ----
 // Each reads one number from begin and returns the position after the

@@ -46,7 +46,11 @@
 //             play named with what is allowed;
 //   references every flow exit and control the game's code asks for is in
 //             the flow and controls files, every listed level has its
-//             tutorial, and every shape a tutorial names is in its level.
+//             tutorial, and every shape a tutorial names is in its level;
+//   readers   the files the game reads on its way, through its own readers
+//             (contentcheck_readers.cpp): the engine's settings, the platform
+//             settings and the sound list, each refusal with its line and
+//             what is allowed.
 //
 // Each fault is one line: the file (and line) and the item that names the
 // name, then the name and what is wrong with it. Prints what each check
@@ -70,6 +74,7 @@
 #include "contentcheck_load.h"
 #include "contentcheck_names.h"
 #include "contentcheck_rules.h"
+#include "contentcheck_readers.h"
 #include "game/src/flow/flow_manager.h"
 #include "game/src/screen_backend.h"
 #include "game/src/text_service.h"
@@ -932,6 +937,19 @@ void CheckLoad(const Package& package, Faults& faults)
         std::printf("load: %s\n", counts.c_str());
 }
 
+// ---- readers (contentcheck_readers.cpp) ----
+
+void CheckReaders(const Package& package, Faults& faults)
+{
+    std::vector<std::string> lines;
+    std::string counts;
+    contentcheck::CheckReaders(package.Members(), lines, counts);
+    for (const std::string& line : lines)
+        faults.Add(line);
+    if (lines.empty())
+        std::printf("readers: %s\n", counts.c_str());
+}
+
 // ---- values and references (contentcheck_rules.cpp) ----
 
 void CheckRules(const Package& package, const std::vector<std::pair<std::string, std::string>>& sources,
@@ -955,13 +973,14 @@ void CheckRules(const Package& package, const std::vector<std::pair<std::string,
 
 // The checks by name, in the order "all" runs them ("fresh" first: a stale
 // package would be checked in place of its sources).
-const std::string kChecks[] = {"fresh", "levels", "sounds", "strings", "pictures", "flow", "load", "values", "references"};
+const std::string kChecks[] = {"fresh",  "levels", "sounds",     "strings", "pictures",
+                               "flow",   "load",   "values",     "references", "readers"};
 
 int Usage()
 {
     std::fprintf(stderr,
                  "usage: contentcheck [--pak FILE] [--tree DIR] "
-                 "all|fresh|levels|sounds|strings|pictures|flow|load|values|references...\n");
+                 "all|fresh|levels|sounds|strings|pictures|flow|load|values|references|readers...\n");
     return 2;
 }
 
@@ -1025,6 +1044,8 @@ int main(int argc, char** argv)
                 CheckRules(package, sources, check, faults);
             else if (check == "flow")
                 CheckFlow(package, faults);
+            else if (check == "readers")
+                CheckReaders(package, faults);
             else
                 CheckLoad(package, faults);
             faults.Print();

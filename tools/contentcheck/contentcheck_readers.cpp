@@ -1,0 +1,129 @@
+// The content check's "readers": files the game reads at start-up through
+// its own readers, their refusals in the game's words.
+#include "contentcheck_readers.h"
+
+#include <libxml/tree.h>
+
+#include <iterator>
+#include <memory>
+
+#include "contentcheck_load.h"
+#include "sources/Game/Services/PlatformSpecific.h"
+#include "vexo/filesystem/string.h"
+#include "vexo/gluck.h"
+#include "vexo/noise/sounds.h"
+#include "vexo/settings.h"
+#include "vexo/xml/parser/simple_parser.h"
+#include "vexo/xml/stream.h"
+
+namespace contentcheck {
+
+namespace {
+
+using vexo::filesystem::String;
+
+const char kSettingsFile[] = "data/settings.xml";
+const char kPlatformFile[] = "data/platform_specific.xml";
+const char kSoundList[] = "data/sounds/sounds.xml";
+
+// The reader's refusal of the file at its line, else the error's words.
+std::string Refusal(const std::string& file, const vexo::Gluck& error, const std::string& consequence)
+{
+    std::string text = vexo::xml::RefusalText(file, "");
+    if (text.empty() || text.rfind(file + ":", 0) != 0)
+        text = file + ": " + error.description + (text.empty() ? "" : " (" + text + ")");
+    return text + ": " + consequence;
+}
+
+// The engine's settings: read as the game reads them before its window
+// opens (vexo::Settings), which ends the game when they do not load.
+void CheckSettings(const std::set<std::string>& members, std::vector<std::string>& faults)
+{
+    if (!members.count(kSettingsFile)) {
+        faults.push_back(std::string(kSettingsFile) + ": not in the package: the game does not start");
+        return;
+    }
+    try {
+        vexo::Settings settings(kSettingsFile);
+    } catch (const vexo::Gluck& error) {
+        faults.push_back(Refusal(kSettingsFile, error, "the game does not start (Failed to load Global Settings)"));
+    }
+}
+
+// The sound list: read as the game's sound list reads it, which ends the
+// game when it does not load.
+void CheckSoundList(const std::set<std::string>& members, std::vector<std::string>& faults)
+{
+    if (!members.count(kSoundList))
+        return; // the sounds check names it
+    try {
+        vexo::noise::read_sound_list(String(kSoundList), [](const vexo::Atom&, const String&, bool, bool) {});
+    } catch (const vexo::Gluck& error) {
+        faults.push_back(Refusal(kSoundList, error, "the game does not start"));
+    }
+}
+
+std::string SettingsAllowed()
+{
+    std::string text;
+    for (const PlatformSpecific::Setting& setting : PlatformSpecific::kSettings)
+        text += (text.empty() ? "" : ", ") + std::string(setting.element);
+    return text;
+}
+
+// The platform settings: the game reads the root's children it knows and
+// passes over the rest without a word, and gives every default for a file
+// that does not parse; the check names each.
+void CheckPlatformSettings(const std::set<std::string>& members, std::vector<std::string>& faults)
+{
+    if (!members.count(kPlatformFile)) {
+        faults.push_back(std::string(kPlatformFile) +
+                         ": not in the package: the game has no store link, copyright notice or remote settings");
+        return;
+    }
+    const std::string& text = ReadMember(kPlatformFile);
+    const vexo::xml::parser::SimpleParser parser(text.data(), static_cast<int>(text.size()));
+    const vexo::xml::parser::Node root = parser.GetRoot();
+    if (!root) {
+        faults.push_back(std::string(kPlatformFile) +
+                         ": no XML document the game reads: it takes every default (no store link, copyright "
+                         "notice or remote settings)");
+        return;
+    }
+    const std::string file = kPlatformFile;
+    for (const vexo::xml::parser::Node& child : root.GetChildren()) {
+        const std::string at = file + ":" + std::to_string(child.GetLine()) + ": <" + child.GetName() + ">";
+        const PlatformSpecific::Setting* known = nullptr;
+        for (const PlatformSpecific::Setting& setting : PlatformSpecific::kSettings)
+            if (child.GetName() == setting.element)
+                known = &setting;
+        if (!known) {
+            faults.push_back(at + " is no setting the game reads (allowed: " + SettingsAllowed() + ")");
+            continue;
+        }
+        for (const xmlAttr* attribute = child.GetHandle()->properties; attribute; attribute = attribute->next) {
+            const std::string name = reinterpret_cast<const char*>(attribute->name);
+            if (!known->attribute || name != known->attribute)
+                faults.push_back(at + ": attribute " + name + " is not read (allowed: " +
+                                 (known->attribute ? std::string(known->attribute) : std::string("none")) + ")");
+        }
+        const std::string url = known->attribute && std::string(known->attribute) == "Url"
+                                    ? child.GetAttribute("Url")
+                                    : std::string("https://");
+        if (!url.empty() && url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0)
+            faults.push_back(at + ": Url \"" + url + "\" is no web address (allowed: http:// or https://, or empty)");
+    }
+}
+
+} // namespace
+
+void CheckReaders(const std::set<std::string>& members, std::vector<std::string>& faults, std::string& counts)
+{
+    CheckSettings(members, faults);
+    CheckPlatformSettings(members, faults);
+    CheckSoundList(members, faults);
+    counts = std::string(kSettingsFile) + ", " + kPlatformFile + " and " + kSoundList +
+             " read by the game's readers";
+}
+
+} // namespace contentcheck
