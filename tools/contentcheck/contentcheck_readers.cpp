@@ -4,13 +4,20 @@
 
 #include <libxml/tree.h>
 
+#include <functional>
 #include <iterator>
 #include <memory>
 
 #include "contentcheck_load.h"
 #include "sources/Game/Services/PlatformSpecific.h"
+#include "sources/Game/Tutorials/TutorialNodeTypes.h"
+#include "vexo/animation/abstract_animation.h"
+#include "vexo/atom.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
+#include "vexo/lib3d/node/node.h"
+#include "vexo/lib3d/node/node_animations.h"
+#include "vexo/lib3d/node/scene_file.h"
 #include "vexo/noise/sounds.h"
 #include "vexo/settings.h"
 #include "vexo/xml/parser/simple_parser.h"
@@ -115,6 +122,51 @@ void CheckPlatformSettings(const std::set<std::string>& members, std::vector<std
     }
 }
 
+// Every animation of every node of a scene made for its node, as the game
+// makes it when it starts: a value the animation cannot take for the
+// property it drives (a scale's To of one number) is named with its file
+// and line, where the game would stop when the animation first plays. A
+// scene that does not load is the load check's.
+void CheckSceneAnimations(const std::set<std::string>& members, std::vector<std::string>& faults,
+                          std::size_t& made)
+{
+    std::set<std::string> said;
+    RegisterTutorialNodeTypes();
+    for (const std::string& member : members) {
+        if (!member.ends_with(".scene"))
+            continue;
+        std::unique_ptr<vexo::lib3d::node::Node> scene;
+        try {
+            scene.reset(vexo::lib3d::node::CreateFromResource(vexo::Atom("contentcheck"), nullptr, String(member)));
+        } catch (const vexo::Gluck&) {
+            continue;
+        }
+        std::function<void(vexo::lib3d::node::Node&)> walk = [&](vexo::lib3d::node::Node& node) {
+            vexo::lib3d::node::NodeAnimations& set = node.get_animations();
+            for (const vexo::Atom& name : set.get_names()) {
+                const vexo::lib3d::node::AnimationDefinition* definition = set.get_definition(name);
+                if (!definition || !definition->factory)
+                    continue;
+                try {
+                    ++made;
+                    definition->factory(&node);
+                } catch (const vexo::Gluck& error) {
+                    std::string line = error.description;
+                    if (line.find(".scene:") == std::string::npos && line.find(".anim:") == std::string::npos)
+                        line = member + ": XmlAnimation \"" + name.GetName() + "\" of node \"" +
+                               node.Name.Get().GetName() + "\": " + line;
+                    if (said.insert(line).second)
+                        faults.push_back(line);
+                }
+            }
+            for (vexo::lib3d::node::Node* child : node.get_children())
+                walk(*child);
+        };
+        walk(*scene);
+    }
+    UnregisterTutorialNodeTypes();
+}
+
 } // namespace
 
 void CheckReaders(const std::set<std::string>& members, std::vector<std::string>& faults, std::string& counts)
@@ -122,8 +174,11 @@ void CheckReaders(const std::set<std::string>& members, std::vector<std::string>
     CheckSettings(members, faults);
     CheckPlatformSettings(members, faults);
     CheckSoundList(members, faults);
+    std::size_t animations = 0;
+    CheckSceneAnimations(members, faults, animations);
     counts = std::string(kSettingsFile) + ", " + kPlatformFile + " and " + kSoundList +
-             " read by the game's readers";
+             " read by the game's readers; " + std::to_string(animations) +
+             " animations of the scenes' nodes made for their nodes";
 }
 
 } // namespace contentcheck

@@ -14,5 +14,18 @@ set(_strict_values
   "sound_list_switch|data/sounds/sounds.xml|Name=\"MonsterDied\"|Name=\"MonsterDied\" AllowOverlap=\"no\"|data/sounds/sounds\\.xml:[0-9]+: <Sound>: AllowOverlap \"no\" is not taken \\(allowed: one of false, true, .*\\): the game does not start"
   # The platform settings, where the game passes over what it does not read.
   "platform_element|data/platform_specific.xml|<StoreLink|<StoreLnk|data/platform_specific\\.xml:[0-9]+: <StoreLnk> is no setting the game reads \\(allowed: StoreLink, ZephBuild, CopyrightNotice, WebConf\\)"
+  # Names that lead nowhere until the game plays: a layer's camera the
+  # screen lacks, a scale's end value of one number, a tutorial's touch
+  # node its hint's scene lacks.
+  "screen_camera|data/screens/game.screen|Camera=\"GameFieldCamera\"|Camera=\"GameFieldCam\"|data/screens/game\\.screen:[0-9]+: <Layer> \"GameField\": Camera \"GameFieldCam\" is no camera of the screen \\(allowed: Default, GameFieldCamera\\)"
+  "scale_one_number|data/screens/pause_window.scene|To=\"0.88 0.88\"|To=\"0.88\"|data/screens/pause_window\\.scene:[0-9]+: <LerpValue> Property \"Scale\": To \"0\\.88\" is not taken \\(allowed: two numbers, a path to such a property, or an expression\\)"
+  "tutorial_touch_node|data/tutorials/1.tutorial|TextId=\"Tutorial/TapGroup\"|TextId=\"Tutorial/TapGroup\" TouchBoundsNode=\"Frme\"|data/tutorials/1\\.tutorial:[0-9]+: <Hint>: TouchBoundsNode \"Frme\" is no node of data/tutorials/hint_tap\\.scene \\(allowed: Frame, Highlight\\)"
+  # Words the code knows: an action the game never raises, an element of
+  # a tutorial it passes over, a switch that is no switch word.
+  "tutorial_action|data/tutorials/1.tutorial|<ShowAction Value=\"PreviousHintHide\"/>|<ShowAction Value=\"PreviousHintHid\"/>|data/tutorials/1\\.tutorial:[0-9]+: <ShowAction>: Value \"PreviousHintHid\" is no action the game raises \\(allowed: StartLevel, FinishLevel, PreviousHintHide, .*\\)"
+  "tutorial_element|data/tutorials/1.tutorial|<Tutorial>|<Tutorial><Hnit Scene=\"data/tutorials/hint_text.scene\" TextId=\"Tutorial/WellDone\"/>|data/tutorials/1\\.tutorial:[0-9]+: <Hnit> is no element of a tutorial \\(allowed: Hint\\)"
+  "tutorial_switch|data/tutorials/1.tutorial|DisableGameActions=\"true\"|DisableGameActions=\"yes\"|data/tutorials/1\\.tutorial:[0-9]+: <Hint>: DisableGameActions \"yes\" is not taken \\(allowed: one of false, true, .*\\)"
+  # A scene the game refuses, named at its own line.
+  "scene_line|data/screens/title.scene|Color=|Colr=|data/screens/title\\.scene: the game refuses the scene: data/screens/title\\.scene:[0-9]+: <[A-Za-z]+>: attribute Colr="
 )
 vexo_values_planted(strict_ ${_strict_values})

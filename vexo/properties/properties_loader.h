@@ -26,7 +26,7 @@ std::string AllowedValues()
         return "one of " + converter::BoolWordsText();
     else if constexpr (std::is_same_v<T, int>)
         return "an integer";
-    else if constexpr (std::is_same_v<T, float>)
+    else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>)
         return "a number";
     else if constexpr (std::is_same_v<T, math::Vector2<float>>)
         return "two numbers";

@@ -49,6 +49,7 @@ public:
         bool update_to = false;
         float duration = 0.0f; // 0: the 1-second default
         Curve curve = nullptr; // null: linear
+        std::string where;     // "FILE:LINE" of its element, for the words of a fault
     };
 
     LerpValueLoader();

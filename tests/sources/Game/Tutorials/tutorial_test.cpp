@@ -562,7 +562,7 @@ TEST_F(TutorialTest, TheGamesBombHintShowsWithTheActionThatMadeTheBombAndTakesNo
 
 TEST_F(TutorialTest, AttributesThatDoNotReadKeepTheirDefaults)
 {
-    Tutorial& tutorial = Run(Hint(R"(FastAppear="yes" DisableGameActions="1")", R"(Value="StartLevel")"));
+    Tutorial& tutorial = Run(Hint(R"(FastAppear="false" DisableGameActions="1")", R"(Value="StartLevel")"));
     const TutorialHint& hint = *tutorial.GetHints()[0];
     EXPECT_FLOAT_EQ(hint.GetMinimumTime(), 0.0f);
     EXPECT_FALSE(hint.HasLifeTime());
@@ -582,6 +582,10 @@ TEST_F(TutorialTest, RefusesHintsItCouldNeverShowOrEnd)
     } cases[] = {
         {Hint(R"(LifeTime="abc")", ""),
          R"(<Hint>: LifeTime "abc" is no number of seconds (allowed: a number from 0))"},
+        {Hint(R"(LifeTime="6s")", ""), R"(<Hint>: LifeTime "6s" is no number of seconds (allowed: a number from 0))"},
+        {Hint(R"(FastAppear="yes")", ""),
+         R"(<Hint>: FastAppear "yes" is not taken (allowed: one of false, true, 0.0, 1.0, 0, 1, False, True, FALSE, )"
+         R"(TRUE))"},
         {Hint(R"(MinimumTime="-1")", ""),
          R"(<Hint>: MinimumTime "-1" is no number of seconds (allowed: a number from 0))"},
         {Hint(R"(Highlight="Any Bubled Character")", ""),
@@ -629,8 +633,9 @@ TEST_F(TutorialTest, FaultsOfHintScenes)
         level = AttachedLevel(stage, profile);
         FAIL() << "no assertion";
     } catch (const vexo::Gluck& error) {
-        EXPECT_EQ(error.place, "sources/Game/Tutorials/TutorialHint");
-        EXPECT_EQ(error.description, "touchBoundsNode");
+        EXPECT_EQ(error.place, "TutorialLoader::CheckHints");
+        EXPECT_EQ(error.description, "data/tutorials/1.tutorial:1: <Hint>: TouchBoundsNode \"Nowhere\" is no node of "
+                                     "data/tutorials/test.scene (allowed: Frame, Touch)");
     }
     EXPECT_TRUE(stage.site.Layer("Tutorial")->get_children().empty());
     stage.Put("data/tutorials/1.tutorial", R"(<Tutorial><Hint Scene="data/tutorials/none.scene"/></Tutorial>)");
