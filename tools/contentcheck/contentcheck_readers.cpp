@@ -6,12 +6,15 @@
 
 #include <functional>
 #include <iterator>
+#include <map>
+#include <utility>
 #include <memory>
 
 #include "contentcheck_load.h"
 #include "sources/Game/Services/PlatformSpecific.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
 #include "vexo/animation/abstract_animation.h"
+#include "vexo/animation/xml/lerp_value_loader.h"
 #include "vexo/atom.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
@@ -32,6 +35,10 @@ using vexo::filesystem::String;
 const char kSettingsFile[] = "data/settings.xml";
 const char kPlatformFile[] = "data/platform_specific.xml";
 const char kSoundList[] = "data/sounds/sounds.xml";
+// Properties of the engine's nodes an animation drives, named among what a
+// node allows where one names a property it lacks.
+const char* const kDrivenProperties[] = {"Position", "X", "Y", "Z", "Position3D", "Rotation", "Scale", "ScaleX",
+                                         "ScaleY", "Opacity", "Color", "Size", "Width", "Height"};
 
 // The reader's refusal of the file at its line, else the error's words.
 std::string Refusal(const std::string& file, const vexo::Gluck& error, const std::string& consequence)
@@ -131,6 +138,23 @@ void CheckSceneAnimations(const std::set<std::string>& members, std::vector<std:
                           std::size_t& made)
 {
     std::set<std::string> said;
+    // An interpolation of a property its node lacks makes no animation. A
+    // file of animations serves nodes of several kinds (a press animation
+    // of colour on a panel that is never pressed): a property no node of
+    // any scene can drive is the fault named, where the game passes over it.
+    using vexo::animation::xml::LerpValueLoader;
+    std::map<std::string, std::pair<std::string, std::string>> missing; // element -> property, allowed
+    std::vector<std::unique_ptr<vexo::lib3d::node::Node>> scenes;
+    LerpValueLoader::SetNoPropertyReport(
+        [&](const std::string& element, const vexo::Atom& property, vexo::lib3d::node::Node& target) {
+            std::string allowed;
+            for (const char* name : kDrivenProperties)
+                if (const auto* found = target.FindProperty(vexo::Atom(name));
+                    found && LerpValueLoader::Drivable(found->GetType()))
+                    allowed += (allowed.empty() ? "" : ", ") + std::string(name);
+            missing.emplace(element, std::make_pair(property.GetName(), target.Name.Get().GetName() + "\" (allowed: " +
+                                                                            allowed + ")"));
+        });
     RegisterTutorialNodeTypes();
     for (const std::string& member : members) {
         if (!member.ends_with(".scene"))
@@ -163,7 +187,29 @@ void CheckSceneAnimations(const std::set<std::string>& members, std::vector<std:
                 walk(*child);
         };
         walk(*scene);
+        scenes.push_back(std::move(scene));
     }
+    LerpValueLoader::SetNoPropertyReport(nullptr);
+    // A property some node of the package drives is no misspelt name.
+    std::function<bool(vexo::lib3d::node::Node&, const vexo::Atom&)> drives = [&](vexo::lib3d::node::Node& node,
+                                                                                 const vexo::Atom& property) {
+        if (const auto* found = node.FindProperty(property); found && LerpValueLoader::Drivable(found->GetType()))
+            return true;
+        for (vexo::lib3d::node::Node* child : node.get_children())
+            if (drives(*child, property))
+                return true;
+        return false;
+    };
+    for (const auto& [element, what] : missing) {
+        const vexo::Atom property(what.first);
+        bool driven = false;
+        for (const auto& scene : scenes)
+            driven = driven || drives(*scene, property);
+        if (!driven && said.insert(element).second)
+            faults.push_back(element + " is no property an animation can drive on any node of the package: none on "
+                                       "node \"" + what.second);
+    }
+    scenes.clear();
     UnregisterTutorialNodeTypes();
 }
 

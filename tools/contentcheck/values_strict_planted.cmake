@@ -25,6 +25,8 @@ set(_strict_values
   "tutorial_action|data/tutorials/1.tutorial|<ShowAction Value=\"PreviousHintHide\"/>|<ShowAction Value=\"PreviousHintHid\"/>|data/tutorials/1\\.tutorial:[0-9]+: <ShowAction>: Value \"PreviousHintHid\" is no action the game raises \\(allowed: StartLevel, FinishLevel, PreviousHintHide, .*\\)"
   "tutorial_element|data/tutorials/1.tutorial|<Tutorial>|<Tutorial><Hnit Scene=\"data/tutorials/hint_text.scene\" TextId=\"Tutorial/WellDone\"/>|data/tutorials/1\\.tutorial:[0-9]+: <Hnit> is no element of a tutorial \\(allowed: Hint\\)"
   "tutorial_switch|data/tutorials/1.tutorial|DisableGameActions=\"true\"|DisableGameActions=\"yes\"|data/tutorials/1\\.tutorial:[0-9]+: <Hint>: DisableGameActions \"yes\" is not taken \\(allowed: one of false, true, .*\\)"
+  # A property misspelt, which the animation would drive on no node: no fade.
+  "animation_property|data/screens/pause_window.scene|<LerpValue Property=\"Opacity\" From=\"0\"|<LerpValue Property=\"Opacty\" From=\"0\"|data/screens/pause_window\\.scene:[0-9]+: <LerpValue> Property \"Opacty\" is no property an animation can drive on any node of the package: none on node \"[A-Za-z]+\" \\(allowed: Position, .*Opacity"
   # A scene the game refuses, named at its own line.
   "scene_line|data/screens/title.scene|Color=|Colr=|data/screens/title\\.scene: the game refuses the scene: data/screens/title\\.scene:[0-9]+: <[A-Za-z]+>: attribute Colr="
 )

@@ -188,13 +188,38 @@ AnimationFactory LerpValueLoader::MakeCreator()
     return [description = m_description](Node* target) { return MakeLerp(target, description); };
 }
 
+namespace {
+
+thread_local LerpValueLoader::NoPropertyReport t_no_property;
+
+void ReportNoProperty(Node* target, const Description& description)
+{
+    if (t_no_property)
+        t_no_property(Named(description), description.property, *target);
+}
+
+} // namespace
+
+bool LerpValueLoader::Drivable(int type)
+{
+    return type == properties::kTypeFloat || type == properties::kTypeDouble || type == properties::kTypeVector2 ||
+           type == properties::kTypeVector3 || type == properties::kTypeColor || type == properties::kTypeRect;
+}
+
+void LerpValueLoader::SetNoPropertyReport(NoPropertyReport report)
+{
+    t_no_property = std::move(report);
+}
+
 std::unique_ptr<AbstractAnimation> LerpValueLoader::MakeLerp(Node* target, const Description& description)
 {
     if (!target)
         return nullptr;
     properties::AbstractDependencyProperty* property = target->FindProperty(description.property);
-    if (!property)
+    if (!property || !Drivable(property->GetType())) {
+        ReportNoProperty(target, description);
         return nullptr;
+    }
     switch (property->GetType()) {
     case properties::kTypeFloat:
         return Build<float>(target, property, description);
