@@ -939,11 +939,11 @@ void CheckLoad(const Package& package, Faults& faults)
 
 // ---- readers (contentcheck_readers.cpp) ----
 
-void CheckReaders(const Package& package, Faults& faults)
+void CheckReaders(const Package& package, const std::filesystem::path& root, Faults& faults)
 {
     std::vector<std::string> lines;
     std::string counts;
-    contentcheck::CheckReaders(package.Members(), lines, counts);
+    contentcheck::CheckReaders(package.Members(), root.string(), lines, counts);
     for (const std::string& line : lines)
         faults.Add(line);
     if (lines.empty())
@@ -1045,7 +1045,7 @@ int main(int argc, char** argv)
             else if (check == "flow")
                 CheckFlow(package, faults);
             else if (check == "readers")
-                CheckReaders(package, faults);
+                CheckReaders(package, root, faults);
             else
                 CheckLoad(package, faults);
             faults.Print();

@@ -4,6 +4,9 @@
 
 #include <libxml/tree.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -11,6 +14,7 @@
 #include <memory>
 
 #include "contentcheck_load.h"
+#include "contentcheck_names.h"
 #include "sources/Game/Services/PlatformSpecific.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
 #include "vexo/animation/abstract_animation.h"
@@ -21,6 +25,7 @@
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/node_animations.h"
 #include "vexo/lib3d/node/scene_file.h"
+#include "vexo/lib3d/video_settings.h"
 #include "vexo/noise/sounds.h"
 #include "vexo/settings.h"
 #include "vexo/xml/parser/simple_parser.h"
@@ -213,18 +218,128 @@ void CheckSceneAnimations(const std::set<std::string>& members, std::vector<std:
     UnregisterTutorialNodeTypes();
 }
 
+// Every text the code gives in quotes, read from the code below the tree's
+// sources/, game/src/ and vexo/ ("" pieces too).
+std::set<std::string> CodeLiterals(const std::string& root)
+{
+    std::set<std::string> literals;
+    for (const char* top : {"sources", "game/src", "vexo"}) {
+        const std::filesystem::path folder = std::filesystem::path(root) / top;
+        if (!std::filesystem::is_directory(folder))
+            continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h"))
+                continue;
+            std::ifstream file(entry.path(), std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            for (std::size_t at = text.find('"'); at != std::string::npos;) {
+                std::string contents;
+                std::size_t after = 0;
+                if (!code::Quoted(text, at, contents, after)) {
+                    at = text.find('"', at + 1);
+                    continue;
+                }
+                literals.insert(contents);
+                at = text.find('"', after);
+            }
+        }
+    }
+    return literals;
+}
+
+// Each event an animation broadcasts ("Broadcast" action) is one something
+// listens for: an animation that starts on it (XmlAnimation's Broadcast) or
+// the game's code, which names the events it waits for as text. A misspelt
+// event is a wait that never ends (a window's hide that never finishes).
+void CheckBroadcasts(const std::set<std::string>& members, const std::string& root, std::vector<std::string>& faults,
+                     std::size_t& broadcasts)
+{
+    const std::set<std::string> literals = CodeLiterals(root);
+    std::set<std::string> listened;
+    struct Sent {
+        std::string member;
+        int line;
+        std::string name;
+    };
+    std::vector<Sent> sent;
+    for (const std::string& member : members) {
+        if (!member.ends_with(".scene") && !member.ends_with(".anim") && !member.ends_with(".screen"))
+            continue;
+        std::string error;
+        WalkXml(
+            ReadMember(member),
+            [&](const Attribute& attribute) {
+                if (attribute.name != "Broadcast")
+                    return;
+                const auto type = attribute.siblings.find("Type");
+                if (attribute.element == "Action" && type != attribute.siblings.end() && type->second == "Broadcast")
+                    sent.push_back({member, attribute.line, attribute.value});
+                else
+                    listened.insert(attribute.value);
+            },
+            error);
+    }
+    for (const Sent& event : sent) {
+        ++broadcasts;
+        if (!listened.count(event.name) && !literals.count(event.name))
+            faults.push_back(event.member + ":" + std::to_string(event.line) + ": <Action> Broadcast \"" + event.name +
+                             "\": nothing listens for it (no animation starts on it and the game's code names no "
+                             "such event)");
+    }
+}
+
+// The video-settings dialog's words (starter.ini): each key one the dialog
+// asks for, or the dialog shows the key itself where its text belongs.
+void CheckStarter(const std::set<std::string>& members, std::vector<std::string>& faults)
+{
+    const std::string file = "starter.ini";
+    if (!members.count(file))
+        return;
+    std::string allowed;
+    std::string columns;
+    for (int i = 0; i < static_cast<int>(std::size(vexo::lib3d::kDialogTextKeys)); ++i) {
+        allowed += (allowed.empty() ? "" : ", ") + std::string(vexo::lib3d::kDialogTextKeys[i]);
+        if (i >= vexo::lib3d::kDialogOwnTexts)
+            columns += (columns.empty() ? "" : ", ") + std::string(vexo::lib3d::kDialogTextKeys[i]);
+    }
+    std::string error;
+    int errorLine = 0;
+    if (!WalkXml(
+            ReadMember(file),
+            [&](const Attribute& attribute) {
+                const bool dictionary = attribute.element == "dictionary";
+                if (!dictionary && attribute.element != "filter" && attribute.element != "hide")
+                    return;
+                const auto* const begin = std::begin(vexo::lib3d::kDialogTextKeys) +
+                                          (dictionary ? 0 : vexo::lib3d::kDialogOwnTexts);
+                const auto* const end = std::end(vexo::lib3d::kDialogTextKeys);
+                if (std::find_if(begin, end, [&](const char* key) { return attribute.name == key; }) == end)
+                    faults.push_back(file + ":" + std::to_string(attribute.line) + ": <" + attribute.element + ">: " +
+                                     attribute.name + " is no " + (dictionary ? "text of the dialog" : "column") +
+                                     " (allowed: " + (dictionary ? allowed : columns) + ")");
+            },
+            error, &errorLine))
+        faults.push_back(file + ":" + std::to_string(errorLine) + ": no XML document: " + error);
+}
+
 } // namespace
 
-void CheckReaders(const std::set<std::string>& members, std::vector<std::string>& faults, std::string& counts)
+void CheckReaders(const std::set<std::string>& members, const std::string& root, std::vector<std::string>& faults,
+                  std::string& counts)
 {
     CheckSettings(members, faults);
     CheckPlatformSettings(members, faults);
     CheckSoundList(members, faults);
     std::size_t animations = 0;
     CheckSceneAnimations(members, faults, animations);
-    counts = std::string(kSettingsFile) + ", " + kPlatformFile + " and " + kSoundList +
+    std::size_t broadcasts = 0;
+    CheckBroadcasts(members, root, faults, broadcasts);
+    CheckStarter(members, faults);
+    counts = std::string(kSettingsFile) + ", " + kPlatformFile + ", " + kSoundList + " and starter.ini" +
              " read by the game's readers; " + std::to_string(animations) +
-             " animations of the scenes' nodes made for their nodes";
+             " animations of the scenes' nodes made for their nodes; " + std::to_string(broadcasts) +
+             " events broadcast by animations, each listened for";
 }
 
 } // namespace contentcheck

@@ -12,6 +12,9 @@ namespace contentcheck {
 // Adds one line `FILE:LINE: what is wrong` for each fault; `counts` says
 // what was read, for the line printed when nothing is wrong. The package
 // must be the resource manager's.
-void CheckReaders(const std::set<std::string>& members, std::vector<std::string>& faults, std::string& counts);
+// `root` is the tree whose code is read (sources/, game/src/ and vexo/): the
+// event names it gives as text.
+void CheckReaders(const std::set<std::string>& members, const std::string& root, std::vector<std::string>& faults,
+                  std::string& counts);
 
 } // namespace contentcheck

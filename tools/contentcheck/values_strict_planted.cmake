@@ -27,6 +27,10 @@ set(_strict_values
   "tutorial_switch|data/tutorials/1.tutorial|DisableGameActions=\"true\"|DisableGameActions=\"yes\"|data/tutorials/1\\.tutorial:[0-9]+: <Hint>: DisableGameActions \"yes\" is not taken \\(allowed: one of false, true, .*\\)"
   # A property misspelt, which the animation would drive on no node: no fade.
   "animation_property|data/screens/pause_window.scene|<LerpValue Property=\"Opacity\" From=\"0\"|<LerpValue Property=\"Opacty\" From=\"0\"|data/screens/pause_window\\.scene:[0-9]+: <LerpValue> Property \"Opacty\" is no property an animation can drive on any node of the package: none on node \"[A-Za-z]+\" \\(allowed: Position, .*Opacity"
+  # An event broadcast that nothing listens for: the window's hide never ends.
+  "broadcast|data/qrcode/qrcode.scene|Broadcast=\"HideAnimationFinished\"|Broadcast=\"HideAnimationFinish\"|data/qrcode/qrcode\\.scene:[0-9]+: <Action> Broadcast \"HideAnimationFinish\": nothing listens for it"
+  # A word of the video-settings dialog under a key it does not ask for.
+  "starter_key|starter.ini|btnOK=|btnOk=|starter\\.ini:[0-9]+: <dictionary>: btnOk is no text of the dialog \\(allowed: DialogCaption, btnOK, .*\\)"
   # A scene the game refuses, named at its own line.
   "scene_line|data/screens/title.scene|Color=|Colr=|data/screens/title\\.scene: the game refuses the scene: data/screens/title\\.scene:[0-9]+: <[A-Za-z]+>: attribute Colr="
 )
