@@ -15,6 +15,7 @@
 
 #include "contentcheck_load.h"
 #include "contentcheck_names.h"
+#include "platform/magic/magic.h"
 #include "sources/Game/Services/PlatformSpecific.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
 #include "vexo/animation/abstract_animation.h"
@@ -218,9 +219,18 @@ void CheckSceneAnimations(const std::set<std::string>& members, std::vector<std:
     UnregisterTutorialNodeTypes();
 }
 
+// A quoted text the code gives: its file, its line and the call it is the
+// first argument of (the word before the parenthesis, "" when none).
+struct CodeLiteral {
+    std::string file;
+    int line = 0;
+    std::string call;
+    std::string text;
+};
+
 // Every text the code gives in quotes, read from the code below the tree's
 // sources/, game/src/ and vexo/ ("" pieces too).
-std::set<std::string> CodeLiterals(const std::string& root)
+std::set<std::string> CodeLiterals(const std::string& root, std::vector<CodeLiteral>* calls = nullptr)
 {
     std::set<std::string> literals;
     for (const char* top : {"sources", "game/src", "vexo"}) {
@@ -241,6 +251,14 @@ std::set<std::string> CodeLiterals(const std::string& root)
                     continue;
                 }
                 literals.insert(contents);
+                if (calls && at > 0 && text[at - 1] == '(') {
+                    std::size_t word = at - 1;
+                    while (word > 0 && code::IsWordCharacter(text[word - 1]))
+                        --word;
+                    calls->push_back({std::filesystem::relative(entry.path(), root).generic_string(),
+                                      1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n')),
+                                      text.substr(word, at - 1 - word), contents});
+                }
                 at = text.find('"', after);
             }
         }
@@ -248,14 +266,41 @@ std::set<std::string> CodeLiterals(const std::string& root)
     return literals;
 }
 
+// The particle effects the code spawns by name are emitters of the effects
+// file: a renamed emitter is an effect that never shows.
+void CheckCodeEmitters(const std::vector<CodeLiteral>& calls, std::vector<std::string>& faults, std::size_t& named)
+{
+    const std::string file = "data/game/fx.ptc";
+    const std::string& bytes = ReadMember(file);
+    const HM_FILE handle = bytes.empty() ? 0 : Magic_OpenFileInMemory(bytes.data(), bytes.size());
+    if (handle == 0)
+        return; // the load and pictures checks name a particle file that does not open
+    std::set<std::string> emitters;
+    const int count = Magic_GetEmitterCountInFile(handle);
+    for (int i = 0; i < count; ++i)
+        if (const char* name = Magic_GetEmitterNameInFile(handle, i))
+            emitters.insert(name);
+    Magic_CloseFile(handle);
+    for (const CodeLiteral& call : calls) {
+        if (call.call != "SpawnParticleEffect")
+            continue;
+        ++named;
+        if (!emitters.count(call.text))
+            faults.push_back(call.file + ":" + std::to_string(call.line) + ": SpawnParticleEffect(\"" + call.text +
+                             "\"): no emitter of " + file + " has that name: the effect never shows");
+    }
+}
+
 // Each event an animation broadcasts ("Broadcast" action) is one something
 // listens for: an animation that starts on it (XmlAnimation's Broadcast) or
 // the game's code, which names the events it waits for as text. A misspelt
 // event is a wait that never ends (a window's hide that never finishes).
 void CheckBroadcasts(const std::set<std::string>& members, const std::string& root, std::vector<std::string>& faults,
-                     std::size_t& broadcasts)
+                     std::size_t& broadcasts, std::size_t& emitters)
 {
-    const std::set<std::string> literals = CodeLiterals(root);
+    std::vector<CodeLiteral> calls;
+    const std::set<std::string> literals = CodeLiterals(root, &calls);
+    CheckCodeEmitters(calls, faults, emitters);
     std::set<std::string> listened;
     struct Sent {
         std::string member;
@@ -334,12 +379,14 @@ void CheckReaders(const std::set<std::string>& members, const std::string& root,
     std::size_t animations = 0;
     CheckSceneAnimations(members, faults, animations);
     std::size_t broadcasts = 0;
-    CheckBroadcasts(members, root, faults, broadcasts);
+    std::size_t emitters = 0;
+    CheckBroadcasts(members, root, faults, broadcasts, emitters);
     CheckStarter(members, faults);
     counts = std::string(kSettingsFile) + ", " + kPlatformFile + ", " + kSoundList + " and starter.ini" +
              " read by the game's readers; " + std::to_string(animations) +
              " animations of the scenes' nodes made for their nodes; " + std::to_string(broadcasts) +
-             " events broadcast by animations, each listened for";
+             " events broadcast by animations, each listened for; " + std::to_string(emitters) +
+             " particle effects the code spawns, each an emitter of data/game/fx.ptc";
 }
 
 } // namespace contentcheck

@@ -4,6 +4,7 @@
     plant_bytes.py FILE noise SIZE          the file becomes SIZE bytes of noise (the same every run)
     plant_bytes.py FILE cut SIZE            the file keeps only its first SIZE bytes
     plant_bytes.py FILE bytes OFFSET HEX    the bytes at OFFSET become HEX
+    plant_bytes.py FILE text FROM TO        the first FROM (text) becomes TO, of the same length
 """
 import random
 import sys
@@ -26,6 +27,12 @@ def main(argv):
         if offset + len(patch) > len(data):
             sys.exit(f"{path}: {len(data)} bytes, none at {offset} to change")
         data[offset : offset + len(patch)] = patch
+    elif how == "text" and len(argv) == 5:
+        before, after = argv[3].encode(), argv[4].encode()
+        at = data.find(before)
+        if at < 0 or len(before) != len(after):
+            sys.exit(f"{path}: no '{argv[3]}' to change into '{argv[4]}' of its length")
+        data[at : at + len(before)] = after
     else:
         sys.exit(__doc__)
     with open(path, "wb") as file:

@@ -3,7 +3,8 @@
 #
 #   cmake -DTOOL=contentcheck -DPAK=data.pak -DWORK=DIR -DCHECK=NAME
 #         [-DCOPY=MEMBER|TO] [-DEDIT=MEMBER|FROM|TO] [-DREMOVE=MEMBER]
-#         [-DBYTES=MEMBER|noise|SIZE, MEMBER|cut|SIZE or MEMBER|bytes|OFFSET|HEX]
+#         [-DBYTES=MEMBER|noise|SIZE, MEMBER|cut|SIZE, MEMBER|bytes|OFFSET|HEX
+#                  or MEMBER|text|FROM|TO]
 #         -DEXPECT=REGEX;... -P planted_check.cmake
 #
 # The package is unpacked into WORK; COPY copies the member MEMBER (below
@@ -12,7 +13,8 @@
 # ("{ANY}" in FROM matches any text between two tags),
 # REMOVE deletes a member, BYTES changes a member's bytes
 # (tools/contentcheck/plant_bytes.py: noise of SIZE bytes, the first SIZE
-# bytes kept, or the bytes at OFFSET replaced); the copy is packed again and
+# bytes kept, the bytes at OFFSET replaced, or a text replaced by one of its
+# length, in a file of binary data); the copy is packed again and
 # `contentcheck --pak COPY CHECK` run over it. The check
 # fails unless the run ends with status STATUS (1 unless given) and its
 # output matches every regular expression of EXPECT.

@@ -35,3 +35,9 @@ set(_strict_values
   "scene_line|data/screens/title.scene|Color=|Colr=|data/screens/title\\.scene: the game refuses the scene: data/screens/title\\.scene:[0-9]+: <[A-Za-z]+>: attribute Colr="
 )
 vexo_values_planted(strict_ ${_strict_values})
+
+# An emitter of the effects file renamed: the effect the code spawns by that
+# name never shows (the birth sparks).
+vexo_content_planted(strict_code_emitter all
+  [=[sources/Game/Level/LevelTaps\.cpp:[0-9]+: SpawnParticleEffect\("fx_game_birth"\): no emitter of data/game/fx\.ptc has that name: the effect never shows]=]
+  "-DBYTES=data/game/fx.ptc|text|fx_game_birth|fx_game_birtx")
