@@ -575,15 +575,21 @@ void CheckStrings(const Package& package, const std::vector<std::pair<std::strin
     std::vector<std::string> files;
     std::string error;
     int errorLine = 0;
+    bool loaded = true;
     const bool read = contentcheck::WalkXml(
         Package::Read(gameName),
         [&](const Attribute& attribute) {
             if (attribute.parentElement != "Strings" || attribute.element != "Resource" || attribute.name != "Path")
                 return;
             files.push_back(attribute.value);
-            if (!texts.Parse(vexo::filesystem::String(attribute.value)))
-                faults.Add(gameName + ":" + std::to_string(attribute.line) + ": Strings Resource " +
-                           Quoted(attribute.value) + " does not load");
+            if (!texts.Parse(vexo::filesystem::String(attribute.value))) {
+                loaded = false;
+                const std::string line = gameName + ":" + std::to_string(attribute.line) + ": Strings Resource " +
+                                         Quoted(attribute.value) + " does not load";
+                // The strings file's own line where its reader says what it refused.
+                const std::string refused = vexo::xml::RefusalText(attribute.value, "");
+                faults.Add(refused.empty() ? line : refused + " (" + line + ")");
+            }
         },
         error, &errorLine);
     if (!read) {
@@ -594,6 +600,10 @@ void CheckStrings(const Package& package, const std::vector<std::pair<std::strin
         faults.Add(gameName + ": names no strings file (Strings/Resource)");
         return;
     }
+    // A strings file that does not load is the fault: every phrase key it
+    // would hold is not named again.
+    if (!loaded)
+        return;
     std::string filesText;
     for (const std::string& file : files)
         filesText += (filesText.empty() ? "" : ", ") + file;

@@ -31,6 +31,10 @@ set(_strict_values
   "broadcast|data/qrcode/qrcode.scene|Broadcast=\"HideAnimationFinished\"|Broadcast=\"HideAnimationFinish\"|data/qrcode/qrcode\\.scene:[0-9]+: <Action> Broadcast \"HideAnimationFinish\": nothing listens for it"
   # A word of the video-settings dialog under a key it does not ask for.
   "starter_key|starter.ini|btnOK=|btnOk=|starter\\.ini:[0-9]+: <dictionary>: btnOk is no text of the dialog \\(allowed: DialogCaption, btnOK, .*\\)"
+  # A strings file the game refuses, named at its own line (and its phrases
+  # not named again one by one).
+  "strings_attribute|data/strings/en.strings|<Phrase Name=\"Goal\" Value=|<Phrase Name=\"Goal\" Vaule=|data/strings/en\\.strings:[0-9]+: <Phrase>: attribute Vaule=\"Goal\" is not taken .* \\(data/tibbolumo\\.game:[0-9]+: Strings Resource \"data/strings/en\\.strings\" does not load\\)"
+  "strings_phrase_twice|data/strings/en.strings|<Phrase Name=\"Goal\" Value=\"Goal\"/>|<Phrase Name=\"Goal\" Value=\"Goal\"/><Phrase Name=\"Goal\" Value=\"Goal\"/>|data/strings/en\\.strings:[0-9]+: <Phrase> \"Goal\" is named twice in its section"
   # A scene the game refuses, named at its own line.
   "scene_line|data/screens/title.scene|Color=|Colr=|data/screens/title\\.scene: the game refuses the scene: data/screens/title\\.scene:[0-9]+: <[A-Za-z]+>: attribute Colr="
 )
