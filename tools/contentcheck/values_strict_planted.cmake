@@ -35,6 +35,8 @@ set(_strict_values
   # not named again one by one).
   "strings_attribute|data/strings/en.strings|<Phrase Name=\"Goal\" Value=|<Phrase Name=\"Goal\" Vaule=|data/strings/en\\.strings:[0-9]+: <Phrase>: attribute Vaule=\"Goal\" is not taken .* \\(data/tibbolumo\\.game:[0-9]+: Strings Resource \"data/strings/en\\.strings\" does not load\\)"
   "strings_phrase_twice|data/strings/en.strings|<Phrase Name=\"Goal\" Value=\"Goal\"/>|<Phrase Name=\"Goal\" Value=\"Goal\"/><Phrase Name=\"Goal\" Value=\"Goal\"/>|data/strings/en\\.strings:[0-9]+: <Phrase> \"Goal\" is named twice in its section"
+  # An atlas frame's rectangle of three numbers, told for what it is.
+  "atlas_rect_three|data/windows/windows.atlas|Rect=\"696 0 88 88\"|Rect=\"696 0 88\"|data/windows/windows\\.atlas: the game refuses the atlas: .*line [0-9]+: <Frame> \"pause\": Rect \"696 0 88\" holds three numbers, no height"
   # A scene the game refuses, named at its own line.
   "scene_line|data/screens/title.scene|Color=|Colr=|data/screens/title\\.scene: the game refuses the scene: data/screens/title\\.scene:[0-9]+: <[A-Za-z]+>: attribute Colr="
 )
