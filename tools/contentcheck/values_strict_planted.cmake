@@ -47,3 +47,9 @@ vexo_values_planted(strict_ ${_strict_values})
 vexo_content_planted(strict_code_emitter all
   [=[sources/Game/Level/LevelTaps\.cpp:[0-9]+: SpawnParticleEffect\("fx_game_birth"\): no emitter of data/game/fx\.ptc has that name: the effect never shows]=]
   "-DBYTES=data/game/fx.ptc|text|fx_game_birth|fx_game_birtx")
+
+# An MP3 of 8000 Hz (MPEG-2.5, made by lame), which the game's decoder does
+# not take, named for what it is rather than as no MPEG audio at all.
+vexo_content_planted(strict_mp3_mpeg25 all
+  [=[data/music/main_theme\.mp3: MPEG-2\.5 audio frames \(8000 Hz\): the game's decoder takes MPEG-1 and MPEG-2 Layer III only]=]
+  "-DADD=${PROJECT_SOURCE_DIR}/tests/data/contentcheck/mpeg25_8khz.mp3|data/music/main_theme.mp3")
