@@ -626,6 +626,43 @@ TEST_F(TutorialTest, RefusesHintsItCouldNeverShowOrEnd)
     EXPECT_NO_THROW(TutorialLoader::CheckHints(parser.GetRoot(), "data/tutorials/6.tutorial", nullptr));
 }
 
+// The words the game passes over, which the content check refuses with the
+// file, the line and what is allowed: a hint misspelt, an attribute or an
+// element a hint does not read, an action the game never raises.
+TEST_F(TutorialTest, CheckWordsRefusesWhatTheGamePassesOver)
+{
+    const std::string actions = "StartLevel, FinishLevel, PreviousHintHide, CollectMonster, CreateMonster, "
+                                "ShapesCollectedForMonster, CollectShapes, CollectGroup, AfterStepsCount, Any";
+    const struct {
+        std::string tutorial;
+        std::string description;
+    } cases[] = {
+        {"<Hnit Scene=\"data/tutorials/test.scene\"/>", "<Hnit> is no element of a tutorial (allowed: Hint)"},
+        {Hint(R"(Colr="1")", R"(Value="StartLevel")"),
+         "<Hint>: attribute Colr is not read (allowed: Scene, TextId, Highlight, TouchBoundsNode, MinimumTime, "
+         "LifeTime, FastAppear, DisableGameActions)"},
+        {Hint("", R"(Value="PreviousHintHid")"),
+         "<ShowAction>: Value \"PreviousHintHid\" is no action the game raises (allowed: " + actions + ")"},
+        {"<Hint Scene=\"data/tutorials/test.scene\"><ShowActon Value=\"StartLevel\"/></Hint>",
+         "<ShowActon> is no element of a hint (allowed: ShowAction, HideAction)"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = "<Tutorial>\n" + c.tutorial + "</Tutorial>";
+        const vexo::xml::parser::SimpleParser parser(text.data(), static_cast<int>(text.size()));
+        try {
+            TutorialLoader::CheckWords(parser.GetRoot(), "data/tutorials/1.tutorial");
+            ADD_FAILURE() << "no error for " << c.tutorial;
+        } catch (const vexo::GluckBadResource& error) {
+            EXPECT_EQ(error.description, "data/tutorials/1.tutorial:2: " + c.description);
+        }
+    }
+    // Every word of the game's own.
+    const std::string good = "<Tutorial>" + Hint(R"(TextId="T" FastAppear="true")", R"(Value="StartLevel")",
+                                                 R"(Value="CollectShapes")") + "</Tutorial>";
+    const vexo::xml::parser::SimpleParser parser(good.data(), static_cast<int>(good.size()));
+    EXPECT_NO_THROW(TutorialLoader::CheckWords(parser.GetRoot(), "data/tutorials/1.tutorial"));
+}
+
 TEST_F(TutorialTest, FaultsOfHintScenes)
 {
     stage.Put("data/tutorials/1.tutorial", "<Tutorial>" + Hint(R"(TouchBoundsNode="Nowhere")", "") + "</Tutorial>");
