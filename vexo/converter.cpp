@@ -39,7 +39,7 @@ const C* After(const C* p, const C* end)
 // The integer rule in the unsigned type U of the target's width (wrapping).
 // The value is stored also when no digit was read.
 template <typename C, typename U>
-const C* ParseInteger(const C* p, const C* end, bool allowMinus, U& out)
+const C* ParseInteger(const C* p, const C* end, bool allowMinus, U& out, const C** stop = nullptr)
 {
     while (p != end && IsSpace(*p))
         ++p;
@@ -58,6 +58,8 @@ const C* ParseInteger(const C* p, const C* end, bool allowMinus, U& out)
     if (negative)
         value = static_cast<U>(0u - value);
     out = value;
+    if (stop)
+        *stop = p;
     return digits ? After(p, end) : nullptr;
 }
 
@@ -88,7 +90,7 @@ T Narrowed(double power)
 
 // The float rule in the precision of T.
 template <typename C, typename T>
-const C* ParseReal(const C* p, const C* end, T& out)
+const C* ParseReal(const C* p, const C* end, T& out, const C** stop = nullptr)
 {
     while (p != end && IsSpace(*p))
         ++p;
@@ -120,7 +122,7 @@ const C* ParseReal(const C* p, const C* end, T& out)
     const C* next;
     if (p != end && (*p == C('e') || *p == C('E'))) {
         std::uint32_t exponent = 0;
-        next = ParseInteger(p + 1, end, true, exponent);
+        next = ParseInteger(p + 1, end, true, exponent, &p);
         if (!next)
             return nullptr;
         value *= Narrowed<T>(PowerOfTen(static_cast<std::int32_t>(exponent)));
@@ -130,7 +132,19 @@ const C* ParseReal(const C* p, const C* end, T& out)
     if (negative)
         value = -value;
     out = value;
+    if (stop)
+        *stop = p;
     return digits ? next : nullptr;
+}
+
+// Nothing but white space from p to the end: what a whole text asks after
+// its last number.
+template <typename C>
+bool OnlySpaceLeft(const C* p, const C* end)
+{
+    while (p != end && IsSpace(*p))
+        ++p;
+    return p == end;
 }
 
 template <typename C, typename W>
@@ -378,6 +392,14 @@ int FindBoolWord(bool value)
     return -1;
 }
 
+std::string BoolWordsText()
+{
+    std::string text;
+    for (const BoolWord& word : kBoolWords)
+        text += (text.empty() ? "" : ", ") + std::string(word.text);
+    return text;
+}
+
 // ---- Number parsers ----
 
 const char* ParseFloat(const char* begin, const char* end, float& out)
@@ -431,43 +453,77 @@ const char* ParseUnsigned(const char* begin, const char* end, unsigned& out)
 
 namespace {
 
+// A whole text holds one number and nothing after it but white space: "72O"
+// is no number, where the range parser reads its 72.
 template <typename T, typename Parser>
 bool ParseWhole(const std::string& text, T& out, Parser parse)
 {
     T value{};
-    if (!parse(text.data(), text.data() + text.size(), value))
+    const char* stop = nullptr;
+    const char* const end = text.data() + text.size();
+    if (!parse(text.data(), end, value, &stop) || !OnlySpaceLeft(stop, end))
         return false;
     out = value;
     return true;
+}
+
+// The last component of a value type: it reads, and nothing follows it.
+template <typename T>
+bool ParseLast(const char* p, const char* end, T& out)
+{
+    const char* stop = nullptr;
+    return p && ParseReal(p, end, out, &stop) && OnlySpaceLeft(stop, end);
 }
 
 } // namespace
 
 bool ParseFloat(const std::string& text, float& out)
 {
-    return ParseWhole(text, out, [](const char* b, const char* e, float& v) { return ParseFloat(b, e, v); });
+    return ParseWhole(text, out, [](const char* b, const char* e, float& v, const char** s) { return ParseReal(b, e, v, s); });
 }
 
 bool ParseDouble(const std::string& text, double& out)
 {
-    return ParseWhole(text, out, [](const char* b, const char* e, double& v) { return ParseDouble(b, e, v); });
+    return ParseWhole(text, out,
+                      [](const char* b, const char* e, double& v, const char** s) { return ParseReal(b, e, v, s); });
 }
 
 bool ParseInt(const std::string& text, int& out)
 {
-    return ParseWhole(text, out, [](const char* b, const char* e, int& v) { return ParseInt(b, e, v); });
+    return ParseWhole(text, out, [](const char* b, const char* e, int& v, const char** s) {
+        std::uint32_t value = 0;
+        const char* next = ParseInteger(b, e, true, value, s);
+        v = static_cast<int>(value);
+        return next;
+    });
 }
 
 bool ParseShort(const std::string& text, std::int16_t& out)
 {
-    return ParseWhole(text, out,
-                      [](const char* b, const char* e, std::int16_t& v) { return ParseShort(b, e, v); });
+    return ParseWhole(text, out, [](const char* b, const char* e, std::int16_t& v, const char** s) {
+        std::uint16_t value = 0;
+        const char* next = ParseInteger(b, e, true, value, s);
+        v = static_cast<std::int16_t>(value);
+        return next;
+    });
 }
 
 bool ParseUnsigned(const std::string& text, unsigned& out)
 {
-    return ParseWhole(text, out,
-                      [](const char* b, const char* e, unsigned& v) { return ParseUnsigned(b, e, v); });
+    return ParseWhole(text, out, [](const char* b, const char* e, unsigned& v, const char** s) {
+        return ParseInteger(b, e, false, v, s);
+    });
+}
+
+bool ParseWideDouble(const std::wstring& text, double& out)
+{
+    double value = 0.0;
+    const wchar_t* stop = nullptr;
+    const wchar_t* const end = text.data() + text.size();
+    if (!ParseReal(text.data(), end, value, &stop) || !OnlySpaceLeft(stop, end))
+        return false;
+    out = value;
+    return true;
 }
 
 // ---- Value types ----
@@ -476,14 +532,20 @@ bool ParseVector2(const std::string& text, math::Vector2<float>& out)
 {
     const char* end = text.data() + text.size();
     const char* p = ParseFloat(text.data(), end, out.x);
-    return p && ParseFloat(p, end, out.y);
+    return ParseLast(p, end, out.y);
 }
 
 bool ParseVector2i(const std::string& text, math::Vector2<int>& out)
 {
     const char* end = text.data() + text.size();
     const char* p = ParseInt(text.data(), end, out.x);
-    return p && ParseInt(p, end, out.y);
+    if (!p)
+        return false;
+    std::uint32_t y = 0;
+    const char* stop = nullptr;
+    const bool read = ParseInteger(p, end, true, y, &stop) && OnlySpaceLeft(stop, end);
+    out.y = static_cast<int>(y);
+    return read;
 }
 
 bool ParseVector3(const std::string& text, math::Vector3<float>& out)
@@ -491,7 +553,7 @@ bool ParseVector3(const std::string& text, math::Vector3<float>& out)
     const char* end = text.data() + text.size();
     const char* p = ParseFloat(text.data(), end, out.x);
     p = p ? ParseFloat(p, end, out.y) : nullptr;
-    return p && ParseFloat(p, end, out.z);
+    return ParseLast(p, end, out.z);
 }
 
 bool ParseRect(const std::string& text, math::Rect<float>& out)
@@ -499,12 +561,15 @@ bool ParseRect(const std::string& text, math::Rect<float>& out)
     const char* end = text.data() + text.size();
     const char* p = ParseFloat(text.data(), end, out.x);
     p = p ? ParseFloat(p, end, out.y) : nullptr;
-    p = p ? ParseFloat(p, end, out.width) : nullptr;
-    if (!p)
+    const char* stop = nullptr;
+    if (!p || !ParseReal(p, end, out.width, &stop))
         return false;
-    if (!ParseFloat(p, end, out.height))
+    // Three numbers: no height (0).
+    if (OnlySpaceLeft(stop, end)) {
         out.height = 0.0f;
-    return true;
+        return true;
+    }
+    return ParseLast(After(stop, end), end, out.height);
 }
 
 bool ParseColor(const std::string& text, Color& out)
@@ -512,12 +577,63 @@ bool ParseColor(const std::string& text, Color& out)
     const char* end = text.data() + text.size();
     const char* p = ParseFloat(text.data(), end, out.r);
     p = p ? ParseFloat(p, end, out.g) : nullptr;
-    p = p ? ParseFloat(p, end, out.b) : nullptr;
-    if (!p)
+    const char* stop = nullptr;
+    if (!p || !ParseReal(p, end, out.b, &stop))
         return false;
-    if (!ParseFloat(p, end, out.a))
+    if (OnlySpaceLeft(stop, end)) {
         out.a = 1.0f;
-    return true;
+        return true;
+    }
+    return ParseLast(After(stop, end), end, out.a);
+}
+
+// ---- Lists of numbers ----
+
+namespace {
+
+template <typename C, typename T, typename Read>
+int ParseList(const C* p, const C* end, T* out, int required, int count, Read read)
+{
+    for (int n = 0; n < count; ++n) {
+        if (n >= required && OnlySpaceLeft(p, end))
+            return n;
+        const C* stop = nullptr;
+        if (!read(p, end, out[n], &stop))
+            return -1;
+        if (OnlySpaceLeft(stop, end))
+            return n + 1 >= required ? n + 1 : -1;
+        p = After(stop, end);
+    }
+    return -1; // text after the last number
+}
+
+template <typename C>
+const C* ReadIntInto(const C* p, const C* end, int& out, const C** stop)
+{
+    std::uint32_t value = 0;
+    const C* next = ParseInteger(p, end, true, value, stop);
+    out = static_cast<int>(value);
+    return next;
+}
+
+} // namespace
+
+int ParseFloats(const std::string& text, float* out, int required, int count)
+{
+    return ParseList(text.data(), text.data() + text.size(), out, required, count,
+                     [](const char* b, const char* e, float& v, const char** s) { return ParseReal(b, e, v, s); });
+}
+
+int ParseFloats(const std::wstring& text, float* out, int required, int count)
+{
+    return ParseList(text.data(), text.data() + text.size(), out, required, count,
+                     [](const wchar_t* b, const wchar_t* e, float& v, const wchar_t** s) { return ParseReal(b, e, v, s); });
+}
+
+int ParseInts(const std::wstring& text, int* out, int required, int count)
+{
+    return ParseList(text.data(), text.data() + text.size(), out, required, count,
+                     [](const wchar_t* b, const wchar_t* e, int& v, const wchar_t** s) { return ReadIntInto(b, e, v, s); });
 }
 
 // ---- Formatters ----

@@ -6,7 +6,10 @@
 // directly followed by the number, digits, an optional fraction after '.', an
 // optional exponent after 'e' or 'E'; no hexadecimal or special words. The
 // character that ends a number is consumed, so several numbers in one text may
-// be separated by white space or by any single character ("10,20").
+// be separated by white space or by any single character ("10,20"). A whole
+// text (the std::string forms) holds nothing after its last number but white
+// space: "72O" or "2.5 trailing" is no number, where the range parsers read
+// the number before it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -76,6 +79,8 @@ bool ParseWideBool(const wchar_t* begin, const wchar_t* end, bool& out);
 bool ParseWideBool(const std::wstring& text, bool& out);
 // Index of the first word with that value: 0 ("false") or 1 ("true").
 int FindBoolWord(bool value);
+// The words, for a refusal's "allowed": "false, true, 0.0, ...".
+std::string BoolWordsText();
 
 // ---- Number parsers over ranges ----
 // Each reads one number from begin and returns the position after the
@@ -93,26 +98,38 @@ const char* ParseShort(const char* begin, const char* end, std::int16_t& out);
 // Takes '+' but no '-'.
 const char* ParseUnsigned(const char* begin, const char* end, unsigned& out);
 
-// ---- Whole texts: the first number; out is written only on success ----
+// ---- Whole texts: one number and nothing after it but white space; out is
+// written only on success ----
 
 bool ParseFloat(const std::string& text, float& out);
 bool ParseDouble(const std::string& text, double& out);
 bool ParseInt(const std::string& text, int& out);
 bool ParseShort(const std::string& text, std::int16_t& out);
 bool ParseUnsigned(const std::string& text, unsigned& out);
+bool ParseWideDouble(const std::wstring& text, double& out);
 inline bool ParseUInt(const std::string& text, unsigned& out) { return ParseUnsigned(text, out); }
 
 // ---- Value types ----
 // Components are read in field order; a failure may leave the leading
-// components changed.
+// components changed. Nothing but white space may follow the last one.
 
 bool ParseVector2(const std::string& text, math::Vector2<float>& out);  // two numbers
 bool ParseVector2i(const std::string& text, math::Vector2<int>& out);   // two integers
 bool ParseVector3(const std::string& text, math::Vector3<float>& out);  // three numbers
-// Four numbers; a missing or unreadable height reads as 0.
+// Four numbers; a missing height reads as 0 (an unreadable one refuses).
 bool ParseRect(const std::string& text, math::Rect<float>& out);
 // Three or four numbers; without a fourth, alpha is 1.
 bool ParseColor(const std::string& text, Color& out);
+
+// ---- Lists of numbers in a whole text ----
+// At least `required` and at most `count` numbers, one after another (white
+// space or one separator character between two), and nothing after the last
+// but white space. Returns how many were read, or -1 when the text holds
+// fewer, more, or anything else; out[i] may be written also on failure.
+
+int ParseFloats(const std::string& text, float* out, int required, int count);
+int ParseFloats(const std::wstring& text, float* out, int required, int count);
+int ParseInts(const std::wstring& text, int* out, int required, int count);
 
 // ---- Formatters ----
 // Write into the caller's buffer with a terminator and return the number of

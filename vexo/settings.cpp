@@ -37,8 +37,14 @@ Settings::Settings(const std::string& fileName)
         // A document that the XML library refuses is a settings file that does not load.
         parsed = false;
     }
-    if (!parsed)
-        throw GluckBadResource("vexo::Settings::Settings", "Failed to load Global Settings", fileName);
+    if (!parsed) {
+        // What the reader refused, at its line, after the settings' own words.
+        xml::ClaimRefusal(fileName);
+        std::string description = "Failed to load Global Settings";
+        if (!xml::LastRefusal().what.empty())
+            description += ": " + xml::RefusalText(fileName, description);
+        throw GluckBadResource("vexo::Settings::Settings", description, fileName);
+    }
 
     if (auto* force = container.FindPropertyAs<bool>(Atom("ForceFiltration")))
         ForceFiltration = force->Get();

@@ -17,7 +17,8 @@ public:
     // Loads the file through the resource system and installs itself as the
     // current settings. A missing file, malformed XML, another root or any
     // element or attribute that is not accepted throws vexo::GluckBadResource
-    // (place "vexo::Settings::Settings", "Failed to load Global Settings").
+    // (place "vexo::Settings::Settings", "Failed to load Global Settings",
+    // followed by ": FILE:LINE: what was refused" where the reader names it).
     explicit Settings(const std::string& fileName);
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;

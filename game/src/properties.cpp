@@ -72,10 +72,9 @@ double XMLProperties<Value, Key>::GetDouble(const Key& key, double defaultValue)
         return cached->second;
     double result = defaultValue;
     if (auto stored = m_values.find(key); stored != m_values.end()) {
-        // The parser may write a partial number before it fails.
+        // The whole text converts, or the default stays: "72O" is no 72.
         double parsed = 0.0;
-        const auto& text = stored->second;
-        if (vexo::converter::ParseDouble(text.data(), text.data() + text.size(), parsed))
+        if (vexo::converter::ParseWideDouble(stored->second, parsed))
             result = parsed;
     }
     m_cache[key] = result;

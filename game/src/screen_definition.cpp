@@ -31,6 +31,13 @@ namespace {
 
 const std::string kDefault = "Default";
 
+// The line of the element the reader hands out, 0 when not known.
+int LineOf(vexo::xml::Provider& provider)
+{
+    const auto* reader = dynamic_cast<const vexo::xml::StreamXmlReader*>(&provider);
+    return reader ? reader->GetLine() : 0;
+}
+
 } // namespace
 
 LayerRoot::LayerRoot(std::string n, std::unique_ptr<vexo::lib3d::node::Root> r, std::string c)
@@ -56,9 +63,11 @@ bool LayersLoader::OnNode(vexo::xml::Provider& provider, const std::string& name
 {
     if (name != "Layer")
         return false;
+    const int line = LineOf(provider);
     LayerLoader loader;
     if (!provider.ParseObject(loader))
         return false;
+    loader.layer.line = line;
     layers.push_back(loader.layer);
     return true;
 }
@@ -137,19 +146,23 @@ bool SceneLoader::OnNode(vexo::xml::Provider& provider, const std::string& name)
         return true;
     }
     if (name == "Resource") {
+        const int line = LineOf(provider);
         ResourceReferenceDefinition reference;
         if (!provider.ParseObject(reference))
             return false;
         m_scenePath = reference.path;
         LoadRoot(reference.path, kDefault, kDefault);
+        m_layerLines[kDefault] = line;
         return true;
     }
     if (name == "Layers") {
         LayersLoader loader;
         if (!provider.ParseObject(loader))
             return false;
-        for (const LayerDefinition& layer : loader.layers)
+        for (const LayerDefinition& layer : loader.layers) {
             LoadRoot(layer.scene, layer.name, layer.camera);
+            m_layerLines[layer.name] = layer.line;
+        }
         return true;
     }
     return false;
@@ -157,6 +170,22 @@ bool SceneLoader::OnNode(vexo::xml::Provider& provider, const std::string& name)
 
 bool SceneLoader::OnEndNode(vexo::xml::Provider&)
 {
+    // Each layer's camera is one the screen defines: a name that leads
+    // nowhere is refused at the layer's line, not when the screen is built.
+    for (const auto& layer : m_roots) {
+        if (m_cameras.count(layer->camera) || m_screen.m_cameras.count(layer->camera))
+            continue;
+        std::string allowed;
+        for (const CameraMap* cameras : {&m_cameras, &m_screen.m_cameras})
+            for (const auto& [cameraName, camera] : *cameras)
+                allowed += (allowed.empty() ? "" : ", ") + cameraName;
+        const auto line = m_layerLines.find(layer->name);
+        vexo::xml::RefuseAt(line == m_layerLines.end() ? 0 : line->second,
+                            "<Layer> \"" + layer->name + "\": Camera \"" + layer->camera +
+                                "\" is no camera of the screen (allowed: " + (allowed.empty() ? "none" : allowed) +
+                                ")");
+        return false;
+    }
     m_screen.m_roots = std::move(m_roots);
     for (auto& [name, camera] : m_cameras)
         m_screen.m_cameras.try_emplace(name, std::move(camera));

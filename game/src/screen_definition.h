@@ -79,6 +79,7 @@ struct LayerDefinition {
     vexo::filesystem::String scene;
     std::string name;
     std::string camera;
+    int line = 0; // of its element, for a refusal
 };
 
 // "Layer": "Name", "Scene", "Camera".
@@ -145,6 +146,8 @@ private:
     ScreenDefinition& m_screen;
     vexo::filesystem::String m_scenePath;
     std::vector<std::shared_ptr<LayerRoot>> m_roots;
+    // The line of each layer's element, by the layer's name.
+    std::map<std::string, int> m_layerLines;
     CameraMap m_cameras;
     vexo::math::Vector2<float> m_size{0.0f, 0.0f};
 };

@@ -7,6 +7,7 @@
 #include "vexo/converter.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
+#include "vexo/xml/stream.h"
 
 namespace game {
 
@@ -29,12 +30,14 @@ class PhraseLoader : public vexo::xml::ObjectUnicode {
 public:
     explicit PhraseLoader(TextServiceImpl::Phrases& phrases) : m_phrases(phrases) {}
 
-    bool OnAttribute(vexo::xml::Provider&, const std::wstring& name, const std::wstring& value) override
+    bool OnAttribute(vexo::xml::Provider& provider, const std::wstring& name, const std::wstring& value) override
     {
         if (name == L"Name") {
             auto [place, added] = m_phrases.try_emplace(ToAtom(value));
-            if (!added)
+            if (!added) {
+                vexo::xml::Refuse(provider, "<Phrase> \"" + place->first.GetName() + "\" is named twice in its section");
                 return false;
+            }
             m_text = &place->second;
             return true;
         }
@@ -195,9 +198,13 @@ bool StringsDefinition::OnNode(vexo::xml::Provider& provider, const std::string&
     ResourceReferenceDefinition reference;
     if (!provider.ParseObject(reference))
         return false;
-    if (!m_service->Parse(reference.path))
-        throw vexo::GluckBadResource("game::StringsDefinition::OnNode", "Text service couldn't parse resource",
+    if (!m_service->Parse(reference.path)) {
+        // What the reader refused, at its line, after the service's words.
+        const std::string refused = vexo::xml::RefusalText(reference.path.str(), "");
+        throw vexo::GluckBadResource("game::StringsDefinition::OnNode",
+                                     "Text service couldn't parse resource" + (refused.empty() ? "" : ": " + refused),
                                      reference.path);
+    }
     return true;
 }
 

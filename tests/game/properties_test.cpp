@@ -55,7 +55,8 @@ TEST_F(PropertiesTest, Reads)
                       "<Property Name=\"word\" Value=\"abc\"/><Property Name=\"huge\" Value=\"1e300\"/>"
                       "<Property Name=\"t\" Value=\"True\"/><Property Name=\"f\" Value=\"0.0\"/>"
                       "<Property Name=\"yes\" Value=\"yes\"/><Property Name=\"blank\" Value=\" true\"/>"
-                      "<Property Name=\"mixed\" Value=\"tRUE\"/><Property Name=\"empty\" Value=\"\"/></Properties>"));
+                      "<Property Name=\"mixed\" Value=\"tRUE\"/><Property Name=\"empty\" Value=\"\"/>"
+                      "<Property Name=\"typo\" Value=\"72O\"/></Properties>"));
     struct Case {
         const char* name;
         double number; // GetDouble with the default 7.5
@@ -68,7 +69,7 @@ TEST_F(PropertiesTest, Reads)
         {"t", 7.5, -4, true},      {"f", 0.0, 0, false},
         {"yes", 7.5, -4, true},    {"blank", 7.5, -4, true},
         {"mixed", 7.5, -4, true},  {"empty", 7.5, -4, true},
-        {"absent", 7.5, -4, true},
+        {"absent", 7.5, -4, true}, {"typo", 7.5, -4, true},
     };
     for (const Case& c : cases) {
         Properties copy = table;

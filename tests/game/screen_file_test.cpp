@@ -159,8 +159,10 @@ TEST(ScreenFiles, EveryErrorText)
          "double-called CreateScreen?"},
         {"<Screen><Controls/>" + scene + "</Screen>",
          "game::ScreenDefinition::OnNode: Cannot load controls if a root screen node isn't defined"},
+        // A layer's camera the screen lacks: refused at the layer's line.
         {"<Screen><Scene>" + kCameras + R"(<Layers><Layer Name="X" Camera="Nobody"/></Layers></Scene></Screen>)",
-         "game::ScreenDefinition::CreateScreen: Unable to construct screen layer without a camera."},
+         "game::ScreenReferenceDefinition::CreateScreen: test.screen:1: <Layer> \"X\": Camera \"Nobody\" is no camera "
+         "of the screen (allowed: Default, Hud)"},
         {"<Screen BackendClass=\"Nobody\">" + scene + "</Screen>",
          "game::ScreenDefinition::OnEndNode: Unable to create screen backend class named \"Nobody\""},
         {"<Screen BackendClass=\"Recording\">" + scene + "</Screen>",

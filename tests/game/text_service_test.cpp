@@ -97,6 +97,28 @@ TEST_F(TextService, KeysAreBuiltOnceInTableOrder)
     EXPECT_EQ(vexo::text::GetText("Menu/Play"), L"P");
 }
 
+// A refused strings file is named with its own line and what was refused,
+// after the service's words.
+TEST_F(TextService, ARefusalNamesTheStringsFileAndItsLine)
+{
+    const struct {
+        const char* text;
+        const char* said;
+    } cases[] = {
+        {"<Chapter Name=\"X\"><Section Name=\"Y\">\n<Phrase Name=\"p\" Vaule=\"v\"/></Section></Chapter>",
+         "game::StringsDefinition::OnNode: Text service couldn't parse resource: bad.strings:2: <Phrase>: attribute "
+         "Vaule=\"v\" is not taken (no such attribute, or a value of another kind) (bad.strings)"},
+        {"<Chapter Name=\"X\"><Section Name=\"Z\"><Phrase Name=\"p\" Value=\"a\"/>\n\n<Phrase Name=\"p\" "
+         "Value=\"b\"/></Section></Chapter>",
+         "game::StringsDefinition::OnNode: Text service couldn't parse resource: bad.strings:3: <Phrase> \"p\" is "
+         "named twice in its section (bad.strings)"},
+    };
+    for (const auto& c : cases) {
+        files.Add("bad.strings", c.text);
+        EXPECT_EQ(ReadStrings(R"(<Resource Path="bad.strings"/>)"), c.said);
+    }
+}
+
 TEST_F(TextService, RefusedFilesFailAndKeepWhatWasReadBefore)
 {
     files.Add("base.strings",
@@ -116,9 +138,9 @@ TEST_F(TextService, RefusedFilesFailAndKeepWhatWasReadBefore)
     };
     for (const char* text : refused) {
         files.Add("bad.strings", text);
-        EXPECT_EQ(ReadStrings(R"(<Resource Path="bad.strings"/>)"),
-                  "game::StringsDefinition::OnNode: Text service couldn't parse resource (bad.strings)")
-            << text;
+        const std::string said = ReadStrings(R"(<Resource Path="bad.strings"/>)");
+        EXPECT_EQ(said.rfind("game::StringsDefinition::OnNode: Text service couldn't parse resource", 0), 0u) << text;
+        EXPECT_TRUE(said.ends_with(" (bad.strings)")) << said;
     }
     EXPECT_EQ(ReadStrings(R"(<Resource Path="missing.strings"/>)"),
               "game::StringsDefinition::OnNode: Text service couldn't parse resource (missing.strings)");

@@ -137,7 +137,7 @@ TEST(ConverterNumbers, WholeTextFormsWriteOnlyOnSuccess)
     float f = 42;
     EXPECT_FALSE(cv::ParseFloat(std::string("abc"), f));
     EXPECT_EQ(f, 42.0f);
-    EXPECT_TRUE(cv::ParseFloat(std::string("2.5 trailing"), f));
+    EXPECT_TRUE(cv::ParseFloat(std::string(" 2.5 "), f));
     EXPECT_EQ(f, 2.5f);
     int i = 42;
     EXPECT_FALSE(cv::ParseInt(std::string(""), i));
@@ -145,6 +145,42 @@ TEST(ConverterNumbers, WholeTextFormsWriteOnlyOnSuccess)
     double d = 0;
     EXPECT_TRUE(cv::Convert(std::wstring(L" -1.25e1"), d));
     EXPECT_EQ(d, -12.5);
+}
+
+// A whole text is one number and nothing after it but white space, so a
+// number with a letter typed into it ("72O") is refused, not read as the
+// number before the letter; the value types refuse text after their last
+// number alike.
+TEST(ConverterNumbers, WholeTextFormsRefuseTrailingText)
+{
+    const char* refused[] = {"72O", "2.5 trailing", "1e5x", "7.", "12,", "- 5", "0x10"};
+    for (const char* text : refused) {
+        float f = 42;
+        double d = 42;
+        int i = 42;
+        unsigned u = 42;
+        std::int16_t s = 42;
+        const bool isSevenDot = std::string(text) == "7.";
+        EXPECT_EQ(cv::ParseFloat(std::string(text), f), isSevenDot) << text;
+        EXPECT_EQ(cv::ParseDouble(std::string(text), d), isSevenDot) << text;
+        EXPECT_FALSE(cv::ParseInt(std::string(text), i)) << text;
+        EXPECT_FALSE(cv::ParseUnsigned(std::string(text), u)) << text;
+        EXPECT_FALSE(cv::ParseShort(std::string(text), s)) << text;
+        EXPECT_EQ(i, 42) << text;
+    }
+    int i = 0;
+    EXPECT_TRUE(cv::ParseInt(std::string(" 72 "), i));
+    EXPECT_EQ(i, 72);
+    vexo::math::Vector2<float> v2;
+    EXPECT_FALSE(cv::ParseVector2("10 20O", v2));
+    vexo::math::Vector2<int> vi;
+    EXPECT_FALSE(cv::ParseVector2i("3 4x", vi));
+    vexo::math::Vector3<float> v3;
+    EXPECT_FALSE(cv::ParseVector3("1 2 3 4", v3));
+    vexo::Color color;
+    EXPECT_FALSE(cv::ParseColor("1 0 0 1 1", color));
+    vexo::math::Rect<float> rect;
+    EXPECT_FALSE(cv::ParseRect("0 0 10 10 10", rect));
 }
 
 // The wide text-to-double conversion is what a typed property table reads its
@@ -239,7 +275,8 @@ TEST(ConverterValues, Vectors)
             EXPECT_EQ(v3, vexo::math::Vector3<float>(c.x, c.y, c.z)) << c.text;
         }
 
-        const bool ok2 = std::string(c.text) != "10" && std::string(c.text) != "a b c";
+        // Two numbers and nothing after them.
+        const bool ok2 = std::string(c.text) == "10 20";
         vexo::math::Vector2<float> v2;
         EXPECT_EQ(cv::ParseVector2(c.text, v2), ok2) << c.text;
         if (ok2) {
@@ -263,7 +300,8 @@ TEST(ConverterValues, RectHeightIsOptional)
     const Case cases[] = {
         {"1 2 3 4", true, {1, 2, 3, 4}},
         {"0 0 100", true, {0, 0, 100, 0}},
-        {"0 0 100 x", true, {0, 0, 100, 0}},
+        {"0 0 100 x", false, {}},
+        {"0 0 100,7", true, {0, 0, 100, 7}},
         {"0 0 100 ", true, {0, 0, 100, 0}},
         {"1 2", false, {}},
         {"", false, {}},
@@ -288,7 +326,8 @@ TEST(ConverterValues, ColorAlphaIsOptional)
         {"1 0 0", true, {1, 0, 0, 1}},
         {"1 0 0 0.5", true, {1, 0, 0, 0.5f}},
         {"1,0.5,0", true, {1, 0.5f, 0, 1}},
-        {"1 0 0 x", true, {1, 0, 0, 1}},
+        {"1 0 0 x", false, {}},
+        {"1 0 0 ", true, {1, 0, 0, 1}},
         {"1 0", false, {}},
     };
     for (const Case& c : cases) {

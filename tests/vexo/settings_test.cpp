@@ -57,11 +57,39 @@ TEST_F(SettingsTest, AFileThatDoesNotLoadFailsWithTheSettingsMessage)
             ADD_FAILURE() << "loaded: " << document;
         } catch (const GluckBadResource& e) {
             EXPECT_EQ(e.place, "vexo::Settings::Settings");
-            EXPECT_EQ(e.description, "Failed to load Global Settings");
+            EXPECT_EQ(e.description.rfind("Failed to load Global Settings", 0), 0u) << e.description;
             EXPECT_EQ(e.resource, "data/settings.xml");
         }
     }
     EXPECT_THROW(Settings("data/missing.xml"), GluckBadResource);
+}
+
+// A value the reader does not take is named with the file, its line and
+// what the element takes, after the settings' own words.
+TEST_F(SettingsTest, ARefusedValueIsNamedWithItsLineAndWhatIsAllowed)
+{
+    const struct {
+        const char* document;
+        const char* description;
+    } cases[] = {
+        {"<Settings>\n  <Bool Name=\"ForceFiltration\" Value=\"nope\"/>\n</Settings>",
+         "Failed to load Global Settings: data/settings.xml:2: <Bool>: Value \"nope\" is not taken (allowed: one of "
+         "false, true, 0.0, 1.0, 0, 1, False, True, FALSE, TRUE)"},
+        {"<Settings>\n\n  <Float Name=\"Gamma\" Value=\"2.2x\"/>\n</Settings>",
+         "Failed to load Global Settings: data/settings.xml:3: <Float>: Value \"2.2x\" is not taken (allowed: a "
+         "number)"},
+        {"<Settings>\n  <Setting Name=\"X\" Value=\"1\"/>\n</Settings>",
+         "Failed to load Global Settings: data/settings.xml:2: element <Setting> is not taken here"},
+    };
+    for (const auto& c : cases) {
+        resources.Add("data/settings.xml", c.document);
+        try {
+            Settings settings("data/settings.xml");
+            ADD_FAILURE() << "loaded: " << c.document;
+        } catch (const GluckBadResource& e) {
+            EXPECT_EQ(e.description, c.description);
+        }
+    }
 }
 
 TEST_F(SettingsTest, EncodingsAndHostileDocuments)

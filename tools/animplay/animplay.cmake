@@ -25,7 +25,7 @@ vexo_animplay_test(broken_file 1 ""
 vexo_animplay_test(missing_scene 1 "" "^vexo::lib3d::node::CreateFromResource: error parsing resource\n$"
                    no_such.scene 0.1 1)
 vexo_animplay_test(expression_fails_in_frame_one 1 expression.out
-                   "^vexo::animation::xml::ValueExpressions::GetExpressionResult: Unknown parameter \"Missing.Z\"\n$"
+                   "^vexo::animation::xml::ValueExpressions::GetExpressionResult: [^\n]*expression\\.scene:[0-9]+: <LerpValue> Property \"Z\": To \"[^\n]*\": Unknown parameter \"Missing.Z\"\n$"
                    expression.scene 0.1 3 Z)
 vexo_animplay_test(usage 2 "" "^usage: animplay SCENE DT FRAMES PROBE...\n$" bounce.scene fast 3)
 # Actions: a value set three times in one frame, an event that starts an

@@ -54,6 +54,10 @@
 //   references every flow exit and control the game's code asks for is in
 //             the flow and controls files, every listed level has its
 //             tutorial, and every shape a tutorial names is in its level;
+//   readers   the files the game reads on its way, through its own readers
+//             (contentcheck_readers.cpp): the engine's settings, the platform
+//             settings and the sound list, each refusal with its line and
+//             what is allowed.
 //   members   every member of the package was read by one of the checks
 //             above (those not asked for are run unsaid first): a member
 //             none reads is named; documents (a license, a read-me) are
@@ -83,6 +87,7 @@
 #include "contentcheck_members.h"
 #include "contentcheck_names.h"
 #include "contentcheck_rules.h"
+#include "contentcheck_readers.h"
 #include "game/src/flow/flow_manager.h"
 #include "game/src/screen_backend.h"
 #include "game/src/text_service.h"
@@ -597,15 +602,21 @@ void CheckStrings(const Package& package, const std::vector<std::pair<std::strin
     std::vector<std::string> files;
     std::string error;
     int errorLine = 0;
+    bool loaded = true;
     const bool read = contentcheck::WalkXml(
         Package::Read(gameName),
         [&](const Attribute& attribute) {
             if (attribute.parentElement != "Strings" || attribute.element != "Resource" || attribute.name != "Path")
                 return;
             files.push_back(attribute.value);
-            if (!texts.Parse(vexo::filesystem::String(attribute.value)))
-                faults.Add(gameName + ":" + std::to_string(attribute.line) + ": Strings Resource " +
-                           Quoted(attribute.value) + " does not load");
+            if (!texts.Parse(vexo::filesystem::String(attribute.value))) {
+                loaded = false;
+                const std::string line = gameName + ":" + std::to_string(attribute.line) + ": Strings Resource " +
+                                         Quoted(attribute.value) + " does not load";
+                // The strings file's own line where its reader says what it refused.
+                const std::string refused = vexo::xml::RefusalText(attribute.value, "");
+                faults.Add(refused.empty() ? line : refused + " (" + line + ")");
+            }
         },
         error, &errorLine);
     if (!read) {
@@ -616,6 +627,10 @@ void CheckStrings(const Package& package, const std::vector<std::pair<std::strin
         faults.Add(gameName + ": names no strings file (Strings/Resource)");
         return;
     }
+    // A strings file that does not load is the fault: every phrase key it
+    // would hold is not named again.
+    if (!loaded)
+        return;
     std::string filesText;
     for (const std::string& file : files)
         filesText += (filesText.empty() ? "" : ", ") + file;
@@ -959,6 +974,19 @@ void CheckLoad(const Package& package, Faults& faults)
         Say("load: %s\n", counts.c_str());
 }
 
+// ---- readers (contentcheck_readers.cpp) ----
+
+void CheckReaders(const Package& package, const std::filesystem::path& root, Faults& faults)
+{
+    std::vector<std::string> lines;
+    std::string counts;
+    contentcheck::CheckReaders(package.Members(), root.string(), lines, counts);
+    for (const std::string& line : lines)
+        faults.Add(line);
+    if (lines.empty())
+        Say("readers: %s\n", counts.c_str());
+}
+
 // ---- values and references (contentcheck_rules.cpp) ----
 
 void CheckRules(const Package& package, const std::vector<std::pair<std::string, std::string>>& sources,
@@ -1029,14 +1057,14 @@ void CheckMembers(const Package& package, Faults& faults)
 // The checks by name, in the order "all" runs them ("fresh" first: a stale
 // package would be checked in place of its sources; "members" last: it asks
 // what the others read).
-const std::string kChecks[] = {"fresh", "levels", "sounds", "strings", "pictures", "flow", "load", "values", "references",
-                               "members"};
+const std::string kChecks[] = {"fresh", "levels", "sounds", "strings",    "pictures",
+                               "flow",  "load",   "values", "references", "readers", "members"};
 
 int Usage()
 {
     std::fprintf(stderr,
                  "usage: contentcheck [--pak FILE] [--tree DIR] "
-                 "all|fresh|levels|sounds|strings|pictures|flow|load|values|references|members...\n");
+                 "all|fresh|levels|sounds|strings|pictures|flow|load|values|references|readers|members...\n");
     return 2;
 }
 
@@ -1104,6 +1132,8 @@ int main(int argc, char** argv)
                 CheckRules(package, sources, check, faults);
             else if (check == "flow")
                 CheckFlow(package, faults);
+            else if (check == "readers")
+                CheckReaders(package, root, faults);
             else
                 CheckLoad(package, faults);
             contentcheck::PauseNoting(false);

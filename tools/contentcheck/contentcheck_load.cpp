@@ -381,6 +381,8 @@ void CheckScene(const std::string& member, const std::set<std::string>& atFault,
         std::unique_ptr<vexo::lib3d::node::Node> node(
             vexo::lib3d::node::CreateFromResource(vexo::Atom("contentcheck"), nullptr, String(member)));
     } catch (const vexo::Gluck& failure) {
+        // What the reader refused, at its line, before the second reading.
+        const std::string refused = vexo::xml::RefusalText(member, "");
         try {
             vexo::lib3d::node::Sprite sprite(vexo::Atom("contentcheck"), nullptr);
             if (vexo::lib3d::node::ReadScene(sprite, String(member)))
@@ -390,7 +392,7 @@ void CheckScene(const std::string& member, const std::set<std::string>& atFault,
                 return;
         }
         if (!ExplainedBy(failure, atFault))
-            faults.push_back(member + ": the game refuses the scene: " + Said(failure));
+            faults.push_back(member + ": the game refuses the scene: " + (refused.empty() ? Said(failure) : refused));
     }
 }
 

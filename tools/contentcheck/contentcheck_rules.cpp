@@ -202,6 +202,7 @@ void CheckTutorials(const PackageText& package, std::vector<std::string>& faults
         try {
             TutorialLoader::CheckHints(parser->GetRoot(), member, number >= 1 && number <= levels.size() ? &shapes
                                                                                                           : nullptr);
+            TutorialLoader::CheckWords(parser->GetRoot(), member);
         } catch (const vexo::Gluck& error) {
             faults.push_back(LoaderFault(member, error));
         }

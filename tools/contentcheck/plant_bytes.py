@@ -6,6 +6,7 @@
     plant_bytes.py FILE bytes OFFSET HEX    the bytes at OFFSET become HEX
     plant_bytes.py FILE scale FACTOR        a PNG picture (8 bits a sample) drawn FACTOR times larger
     plant_bytes.py FILE grey                a PNG picture (8 bits a sample) saved grey, without alpha
+    plant_bytes.py FILE text FROM TO        the first FROM (text) becomes TO, of the same length
 """
 import random
 import struct
@@ -100,6 +101,12 @@ def main(argv):
                 levels[x] = level * alpha // 255
             grey.append(bytes(levels))
         data = write_png(width, height, 0, grey)
+    elif how == "text" and len(argv) == 5:
+        before, after = argv[3].encode(), argv[4].encode()
+        at = data.find(before)
+        if at < 0 or len(before) != len(after):
+            sys.exit(f"{path}: no '{argv[3]}' to change into '{argv[4]}' of its length")
+        data[at : at + len(before)] = after
     else:
         sys.exit(__doc__)
     with open(path, "wb") as file:

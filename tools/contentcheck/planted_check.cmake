@@ -2,17 +2,20 @@
 # must find and name:
 #
 #   cmake -DTOOL=contentcheck -DPAK=data.pak -DWORK=DIR -DCHECK=NAME
-#         [-DCOPY=MEMBER|TO] [-DEDIT=MEMBER|FROM|TO] [-DREMOVE=MEMBER]
-#         [-DBYTES=MEMBER|noise|SIZE, MEMBER|cut|SIZE or MEMBER|bytes|OFFSET|HEX]
+#         [-DCOPY=MEMBER|TO] [-DADD=FILE|MEMBER] [-DEDIT=MEMBER|FROM|TO] [-DREMOVE=MEMBER]
+#         [-DBYTES=MEMBER|noise|SIZE, MEMBER|cut|SIZE, MEMBER|bytes|OFFSET|HEX
+#                  or MEMBER|text|FROM|TO]
 #         -DEXPECT=REGEX;... -P planted_check.cmake
 #
 # The package is unpacked into WORK; COPY copies the member MEMBER (below
 # "common/") to TO first (a language folder's file, a picture in place of
-# another), EDIT replaces the first FROM in the member MEMBER with TO
+# another), ADD puts the file FILE in as the member MEMBER (a file made by
+# another program, in place of the member or beside it), EDIT replaces the first FROM in the member MEMBER with TO
 # ("{ANY}" in FROM matches any text between two tags),
 # REMOVE deletes a member, BYTES changes a member's bytes
 # (tools/contentcheck/plant_bytes.py: noise of SIZE bytes, the first SIZE
-# bytes kept, or the bytes at OFFSET replaced); the copy is packed again and
+# bytes kept, the bytes at OFFSET replaced, or a text replaced by one of its
+# length, in a file of binary data); the copy is packed again and
 # `contentcheck --pak COPY CHECK` run over it. The check
 # fails unless the run ends with status STATUS (1 unless given) and its
 # output matches every regular expression of EXPECT.
@@ -42,6 +45,15 @@ if(DEFINED COPY)
   get_filename_component(_folder ${WORK}/unpacked/common/${_to} DIRECTORY)
   file(MAKE_DIRECTORY ${_folder})
   file(COPY_FILE ${WORK}/unpacked/common/${_from} ${WORK}/unpacked/common/${_to})
+endif()
+
+if(DEFINED ADD)
+  string(REPLACE "|" ";" _add "${ADD}")
+  list(GET _add 0 _from)
+  list(GET _add 1 _to)
+  get_filename_component(_folder ${WORK}/unpacked/common/${_to} DIRECTORY)
+  file(MAKE_DIRECTORY ${_folder})
+  file(COPY_FILE ${_from} ${WORK}/unpacked/common/${_to})
 endif()
 
 if(DEFINED EDIT)

@@ -100,6 +100,6 @@ vexo_tutorialprobe_test(none 0 none.out "" ${_probe_root} absent start)
 vexo_tutorialprobe_test(bad_scene 1 ""
   "^tutorialprobe: vexo::lib3d::node::CreateFromResource: error parsing resource\n$" ${_probe_root} bad start)
 vexo_tutorialprobe_test(bad_touch 1 ""
-  "^tutorialprobe: sources/Game/Tutorials/TutorialHint: touchBoundsNode\n$" ${_probe_root} badtouch start)
+  "^tutorialprobe: TutorialLoader::CheckHints: data/tutorials/badtouch\\.tutorial:[0-9]+: <Hint>: TouchBoundsNode \"Nope\" is no node of data/tutorials/probe_a\\.scene \\(allowed: Frame, Touch\\)\n$" ${_probe_root} badtouch start)
 vexo_tutorialprobe_test(usage 2 "" "^usage: tutorialprobe ROOT NAME STEP" ${_probe_root} probe wait:soon)
 vexo_tutorialprobe_test(usage_args 2 "" "^usage: tutorialprobe " ${_probe_root})

@@ -33,6 +33,7 @@ lib3d::node::NodeAnimations& CachedAnimations::Get(const std::string& name)
 std::unique_ptr<lib3d::node::NodeAnimations> CachedAnimations::Load(const std::string& name)
 {
     auto set = std::make_unique<lib3d::node::NodeAnimations>();
+    const xml::DocumentName document(name);
     xml::Root root(*set, "Animations");
     xml::StreamResource stream(resource::Manager::CreateResource(filesystem::String(name)));
     if (!stream.Parse(root)) {

@@ -21,33 +21,18 @@ namespace {
 
 float g_size_scale = 1.0f;
 
-// Reads count numbers one after another; false when one does not convert.
+// Exactly count numbers, the whole text; false when it holds anything else.
 bool ReadFloats(const std::wstring& text, float* out, int count)
 {
-    const wchar_t* at = text.data();
-    const wchar_t* end = at + text.size();
-    for (int i = 0; i < count; ++i) {
-        at = converter::ParseFloat(at, end, out[i]);
-        if (!at)
-            return false;
-    }
-    return true;
+    return converter::ParseFloats(text, out, count, count) == count;
 }
 
+// Three or four numbers, the whole text; without a fourth the alpha is 1.
 bool ReadColor(const std::wstring& text, Color& out)
 {
-    const wchar_t* at = text.data();
-    const wchar_t* end = at + text.size();
     float v[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    for (int i = 0; i < 3; ++i) {
-        at = converter::ParseFloat(at, end, v[i]);
-        if (!at)
-            return false;
-    }
-    // A fourth number is the alpha; without one it is 1.
-    float alpha = 1.0f;
-    if (at != end && converter::ParseFloat(at, end, alpha))
-        v[3] = alpha;
+    if (converter::ParseFloats(text, v, 3, 4) < 3)
+        return false;
     out = Color(v[0], v[1], v[2], v[3]);
     return true;
 }
@@ -178,14 +163,11 @@ bool TrueType::OnAttribute(xml::Provider& provider, const std::wstring& name, co
     if (name == L"ShadowColor")
         return ReadColor(value, p.shadowColor);
     if (name == L"ShadowOffset") {
-        const wchar_t* at = value.data();
-        const wchar_t* end = at + value.size();
-        int dx = 0, dy = 0;
-        at = converter::ParseInt(at, end, dx);
-        if (!at)
+        int offset[2] = {0, 0};
+        if (converter::ParseInts(value, offset, 2, 2) != 2)
             return false;
-        if (!converter::ParseInt(at, end, dy))
-            return false;
+        const int dx = offset[0];
+        const int dy = offset[1];
         p.shadowDx = dx;
         p.shadowDy = dy;
         return true;

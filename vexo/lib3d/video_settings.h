@@ -112,6 +112,12 @@ public:
 std::vector<std::string> split_text(const std::string& text, char separator);
 // The "dictionary" text of the key, or the key itself.
 std::string translate_dialog_text(const std::string& key);
+// The keys the dialog asks the dictionary for: its own texts, then the
+// columns of the hardware's table (the Direct3D hardware's, which "filter"
+// and "hide" name too).
+inline constexpr const char* kDialogTextKeys[] = {"DialogCaption", "btnOK",       "btnCancel",   "Adapter",
+                                                  "Fullscreen",    "ResolutionX", "ResolutionY", "Antialiasing"};
+inline constexpr int kDialogOwnTexts = 4;
 // Replaces the list's entries by the texts, in order; the list is enabled
 // only when it holds more than one entry.
 void fill_choice_list(HWND list, const std::vector<std::string>& texts);

@@ -30,32 +30,41 @@ const Atom& loop_name()
     return name;
 }
 
-// One "Sound" element: its four attributes, then add_sound at its end.
+// One "Sound" element: its four attributes, then the entry at its end.
 class SoundLoader : public xml::ObjectANSI {
 public:
-    explicit SoundLoader(Sounds& target) : m_target(target) {}
+    explicit SoundLoader(const SoundListEntry& add) : m_add(add) {}
 
-    bool OnAttribute(xml::Provider&, const std::string& name, const std::string& value) override
+    bool OnAttribute(xml::Provider& provider, const std::string& name, const std::string& value) override
     {
         if (name == "Name")
             return converter::Convert(value, m_name);
         if (name == "Path")
             return converter::ParsePathString(value, m_path);
         if (name == "Precache")
-            return converter::ParseBool(value, m_precache);
+            return ReadSwitch(provider, name, value, m_precache);
         if (name == "AllowOverlap")
-            return converter::ParseBool(value, m_allow_overlap);
+            return ReadSwitch(provider, name, value, m_allow_overlap);
         return false;
     }
 
     bool OnEndNode(xml::Provider&) override
     {
-        m_target.add_sound(m_name, m_path, m_precache, m_allow_overlap);
+        m_add(m_name, m_path, m_precache, m_allow_overlap);
         return true;
     }
 
 private:
-    Sounds& m_target;
+    static bool ReadSwitch(xml::Provider& provider, const std::string& name, const std::string& value, bool& out)
+    {
+        if (converter::ParseBool(value, out))
+            return true;
+        xml::Refuse(provider, "<Sound>: " + name + " \"" + value + "\" is not taken (allowed: one of " +
+                                  converter::BoolWordsText() + ")");
+        return false;
+    }
+
+    const SoundListEntry& m_add;
     Atom m_name;
     filesystem::String m_path;
     bool m_precache = false;
@@ -64,12 +73,31 @@ private:
 
 } // namespace
 
+SoundsEntryLoader::SoundsEntryLoader(Sounds& target)
+    : m_add([&target](const Atom& name, const filesystem::String& path, bool precache, bool allow_overlap) {
+          target.add_sound(name, path, precache, allow_overlap);
+      })
+{
+}
+
 bool SoundsEntryLoader::OnNode(xml::Provider& provider, const std::string& name)
 {
     if (name != "Sound")
         return false;
-    SoundLoader sound(m_target);
+    SoundLoader sound(m_add);
     return provider.ParseObject(sound);
+}
+
+void read_sound_list(const filesystem::String& name, const SoundListEntry& add)
+{
+    SoundsEntryLoader loader(add);
+    xml::Root root(loader, "Sounds");
+    xml::StreamResource stream(resource::Manager::CreateResource(name));
+    if (!stream.Parse(root)) {
+        xml::ClaimRefusal(name.str());
+        throw GluckBadResource("vexo::noise::Sounds::doLoadSoundsFrom", xml::RefusalText(name.str(), "load() failed"),
+                               name);
+    }
 }
 
 Sounds::Sounds() : animate::Soul(true) {}
@@ -78,12 +106,8 @@ Sounds::~Sounds() = default;
 
 void Sounds::doLoadSoundsFrom(const filesystem::String& name)
 {
-    SoundsEntryLoader loader(*this);
-    xml::Root root(loader, "Sounds");
-    xml::StreamResource stream(resource::Manager::CreateResource(name));
-    if (!stream.Parse(root))
-        throw GluckBadResource("vexo::noise::Sounds::doLoadSoundsFrom", xml::RefusalText(name.str(), "load() failed"),
-                               name);
+    read_sound_list(name, [this](const Atom& sound, const filesystem::String& path, bool precache,
+                                 bool allow_overlap) { add_sound(sound, path, precache, allow_overlap); });
 }
 
 void Sounds::add_sound(const Atom& name, const filesystem::String& path, bool precache, bool allow_overlap)

@@ -11,9 +11,11 @@
 // sound, while the list loads) and "AllowOverlap" (bool, true: a new play
 // may start while an earlier one of the name still sounds).
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "vexo/animate/soul.h"
 #include "vexo/atom.h"
@@ -109,17 +111,29 @@ private:
     std::set<Atom> m_silent;
 };
 
+// One entry of the list file as it is read: its name, path, precache and
+// overlap switches.
+using SoundListEntry = std::function<void(const Atom& name, const filesystem::String& path, bool precache,
+                                          bool allow_overlap)>;
+
 // The loader of the list file's root element: each "Sound" element calls
-// add_sound on the target.
+// add_sound on the target, or the entry function.
 class SoundsEntryLoader : public xml::ObjectANSI {
 public:
-    explicit SoundsEntryLoader(Sounds& target) : m_target(target) {}
+    explicit SoundsEntryLoader(Sounds& target);
+    explicit SoundsEntryLoader(SoundListEntry add) : m_add(std::move(add)) {}
 
     bool OnNode(xml::Provider& provider, const std::string& name) override;
 
 private:
-    Sounds& m_target;
+    SoundListEntry m_add;
 };
+
+// Reads the list file "name" (root "Sounds") as the list loads it, handing
+// each entry to add; a file the reader refuses throws vexo::GluckBadResource
+// with the file, the line and what was refused. The content check reads the
+// game's list with it.
+void read_sound_list(const filesystem::String& name, const SoundListEntry& add);
 
 // Plays through the process-wide list (made when it does not exist yet):
 // what the game's sound manager and the "PlaySound" action of animation

@@ -9,9 +9,9 @@ namespace vexo::properties {
 namespace {
 
 template <class T>
-bool LoadUserProperty(xml::Provider& provider, PropertyContainer& container)
+bool LoadUserProperty(xml::Provider& provider, PropertyContainer& container, const std::string& element)
 {
-    PropertyLoader<T> loader;
+    PropertyLoader<T> loader(element);
     if (!provider.ParseObject(loader))
         return false;
     container.AddUserProperty<T>(loader.GetName(), loader.GetValue());
@@ -23,21 +23,21 @@ bool LoadUserProperty(xml::Provider& provider, PropertyContainer& container)
 bool PropertiesLoader::OnNode(xml::Provider& provider, const std::string& name)
 {
     if (name == "Int")
-        return LoadUserProperty<int>(provider, *m_container);
+        return LoadUserProperty<int>(provider, *m_container, name);
     if (name == "Float")
-        return LoadUserProperty<float>(provider, *m_container);
+        return LoadUserProperty<float>(provider, *m_container, name);
     if (name == "Vector2")
-        return LoadUserProperty<math::Vector2<float>>(provider, *m_container);
+        return LoadUserProperty<math::Vector2<float>>(provider, *m_container, name);
     if (name == "Vector3")
-        return LoadUserProperty<math::Vector3<float>>(provider, *m_container);
+        return LoadUserProperty<math::Vector3<float>>(provider, *m_container, name);
     if (name == "String")
-        return LoadUserProperty<std::string>(provider, *m_container);
+        return LoadUserProperty<std::string>(provider, *m_container, name);
     if (name == "Color")
-        return LoadUserProperty<Color>(provider, *m_container);
+        return LoadUserProperty<Color>(provider, *m_container, name);
     if (name == "Rect")
-        return LoadUserProperty<math::Rect<float>>(provider, *m_container);
+        return LoadUserProperty<math::Rect<float>>(provider, *m_container, name);
     if (name == "Bool")
-        return LoadUserProperty<bool>(provider, *m_container);
+        return LoadUserProperty<bool>(provider, *m_container, name);
     return false;
 }
 

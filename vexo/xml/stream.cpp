@@ -110,6 +110,41 @@ void Refuse(Provider& provider, const std::string& what)
     Record(reader ? reader->GetLine() : 0, what);
 }
 
+namespace {
+
+thread_local std::string t_document;
+
+} // namespace
+
+const std::string& CurrentDocument()
+{
+    return t_document;
+}
+
+DocumentName::DocumentName(std::string name) : m_outer(std::move(t_document))
+{
+    t_document = std::move(name);
+}
+
+DocumentName::~DocumentName()
+{
+    t_document = std::move(m_outer);
+}
+
+std::string WhereNow(Provider& provider)
+{
+    const auto* reader = dynamic_cast<const StreamXmlReader*>(&provider);
+    const int line = reader ? reader->GetLine() : 0;
+    if (t_document.empty())
+        return line > 0 ? "line " + std::to_string(line) : std::string();
+    return line > 0 ? t_document + ":" + std::to_string(line) : t_document;
+}
+
+void RefuseAt(int line, const std::string& what)
+{
+    Record(line, what);
+}
+
 void ClaimRefusal(const std::string& file)
 {
     if (!t_refusal.what.empty() && t_refusal.file.empty())

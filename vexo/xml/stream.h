@@ -49,6 +49,26 @@ const Refusal& LastRefusal();
 // Records why the loader refuses what the provider hands it now, at the
 // provider's line, unless a refusal is recorded already (a deeper one).
 void Refuse(Provider& provider, const std::string& what);
+// The file a reader of files is parsing now on this thread ("" when none
+// said): loaders that keep what they read for later (an animation's values,
+// checked when it is made for a node) name their file and line with it.
+// DocumentName sets it for its lifetime, the outer one back at its end.
+const std::string& CurrentDocument();
+class DocumentName : private Nocopy {
+public:
+    explicit DocumentName(std::string name);
+    ~DocumentName();
+
+private:
+    std::string m_outer;
+};
+// "FILE:LINE" of the element the provider hands out in the current
+// document, "" when neither is known.
+std::string WhereNow(Provider& provider);
+
+// The same at a line given (what the loader refuses was read earlier: a
+// name checked once the whole element is read).
+void RefuseAt(int line, const std::string& what);
 // Names the file of an unclaimed refusal (the caller parsed that file and
 // it was refused).
 void ClaimRefusal(const std::string& file);

@@ -13,6 +13,15 @@ class PlatformSpecificImpl;
 
 class PlatformSpecific {
 public:
+    // What the file may hold: each child element of its root and the one
+    // attribute read of it (null for an element read by its presence).
+    struct Setting {
+        const char* element;
+        const char* attribute;
+    };
+    static constexpr Setting kSettings[] = {
+        {"StoreLink", "Url"}, {"ZephBuild", nullptr}, {"CopyrightNotice", "String"}, {"WebConf", "Url"}};
+
     // The process-wide settings (main thread); the first call reads
     // "data/platform_specific.xml" through the resource manager (a plain
     // file when there is no resource service). Never destroyed.

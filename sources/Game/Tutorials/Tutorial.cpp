@@ -2,12 +2,19 @@
 // tutorial file reader.
 #include "sources/Game/Tutorials/Tutorial.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include "sources/Game/Level/HintQueries.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelStatistics.h"
+#include "sources/Game/Tutorials/TutorialAction.h"
 #include "sources/Game/Tutorials/TutorialCircle.h"
 #include "sources/Game/Tutorials/TutorialHint.h"
 #include "sources/Game/Tutorials/TutorialNode.h"
@@ -71,6 +78,47 @@ void FreezeFrame(TutorialHint& hint)
     Node* scene = hint.GetScene();
     if (auto* frame = scene ? dynamic_cast<TutorialNode*>(scene->find_child(FrameName(), true)) : nullptr)
         frame->Freeze();
+}
+
+// What a tutorial file may hold: its elements, a hint's attributes and
+// child elements.
+const char* const kHintAttributes[] = {"Scene",       "TextId",   "Highlight",  "TouchBoundsNode",
+                                       "MinimumTime", "LifeTime", "FastAppear", "DisableGameActions"};
+const char* const kHintSwitches[] = {"FastAppear", "DisableGameActions"};
+const char* const kHintElements[] = {"ShowAction", "HideAction"};
+
+template <std::size_t N>
+bool Among(const std::string& word, const char* const (&words)[N])
+{
+    return std::find(std::begin(words), std::end(words), word) != std::end(words);
+}
+
+template <std::size_t N>
+std::string Listed(const char* const (&words)[N])
+{
+    std::string text;
+    for (const char* word : words)
+        text += (text.empty() ? "" : ", ") + std::string(word);
+    return text;
+}
+
+// The Name of every element of a scene file, or false when it does not read.
+bool SceneNodeNames(const std::string& scene, std::set<std::string>& names)
+{
+    std::unique_ptr<vexo::xml::parser::SimpleParser> parser = vexo::xml::parser::SimpleParser::Create(scene);
+    if (!parser || !parser->GetRoot())
+        return false;
+    std::vector<vexo::xml::parser::Node> open{parser->GetRoot()};
+    while (!open.empty()) {
+        const vexo::xml::parser::Node node = open.back();
+        open.pop_back();
+        const std::string name = node.GetAttribute("Name");
+        if (!name.empty())
+            names.insert(name);
+        for (const vexo::xml::parser::Node& child : node.GetChildren())
+            open.push_back(child);
+    }
+    return true;
 }
 
 } // namespace
@@ -431,12 +479,29 @@ void TutorialLoader::CheckHints(const vexo::xml::parser::Node& root, const std::
 {
     if (!root)
         return;
+    const auto refuseAt = [&](const vexo::xml::parser::Node& at, const std::string& what) {
+        throw vexo::GluckBadResource("TutorialLoader::CheckHints", file + ":" + std::to_string(at.GetLine()) + ": " + what,
+                                     vexo::filesystem::String(file));
+    };
     for (const vexo::xml::parser::Node& element : root.GetChildren("Hint")) {
-        const auto refuse = [&](const std::string& what) {
-            throw vexo::GluckBadResource("TutorialLoader::CheckHints",
-                                         file + ":" + std::to_string(element.GetLine()) + ": <Hint>: " + what,
-                                         vexo::filesystem::String(file));
-        };
+        const auto refuse = [&](const std::string& what) { refuseAt(element, "<Hint>: " + what); };
+        for (const char* name : kHintSwitches) {
+            const std::string text = element.GetAttribute(name);
+            bool value = false;
+            if (!text.empty() && !vexo::converter::ParseBool(text, value))
+                refuse(std::string(name) + " \"" + text + "\" is not taken (allowed: one of " +
+                       vexo::converter::BoolWordsText() + ")");
+        }
+        // The node whose bounds take the hint's taps: one of its scene's.
+        const std::string touchBounds = element.GetAttribute("TouchBoundsNode");
+        std::set<std::string> nodes;
+        const std::string scene = element.GetAttribute("Scene");
+        if (!touchBounds.empty() && SceneNodeNames(scene, nodes) && !nodes.count(touchBounds)) {
+            std::string allowed;
+            for (const std::string& node : nodes)
+                allowed += (allowed.empty() ? "" : ", ") + node;
+            refuse("TouchBoundsNode \"" + touchBounds + "\" is no node of " + scene + " (allowed: " + allowed + ")");
+        }
         for (const char* attribute : {"LifeTime", "MinimumTime"}) {
             const std::string text = element.GetAttribute(attribute);
             float seconds = 0.0f;
@@ -452,6 +517,37 @@ void TutorialLoader::CheckHints(const vexo::xml::parser::Node& root, const std::
             refuse("Highlight \"" + highlight + "\": " + fault);
         if (shapeNames && !named.empty() && !shapeNames->count(named))
             refuse("Highlight \"" + highlight + "\": Named \"" + named + "\" is no shape of the level");
+    }
+}
+
+void TutorialLoader::CheckWords(const vexo::xml::parser::Node& root, const std::string& file)
+{
+    if (!root)
+        return;
+    const auto refuseAt = [&](const vexo::xml::parser::Node& at, const std::string& what) {
+        throw vexo::GluckBadResource("TutorialLoader::CheckWords", file + ":" + std::to_string(at.GetLine()) + ": " + what,
+                                     vexo::filesystem::String(file));
+    };
+    // Elements the game passes over: a hint misspelt is a hint lost.
+    for (const vexo::xml::parser::Node& child : root.GetChildren())
+        if (child.GetName() != "Hint")
+            refuseAt(child, "<" + child.GetName() + "> is no element of a tutorial (allowed: Hint)");
+    for (const vexo::xml::parser::Node& element : root.GetChildren("Hint")) {
+        for (const std::string& name : element.GetAttributeNames())
+            if (!Among(name, kHintAttributes))
+                refuseAt(element, "<Hint>: attribute " + name + " is not read (allowed: " + Listed(kHintAttributes) + ")");
+        // The actions that show and hide the hint: a name the game does not
+        // raise is an action that never happens (only tools raise named
+        // events of their own).
+        for (const vexo::xml::parser::Node& child : element.GetChildren()) {
+            if (!Among(child.GetName(), kHintElements))
+                refuseAt(child, "<" + child.GetName() + "> is no element of a hint (allowed: " + Listed(kHintElements) +
+                                    ")");
+            const std::string action = child.GetAttribute("Value");
+            if (!Among(action, kTutorialActionNames))
+                refuseAt(child, "<" + child.GetName() + ">: Value \"" + action +
+                                    "\" is no action the game raises (allowed: " + Listed(kTutorialActionNames) + ")");
+        }
     }
 }
 

@@ -242,8 +242,17 @@ public:
     // Highlight "Named" after no shape of the level. Load checks every
     // tutorial so, without the shapes (the content check gives them),
     // before it makes its hints.
+    // It refuses too a FastAppear or DisableGameActions that is no switch
+    // word, and a TouchBoundsNode that is no node of the hint's scene.
     static void CheckHints(const vexo::xml::parser::Node& root, const std::string& file,
                            const std::set<std::string>* shapeNames);
+    // Refuses ("TutorialLoader::CheckWords", with the file and line) the
+    // words the game passes over: an element other than "Hint" (a hint
+    // lost), an attribute a hint does not read, an element of a hint other
+    // than its ShowAction and HideAction, and an action name the game never
+    // raises (the hint never shows or never ends; the named events of
+    // OnNamedEvent are raised by tools only). The content check runs it.
+    static void CheckWords(const vexo::xml::parser::Node& root, const std::string& file);
 };
 
 // Arranges the layouters of a hint scene: the scene itself when it is one,

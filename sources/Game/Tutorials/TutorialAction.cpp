@@ -85,6 +85,10 @@ bool TutorialUnknownAction::Matches(const TutorialReport&)
     return false;
 }
 
+const char* const kTutorialActionNames[10] = {
+    "StartLevel",    "FinishLevel",  "PreviousHintHide", "CollectMonster", "CreateMonster", "ShapesCollectedForMonster",
+    "CollectShapes", "CollectGroup", "AfterStepsCount",  "Any"};
+
 std::unique_ptr<TutorialAction> CreateTutorialAction(const vexo::xml::parser::Node& element)
 {
     const std::string value = element.GetAttribute("Value");

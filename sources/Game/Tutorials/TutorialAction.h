@@ -105,3 +105,6 @@ public:
 
 // The action of the element's "Value" word (see above), not yet named.
 std::unique_ptr<TutorialAction> CreateTutorialAction(const vexo::xml::parser::Node& element);
+// The action names CreateTutorialAction makes an action of, in order; any
+// other makes an action that never happens.
+extern const char* const kTutorialActionNames[10];

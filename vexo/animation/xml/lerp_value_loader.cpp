@@ -7,9 +7,12 @@
 #include "vexo/animation/xml/paths.h"
 #include "vexo/animation/xml/value_expressions.h"
 #include "vexo/converter.h"
+#include "vexo/gluck.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/properties/dependency_property.h"
+#include "vexo/properties/properties_loader.h"
 #include "vexo/wow_ptr.h"
+#include "vexo/xml/stream.h"
 
 namespace vexo::animation::xml {
 
@@ -66,6 +69,30 @@ properties::BaseDependencyProperty<T, 1>* PathTo(Node* target, const std::string
     return dynamic_cast<properties::BaseDependencyProperty<T, 1>*>(ResolvePropertyPath(target, path, holder));
 }
 
+constexpr const char* kPlace = "vexo::animation::xml::LerpValueLoader";
+
+// The element in a fault's words: "FILE:LINE: <LerpValue> Property "Scale"".
+std::string Named(const Description& description)
+{
+    return (description.where.empty() ? std::string() : description.where + ": ") + "<LerpValue> Property \"" +
+           description.property.GetName() + "\"";
+}
+
+// A text of numbers alone that is no value of T is a value of another kind
+// ("0.88" for a scale), which no path or expression makes one: refused when
+// the animation is made, with its file and line, not when it plays.
+template <class T>
+void RefuseOtherNumbers(const Description& description, const char* attribute, const std::string& text)
+{
+    T value{};
+    float numbers[4];
+    if (text.empty() || properties::TextForm<T>::Parse(text, value) ||
+        converter::ParseFloats(text, numbers, 1, 4) < 1)
+        return;
+    throw Gluck(kPlace, Named(description) + ": " + attribute + " \"" + text + "\" is not taken (allowed: " +
+                            properties::AllowedValues<T>() + ", a path to such a property, or an expression)");
+}
+
 template <class T>
 std::unique_ptr<AbstractAnimation> Build(Node* target, properties::AbstractDependencyProperty* found,
                                          const Description& description)
@@ -74,6 +101,8 @@ std::unique_ptr<AbstractAnimation> Build(Node* target, properties::AbstractDepen
     auto* property = dynamic_cast<Property*>(found);
     if (!property)
         return nullptr; // a property of that type without a text form
+    RefuseOtherNumbers<T>(description, "From", description.from_text);
+    RefuseOtherNumbers<T>(description, "To", description.to_text);
     auto lerp = std::make_unique<NodeLerpValue<T>>(target, property);
     if (description.curve)
         lerp->curve = description.curve;
@@ -103,8 +132,13 @@ std::unique_ptr<AbstractAnimation> Build(Node* target, properties::AbstractDepen
         lerp->Watch(holder);
         lerp->get_to = [source] { return source->Get(); };
     } else {
-        lerp->get_to = [target, property, text = description.to_text] {
-            return ValueExpressions<T>::GetExpressionResult(target, property, text);
+        // An expression that fails as it plays names its file and line.
+        lerp->get_to = [target, property, text = description.to_text, named = Named(description)] {
+            try {
+                return ValueExpressions<T>::GetExpressionResult(target, property, text);
+            } catch (const Gluck& error) {
+                throw Gluck(error.place, named + ": To \"" + text + "\": " + error.description);
+            }
         };
     }
 
@@ -121,6 +155,8 @@ LerpValueLoader::~LerpValueLoader() = default;
 
 bool LerpValueLoader::OnAttribute(vexo::xml::Provider& provider, const std::string& name, const std::string& value)
 {
+    if (m_description.where.empty())
+        m_description.where = vexo::xml::WhereNow(provider);
     if (name == "Property") {
         m_description.property = Atom(value);
         return true;
@@ -152,13 +188,38 @@ AnimationFactory LerpValueLoader::MakeCreator()
     return [description = m_description](Node* target) { return MakeLerp(target, description); };
 }
 
+namespace {
+
+thread_local LerpValueLoader::NoPropertyReport t_no_property;
+
+void ReportNoProperty(Node* target, const Description& description)
+{
+    if (t_no_property)
+        t_no_property(Named(description), description.property, *target);
+}
+
+} // namespace
+
+bool LerpValueLoader::Drivable(int type)
+{
+    return type == properties::kTypeFloat || type == properties::kTypeDouble || type == properties::kTypeVector2 ||
+           type == properties::kTypeVector3 || type == properties::kTypeColor || type == properties::kTypeRect;
+}
+
+void LerpValueLoader::SetNoPropertyReport(NoPropertyReport report)
+{
+    t_no_property = std::move(report);
+}
+
 std::unique_ptr<AbstractAnimation> LerpValueLoader::MakeLerp(Node* target, const Description& description)
 {
     if (!target)
         return nullptr;
     properties::AbstractDependencyProperty* property = target->FindProperty(description.property);
-    if (!property)
+    if (!property || !Drivable(property->GetType())) {
+        ReportNoProperty(target, description);
         return nullptr;
+    }
     switch (property->GetType()) {
     case properties::kTypeFloat:
         return Build<float>(target, property, description);

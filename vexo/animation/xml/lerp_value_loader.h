@@ -31,6 +31,7 @@
 // "FadeIn" and "FadeOut" start as Property "Opacity", To "1.0" or "0.0" and
 // Duration 1, which their attributes may override; they build the same
 // interpolation and never touch Visibility (unlike the code-built Fade).
+#include <functional>
 #include <string>
 
 #include "vexo/animation/curves.h"
@@ -49,6 +50,7 @@ public:
         bool update_to = false;
         float duration = 0.0f; // 0: the 1-second default
         Curve curve = nullptr; // null: linear
+        std::string where;     // "FILE:LINE" of its element, for the words of a fault
     };
 
     LerpValueLoader();
@@ -59,6 +61,17 @@ public:
 
     // The interpolation the description makes for the target, or none.
     static std::unique_ptr<AbstractAnimation> MakeLerp(lib3d::node::Node* target, const Description& description);
+
+    // While set (on this thread), an interpolation that makes none because
+    // its target has no such property, or none an animation can drive, is
+    // told to it: the element as a fault names it ("FILE:LINE: <LerpValue>
+    // Property "Opacty""), the property's name and the target. The game
+    // makes no animation there without a word; the content check asks.
+    using NoPropertyReport =
+        std::function<void(const std::string& element, const Atom& property, lib3d::node::Node& target)>;
+    // Whether an animation can drive a property of that type code.
+    static bool Drivable(int type);
+    static void SetNoPropertyReport(NoPropertyReport report);
 
     const Description& GetDescription() const { return m_description; }
 

@@ -58,6 +58,8 @@ bool FrameDefinition::OnAttribute(xml::Provider&, const std::string& attribute, 
         math::Rect<float> rect;
         if (!converter::ParseRect(value, rect))
             return false;
+        float numbers[4];
+        short_rect = converter::ParseFloats(value, numbers, 3, 4) == 3 ? value : std::string();
         x = rect.x;
         y = rect.y;
         width = rect.width;
@@ -98,11 +100,18 @@ bool AtlasDefinition::OnNode(xml::Provider& provider, const std::string& name)
 {
     if (name != "Frame")
         return false;
+    const std::string where = xml::WhereNow(provider);
     FrameDefinition frame;
     if (!provider.ParseObject(frame))
         return false;
-    if (frame.width == 0.0f || frame.height == 0.0f)
-        throw Gluck(kZeroSizePlace, "Atlas width and height should be greater then 0");
+    if (frame.width == 0.0f || frame.height == 0.0f) {
+        // The frame and, for a rectangle of three numbers, what it lacks.
+        std::string said = "Atlas width and height should be greater then 0";
+        if (!frame.short_rect.empty())
+            said += ": " + where + (where.empty() ? "" : ": ") + "<Frame> \"" + frame.name.GetName() + "\": Rect \"" +
+                    frame.short_rect + "\" holds three numbers, no height (allowed: four numbers: x, y, width, height)";
+        throw Gluck(kZeroSizePlace, said);
+    }
     if (std::fabs(scale - 1.0f) > 0.0001f)
         frame.scale = scale;
     frames.push_back(static_cast<const AtlasFrame&>(frame));

@@ -34,6 +34,10 @@ class TextureFrame;
 class FrameDefinition : public xml::ObjectANSI, public AtlasFrame {
 public:
     bool OnAttribute(xml::Provider& provider, const std::string& name, const std::string& value) override;
+
+    // The "Rect" text when it held three numbers (its height read as 0),
+    // for the words of the zero-size error.
+    std::string short_rect;
 };
 
 // Reads the root element: "TextureSrc", "Scale" and any number of "Frame"s.

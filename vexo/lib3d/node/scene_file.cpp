@@ -73,6 +73,7 @@ bool ReadScene(Node& node, const filesystem::String& resource)
     if (chain.empty())
         SceneNodes() = 0;
     ChainEntry entry(resource);
+    const xml::DocumentName document(resource.str());
     xml::Root root(node, "Scene");
     xml::StreamResource stream(resource::Manager::CreateResource(resource));
     return stream.Parse(root);
@@ -90,6 +91,9 @@ Node* CreateFromResource(const Atom& name, Node* parent, const filesystem::Strin
     }
     if (!read) {
         delete node;
+        // What the reader refused, with its line, stays recorded for the
+        // caller (vexo::xml::RefusalText).
+        xml::ClaimRefusal(resource.str());
         throw GluckBadResource("vexo::lib3d::node::CreateFromResource", "error parsing resource", resource);
     }
     return node;

@@ -88,6 +88,17 @@ std::string Node::GetAttribute(const std::string& name) const
     return std::string();
 }
 
+std::vector<std::string> Node::GetAttributeNames() const
+{
+    std::vector<std::string> names;
+    if (!m_node || m_node->type != XML_ELEMENT_NODE)
+        return names;
+    for (xmlAttr* attribute = m_node->properties; attribute; attribute = attribute->next)
+        if (attribute->name)
+            names.emplace_back(Chars(attribute->name));
+    return names;
+}
+
 std::wstring Node::GetAttributeW(const std::string& name) const
 {
     std::wstring wide;

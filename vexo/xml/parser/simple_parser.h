@@ -40,6 +40,8 @@ public:
     // The value of the attribute with exactly that name (its first text
     // child), or the empty text when it is absent or empty.
     std::string GetAttribute(const std::string& name) const;
+    // The names of the element's attributes in document order.
+    std::vector<std::string> GetAttributeNames() const;
     // The same as wide text (the empty text if it were not valid UTF-8).
     std::wstring GetAttributeW(const std::string& name) const;
     // The element children in document order.

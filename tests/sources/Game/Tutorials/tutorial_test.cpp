@@ -646,7 +646,7 @@ TEST_F(TutorialTest, TheGamesBombHintShowsWithTheActionThatMadeTheBombAndTakesNo
 
 TEST_F(TutorialTest, AttributesThatDoNotReadKeepTheirDefaults)
 {
-    Tutorial& tutorial = Run(Hint(R"(FastAppear="yes" DisableGameActions="1")", R"(Value="StartLevel")"));
+    Tutorial& tutorial = Run(Hint(R"(FastAppear="false" DisableGameActions="1")", R"(Value="StartLevel")"));
     const TutorialHint& hint = *tutorial.GetHints()[0];
     EXPECT_FLOAT_EQ(hint.GetMinimumTime(), 0.0f);
     EXPECT_FALSE(hint.HasLifeTime());
@@ -666,6 +666,10 @@ TEST_F(TutorialTest, RefusesHintsItCouldNeverShowOrEnd)
     } cases[] = {
         {Hint(R"(LifeTime="abc")", ""),
          R"(<Hint>: LifeTime "abc" is no number of seconds (allowed: a number from 0))"},
+        {Hint(R"(LifeTime="6s")", ""), R"(<Hint>: LifeTime "6s" is no number of seconds (allowed: a number from 0))"},
+        {Hint(R"(FastAppear="yes")", ""),
+         R"(<Hint>: FastAppear "yes" is not taken (allowed: one of false, true, 0.0, 1.0, 0, 1, False, True, FALSE, )"
+         R"(TRUE))"},
         {Hint(R"(MinimumTime="-1")", ""),
          R"(<Hint>: MinimumTime "-1" is no number of seconds (allowed: a number from 0))"},
         {Hint(R"(Highlight="Any Bubled Character")", ""),
@@ -706,6 +710,43 @@ TEST_F(TutorialTest, RefusesHintsItCouldNeverShowOrEnd)
     EXPECT_NO_THROW(TutorialLoader::CheckHints(parser.GetRoot(), "data/tutorials/6.tutorial", nullptr));
 }
 
+// The words the game passes over, which the content check refuses with the
+// file, the line and what is allowed: a hint misspelt, an attribute or an
+// element a hint does not read, an action the game never raises.
+TEST_F(TutorialTest, CheckWordsRefusesWhatTheGamePassesOver)
+{
+    const std::string actions = "StartLevel, FinishLevel, PreviousHintHide, CollectMonster, CreateMonster, "
+                                "ShapesCollectedForMonster, CollectShapes, CollectGroup, AfterStepsCount, Any";
+    const struct {
+        std::string tutorial;
+        std::string description;
+    } cases[] = {
+        {"<Hnit Scene=\"data/tutorials/test.scene\"/>", "<Hnit> is no element of a tutorial (allowed: Hint)"},
+        {Hint(R"(Colr="1")", R"(Value="StartLevel")"),
+         "<Hint>: attribute Colr is not read (allowed: Scene, TextId, Highlight, TouchBoundsNode, MinimumTime, "
+         "LifeTime, FastAppear, DisableGameActions)"},
+        {Hint("", R"(Value="PreviousHintHid")"),
+         "<ShowAction>: Value \"PreviousHintHid\" is no action the game raises (allowed: " + actions + ")"},
+        {"<Hint Scene=\"data/tutorials/test.scene\"><ShowActon Value=\"StartLevel\"/></Hint>",
+         "<ShowActon> is no element of a hint (allowed: ShowAction, HideAction)"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = "<Tutorial>\n" + c.tutorial + "</Tutorial>";
+        const vexo::xml::parser::SimpleParser parser(text.data(), static_cast<int>(text.size()));
+        try {
+            TutorialLoader::CheckWords(parser.GetRoot(), "data/tutorials/1.tutorial");
+            ADD_FAILURE() << "no error for " << c.tutorial;
+        } catch (const vexo::GluckBadResource& error) {
+            EXPECT_EQ(error.description, "data/tutorials/1.tutorial:2: " + c.description);
+        }
+    }
+    // Every word of the game's own.
+    const std::string good = "<Tutorial>" + Hint(R"(TextId="T" FastAppear="true")", R"(Value="StartLevel")",
+                                                 R"(Value="CollectShapes")") + "</Tutorial>";
+    const vexo::xml::parser::SimpleParser parser(good.data(), static_cast<int>(good.size()));
+    EXPECT_NO_THROW(TutorialLoader::CheckWords(parser.GetRoot(), "data/tutorials/1.tutorial"));
+}
+
 TEST_F(TutorialTest, FaultsOfHintScenes)
 {
     stage.Put("data/tutorials/1.tutorial", "<Tutorial>" + Hint(R"(TouchBoundsNode="Nowhere")", "") + "</Tutorial>");
@@ -713,8 +754,9 @@ TEST_F(TutorialTest, FaultsOfHintScenes)
         level = AttachedLevel(stage, profile);
         FAIL() << "no assertion";
     } catch (const vexo::Gluck& error) {
-        EXPECT_EQ(error.place, "sources/Game/Tutorials/TutorialHint");
-        EXPECT_EQ(error.description, "touchBoundsNode");
+        EXPECT_EQ(error.place, "TutorialLoader::CheckHints");
+        EXPECT_EQ(error.description, "data/tutorials/1.tutorial:1: <Hint>: TouchBoundsNode \"Nowhere\" is no node of "
+                                     "data/tutorials/test.scene (allowed: Frame, Touch)");
     }
     EXPECT_TRUE(stage.site.Layer("Tutorial")->get_children().empty());
     stage.Put("data/tutorials/1.tutorial", R"(<Tutorial><Hint Scene="data/tutorials/none.scene"/></Tutorial>)");

@@ -139,7 +139,10 @@ TEST_F(ElementLoaders, AnEndValueThatIsNoValueFailsWhenTheAnimationFirstRuns)
         ADD_FAILURE() << "no error";
     } catch (const vexo::Gluck& error) {
         EXPECT_EQ(error.place, "vexo::animation::xml::ValueExpressions::GetExpressionResult");
-        EXPECT_EQ(error.description, "Unknown parameter \"Missing.Z\"");
+        // Named with the file and line of its element.
+        const std::string said =
+            ".anim:1: <LerpValue> Property \"Z\": To \"Missing.Z+1\": Unknown parameter \"Missing.Z\"";
+        EXPECT_NE(error.description.find(said), std::string::npos) << error.description;
     }
     EXPECT_EQ(root.Z.Get(), 0.0f);
 }

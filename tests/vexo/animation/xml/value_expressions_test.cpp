@@ -145,8 +145,9 @@ TEST_F(ValueExpressionsTest, AssignmentTriesTheTextThenAPathThenAnExpression)
 {
     EXPECT_EQ(Assigned<float>("F", "$current+10"), 15);
     EXPECT_EQ(Assigned<float>("F", "10"), 10);
-    EXPECT_EQ(Assigned<float>("F", "10+$current"), 10); // the leading number is the literal
-    EXPECT_EQ(Assigned<float>("F", "[10]+$current"), 20);
+    // Not a number as a whole text: the expression.
+    EXPECT_EQ(Assigned<float>("F", "10+$current"), 20);
+    EXPECT_EQ(Assigned<float>("F", "[10]+$current"), 30); // 10 + the 20 set above
     EXPECT_EQ(Assigned<float>("F", "(3+4)*2"), 14);
     EXPECT_EQ(Assigned<float>("F", "Other.F"), 3);
     EXPECT_EQ(Assigned<Vec2>("V2", "$current+[1 1]"), Vec2(2, 3));

@@ -161,9 +161,23 @@ TEST_F(AtlasTest, FrameOfZeroSizeIsItsOwnError)
             ADD_FAILURE() << "the atlas error for " << text;
         } catch (const vexo::Gluck& e) {
             EXPECT_EQ(e.place, "vexo::lib3d::material::AtlasDefinition::OnNode");
-            EXPECT_EQ(e.description, "Atlas width and height should be greater then 0");
+            EXPECT_EQ(e.description.rfind("Atlas width and height should be greater then 0", 0), 0u) << e.description;
         }
         EXPECT_FALSE(atlas.GetRep().loaded);
+    }
+}
+
+// A rectangle of three numbers is told for what it is: no height.
+TEST_F(AtlasTest, ARectOfThreeNumbersIsNamedAsSuch)
+{
+    Write("z.atlas", "<Atlas>\n  <Frame Name=\"z\" Rect=\"1 2 3\"/>\n</Atlas>");
+    TextureAtlas atlas(Name("z.atlas"));
+    try {
+        atlas.ensure_loaded();
+        ADD_FAILURE() << "no error";
+    } catch (const vexo::Gluck& e) {
+        EXPECT_EQ(e.description, "Atlas width and height should be greater then 0: line 2: <Frame> \"z\": Rect \"1 2 3\" "
+                                 "holds three numbers, no height (allowed: four numbers: x, y, width, height)");
     }
 }
 

@@ -165,11 +165,11 @@ TEST(NodeBase, AttributeForms)
         {"Position", "", false, {9, 9}, 9, 9, {9, 9}},
         {"Rotation", "0 0 1.25", true, {9, 9}, 9, 1.25f, {9, 9}},
         {"Rotation", "1.25", true, {9, 9}, 9, 1.25f, {9, 9}},
-        {"Rotation", "1.5 2", true, {9, 9}, 9, 1.5f, {9, 9}},
+        {"Rotation", "1.5 2", false, {9, 9}, 9, 9, {9, 9}}, // neither three numbers nor one
         {"Rotation", "turn", false, {9, 9}, 9, 9, {9, 9}},
         {"Scale", "2", false, {9, 9}, 9, 9, {9, 9}},
         {"Scale", "2 3 4", true, {9, 9}, 9, 9, {2, 3}},
-        {"Scale", "2 3 wide", true, {9, 9}, 9, 9, {2, 3}},
+        {"Scale", "2 3 wide", false, {9, 9}, 9, 9, {9, 9}}, // a word after the numbers
         {"X", "1", true, {1, 9}, 9, 9, {9, 9}},
         {"ScaleX", "3", true, {9, 9}, 9, 9, {3, 9}},
         {"Position3D", "1 2 3", true, {1, 2}, 3, 9, {9, 9}},

@@ -547,8 +547,9 @@ TEST(Panels, DefinitionListsAreCutAtSingleSpaces)
     Rect margins;
     EXPECT_TRUE(parse_margins("1 2 3 4", margins));
     EXPECT_EQ(margins, Rect(1, 2, 3, 4));
-    EXPECT_TRUE(parse_margins("7 8", margins)); // not the rectangle form: one number for all
+    EXPECT_TRUE(parse_margins("7", margins)); // one number for all
     EXPECT_EQ(margins, Rect(7, 7, 7, 7));
+    EXPECT_FALSE(parse_margins("7 8", margins)); // neither four numbers nor one
     EXPECT_FALSE(parse_margins("x", margins));
     int relation = -1;
     EXPECT_TRUE(parse_relation("Vertical", relation));
