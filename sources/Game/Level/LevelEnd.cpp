@@ -8,6 +8,7 @@
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelScreen.h"
 #include "sources/Game/Level/LevelServices.h"
+#include "sources/Game/Services/LevelProfile.h"
 #include "sources/Game/Services/SoundManager.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/text.h"
@@ -51,8 +52,21 @@ void Level::Win()
         return;
     m_running = false;
     m_finished = true;
+    if (m_levelProfile)
+        m_flagsBeforeWin = m_levelProfile->flags;
+    // The win is the player's from now on: kept whatever ends the game
+    // during the end sequence.
+    if (m_screen)
+        m_screen->OnGoalReached();
     PlayEndSequence(std::make_unique<EndAnimation>(*this));
     PlaySound(SoundManager::LevelComplete());
+}
+
+std::int32_t Level::GetFlagsBeforeWin() const
+{
+    if (m_flagsBeforeWin >= 0)
+        return m_flagsBeforeWin;
+    return m_levelProfile ? m_levelProfile->flags : 0;
 }
 
 void Level::Lose(LossReason reason)

@@ -149,9 +149,13 @@ void FinishWindow::OnAppear()
             static_cast<FinishWindow*>(*window)->OnShowFinished();
     });
 
+    // The stars held before this play: its own win is in the record since
+    // the goal was reached.
     const LevelProfile* record = m_level->GetLevelProfile();
+    LevelProfile before;
+    before.flags = m_level->GetFlagsBeforeWin();
     for (int i = 0; i < 3; ++i) {
-        if (!record || !record->HasFlag(i))
+        if (!record || !before.HasFlag(i))
             continue;
         if (i == 0)
             SetTimeText(m_level->GetElapsedTime());
@@ -160,8 +164,23 @@ void FinishWindow::OnAppear()
         Broadcast(GetStarNode(i), "TurnOn", true);
     }
     for (int i = 0; i < 3; ++i)
-        m_ownedStars[i] = record && record->HasFlag(i) ? 1 : 0;
+        m_ownedStars[i] = record && before.HasFlag(i) ? 1 : 0;
     RecordResult();
+}
+
+void FinishWindow::RecordWin(const Level& level)
+{
+    LevelProfile* record = level.GetLevelProfile();
+    if (!record)
+        return;
+    // Opens levels only on the record's first win (the completed bit).
+    LevelManager::Instance().OnLevelFinished(*record);
+    record->SetFlag(LevelProfile::FlagCompleted);
+    const LevelSettings& settings = level.GetSettings();
+    if (level.GetScore() >= settings.starScore)
+        record->SetFlag(LevelProfile::FlagScoreStar);
+    if (EarnsTimeStar(settings.starTime, level.GetElapsedTime()))
+        record->SetFlag(LevelProfile::FlagTimeStar);
 }
 
 void FinishWindow::RecordResult()
@@ -169,16 +188,9 @@ void FinishWindow::RecordResult()
     LevelProfile* record = m_level->GetLevelProfile();
     if (!record)
         return;
-    LevelManager::Instance().OnLevelFinished(*record);
-    record->SetFlag(LevelProfile::FlagCompleted);
-    const LevelSettings& settings = m_level->GetSettings();
-    const float time = m_level->GetElapsedTime();
-    const bool scoreStar = m_level->GetScore() >= settings.starScore;
-    const bool timeStar = EarnsTimeStar(settings.starTime, time);
-    if (scoreStar)
-        record->SetFlag(LevelProfile::FlagScoreStar);
-    if (timeStar)
-        record->SetFlag(LevelProfile::FlagTimeStar);
+    // The end sequence's bonuses may have earned the score star since the
+    // goal was reached.
+    RecordWin(*m_level);
     Analytics::Instance().OnLevelStars(record->number);
     Profile::Instance().Save();
 }

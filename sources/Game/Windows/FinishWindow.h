@@ -1,6 +1,8 @@
 #pragma once
 // The window over a won level ("FinishWindow"): the goals, the stars held
-// before, the new result recorded in the profile at its first update, then,
+// before the goal was reached, the final result recorded in the profile at
+// its first update (the win itself was recorded and saved when the goal was
+// reached, RecordWin), then,
 // once its show animation is over, the newly earned stars one after the
 // other ("ScoreAnim": Star2, Star1, Star3, kStarStepSeconds apart) while the
 // time and the score count up (kCountUpSeconds, "NumberAnim0",
@@ -50,6 +52,12 @@ public:
 
     // The catalogue, the result bits and the save (see the .cpp).
     void RecordResult();
+    // The level's win in its catalogue record: the levels it opens, the
+    // completed bit and the stars its score and time earn as they stand.
+    // Run when the goal is reached (the game screen saves then, so that a
+    // game ended during the end sequence keeps the win) and again by the
+    // window with the final score: bits only ever set, levels opened once.
+    static void RecordWin(const Level& level);
     // "Star1" .. "Star3" for 0 .. 2.
     vexo::lib3d::node::Node* GetStarNode(int index) const;
     // The background picture of the next level's environment; the default

@@ -156,6 +156,28 @@ TEST_F(ResultWindowsTest, AFirstWinRecordsSavesThenLightsTheStarsInTurn)
     EXPECT_TRUE(Exits().empty());
 }
 
+TEST_F(ResultWindowsTest, AWinIsRecordedAndSavedWhenTheGoalIsReached)
+{
+    Start(1);
+    Level& level = *Screen()->GetLevel();
+    LevelProfile& record = *level.GetLevelProfile();
+    record.flags = 1 << LevelProfile::FlagPlayed;
+    LevelManager::Instance().GetLevelProfile(2).locked = 1;
+    level.Win();
+    // The end sequence has only begun: no window yet, the win saved.
+    ASSERT_EQ(Window("FinishWindow"), nullptr);
+    EXPECT_TRUE(record.HasFlag(LevelProfile::FlagCompleted));
+    EXPECT_TRUE(SavedFlags(1) & (1 << LevelProfile::FlagCompleted));
+    Profile saved(Profile::GetFilePath(), LevelManager(LevelManager::Instance()));
+    saved.SetSaveOnDestroy(false);
+    EXPECT_EQ(saved.levels.GetLevelProfile(2).locked, 0);
+    // The finish window still tells the stars of this win as newly earned.
+    FinishWindow* window = WaitForWindow<FinishWindow>("FinishWindow");
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->OwnedStar(LevelProfile::FlagCompleted));
+    EXPECT_FALSE(window->OwnedStar(LevelProfile::FlagTimeStar));
+}
+
 TEST_F(ResultWindowsTest, AllStarsHeldShowTheRunAtOnceWithoutASequence)
 {
     Start(1);
