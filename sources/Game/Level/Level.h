@@ -213,6 +213,9 @@ public:
     // The score above which the next lightning power-up is granted: one
     // kLightningStep at first, raised by one at every grant.
     static constexpr std::int32_t kLightningStep = 2500;
+    // The loss label's dark band reaches this far (design pixels) beyond
+    // its letters on either side, where the scene's band is narrower.
+    static constexpr float kEndBandMargin = 24.0f;
     std::int32_t GetLightningThreshold() const { return m_lightningThreshold; }
 
     // ---- Tutorial (LevelTutorial.cpp) ----

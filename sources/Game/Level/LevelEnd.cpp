@@ -11,6 +11,7 @@
 #include "sources/Game/Services/LevelProfile.h"
 #include "sources/Game/Services/SoundManager.h"
 #include "vexo/lib3d/node/node.h"
+#include "vexo/lib3d/node/plane.h"
 #include "vexo/lib3d/node/text.h"
 
 namespace {
@@ -23,6 +24,19 @@ Text* FindLevelEndText(vexo::lib3d::node::Node* display, const char* name)
     if (!display)
         return nullptr;
     return dynamic_cast<Text*>(display->find_child(vexo::Atom(name), true));
+}
+
+// The dark band behind an end label reaches kEndBandMargin beyond its
+// letters on either side (never narrower than the scene draws it).
+void FitBand(Text& label, const char* bandName)
+{
+    auto* band = dynamic_cast<vexo::lib3d::node::Plane*>(label.find_child(vexo::Atom(bandName), true));
+    if (!band)
+        return;
+    const float width = label.GetBounds().width + 2 * Level::kEndBandMargin;
+    const vexo::math::Vector2<float> size = band->Size.Get();
+    if (width > size.x)
+        band->Size = vexo::math::Vector2<float>{width, size.y};
 }
 
 } // namespace
@@ -78,8 +92,31 @@ void Level::Lose(LossReason reason)
             label->TextId.Set("lose_label_lose_candy");
         else if (reason == LossReason::NoMoveLeft)
             label->TextId.Set("lose_label_lose_turns");
-        else if (reason == LossReason::GoalOutOfReach)
-            label->TextId.Set("lose_label_lose_goal");
+        else if (reason == LossReason::GoalOutOfReach) {
+            // A monster whose colour ran out is named: the player learns
+            // which colour to keep for its monster next time.
+            switch (IdleHandler::StrandedColour(*this)) {
+            case 0:
+                label->TextId.Set("lose_label_no_red");
+                break;
+            case 1:
+                label->TextId.Set("lose_label_no_yellow");
+                break;
+            case 2:
+                label->TextId.Set("lose_label_no_blue");
+                break;
+            case 3:
+                label->TextId.Set("lose_label_no_purple");
+                break;
+            case 4:
+                label->TextId.Set("lose_label_no_orange");
+                break;
+            default:
+                label->TextId.Set("lose_label_lose_goal");
+                break;
+            }
+        }
+        FitBand(*label, "LoseBand");
     }
     LevelServices::Get().OnLevelFailed(GetNumber());
     m_running = false;
