@@ -18,6 +18,7 @@
 #include "sources/Game/Services/LevelManager.h"
 #include "sources/Game/Services/LevelProfile.h"
 #include "sources/Game/Services/Profile.h"
+#include "sources/Game/Hud/GUIController.h"
 #include "sources/Game/Hud/TimeLabel.h"
 #include "sources/Game/Services/SocialManager.h"
 #include "sources/Game/Windows/WindowScreen.h"
@@ -89,7 +90,7 @@ void FinishWindow::OnOpen()
 
     const LevelSettings& settings = m_level->GetSettings();
     if (auto* text = AsText(GetNode("StarScore")))
-        text->set_text_narrow(std::to_string(settings.starScore), false);
+        text->set_text_narrow(FormatScore(settings.starScore), false);
     if (auto* text = AsText(GetNode("StarTime")))
         text->set_text(FormatOneDecimal(settings.starTime), false);
     m_timeText = AsText(GetNode("Time"));
@@ -165,6 +166,9 @@ void FinishWindow::OnAppear()
     }
     for (int i = 0; i < 3; ++i)
         m_ownedStars[i] = record && before.HasFlag(i) ? 1 : 0;
+    // A score star held from an earlier game leaves this game's figure
+    // white; otherwise the figure tells its goal met or missed as it counts.
+    m_scoreByGoal = !m_ownedStars[LevelProfile::FlagScoreStar];
     RecordResult();
 }
 
@@ -276,9 +280,15 @@ void FinishWindow::PlayNumberAnim(void (FinishWindow::*setter)(const float&), fl
 
 void FinishWindow::SetScoreText(const std::int32_t& value)
 {
-    if (m_scoreText)
-        m_scoreText->set_text_narrow(std::to_string(value), false);
-    if (m_scoreStar && value >= m_level->GetSettings().starScore) {
+    const bool reached = value >= m_level->GetSettings().starScore;
+    if (m_scoreText) {
+        m_scoreText->set_text_narrow(FormatScore(value), false);
+        // Coloured by the figure it shows: a count at or past the goal is
+        // never shown short of it while the star's light comes.
+        if (m_scoreByGoal)
+            m_scoreText->Color.Set(reached ? kGoalMetColour : kGoalMissedColour);
+    }
+    if (m_scoreStar && reached) {
         vexo::lib3d::node::Node* star = m_scoreStar;
         m_scoreStar = nullptr;
         EarnStar(star);

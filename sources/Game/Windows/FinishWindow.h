@@ -20,6 +20,7 @@
 
 #include "sources/Game/Windows/BaseWindow.h"
 #include "vexo/animation/animation_manager.h"
+#include "vexo/color.h"
 #include "vexo/yacsi/signal.h"
 
 namespace vexo::lib3d::node {
@@ -35,6 +36,10 @@ public:
     // Each star's step of the score sequence, and each count-up, in seconds.
     static constexpr float kStarStepSeconds = 0.6f;
     static constexpr float kCountUpSeconds = 0.8f;
+    // The score's figure while it counts (the scene's colours: "Score" and
+    // its star's "Earn"): gold at or past the goal, red short of it.
+    static constexpr vexo::Color kGoalMetColour{1.0f, 0.85f, 0.4f, 1.0f};
+    static constexpr vexo::Color kGoalMissedColour{1.0f, 0.32f, 0.4f, 1.0f};
 
     FinishWindow(WindowScreen* screen, Level* level);
     ~FinishWindow() override;
@@ -98,6 +103,9 @@ private:
     // The score star earned by this win, waiting for the count-up to reach
     // the goal (then it lights, and this is cleared).
     vexo::lib3d::node::Node* m_scoreStar = nullptr;
+    // The score's figure takes its colour from the value it shows (no score
+    // star held before this game).
+    bool m_scoreByGoal = false;
     // "ScoreAnim" and the count-ups, stopped with the window.
     std::vector<std::shared_ptr<vexo::animation::AnimationToken>> m_tokens;
 };
