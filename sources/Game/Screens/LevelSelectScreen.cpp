@@ -31,8 +31,10 @@
 #include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/node/sprite.h"
+#include "vexo/lib3d/node/text.h"
 #include "vexo/lib3d/node/void.h"
 #include "vexo/random.h"
+#include "vexo/text/dictionary.h"
 #include "vexo/wow_ptr.h"
 
 using vexo::lib3d::node::Node;
@@ -248,10 +250,43 @@ void LevelSelectScreen::OnLevelButton(game::controls::Control* control)
         // shakes and swells its padlock ("Locked", level_button.scene).
         if (vexo::lib3d::node::Node* node = control->GetNode())
             node->get_broadcast().broadcast(vexo::Atom("Locked"), false);
+        // And told in words: which win opens it.
+        vexo::lib3d::node::Node* root = GetDefaultRoot();
+        auto* notice = root ? dynamic_cast<vexo::lib3d::node::Text*>(
+                                  root->find_child(vexo::Atom("LockedNotice"), true))
+                            : nullptr;
+        if (notice) {
+            notice->set_text(LockedNotice(LevelManager::Instance(), found->second->number), false);
+            notice->get_broadcast().broadcast(vexo::Atom("ShowNotice"), true);
+        }
         return;
     }
     Analytics::Instance().OnLevelStart(found->second->number);
     StartLevel(found->second);
+}
+
+std::int32_t LevelSelectScreen::OpenerOf(const LevelManager& levels, std::int32_t number)
+{
+    for (std::int32_t n = number - 1; n >= 1; --n) {
+        if (!levels.Exists(n))
+            continue;
+        const LevelProfile& level = levels.GetLevelProfile(n);
+        if (level.locked == 0 && !level.HasFlag(LevelProfile::FlagCompleted))
+            return n;
+    }
+    return 0;
+}
+
+std::wstring LevelSelectScreen::LockedNotice(const LevelManager& levels, std::int32_t number)
+{
+    const std::int32_t opener = OpenerOf(levels, number);
+    if (opener == 0)
+        return vexo::text::GetText("LevelSelect/WinMore");
+    std::wstring text = vexo::text::GetText("LevelSelect/WinFirst");
+    const std::wstring mark = L"{level}";
+    if (const std::size_t at = text.find(mark); at != std::wstring::npos)
+        text.replace(at, mark.size(), std::to_wstring(opener));
+    return text;
 }
 
 const game::controls::Control* LevelSelectScreen::FindButton(const LevelProfile* level) const
