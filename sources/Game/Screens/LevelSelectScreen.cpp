@@ -2,6 +2,7 @@
 // and the buttons' fly-in and fly-out.
 #include "sources/Game/Screens/LevelSelectScreen.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "game/src/controls/button.h"
@@ -268,10 +269,10 @@ void LevelSelectScreen::OnLevelButton(game::controls::Control* control)
 std::int32_t LevelSelectScreen::OpenerOf(const LevelManager& levels, std::int32_t number)
 {
     for (std::int32_t n = number - 1; n >= 1; --n) {
-        if (!levels.Exists(n))
+        if (!levels.Exists(n) || levels.GetLevelProfile(n).locked != 0)
             continue;
-        const LevelProfile& level = levels.GetLevelProfile(n);
-        if (level.locked == 0 && !level.HasFlag(LevelProfile::FlagCompleted))
+        const std::vector<std::int32_t> opened = levels.LevelsOpenedBy(n);
+        if (std::find(opened.begin(), opened.end(), number) != opened.end())
             return n;
     }
     return 0;
@@ -279,13 +280,23 @@ std::int32_t LevelSelectScreen::OpenerOf(const LevelManager& levels, std::int32_
 
 std::wstring LevelSelectScreen::LockedNotice(const LevelManager& levels, std::int32_t number)
 {
-    const std::int32_t opener = OpenerOf(levels, number);
-    if (opener == 0)
+    // The win that opens it, else the first win on the way there: the
+    // nearest open level before it not won yet.
+    std::int32_t level = OpenerOf(levels, number);
+    const char* phrase = "LevelSelect/WinOpens";
+    if (level == 0) {
+        phrase = "LevelSelect/WinFirst";
+        for (std::int32_t n = number - 1; n >= 1 && level == 0; --n)
+            if (levels.Exists(n) && levels.GetLevelProfile(n).locked == 0 &&
+                !levels.GetLevelProfile(n).HasFlag(LevelProfile::FlagCompleted))
+                level = n;
+    }
+    if (level == 0)
         return vexo::text::GetText("LevelSelect/WinMore");
-    std::wstring text = vexo::text::GetText("LevelSelect/WinFirst");
+    std::wstring text = vexo::text::GetText(phrase);
     const std::wstring mark = L"{level}";
     if (const std::size_t at = text.find(mark); at != std::wstring::npos)
-        text.replace(at, mark.size(), std::to_wstring(opener));
+        text.replace(at, mark.size(), std::to_wstring(level));
     return text;
 }
 

@@ -70,12 +70,14 @@ public:
     };
     static Zoom ComputeZoom(float cameraWidth, float cameraHeight, float buttonWidth,
                             vexo::math::Vector2<float> buttonPosition);
-    // The level whose win opens the locked level `number` of the catalogue:
-    // a level's first win opens the next locked one after it, so the
-    // nearest open level before it not yet won; 0 when there is none.
+    // The open level whose first win opens the locked level `number` as the
+    // catalogue stands (LevelManager::LevelsOpenedBy), the nearest before it;
+    // 0 when no single win opens it now.
     static std::int32_t OpenerOf(const LevelManager& levels, std::int32_t number);
-    // The words of the locked level's notice: "Win level N first" with its
-    // opener, or a call to win more levels without one.
+    // The words of the locked level's notice: "Win level N to open this one"
+    // with its opener; without one "Win level N first" with the nearest open
+    // level before it not won yet (the first win on the way); else a call to
+    // win more levels.
     static std::wstring LockedNotice(const LevelManager& levels, std::int32_t number);
 
     LevelSelectScreen();

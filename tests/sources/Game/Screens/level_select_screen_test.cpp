@@ -377,8 +377,9 @@ TEST_F(LevelSelect, AClickOnALockedLevelShakesItsButton)
 }
 
 // The click on a locked level also says, in words, what opens it: the win
-// of the nearest open level before it not yet won (a level's first win opens
-// the next locked one after it), or more wins where none is open.
+// of the open level whose first win opens it (a level's first win opens the
+// next locked one after it, the tutorial's last three more), or else the
+// first win on the way there.
 TEST_F(LevelSelect, AClickOnALockedLevelSaysWhichWinOpensIt)
 {
     LevelSelectScreen& screen = Open(8, 2);
@@ -392,18 +393,21 @@ TEST_F(LevelSelect, AClickOnALockedLevelSaysWhichWinOpensIt)
     ASSERT_TRUE(vexo_test::WaitFor("the notice to show",
                                    [&] { return notice->Visibility.Get() && notice->Opacity.Get() > 0.9f; },
                                    [this] { stage.Frame(1.0f / 60.0f); }));
-    EXPECT_EQ(notice->get_text(), L"Win level 2 first to open this one");
+    EXPECT_EQ(notice->get_text(), L"Win level 2 to open this one");
 
-    // Which level opens which, over a catalogue of seven: the bits of the
-    // open levels and of the won ones (bit n-1 for level n).
+    // Over a catalogue of seven: the bits of the open levels and of the won
+    // ones (bit n-1 for level n), the locked level clicked, its opener (0:
+    // none) and the words.
     const struct {
         int open, won, locked, opener;
+        const wchar_t* words;
     } cases[] = {
-        {0b0000001, 0b0000000, 2, 1}, // a fresh profile: level 1 opens level 2
-        {0b0000011, 0b0000001, 5, 2}, // level 2 open, not won: it opens the next locked one
-        {0b0111111, 0b0000111, 7, 6}, // levels 4 to 6 open: a win of the last of them
-        {0b0000111, 0b0000011, 6, 3}, // 4 and 5 locked too: level 3's win comes first
-        {0b0000011, 0b0000011, 3, 0}, // every open level won: none to name
+        {0b0000001, 0b0000000, 2, 1, L"Win level 1 to open this one"},
+        {0b0000001, 0b0000000, 3, 0, L"Win level 1 first"},
+        {0b0000011, 0b0000001, 5, 0, L"Win level 2 first"},
+        {0b0000111, 0b0000011, 6, 3, L"Win level 3 to open this one"}, // level 3's win opens 4 to 6
+        {0b0111111, 0b0000111, 7, 6, L"Win level 6 to open this one"},
+        {0b0000011, 0b0000011, 3, 0, L"Win more levels to open this one"},
     };
     std::vector<std::string> names;
     for (int n = 1; n <= 7; ++n)
@@ -417,9 +421,7 @@ TEST_F(LevelSelect, AClickOnALockedLevelSaysWhichWinOpensIt)
             record.flags = (c.won >> (n - 1) & 1) ? 1 << LevelProfile::FlagCompleted : 0;
         }
         EXPECT_EQ(LevelSelectScreen::OpenerOf(levels, c.locked), c.opener);
-        EXPECT_EQ(LevelSelectScreen::LockedNotice(levels, c.locked),
-                  c.opener ? L"Win level " + std::to_wstring(c.opener) + L" first to open this one"
-                           : std::wstring(L"Win more levels to open this one"));
+        EXPECT_EQ(LevelSelectScreen::LockedNotice(levels, c.locked), c.words);
     }
 }
 
