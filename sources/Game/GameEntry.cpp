@@ -31,7 +31,9 @@
 #include "platform/win32/start_watch.h"
 #include "platform/win32/termination.h"
 #include "platform/win32/user.h"
+#include "sources/Game/Level/Level.h"
 #include "sources/Game/ResourceLayout.h"
+#include "sources/Game/Screens/GameScreen.h"
 #include "sources/Game/Services/Profile.h"
 #include "sources/Game/TibboLumoApplication.h"
 #include "sources/Game/TibboLumoEnvironment.h"
@@ -84,7 +86,8 @@ private:
 
 // With kScreenLogVariable naming a file: a line "shown CLASS" there each time
 // a screen has become the current one and every picture asked for has
-// loaded, so that a check from outside knows what the player sees.
+// loaded, and a line "won N" once the game screen's level N has reached its
+// goal, so that a check from outside knows what the player sees.
 class ShownScreenLog : public vexo::animate::Soul {
 public:
     ShownScreenLog(TibboLumoApplication& application, const char* path)
@@ -102,7 +105,10 @@ public:
         if (screen != m_screen) {
             m_screen = screen;
             m_told = false;
+            m_wonLevel = nullptr;
         }
+        if (m_file && screen)
+            NoteWin(*screen);
         if (!m_file || !screen || m_told || !screen->GetBackend() || game::IsPrecachePending())
             return;
         m_told = true;
@@ -115,10 +121,23 @@ public:
     }
 
 private:
+    void NoteWin(game::BaseScreen& screen)
+    {
+        const auto* game = dynamic_cast<const GameScreen*>(screen.GetBackend());
+        const Level* level = game ? game->GetLevel() : nullptr;
+        if (!level || level == m_wonLevel || !level->IsFinished() || level->IsLost())
+            return;
+        m_wonLevel = level;
+        std::fprintf(m_file, "won %d\n", level->GetNumber());
+        std::fflush(m_file);
+    }
+
     TibboLumoApplication& m_application;
     std::FILE* m_file;
     game::BaseScreen* m_screen = nullptr;
     bool m_told = false;
+    // The level last told as won (compared, never followed).
+    const Level* m_wonLevel = nullptr;
 };
 
 // VEXO_NO_DIALOGS (but "0") or VEXO_QUIT_AFTER_FRAMES set: a run that no

@@ -516,13 +516,14 @@ endforeach()
 # take the first; nothing lies there for the second once the pair is gone),
 # and although the red pair is still a move, the level is lost 3.5 s later
 # and the loss window comes within seven seconds of the tap, its label
-# saying why: too few candies are left, not "No moves left!". On
+# saying why: no blue candy is left for the blue monster, not "No moves
+# left!" nor the vaguer "Too few candies left!". On
 # colour_to_come.xml, the same field with cannons that keep 40 shapes in
 # play, blue candies are still to come: the level plays on ten seconds
 # after the tap.
 vexo_gameprobe_hint_texts_test(goal_out_of_reach
-  "\n[0-9]+ finished lost [0-9]+ 0 [0-9]+[.][0-9]\n[0-9]+ window LooseWindow open\n[0-9]+ field [^\n]*\n([0-9]+ [^\n]*\n)*[0-9]+ text LoseLabel Too few candies left!\n"
-  "No moves left"
+  "\n[0-9]+ finished lost [0-9]+ 0 [0-9]+[.][0-9]\n[0-9]+ window LooseWindow open\n[0-9]+ field [^\n]*\n([0-9]+ [^\n]*\n)*[0-9]+ text LoseLabel No blue candies left for the blue monster!\n"
+  "No moves left|Too few candies"
   --level 7 --level-file ${PROJECT_SOURCE_DIR}/tests/data/levels/colour_runs_out.xml wait:level frames:90
   tap:795,733 frames:30 tap:795,733 frames:420 state texts)
 vexo_gameprobe_hint_texts_test(goal_colour_to_come "\n[0-9]+ field " "finished|LooseWindow"

@@ -44,9 +44,18 @@ void Slider::UpdateOffset(const vexo::math::Vector2<float>& position)
     if (!node || !IsEnabled())
         return;
     const vexo::math::Vector2<float> g = node->get_global_position();
-    const float width = node->get_global_bounds().width;
-    if (position.x > g.x && position.x < g.x + width)
+    const vexo::math::Rect<float> bounds = node->get_global_bounds();
+    const float width = bounds.width;
+    if (position.x > g.x && position.x < g.x + width) {
         m_offset = {position.x - g.x, position.y};
+        return;
+    }
+    // Past an end along the track: that end, however far the pointer went
+    // between two events. Above or below it the last value stays.
+    const float reach = bounds.height * kEndReach;
+    if (position.y < bounds.y - reach || position.y > bounds.y + bounds.height + reach)
+        return;
+    m_offset = {position.x <= g.x ? 0.0f : node->GetBounds().width, position.y};
 }
 
 float Slider::GetValue()

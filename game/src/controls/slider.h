@@ -2,10 +2,14 @@
 // A horizontal slider: reports where along its node a touch lies.
 //
 // The value is the touch's offset from the node's global x divided by the
-// width of the node's local bounds; it is not clamped (the game maps values
-// near the ends itself). Only points strictly inside the node's global x
-// range update the offset, so a touch that slides off keeps reporting the
-// last value inside. A node of zero width reports 0.
+// width of the node's local bounds (the game maps values near the ends
+// itself). Points strictly inside the node's global x range update the
+// offset. A point past an end, beside the track (within kEndReach of the
+// track's height above or below its global bounds), gives that end: 0 at or
+// left of the node's x, 1 right of its width, so that a fast drag whose
+// pointer leaves the track between two events still reaches the end. A
+// point farther above or below, past an end, keeps the last value. A node
+// of zero width reports 0.
 //
 // Signals: pressSignal ("Down") when a touch begins on it while not pressed,
 // releaseSignal ("Up") when the pressing touch ends, endSignal at the end of
@@ -38,6 +42,10 @@ using SliderLoader = ChildrenOnlyLoader;
 class Slider : public Control {
 public:
     using ControlSignal = yacsi::Signal<Control*>;
+
+    // How far above and below the track a point past an end still counts
+    // as along it, in track heights.
+    static constexpr float kEndReach = 1.0f;
 
     Slider(const vexo::Atom& name, vexo::lib3d::node::Node* node);
     ~Slider() override;

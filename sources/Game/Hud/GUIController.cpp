@@ -284,8 +284,27 @@ void GUIController::ShowCombo(const Vector2& point, std::int32_t combo)
     // Like the pop, over the tapped shape as the field camera shows it.
     const Vector2 at = FieldToDisplay(point);
     copy->set_global_position3d({at.x, at.y, 1.0f});
-    KeepClearOfPops(*copy);
+    PlaceCaption(*copy);
     copy->get_broadcast().broadcast(vexo::Atom("Combo"), true);
+}
+
+void GUIController::PlaceCaption(Text& label)
+{
+    // Across: all of it over its "Combo" animation within the field, as a
+    // pop keeps inside (a label at a wall would be cut by the picture's
+    // border); then up or down, clear of the pops.
+    const vexo::math::Rect<float> field = FieldOnDisplay(m_settings);
+    const float left = field.x + kPopFieldMargin;
+    const float right = field.x + field.width - kPopFieldMargin;
+    const vexo::math::Rect<float> bounds = label.GetBounds();
+    const Vector2 at = label.Position.Get();
+    const vexo::math::Rect<float> room = Scaled(bounds, at, kComboPeakScale);
+    if (right > left) {
+        const float shift = Within(room.x, room.x + room.width, left, right);
+        if (shift != 0.0f)
+            label.Position = Vector2{at.x + shift, at.y};
+    }
+    KeepClearOfPops(label);
 }
 
 void GUIController::Prune(std::vector<Caption>& captions)

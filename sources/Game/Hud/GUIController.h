@@ -28,7 +28,9 @@
 // scene's animations remove them.
 //
 // A combo label and a score pop never cover each other. The label goes to
-// the touch point; when the room it takes over its life (from there
+// the touch point, moved across as far as it takes to show whole within the
+// field's walls over its animation (as a pop does; the end's monster bonus
+// labels too, PlaceCaption); when the room it takes over its life (from there
 // kComboRise up, at up to kComboPeakScale, as the scene's "Combo" animation
 // moves and springs it) meets the room a live pop takes over its own (its
 // start, its drift and its growth; a lightning strike leaves several), the
@@ -140,6 +142,11 @@ public:
     void ShowCombo(const vexo::math::Vector2<float>& point, std::int32_t combo) override;
     // The lightning bonus at the new bomb's position.
     void ShowBonusLightning(const vexo::math::Vector2<float>& point) override;
+    // A caption copied from "BonusLabel" on the display layer (a combo
+    // label, the end's monster bonus): moved across so that all of it shows
+    // within the field over its "Combo" animation (kPopFieldMargin inside
+    // its walls, as a pop), then up or down clear of the pops.
+    void PlaceCaption(vexo::lib3d::node::Text& label) override;
     // The goal is set (starCountGoal not 0) and that many monsters were
     // collected.
     bool IsWon() const override;

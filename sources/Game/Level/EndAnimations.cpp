@@ -121,6 +121,8 @@ void EndAnimation::MonsterBonus(const WeakShapeRef& monster)
         at = field->FieldToScreen(at);
     label->set_global_position3d({at.x, at.y, kBonusLabelZ});
     label->set_text(label->get_text() + std::to_wstring(kMonsterBonus), false);
+    if (LevelDisplay* hud = m_level.GetHud())
+        hud->PlaceCaption(*label);
     label->get_broadcast().broadcast(vexo::Atom("Combo"), true);
 }
 

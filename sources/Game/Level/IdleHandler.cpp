@@ -69,6 +69,20 @@ int CollectedMonsters(const Level& level)
     return collected;
 }
 
+// The live candies (and power-ups) and monsters of the shapes by colour.
+void CountColours(const Level::Shapes& shapes, int candies[kColourCount], int monsters[kColourCount])
+{
+    for (const auto& shape : shapes) {
+        const int colour = shape->GetColor();
+        if (shape->IsDead() || colour < 0 || colour >= kColourCount)
+            continue;
+        if (shape->GetType() == kShapeMonster)
+            ++monsters[colour];
+        else if (shape->IsCandyOrBomb())
+            ++candies[colour];
+    }
+}
+
 // The most monsters the level can still collect: a live monster counts
 // while a candy (or power-up) of its colour is in play, or while enough
 // monsters of its colour are left to make a group of their own; five
@@ -80,19 +94,22 @@ int CollectableMonsters(const Level::Shapes& shapes, const LevelSettings& settin
 {
     int candies[kColourCount] = {};
     int monsters[kColourCount] = {};
-    for (const auto& shape : shapes) {
-        const int colour = shape->GetColor();
-        if (shape->IsDead() || colour < 0 || colour >= kColourCount)
-            continue;
-        if (shape->GetType() == kShapeMonster)
-            ++monsters[colour];
-        else if (shape->IsCandyOrBomb())
-            ++candies[colour];
-    }
+    CountColours(shapes, candies, monsters);
     return IdleHandler::MostMonsters(candies, monsters, settings.birthSize, settings.minGroup);
 }
 
 } // namespace
+
+int IdleHandler::StrandedColour(const Level& level)
+{
+    int candies[kColourCount] = {};
+    int monsters[kColourCount] = {};
+    CountColours(level.GetShapes(), candies, monsters);
+    for (int colour = 0; colour < kColourCount; ++colour)
+        if (monsters[colour] > 0 && candies[colour] == 0 && monsters[colour] < level.GetSettings().minGroup)
+            return colour;
+    return -1;
+}
 
 int IdleHandler::MostMonsters(const int candies[kColourCount], const int monsters[kColourCount], int birthSize,
                               int minGroup)

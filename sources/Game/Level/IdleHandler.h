@@ -20,7 +20,8 @@
 // however the player plays on. Once it has been so for kNoMoveTime,
 // whatever the player did meanwhile, the level is lost for that reason
 // (LossReason::GoalOutOfReach), which its loss label names: moves may be
-// left, but none of them can win.
+// left, but none of them can win. Where a monster can never be collected as
+// its colour has run out (StrandedColour), the label names that colour.
 //
 // The groups are walked again only when the level's group revision moved
 // since the last walk (a shape came or went, a link was made, broken or
@@ -55,6 +56,12 @@ public:
     static constexpr int kColourCount = 5;
     static int MostMonsters(const int candies[kColourCount], const int monsters[kColourCount],
                             int birthSize, int minGroup);
+    // The colour (0 red, 1 yellow, 2 blue, 3 purple, 4 orange) of a live
+    // monster of the level that can never be collected: no candy (or
+    // power-up) of its colour is left and too few monsters of it to make a
+    // group of their own; the lowest such colour, or -1 when every monster
+    // can still be collected.
+    static int StrandedColour(const Level& level);
     // The wishes played so far.
     int GetWishCount() const { return m_wishes; }
     // Walks of every shape's group so far (each one after a change of the

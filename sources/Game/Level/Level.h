@@ -204,11 +204,19 @@ public:
     bool IsFinished() const { return m_finished; }
     bool IsStarted() const { return m_started; }
     bool IsLost() const { return m_lost; }
+    // The catalogue record's result bits as they were when the goal was
+    // reached, before this play's win was recorded in them (the finish
+    // window tells the stars owned before from those this play earned);
+    // the record's bits while the goal has not been reached.
+    std::int32_t GetFlagsBeforeWin() const;
     // The reason given to the Lose that ended the play; None otherwise.
     LossReason GetLoseReason() const { return m_loseReason; }
     // The score above which the next lightning power-up is granted: one
     // kLightningStep at first, raised by one at every grant.
     static constexpr std::int32_t kLightningStep = 2500;
+    // The loss label's dark band reaches this far (design pixels) beyond
+    // its letters on either side, where the scene's band is narrower.
+    static constexpr float kEndBandMargin = 24.0f;
     std::int32_t GetLightningThreshold() const { return m_lightningThreshold; }
 
     // ---- Tutorial (LevelTutorial.cpp) ----
@@ -304,6 +312,9 @@ protected:
     bool m_finished = false;
     bool m_started = false;
     bool m_lost = false;
+    // The record's bits at Win, before the screen recorded the win; -1
+    // before.
+    std::int32_t m_flagsBeforeWin = -1;
     LossReason m_loseReason = LossReason::None;
     std::int32_t m_lightningThreshold = kLightningStep;
     LevelStatistics m_statistics{*this};

@@ -21,7 +21,8 @@
 
 namespace vexo::lib3d::node {
 class Node;
-}
+class Text;
+} // namespace vexo::lib3d::node
 namespace game {
 class ScreenBackendSite;
 }
@@ -53,6 +54,10 @@ public:
     virtual void ShowCombo(const vexo::math::Vector2<float>& point, std::int32_t combo) = 0;
     // The lightning bonus at the new bomb's position.
     virtual void ShowBonusLightning(const vexo::math::Vector2<float>& point) = 0;
+    // A caption the level placed on the display layer (the end's monster
+    // bonus, a copy of "BonusLabel"): moved to show whole within the field
+    // as the combo labels do.
+    virtual void PlaceCaption(vexo::lib3d::node::Text& label) = 0;
     // The monster goal: reached (a goal is set and that many monsters were
     // collected); set at all.
     virtual bool IsWon() const = 0;

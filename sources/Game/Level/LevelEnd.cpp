@@ -8,8 +8,10 @@
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelScreen.h"
 #include "sources/Game/Level/LevelServices.h"
+#include "sources/Game/Services/LevelProfile.h"
 #include "sources/Game/Services/SoundManager.h"
 #include "vexo/lib3d/node/node.h"
+#include "vexo/lib3d/node/plane.h"
 #include "vexo/lib3d/node/text.h"
 
 namespace {
@@ -22,6 +24,19 @@ Text* FindLevelEndText(vexo::lib3d::node::Node* display, const char* name)
     if (!display)
         return nullptr;
     return dynamic_cast<Text*>(display->find_child(vexo::Atom(name), true));
+}
+
+// The dark band behind an end label reaches kEndBandMargin beyond its
+// letters on either side (never narrower than the scene draws it).
+void FitBand(Text& label, const char* bandName)
+{
+    auto* band = dynamic_cast<vexo::lib3d::node::Plane*>(label.find_child(vexo::Atom(bandName), true));
+    if (!band)
+        return;
+    const float width = label.GetBounds().width + 2 * Level::kEndBandMargin;
+    const vexo::math::Vector2<float> size = band->Size.Get();
+    if (width > size.x)
+        band->Size = vexo::math::Vector2<float>{width, size.y};
 }
 
 } // namespace
@@ -53,8 +68,21 @@ void Level::Win()
     m_finished = true;
     // No hint over the end: what it taught is past.
     CloseTutorial();
+    if (m_levelProfile)
+        m_flagsBeforeWin = m_levelProfile->flags;
+    // The win is the player's from now on: kept whatever ends the game
+    // during the end sequence.
+    if (m_screen)
+        m_screen->OnGoalReached();
     PlayEndSequence(std::make_unique<EndAnimation>(*this));
     PlaySound(SoundManager::LevelComplete());
+}
+
+std::int32_t Level::GetFlagsBeforeWin() const
+{
+    if (m_flagsBeforeWin >= 0)
+        return m_flagsBeforeWin;
+    return m_levelProfile ? m_levelProfile->flags : 0;
 }
 
 void Level::Lose(LossReason reason)
@@ -66,8 +94,31 @@ void Level::Lose(LossReason reason)
             label->TextId.Set("lose_label_lose_candy");
         else if (reason == LossReason::NoMoveLeft)
             label->TextId.Set("lose_label_lose_turns");
-        else if (reason == LossReason::GoalOutOfReach)
-            label->TextId.Set("lose_label_lose_goal");
+        else if (reason == LossReason::GoalOutOfReach) {
+            // A monster whose colour ran out is named: the player learns
+            // which colour to keep for its monster next time.
+            switch (IdleHandler::StrandedColour(*this)) {
+            case 0:
+                label->TextId.Set("lose_label_no_red");
+                break;
+            case 1:
+                label->TextId.Set("lose_label_no_yellow");
+                break;
+            case 2:
+                label->TextId.Set("lose_label_no_blue");
+                break;
+            case 3:
+                label->TextId.Set("lose_label_no_purple");
+                break;
+            case 4:
+                label->TextId.Set("lose_label_no_orange");
+                break;
+            default:
+                label->TextId.Set("lose_label_lose_goal");
+                break;
+            }
+        }
+        FitBand(*label, "LoseBand");
     }
     LevelServices::Get().OnLevelFailed(GetNumber());
     m_running = false;

@@ -309,6 +309,14 @@ void GameScreen::Leave(const std::string& picture)
     copy->get_animations().run(std::make_unique<vexo::animation::Fade>(copy, kLeaveFadeSeconds, false));
 }
 
+void GameScreen::OnGoalReached()
+{
+    if (!m_level)
+        return;
+    FinishWindow::RecordWin(*m_level);
+    Profile::Instance().Save();
+}
+
 void GameScreen::OnLevelFinished(int /*score*/, float /*elapsedTime*/, bool won)
 {
     Profile::Instance().Save();

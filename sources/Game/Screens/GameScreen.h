@@ -4,8 +4,9 @@
 // at set-up, attaches it to the layers "Default" and "Tutorial", starts it at
 // the first update, updates it every frame unless paused, hands it the taps
 // of the control "TouchArea", pauses and resumes it (the pause window), and
-// when the level reports its end saves the profile and opens the finish or
-// the loss window.
+// when the level reaches its goal records the win and saves the profile,
+// and when the level reports its end saves the profile and opens the finish
+// or the loss window.
 //
 // Screen data it relies on: the layers "Default" and "Tutorial"; below the
 // Default root the node "HUD" (its own event table answers "Show" and "Hide"
@@ -97,6 +98,9 @@ public:
     // MenuScreen::RaiseExit.
     void RaiseExit(const std::string& exitName) override;
     bool IsPaused() const override { return m_paused; }
+    // Records the win in the level's catalogue record (FinishWindow::RecordWin)
+    // and saves the profile.
+    void OnGoalReached() override;
     // Saves the profile, hides the HUD, opens the finish (won) or loss
     // window and drops the back key.
     void OnLevelFinished(int score, float elapsedTime, bool won) override;

@@ -2,6 +2,7 @@
 // and the buttons' fly-in and fly-out.
 #include "sources/Game/Screens/LevelSelectScreen.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "game/src/controls/button.h"
@@ -31,8 +32,10 @@
 #include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/node/sprite.h"
+#include "vexo/lib3d/node/text.h"
 #include "vexo/lib3d/node/void.h"
 #include "vexo/random.h"
+#include "vexo/text/dictionary.h"
 #include "vexo/wow_ptr.h"
 
 using vexo::lib3d::node::Node;
@@ -248,10 +251,53 @@ void LevelSelectScreen::OnLevelButton(game::controls::Control* control)
         // shakes and swells its padlock ("Locked", level_button.scene).
         if (vexo::lib3d::node::Node* node = control->GetNode())
             node->get_broadcast().broadcast(vexo::Atom("Locked"), false);
+        // And told in words: which win opens it.
+        vexo::lib3d::node::Node* root = GetDefaultRoot();
+        auto* notice = root ? dynamic_cast<vexo::lib3d::node::Text*>(
+                                  root->find_child(vexo::Atom("LockedNotice"), true))
+                            : nullptr;
+        if (notice) {
+            notice->set_text(LockedNotice(LevelManager::Instance(), found->second->number), false);
+            notice->get_broadcast().broadcast(vexo::Atom("ShowNotice"), true);
+        }
         return;
     }
     Analytics::Instance().OnLevelStart(found->second->number);
     StartLevel(found->second);
+}
+
+std::int32_t LevelSelectScreen::OpenerOf(const LevelManager& levels, std::int32_t number)
+{
+    for (std::int32_t n = number - 1; n >= 1; --n) {
+        if (!levels.Exists(n) || levels.GetLevelProfile(n).locked != 0)
+            continue;
+        const std::vector<std::int32_t> opened = levels.LevelsOpenedBy(n);
+        if (std::find(opened.begin(), opened.end(), number) != opened.end())
+            return n;
+    }
+    return 0;
+}
+
+std::wstring LevelSelectScreen::LockedNotice(const LevelManager& levels, std::int32_t number)
+{
+    // The win that opens it, else the first win on the way there: the
+    // nearest open level before it not won yet.
+    std::int32_t level = OpenerOf(levels, number);
+    const char* phrase = "LevelSelect/WinOpens";
+    if (level == 0) {
+        phrase = "LevelSelect/WinFirst";
+        for (std::int32_t n = number - 1; n >= 1 && level == 0; --n)
+            if (levels.Exists(n) && levels.GetLevelProfile(n).locked == 0 &&
+                !levels.GetLevelProfile(n).HasFlag(LevelProfile::FlagCompleted))
+                level = n;
+    }
+    if (level == 0)
+        return vexo::text::GetText("LevelSelect/WinMore");
+    std::wstring text = vexo::text::GetText(phrase);
+    const std::wstring mark = L"{level}";
+    if (const std::size_t at = text.find(mark); at != std::wstring::npos)
+        text.replace(at, mark.size(), std::to_wstring(level));
+    return text;
 }
 
 const game::controls::Control* LevelSelectScreen::FindButton(const LevelProfile* level) const

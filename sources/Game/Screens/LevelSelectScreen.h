@@ -15,8 +15,9 @@
 // "ZoomPosition" and scales it by "Zoom", then signals "AnimationFinished"
 // on the Default root, and the screen leaves through "Game" with that level
 // chosen. A click on a locked level starts nothing and is answered: the
-// button shakes and swells its padlock ("Locked" on the button's node); its
-// button therefore stays enabled, to take the touch. Back ("ButtonBack" or
+// button shakes and swells its padlock ("Locked" on the button's node) and
+// the text "LockedNotice" says which win opens it ("ShowNotice" on it;
+// OpenerOf); its button therefore stays enabled, to take the touch. Back ("ButtonBack" or
 // the back key) flies the buttons off and leaves through "Menu" once the
 // hide animation has finished; it does nothing while the buttons fly or a
 // level starts. "ButtonQRCode" opens the QR-code window. The second cheat
@@ -38,6 +39,8 @@ namespace game::controls {
 class Control;
 class PageScroll;
 } // namespace game::controls
+
+class LevelManager;
 
 class AdditionalScrollGUI;
 class LevelButton;
@@ -67,6 +70,15 @@ public:
     };
     static Zoom ComputeZoom(float cameraWidth, float cameraHeight, float buttonWidth,
                             vexo::math::Vector2<float> buttonPosition);
+    // The open level whose first win opens the locked level `number` as the
+    // catalogue stands (LevelManager::LevelsOpenedBy), the nearest before it;
+    // 0 when no single win opens it now.
+    static std::int32_t OpenerOf(const LevelManager& levels, std::int32_t number);
+    // The words of the locked level's notice: "Win level N to open this one"
+    // with its opener; without one "Win level N first" with the nearest open
+    // level before it not won yet (the first win on the way); else a call to
+    // win more levels.
+    static std::wstring LockedNotice(const LevelManager& levels, std::int32_t number);
 
     LevelSelectScreen();
     ~LevelSelectScreen() override;

@@ -100,27 +100,37 @@ std::int32_t LevelManager::GetLastCompleted() const
     return 0;
 }
 
-void LevelManager::OnLevelFinished(const LevelProfile& finished)
+std::vector<std::int32_t> LevelManager::LevelsOpenedBy(std::int32_t number) const
 {
+    std::vector<std::int32_t> opened;
     // Only a first win opens levels.
-    if (finished.HasFlag(LevelProfile::FlagCompleted))
-        return;
-    const std::int32_t number = finished.number;
+    if (!Exists(number) || GetLevelProfile(number).HasFlag(LevelProfile::FlagCompleted))
+        return opened;
     std::int32_t next = number + 1;
     while (Exists(next) && !GetLevelProfile(next).locked)
         ++next;
     if (!Exists(next))
-        return;
-    GetLevelProfile(next).locked = 0;
+        return opened;
+    opened.push_back(next);
     // Levels 1 to 3 teach the game: leaving them opens two more levels.
-    if (number <= 3 && next > 3) {
-        Analytics::Instance().OnTutorialComplete();
+    if (number <= 3 && next > 3)
         for (const std::int32_t extra : {next + 1, next + 2}) {
             if (!Exists(extra))
                 break;
-            GetLevelProfile(extra).locked = 0;
+            opened.push_back(extra);
         }
-    }
+    return opened;
+}
+
+void LevelManager::OnLevelFinished(const LevelProfile& finished)
+{
+    const std::vector<std::int32_t> opened = LevelsOpenedBy(finished.number);
+    if (opened.empty())
+        return;
+    for (const std::int32_t level : opened)
+        GetLevelProfile(level).locked = 0;
+    if (finished.number <= 3 && opened.front() > 3)
+        Analytics::Instance().OnTutorialComplete();
 }
 
 bool LevelManager::Read(vexo::serialization::BinaryStream& stream)

@@ -45,6 +45,9 @@ public:
     // completed bit is set): the next locked level, and after the tutorial
     // levels (1 to 3) the two after it as well, sending "Tutorial_Complete".
     void OnLevelFinished(const LevelProfile& finished);
+    // The locked levels a first win of level `number` opens as the catalogue
+    // stands (OnLevelFinished's rule; none for a level won before).
+    std::vector<std::int32_t> LevelsOpenedBy(std::int32_t number) const;
 
     // The level block of the profile file: count and records. A negative
     // count reads as 0; records beyond the catalogue are read and dropped.

@@ -18,6 +18,7 @@
 #include "sources/Game/Services/LevelManager.h"
 #include "sources/Game/Services/LevelProfile.h"
 #include "sources/Game/Services/Profile.h"
+#include "sources/Game/Hud/GUIController.h"
 #include "sources/Game/Hud/TimeLabel.h"
 #include "sources/Game/Services/SocialManager.h"
 #include "sources/Game/Windows/WindowScreen.h"
@@ -89,7 +90,7 @@ void FinishWindow::OnOpen()
 
     const LevelSettings& settings = m_level->GetSettings();
     if (auto* text = AsText(GetNode("StarScore")))
-        text->set_text_narrow(std::to_string(settings.starScore), false);
+        text->set_text_narrow(FormatScore(settings.starScore), false);
     if (auto* text = AsText(GetNode("StarTime")))
         text->set_text(FormatOneDecimal(settings.starTime), false);
     m_timeText = AsText(GetNode("Time"));
@@ -149,9 +150,13 @@ void FinishWindow::OnAppear()
             static_cast<FinishWindow*>(*window)->OnShowFinished();
     });
 
+    // The stars held before this play: its own win is in the record since
+    // the goal was reached.
     const LevelProfile* record = m_level->GetLevelProfile();
+    LevelProfile before;
+    before.flags = m_level->GetFlagsBeforeWin();
     for (int i = 0; i < 3; ++i) {
-        if (!record || !record->HasFlag(i))
+        if (!record || !before.HasFlag(i))
             continue;
         if (i == 0)
             SetTimeText(m_level->GetElapsedTime());
@@ -160,8 +165,26 @@ void FinishWindow::OnAppear()
         Broadcast(GetStarNode(i), "TurnOn", true);
     }
     for (int i = 0; i < 3; ++i)
-        m_ownedStars[i] = record && record->HasFlag(i) ? 1 : 0;
+        m_ownedStars[i] = record && before.HasFlag(i) ? 1 : 0;
+    // A score star held from an earlier game leaves this game's figure
+    // white; otherwise the figure tells its goal met or missed as it counts.
+    m_scoreByGoal = !m_ownedStars[LevelProfile::FlagScoreStar];
     RecordResult();
+}
+
+void FinishWindow::RecordWin(const Level& level)
+{
+    LevelProfile* record = level.GetLevelProfile();
+    if (!record)
+        return;
+    // Opens levels only on the record's first win (the completed bit).
+    LevelManager::Instance().OnLevelFinished(*record);
+    record->SetFlag(LevelProfile::FlagCompleted);
+    const LevelSettings& settings = level.GetSettings();
+    if (level.GetScore() >= settings.starScore)
+        record->SetFlag(LevelProfile::FlagScoreStar);
+    if (EarnsTimeStar(settings.starTime, level.GetElapsedTime()))
+        record->SetFlag(LevelProfile::FlagTimeStar);
 }
 
 void FinishWindow::RecordResult()
@@ -169,16 +192,9 @@ void FinishWindow::RecordResult()
     LevelProfile* record = m_level->GetLevelProfile();
     if (!record)
         return;
-    LevelManager::Instance().OnLevelFinished(*record);
-    record->SetFlag(LevelProfile::FlagCompleted);
-    const LevelSettings& settings = m_level->GetSettings();
-    const float time = m_level->GetElapsedTime();
-    const bool scoreStar = m_level->GetScore() >= settings.starScore;
-    const bool timeStar = EarnsTimeStar(settings.starTime, time);
-    if (scoreStar)
-        record->SetFlag(LevelProfile::FlagScoreStar);
-    if (timeStar)
-        record->SetFlag(LevelProfile::FlagTimeStar);
+    // The end sequence's bonuses may have earned the score star since the
+    // goal was reached.
+    RecordWin(*m_level);
     Analytics::Instance().OnLevelStars(record->number);
     Profile::Instance().Save();
 }
@@ -264,9 +280,15 @@ void FinishWindow::PlayNumberAnim(void (FinishWindow::*setter)(const float&), fl
 
 void FinishWindow::SetScoreText(const std::int32_t& value)
 {
-    if (m_scoreText)
-        m_scoreText->set_text_narrow(std::to_string(value), false);
-    if (m_scoreStar && value >= m_level->GetSettings().starScore) {
+    const bool reached = value >= m_level->GetSettings().starScore;
+    if (m_scoreText) {
+        m_scoreText->set_text_narrow(FormatScore(value), false);
+        // Coloured by the figure it shows: a count at or past the goal is
+        // never shown short of it while the star's light comes.
+        if (m_scoreByGoal)
+            m_scoreText->Color.Set(reached ? kGoalMetColour : kGoalMissedColour);
+    }
+    if (m_scoreStar && reached) {
         vexo::lib3d::node::Node* star = m_scoreStar;
         m_scoreStar = nullptr;
         EarnStar(star);

@@ -1,6 +1,8 @@
 #pragma once
 // The window over a won level ("FinishWindow"): the goals, the stars held
-// before, the new result recorded in the profile at its first update, then,
+// before the goal was reached, the final result recorded in the profile at
+// its first update (the win itself was recorded and saved when the goal was
+// reached, RecordWin), then,
 // once its show animation is over, the newly earned stars one after the
 // other ("ScoreAnim": Star2, Star1, Star3, kStarStepSeconds apart) while the
 // time and the score count up (kCountUpSeconds, "NumberAnim0",
@@ -18,6 +20,7 @@
 
 #include "sources/Game/Windows/BaseWindow.h"
 #include "vexo/animation/animation_manager.h"
+#include "vexo/color.h"
 #include "vexo/yacsi/signal.h"
 
 namespace vexo::lib3d::node {
@@ -33,6 +36,10 @@ public:
     // Each star's step of the score sequence, and each count-up, in seconds.
     static constexpr float kStarStepSeconds = 0.6f;
     static constexpr float kCountUpSeconds = 0.8f;
+    // The score's figure while it counts (the scene's colours: "Score" and
+    // its star's "Earn"): gold at or past the goal, red short of it.
+    static constexpr vexo::Color kGoalMetColour{1.0f, 0.85f, 0.4f, 1.0f};
+    static constexpr vexo::Color kGoalMissedColour{1.0f, 0.32f, 0.4f, 1.0f};
 
     FinishWindow(WindowScreen* screen, Level* level);
     ~FinishWindow() override;
@@ -50,6 +57,12 @@ public:
 
     // The catalogue, the result bits and the save (see the .cpp).
     void RecordResult();
+    // The level's win in its catalogue record: the levels it opens, the
+    // completed bit and the stars its score and time earn as they stand.
+    // Run when the goal is reached (the game screen saves then, so that a
+    // game ended during the end sequence keeps the win) and again by the
+    // window with the final score: bits only ever set, levels opened once.
+    static void RecordWin(const Level& level);
     // "Star1" .. "Star3" for 0 .. 2.
     vexo::lib3d::node::Node* GetStarNode(int index) const;
     // The background picture of the next level's environment; the default
@@ -90,6 +103,9 @@ private:
     // The score star earned by this win, waiting for the count-up to reach
     // the goal (then it lights, and this is cleared).
     vexo::lib3d::node::Node* m_scoreStar = nullptr;
+    // The score's figure takes its colour from the value it shows (no score
+    // star held before this game).
+    bool m_scoreByGoal = false;
     // "ScoreAnim" and the count-ups, stopped with the window.
     std::vector<std::shared_ptr<vexo::animation::AnimationToken>> m_tokens;
 };

@@ -14,6 +14,7 @@
 #include "sources/Game/Services/HotkeyManager.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Services/LevelProfile.h"
+#include "sources/Game/Hud/GUIController.h"
 #include "sources/Game/Hud/TimeLabel.h"
 #include "sources/Game/Services/VolumeSlider.h"
 #include "sources/Game/Windows/WindowScreen.h"
@@ -56,13 +57,13 @@ void PauseWindow::OnOpen()
 
     const LevelSettings& settings = m_level->GetSettings();
     if (auto* text = dynamic_cast<vexo::lib3d::node::Text*>(&GetNode("StarScore")))
-        text->set_text_narrow(std::to_string(settings.starScore), false);
+        text->set_text_narrow(FormatScore(settings.starScore), false);
     if (auto* text = dynamic_cast<vexo::lib3d::node::Text*>(&GetNode("StarTime")))
         text->set_text(FormatOneDecimal(settings.starTime), false);
     if (auto* text = dynamic_cast<vexo::lib3d::node::Text*>(&GetNode("Time")))
         text->set_text(FormatOneDecimal(m_level->GetElapsedTime()), false);
     if (auto* text = dynamic_cast<vexo::lib3d::node::Text*>(&GetNode("Score")))
-        text->set_text_narrow(std::to_string(m_level->GetScore()), false);
+        text->set_text_narrow(FormatScore(m_level->GetScore()), false);
 
     const LevelProfile* record = m_level->GetLevelProfile();
     for (int n = 1; n <= 3; ++n)

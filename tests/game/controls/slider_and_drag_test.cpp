@@ -89,14 +89,46 @@ TEST_F(PositionControls, SliderReportsTheOffsetAlongItsNodeAndKeepsTheLastInside
     EXPECT_EQ(values, (std::vector<std::string>{"0.250000", "change"}));
     EXPECT_TRUE(slider->IsPressed());
     Move(*slider, Vec2(299.0f, 50.0f));
-    Move(*slider, Vec2(350.0f, 50.0f)); // off the node: the last value inside
+    Move(*slider, Vec2(350.0f, 50.0f)); // past the right end along the track: full
     EXPECT_EQ(values[2], "0.995000");
-    EXPECT_EQ(values[4], "0.995000");
+    EXPECT_EQ(values[4], "1.000000");
     Begin(*slider, Vec2(150.0f, 50.0f), 1); // a second touch presses no more
     End(*slider, Vec2(350.0f, 50.0f));
     EXPECT_FALSE(slider->IsPressed());
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(log.Take(), "Bar:Down Bar:Up");
+}
+
+// A fast drag: the pointer leaves the track between two events. Past an
+// end along the track (its band 40..60, reaching a track's height, 20,
+// above and below) the value is that end; above or below the track the
+// last value stays.
+TEST_F(PositionControls, SliderPointerPastAnEndGivesThatEndAndOffTheTrackKeepsTheLast)
+{
+    auto slider = LoadOne<Slider>(R"(<Slider Node="Bar"/>)");
+    ASSERT_NE(slider, nullptr);
+    float value = -1.0f;
+    slider->valueSignal.Connect([&](Control*, float v) { value = v; });
+    const struct {
+        float fromX, toX, toY, expected;
+        const char* what;
+    } cases[] = {
+        {200.0f, 20.0f, 50.0f, 0.0f, "far past the left end"},
+        {200.0f, 100.0f, 50.0f, 0.0f, "exactly at the left edge"},
+        {120.0f, 900.0f, 55.0f, 1.0f, "far past the right end"},
+        {150.0f, 5.0f, 75.0f, 0.0f, "past the left end, a little above the track"},
+        {150.0f, 350.0f, 25.0f, 1.0f, "past the right end, a little below the track"},
+        {150.0f, 20.0f, 120.0f, 0.25f, "past the left end, far above the track"},
+        {150.0f, 350.0f, -40.0f, 0.25f, "past the right end, far below the track"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Begin(*slider, Vec2(c.fromX, 50.0f));
+        Move(*slider, Vec2(c.toX, c.toY));
+        EXPECT_FLOAT_EQ(value, c.expected);
+        End(*slider, Vec2(c.toX, c.toY));
+        EXPECT_FLOAT_EQ(slider->GetValue(), c.expected);
+    }
 }
 
 TEST_F(PositionControls, SliderEdgeIsOutsideAndAZeroWidthNodeReportsZero)

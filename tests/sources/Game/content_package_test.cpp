@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -306,7 +307,9 @@ TEST_F(ContentPackage, EveryPhraseKeyResolves)
     // credits' lines (7), the win labels (4) and the loss labels.
     for (const char* key :
          {"combo", "store_email_description", "store_email_title", "store_facebook_description",
-          "store_twitter_description", "lose_label_lose_candy", "lose_label_lose_turns", "lose_label_lose_goal"})
+          "store_twitter_description", "lose_label_lose_candy", "lose_label_lose_turns", "lose_label_lose_goal",
+          "lose_label_no_red", "lose_label_no_yellow", "lose_label_no_blue", "lose_label_no_purple",
+          "lose_label_no_orange"})
         keys.insert(key);
     for (int k = 1; k <= 7; ++k)
         keys.insert("credits" + std::to_string(k));
@@ -328,6 +331,15 @@ TEST_F(ContentPackage, EachLossReasonHasItsOwnWords)
     EXPECT_NE(goal, turns);
     EXPECT_NE(goal, candy);
     EXPECT_NE(candy, turns);
+    EXPECT_EQ(goal, L"Too few candies left!");
+    // A monster whose colour ran out is named by its colour, in the
+    // colours' order.
+    const char* const colours[] = {"red", "yellow", "blue", "purple", "orange"};
+    for (const char* colour : colours) {
+        const std::wstring wide(colour, colour + std::strlen(colour));
+        EXPECT_EQ(vexo::text::GetText(std::string("lose_label_no_") + colour),
+                  L"No " + wide + L" candies left for the " + wide + L" monster!");
+    }
 }
 
 TEST_F(ContentPackage, EveryNamedFileFrameEmitterAndSoundExists)

@@ -626,8 +626,9 @@ TEST_F(Application, AltEnterOnTheMainMenuFlipsTheFullscreenButtonsLook)
 
 // The main menu's sound slider, played with the mouse: the knob at full
 // volume answers a grab on its half that overhangs the slider's end, a click
-// at the left end mutes wherever the knob still covers that end, and a click
-// elsewhere on the menu closes the open panel.
+// at the left end mutes wherever the knob still covers that end, a quick
+// drag past an end reaches that end, and a click elsewhere on the menu
+// closes the open panel.
 TEST_F(Application, TheVolumeKnobAnswersAllOverItsLeftEndMutesAndAClickElsewhereClosesThePanel)
 {
     Game game;
@@ -731,6 +732,26 @@ TEST_F(Application, TheVolumeKnobAnswersAllOverItsLeftEndMutesAndAClickElsewhere
         EXPECT_NEAR(centre(knob).x, groove.x, 1.0f) << along;
         EXPECT_TRUE(muted->is_visible()) << along;
         EXPECT_EQ(Profile::Instance().soundVolume, 0) << along;
+    }
+
+    // A quick drag, the pointer's one move from the middle to far past an
+    // end: along the track that end (mute or full); far above the track, past
+    // an end, the volume stays where the grab left it.
+    const float along = groove.y + groove.height * 0.5f;
+    const struct {
+        float x, y, volume;
+        const char* what;
+    } drags[] = {
+        {groove.x * 0.5f, along, 0.0f, "far past the left end"},
+        {(groove.x + groove.width + root.GetBounds().width) * 0.5f, along, 1.0f, "far past the right end"},
+        {groove.x * 0.5f, along + groove.height * 3.0f, 0.5f, "past the left end, far above the track"},
+    };
+    for (const auto& drag : drags) {
+        move(client(groove.x + groove.width * 0.5f, along));
+        button0(true);
+        move(client(drag.x, drag.y));
+        button0(false);
+        EXPECT_NEAR(SoundManager::Instance().GetSoundVolume(), drag.volume, 0.02f) << drag.what;
     }
 
     // A click on the menu away from the panel closes it, as its button does.

@@ -38,6 +38,7 @@
 #include "vexo/lib3d/material/precache.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/node_broadcast.h"
+#include "vexo/lib3d/node/text.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/random.h"
 #include "vexo/resource/provider.h"
@@ -446,6 +447,69 @@ TEST(HudDraw, ScorePopsStayWholeWithinTheField)
         EXPECT_GT(frames, 28) << "the pop showed";
         EXPECT_LE(largest, GUIController::kPopMaxGrowScale + 1e-4f);
         EXPECT_GT(largest, 1.5f) << "a large score still grows";
+    }
+}
+
+// A combo label and the end's monster bonus stay whole within the field as a
+// score pop does: at a wall, every frame of their "Combo" animation (its rise
+// and its spring) their boxes lie between the field's walls, not cut by the
+// picture's border.
+TEST(HudDraw, CombosAndBonusesStayWithinTheFieldsWalls)
+{
+    const struct {
+        const char* what;
+        float across; // the touch point's place across the field, a fraction of its width
+        std::int32_t combo;
+    } cases[] = {
+        {"a combo at the left wall", 0.0f, 2},
+        {"a combo at the right wall", 1.0f, 2},
+        {"a large combo at the left wall", 0.01f, 12},
+        {"the end's bonus at the left wall", 0.0f, 0},
+        {"the end's bonus at the right wall", 1.0f, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene_painter::ScenePainter painter(256, 192, Package);
+        ASSERT_EQ(painter.error(), "");
+        Play play("Day", true);
+        Level& level = *play.level;
+        GUIController& hud = *HudOf(level);
+        play.Frames(30);
+        const Rect field = level.GetSettings().fieldRect;
+        const Vector2 low = level.GetField()->FieldToScreen({field.x, field.y});
+        const Vector2 high = level.GetField()->FieldToScreen({field.x + field.width, field.y + field.height});
+        const float left = std::max(0.0f, low.x), right = std::min(1024.0f, high.x);
+        ASSERT_LT(left, right);
+        const Vector2 at{field.x + field.width * c.across, field.y + field.height * 0.5f};
+        Node* hudNode = level.GetDisplayNode()->find_child(vexo::Atom("HUD"), true);
+        ASSERT_NE(hudNode, nullptr);
+        Node* label = nullptr;
+        if (c.combo > 0) {
+            hud.ShowCombo(at, c.combo);
+            label = hudNode->get_children().back();
+        } else {
+            // As the end sequence shows a remaining monster's bonus.
+            auto* bonus = dynamic_cast<vexo::lib3d::node::Text*>(hudNode->find_child(vexo::Atom("BonusLabel"), true));
+            ASSERT_NE(bonus, nullptr);
+            auto* copy = static_cast<vexo::lib3d::node::Text*>(bonus->duplicate_in_parent());
+            copy->Visibility = true;
+            const Vector2 shown = level.GetField()->FieldToScreen(at);
+            copy->set_global_position3d({shown.x, shown.y, 1.0f});
+            copy->set_text(copy->get_text() + L"200", false);
+            hud.PlaceCaption(*copy);
+            copy->get_broadcast().broadcast(vexo::Atom("Combo"), true);
+            label = copy;
+        }
+        vexo::WowPtr<Node> shown(label);
+        int frames = 0;
+        for (; shown.get() && shown->Visibility.Get() && frames < 180; ++frames) {
+            const Rect box = shown->get_global_bounds();
+            EXPECT_TRUE(box.x >= left - 0.5f && box.x + box.width <= right + 0.5f)
+                << "frame " << frames << ": the label (" << box.x << " .. " << box.x + box.width
+                << ") leaves the field (" << left << " .. " << right << ")";
+            play.Frames(1);
+        }
+        EXPECT_GT(frames, 10) << "the label showed";
     }
 }
 

@@ -13,6 +13,7 @@
 #include "level_test_support.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/Shape.h"
+#include "vexo/lib3d/node/plane.h"
 #include "vexo/lib3d/node/text.h"
 
 namespace {
@@ -159,7 +160,9 @@ TEST(GoalReach, TheWaitStartsWhenTheColourRunsOut)
 
 // The loss label a player reads names the loss's own reason: a field that
 // still holds a move (the red pair) but whose goal is out of reach does not
-// say "No moves left!" (the phrases' words: ContentPackage).
+// say "No moves left!", and where a monster's colour has run out it names
+// that colour rather than "Too few candies left!" (the phrases' words:
+// ContentPackage).
 TEST(GoalReach, TheLossLabelSaysWhyTheLevelWasLost)
 {
     const struct {
@@ -171,7 +174,14 @@ TEST(GoalReach, TheLossLabelSaysWhyTheLevelWasLost)
     } cases[] = {
         {"a blue monster, no blue candy and a red pair",
          Monster("m", 150, 300, 2) + Candy("p", 150, 200, 0) + Candy("q", 165, 200, 0), 1, LossReason::GoalOutOfReach,
-         "lose_label_lose_goal"},
+         "lose_label_no_blue"},
+        {"a yellow monster, no yellow candy and a red pair",
+         Monster("m", 150, 300, 1) + Candy("p", 150, 200, 0) + Candy("q", 165, 200, 0), 1, LossReason::GoalOutOfReach,
+         "lose_label_no_yellow"},
+        {"no monster, four purple candies and a red pair",
+         Candy("a", 300, 100, 3) + Candy("b", 350, 100, 3) + Candy("c", 400, 100, 3) + Candy("d", 450, 100, 3) +
+             Candy("p", 150, 200, 0) + Candy("q", 165, 200, 0),
+         1, LossReason::GoalOutOfReach, "lose_label_lose_goal"},
         {"two lone candies, no goal", Candy("p", 150, 200, 0) + Candy("q", 450, 200, 1), 0, LossReason::NoMoveLeft,
          "lose_label_lose_turns"},
     };
@@ -187,6 +197,22 @@ TEST(GoalReach, TheLossLabelSaysWhyTheLevelWasLost)
         ASSERT_TRUE(level->IsLost());
         EXPECT_EQ(level->GetLoseReason(), c.reason);
         EXPECT_EQ(label->TextId.Get(), c.textId);
+        // The dark band behind the label holds its letters, however long.
+        auto* band = dynamic_cast<vexo::lib3d::node::Plane*>(label->find_child(vexo::Atom("LoseBand"), true));
+        ASSERT_NE(band, nullptr);
+        EXPECT_GE(band->Size.Get().x, label->GetBounds().width);
+    }
+    // Each colour's words, on their band, fit the picture's width (1024).
+    leveltest::Stage stage;
+    auto level = GoalReachLevel(stage, Candy("p", 150, 200, 0), 0, 0);
+    auto* label =
+        dynamic_cast<vexo::lib3d::node::Text*>(level->GetDisplayNode()->find_child(vexo::Atom("LoseLabel"), true));
+    ASSERT_NE(label, nullptr);
+    for (const char* key :
+         {"lose_label_no_red", "lose_label_no_yellow", "lose_label_no_blue", "lose_label_no_purple", "lose_label_no_orange"}) {
+        label->TextId.Set(key);
+        EXPECT_GT(label->GetBounds().width, 100.0f) << key;
+        EXPECT_LE(label->GetBounds().width + 2 * Level::kEndBandMargin, 1024.0f) << key;
     }
 }
 

@@ -23,6 +23,7 @@
 #include "tests/support/wait.h"
 #include "vexo/lib3d/node/layout/stack_panel.h"
 #include "vexo/lib3d/node/sprite.h"
+#include "vexo/lib3d/node/text.h"
 #include "vexo/lib3d/node/void.h"
 #include "vexo/random.h"
 
@@ -373,6 +374,55 @@ TEST_F(LevelSelect, AClickOnALockedLevelShakesItsButton)
     EXPECT_GT(swelled, lockScale * 1.2f) << "the padlock swells";
     EXPECT_FALSE(screen.IsStarting());
     EXPECT_EQ(stage.Entry(), "Here");
+}
+
+// The click on a locked level also says, in words, what opens it: the win
+// of the open level whose first win opens it (a level's first win opens the
+// next locked one after it, the tutorial's last three more), or else the
+// first win on the way there.
+TEST_F(LevelSelect, AClickOnALockedLevelSaysWhichWinOpensIt)
+{
+    LevelSelectScreen& screen = Open(8, 2);
+    Settle(screen);
+    auto* notice = dynamic_cast<vexo::lib3d::node::Text*>(&stage.Get("LockedNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->Visibility.Get());
+    auto* control = dynamic_cast<game::controls::Button*>(ButtonOf(screen, 3));
+    ASSERT_NE(control, nullptr);
+    control->clickSignal.Emit(control, nullptr);
+    ASSERT_TRUE(vexo_test::WaitFor("the notice to show",
+                                   [&] { return notice->Visibility.Get() && notice->Opacity.Get() > 0.9f; },
+                                   [this] { stage.Frame(1.0f / 60.0f); }));
+    EXPECT_EQ(notice->get_text(), L"Win level 2 to open this one");
+
+    // Over a catalogue of seven: the bits of the open levels and of the won
+    // ones (bit n-1 for level n), the locked level clicked, its opener (0:
+    // none) and the words.
+    const struct {
+        int open, won, locked, opener;
+        const wchar_t* words;
+    } cases[] = {
+        {0b0000001, 0b0000000, 2, 1, L"Win level 1 to open this one"},
+        {0b0000001, 0b0000000, 3, 0, L"Win level 1 first"},
+        {0b0000011, 0b0000001, 5, 0, L"Win level 2 first"},
+        {0b0000111, 0b0000011, 6, 3, L"Win level 3 to open this one"}, // level 3's win opens 4 to 6
+        {0b0111111, 0b0000111, 7, 6, L"Win level 6 to open this one"},
+        {0b0000011, 0b0000011, 3, 0, L"Win more levels to open this one"},
+    };
+    std::vector<std::string> names;
+    for (int n = 1; n <= 7; ++n)
+        names.push_back("level" + std::to_string(n));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locked);
+        LevelManager levels(names);
+        for (int n = 1; n <= 7; ++n) {
+            LevelProfile& record = levels.GetLevelProfile(n);
+            record.locked = (c.open >> (n - 1) & 1) ? 0 : 1;
+            record.flags = (c.won >> (n - 1) & 1) ? 1 << LevelProfile::FlagCompleted : 0;
+        }
+        EXPECT_EQ(LevelSelectScreen::OpenerOf(levels, c.locked), c.opener);
+        EXPECT_EQ(LevelSelectScreen::LockedNotice(levels, c.locked), c.words);
+    }
 }
 
 TEST_F(LevelSelect, TheZoomEndsWithTheLevelsBackgroundOverTheWholeWindow)

@@ -85,6 +85,16 @@ void ExpectLabelsOnOneLine(BaseWindow& window, const std::vector<std::pair<const
     }
 }
 
+// A score as a window writes it ("3,761"), read back.
+std::int32_t ScoreOf(const std::string& text)
+{
+    std::string digits;
+    for (char c : text)
+        if (c != ',')
+            digits += c;
+    return digits.empty() ? -1 : std::stoi(digits);
+}
+
 // The level's record as the profile file holds it now.
 std::int32_t SavedFlags(int level)
 {
@@ -131,7 +141,7 @@ TEST_F(ResultWindowsTest, AFirstWinRecordsSavesThenLightsTheStarsInTurn)
     EXPECT_EQ(SavedFlags(1) & 7, 7);
     EXPECT_EQ(TextOf(*window, "Score"), "0");
     EXPECT_EQ(TextOf(*window, "Time"), "0.0");
-    EXPECT_EQ(TextOf(*window, "StarScore"), std::to_string(level.GetSettings().starScore));
+    EXPECT_EQ(TextOf(*window, "StarScore"), FormatScore(level.GetSettings().starScore));
 
     std::vector<std::string> earned;
     std::string scoreWhenItsStarLit;
@@ -144,16 +154,38 @@ TEST_F(ResultWindowsTest, AFirstWinRecordsSavesThenLightsTheStarsInTurn)
     // The sequence plays on the window's updates, which wait while pictures
     // still load.
     FramesUntil("three stars earned and the score counted up", [&] {
-        return earned.size() >= 3 && TextOf(*window, "Score") == std::to_string(level.GetScore());
+        return earned.size() >= 3 && TextOf(*window, "Score") == FormatScore(level.GetScore());
     });
     EXPECT_EQ(earned, (std::vector<std::string>{"Star2", "Star1", "Star3"}));
     // The score star lights when the counter under it reaches the goal, not
     // while it still counts below.
     ASSERT_FALSE(scoreWhenItsStarLit.empty());
-    EXPECT_GE(std::stoi(scoreWhenItsStarLit), level.GetSettings().starScore)
+    EXPECT_GE(ScoreOf(scoreWhenItsStarLit), level.GetSettings().starScore)
         << "the score star lit while the counter read " << scoreWhenItsStarLit;
-    EXPECT_EQ(TextOf(*window, "Score"), std::to_string(level.GetScore()));
+    EXPECT_EQ(TextOf(*window, "Score"), FormatScore(level.GetScore()));
     EXPECT_TRUE(Exits().empty());
+}
+
+TEST_F(ResultWindowsTest, AWinIsRecordedAndSavedWhenTheGoalIsReached)
+{
+    Start(1);
+    Level& level = *Screen()->GetLevel();
+    LevelProfile& record = *level.GetLevelProfile();
+    record.flags = 1 << LevelProfile::FlagPlayed;
+    LevelManager::Instance().GetLevelProfile(2).locked = 1;
+    level.Win();
+    // The end sequence has only begun: no window yet, the win saved.
+    ASSERT_EQ(Window("FinishWindow"), nullptr);
+    EXPECT_TRUE(record.HasFlag(LevelProfile::FlagCompleted));
+    EXPECT_TRUE(SavedFlags(1) & (1 << LevelProfile::FlagCompleted));
+    Profile saved(Profile::GetFilePath(), LevelManager(LevelManager::Instance()));
+    saved.SetSaveOnDestroy(false);
+    EXPECT_EQ(saved.levels.GetLevelProfile(2).locked, 0);
+    // The finish window still tells the stars of this win as newly earned.
+    FinishWindow* window = WaitForWindow<FinishWindow>("FinishWindow");
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->OwnedStar(LevelProfile::FlagCompleted));
+    EXPECT_FALSE(window->OwnedStar(LevelProfile::FlagTimeStar));
 }
 
 TEST_F(ResultWindowsTest, AllStarsHeldShowTheRunAtOnceWithoutASequence)
@@ -168,7 +200,7 @@ TEST_F(ResultWindowsTest, AllStarsHeldShowTheRunAtOnceWithoutASequence)
     FinishWindow* window = WaitForWindow<FinishWindow>("FinishWindow");
     ASSERT_NE(window, nullptr);
     // The run's score (the end sequence's bonuses included) shows at once.
-    const std::string score = std::to_string(level.GetScore());
+    const std::string score = FormatScore(level.GetScore());
     EXPECT_EQ(TextOf(*window, "Score"), score);
     std::vector<std::string> earned;
     for (const char* star : {"Star1", "Star2", "Star3"})
@@ -230,7 +262,7 @@ TEST_F(ResultWindowsTest, EachFigureSaysWhetherThisGameMetItsGoal)
         // each figure counts up) once the score shows whole, and the figures
         // of held stars come at once.
         FramesUntil("the score shown whole and the figures in their colours", [&] {
-            return TextOf(*window, "Score") == std::to_string(level.GetScore()) &&
+            return TextOf(*window, "Score") == FormatScore(level.GetScore()) &&
                    SameColour(FigureColour(*window, "Time"), c.time) &&
                    SameColour(FigureColour(*window, "Score"), c.score);
         });
@@ -480,17 +512,60 @@ TEST_F(ResultWindowsTest, EachWayOutRaisesItsExitAndLeavesNoAnimationRunning)
     }
 }
 
+// The score's figure counts up in the colour of what it shows: from the
+// frame it reaches the goal it is gold, never red while at or past the goal;
+// it ends on the heads-up display's own writing of the score.
+TEST_F(ResultWindowsTest, TheCountUpIsNeverRedAtOrPastItsGoalAndEndsAsTheHudWritesIt)
+{
+    const vexo::Color red(1, 0.32f, 0.4f, 1), gold(1, 0.85f, 0.4f, 1);
+    Start(1);
+    Level& level = *Screen()->GetLevel();
+    LevelProfile& record = *level.GetLevelProfile();
+    record.flags = 1 << LevelProfile::FlagPlayed;
+    const std::int32_t goal = level.GetSettings().starScore;
+    level.AddScore(goal + goal / 10);
+    GUIController& hud = *HudOf(level);
+    level.Win();
+    FinishWindow* window = WaitForWindow<FinishWindow>("FinishWindow");
+    ASSERT_NE(window, nullptr);
+    int atOrPast = 0;
+    FramesUntil("the score counted up", [&] {
+        const std::string shown = TextOf(*window, "Score");
+        const vexo::Color colour = FigureColour(*window, "Score");
+        if (ScoreOf(shown) >= goal) {
+            ++atOrPast;
+            EXPECT_TRUE(SameColour(colour, gold)) << shown << " against a goal of " << goal << " shows in "
+                                                  << ColourText(colour);
+        } else {
+            EXPECT_TRUE(SameColour(colour, red)) << shown << " shows in " << ColourText(colour);
+        }
+        return shown == FormatScore(level.GetScore());
+    });
+    EXPECT_GT(atOrPast, 0);
+    // The heads-up display's count-up, run to its end, writes the same.
+    FramesUntil("the HUD's count-up at the score", [&] { return hud.GetDisplayedScore() == level.GetScore(); });
+    auto* hudScore = hud.GetScoreLabel();
+    ASSERT_NE(hudScore, nullptr);
+    std::string written;
+    for (wchar_t c : hudScore->get_text())
+        written += static_cast<char>(c);
+    EXPECT_EQ(TextOf(*window, "Score"), written);
+    EXPECT_EQ(written.find(','), written.size() - 4) << written;
+}
+
 TEST_F(ResultWindowsTest, ThePauseWindowShowsTheHeldStarsAndTheGoals)
 {
     Start(1);
     LevelProfile& record = *Screen()->GetLevel()->GetLevelProfile();
     record.flags = (1 << LevelProfile::FlagCompleted) | (1 << LevelProfile::FlagPlayed);
+    Screen()->GetLevel()->AddScore(3761);
     Screen()->OnPauseButton();
     PauseWindow* window = WaitForWindow<PauseWindow>("PauseWindow");
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(TextOf(*window, "StarScore"), std::to_string(Screen()->GetLevel()->GetSettings().starScore));
+    EXPECT_EQ(TextOf(*window, "StarScore"), FormatScore(Screen()->GetLevel()->GetSettings().starScore));
     EXPECT_EQ(TextOf(*window, "StarTime"), "10.0"); // level 1: 10 s, one decimal
-    EXPECT_EQ(TextOf(*window, "Score"), "0");
+    // The score as the heads-up display writes it.
+    EXPECT_EQ(TextOf(*window, "Score"), "3,761");
     // Only the completed bit: Star2 alone turned on (the scene lights it).
     auto lit = [window](const char* star) {
         auto* colour = window->GetNode(star).FindPropertyAs<vexo::Color>(vexo::Atom("Color"));

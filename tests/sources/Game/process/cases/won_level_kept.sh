@@ -1,0 +1,81 @@
+# won_level_kept: a level won and the game ended while its end sequence plays (the field clearing,
+# before the finish window): the win is kept. On an X server of the case's own (1024 x 768) under a
+# window manager (openbox), a fresh profile, the game as a player meets it: the main menu's play
+# button, level 1's button, then taps on the level's floor until its goal is reached; level 1 is
+# the game's own with its floor made one red group holding a monster and a goal of one monster, so
+# that one tap wins it. Once the game notes the goal reached, it is ended by its window's close
+# (Alt+F4, which the window manager turns into a request to close) or by SIGTERM: status 0, and
+# the profile holds level 1 completed and level 2 opened
+# ctest: RESOURCE_LOCK own_x_server
+
+command -v openbox >/dev/null || fail "openbox is needed (scripts/deps.sh installs it)"
+dump="$(dirname "$tests_program")/profiledump"
+[ -x "$dump" ] || fail "no profiledump beside $tests_program"
+unpack_program
+# The floor row (candy1 .. candy12) all red, a monster in its middle, and
+# one monster to collect.
+python3 - "$pack/common/data/levels/level1.xml" <<'LEVEL' || fail "level 1 could not be changed"
+import re, sys
+path = sys.argv[1]
+text = open(path).read()
+def floor(match):
+    number = int(match.group(1))
+    if number > 12:
+        return match.group(0)
+    kind = "Starred" if number == 6 else "Normal"
+    return re.sub(r"candy/\w+/\d+<", "candy/%s/0<" % kind, match.group(0))
+text, changed = re.subn(r'<Item Name="candy(\d+)">.*?</Item>', floor, text, flags=re.S)
+text, goals = re.subn(r'(<Property Name="starCountGoal">\s*<string>)\d+', r"\g<1>1", text)
+if changed < 12 or goals != 1:
+    sys.exit(1)
+open(path, "w").write(text)
+LEVEL
+repack_program
+
+start_xvfb -screen 0 1024x768x24 || fail "no X server of the case's own"
+HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_until "the window manager to start" manager_up
+
+# A fresh profile starts fullscreen over the whole screen: the picture's
+# design pixels (1024 x 768) are the screen's, y downward.
+shown() { grep -qx "$1" "$work/screens" 2>/dev/null; }
+# Taps at a point until the screen log holds the line: a button answers
+# once its screen has come up, a field tap once the level runs.
+tap_until() {
+  local x=$1 y=$2 line=$3 deadline=$((SECONDS + 120))
+  until shown "$line"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "$way: gave up tapping at $x,$y for \"$line\" after 120 s ($(tr '\n' ' ' <"$work/screens"))"
+    xdotool mousemove "$x" "$y" click 1
+    sleep 0.5
+  done
+}
+for way in close TERM; do
+  rm -rf "$work/data" "$work/screens"
+  mkdir -p "$work/data"
+  TIBBOLUMO_SCREEN_LOG="$work/screens" "$program" 2>"$work/stderr" &
+  pid=$!
+  wait_until "$way: the main menu" shown "shown MainMenuScreen"
+  tap_until 512 418 "shown LevelSelectScreen"
+  tap_until 287 280 "shown GameScreen"
+  # The floor row lies along the bottom of the picture.
+  tap_until 512 730 "won 1"
+  if [ "$way" = close ]; then
+    game_window() { id=$(xdotool search --all --pid "$pid" --name '^TibboLumo$' 2>/dev/null | head -n 1) && [ -n "$id" ]; }
+    wait_until "$way: the game's window to be found" game_window
+    xdotool windowactivate --sync "$id" key alt+F4
+    run_for_status wait "$pid"
+  else
+    kill -TERM "$pid"
+    run_for_status wait "$pid"
+  fi
+  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$way: exit status $status"; }
+  "$dump" "$profile" >"$work/profile.txt" 2>&1 || { cat "$work/profile.txt" >&2; fail "$way: the profile does not read"; }
+  # "level N TYPE LOCKED FLAGS": completed is bit 1 of the flags.
+  read -r locked flags < <(awk '$1 == "level" && $2 == 1 { print $4, $5 }' "$work/profile.txt")
+  [ -n "${flags:-}" ] && [ $((flags & 2)) -ne 0 ] ||
+    fail "$way: the level won during its end sequence is not kept: $(grep '^level 1 ' "$work/profile.txt")"
+  [ "$(awk '$1 == "level" && $2 == 2 { print $4 }' "$work/profile.txt")" = 0 ] ||
+    fail "$way: level 2 is not opened: $(grep '^level 2 ' "$work/profile.txt")"
+done
+stop_xvfb
