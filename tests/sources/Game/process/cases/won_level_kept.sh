@@ -7,6 +7,7 @@
 # (Alt+F4, which the window manager turns into a request to close) or by SIGTERM: status 0, and
 # the profile holds level 1 completed and level 2 opened
 # ctest: RESOURCE_LOCK own_x_server
+# ctest: TIMEOUT 480
 
 command -v openbox >/dev/null || fail "openbox is needed (scripts/deps.sh installs it)"
 dump="$(dirname "$tests_program")/profiledump"
