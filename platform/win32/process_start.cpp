@@ -351,14 +351,18 @@ void MakeParents(const std::string& path)
 // The note is rewritten whole, and read only when it ends in "end" and
 // names the process /proc/locks gives as the holder.
 struct Notes {
-    std::mutex lock;
+    std::recursive_mutex lock; // InstanceLock::Keep takes it again under KeepInstanceNote
     int descriptor = -1; // the held lock's file, -1 when none is held
     std::string path;    // its path, where the lock is its folder's ("" otherwise)
     std::string windows;
     bool unpublished = false;
     std::string why;
     std::string unseen;
+    InstanceLock* held = nullptr; // the lock this process holds, kept by KeepInstanceNote
 };
+
+// Set once this process's lock was lost to another start (InstanceLock::Keep).
+std::atomic<bool> g_lockLost{false};
 
 Notes& N()
 {
@@ -416,12 +420,45 @@ bool ReadNote(int descriptor, long process, std::string& windows, bool& unpublis
 
 } // namespace
 
+namespace {
+
+// How a folder of the held lock stands (RetakeFolder).
+enum class Retaken { InPlace, Again, HeldElsewhere, NotMade };
+
+// The folder `descriptor` is open on and locked, when it was removed or
+// moved away (its path names another folder now, or nothing): made again,
+// locked, and put in place of the old one under the same number.
+Retaken RetakeFolder(const std::string& folder, int descriptor, std::string& why)
+{
+    struct stat held {};
+    struct stat named {};
+    if (fstat(descriptor, &held) != 0 ||
+        (stat(folder.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino))
+        return Retaken::InPlace;
+    MakeParents(folder);
+    const int fd = registry::OpenPrivateFolder(folder, why, true);
+    if (fd < 0)
+        return Retaken::NotMade;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        why = "another start of the game holds it now";
+        close(fd);
+        return Retaken::HeldElsewhere;
+    }
+    detail::NoteFolderHeldForGood(descriptor, false);
+    const bool swapped = dup3(fd, descriptor, O_CLOEXEC) == descriptor;
+    close(fd);
+    detail::NoteFolderHeldForGood(descriptor, true);
+    return swapped ? Retaken::Again : Retaken::NotMade;
+}
+
+} // namespace
+
 namespace registry {
 
 void NoteInstanceWindows(bool published, const std::string& why)
 {
     Notes& notes = N();
-    std::lock_guard<std::mutex> guard(notes.lock);
+    std::lock_guard<std::recursive_mutex> guard(notes.lock);
     notes.unpublished = !published;
     notes.why = why;
     WriteNoteLocked(notes);
@@ -430,28 +467,15 @@ void NoteInstanceWindows(bool published, const std::string& why)
 void KeepInstanceNote()
 {
     Notes& notes = N();
-    std::lock_guard<std::mutex> guard(notes.lock);
-    struct stat info {};
-    if (notes.descriptor < 0 || notes.path.empty() || fstat(notes.descriptor, &info) != 0 || info.st_nlink != 0)
-        return;
-    std::string why;
-    int fd = OpenLockFile(notes.path);
-    if (fd < 0)
-        fd = ReplaceLockFile(std::string(), notes.path, why, true);
-    if (fd < 0)
-        return;
-    (void)flock(fd, LOCK_EX | LOCK_NB);
-    // In place of the removed one, under the same number: the lock's own
-    // descriptor is this one from now on.
-    if (dup3(fd, notes.descriptor, O_CLOEXEC) == notes.descriptor)
-        WriteNoteLocked(notes);
-    close(fd);
+    std::lock_guard<std::recursive_mutex> guard(notes.lock);
+    if (notes.held)
+        notes.held->Keep();
 }
 
 void NoteInstanceWindowsFolder(const std::string& folder)
 {
     Notes& notes = N();
-    std::lock_guard<std::mutex> guard(notes.lock);
+    std::lock_guard<std::recursive_mutex> guard(notes.lock);
     notes.windows = folder;
     WriteNoteLocked(notes);
 }
@@ -459,7 +483,7 @@ void NoteInstanceWindowsFolder(const std::string& folder)
 void NoteInstanceUnseen(const std::string& driver)
 {
     Notes& notes = N();
-    std::lock_guard<std::mutex> guard(notes.lock);
+    std::lock_guard<std::recursive_mutex> guard(notes.lock);
     notes.unseen = driver;
     WriteNoteLocked(notes);
 }
@@ -488,14 +512,20 @@ InstanceLock::InstanceLock(const std::string& name, const std::vector<std::strin
             MakeParents(folder);
         const int descriptor =
             !folder.empty() && folder[0] == '/' ? registry::OpenPrivateFolder(folder, refusal, true) : -1;
+        if (descriptor >= 0 && m_folderDescriptor >= 0) {
+            // Locked beside the first, once that one is held.
+            m_beside.push_back({folder, descriptor});
+            continue;
+        }
         if (descriptor >= 0) {
             // Kept: the folder itself is what is locked.
             m_folderDescriptor = descriptor;
             m_folder = folder.back() == '/' ? folder : folder + "/";
-            break;
+            continue;
         }
-        refusals +=
-            (refusals.empty() ? "" : "; ") + folder + ": " + (refusal.empty() ? "not an absolute path" : refusal);
+        if (m_folderDescriptor < 0)
+            refusals += (refusals.empty() ? "" : "; ") + folder + ": " +
+                        (refusal.empty() ? "not an absolute path" : refusal);
     }
     if (m_folder.empty() && !folders.empty()) {
         m_why = "no folder of the user's own where the data it guards lies (" + refusals + ")";
@@ -525,7 +555,31 @@ long InstanceLock::LockedHolder() const
     const int locked = m_folderDescriptor >= 0 ? m_folderDescriptor : m_descriptor;
     if (locked < 0 || fstat(locked, &info) != 0)
         return 0;
-    return detail::LockHolder(info.st_dev, info.st_ino);
+    if (const long holder = detail::LockHolder(info.st_dev, info.st_ino); holder != 0)
+        return holder;
+    for (const Beside& beside : m_beside)
+        if (fstat(beside.descriptor, &info) == 0)
+            if (const long holder = detail::LockHolder(info.st_dev, info.st_ino); holder != 0)
+                return holder;
+    return 0;
+}
+
+bool InstanceLock::LockBeside()
+{
+    for (std::size_t i = 0; i < m_beside.size(); ++i) {
+        int result;
+        do
+            result = flock(m_beside[i].descriptor, LOCK_EX | LOCK_NB);
+        while (result != 0 && errno == EINTR);
+        if (result == 0 || errno != EWOULDBLOCK)
+            continue; // a folder that cannot be locked at all guards nothing
+        for (std::size_t j = 0; j < i; ++j)
+            flock(m_beside[j].descriptor, LOCK_UN);
+        return false;
+    }
+    for (const Beside& beside : m_beside)
+        detail::NoteFolderHeldForGood(beside.descriptor, true);
+    return true;
 }
 
 InstanceLock::Holder InstanceLock::GetHolder() const
@@ -597,6 +651,15 @@ bool InstanceLock::TryAgain()
             flock(m_folderDescriptor, LOCK_UN);
             return false; // held by another start through the file alone
         }
+        if (!LockBeside()) {
+            // Held by another start through a folder beside (one of an
+            // earlier version, which locked the application's folder).
+            if (m_descriptor >= 0)
+                close(m_descriptor);
+            m_descriptor = -1;
+            flock(m_folderDescriptor, LOCK_UN);
+            return false;
+        }
         // Without its file the lock holds all the same; only the note is
         // missing, and a second start goes by the windows alone.
         detail::NoteFolderHeldForGood(m_folderDescriptor, true);
@@ -607,10 +670,11 @@ bool InstanceLock::TryAgain()
         // the lock taken and was started with other surroundings.
         const std::string windows = registry::Folder();
         Notes& notes = N();
-        std::lock_guard<std::mutex> guard(notes.lock);
+        std::lock_guard<std::recursive_mutex> guard(notes.lock);
         notes.descriptor = m_descriptor;
         notes.path = m_folderDescriptor >= 0 ? m_path : std::string();
         notes.windows = windows;
+        notes.held = this;
         WriteNoteLocked(notes);
         return true;
     }
@@ -644,7 +708,7 @@ void InstanceLock::Release()
 {
     if (m_descriptor >= 0) {
         Notes& notes = N();
-        std::lock_guard<std::mutex> guard(notes.lock);
+        std::lock_guard<std::recursive_mutex> guard(notes.lock);
         if (notes.descriptor == m_descriptor) {
             // Its note goes with it: the file is left for the next holder.
             (void)ftruncate(m_descriptor, 0);
@@ -653,13 +717,91 @@ void InstanceLock::Release()
         close(m_descriptor);
     }
     m_descriptor = -1;
+    {
+        Notes& notes = N();
+        std::lock_guard<std::recursive_mutex> guard(notes.lock);
+        if (notes.held == this)
+            notes.held = nullptr;
+    }
     if (m_folderDescriptor >= 0) {
         if (m_state == State::Held)
             detail::NoteFolderHeldForGood(m_folderDescriptor, false);
         close(m_folderDescriptor);
     }
     m_folderDescriptor = -1;
+    for (const Beside& beside : m_beside) {
+        if (m_state == State::Held)
+            detail::NoteFolderHeldForGood(beside.descriptor, false);
+        close(beside.descriptor);
+    }
+    m_beside.clear();
     m_state = State::Unusable;
+}
+
+bool InstanceLock::Keep()
+{
+    Notes& notes = N();
+    std::lock_guard<std::recursive_mutex> guard(notes.lock);
+    if (m_state != State::Held || notes.held != this)
+        return false;
+    if (m_folderDescriptor < 0)
+        return true; // a lock file alone, in the folder of the published windows, which is kept apart
+    std::string why;
+    std::string folder = m_folder.substr(0, m_folder.size() - 1);
+    Retaken retaken = RetakeFolder(folder, m_folderDescriptor, why);
+    for (std::size_t i = 0; i < m_beside.size() && retaken != Retaken::HeldElsewhere; ++i) {
+        const Retaken beside = RetakeFolder(m_beside[i].folder, m_beside[i].descriptor, why);
+        if (beside == Retaken::HeldElsewhere || (beside == Retaken::Again && retaken == Retaken::InPlace)) {
+            retaken = beside;
+            folder = m_beside[i].folder;
+        }
+    }
+    if (retaken == Retaken::HeldElsewhere) {
+        // Another start made the folder again first and plays on the data
+        // now: this process writes there no more, not even its note.
+        g_lockLost = true;
+        notes.descriptor = -1;
+        notes.held = nullptr;
+        std::fprintf(stderr,
+                     "The folder %s of the game's data was removed while the game ran, and %s: this game saves "
+                     "no progress from now on\n",
+                     folder.c_str(), why.c_str());
+        std::fflush(stderr);
+        return false;
+    }
+    // The lock file, which holds the note: made again with its folder, or
+    // removed alone. Written only once it is locked: never a file that
+    // another process holds.
+    struct stat info {};
+    if (retaken != Retaken::Again && m_descriptor >= 0 && fstat(m_descriptor, &info) == 0 && info.st_nlink != 0)
+        return true;
+    int fd = OpenLockFile(m_path);
+    if (fd < 0)
+        fd = ReplaceLockFile(std::string(), m_path, why, true);
+    if (fd < 0)
+        return true;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return true;
+    }
+    if (m_descriptor >= 0) {
+        // In place of the removed one, under the same number.
+        if (dup3(fd, m_descriptor, O_CLOEXEC) != m_descriptor) {
+            close(fd);
+            return true;
+        }
+        close(fd);
+    } else {
+        m_descriptor = fd;
+    }
+    notes.descriptor = m_descriptor;
+    WriteNoteLocked(notes);
+    return true;
+}
+
+bool InstanceLock::IsLost()
+{
+    return g_lockLost.load();
 }
 
 } // namespace platform::win32

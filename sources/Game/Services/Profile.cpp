@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/win32/file_sharing.h"
+#include "platform/win32/process_start.h"
 #include "vexo/filesystem/binary_stream.h"
 #include "vexo/filesystem/file.h"
 #include "vexo/filesystem/string.h"
@@ -96,6 +97,20 @@ ProfilePlace FindPlace(const std::string& path)
     if (!platform::win32::IsOwnedByProcessUser(target))
         return {target, "is a link to " + target + ", a file of another user", true};
     return {target, "", true};
+}
+
+// The first link of another user's on the way to the folder of the
+// profile's file, or of the file a link of the user's own at it leads to
+// ("" when there is none).
+std::string ForeignFolderLink(const std::string& path)
+{
+    std::string foreign = platform::win32::ForeignLinkOnTheWay(fs::path(path).parent_path().string());
+    if (foreign.empty()) {
+        const ProfilePlace place = FindPlace(path);
+        if (place.file != path)
+            foreign = platform::win32::ForeignLinkOnTheWay(fs::path(place.file).parent_path().string());
+    }
+    return foreign;
 }
 
 // The file's modification time as the file system's clock counts it, or 0.
@@ -233,10 +248,17 @@ void Profile::Load()
         return;
     }
     const std::string path = ExpandedPath();
-    if (m_pathText == PathText::WithMacros)
+    // Never through another user's link, at any step of the way: its owner
+    // may point it at a folder of the player's (of root's, for a game run as
+    // root with another user's home), which is neither read nor changed.
+    // (profile.dat itself a link of another user's: FindPlace says so.)
+    const std::string foreign = ForeignFolderLink(path);
+    if (m_pathText == PathText::WithMacros && foreign.empty())
         GiveOwnerTheGamesFolders(path);
-    const ProfilePlace place = FindPlace(path);
-    m_refusal = place.refusal;
+    const ProfilePlace place = foreign.empty() ? FindPlace(path) : ProfilePlace{path, "", false};
+    m_refusal = foreign.empty() ? place.refusal : "is reached through " + foreign + ", a link of another user";
+    if (!foreign.empty())
+        m_refusalFile = false;
     bool read = false;
     if (place.readable)
         read = LoadFile(place.file);
@@ -412,6 +434,15 @@ bool Profile::Save()
     if (m_filePath.empty() || !m_refusal.empty())
         return false; // no place, or none to write (said when the profile was made)
     const std::string path = ExpandedPath();
+    if (platform::win32::InstanceLock::IsLost()) {
+        std::fprintf(stderr, "Profile not saved to %s: another start of the game plays on it now\n", path.c_str());
+        return false;
+    }
+    if (const std::string foreign = ForeignFolderLink(path); !foreign.empty()) {
+        std::fprintf(stderr, "Profile not saved to %s: it is reached through %s, a link of another user\n",
+                     path.c_str(), foreign.c_str());
+        return false;
+    }
     // Found again: the path may have changed since the load.
     const ProfilePlace place = FindPlace(path);
     if (!place.refusal.empty()) {
