@@ -422,6 +422,17 @@ bool ReadNote(int descriptor, long process, std::string& windows, bool& unpublis
 
 namespace {
 
+// Whether the lock on what the descriptor is open on is held by a process
+// of another user (one that may read a folder of the user's may lock it).
+bool HeldByAnotherUser(int descriptor)
+{
+    struct stat info {};
+    if (fstat(descriptor, &info) != 0)
+        return false;
+    const long holder = detail::LockHolder(info.st_dev, info.st_ino);
+    return holder != 0 && !detail::RunsAsThisUser(holder);
+}
+
 // How a folder of the held lock stands (RetakeFolder).
 enum class Retaken { InPlace, Again, HeldElsewhere, NotMade };
 
@@ -571,8 +582,8 @@ bool InstanceLock::LockBeside()
         do
             result = flock(m_beside[i].descriptor, LOCK_EX | LOCK_NB);
         while (result != 0 && errno == EINTR);
-        if (result == 0 || errno != EWOULDBLOCK)
-            continue; // a folder that cannot be locked at all guards nothing
+        if (result == 0 || errno != EWOULDBLOCK || HeldByAnotherUser(m_beside[i].descriptor))
+            continue; // a folder that cannot be locked at all, or only by others, guards nothing
         for (std::size_t j = 0; j < i; ++j)
             flock(m_beside[j].descriptor, LOCK_UN);
         return false;
@@ -637,6 +648,27 @@ bool InstanceLock::TryAgain()
     do
         result = TryLock(locked);
     while (result != 0 && errno == EINTR);
+    if (result != 0 && errno == EWOULDBLOCK && m_folderDescriptor >= 0 && HeldByAnotherUser(m_folderDescriptor)) {
+        // Another user's process, which opened the folder while others
+        // could read it, is no game of this user's: the lock file in it
+        // alone (private to the user) is the lock then, for every start of
+        // the user that finds the folder held so.
+        close(m_folderDescriptor);
+        m_folderDescriptor = -1;
+        for (const Beside& beside : m_beside)
+            close(beside.descriptor);
+        m_beside.clear();
+        std::string why;
+        m_descriptor = OpenLockFile(m_path);
+        if (m_descriptor < 0)
+            m_descriptor = ReplaceLockFile(m_folder, m_path, why);
+        if (m_descriptor < 0) {
+            m_why = why;
+            Release();
+            return false;
+        }
+        return TryAgain();
+    }
     if (result == 0 && m_folderDescriptor >= 0) {
         // The folder is this process's: its lock file, which holds the note,
         // is made (or put right) now, and locked too, as a start of an
