@@ -1,5 +1,6 @@
 #include "sources/Game/Services/Profile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -428,8 +429,20 @@ std::string Profile::ExpandedPath() const
     return m_pathText == PathText::AsItStands ? m_filePath : vexo::filesystem::String(m_filePath).str();
 }
 
+namespace {
+
+std::atomic<Profile::SaveHook> g_saveHook{nullptr};
+
+} // namespace
+
+void Profile::SetSaveHook(SaveHook hook)
+{
+    g_saveHook = hook;
+}
+
 bool Profile::Save()
 {
+    const std::lock_guard<std::mutex> oneAtATime(m_saveLock);
     m_saveFailed = false;
     if (m_filePath.empty() || !m_refusal.empty())
         return false; // no place, or none to write (said when the profile was made)
@@ -467,6 +480,8 @@ bool Profile::Save()
     }
     vexo::serialization::MemoryBinaryStream bytes;
     Write(bytes);
+    if (const SaveHook hook = g_saveHook.load())
+        hook(*this);
     std::string reason;
     if (vexo::filesystem::ReplaceFileContents(file, bytes.GetBytes().data(), bytes.GetBytes().size(), &reason))
         return true;
