@@ -469,10 +469,17 @@ int RunGame(const std::string& commandLine)
     platform::dump::WatchMemoryFaults(kNoMemoryExitCode);
     // Before anything else, in one step: of two starts at the same moment,
     // one goes on, the other raises its window.
-    platform::win32::InstanceLock instance(kInstanceLockName, InstanceLockFolders());
-    if (instance.GetState() == platform::win32::InstanceLock::State::Unusable)
+    const std::vector<std::string> lockFolders = InstanceLockFolders();
+    platform::win32::InstanceLock instance(kInstanceLockName, lockFolders);
+    if (instance.GetState() == platform::win32::InstanceLock::State::Unusable) {
         std::fprintf(stderr, "%s has no instance lock: %s: a second start will not be caught\n", kWindowTitle,
                      instance.GetWhyUnusable().c_str());
+        // The data lies in no folder of the user's own (another user's, run
+        // as root on a player's data): another start may play on it, and
+        // this one's saves would overwrite that one's.
+        if (!lockFolders.empty())
+            Profile::RefuseSaves("cannot be locked against another start of the game");
+    }
     if (instance.GetState() == platform::win32::InstanceLock::State::Taken) {
         // Bounded on its own: the start's watch does not count it.
         const auto instanceWaitResult = [&] {

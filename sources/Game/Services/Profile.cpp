@@ -1,5 +1,7 @@
 #include "sources/Game/Services/Profile.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +21,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+std::atomic<Profile::SaveHook> g_saveHook{nullptr};
+
+// Why the process-wide profile saves nothing, set before it is made.
+std::string& RefusedSaves()
+{
+    static std::string why;
+    return why;
+}
 
 // How long a save waits for another process's save of the same profile.
 constexpr unsigned kSaveLockWaitMilliseconds = 10000;
@@ -260,6 +271,10 @@ void Profile::Load()
     m_refusal = foreign.empty() ? place.refusal : "is reached through " + foreign + ", a link of another user";
     if (!foreign.empty())
         m_refusalFile = false;
+    // A file this start would write, which it could not lock.
+    if (m_refusal.empty() && m_pathText == PathText::WithMacros && !RefusedSaves().empty() &&
+        access(fs::path(place.file).parent_path().c_str(), W_OK) == 0)
+        m_refusal = RefusedSaves();
     bool read = false;
     if (place.readable)
         read = LoadFile(place.file);
@@ -429,11 +444,10 @@ std::string Profile::ExpandedPath() const
     return m_pathText == PathText::AsItStands ? m_filePath : vexo::filesystem::String(m_filePath).str();
 }
 
-namespace {
-
-std::atomic<Profile::SaveHook> g_saveHook{nullptr};
-
-} // namespace
+void Profile::RefuseSaves(const std::string& why)
+{
+    RefusedSaves() = why;
+}
 
 void Profile::SetSaveHook(SaveHook hook)
 {

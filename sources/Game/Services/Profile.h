@@ -106,6 +106,12 @@ public:
     // under way (the end watch's, while the main thread saves at a level's
     // end) waits for it, then saves the profile as it stands.
     bool Save();
+    // Where this start could not lock the data it would write (the instance
+    // lock had no folder of the user's own there: another user's data), the
+    // process-wide profile, made after this call, writes nothing: it plays
+    // on what it read, saying so, where another start may play on it too.
+    // `why` completes "Profile PATH ...".
+    static void RefuseSaves(const std::string& why);
     // For tests: called by each save once it is the only one under way, with
     // its bytes made and not yet written (nullptr: none).
     using SaveHook = void (*)(Profile& profile);
