@@ -370,15 +370,44 @@ Notes& N()
     return *notes;
 }
 
+// A value of the note on one line: a line break as "\\n", a backslash as
+// "\\\\" (a folder's name, a reason, may hold either).
+std::string NoteValue(const std::string& value)
+{
+    std::string line;
+    for (const char c : value) {
+        if (c == '\n')
+            line += "\\n";
+        else if (c == '\\')
+            line += "\\\\";
+        else
+            line += c;
+    }
+    return line;
+}
+
+// The value NoteValue wrote.
+std::string NoteValueRead(const std::string& line)
+{
+    std::string value;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == 'n' || line[i + 1] == '\\'))
+            value += line[++i] == 'n' ? '\n' : '\\';
+        else
+            value += line[i];
+    }
+    return value;
+}
+
 void WriteNoteLocked(const Notes& notes)
 {
     if (notes.descriptor < 0)
         return;
-    std::string text = "process " + std::to_string(getpid()) + "\nwindows " + notes.windows + "\n";
+    std::string text = "process " + std::to_string(getpid()) + "\nwindows " + NoteValue(notes.windows) + "\n";
     if (notes.unpublished)
-        text += "unpublished " + notes.why + "\n";
+        text += "unpublished " + NoteValue(notes.why) + "\n";
     if (!notes.unseen.empty())
-        text += "unseen " + notes.unseen + "\n";
+        text += "unseen " + NoteValue(notes.unseen) + "\n";
     text += "end\n";
     // A note that does not fit (a full disk) is no note: a reader then goes
     // by the holder's windows alone, as before there were notes.
@@ -407,12 +436,12 @@ bool ReadNote(int descriptor, long process, std::string& windows, bool& unpublis
         const std::string line = text.substr(at, end - at);
         at = end + 1;
         if (line.compare(0, 8, "windows ") == 0) {
-            windows = line.substr(8);
+            windows = NoteValueRead(line.substr(8));
         } else if (line.compare(0, 12, "unpublished ") == 0) {
             unpublished = true;
-            why = line.substr(12);
+            why = NoteValueRead(line.substr(12));
         } else if (line.compare(0, 7, "unseen ") == 0) {
-            unseen = line.substr(7);
+            unseen = NoteValueRead(line.substr(7));
         }
     }
     return true;
