@@ -13,6 +13,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -545,6 +546,16 @@ InstanceLock::InstanceLock(const std::string& name, const std::vector<std::strin
     // its surroundings. Never elsewhere once they are given: a lock in a
     // folder that depends on the surroundings would let two starts with
     // other surroundings use that data at once.
+    // The user's own folders among them that an earlier start left so that
+    // not even their owner may enter them (`umask 0777`) get back what the
+    // owner needs first, the outer ones before those inside them: the first
+    // folder may lie in a later one.
+    std::vector<std::string> outerFirst = folders;
+    std::sort(outerFirst.begin(), outerFirst.end(),
+              [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    for (const std::string& folder : outerFirst)
+        if (!folder.empty() && folder[0] == '/')
+            GiveOwnerItsFolder(folder);
     std::string refusals;
     for (const std::string& folder : folders) {
         std::string refusal;
