@@ -7,9 +7,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/private/user_sdl.h"
@@ -113,10 +116,35 @@ public:
     ShownBox& operator=(const ShownBox&) = delete;
 };
 
+// The pipe ExitAtOnce tells of a request on, and the thread that ends the
+// program on it (a handler only records: reading /proc and killing are no
+// work for it). -1 where the pipe could not be made: the handler ends the
+// program alone then.
+int g_requestPipe[2] = {-1, -1};
+std::thread g_requestThread;
+
 void ExitAtOnce(int)
 {
-    EndBoxChildren();
-    _exit(g_terminationExitCode);
+    const int saved = errno;
+    const char request = 1;
+    if (g_requestPipe[1] < 0 || write(g_requestPipe[1], &request, 1) != 1)
+        _exit(g_terminationExitCode);
+    errno = saved;
+}
+
+// Waits for a request (1: the program ends, its box's children with it) or
+// for the box's end (0).
+void EndOnRequest(int readEnd)
+{
+    char got = 0;
+    ssize_t read_;
+    do
+        read_ = read(readEnd, &got, 1);
+    while (read_ < 0 && errno == EINTR);
+    if (read_ == 1 && got == 1) {
+        EndBoxChildren();
+        _exit(g_terminationExitCode);
+    }
 }
 
 
@@ -202,15 +230,27 @@ namespace platform::win32 {
 ExitOnTermination::ExitOnTermination(int exitCode)
 {
     g_terminationExitCode = exitCode;
+    if (pipe2(g_requestPipe, O_CLOEXEC) == 0) {
+        try {
+            g_requestThread = std::thread(EndOnRequest, g_requestPipe[0]);
+        } catch (...) {
+            close(g_requestPipe[0]);
+            close(g_requestPipe[1]);
+            g_requestPipe[0] = g_requestPipe[1] = -1;
+        }
+    }
     struct sigaction action {};
     action.sa_handler = ExitAtOnce;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &g_previousInterrupt);
-    sigaction(SIGTERM, &action, &g_previousTerminate);
-    // An ignored hang-up (nohup) stays ignored.
-    sigaction(SIGHUP, nullptr, &g_previousHangUp);
-    if (g_previousHangUp.sa_handler != SIG_IGN)
-        sigaction(SIGHUP, &action, nullptr);
+    // An ignored request (nohup's hang-up, the interrupt of a script's
+    // background job, `trap '' INT`) stays ignored.
+    const std::pair<int, struct sigaction*> requests[] = {
+        {SIGINT, &g_previousInterrupt}, {SIGTERM, &g_previousTerminate}, {SIGHUP, &g_previousHangUp}};
+    for (const auto& [request, previous] : requests) {
+        sigaction(request, nullptr, previous);
+        if ((previous->sa_flags & SA_SIGINFO) || previous->sa_handler != SIG_IGN)
+            sigaction(request, &action, nullptr);
+    }
 }
 
 ExitOnTermination::~ExitOnTermination()
@@ -218,6 +258,15 @@ ExitOnTermination::~ExitOnTermination()
     sigaction(SIGINT, &g_previousInterrupt, nullptr);
     sigaction(SIGTERM, &g_previousTerminate, nullptr);
     sigaction(SIGHUP, &g_previousHangUp, nullptr);
+    if (g_requestPipe[1] >= 0) {
+        const char done = 0;
+        (void)!write(g_requestPipe[1], &done, 1);
+        if (g_requestThread.joinable())
+            g_requestThread.join();
+        close(g_requestPipe[0]);
+        close(g_requestPipe[1]);
+        g_requestPipe[0] = g_requestPipe[1] = -1;
+    }
 }
 
 } // namespace platform::win32
