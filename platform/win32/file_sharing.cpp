@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +112,17 @@ void NoteFolderHeldForGood(int descriptor, bool isHeld)
 }
 
 } // namespace detail
+
+std::string OpenFilesLimitText(int error)
+{
+    if (error == ENFILE)
+        return "the system may open no more files now (its limit of open files is reached)";
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        return "the process may open no more files: its limit of open files (ulimit -n) is " +
+               std::to_string(limit.rlim_cur);
+    return "the process may open no more files: its limit of open files (ulimit -n) is reached";
+}
 
 std::string ForeignLinkOnTheWay(const std::string& path)
 {

@@ -49,6 +49,12 @@ bool GiveOwnerItsFile(const std::string& file);
 // left out) that the process may not enter, "" when it may enter every one.
 std::string FirstFolderNotEntered(const std::string& path);
 
+// What an error of too many open files (EMFILE: the process's limit;
+// ENFILE: the system's) says of it: the limit named as a limit, never as a
+// fault of the file ("the process may open no more files: its limit of open
+// files (ulimit -n) is 14").
+std::string OpenFilesLimitText(int error);
+
 // The first link on the way to the path (the path itself included, each
 // link followed as the system follows it) that belongs to another user
 // than the process's and root: "" when there is none. Such a link's owner

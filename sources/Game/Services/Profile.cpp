@@ -332,8 +332,11 @@ bool Profile::LoadFile(const std::string& file)
                 return false;
             }
             // It is there and cannot be read (another user's, left by a run
-            // as root): never replaced by a fresh profile.
+            // as root): never replaced by a fresh profile. Nor where the
+            // process may open no more files: a limit, not the file.
             m_refusal = std::string("cannot be read (") + std::strerror(error) + ")";
+            if (error == EMFILE || error == ENFILE)
+                m_refusal += ": " + platform::win32::OpenFilesLimitText(error);
         }
         return false;
     }
