@@ -6,9 +6,14 @@
 #include "platform/win32/process_start.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -18,6 +23,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -145,25 +151,149 @@ void IgnoreBrokenPipeSignal()
     sigaction(SIGPIPE, &ignore, nullptr);
 }
 
+namespace {
+
+// What a stream forwarder passes on: from the read end of the program's own
+// pipe to the description the program was given.
+struct Forwarded {
+    int from = -1;
+    int to = -1;
+    bool socket = false;
+    std::atomic<bool> busy{false}; // holding bytes it has read and not yet passed on or dropped
+};
+Forwarded g_forwarded[3];
+
+// Passes on what comes through the pipe, never waiting long for room: what
+// finds none within a moment (a full socket, another user's full pipe or
+// stopped terminal) is dropped. Only this thread ever waits on the given
+// description, and nothing waits for this thread.
+void ForwardStream(Forwarded* forwarded)
+{
+    char buffer[PIPE_BUF];
+    for (;;) {
+        const ssize_t got = read(forwarded->from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return;
+        forwarded->busy = true;
+        for (ssize_t at = 0; at < got;) {
+            pollfd room{forwarded->to, POLLOUT, 0};
+            if (poll(&room, 1, 100) <= 0 || !(room.revents & POLLOUT))
+                break; // no room: the rest is dropped
+            const ssize_t put = forwarded->socket
+                                    ? send(forwarded->to, buffer + at, static_cast<std::size_t>(got - at),
+                                           MSG_DONTWAIT | MSG_NOSIGNAL)
+                                    : write(forwarded->to, buffer + at, static_cast<std::size_t>(got - at));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                break;
+            at += put;
+        }
+        forwarded->busy = false;
+    }
+}
+
+// At the program's end: what it wrote last is passed on first, for a
+// moment at most.
+void DrainForwardedStreams()
+{
+    std::fflush(stdout);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    for (Forwarded& forwarded : g_forwarded) {
+        if (forwarded.from < 0)
+            continue;
+        int left = 0;
+        while (((ioctl(forwarded.from, FIONREAD, &left) == 0 && left > 0) || forwarded.busy.load()) &&
+               std::chrono::steady_clock::now() < end)
+            usleep(2000);
+    }
+}
+
+// The descriptor (the standard output or error, a socket, or a pipe or
+// terminal that cannot be opened again: another user's) replaced by a pipe
+// of the program's own that never waits, passed on by a thread: false
+// where that cannot be set up (the stream then stays as it was given).
+bool ForwardThroughOwnPipe(int descriptor, bool socket)
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return false;
+    const int given = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+    const int flags = fcntl(ends[1], F_GETFL);
+    if (given < 0 || flags < 0 || fcntl(ends[1], F_SETFL, flags | O_NONBLOCK) != 0) {
+        if (given >= 0)
+            close(given);
+        close(ends[0]);
+        close(ends[1]);
+        return false;
+    }
+    Forwarded& forwarded = g_forwarded[descriptor];
+    forwarded.from = ends[0];
+    forwarded.to = given;
+    forwarded.socket = socket;
+    // The thread takes no signal: they are the main thread's (SIGCONT held
+    // back there is counted there).
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    pthread_t thread;
+    const bool started =
+        pthread_create(&thread, nullptr, [](void* what) -> void* {
+            ForwardStream(static_cast<Forwarded*>(what));
+            return nullptr;
+        }, &forwarded) == 0;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (!started || dup2(ends[1], descriptor) != descriptor) {
+        // Without its reader the pipe would fill: the stream stays as given.
+        if (started)
+            pthread_cancel(thread);
+        close(ends[1]);
+        close(given);
+        forwarded.from = forwarded.to = -1;
+        return false;
+    }
+    pthread_detach(thread);
+    close(ends[1]);
+    g_callerStreams[descriptor] = given;
+    static std::atomic<bool> drained{false};
+    if (!drained.exchange(true))
+        std::atexit(DrainForwardedStreams);
+    return true;
+}
+
+} // namespace
+
 void KeepStandardStreamsFromWaiting()
 {
     for (int descriptor = 1; descriptor <= 2; ++descriptor) {
         struct stat info {};
         if (fstat(descriptor, &info) != 0 || g_callerStreams[descriptor] >= 0)
             continue;
+        // A socket (a log service that reads slowly fills it) is never
+        // opened again: its own pipe it is.
+        const int flags = fcntl(descriptor, F_GETFL);
+        if (S_ISSOCK(info.st_mode)) {
+            if (flags >= 0 && !(flags & O_NONBLOCK))
+                ForwardThroughOwnPipe(descriptor, true);
+            continue;
+        }
         // A pipe, or a terminal (one the player stopped with Ctrl-S holds
         // every write until it is started again).
         if (!S_ISFIFO(info.st_mode) && !(S_ISCHR(info.st_mode) && isatty(descriptor)))
             continue;
-        const int flags = fcntl(descriptor, F_GETFL);
         if (flags < 0 || (flags & O_NONBLOCK))
             continue; // given so: it never waits already
         // A description of the same pipe or terminal, of this program's own
         // (never made the controlling terminal). Where the pipe has no reader
-        // left (ENXIO) its writes fail at once anyway; without /proc the
-        // stream stays as it was given.
+        // left (ENXIO) its writes fail at once anyway; where it may not be
+        // opened again (another user's pipe or terminal, handed over by
+        // sudo or su) or there is no /proc, a pipe of the program's own.
         const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
         const int own = open(self.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (own < 0 && errno != ENXIO)
+            ForwardThroughOwnPipe(descriptor, false);
         if (own < 0)
             continue;
         const int given = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
