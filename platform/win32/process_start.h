@@ -42,7 +42,13 @@
 //   own (opened again through /proc) that never wait: a line the pipe or the
 //   stopped terminal has no room for fails (EAGAIN) and is dropped, and a
 //   line that fits a pipe goes whole (a pipe takes a write of up to 4096
-//   bytes whole or not at all). The description the
+//   bytes whole or not at all). Where the stream is a socket (a log
+//   service that reads slowly), or a pipe or terminal that may not be
+//   opened again (another user's, handed over by sudo or su), it becomes a
+//   pipe of the program's own that never waits, whose bytes a thread passes
+//   on to the stream given, dropping what finds no room within a moment;
+//   at the program's end what is left in it is passed on for half a second
+//   at most. The description the
 //   program was given, shared with its caller and the programs beside it,
 //   stays as it is (waiting); a program started from this one gets it back.
 // - A stop. A process stopped (SIGSTOP, SIGTSTP, a debugger) and continued
