@@ -113,6 +113,11 @@ void NoteFolderHeldForGood(int descriptor, bool isHeld)
 
 } // namespace detail
 
+bool MayWriteIn(const std::string& folder)
+{
+    return access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
 std::string OpenFilesLimitText(int error)
 {
     if (error == ENFILE)

@@ -55,6 +55,9 @@ std::string FirstFolderNotEntered(const std::string& path);
 // files (ulimit -n) is 14").
 std::string OpenFilesLimitText(int error);
 
+// Whether the process may make and replace files in the folder.
+bool MayWriteIn(const std::string& folder);
+
 // The first link on the way to the path (the path itself included, each
 // link followed as the system follows it) that belongs to another user
 // than the process's and root: "" when there is none. Such a link's owner

@@ -1,7 +1,5 @@
 #include "sources/Game/Services/Profile.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -273,7 +271,7 @@ void Profile::Load()
         m_refusalFile = false;
     // A file this start would write, which it could not lock.
     if (m_refusal.empty() && m_pathText == PathText::WithMacros && !RefusedSaves().empty() &&
-        access(fs::path(place.file).parent_path().c_str(), W_OK) == 0)
+        platform::win32::MayWriteIn(fs::path(place.file).parent_path().string()))
         m_refusal = RefusedSaves();
     bool read = false;
     if (place.readable)
