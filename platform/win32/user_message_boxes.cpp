@@ -47,6 +47,9 @@ struct sigaction g_previousHangUp;
 // Async-signal-safe throughout (read from /proc with plain system calls).
 constexpr int kMaxChildren = 64;
 volatile sig_atomic_t g_boxThread = 0; // the thread showing a box, 0 for none
+// The thread that showed a box when a request to end came (its children go,
+// even where the box has ended by the time they are looked for).
+volatile sig_atomic_t g_boxThreadAtRequest = 0;
 pid_t g_childrenBefore[kMaxChildren];
 volatile sig_atomic_t g_childrenBeforeCount = 0;
 
@@ -88,7 +91,7 @@ int ChildrenOf(pid_t thread, pid_t* out, int max)
 
 void EndBoxChildren()
 {
-    const pid_t thread = static_cast<pid_t>(g_boxThread);
+    const pid_t thread = static_cast<pid_t>(g_boxThreadAtRequest);
     if (thread == 0)
         return;
     pid_t now[kMaxChildren];
@@ -126,6 +129,7 @@ std::thread g_requestThread;
 void ExitAtOnce(int)
 {
     const int saved = errno;
+    g_boxThreadAtRequest = g_boxThread;
     const char request = 1;
     if (g_requestPipe[1] < 0 || write(g_requestPipe[1], &request, 1) != 1)
         _exit(g_terminationExitCode);
@@ -242,6 +246,8 @@ ExitOnTermination::ExitOnTermination(int exitCode)
     struct sigaction action {};
     action.sa_handler = ExitAtOnce;
     sigemptyset(&action.sa_mask);
+    // The box's wait for its helper goes on until the thread ends the program.
+    action.sa_flags = SA_RESTART;
     // An ignored request (nohup's hang-up, the interrupt of a script's
     // background job, `trap '' INT`) stays ignored.
     const std::pair<int, struct sigaction*> requests[] = {
