@@ -3,14 +3,17 @@
 #include "platform/win32/private/user_state.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -124,6 +127,7 @@ public:
 // work for it). -1 where the pipe could not be made: the handler ends the
 // program alone then.
 int g_requestPipe[2] = {-1, -1};
+std::atomic<bool> g_ending{false};
 std::thread g_requestThread;
 
 void ExitAtOnce(int)
@@ -146,9 +150,22 @@ void EndOnRequest(int readEnd)
         read_ = read(readEnd, &got, 1);
     while (read_ < 0 && errno == EINTR);
     if (read_ == 1 && got == 1) {
+        // No new helper from here on (the box's thread, its box ended,
+        // would start another way to show it): a fork waits until the end.
+        g_ending = true;
+        EndBoxChildren();
+        // One started meanwhile, its fork under way then, goes too.
+        usleep(20000);
         EndBoxChildren();
         _exit(g_terminationExitCode);
     }
+}
+
+// Before each fork of the program: none once the program is ending.
+void HoldForkWhileEnding()
+{
+    while (g_ending.load())
+        pause();
 }
 
 
@@ -234,6 +251,8 @@ namespace platform::win32 {
 ExitOnTermination::ExitOnTermination(int exitCode)
 {
     g_terminationExitCode = exitCode;
+    static std::once_flag heldForks;
+    std::call_once(heldForks, [] { pthread_atfork(HoldForkWhileEnding, nullptr, nullptr); });
     if (pipe2(g_requestPipe, O_CLOEXEC) == 0) {
         try {
             g_requestThread = std::thread(EndOnRequest, g_requestPipe[0]);
