@@ -49,6 +49,22 @@ bool GiveOwnerItsFile(const std::string& file);
 // left out) that the process may not enter, "" when it may enter every one.
 std::string FirstFolderNotEntered(const std::string& path);
 
+// What an error of too many open files (EMFILE: the process's limit;
+// ENFILE: the system's) says of it: the limit named as a limit, never as a
+// fault of the file ("the process may open no more files: its limit of open
+// files (ulimit -n) is 14").
+std::string OpenFilesLimitText(int error);
+
+// Whether the process may make and replace files in the folder.
+bool MayWriteIn(const std::string& folder);
+
+// The first link on the way to the path (the path itself included, each
+// link followed as the system follows it) that belongs to another user
+// than the process's and root: "" when there is none. Such a link's owner
+// may point it anywhere, at a folder of the process's user too: nothing is
+// changed or written through it.
+std::string ForeignLinkOnTheWay(const std::string& path);
+
 // Whether what the path names (links followed, unless `followLinks` is
 // false: then a link itself) belongs to the user the process runs as; false
 // when it names nothing.

@@ -6,17 +6,24 @@
 #include "platform/win32/process_start.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -144,25 +151,149 @@ void IgnoreBrokenPipeSignal()
     sigaction(SIGPIPE, &ignore, nullptr);
 }
 
+namespace {
+
+// What a stream forwarder passes on: from the read end of the program's own
+// pipe to the description the program was given.
+struct Forwarded {
+    int from = -1;
+    int to = -1;
+    bool socket = false;
+    std::atomic<bool> busy{false}; // holding bytes it has read and not yet passed on or dropped
+};
+Forwarded g_forwarded[3];
+
+// Passes on what comes through the pipe, never waiting long for room: what
+// finds none within a moment (a full socket, another user's full pipe or
+// stopped terminal) is dropped. Only this thread ever waits on the given
+// description, and nothing waits for this thread.
+void ForwardStream(Forwarded* forwarded)
+{
+    char buffer[PIPE_BUF];
+    for (;;) {
+        const ssize_t got = read(forwarded->from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return;
+        forwarded->busy = true;
+        for (ssize_t at = 0; at < got;) {
+            pollfd room{forwarded->to, POLLOUT, 0};
+            if (poll(&room, 1, 100) <= 0 || !(room.revents & POLLOUT))
+                break; // no room: the rest is dropped
+            const ssize_t put = forwarded->socket
+                                    ? send(forwarded->to, buffer + at, static_cast<std::size_t>(got - at),
+                                           MSG_DONTWAIT | MSG_NOSIGNAL)
+                                    : write(forwarded->to, buffer + at, static_cast<std::size_t>(got - at));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                break;
+            at += put;
+        }
+        forwarded->busy = false;
+    }
+}
+
+// At the program's end: what it wrote last is passed on first, for a
+// moment at most.
+void DrainForwardedStreams()
+{
+    std::fflush(stdout);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    for (Forwarded& forwarded : g_forwarded) {
+        if (forwarded.from < 0)
+            continue;
+        int left = 0;
+        while (((ioctl(forwarded.from, FIONREAD, &left) == 0 && left > 0) || forwarded.busy.load()) &&
+               std::chrono::steady_clock::now() < end)
+            usleep(2000);
+    }
+}
+
+// The descriptor (the standard output or error, a socket, or a pipe or
+// terminal that cannot be opened again: another user's) replaced by a pipe
+// of the program's own that never waits, passed on by a thread: false
+// where that cannot be set up (the stream then stays as it was given).
+bool ForwardThroughOwnPipe(int descriptor, bool socket)
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return false;
+    const int given = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+    const int flags = fcntl(ends[1], F_GETFL);
+    if (given < 0 || flags < 0 || fcntl(ends[1], F_SETFL, flags | O_NONBLOCK) != 0) {
+        if (given >= 0)
+            close(given);
+        close(ends[0]);
+        close(ends[1]);
+        return false;
+    }
+    Forwarded& forwarded = g_forwarded[descriptor];
+    forwarded.from = ends[0];
+    forwarded.to = given;
+    forwarded.socket = socket;
+    // The thread takes no signal: they are the main thread's (SIGCONT held
+    // back there is counted there).
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    pthread_t thread;
+    const bool started =
+        pthread_create(&thread, nullptr, [](void* what) -> void* {
+            ForwardStream(static_cast<Forwarded*>(what));
+            return nullptr;
+        }, &forwarded) == 0;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (!started || dup2(ends[1], descriptor) != descriptor) {
+        // Without its reader the pipe would fill: the stream stays as given.
+        if (started)
+            pthread_cancel(thread);
+        close(ends[1]);
+        close(given);
+        forwarded.from = forwarded.to = -1;
+        return false;
+    }
+    pthread_detach(thread);
+    close(ends[1]);
+    g_callerStreams[descriptor] = given;
+    static std::atomic<bool> drained{false};
+    if (!drained.exchange(true))
+        std::atexit(DrainForwardedStreams);
+    return true;
+}
+
+} // namespace
+
 void KeepStandardStreamsFromWaiting()
 {
     for (int descriptor = 1; descriptor <= 2; ++descriptor) {
         struct stat info {};
         if (fstat(descriptor, &info) != 0 || g_callerStreams[descriptor] >= 0)
             continue;
+        // A socket (a log service that reads slowly fills it) is never
+        // opened again: its own pipe it is.
+        const int flags = fcntl(descriptor, F_GETFL);
+        if (S_ISSOCK(info.st_mode)) {
+            if (flags >= 0 && !(flags & O_NONBLOCK))
+                ForwardThroughOwnPipe(descriptor, true);
+            continue;
+        }
         // A pipe, or a terminal (one the player stopped with Ctrl-S holds
         // every write until it is started again).
         if (!S_ISFIFO(info.st_mode) && !(S_ISCHR(info.st_mode) && isatty(descriptor)))
             continue;
-        const int flags = fcntl(descriptor, F_GETFL);
         if (flags < 0 || (flags & O_NONBLOCK))
             continue; // given so: it never waits already
         // A description of the same pipe or terminal, of this program's own
         // (never made the controlling terminal). Where the pipe has no reader
-        // left (ENXIO) its writes fail at once anyway; without /proc the
-        // stream stays as it was given.
+        // left (ENXIO) its writes fail at once anyway; where it may not be
+        // opened again (another user's pipe or terminal, handed over by
+        // sudo or su) or there is no /proc, a pipe of the program's own.
         const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
         const int own = open(self.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (own < 0 && errno != ENXIO)
+            ForwardThroughOwnPipe(descriptor, false);
         if (own < 0)
             continue;
         const int given = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
@@ -351,14 +482,18 @@ void MakeParents(const std::string& path)
 // The note is rewritten whole, and read only when it ends in "end" and
 // names the process /proc/locks gives as the holder.
 struct Notes {
-    std::mutex lock;
+    std::recursive_mutex lock; // InstanceLock::Keep takes it again under KeepInstanceNote
     int descriptor = -1; // the held lock's file, -1 when none is held
     std::string path;    // its path, where the lock is its folder's ("" otherwise)
     std::string windows;
     bool unpublished = false;
     std::string why;
     std::string unseen;
+    InstanceLock* held = nullptr; // the lock this process holds, kept by KeepInstanceNote
 };
+
+// Set once this process's lock was lost to another start (InstanceLock::Keep).
+std::atomic<bool> g_lockLost{false};
 
 Notes& N()
 {
@@ -366,15 +501,44 @@ Notes& N()
     return *notes;
 }
 
+// A value of the note on one line: a line break as "\\n", a backslash as
+// "\\\\" (a folder's name, a reason, may hold either).
+std::string NoteValue(const std::string& value)
+{
+    std::string line;
+    for (const char c : value) {
+        if (c == '\n')
+            line += "\\n";
+        else if (c == '\\')
+            line += "\\\\";
+        else
+            line += c;
+    }
+    return line;
+}
+
+// The value NoteValue wrote.
+std::string NoteValueRead(const std::string& line)
+{
+    std::string value;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == 'n' || line[i + 1] == '\\'))
+            value += line[++i] == 'n' ? '\n' : '\\';
+        else
+            value += line[i];
+    }
+    return value;
+}
+
 void WriteNoteLocked(const Notes& notes)
 {
     if (notes.descriptor < 0)
         return;
-    std::string text = "process " + std::to_string(getpid()) + "\nwindows " + notes.windows + "\n";
+    std::string text = "process " + std::to_string(getpid()) + "\nwindows " + NoteValue(notes.windows) + "\n";
     if (notes.unpublished)
-        text += "unpublished " + notes.why + "\n";
+        text += "unpublished " + NoteValue(notes.why) + "\n";
     if (!notes.unseen.empty())
-        text += "unseen " + notes.unseen + "\n";
+        text += "unseen " + NoteValue(notes.unseen) + "\n";
     text += "end\n";
     // A note that does not fit (a full disk) is no note: a reader then goes
     // by the holder's windows alone, as before there were notes.
@@ -403,15 +567,59 @@ bool ReadNote(int descriptor, long process, std::string& windows, bool& unpublis
         const std::string line = text.substr(at, end - at);
         at = end + 1;
         if (line.compare(0, 8, "windows ") == 0) {
-            windows = line.substr(8);
+            windows = NoteValueRead(line.substr(8));
         } else if (line.compare(0, 12, "unpublished ") == 0) {
             unpublished = true;
-            why = line.substr(12);
+            why = NoteValueRead(line.substr(12));
         } else if (line.compare(0, 7, "unseen ") == 0) {
-            unseen = line.substr(7);
+            unseen = NoteValueRead(line.substr(7));
         }
     }
     return true;
+}
+
+} // namespace
+
+namespace {
+
+// Whether the lock on what the descriptor is open on is held by a process
+// of another user (one that may read a folder of the user's may lock it).
+bool HeldByAnotherUser(int descriptor)
+{
+    struct stat info {};
+    if (fstat(descriptor, &info) != 0)
+        return false;
+    const long holder = detail::LockHolder(info.st_dev, info.st_ino);
+    return holder != 0 && !detail::RunsAsThisUser(holder);
+}
+
+// How a folder of the held lock stands (RetakeFolder).
+enum class Retaken { InPlace, Again, HeldElsewhere, NotMade };
+
+// The folder `descriptor` is open on and locked, when it was removed or
+// moved away (its path names another folder now, or nothing): made again,
+// locked, and put in place of the old one under the same number.
+Retaken RetakeFolder(const std::string& folder, int descriptor, std::string& why)
+{
+    struct stat held {};
+    struct stat named {};
+    if (fstat(descriptor, &held) != 0 ||
+        (stat(folder.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino))
+        return Retaken::InPlace;
+    MakeParents(folder);
+    const int fd = registry::OpenPrivateFolder(folder, why, true);
+    if (fd < 0)
+        return Retaken::NotMade;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        why = "another start of the game holds it now";
+        close(fd);
+        return Retaken::HeldElsewhere;
+    }
+    detail::NoteFolderHeldForGood(descriptor, false);
+    const bool swapped = dup3(fd, descriptor, O_CLOEXEC) == descriptor;
+    close(fd);
+    detail::NoteFolderHeldForGood(descriptor, true);
+    return swapped ? Retaken::Again : Retaken::NotMade;
 }
 
 } // namespace
@@ -421,7 +629,7 @@ namespace registry {
 void NoteInstanceWindows(bool published, const std::string& why)
 {
     Notes& notes = N();
-    std::lock_guard<std::mutex> guard(notes.lock);
+    std::lock_guard<std::recursive_mutex> guard(notes.lock);
     notes.unpublished = !published;
     notes.why = why;
     WriteNoteLocked(notes);
@@ -430,28 +638,15 @@ void NoteInstanceWindows(bool published, const std::string& why)
 void KeepInstanceNote()
 {
     Notes& notes = N();
-    std::lock_guard<std::mutex> guard(notes.lock);
-    struct stat info {};
-    if (notes.descriptor < 0 || notes.path.empty() || fstat(notes.descriptor, &info) != 0 || info.st_nlink != 0)
-        return;
-    std::string why;
-    int fd = OpenLockFile(notes.path);
-    if (fd < 0)
-        fd = ReplaceLockFile(std::string(), notes.path, why, true);
-    if (fd < 0)
-        return;
-    (void)flock(fd, LOCK_EX | LOCK_NB);
-    // In place of the removed one, under the same number: the lock's own
-    // descriptor is this one from now on.
-    if (dup3(fd, notes.descriptor, O_CLOEXEC) == notes.descriptor)
-        WriteNoteLocked(notes);
-    close(fd);
+    std::lock_guard<std::recursive_mutex> guard(notes.lock);
+    if (notes.held)
+        notes.held->Keep();
 }
 
 void NoteInstanceWindowsFolder(const std::string& folder)
 {
     Notes& notes = N();
-    std::lock_guard<std::mutex> guard(notes.lock);
+    std::lock_guard<std::recursive_mutex> guard(notes.lock);
     notes.windows = folder;
     WriteNoteLocked(notes);
 }
@@ -459,7 +654,7 @@ void NoteInstanceWindowsFolder(const std::string& folder)
 void NoteInstanceUnseen(const std::string& driver)
 {
     Notes& notes = N();
-    std::lock_guard<std::mutex> guard(notes.lock);
+    std::lock_guard<std::recursive_mutex> guard(notes.lock);
     notes.unseen = driver;
     WriteNoteLocked(notes);
 }
@@ -481,6 +676,16 @@ InstanceLock::InstanceLock(const std::string& name, const std::vector<std::strin
     // its surroundings. Never elsewhere once they are given: a lock in a
     // folder that depends on the surroundings would let two starts with
     // other surroundings use that data at once.
+    // The user's own folders among them that an earlier start left so that
+    // not even their owner may enter them (`umask 0777`) get back what the
+    // owner needs first, the outer ones before those inside them: the first
+    // folder may lie in a later one.
+    std::vector<std::string> outerFirst = folders;
+    std::sort(outerFirst.begin(), outerFirst.end(),
+              [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    for (const std::string& folder : outerFirst)
+        if (!folder.empty() && folder[0] == '/')
+            GiveOwnerItsFolder(folder);
     std::string refusals;
     for (const std::string& folder : folders) {
         std::string refusal;
@@ -488,14 +693,20 @@ InstanceLock::InstanceLock(const std::string& name, const std::vector<std::strin
             MakeParents(folder);
         const int descriptor =
             !folder.empty() && folder[0] == '/' ? registry::OpenPrivateFolder(folder, refusal, true) : -1;
+        if (descriptor >= 0 && m_folderDescriptor >= 0) {
+            // Locked beside the first, once that one is held.
+            m_beside.push_back({folder, descriptor});
+            continue;
+        }
         if (descriptor >= 0) {
             // Kept: the folder itself is what is locked.
             m_folderDescriptor = descriptor;
             m_folder = folder.back() == '/' ? folder : folder + "/";
-            break;
+            continue;
         }
-        refusals +=
-            (refusals.empty() ? "" : "; ") + folder + ": " + (refusal.empty() ? "not an absolute path" : refusal);
+        if (m_folderDescriptor < 0)
+            refusals += (refusals.empty() ? "" : "; ") + folder + ": " +
+                        (refusal.empty() ? "not an absolute path" : refusal);
     }
     if (m_folder.empty() && !folders.empty()) {
         m_why = "no folder of the user's own where the data it guards lies (" + refusals + ")";
@@ -525,7 +736,31 @@ long InstanceLock::LockedHolder() const
     const int locked = m_folderDescriptor >= 0 ? m_folderDescriptor : m_descriptor;
     if (locked < 0 || fstat(locked, &info) != 0)
         return 0;
-    return detail::LockHolder(info.st_dev, info.st_ino);
+    if (const long holder = detail::LockHolder(info.st_dev, info.st_ino); holder != 0)
+        return holder;
+    for (const Beside& beside : m_beside)
+        if (fstat(beside.descriptor, &info) == 0)
+            if (const long holder = detail::LockHolder(info.st_dev, info.st_ino); holder != 0)
+                return holder;
+    return 0;
+}
+
+bool InstanceLock::LockBeside()
+{
+    for (std::size_t i = 0; i < m_beside.size(); ++i) {
+        int result;
+        do
+            result = flock(m_beside[i].descriptor, LOCK_EX | LOCK_NB);
+        while (result != 0 && errno == EINTR);
+        if (result == 0 || errno != EWOULDBLOCK || HeldByAnotherUser(m_beside[i].descriptor))
+            continue; // a folder that cannot be locked at all, or only by others, guards nothing
+        for (std::size_t j = 0; j < i; ++j)
+            flock(m_beside[j].descriptor, LOCK_UN);
+        return false;
+    }
+    for (const Beside& beside : m_beside)
+        detail::NoteFolderHeldForGood(beside.descriptor, true);
+    return true;
 }
 
 InstanceLock::Holder InstanceLock::GetHolder() const
@@ -583,6 +818,27 @@ bool InstanceLock::TryAgain()
     do
         result = TryLock(locked);
     while (result != 0 && errno == EINTR);
+    if (result != 0 && errno == EWOULDBLOCK && m_folderDescriptor >= 0 && HeldByAnotherUser(m_folderDescriptor)) {
+        // Another user's process, which opened the folder while others
+        // could read it, is no game of this user's: the lock file in it
+        // alone (private to the user) is the lock then, for every start of
+        // the user that finds the folder held so.
+        close(m_folderDescriptor);
+        m_folderDescriptor = -1;
+        for (const Beside& beside : m_beside)
+            close(beside.descriptor);
+        m_beside.clear();
+        std::string why;
+        m_descriptor = OpenLockFile(m_path);
+        if (m_descriptor < 0)
+            m_descriptor = ReplaceLockFile(m_folder, m_path, why);
+        if (m_descriptor < 0) {
+            m_why = why;
+            Release();
+            return false;
+        }
+        return TryAgain();
+    }
     if (result == 0 && m_folderDescriptor >= 0) {
         // The folder is this process's: its lock file, which holds the note,
         // is made (or put right) now, and locked too, as a start of an
@@ -597,6 +853,15 @@ bool InstanceLock::TryAgain()
             flock(m_folderDescriptor, LOCK_UN);
             return false; // held by another start through the file alone
         }
+        if (!LockBeside()) {
+            // Held by another start through a folder beside (one of an
+            // earlier version, which locked the application's folder).
+            if (m_descriptor >= 0)
+                close(m_descriptor);
+            m_descriptor = -1;
+            flock(m_folderDescriptor, LOCK_UN);
+            return false;
+        }
         // Without its file the lock holds all the same; only the note is
         // missing, and a second start goes by the windows alone.
         detail::NoteFolderHeldForGood(m_folderDescriptor, true);
@@ -607,10 +872,11 @@ bool InstanceLock::TryAgain()
         // the lock taken and was started with other surroundings.
         const std::string windows = registry::Folder();
         Notes& notes = N();
-        std::lock_guard<std::mutex> guard(notes.lock);
+        std::lock_guard<std::recursive_mutex> guard(notes.lock);
         notes.descriptor = m_descriptor;
         notes.path = m_folderDescriptor >= 0 ? m_path : std::string();
         notes.windows = windows;
+        notes.held = this;
         WriteNoteLocked(notes);
         return true;
     }
@@ -644,7 +910,7 @@ void InstanceLock::Release()
 {
     if (m_descriptor >= 0) {
         Notes& notes = N();
-        std::lock_guard<std::mutex> guard(notes.lock);
+        std::lock_guard<std::recursive_mutex> guard(notes.lock);
         if (notes.descriptor == m_descriptor) {
             // Its note goes with it: the file is left for the next holder.
             (void)ftruncate(m_descriptor, 0);
@@ -653,13 +919,91 @@ void InstanceLock::Release()
         close(m_descriptor);
     }
     m_descriptor = -1;
+    {
+        Notes& notes = N();
+        std::lock_guard<std::recursive_mutex> guard(notes.lock);
+        if (notes.held == this)
+            notes.held = nullptr;
+    }
     if (m_folderDescriptor >= 0) {
         if (m_state == State::Held)
             detail::NoteFolderHeldForGood(m_folderDescriptor, false);
         close(m_folderDescriptor);
     }
     m_folderDescriptor = -1;
+    for (const Beside& beside : m_beside) {
+        if (m_state == State::Held)
+            detail::NoteFolderHeldForGood(beside.descriptor, false);
+        close(beside.descriptor);
+    }
+    m_beside.clear();
     m_state = State::Unusable;
+}
+
+bool InstanceLock::Keep()
+{
+    Notes& notes = N();
+    std::lock_guard<std::recursive_mutex> guard(notes.lock);
+    if (m_state != State::Held || notes.held != this)
+        return false;
+    if (m_folderDescriptor < 0)
+        return true; // a lock file alone, in the folder of the published windows, which is kept apart
+    std::string why;
+    std::string folder = m_folder.substr(0, m_folder.size() - 1);
+    Retaken retaken = RetakeFolder(folder, m_folderDescriptor, why);
+    for (std::size_t i = 0; i < m_beside.size() && retaken != Retaken::HeldElsewhere; ++i) {
+        const Retaken beside = RetakeFolder(m_beside[i].folder, m_beside[i].descriptor, why);
+        if (beside == Retaken::HeldElsewhere || (beside == Retaken::Again && retaken == Retaken::InPlace)) {
+            retaken = beside;
+            folder = m_beside[i].folder;
+        }
+    }
+    if (retaken == Retaken::HeldElsewhere) {
+        // Another start made the folder again first and plays on the data
+        // now: this process writes there no more, not even its note.
+        g_lockLost = true;
+        notes.descriptor = -1;
+        notes.held = nullptr;
+        std::fprintf(stderr,
+                     "The folder %s of the game's data was removed while the game ran, and %s: this game saves "
+                     "no progress from now on\n",
+                     folder.c_str(), why.c_str());
+        std::fflush(stderr);
+        return false;
+    }
+    // The lock file, which holds the note: made again with its folder, or
+    // removed alone. Written only once it is locked: never a file that
+    // another process holds.
+    struct stat info {};
+    if (retaken != Retaken::Again && m_descriptor >= 0 && fstat(m_descriptor, &info) == 0 && info.st_nlink != 0)
+        return true;
+    int fd = OpenLockFile(m_path);
+    if (fd < 0)
+        fd = ReplaceLockFile(std::string(), m_path, why, true);
+    if (fd < 0)
+        return true;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return true;
+    }
+    if (m_descriptor >= 0) {
+        // In place of the removed one, under the same number.
+        if (dup3(fd, m_descriptor, O_CLOEXEC) != m_descriptor) {
+            close(fd);
+            return true;
+        }
+        close(fd);
+    } else {
+        m_descriptor = fd;
+    }
+    notes.descriptor = m_descriptor;
+    WriteNoteLocked(notes);
+    return true;
+}
+
+bool InstanceLock::IsLost()
+{
+    return g_lockLost.load();
 }
 
 } // namespace platform::win32

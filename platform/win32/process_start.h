@@ -42,7 +42,13 @@
 //   own (opened again through /proc) that never wait: a line the pipe or the
 //   stopped terminal has no room for fails (EAGAIN) and is dropped, and a
 //   line that fits a pipe goes whole (a pipe takes a write of up to 4096
-//   bytes whole or not at all). The description the
+//   bytes whole or not at all). Where the stream is a socket (a log
+//   service that reads slowly), or a pipe or terminal that may not be
+//   opened again (another user's, handed over by sudo or su), it becomes a
+//   pipe of the program's own that never waits, whose bytes a thread passes
+//   on to the stream given, dropping what finds no room within a moment;
+//   at the program's end what is left in it is passed on for half a second
+//   at most. The description the
 //   program was given, shared with its caller and the programs beside it,
 //   stays as it is (waiting); a program started from this one gets it back.
 // - A stop. A process stopped (SIGSTOP, SIGTSTP, a debugger) and continued
@@ -123,10 +129,12 @@ public:
     // the published windows when none is.
     explicit InstanceLock(const std::string& name, const std::string& folder = std::string());
     // The same in the first of `folders` (absolute paths of the data it
-    // guards, the data's own folder last) that can be used. Where none of
-    // them can, it is Unusable, and GetWhyUnusable names each folder and why
-    // it was refused: a lock anywhere else would not be found by a start
-    // with other surroundings that uses the same data.
+    // guards, the folder where that data really lies first) that can be
+    // used, and in each later one that can be used too, beside it, in the
+    // order given: it is held only while all of them are. Where none of
+    // them can be used, it is Unusable, and GetWhyUnusable names each folder
+    // and why it was refused: a lock anywhere else would not be found by a
+    // start with other surroundings that uses the same data.
     InstanceLock(const std::string& name, const std::vector<std::string>& folders);
     // Lets go of it.
     ~InstanceLock();
@@ -151,14 +159,30 @@ public:
     bool TryAgain();
     // Lets go of it now (state Unusable from then on).
     void Release();
+    // While it is held: a folder of it that was removed or moved away under
+    // the process is made again and locked anew, its note written there
+    // again. False once another process holds one of them (this one holds
+    // the lock no more and says so on stderr, once).
+    bool Keep();
+    // Whether the process held the lock and lost it (its folder removed,
+    // then taken by another start): the data it guards is not its own.
+    static bool IsLost();
 
 private:
     // The process listed as holding what is locked (0: none).
     long LockedHolder() const;
+    // Locks the folders beside the first one: false (none of them left
+    // locked) when another process holds one.
+    bool LockBeside();
 
     State m_state = State::Unusable;
     int m_descriptor = -1;       // the lock file, -1 when not open
     int m_folderDescriptor = -1; // the folder of the data, when it is what is locked
+    struct Beside {
+        std::string folder;
+        int descriptor = -1;
+    };
+    std::vector<Beside> m_beside; // the folders locked beside it, in order
     std::string m_folder;
     std::string m_path;
     std::string m_why;

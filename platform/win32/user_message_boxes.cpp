@@ -3,13 +3,19 @@
 #include "platform/win32/private/user_state.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/private/user_sdl.h"
@@ -44,6 +50,9 @@ struct sigaction g_previousHangUp;
 // Async-signal-safe throughout (read from /proc with plain system calls).
 constexpr int kMaxChildren = 64;
 volatile sig_atomic_t g_boxThread = 0; // the thread showing a box, 0 for none
+// The thread that showed a box when a request to end came (its children go,
+// even where the box has ended by the time they are looked for).
+volatile sig_atomic_t g_boxThreadAtRequest = 0;
 pid_t g_childrenBefore[kMaxChildren];
 volatile sig_atomic_t g_childrenBeforeCount = 0;
 
@@ -85,7 +94,7 @@ int ChildrenOf(pid_t thread, pid_t* out, int max)
 
 void EndBoxChildren()
 {
-    const pid_t thread = static_cast<pid_t>(g_boxThread);
+    const pid_t thread = static_cast<pid_t>(g_boxThreadAtRequest);
     if (thread == 0)
         return;
     pid_t now[kMaxChildren];
@@ -113,10 +122,50 @@ public:
     ShownBox& operator=(const ShownBox&) = delete;
 };
 
+// The pipe ExitAtOnce tells of a request on, and the thread that ends the
+// program on it (a handler only records: reading /proc and killing are no
+// work for it). -1 where the pipe could not be made: the handler ends the
+// program alone then.
+int g_requestPipe[2] = {-1, -1};
+std::atomic<bool> g_ending{false};
+std::thread g_requestThread;
+
 void ExitAtOnce(int)
 {
-    EndBoxChildren();
-    _exit(g_terminationExitCode);
+    const int saved = errno;
+    g_boxThreadAtRequest = g_boxThread;
+    const char request = 1;
+    if (g_requestPipe[1] < 0 || write(g_requestPipe[1], &request, 1) != 1)
+        _exit(g_terminationExitCode);
+    errno = saved;
+}
+
+// Waits for a request (1: the program ends, its box's children with it) or
+// for the box's end (0).
+void EndOnRequest(int readEnd)
+{
+    char got = 0;
+    ssize_t read_;
+    do
+        read_ = read(readEnd, &got, 1);
+    while (read_ < 0 && errno == EINTR);
+    if (read_ == 1 && got == 1) {
+        // No new helper from here on (the box's thread, its box ended,
+        // would start another way to show it): a fork waits until the end.
+        g_ending = true;
+        EndBoxChildren();
+        // One started meanwhile, its fork under way then, goes too.
+        usleep(20000);
+        EndBoxChildren();
+        _exit(g_terminationExitCode);
+    }
+}
+
+// Before each fork of the program: none once the program is ending.
+void HoldForkWhileEnding()
+{
+    while (g_ending.load())
+        pause();
 }
 
 
@@ -202,15 +251,31 @@ namespace platform::win32 {
 ExitOnTermination::ExitOnTermination(int exitCode)
 {
     g_terminationExitCode = exitCode;
+    static std::once_flag heldForks;
+    std::call_once(heldForks, [] { pthread_atfork(HoldForkWhileEnding, nullptr, nullptr); });
+    if (pipe2(g_requestPipe, O_CLOEXEC) == 0) {
+        try {
+            g_requestThread = std::thread(EndOnRequest, g_requestPipe[0]);
+        } catch (...) {
+            close(g_requestPipe[0]);
+            close(g_requestPipe[1]);
+            g_requestPipe[0] = g_requestPipe[1] = -1;
+        }
+    }
     struct sigaction action {};
     action.sa_handler = ExitAtOnce;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &g_previousInterrupt);
-    sigaction(SIGTERM, &action, &g_previousTerminate);
-    // An ignored hang-up (nohup) stays ignored.
-    sigaction(SIGHUP, nullptr, &g_previousHangUp);
-    if (g_previousHangUp.sa_handler != SIG_IGN)
-        sigaction(SIGHUP, &action, nullptr);
+    // The box's wait for its helper goes on until the thread ends the program.
+    action.sa_flags = SA_RESTART;
+    // An ignored request (nohup's hang-up, the interrupt of a script's
+    // background job, `trap '' INT`) stays ignored.
+    const std::pair<int, struct sigaction*> requests[] = {
+        {SIGINT, &g_previousInterrupt}, {SIGTERM, &g_previousTerminate}, {SIGHUP, &g_previousHangUp}};
+    for (const auto& [request, previous] : requests) {
+        sigaction(request, nullptr, previous);
+        if ((previous->sa_flags & SA_SIGINFO) || previous->sa_handler != SIG_IGN)
+            sigaction(request, &action, nullptr);
+    }
 }
 
 ExitOnTermination::~ExitOnTermination()
@@ -218,6 +283,15 @@ ExitOnTermination::~ExitOnTermination()
     sigaction(SIGINT, &g_previousInterrupt, nullptr);
     sigaction(SIGTERM, &g_previousTerminate, nullptr);
     sigaction(SIGHUP, &g_previousHangUp, nullptr);
+    if (g_requestPipe[1] >= 0) {
+        const char done = 0;
+        (void)!write(g_requestPipe[1], &done, 1);
+        if (g_requestThread.joinable())
+            g_requestThread.join();
+        close(g_requestPipe[0]);
+        close(g_requestPipe[1]);
+        g_requestPipe[0] = g_requestPipe[1] = -1;
+    }
 }
 
 } // namespace platform::win32

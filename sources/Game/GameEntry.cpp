@@ -25,6 +25,7 @@
 #include "game/src/services/screen_switcher.h"
 #include "platform/dump/dump.h"
 #include "platform/win32/display.h"
+#include "platform/win32/file_sharing.h"
 #include "platform/win32/kernel.h"
 #include "platform/win32/process_start.h"
 #include "platform/win32/shell.h"
@@ -162,13 +163,14 @@ enum class InstanceWait {
 // The folders of the user's data that the game keeps, where the instance
 // lock lies, so that every start of the user that would use that data finds
 // it, whatever the start's surroundings, and whatever path leads there: each
-// folder where it really lies, the links on the way to it taken. The
-// application's folder (which holds the profile and the video settings), else,
-// where that folder cannot be the user's own (another user's), the profile's
-// folder in it; where the profile lies elsewhere (its folder, or its file, a
-// link of the user's own to another place), the folder where its file
-// really lies: two data folders that lead to one profile share its lock.
-// None when the user has no data folder.
+// folder where it really lies, the links on the way to it taken. First the
+// folder where the profile's file really lies (its folder, or its file, may
+// be a link of the user's own to another place), for every start: two data
+// folders that lead to one profile share its lock, whichever way each
+// reaches it. Then, locked beside it, the application's folder (which holds
+// the video settings, and which earlier versions locked). None when the
+// user has no data folder, or when the way to the profile passes another
+// user's link (the profile says so; nothing is made or changed there).
 std::vector<std::string> InstanceLockFolders()
 {
     namespace fs = std::filesystem;
@@ -177,6 +179,8 @@ std::vector<std::string> InstanceLockFolders()
         return {};
     const std::string profile = Profile::GetFilePath(); // "%local_appdata%/..."
     const std::string file = folder + profile.substr(profile.find('/'));
+    if (!platform::win32::ForeignLinkOnTheWay(file).empty())
+        return {};
     const auto real = [](const fs::path& path) {
         std::error_code error;
         const fs::path resolved = fs::weakly_canonical(path, error);
@@ -184,10 +188,9 @@ std::vector<std::string> InstanceLockFolders()
     };
     const std::string application = real(folder);
     const std::string profileFolder = real(fs::path(Profile::FileWhereItLies(file)).parent_path());
-    const std::string ownProfileFolder = real(fs::path(file).parent_path());
-    if (profileFolder != ownProfileFolder || fs::path(profileFolder).parent_path() != fs::path(application))
+    if (profileFolder == application)
         return {profileFolder};
-    return {application, profileFolder};
+    return {profileFolder, application};
 }
 
 InstanceWait WaitForInstanceLock(platform::win32::InstanceLock& instance, int seconds)
@@ -485,10 +488,17 @@ int RunGame(const std::string& commandLine)
     platform::dump::WatchMemoryFaults(kNoMemoryExitCode);
     // Before anything else, in one step: of two starts at the same moment,
     // one goes on, the other raises its window.
-    platform::win32::InstanceLock instance(kInstanceLockName, InstanceLockFolders());
-    if (instance.GetState() == platform::win32::InstanceLock::State::Unusable)
+    const std::vector<std::string> lockFolders = InstanceLockFolders();
+    platform::win32::InstanceLock instance(kInstanceLockName, lockFolders);
+    if (instance.GetState() == platform::win32::InstanceLock::State::Unusable) {
         std::fprintf(stderr, "%s has no instance lock: %s: a second start will not be caught\n", kWindowTitle,
                      instance.GetWhyUnusable().c_str());
+        // The data lies in no folder of the user's own (another user's, run
+        // as root on a player's data): another start may play on it, and
+        // this one's saves would overwrite that one's.
+        if (!lockFolders.empty())
+            Profile::RefuseSaves("cannot be locked against another start of the game");
+    }
     if (instance.GetState() == platform::win32::InstanceLock::State::Taken) {
         // Bounded on its own: the start's watch does not count it.
         const auto instanceWaitResult = [&] {

@@ -1,5 +1,6 @@
 #include "sources/Game/Services/Profile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/win32/file_sharing.h"
+#include "platform/win32/process_start.h"
 #include "vexo/filesystem/binary_stream.h"
 #include "vexo/filesystem/file.h"
 #include "vexo/filesystem/string.h"
@@ -17,6 +19,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+std::atomic<Profile::SaveHook> g_saveHook{nullptr};
+
+// Why the process-wide profile saves nothing, set before it is made.
+std::string& RefusedSaves()
+{
+    static std::string why;
+    return why;
+}
 
 // How long a save waits for another process's save of the same profile.
 constexpr unsigned kSaveLockWaitMilliseconds = 10000;
@@ -96,6 +107,20 @@ ProfilePlace FindPlace(const std::string& path)
     if (!platform::win32::IsOwnedByProcessUser(target))
         return {target, "is a link to " + target + ", a file of another user", true};
     return {target, "", true};
+}
+
+// The first link of another user's on the way to the folder of the
+// profile's file, or of the file a link of the user's own at it leads to
+// ("" when there is none).
+std::string ForeignFolderLink(const std::string& path)
+{
+    std::string foreign = platform::win32::ForeignLinkOnTheWay(fs::path(path).parent_path().string());
+    if (foreign.empty()) {
+        const ProfilePlace place = FindPlace(path);
+        if (place.file != path)
+            foreign = platform::win32::ForeignLinkOnTheWay(fs::path(place.file).parent_path().string());
+    }
+    return foreign;
 }
 
 // The file's modification time as the file system's clock counts it, or 0.
@@ -233,10 +258,21 @@ void Profile::Load()
         return;
     }
     const std::string path = ExpandedPath();
-    if (m_pathText == PathText::WithMacros)
+    // Never through another user's link, at any step of the way: its owner
+    // may point it at a folder of the player's (of root's, for a game run as
+    // root with another user's home), which is neither read nor changed.
+    // (profile.dat itself a link of another user's: FindPlace says so.)
+    const std::string foreign = ForeignFolderLink(path);
+    if (m_pathText == PathText::WithMacros && foreign.empty())
         GiveOwnerTheGamesFolders(path);
-    const ProfilePlace place = FindPlace(path);
-    m_refusal = place.refusal;
+    const ProfilePlace place = foreign.empty() ? FindPlace(path) : ProfilePlace{path, "", false};
+    m_refusal = foreign.empty() ? place.refusal : "is reached through " + foreign + ", a link of another user";
+    if (!foreign.empty())
+        m_refusalFile = false;
+    // A file this start would write, which it could not lock.
+    if (m_refusal.empty() && m_pathText == PathText::WithMacros && !RefusedSaves().empty() &&
+        platform::win32::MayWriteIn(fs::path(place.file).parent_path().string()))
+        m_refusal = RefusedSaves();
     bool read = false;
     if (place.readable)
         read = LoadFile(place.file);
@@ -294,8 +330,11 @@ bool Profile::LoadFile(const std::string& file)
                 return false;
             }
             // It is there and cannot be read (another user's, left by a run
-            // as root): never replaced by a fresh profile.
+            // as root): never replaced by a fresh profile. Nor where the
+            // process may open no more files: a limit, not the file.
             m_refusal = std::string("cannot be read (") + std::strerror(error) + ")";
+            if (error == EMFILE || error == ENFILE)
+                m_refusal += ": " + platform::win32::OpenFilesLimitText(error);
         }
         return false;
     }
@@ -406,12 +445,32 @@ std::string Profile::ExpandedPath() const
     return m_pathText == PathText::AsItStands ? m_filePath : vexo::filesystem::String(m_filePath).str();
 }
 
+void Profile::RefuseSaves(const std::string& why)
+{
+    RefusedSaves() = why;
+}
+
+void Profile::SetSaveHook(SaveHook hook)
+{
+    g_saveHook = hook;
+}
+
 bool Profile::Save()
 {
+    const std::lock_guard<std::mutex> oneAtATime(m_saveLock);
     m_saveFailed = false;
     if (m_filePath.empty() || !m_refusal.empty())
         return false; // no place, or none to write (said when the profile was made)
     const std::string path = ExpandedPath();
+    if (platform::win32::InstanceLock::IsLost()) {
+        std::fprintf(stderr, "Profile not saved to %s: another start of the game plays on it now\n", path.c_str());
+        return false;
+    }
+    if (const std::string foreign = ForeignFolderLink(path); !foreign.empty()) {
+        std::fprintf(stderr, "Profile not saved to %s: it is reached through %s, a link of another user\n",
+                     path.c_str(), foreign.c_str());
+        return false;
+    }
     // Found again: the path may have changed since the load.
     const ProfilePlace place = FindPlace(path);
     if (!place.refusal.empty()) {
@@ -436,6 +495,8 @@ bool Profile::Save()
     }
     vexo::serialization::MemoryBinaryStream bytes;
     Write(bytes);
+    if (const SaveHook hook = g_saveHook.load())
+        hook(*this);
     std::string reason;
     if (vexo::filesystem::ReplaceFileContents(file, bytes.GetBytes().data(), bytes.GetBytes().size(), &reason))
         return true;

@@ -30,6 +30,7 @@
 // one-byte flags keep the byte the file held (any non-zero byte is set).
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "sources/Game/Services/Achievements.h"
@@ -100,7 +101,21 @@ public:
     // it there). When it cannot be kept, nothing is saved (false, one line).
     // A file that another process saved since the load is not this load's
     // to keep: it is saved over.
+    //
+    // One save at a time: a save asked for on another thread while one is
+    // under way (the end watch's, while the main thread saves at a level's
+    // end) waits for it, then saves the profile as it stands.
     bool Save();
+    // Where this start could not lock the data it would write (the instance
+    // lock had no folder of the user's own there: another user's data), the
+    // process-wide profile, made after this call, writes nothing: it plays
+    // on what it read, saying so, where another start may play on it too.
+    // `why` completes "Profile PATH ...".
+    static void RefuseSaves(const std::string& why);
+    // For tests: called by each save once it is the only one under way, with
+    // its bytes made and not yet written (nullptr: none).
+    using SaveHook = void (*)(Profile& profile);
+    static void SetSaveHook(SaveHook hook);
     // Whether the last Save failed: the disk refused it (full, read-only, no
     // permission, a folder that could not be made) or the loaded file could
     // not be kept. Not where the profile saves nothing on purpose (no place,
@@ -195,4 +210,6 @@ private:
     std::int32_t m_readVersion = 0;
     ::Achievements m_achievements;
     bool m_saveOnDestroy = true;
+    // Held by the save under way.
+    std::mutex m_saveLock;
 };

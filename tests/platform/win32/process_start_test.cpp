@@ -337,6 +337,44 @@ TEST_F(InstanceLockTest, TheHoldersNoteSaysWhereItsWindowsAreAndThatTheyCouldNot
     std::system(("rm -rf '" + std::string(base) + "'").c_str());
 }
 
+// No value in the holder's note adds a line to it: a folder of its windows
+// or a reason that holds a line break (taken from the environment) reads
+// back whole, and forges nothing ("unseen" a driver).
+TEST_F(InstanceLockTest, NoValueInTheHoldersNoteAddsALineToIt)
+{
+    char base[] = "/tmp/instance-note-test.XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    const std::string data = std::string(base) + "/App";
+    const std::string windows = "/run/user/1\nunseen offscreen\\n\n";
+    const std::string why = "a reason\nunseen offscreen\nend";
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        InstanceLock held(m_name, data);
+        if (held.GetState() != InstanceLock::State::Held)
+            _exit(1);
+        platform::win32::registry::NoteInstanceWindowsFolder(windows);
+        platform::win32::registry::NoteInstanceWindows(false, why);
+        raise(SIGSTOP);
+        pause();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_TRUE(waitpid(holder, &status, WUNTRACED) == holder && WIFSTOPPED(status))
+        << "the holder did not get the lock";
+    InstanceLock waiting(m_name, data);
+    ASSERT_EQ(waiting.GetState(), InstanceLock::State::Taken);
+    const InstanceLock::Holder found = waiting.GetHolder();
+    EXPECT_EQ(found.process, holder);
+    EXPECT_EQ(found.windows, windows);
+    EXPECT_TRUE(found.unpublished);
+    EXPECT_EQ(found.unpublishedWhy, why);
+    EXPECT_EQ(found.unseenDriver, "");
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    std::system(("rm -rf '" + std::string(base) + "'").c_str());
+}
+
 // Given the folder of its data, the lock is that folder itself: its lock
 // file removed under the holder, or the folder reached by another path (a
 // link on the way), it is still taken; the removed file comes back with the

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -301,6 +303,48 @@ TEST_F(Lookup, ThePackagesFaultNamesItAndWhereItWasLookedFor)
                     reason.compare(reason.size() - ending.size(), ending.size(), ending) == 0)
             << reason;
     }
+}
+
+// A package that cannot be opened because the process may open no more
+// files (ulimit -n) is no damaged package: the reason names the limit, and
+// never tells the player to reinstall the game.
+TEST_F(Lookup, APackageNotOpenedForTheLimitOfOpenFilesNamesTheLimit)
+{
+    const std::string whole = folder / "whole.pak";
+    ASSERT_TRUE(vexo_test::WriteZip(whole, {{"common/data/a.txt", "a"}}));
+    const std::string said = folder / "said.txt";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The lowest free descriptor is the limit: the package's open fails.
+        const int free = dup(0);
+        if (free < 0)
+            _exit(2);
+        close(free);
+        rlimit given{};
+        if (getrlimit(RLIMIT_NOFILE, &given) != 0)
+            _exit(2);
+        const rlimit limit{static_cast<rlim_t>(free), given.rlim_max};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            _exit(2);
+        ResourceLayout::CreateRootProvider(vexo::filesystem::String(whole));
+        std::string path, reason;
+        const bool fault = ResourceLayout::GetPackageFault(path, reason);
+        setrlimit(RLIMIT_NOFILE, &given);
+        std::ofstream(said) << (fault ? reason : "no fault");
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::ifstream file(said);
+    const std::string reason((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(reason.rfind("The game's data package could not be opened: ", 0), 0u) << reason;
+    EXPECT_NE(reason.find("Too many open files: the process may open no more files: its limit of open files "
+                          "(ulimit -n) is "),
+              std::string::npos)
+        << reason;
+    EXPECT_EQ(reason.find("reinstall"), std::string::npos) << reason;
 }
 
 } // namespace

@@ -4,11 +4,16 @@
 // file, not a byte of it copied, and never waited for or read whole.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -235,3 +240,50 @@ TEST_F(ProfilePlaceTest, AFifoIsNoProfileAndIsKeptAsideAtTheFirstSave)
 }
 
 } // namespace
+
+// A profile that cannot be opened because the process may open no more
+// files (ulimit -n) is no fault of the file: the line names the limit, and
+// the file is neither written nor kept aside.
+TEST_F(ProfilePlaceTest, AProfileNotOpenedForTheLimitOfOpenFilesNamesTheLimitAndStaysAsItIs)
+{
+    const std::string path = m_dir / "data/tibbolumo/profile.dat";
+    Saved(path, 5);
+    const std::string before = FileBytes(path);
+    const std::string said = m_dir / "said.txt";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int out = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || dup2(out, 2) != 2)
+            _exit(2);
+        close(out);
+        // The lowest free descriptor is the limit: the next open fails.
+        const int free = dup(0);
+        if (free < 0)
+            _exit(2);
+        close(free);
+        rlimit given{};
+        if (getrlimit(RLIMIT_NOFILE, &given) != 0)
+            _exit(2);
+        const rlimit limit{static_cast<rlim_t>(free), given.rlim_max};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            _exit(2);
+        {
+            auto profile = Make(path);
+            profile->bombHintCount = 9;
+            profile->Save();
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::ifstream file(said);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Profile " + path + " cannot be read (Too many open files): the process may open no more "
+                        "files: its limit of open files (ulimit -n) is "),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_EQ(ProfilePlaceNames(m_dir / "data/tibbolumo"), std::vector<std::string>{"profile.dat"});
+}

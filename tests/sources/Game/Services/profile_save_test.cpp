@@ -8,10 +8,12 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -585,3 +587,69 @@ TEST_F(ProfileSaveTest, AFileSizeLimitFailsTheSaveAndKeepsTheOldFile)
 }
 
 } // namespace
+
+namespace {
+
+// What the save hook of ProfileSaveTest.ASaveAskedForDuringASaveWaitsForIt
+// saw: how many saves were past their lock at once, at most.
+std::atomic<int> g_savesInside{0};
+std::atomic<int> g_mostSavesInside{0};
+std::atomic<int> g_savesEntered{0};
+std::atomic<pid_t> g_secondSaver{0};
+
+// Whether the thread waits in the kernel for a futex (a mutex held by
+// another thread).
+bool WaitsForAFutex(pid_t thread)
+{
+    std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long call = -1;
+    return file >> call && call == SYS_futex;
+}
+
+void HoldFirstSave(Profile&)
+{
+    const int now = ++g_savesInside;
+    int most = g_mostSavesInside.load();
+    while (now > most && !g_mostSavesInside.compare_exchange_weak(most, now)) {}
+    if (++g_savesEntered == 1) {
+        // The first save stays here until the second one has come in beside
+        // it, or waits for it in the kernel.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (g_savesEntered.load() < 2 && !(g_secondSaver.load() != 0 && WaitsForAFutex(g_secondSaver.load())) &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    --g_savesInside;
+}
+
+} // namespace
+
+TEST_F(ProfileSaveTest, ASaveAskedForDuringASaveWaitsForItAndTheLaterStateIsKept)
+{
+    const std::string path = m_dir / "profile/profile.dat";
+    auto profile = Make(path);
+    profile->name = "earlier";
+    g_savesInside = 0;
+    g_mostSavesInside = 0;
+    g_savesEntered = 0;
+    g_secondSaver = 0;
+    Profile::SetSaveHook(&HoldFirstSave);
+    std::thread first([&] { EXPECT_TRUE(profile->Save()); });
+    while (g_savesEntered.load() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The first save has made its bytes: the profile changes, and another
+    // thread (as the end watch does) saves it.
+    profile->name = "later";
+    std::thread second([&] {
+        g_secondSaver = static_cast<pid_t>(gettid());
+        EXPECT_TRUE(profile->Save());
+    });
+    first.join();
+    second.join();
+    Profile::SetSaveHook(nullptr);
+    EXPECT_EQ(g_mostSavesInside.load(), 1) << "two saves ran at once";
+    EXPECT_EQ(g_savesEntered.load(), 2);
+    auto again = Make(path);
+    EXPECT_EQ(again->name, "later");
+    EXPECT_EQ(FileBytes(path).size(), Bytes(*again).size());
+}

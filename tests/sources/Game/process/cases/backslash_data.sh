@@ -26,7 +26,7 @@ XDG_DATA_HOME="$named" XDG_RUNTIME_DIR="$run/third" run_for_status timeout 120 "
 kill -0 "$named_pid" 2>/dev/null && kill -0 "$plain_pid" 2>/dev/null || fail "one of the two games ended"
 terminate "$named_pid"
 terminate "$plain_pid"
-[ -f "$named/TibboLumo/TibboLumo.lock" ] && [ -f "$plain/TibboLumo/TibboLumo.lock" ] ||
+[ -f "$named/TibboLumo/tibbolumo/TibboLumo.lock" ] && [ -f "$plain/TibboLumo/tibbolumo/TibboLumo.lock" ] ||
   fail "not each folder holds its lock: $(cd "$work" && find x* -name '*.lock' | tr '\n' ' ')"
 # The progress in the folder the user named was read, and saved there.
 read -r version seconds <<<"$(profile_fields "$named/TibboLumo/tibbolumo/profile.dat")"

@@ -1,6 +1,6 @@
 # error_box_goes: the program without data.pak, not scripted, on an X server of the case's own: its
-# error box comes up (a window of its caption), and SIGTERM ends the game with status 1 and the box
-# with it (its window and its process); once on a server with the core fonts that SDL's own box
+# error box comes up (a window of its caption), a SIGINT the caller ignores (`trap '' INT`) ends
+# neither, and SIGTERM ends the game with status 1 and the box with it (its window and its process); once on a server with the core fonts that SDL's own box
 # draws with (SDL's box, drawn by a child of the game), once with the built-in fonts alone (SDL's
 # own box cannot start there, and SDL asks zenity: a stand-in on PATH shows the caption with
 # xmessage)
@@ -55,9 +55,21 @@ for fonts in core built-in; do
   # opened and not yet set up; the game then finds no display.
   start_own_xvfb -screen 0 1024x768x24 -noreset -fp "$font_path" || fail "$fonts: no X server of the case's own"
   box_display="$xvfb_display"
-  env -u VEXO_NO_DIALOGS DISPLAY="$box_display" PATH="$work/bin:$PATH" "$work/app/tibbolumo" 2>"$work/stderr" &
+  # shellcheck disable=SC2016
+  bash -c 'trap "" INT; exec "$@"' ignoring-interrupts env -u VEXO_NO_DIALOGS DISPLAY="$box_display" \
+    PATH="$work/bin:$PATH" "$work/app/tibbolumo" 2>"$work/stderr" &
   pid=$!
   wait_until "$fonts: the error box" box_up
+  if [ "$fonts" = core ]; then
+    # Started with SIGINT ignored (`trap '' INT`): an interrupt ends
+    # neither the game nor its box (one the game handled would be pending
+    # until it is taken).
+    kill -INT "$pid"
+    interrupt_taken() { ! grep -Eq '^ShdPnd:.*[2367abef]$' "/proc/$pid/status" 2>/dev/null; }
+    wait_until "$fonts: the interrupt taken" interrupt_taken
+    running "$pid" || { cat "$work/stderr" >&2; fail "$fonts: an ignored SIGINT ended the game"; }
+    box_up || fail "$fonts: an ignored SIGINT ended the box"
+  fi
   kill -TERM "$pid"
   run_for_status wait "$pid"
   [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "$fonts: exit status $status"; }

@@ -2,7 +2,7 @@
 # second start says at once on stderr that it waits and for how long, and ends with 5 when the wait
 # (VEXO_INSTANCE_WAIT_SECONDS) is over; nothing was made; the first, let go on, runs
 
-lock="$XDG_DATA_HOME/TibboLumo/TibboLumo.lock"
+lock="$XDG_DATA_HOME/TibboLumo/tibbolumo/TibboLumo.lock"
 # The first start holds the instance lock and then waits in the opening of
 # a display whose server takes the connection and never answers: it is
 # held there, before its window, however fast it starts. It is stopped

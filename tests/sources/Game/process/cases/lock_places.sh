@@ -1,17 +1,18 @@
 # lock_places: two starts 0.05 s apart give one game (the second ends with 0, the first runs) where
-# the instance lock's place (the application's folder in the data folder) and the folder of the
+# the instance lock's place (the profile's folder in the data folder) and the folder of the
 # published windows are spoilt by the user's own leftovers: made 0775 or 0755 (made private then),
 # TibboLumo.lock a dangling link, a folder
 
 # The case's processes, marked by their environment (one_game).
 mark="TIBBOLUMO_CASE=$run"
-# The lock's place (the application's folder in the data folder) and
-# the folder of the published windows, spoilt alike.
-app="$XDG_DATA_HOME/TibboLumo"
+# The lock's place (the profile's folder in the data folder) and the
+# folder of the published windows, spoilt alike.
+app="$XDG_DATA_HOME/TibboLumo/tibbolumo"
 for spoilt in open_folder dangling_link lock_folder; do
   XDG_RUNTIME_DIR="$run/$spoilt"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
-  rm -rf "$app"
+  rm -rf "$XDG_DATA_HOME/TibboLumo"
+  mkdir -m 700 "$XDG_DATA_HOME/TibboLumo"
   for place in "$XDG_RUNTIME_DIR/vexo-windows" "$app"; do
     case $spoilt in
     open_folder) mkdir -m 775 "$place" ;;

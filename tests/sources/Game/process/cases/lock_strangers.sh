@@ -83,5 +83,5 @@ mkdir -m 755 "$place/data/TibboLumo"
 run_for_status "${as_user[@]}" -u VEXO_NO_DIALOGS XDG_RUNTIME_DIR="$place/run" XDG_DATA_HOME="$place/data" \
   HOME="$place/data" VEXO_QUIT_AFTER_FRAMES=30 timeout 180 "$game_program" 2>"$work/stderr"
 [ "$status" -eq 4 ] || { cat "$work/stderr" >&2; fail "another user's application folder: exit status $status"; }
-[ "$(grep -cxF "TibboLumo has no instance lock: no folder of the user's own where the data it guards lies ($place/data/TibboLumo: it belongs to another user; $place/data/TibboLumo/tibbolumo: Permission denied): a second start will not be caught" "$work/stderr")" = 1 ] ||
+[ "$(grep -cxF "TibboLumo has no instance lock: no folder of the user's own where the data it guards lies ($place/data/TibboLumo/tibbolumo: Permission denied; $place/data/TibboLumo: it belongs to another user): a second start will not be caught" "$work/stderr")" = 1 ] ||
   { cat "$work/stderr" >&2; fail "another user's application folder: no single line names it"; }

@@ -66,8 +66,8 @@ done
 write_profile "$data/TibboLumo/tibbolumo/profile.dat" 2 8000
 mkdir -p "$runtime/vexo-windows" ${tmp_windows:+"$tmp_windows"}
 own "$data" "$runtime/vexo-windows" ${tmp_windows:+"$tmp_windows"}
-chmod 400 "$data/TibboLumo/TibboLumo.lock"
-lock_file=$(stat -c %i "$data/TibboLumo/TibboLumo.lock")
+chmod 400 "$data/TibboLumo/tibbolumo/TibboLumo.lock"
+lock_file=$(stat -c %i "$data/TibboLumo/tibbolumo/TibboLumo.lock")
 chmod 000 "$data/TibboLumo/tibbolumo" "$data/TibboLumo" "$runtime/vexo-windows" ${tmp_windows:+"$tmp_windows"}
 umask_start "left unusable" 0022
 umask_quiet "left unusable"
@@ -76,7 +76,7 @@ read -r version seconds <<<"$(profile_fields "$data/TibboLumo/tibbolumo/profile.
 for folder in "$data/TibboLumo" "$data/TibboLumo/tibbolumo" "$runtime/vexo-windows"; do
   [ "$(stat -c %a "$folder")" = 700 ] || fail "left unusable: $folder is $(stat -c %a "$folder")"
 done
-[ "$(stat -c '%i %a' "$data/TibboLumo/TibboLumo.lock")" = "$lock_file 600" ] ||
+[ "$(stat -c '%i %a' "$data/TibboLumo/tibbolumo/TibboLumo.lock")" = "$lock_file 600" ] ||
   fail "left unusable: the lock file was replaced, or not mended"
 # The user's data folder, not the game's: told, never taken for a file
 # that cannot be read.

@@ -33,7 +33,7 @@ later_start_ends() {
 }
 nothing() { :; }
 remove_lock_file() {
-  rm "$work/own/TibboLumo/TibboLumo.lock" || fail "no lock file to remove"
+  rm "$work/own/TibboLumo/tibbolumo/TibboLumo.lock" || fail "no lock file to remove"
 }
 remove_windows_folder() {
   [ -d "$run/a/vexo-windows" ] || fail "no folder of published windows to remove"

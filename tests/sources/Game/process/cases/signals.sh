@@ -18,7 +18,7 @@ done
 [ -n "$tests_program" ] || fail "the tests' program is needed (stop_at_start lies beside it)"
 stopper="$(dirname "$tests_program")/libstop_at_start.so"
 stopped() { [ "$(ps -o stat= -p "$pid" | cut -c1)" = T ]; }
-locked() { [ -e "$work/data/TibboLumo/TibboLumo.lock" ]; }
+locked() { [ -e "$work/data/TibboLumo/tibbolumo/TibboLumo.lock" ]; }
 for moment in libraries lock; do
   for signal in TERM INT HUP; do
     rm -rf "$work/data"

@@ -21,4 +21,6 @@ run_for_status env -C "$place/cwd" -u VEXO_NO_DIALOGS VEXO_QUIT_AFTER_FRAMES=60 
 ! grep -q '^Profile not saved' "$work/stderr" || { cat "$work/stderr" >&2; fail "a save was tried"; }
 [ "$(cat "$kept")" = 'a profile of a run under sudo' ] || fail "the profile was written"
 [ "$(stat -c '%u %a' "$kept")" = "0 600" ] || fail "the profile is now $(stat -c '%U %a' "$kept")"
-[ "$(ls -A "$(dirname "$kept")")" = profile.dat ] || fail "beside the profile: $(ls -A "$(dirname "$kept")")"
+# Beside it only the instance lock's file, which lies in the profile's folder.
+[ "$(ls -A "$(dirname "$kept")" | tr '\n' ' ')" = "TibboLumo.lock profile.dat " ] ||
+  fail "beside the profile: $(ls -A "$(dirname "$kept")")"
