@@ -191,6 +191,32 @@ marked_windows() {
     done
 }
 
+# The seconds since an instant taken from $EPOCHREALTIME, to the millisecond.
+since() { awk -v from="$1" -v now="$EPOCHREALTIME" 'BEGIN { printf "%.3f", now - from }'; }
+
+# A later start of the program (marked with $mark, the variables NAME=VALUE
+# given before it) while a game runs: it raises that game and ends with 0
+# and nothing on stderr (written to $work/later.err) within 15 s, and no
+# second marked window comes meanwhile:
+#   later_start_raises LABEL [NAME=VALUE...]
+later_start_raises() {
+  local label=$1 began later took
+  shift
+  began=$EPOCHREALTIME
+  env "$mark" "$@" "$program" 2>"$work/later.err" &
+  later=$!
+  ends_alone() {
+    [ "$(marked_windows | wc -l)" -lt 2 ] || { cat "$work"/*.err >&2; fail "$label: two games run"; }
+    ! kill -0 "$later" 2>/dev/null
+  }
+  wait_until "$label: the later start to end" ends_alone
+  run_for_status wait "$later"
+  took=$(since "$began")
+  [ "$status" -eq 0 ] || { cat "$work/later.err" >&2; fail "$label: the later start ended with $status"; }
+  [ ! -s "$work/later.err" ] || { cat "$work/later.err" >&2; fail "$label: the later start wrote to stderr"; }
+  awk -v took="$took" 'BEGIN { exit !(took < 15) }' || fail "$label: the later start took $took s to end"
+}
+
 # Two starts 0.05 s apart of the command given, with the program
 # ($game_program, else $program) appended (the second start with the
 # variables of the array second_env, NAME=VALUE, before it, when set), give

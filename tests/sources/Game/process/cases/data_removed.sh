@@ -6,7 +6,6 @@
 
 mark="TIBBOLUMO_CASE=$run"
 mkdir -m 700 "$run/a" "$run/b" "$run/c"
-since() { awk -v from="$1" -v now="$EPOCHREALTIME" 'BEGIN { printf "%.3f", now - from }'; }
 data="$work/gone"
 lock="$data/TibboLumo/tibbolumo/TibboLumo.lock"
 for how in removed moved; do
@@ -20,19 +19,7 @@ for how in removed moved; do
   if [ $how = removed ]; then rm -rf "$data"; else mv "$data" "$work/moved"; fi
   wait_until "$how: the game's note in the folder made again" noted
   for later in b c; do
-    began=$EPOCHREALTIME
-    env "$mark" XDG_DATA_HOME="$data" XDG_RUNTIME_DIR="$run/$later" "$program" 2>"$work/later.err" &
-    pid=$!
-    ends_alone() {
-      [ "$(marked_windows | wc -l)" -lt 2 ] || { cat "$work"/*.err >&2; fail "$how: two games run"; }
-      ! kill -0 "$pid" 2>/dev/null
-    }
-    wait_until "$how: the later start to end" ends_alone
-    run_for_status wait "$pid"
-    took=$(since "$began")
-    [ "$status" -eq 0 ] || { cat "$work/later.err" >&2; fail "$how: a later start ended with $status"; }
-    [ ! -s "$work/later.err" ] || { cat "$work/later.err" >&2; fail "$how: a later start wrote to stderr"; }
-    awk -v took="$took" 'BEGIN { exit !(took < 15) }' || fail "$how: a later start took $took s to end"
+    later_start_raises "$how, start $later" XDG_DATA_HOME="$data" XDG_RUNTIME_DIR="$run/$later"
   done
   kill -0 "$game" 2>/dev/null || { cat "$work/first.err" >&2; fail "$how: the game ended"; }
   began=$EPOCHREALTIME

@@ -7,25 +7,6 @@
 
 mark="TIBBOLUMO_CASE=$run"
 mkdir -m 700 "$run/a" "$run/b" "$run/c"
-# The seconds since an instant taken from $EPOCHREALTIME, to the millisecond.
-since() { awk -v from="$1" -v now="$EPOCHREALTIME" 'BEGIN { printf "%.3f", now - from }'; }
-later_start() {
-  local label=$1 later began took
-  shift
-  began=$EPOCHREALTIME
-  env "$mark" "$@" "$program" 2>"$work/later.err" &
-  later=$!
-  ends_alone() {
-    [ "$(marked_windows | wc -l)" -lt 2 ] || { cat "$work"/*.err >&2; fail "$label: two games run"; }
-    ! kill -0 "$later" 2>/dev/null
-  }
-  wait_until "$label: the later start to end" ends_alone
-  run_for_status wait "$later"
-  took=$(since "$began")
-  [ "$status" -eq 0 ] || { cat "$work/later.err" >&2; fail "$label: the later start ended with $status"; }
-  [ ! -s "$work/later.err" ] || { cat "$work/later.err" >&2; fail "$label: the later start wrote to stderr"; }
-  awk -v took="$took" 'BEGIN { exit !(took < 15) }' || fail "$label: the later start took $took s to end"
-}
 for link in folder file; do
   for order in plain_first linked_first; do
     label="$link link, $order"
@@ -48,9 +29,9 @@ for link in folder file; do
     game=$!
     shown() { [ "$(marked_windows | wc -l)" -ge 1 ]; }
     wait_until "$label: the game's window" shown
-    later_start "$label, the other way" "${other_env[@]}"
+    later_start_raises "$label, the other way" "${other_env[@]}"
     # The same data folder as the first, with a runtime folder of its own.
-    later_start "$label, the same way" "${first_env[0]}" XDG_RUNTIME_DIR="$run/c"
+    later_start_raises "$label, the same way" "${first_env[0]}" XDG_RUNTIME_DIR="$run/c"
     kill -0 "$game" 2>/dev/null || { cat "$work/first.err" >&2; fail "$label: the game ended"; }
     [ "$(marked_windows | wc -l)" -eq 1 ] || fail "$label: $(marked_windows | wc -l) windows"
     began=$EPOCHREALTIME
