@@ -301,9 +301,15 @@ void TibboLumoApplication::DoInitialize(game::GameDefinition& definition)
         if (!IsReaderError(error))
             throw;
     }
-    if (!parsed)
-        throw vexo::GluckBadResource("TibboLumoApplication::DoInitialize", "Failed to load root game resource",
+    if (!parsed) {
+        // What the reader refused, at its line, where it said (a value the
+        // game file gives that is no value of its attribute).
+        const std::string refused = vexo::xml::RefusalText(kGameFile, kGameFile);
+        throw vexo::GluckBadResource("TibboLumoApplication::DoInitialize",
+                                     refused == kGameFile ? std::string("Failed to load root game resource")
+                                                          : "Failed to load root game resource: " + refused,
                                      gameFile);
+    }
     Step("GameFileParsed");
 
     Balance::Instance();

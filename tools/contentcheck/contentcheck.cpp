@@ -58,6 +58,11 @@
 //             (contentcheck_readers.cpp): the engine's settings, the platform
 //             settings and the sound list, each refusal with its line and
 //             what is allowed.
+//   screens   the content used as the player uses it
+//             (contentcheck_screens.cpp): the game file read by the game,
+//             every screen of the flow built by the game's classes and
+//             loaders, measured at rest and every button of it and of its
+//             windows pressed, each fault with its file and line.
 //   members   every member of the package was read by one of the checks
 //             above (those not asked for are run unsaid first): a member
 //             none reads is named; documents (a license, a read-me) are
@@ -88,6 +93,7 @@
 #include "contentcheck_names.h"
 #include "contentcheck_rules.h"
 #include "contentcheck_readers.h"
+#include "contentcheck_screens.h"
 #include "game/src/flow/flow_manager.h"
 #include "game/src/screen_backend.h"
 #include "game/src/text_service.h"
@@ -987,6 +993,20 @@ void CheckReaders(const Package& package, const std::filesystem::path& root, Fau
         Say("readers: %s\n", counts.c_str());
 }
 
+// ---- screens (contentcheck_screens.cpp) ----
+
+void CheckScreens(const Package& package, const std::vector<std::pair<std::string, std::string>>& sources,
+                  Faults& faults)
+{
+    std::vector<std::string> lines;
+    std::string counts;
+    contentcheck::CheckScreens(package.Members(), sources, lines, counts);
+    for (const std::string& line : lines)
+        faults.Add(line);
+    if (lines.empty())
+        Say("screens: %s\n", counts.c_str());
+}
+
 // ---- values and references (contentcheck_rules.cpp) ----
 
 void CheckRules(const Package& package, const std::vector<std::pair<std::string, std::string>>& sources,
@@ -1057,14 +1077,14 @@ void CheckMembers(const Package& package, Faults& faults)
 // The checks by name, in the order "all" runs them ("fresh" first: a stale
 // package would be checked in place of its sources; "members" last: it asks
 // what the others read).
-const std::string kChecks[] = {"fresh", "levels", "sounds", "strings",    "pictures",
-                               "flow",  "load",   "values", "references", "readers", "members"};
+const std::string kChecks[] = {"fresh", "levels", "sounds",     "strings", "pictures", "flow",
+                               "load",  "values", "references", "readers", "screens",  "members"};
 
 int Usage()
 {
     std::fprintf(stderr,
                  "usage: contentcheck [--pak FILE] [--tree DIR] "
-                 "all|fresh|levels|sounds|strings|pictures|flow|load|values|references|readers|members...\n");
+                 "all|fresh|levels|sounds|strings|pictures|flow|load|values|references|readers|screens|members...\n");
     return 2;
 }
 
@@ -1134,6 +1154,8 @@ int main(int argc, char** argv)
                 CheckFlow(package, faults);
             else if (check == "readers")
                 CheckReaders(package, root, faults);
+            else if (check == "screens")
+                CheckScreens(package, sources, faults);
             else
                 CheckLoad(package, faults);
             contentcheck::PauseNoting(false);

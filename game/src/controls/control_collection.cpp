@@ -12,19 +12,44 @@ namespace game::controls {
 
 ControlCollection::~ControlCollection() = default;
 
+namespace {
+
+ControlCollection::KindMismatchObserver& KindObserver()
+{
+    static ControlCollection::KindMismatchObserver observer;
+    return observer;
+}
+
+template <class T>
+std::shared_ptr<T> FindOfKind(ControlCollection& collection, const vexo::Atom& name, const char* kind)
+{
+    std::shared_ptr<Control> found = collection.FindControl(name);
+    std::shared_ptr<T> cast = std::dynamic_pointer_cast<T>(found);
+    if (found && !cast && KindObserver())
+        KindObserver()(name, kind, found);
+    return cast;
+}
+
+} // namespace
+
+void ControlCollection::SetKindMismatchObserver(KindMismatchObserver observer)
+{
+    KindObserver() = std::move(observer);
+}
+
 std::shared_ptr<Button> ControlCollection::FindButton(const vexo::Atom& name)
 {
-    return std::dynamic_pointer_cast<Button>(FindControl(name));
+    return FindOfKind<Button>(*this, name, "Button");
 }
 
 std::shared_ptr<CheckButton> ControlCollection::FindCheckButton(const vexo::Atom& name)
 {
-    return std::dynamic_pointer_cast<CheckButton>(FindControl(name));
+    return FindOfKind<CheckButton>(*this, name, "CheckButton");
 }
 
 std::shared_ptr<Slider> ControlCollection::FindSlider(const vexo::Atom& name)
 {
-    return std::dynamic_pointer_cast<Slider>(FindControl(name));
+    return FindOfKind<Slider>(*this, name, "Slider");
 }
 
 namespace {

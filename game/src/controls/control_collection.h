@@ -49,6 +49,14 @@ public:
     std::shared_ptr<Button> FindButton(const vexo::Atom& name);
     std::shared_ptr<CheckButton> FindCheckButton(const vexo::Atom& name);
     std::shared_ptr<Slider> FindSlider(const vexo::Atom& name);
+
+    // Told of every such find whose control is of another kind ("Slider"
+    // asked for, a button found): the code then goes without it, as it does
+    // without a control that is missing. One for the process (the content
+    // check's); none by default.
+    using KindMismatchObserver =
+        std::function<void(const vexo::Atom& name, const char* asked, const std::shared_ptr<Control>& found)>;
+    static void SetKindMismatchObserver(KindMismatchObserver observer);
 };
 
 class DefaultControlCollection : public ControlCollection {

@@ -3,6 +3,7 @@
 #include "sources/Game/Screens/LevelSelectScreen.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "game/src/controls/button.h"
@@ -110,9 +111,15 @@ void LevelSelectScreen::ReadGrid(std::int32_t& rows, std::int32_t& columns)
     const int* c = UserProperty<int>(area, "Columns");
     // Pages are counted by dividing by rows x columns: a grid without a
     // button would divide by zero.
-    if (!r || !c || *r < 1 || *c < 1)
-        throw vexo::GluckBadResource("LevelSelectScreen::ReadGrid", "ScrollArea needs Rows and Columns of at least 1",
-                                     vexo::filesystem::String(kScene));
+    if (!r || !c || *r < 1 || *c < 1) {
+        // Where the node is, and what it has of the two.
+        const auto given = [](const int* value) { return value ? std::to_string(*value) : std::string("none"); };
+        std::string said = "ScrollArea needs Rows and Columns of at least 1";
+        if (!area.get_defined_at().empty())
+            said += " (" + area.get_defined_at() + ": <" + area.get_type().GetName() + "> \"ScrollArea\": Rows " +
+                    given(r) + ", Columns " + given(c) + ")";
+        throw vexo::GluckBadResource("LevelSelectScreen::ReadGrid", said, vexo::filesystem::String(kScene));
+    }
     rows = *r;
     columns = *c;
 }

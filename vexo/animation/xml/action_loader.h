@@ -19,7 +19,9 @@
 // refused.
 //
 // The action is bound to its target weakly: a target destroyed before the
-// action runs is left alone.
+// action runs is left alone. A value the kind can never take on the target
+// (its check) is refused when the animation is made, and an error of the
+// action as it runs is said with the element's file and line.
 #include <memory>
 #include <string>
 
@@ -46,6 +48,10 @@ public:
 
 private:
     std::unique_ptr<action::AbstractLoader> m_kind;
+    // "FILE:LINE: <Action> KIND" of the element, for the words of a value it
+    // cannot take (when made) or an error as it runs.
+    std::string m_where;
+    std::string m_type;
     // The last "Type" named no registered kind.
     bool m_unknown_kind = false;
 };

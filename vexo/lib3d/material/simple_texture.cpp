@@ -38,7 +38,9 @@ TextureSimpleData::~TextureSimpleData()
 
 TextureSimpleException::TextureSimpleException(const std::string& place, TextureSimpleRep* rep_,
                                                const filesystem::String& path_)
-    : GluckBadResource(place, "Couldn't load texture \"" + path_.str() + "\": " + pictureformat::WhyNoPicture(path_),
+    : GluckBadResource(place,
+                       "Couldn't load texture \"" + path_.str() + "\": " + pictureformat::WhyNoPicture(path_) +
+                           (rep_ && !rep_->get_named_at().empty() ? " (" + rep_->get_named_at() + ")" : std::string()),
                        path_),
       rep(rep_), path(path_.str())
 {

@@ -105,8 +105,19 @@ public:
     // No candidate file is still being read (no loader, or a ready one).
     bool files_ready();
 
+    // Where a file names the picture ("FILE:LINE: TextureSrc"), said with
+    // the error of a picture that does not load; the first one given stays.
+    void set_named_at(const std::string& where)
+    {
+        if (m_named_at.empty())
+            m_named_at = where;
+    }
+    const std::string& get_named_at() const { return m_named_at; }
+
 private:
     void load_internal();
+
+    std::string m_named_at;
 
     std::unique_ptr<pictureformat::ResourceLoader> m_loader;
     std::unique_ptr<SimpleAlphaMap> m_alpha_map;

@@ -87,12 +87,14 @@ bool FrameDefinition::OnAttribute(xml::Provider&, const std::string& attribute, 
     return false;
 }
 
-bool AtlasDefinition::OnAttribute(xml::Provider&, const std::string& attribute, const std::string& value)
+bool AtlasDefinition::OnAttribute(xml::Provider& provider, const std::string& attribute, const std::string& value)
 {
-    if (attribute == "TextureSrc")
+    if (attribute == "TextureSrc") {
+        texture_where = xml::WhereNow(provider);
         return converter::ParsePathString(value, texture_path);
+    }
     if (attribute == "Scale")
-        return converter::ParseFloat(value, scale);
+        return converter::ParseFloat(value, scale) && std::isfinite(scale) && scale > 0.0f;
     return false;
 }
 
@@ -169,6 +171,8 @@ void TextureAtlasRep::load(const filesystem::String& path)
         throw TextureAtlasException(place, this, path);
 
     m_texture = std::make_unique<TextureSimple>(TextureSimpleName(definition.texture_path, false));
+    m_texture->GetRep().set_named_at(definition.texture_where.empty() ? std::string()
+                                                                      : definition.texture_where + ": TextureSrc");
     if (m_alpha_map_wanted)
         m_texture->GetRep().enable_alpha_map();
     m_frames = std::move(definition.frames);

@@ -48,7 +48,12 @@ public:
     bool OnNode(xml::Provider& provider, const std::string& name) override;
 
     filesystem::String texture_path;
+    // "FILE:LINE" of the TextureSrc (for the words of a picture that does
+    // not load), "" when unknown.
+    std::string texture_where;
     std::vector<AtlasFrame> frames;
+    // Above 0: a scale of 0 or less draws every frame at nothing, and is
+    // not taken.
     float scale = 1.0f;
 };
 

@@ -116,6 +116,10 @@ public:
     // Named weak links to other nodes; a destroyed node reads null.
     void set_link(const std::string& name, Node* node);
     Node* get_link(const std::string& name) const;
+    // "FILE:LINE" of the element a scene file made the node from ("" for a
+    // node made otherwise), for the words of what the game refuses in it.
+    const std::string& get_defined_at() const { return m_defined_at; }
+    void set_defined_at(std::string where) { m_defined_at = std::move(where); }
 
     // ---- Transforms (the plane; Z is apart) ----
     void invalidate_transform() override;
@@ -265,6 +269,7 @@ private:
     std::map<std::string, WowPtr<Node>> m_links;
     // The last "Animations" attribute read and not yet used.
     std::unique_ptr<std::string> m_pending_animations;
+    std::string m_defined_at;
     // Clipping: the list and the connection exist together, while
     // ClipChildren is set.
     math::Rect<float> m_clip_rect;

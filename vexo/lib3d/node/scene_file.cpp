@@ -144,6 +144,7 @@ bool Node::OnNode(xml::Provider& provider, const std::string& name)
         // Beyond the bound the scene is refused (the child goes with it).
         if (!IncludeChain().empty() && ++SceneNodes() > kMaxSceneNodes)
             return false;
+        child->set_defined_at(xml::WhereNow(provider));
         return provider.ParseObject(*child);
     }
     if (name == "MPEmitter") {

@@ -26,6 +26,10 @@ public:
 
     virtual bool OnAttribute(const std::string& name, const std::string& value) = 0;
     virtual ActionFunction create_action() = 0;
+    // Run on the target when the animation is made for it: throws
+    // vexo::Gluck for a value the action could never take there (the words
+    // without the file and line, which the element adds). None by default.
+    virtual ActionFunction create_check() { return {}; }
 };
 
 } // namespace vexo::animation::xml::action

@@ -17,6 +17,10 @@ class SetValueLoader : public AbstractLoader {
 public:
     bool OnAttribute(const std::string& name, const std::string& value) override;
     ActionFunction create_action() override;
+    // A switch (a property true or false) given a value that is no switch
+    // word and no path to a property ("ture"): refused when the animation
+    // is made, where it would stop the game when it first plays.
+    ActionFunction create_check() override;
 
     Atom property;
     std::string value;

@@ -1,0 +1,1174 @@
+// The content check's "screens": the game file through the game's reader,
+// every screen of the flow built by the game's own classes and loaders and
+// used as the player uses it, and what the drawing and the texts need that
+// reading alone does not show.
+#include "contentcheck_screens.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <typeinfo>
+
+#include "contentcheck_load.h"
+#include "contentcheck_names.h"
+#include "game/src/controls/button.h"
+#include "game/src/controls/check_button.h"
+#include "game/src/controls/control.h"
+#include "game/src/controls/control_collection.h"
+#include "game/src/controls/slider.h"
+#include "game/src/flow/flow_manager.h"
+#include "game/src/game_definition.h"
+#include "game/src/input/touch_dispatcher.h"
+#include "game/src/layer.h"
+#include "game/src/root.h"
+#include "game/src/screen.h"
+#include "game/src/services/screen_switcher.h"
+#include "game/src/text_service.h"
+#include "game/src/window_manager.h"
+#include "game/src/windows/window_base.h"
+#include "sources/Game/Level/LinksRenderer.h"
+#include "sources/Game/Screens/ScreenClasses.h"
+#include "sources/Game/Tutorials/TutorialNodeTypes.h"
+#include "sources/Game/Services/Preloader.h"
+#include "sources/Game/Services/Profile.h"
+#include "tests/support/memory_hardware.h"
+#include "tests/support/scene_test_support.h"
+#include "vexo/animate/soul.h"
+#include "vexo/animation/animation_manager.h"
+#include "vexo/filesystem/string.h"
+#include "vexo/font/abstract_font.h"
+#include "vexo/font/generic_font.h"
+#include "vexo/font/true_type.h"
+#include "vexo/gluck.h"
+#include "vexo/input/event_bus.h"
+#include "vexo/input/events.h"
+#include "vexo/lib3d/hard/creator.h"
+#include "vexo/lib3d/material/precache.h"
+#include "vexo/lib3d/material/simple_texture.h"
+#include "vexo/lib3d/material/texture_atlas.h"
+#include "vexo/lib3d/node/camera.h"
+#include "vexo/lib3d/node/node.h"
+#include "vexo/lib3d/node/plane.h"
+#include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/sprite.h"
+#include "vexo/lib3d/node/text.h"
+#include "vexo/mp/creator.h"
+#include "vexo/mp/particle_system.h"
+#include "vexo/pictureformat/resource_loader.h"
+#include "vexo/resource/manager.h"
+#include "vexo/text/dictionary.h"
+#include "unicode/utf8.h"
+#include "vexo/xml/stream.h"
+
+namespace contentcheck {
+
+namespace {
+
+using vexo::filesystem::String;
+using vexo::lib3d::node::Node;
+
+const char kGameFile[] = "data/tibbolumo.game";
+
+// The largest screens a player has (8K): a window beyond them is never
+// shown whole.
+constexpr unsigned kLargestScreenWidth = 7680;
+constexpr unsigned kLargestScreenHeight = 4320;
+// A picture drawn smaller than this (screen pixels, either side) is a dot.
+constexpr float kDotPixels = 3.0f;
+// A control smaller than this (screen pixels, either side) is no target a
+// fingertip or a pointer finds.
+constexpr float kSmallestControlPixels = 16.0f;
+// Text whose letters are drawn smaller than this (pixels of the font's size
+// on the screen) cannot be read.
+constexpr float kSmallestTextPixels = 7.0f;
+// The time a press is given to lead somewhere: the longest of the flow's
+// hide animations is well under it.
+constexpr float kPressTime = 8.0f;
+// The time a screen is given to come to rest after it is built.
+constexpr float kRestTime = 3.0f;
+constexpr float kFrameTime = 1.0f / 20.0f;
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+std::string Strip(std::string path)
+{
+    if (!path.empty() && path[0] == '/')
+        path.erase(0, 1);
+    return path;
+}
+
+std::string Pixels(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(value));
+    return text;
+}
+
+// The first line of the member where an element's attribute has the value
+// ("" for any element); 0 when none.
+int LineOf(const std::string& member, const std::string& element, const std::string& attribute,
+           const std::string& value)
+{
+    int line = 0;
+    std::string error;
+    WalkXml(
+        ReadMember(member),
+        [&](const Attribute& found) {
+            if (line == 0 && found.name == attribute && found.value == value &&
+                (element.empty() || found.element == element))
+                line = found.line;
+        },
+        error);
+    return line;
+}
+
+std::string At(const std::string& member, int line)
+{
+    return member + ":" + std::to_string(line > 0 ? line : 1);
+}
+
+// ---- the game file ----
+
+struct GameFile {
+    bool read = false;
+    unsigned width = 0;
+    unsigned height = 0;
+};
+
+GameFile CheckGameFile(const std::set<std::string>& members, std::vector<std::string>& faults)
+{
+    GameFile file;
+    if (!members.count(kGameFile))
+        return file; // the strings and flow checks name it
+    game::GameDefinition definition;
+    RegisterScreenClasses(definition.GetBackendFactory(), nullptr);
+    vexo::xml::Root root(definition, "Game");
+    vexo::xml::StreamResource stream(vexo::resource::Manager::CreateResource(String(kGameFile)));
+    bool parsed = false;
+    try {
+        parsed = stream.Parse(root);
+    } catch (const vexo::Gluck& error) {
+        if (vexo::xml::IsReaderError(error))
+            return file; // no XML document: the strings check names it
+        faults.push_back(std::string(kGameFile) + ": the game refuses it: " + error.description);
+        return file;
+    }
+    if (!parsed) {
+        faults.push_back(vexo::xml::RefusalText(kGameFile, std::string(kGameFile) + ": the game refuses it") +
+                         ": the game does not start (\"Failed to load root game resource\")");
+        return file;
+    }
+    file.read = true;
+    file.width = definition.GetWindowWidth();
+    file.height = definition.GetWindowHeight();
+    if (file.width > kLargestScreenWidth || file.height > kLargestScreenHeight)
+        faults.push_back(At(kGameFile, LineOf(kGameFile, "Window", file.width > kLargestScreenWidth ? "Width" : "Height",
+                                              std::to_string(file.width > kLargestScreenWidth ? file.width
+                                                                                              : file.height))) +
+                         ": <Window>: " + std::to_string(file.width) + " x " + std::to_string(file.height) +
+                         " is larger than any screen (the largest: " + std::to_string(kLargestScreenWidth) + " x " +
+                         std::to_string(kLargestScreenHeight) +
+                         "): the game's window is never shown whole, and its screens are squashed into what the "
+                         "desktop gives");
+    return file;
+}
+
+// ---- atlases: the picture as the game finds it ----
+
+// An atlas whose TextureSrc names a member as it is ("menu.png"): the game
+// adds the picture endings to the name, finds none, and stops where the
+// atlas is first drawn ("Couldn't load texture").
+void CheckAtlasPictureNames(const std::set<std::string>& members, std::vector<std::string>& faults)
+{
+    for (const std::string& member : members) {
+        if (!member.ends_with(".atlas"))
+            continue;
+        vexo::lib3d::material::AtlasDefinition definition;
+        try {
+            if (!vexo::lib3d::material::ParseAtlasDefinition(
+                    vexo::resource::Manager::CreateResource(String(member)), definition))
+                continue; // the load check names an atlas the game refuses
+        } catch (const vexo::Gluck&) {
+            continue;
+        }
+        const std::string texture = Strip(definition.texture_path.str());
+        if (texture.empty() || !members.count(texture))
+            continue; // a picture named without its ending; one missing is the pictures check's
+        const std::string why = vexo::pictureformat::WhyNoPicture(definition.texture_path);
+        if (why.empty())
+            continue;
+        const std::string where = definition.texture_where.empty()
+                                      ? At(member, LineOf(member, "Atlas", "TextureSrc", definition.texture_path.str()))
+                                      : definition.texture_where;
+        faults.push_back(where + ": <Atlas>: TextureSrc " + Quoted(definition.texture_path.str()) + ": " + why +
+                         ": the game looks for the name with a picture's ending added (name it " +
+                         Quoted(texture.substr(0, texture.rfind('.'))) +
+                         ") and stops where the atlas is first drawn (\"Couldn't load texture\")");
+    }
+}
+
+// ---- files named for a colour ----
+
+const char* const kColours[] = {"red", "orange", "yellow", "green", "blue", "purple", "pink"};
+
+// The colour words of a name, each a word of its own ("normal_red",
+// "_normal_blue_000").
+std::vector<std::string> ColourWords(const std::string& name)
+{
+    std::vector<std::string> found;
+    std::string word;
+    const auto take = [&] {
+        for (const char* colour : kColours)
+            if (word == colour && std::find(found.begin(), found.end(), word) == found.end())
+                found.push_back(word);
+        word.clear();
+    };
+    for (const char c : name) {
+        if (std::isalpha(static_cast<unsigned char>(c)))
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        else
+            take();
+    }
+    take();
+    return found;
+}
+
+// An animation or scene file named for one colour ("normal_red.anim")
+// that shows frames or pictures named for another only: what it draws is
+// the other colour's.
+void CheckColourFiles(const std::set<std::string>& members, std::vector<std::string>& faults)
+{
+    for (const std::string& member : members) {
+        if (!member.ends_with(".anim") && !member.ends_with(".scene"))
+            continue;
+        const std::string base = member.substr(member.rfind('/') + 1);
+        const std::vector<std::string> own = ColourWords(base.substr(0, base.rfind('.')));
+        if (own.size() != 1)
+            continue;
+        int firstLine = 0;
+        std::string other;
+        std::vector<std::string> shown;
+        bool ownShown = false;
+        std::string error;
+        WalkXml(
+            ReadMember(member),
+            [&](const Attribute& attribute) {
+                const bool frame = (attribute.element == "Frame" && attribute.name == "Name") ||
+                                   attribute.name == "Frame" || attribute.name == "Src" || attribute.name == "Atlas";
+                if (!frame)
+                    return;
+                const std::vector<std::string> words = ColourWords(attribute.value.substr(attribute.value.rfind('/') + 1));
+                for (const std::string& word : words) {
+                    if (word == own[0]) {
+                        ownShown = true;
+                    } else {
+                        if (other.empty()) {
+                            other = word;
+                            firstLine = attribute.line;
+                        }
+                        if (shown.size() < 2)
+                            shown.push_back(attribute.value);
+                    }
+                }
+            },
+            error);
+        if (other.empty() || ownShown)
+            continue;
+        std::string list;
+        for (const std::string& name : shown)
+            list += (list.empty() ? "" : ", ") + Quoted(name);
+        faults.push_back(At(member, firstLine) + ": a file named for " + own[0] + " shows frames named for " + other +
+                         " (" + list + (shown.size() > 1 ? ", ..." : "") + "): what it draws is " + other +
+                         ", where the " + own[0] + " one's belongs");
+    }
+}
+
+// ---- phrases ----
+
+struct Phrase {
+    std::wstring text;
+    int line = 0;
+};
+
+// The phrases of a strings file as the game reads them, by
+// "Section/Phrase"; false when the game does not read it.
+bool ReadPhrases(const std::string& member, std::map<std::string, Phrase>& phrases)
+{
+    vexo::text::Creator dictionary;
+    game::TextServiceImpl texts;
+    if (!texts.Parse(String(member)))
+        return false;
+    for (const auto& [chapter, sections] : texts.GetTable())
+        for (const auto& [section, entries] : sections)
+            for (const auto& [phrase, text] : entries)
+                phrases.emplace(section.GetName() + "/" + phrase.GetName(), Phrase{text, 0});
+    std::string section;
+    std::string error;
+    WalkXml(
+        ReadMember(member),
+        [&](const Attribute& attribute) {
+            if (attribute.name != "Name")
+                return;
+            if (attribute.element == "Section")
+                section = attribute.value;
+            else if (attribute.element == "Phrase")
+                if (const auto key = phrases.find(section + "/" + attribute.value);
+                    key != phrases.end() && key->second.line == 0)
+                    key->second.line = attribute.line;
+        },
+        error);
+    return true;
+}
+
+// The marks the code fills in a phrase ("{level}"): every "{word}" its text
+// gives.
+std::set<std::string> CodeMarks(const std::vector<std::pair<std::string, std::string>>& sources)
+{
+    std::set<std::string> marks;
+    static const std::regex mark(R"(\{[A-Za-z_][A-Za-z0-9_]*\})");
+    for (const auto& [path, text] : sources)
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), mark); it != std::sregex_iterator(); ++it)
+            marks.insert(it->str());
+    return marks;
+}
+
+bool Blank(const std::wstring& text)
+{
+    return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c == L' ' || c == L'\t' || c == 0xA0; });
+}
+
+void CheckPhrases(const std::set<std::string>& members,
+                  const std::vector<std::pair<std::string, std::string>>& sources, std::vector<std::string>& faults)
+{
+    const std::set<std::string> marks = CodeMarks(sources);
+    std::string filled;
+    for (const std::string& mark : marks)
+        filled += (filled.empty() ? "" : ", ") + mark;
+    // The keys a text of the content shows.
+    std::set<std::string> shown;
+    for (const std::string& member : members) {
+        if (!member.ends_with(".scene"))
+            continue;
+        std::string error;
+        WalkXml(
+            ReadMember(member),
+            [&](const Attribute& attribute) {
+                if (attribute.name == "TextId")
+                    shown.insert(attribute.value);
+            },
+            error);
+    }
+    static const std::wregex mark(LR"(\{[^{}\s]*\})");
+    for (const std::string& member : members) {
+        if (!member.ends_with(".strings"))
+            continue;
+        std::map<std::string, Phrase> phrases;
+        if (!ReadPhrases(member, phrases))
+            continue; // the strings and load checks name it
+        const bool language = member.size() > 3 && member[2] == '/';
+        std::map<std::string, Phrase> plain;
+        if (language && members.count(member.substr(3)))
+            ReadPhrases(member.substr(3), plain);
+        for (const auto& [key, phrase] : phrases) {
+            const std::string at = At(member, phrase.line) + ": the phrase " + Quoted(key);
+            for (auto it = std::wsregex_iterator(phrase.text.begin(), phrase.text.end(), mark);
+                 it != std::wsregex_iterator(); ++it) {
+                const std::string found = unicode::WideToUtf8(it->str());
+                if (!marks.count(found))
+                    faults.push_back(at + " holds " + Quoted(found) + ", a mark the code never fills (it fills " +
+                                     (filled.empty() ? std::string("none") : filled) + "): the player reads " +
+                                     Quoted(found) + " as it stands");
+            }
+            if (!Blank(phrase.text))
+                continue;
+            if (language) {
+                const auto base = plain.find(key);
+                if (base != plain.end() && !Blank(base->second.text))
+                    faults.push_back(at + " is empty, where " + member.substr(3) + ":" +
+                                     std::to_string(base->second.line) + " says " +
+                                     Quoted(unicode::WideToUtf8(base->second.text)) + ": in the language " +
+                                     member.substr(0, 2) + " its text shows nothing (a blank button or label)");
+            } else if (shown.count(key)) {
+                faults.push_back(at + " is empty: the text that shows it shows nothing (a blank button or label)");
+            }
+        }
+    }
+}
+
+// ---- the screens, built and used ----
+
+// Where a control of a screen or window is declared: its controls file
+// and line.
+struct ControlPlace {
+    std::string file;
+    int line = 0;
+    std::string kind;
+    std::string node;
+};
+
+// The controls files of the package by control name (the first of each
+// name per file), with the element's kind and node.
+std::map<std::string, std::vector<ControlPlace>> ControlPlaces(const std::set<std::string>& members)
+{
+    std::map<std::string, std::vector<ControlPlace>> places;
+    for (const std::string& member : members) {
+        if (!member.ends_with(".controls") && !member.ends_with(".screen"))
+            continue;
+        std::string error;
+        WalkXml(
+            ReadMember(member),
+            [&](const Attribute& attribute) {
+                if (attribute.name != "Name" || attribute.parentElement != "Controls")
+                    return;
+                const auto node = attribute.siblings.find("Node");
+                places[attribute.value].push_back(
+                    {member, attribute.line, attribute.element,
+                     node == attribute.siblings.end() ? attribute.value : node->second});
+            },
+            error);
+    }
+    return places;
+}
+
+// The point of the screen (-1..1 each way, y up, as the touch bus takes
+// it) where the camera shows the world point; none when it cannot.
+std::optional<vexo::math::Vector2<float>> ScreenPoint(vexo::lib3d::node::Camera& camera,
+                                                      const vexo::math::Vector2<float>& world)
+{
+    const vexo::lib3d::node::Camera::Data& data = camera.update_view();
+    const vexo::math::Matrix m = data.view * vexo::math::Matrix::Invert(data.projection);
+    // world = A * (x, y, 1) with A the rows and columns 0, 1 and 3 of m (as
+    // the touch dispatcher maps a touch): solve for (x, y).
+    const double a[3][3] = {{m(0, 0), m(0, 1), m(0, 3)}, {m(1, 0), m(1, 1), m(1, 3)}, {m(3, 0), m(3, 1), m(3, 3)}};
+    // (x, y, 1) is proportional to A^-1 (wx, wy, 1).
+    const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                       a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                       a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    if (std::fabs(det) < 1e-12)
+        return std::nullopt;
+    double inv[3][3];
+    inv[0][0] = (a[1][1] * a[2][2] - a[1][2] * a[2][1]) / det;
+    inv[0][1] = (a[0][2] * a[2][1] - a[0][1] * a[2][2]) / det;
+    inv[0][2] = (a[0][1] * a[1][2] - a[0][2] * a[1][1]) / det;
+    inv[1][0] = (a[1][2] * a[2][0] - a[1][0] * a[2][2]) / det;
+    inv[1][1] = (a[0][0] * a[2][2] - a[0][2] * a[2][0]) / det;
+    inv[1][2] = (a[0][2] * a[1][0] - a[0][0] * a[1][2]) / det;
+    inv[2][0] = (a[1][0] * a[2][1] - a[1][1] * a[2][0]) / det;
+    inv[2][1] = (a[0][1] * a[2][0] - a[0][0] * a[2][1]) / det;
+    inv[2][2] = (a[0][0] * a[1][1] - a[0][1] * a[1][0]) / det;
+    const double v[3] = {world.x, world.y, 1.0};
+    double p[3];
+    for (int r = 0; r < 3; ++r)
+        p[r] = inv[r][0] * v[0] + inv[r][1] * v[1] + inv[r][2] * v[2];
+    if (std::fabs(p[2]) < 1e-12)
+        return std::nullopt;
+    return vexo::math::Vector2<float>(static_cast<float>(p[0] / p[2]), static_cast<float>(p[1] / p[2]));
+}
+
+// A node and every ancestor visible, and the node not faded out.
+bool Shown(Node& node)
+{
+    for (Node* at = &node; at; at = at->get_parent())
+        if (!at->Visibility.Get())
+            return false;
+    return node.get_global_opacity() > 0.05f;
+}
+
+bool Within(Node& node, Node& ancestor)
+{
+    for (Node* at = &node; at; at = at->get_parent())
+        if (at == &ancestor)
+            return true;
+    return false;
+}
+
+// What a node draws: a picture (a sprite or a plane), a text, or nothing
+// of its own.
+enum class Drawing { None, Picture, Text };
+
+Drawing DrawingOf(Node& node)
+{
+    if (dynamic_cast<vexo::lib3d::node::Text*>(&node))
+        return Drawing::Text;
+    if (dynamic_cast<vexo::lib3d::node::Sprite*>(&node) || dynamic_cast<vexo::lib3d::node::Plane*>(&node))
+        return Drawing::Picture;
+    return Drawing::None;
+}
+
+void Walk(Node& node, const std::function<void(Node&)>& visit)
+{
+    visit(node);
+    const std::vector<Node*> children = node.get_children();
+    for (Node* child : children)
+        Walk(*child, visit);
+}
+
+// The game's screens from one flow entry on: the game file and flow as
+// the game reads them, its back-end classes, its pictures loaded by its
+// loaders (into a hardware that keeps them in memory), frames of the
+// game's order.
+class Stage {
+public:
+    explicit Stage(const std::string& entry, unsigned width, unsigned height)
+        : m_width(width ? width : 1024), m_height(height ? height : 768)
+    {
+        vexo::lib3d::hard::Manager::add_hardware(&m_hardware);
+        m_definition = std::make_unique<game::GameDefinition>();
+        RegisterScreenClasses(m_definition->GetBackendFactory(), nullptr);
+        vexo::xml::Root root(*m_definition, "Game");
+        vexo::xml::StreamResource stream(vexo::resource::Manager::CreateResource(String(kGameFile)));
+        if (!stream.Parse(root) || !m_definition->GetFlow())
+            throw vexo::Gluck("contentcheck::Stage", "the game file does not read");
+        scenetest::NoProvider none;
+        m_definition->GetFlow()->OnAttribute(none, "Start", entry);
+        m_root = m_definition->CreateRoot(nullptr);
+    }
+    ~Stage()
+    {
+        m_root.reset();
+        m_definition.reset();
+        vexo::animation::AnimationManager::DeleteInstance();
+        vexo::lib3d::hard::Manager::remove_hardware(&m_hardware);
+    }
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+
+    void Frame(float dt = kFrameTime)
+    {
+        vexo::lib3d::material::precache_all();
+        vexo::input::EventBus<vexo::input::TouchEvent>::Instance().Deliver();
+        vexo::animation::AnimationManager::Instance().Update(dt);
+        m_root->Update(dt);
+        vexo::animate::Soul::Creator::Update(dt);
+        vexo::lib3d::material::precache_all();
+        m_root->Render(m_hardware);
+        m_time += dt;
+    }
+    void Run(float seconds, const std::function<bool()>& until = nullptr)
+    {
+        for (float t = 0.0f; t < seconds; t += kFrameTime) {
+            Frame();
+            if (until && until())
+                return;
+        }
+    }
+
+    game::services::ScreenSwitcher& Switcher() { return *m_root->GetService<game::services::ScreenSwitcher>(); }
+    std::string Entry()
+    {
+        auto* entry = Switcher().GetCurrentEntry();
+        return entry ? entry->GetName() : std::string();
+    }
+    game::BaseScreen* Screen() { return Switcher().GetCurrentScreen(); }
+    // The screen and its open windows: the panels drawn, back to front.
+    std::vector<game::Panel*> Panels()
+    {
+        std::vector<game::Panel*> panels;
+        game::BaseScreen* screen = Screen();
+        if (!screen)
+            return panels;
+        panels.push_back(screen);
+        if (game::WindowManager* windows = screen->GetWindowManager())
+            for (const auto& window : windows->GetOpenWindows())
+                panels.push_back(window.get());
+        return panels;
+    }
+    std::vector<std::string> OpenWindows()
+    {
+        std::vector<std::string> names;
+        game::BaseScreen* screen = Screen();
+        if (game::WindowManager* windows = screen ? screen->GetWindowManager() : nullptr)
+            for (const auto& window : windows->GetOpenWindows())
+                names.push_back(window->GetName().GetName());
+        return names;
+    }
+    bool InputEnabled()
+    {
+        game::BaseScreen* screen = Screen();
+        return screen && screen->GetTouchDispatcher().IsEnabled();
+    }
+
+    // The camera that draws the node, and the panel it is in.
+    vexo::lib3d::node::Camera* CameraOf(Node& node, game::Panel** panelOut = nullptr)
+    {
+        Node* top = node.get_top();
+        for (game::Panel* panel : Panels()) {
+            game::LayerSet* layers = panel->GetLayers();
+            if (!layers)
+                continue;
+            const int index = layers->FindLayerIndex(top);
+            if (index < 0)
+                continue;
+            if (panelOut)
+                *panelOut = panel;
+            vexo::lib3d::node::Camera* camera = layers->GetLayers()[static_cast<std::size_t>(index)]->GetCamera();
+            return camera ? camera : panel->GetDefaultCamera();
+        }
+        return nullptr;
+    }
+    // The node's global rectangle in screen pixels; none without a camera.
+    std::optional<vexo::math::Rect<float>> OnScreen(Node& node)
+    {
+        vexo::lib3d::node::Camera* camera = CameraOf(node);
+        if (!camera)
+            return std::nullopt;
+        const vexo::math::Rect<float> r = node.get_global_bounds();
+        const auto a = ScreenPoint(*camera, {r.x, r.y});
+        const auto b = ScreenPoint(*camera, {r.x + r.width, r.y + r.height});
+        if (!a || !b)
+            return std::nullopt;
+        const float x0 = (std::min(a->x, b->x) + 1.0f) * 0.5f * static_cast<float>(m_width);
+        const float x1 = (std::max(a->x, b->x) + 1.0f) * 0.5f * static_cast<float>(m_width);
+        const float y0 = (std::min(a->y, b->y) + 1.0f) * 0.5f * static_cast<float>(m_height);
+        const float y1 = (std::max(a->y, b->y) + 1.0f) * 0.5f * static_cast<float>(m_height);
+        return vexo::math::Rect<float>(x0, y0, x1 - x0, y1 - y0);
+    }
+    // Screen pixels per world unit upwards at the node's camera.
+    float PixelsPerUnit(Node& node)
+    {
+        vexo::lib3d::node::Camera* camera = CameraOf(node);
+        if (!camera)
+            return 1.0f;
+        const auto a = ScreenPoint(*camera, {0.0f, 0.0f});
+        const auto b = ScreenPoint(*camera, {0.0f, 100.0f});
+        if (!a || !b)
+            return 1.0f;
+        return std::fabs(b->y - a->y) * 0.5f * static_cast<float>(m_height) / 100.0f;
+    }
+
+    // A tap (down, a frame, up) at the middle of the node, as the player
+    // makes it.
+    bool Tap(Node& node)
+    {
+        vexo::lib3d::node::Camera* camera = CameraOf(node);
+        if (!camera)
+            return false;
+        const vexo::math::Rect<float> r = node.get_global_bounds();
+        const auto point = ScreenPoint(*camera, {r.x + r.width * 0.5f, r.y + r.height * 0.5f});
+        if (!point)
+            return false;
+        vexo::input::TouchEvent event;
+        event.x = point->x;
+        event.y = -point->y;
+        event.id = 1;
+        event.phase = vexo::input::TouchEvent::Began;
+        vexo::input::EventBus<vexo::input::TouchEvent>::Instance().Push(event);
+        Frame();
+        event.phase = vexo::input::TouchEvent::Ended;
+        vexo::input::EventBus<vexo::input::TouchEvent>::Instance().Push(event);
+        Frame();
+        return true;
+    }
+
+private:
+    unsigned m_width;
+    unsigned m_height;
+    float m_time = 0.0f;
+    memory_hardware::FencedHardware m_hardware;
+    std::unique_ptr<game::GameDefinition> m_definition;
+    std::unique_ptr<game::Root> m_root;
+};
+
+// Where an engine error arises in the content: the file and line it says,
+// or the picture's atlas, else the entry's place in the flow.
+std::string ErrorLine(const vexo::Gluck& error, const std::string& during)
+{
+    std::string text = error.description;
+    if (const auto* bad = dynamic_cast<const vexo::GluckBadResource*>(&error))
+        if (!bad->resource.empty() && text.find(bad->resource.str()) == std::string::npos)
+            text += " (" + bad->resource.str() + ")";
+    return during + ": the game stops: " + text;
+}
+
+struct Flow {
+    std::string file;
+    std::string start;
+    struct Entry {
+        int line = 0;
+        bool screen = false;
+    };
+    std::map<std::string, Entry> entries;
+    std::vector<std::string> order;
+};
+
+Flow ReadFlow()
+{
+    Flow flow;
+    std::string error;
+    WalkXml(
+        ReadMember(kGameFile),
+        [&](const Attribute& attribute) {
+            if (attribute.parentElement == "ScreenFlow" && attribute.element == "Resource" && attribute.name == "Path")
+                flow.file = Strip(attribute.value);
+        },
+        error);
+    if (flow.file.empty())
+        return flow;
+    std::string current;
+    WalkXml(
+        ReadMember(flow.file),
+        [&](const Attribute& attribute) {
+            if (attribute.element == "Flow" && attribute.name == "Start")
+                flow.start = attribute.value;
+            else if (attribute.element == "Entry" && attribute.name == "Name") {
+                current = attribute.value;
+                if (flow.entries.emplace(current, Flow::Entry{attribute.line, false}).second)
+                    flow.order.push_back(current);
+            } else if (attribute.element == "Resource" && attribute.parentElement == "Screen" &&
+                       attribute.name == "Path" && flow.entries.count(current))
+                flow.entries[current].screen = true;
+        },
+        error);
+    return flow;
+}
+
+class ScreensCheck {
+public:
+    ScreensCheck(const std::set<std::string>& members, const GameFile& game, std::vector<std::string>& faults)
+        : m_members(members), m_game(game), m_faults(faults), m_places(ControlPlaces(members))
+    {}
+
+    void Run()
+    {
+        const Flow flow = ReadFlow();
+        if (flow.file.empty() || !m_members.count(flow.file))
+            return; // the flow check names it
+        m_flow = flow.file;
+        game::controls::ControlCollection::SetKindMismatchObserver(
+            [this](const vexo::Atom& name, const char* asked, const std::shared_ptr<game::controls::Control>& found) {
+                OnKindMismatch(name.GetName(), asked, found);
+            });
+        for (const std::string& entry : flow.order) {
+            if (!flow.entries.at(entry).screen)
+                continue;
+            m_entryLine = flow.entries.at(entry).line;
+            VisitEntry(entry);
+        }
+        game::controls::ControlCollection::SetKindMismatchObserver(nullptr);
+    }
+
+    std::size_t screens = 0;
+    std::size_t presses = 0;
+    std::size_t measured = 0;
+
+private:
+    void Add(const std::string& line)
+    {
+        if (m_said.insert(line).second)
+            m_faults.push_back(line);
+    }
+
+    std::string EntryAt(const std::string& entry) const
+    {
+        return m_flow + ":" + std::to_string(m_entryLine) + ": Entry " + Quoted(entry);
+    }
+
+    // The controls file and line of a control shown now (the one whose node
+    // is of the screen or window at hand, else the first).
+    std::string ControlAt(const std::string& name, const std::string& nodeName) const
+    {
+        const auto found = m_places.find(name);
+        if (found == m_places.end())
+            return "the control " + Quoted(name);
+        const ControlPlace* place = &found->second.front();
+        for (const ControlPlace& candidate : found->second)
+            if (candidate.node == nodeName)
+                place = &candidate;
+        return At(place->file, place->line) + ": " + place->kind + " " + Quoted(name);
+    }
+
+    void OnKindMismatch(const std::string& name, const char* asked, const std::shared_ptr<game::controls::Control>& found)
+    {
+        Node* node = found ? found->GetNode() : nullptr;
+        const std::string at = ControlAt(name, node ? node->Name.Get().GetName() : std::string());
+        Add(at + ": the game's code asks for a " + asked + " of that name (" + m_during +
+            "), and finds none: it goes without it (a knob that never moves, a button that does nothing)");
+    }
+
+    // Builds the stage at the entry and brings it to rest; null when the
+    // game stops (named).
+    std::unique_ptr<Stage> Build(const std::string& entry)
+    {
+        m_during = "building the screen of " + EntryAt(entry);
+        std::unique_ptr<Stage> stage;
+        try {
+            stage = std::make_unique<Stage>(entry, m_game.width, m_game.height);
+            stage->Run(kRestTime);
+        } catch (const vexo::Gluck& error) {
+            Add(ErrorLine(error, EntryAt(entry) + ", its screen built"));
+            return nullptr;
+        }
+        return stage;
+    }
+
+    void VisitEntry(const std::string& entry)
+    {
+        std::unique_ptr<Stage> stage = Build(entry);
+        if (!stage)
+            return;
+        ++screens;
+        if (stage->Entry() != entry)
+            return; // a screen that leads on by itself (the logos): the next entry is built on its own
+        Measure(*stage, entry);
+        // Every button the player sees, pressed in a stage of its own.
+        std::vector<std::string> buttons = Buttons(*stage);
+        stage.reset();
+        for (const std::string& button : buttons)
+            Press(entry, {button}, 0);
+    }
+
+    // The enabled buttons on the screen and its open windows, by name.
+    std::vector<std::string> Buttons(Stage& stage)
+    {
+        std::vector<std::string> names;
+        for (game::Panel* panel : stage.Panels()) {
+            game::controls::ControlCollection* controls = panel->GetControlCollection();
+            if (!controls)
+                continue;
+            controls->ForEach([&](const std::shared_ptr<game::controls::Control>& control) {
+                Node* node = control->GetNode();
+                if (!node || !control->IsEnabled() || !Shown(*node))
+                    return;
+                if (!dynamic_cast<game::controls::Button*>(control.get()))
+                    return;
+                names.push_back(control->GetName().GetName());
+            });
+        }
+        return names;
+    }
+
+    std::shared_ptr<game::controls::Control> FindShown(Stage& stage, const std::string& name)
+    {
+        std::shared_ptr<game::controls::Control> found;
+        for (game::Panel* panel : stage.Panels())
+            if (game::controls::ControlCollection* controls = panel->GetControlCollection())
+                controls->ForEach([&](const std::shared_ptr<game::controls::Control>& control) {
+                    if (control->GetName().GetName() == name && control->GetNode())
+                        found = control;
+                });
+        return found;
+    }
+
+    // Presses the buttons of the path in turn, from the entry at rest; a
+    // press that opens a window has the window's buttons pressed in turn.
+    void Press(const std::string& entry, const std::vector<std::string>& path, int depth)
+    {
+        std::unique_ptr<Stage> stage = Build(entry);
+        if (!stage || stage->Entry() != entry)
+            return;
+        std::string pressed;
+        for (const std::string& name : path)
+            pressed += (pressed.empty() ? "" : ", then ") + name;
+        const std::string what = EntryAt(entry) + ": " + pressed + " pressed";
+        m_during = "after " + pressed + " was pressed on " + EntryAt(entry);
+        try {
+            for (std::size_t i = 0; i < path.size(); ++i) {
+                const std::shared_ptr<game::controls::Control> control = FindShown(*stage, path[i]);
+                Node* node = control ? control->GetNode() : nullptr;
+                if (!node)
+                    return;
+                const std::string place = ControlAt(path[i], node->Name.Get().GetName());
+                const std::vector<std::string> windowsBefore = stage->OpenWindows();
+                bool clicked = false;
+                std::vector<std::string> others;
+                std::vector<yacsi::Connection> connections;
+                for (game::Panel* panel : stage->Panels())
+                    if (game::controls::ControlCollection* controls = panel->GetControlCollection())
+                        controls->ForEach([&](const std::shared_ptr<game::controls::Control>& any) {
+                            auto* button = dynamic_cast<game::controls::Button*>(any.get());
+                            if (!button)
+                                return;
+                            const std::string name = any->GetName().GetName();
+                            if (any == control)
+                                connections.push_back(button->clickSignal.Connect([&clicked] { clicked = true; }));
+                            else
+                                connections.push_back(
+                                    button->clickSignal.Connect([&others, name] { others.push_back(name); }));
+                        });
+                ++presses;
+                if (!stage->Tap(*node))
+                    return;
+                for (yacsi::Connection& connection : connections)
+                    connection.Disconnect();
+                if (!clicked) {
+                    std::string taken = others.empty() ? std::string("nothing") : "the control " + Quoted(others.front());
+                    Add(place + ": a press where its node " + Quoted(node->Name.Get().GetName()) +
+                        " is drawn (" + EntryAt(entry) + ") presses " + taken + ", not it: the button is dead");
+                    return;
+                }
+                // The press runs its course: an exit, a window, or nothing
+                // more once its animations end.
+                const std::string entryBefore = stage->Entry();
+                stage->Run(kPressTime, [&] {
+                    return stage->Entry() != entryBefore || stage->OpenWindows() != windowsBefore;
+                });
+                if (stage->Entry() != entryBefore) {
+                    if (i + 1 < path.size())
+                        return;
+                    // The new screen comes to rest.
+                    stage->Run(kRestTime);
+                    return;
+                }
+                if (stage->OpenWindows() != windowsBefore) {
+                    stage->Run(kRestTime);
+                    if (i + 1 == path.size() && depth < 1 && stage->OpenWindows().size() > windowsBefore.size()) {
+                        Measure(*stage, entry + " with the window " + stage->OpenWindows().back());
+                        std::vector<std::string> inside;
+                        game::WindowManager* windows = stage->Screen()->GetWindowManager();
+                        game::Panel* window = windows->GetOpenWindows().back().get();
+                        if (game::controls::ControlCollection* controls = window->GetControlCollection())
+                            controls->ForEach([&](const std::shared_ptr<game::controls::Control>& any) {
+                                Node* at = any->GetNode();
+                                if (at && any->IsEnabled() && Shown(*at) &&
+                                    dynamic_cast<game::controls::Button*>(any.get()))
+                                    inside.push_back(any->GetName().GetName());
+                            });
+                        stage.reset();
+                        for (const std::string& name : inside) {
+                            std::vector<std::string> longer = path;
+                            longer.push_back(name);
+                            Press(entry, longer, depth + 1);
+                        }
+                        return;
+                    }
+                    continue;
+                }
+                // Neither: a screen that took input away to leave (a hide
+                // that never ends) is a press that leads nowhere.
+                if (!stage->InputEnabled())
+                    Add(place + ": pressed on " + EntryAt(entry) +
+                        ", the screen hides itself and takes input away, and after " + Pixels(kPressTime) +
+                        " s still has not left (its hide animation never ends: the event it waits for never comes)"
+                        ": the player is left on an empty screen");
+            }
+        } catch (const vexo::Gluck& error) {
+            Add(ErrorLine(error, what));
+        }
+    }
+
+    // The screen or window at rest: every picture against where it is
+    // drawn, every text's size, every control against the pictures in front
+    // of it and against the other controls.
+    void Measure(Stage& stage, const std::string& shown)
+    {
+        m_during = "on " + shown;
+        for (game::Panel* panel : stage.Panels()) {
+            game::LayerSet* layers = panel->GetLayers();
+            if (!layers)
+                continue;
+            // The nodes of the controls, and which control is on which.
+            std::map<Node*, std::vector<std::shared_ptr<game::controls::Control>>> onNode;
+            if (game::controls::ControlCollection* controls = panel->GetControlCollection())
+                controls->ForEach([&](const std::shared_ptr<game::controls::Control>& control) {
+                    if (Node* node = control->GetNode())
+                        onNode[node].push_back(control);
+                });
+            for (Node* root : layers->GetRoots()) {
+                if (!root)
+                    continue;
+                MeasureRoot(stage, *root, onNode);
+            }
+            for (const auto& [node, controls] : onNode) {
+                if (controls.size() < 2)
+                    continue;
+                const std::string first = controls.front()->GetName().GetName();
+                for (std::size_t i = 1; i < controls.size(); ++i)
+                    Add(ControlAt(controls[i]->GetName().GetName(), node->Name.Get().GetName()) + " lies on the node " +
+                        Quoted(node->Name.Get().GetName()) + ", which the control " + Quoted(first) +
+                        " lies on too: a press there presses both, and the control has no place of its own");
+            }
+        }
+    }
+
+    void MeasureRoot(Stage& stage, Node& root, std::map<Node*, std::vector<std::shared_ptr<game::controls::Control>>>& onNode)
+    {
+        std::vector<Node*> pictures;
+        std::map<std::string, Node*> byName;
+        Walk(root, [&](Node& node) {
+            byName.emplace(node.Name.Get().GetName(), &node);
+            if (!Shown(node))
+                return;
+            const Drawing drawing = DrawingOf(node);
+            if (drawing == Drawing::Picture)
+                pictures.push_back(&node);
+            if (drawing != Drawing::None)
+                ++measured;
+            const std::string where = node.get_defined_at().empty() ? std::string("the node") : node.get_defined_at();
+            const std::string named = where + ": " + node.get_type().GetName() + " " + Quoted(node.Name.Get().GetName());
+            if (drawing == Drawing::Picture && !onNode.count(&node)) {
+                const auto rect = stage.OnScreen(node);
+                if (rect && (rect->width < kDotPixels || rect->height < kDotPixels) &&
+                    !dynamic_cast<vexo::lib3d::node::Plane*>(&node))
+                    Add(named + " is drawn at " + Pixels(rect->width) + " x " + Pixels(rect->height) +
+                        " pixels " + m_during + ": a dot, or nothing (its picture or frame at that size, its scale "
+                        "and its parents')");
+            }
+            if (drawing == Drawing::Text)
+                MeasureText(stage, static_cast<vexo::lib3d::node::Text&>(node), named);
+        });
+        // The controls: large enough to press, and not behind a picture.
+        for (const auto& [node, controls] : onNode) {
+            if (node->get_top() != &root || !Shown(*node))
+                continue;
+            const std::string name = controls.front()->GetName().GetName();
+            const std::string place = ControlAt(name, node->Name.Get().GetName());
+            const std::string nodeName = node->Name.Get().GetName();
+            // A node of the control's own name that it does not lie on: the
+            // picture drawn for it answers no press.
+            if (nodeName != name) {
+                const auto own = byName.find(name);
+                if (own != byName.end() && !onNode.count(own->second) && Shown(*own->second) &&
+                    DrawingOf(*own->second) != Drawing::None)
+                    Add(place + " lies on the node " + Quoted(nodeName) + ", not on the node " + Quoted(name) +
+                        " drawn for it (" +
+                        (own->second->get_defined_at().empty() ? std::string("") : own->second->get_defined_at() + ", ") +
+                        m_during + "): a press on " + Quoted(name) + " does nothing");
+            }
+            if (DrawingOf(*node) == Drawing::None)
+                continue;
+            const auto rect = stage.OnScreen(*node);
+            if (rect && (rect->width < kSmallestControlPixels || rect->height < kSmallestControlPixels))
+                Add(place + ": its node " + Quoted(nodeName) + " is drawn at " + Pixels(rect->width) + " x " +
+                    Pixels(rect->height) + " pixels " + m_during + ": too small to see or press (at least " +
+                    Pixels(kSmallestControlPixels) + " each way)");
+            const vexo::math::Rect<float> bounds = node->get_global_bounds();
+            const float cx = bounds.x + bounds.width * 0.5f;
+            const float cy = bounds.y + bounds.height * 0.5f;
+            const float z = node->get_global_z();
+            for (Node* picture : pictures) {
+                if (picture == node || Within(*picture, *node) || Within(*node, *picture))
+                    continue;
+                if (picture->get_global_z() >= z - 1e-4f || picture->get_global_opacity() < 0.5f)
+                    continue;
+                const vexo::math::Rect<float> over = picture->get_global_bounds();
+                if (cx < over.x || cx > over.x + over.width || cy < over.y || cy > over.y + over.height)
+                    continue;
+                // A label or a mark over a button (a page's dot lit) is its
+                // own; a panel twice its size and more hides it.
+                if (over.width * over.height < 2.0f * bounds.width * bounds.height)
+                    continue;
+                Add(place + ": its node " + Quoted(nodeName) + " (Z " + Pixels(z) + ") is drawn behind " +
+                    picture->get_type().GetName() + " " + Quoted(picture->Name.Get().GetName()) +
+                    (picture->get_defined_at().empty() ? std::string() : " (" + picture->get_defined_at() + ")") +
+                    " (Z " + Pixels(picture->get_global_z()) + ", a smaller Z lies in front) " + m_during +
+                    ": the player sees that picture where the control is");
+                break;
+            }
+        }
+    }
+
+    void MeasureText(Stage& stage, vexo::lib3d::node::Text& text, const std::string& named)
+    {
+        if (Blank(text.get_text()))
+            return;
+        vexo::font::GenericFont* font = text.get_font();
+        auto* trueType = font ? dynamic_cast<vexo::font::TrueType*>(font->getFont()) : nullptr;
+        if (!trueType)
+            return;
+        const float size = trueType->getParams().size;
+        const float pixels = size * std::fabs(text.get_global_scale().y) * stage.PixelsPerUnit(text);
+        if (pixels < kSmallestTextPixels)
+            Add(named + " (" + text.get_font_path().str() + ", Size " + Pixels(size) + ") is drawn " +
+                Pixels(pixels) + " pixels high " + m_during + ": too small to read (at least " +
+                Pixels(kSmallestTextPixels) + ")");
+    }
+
+    const std::set<std::string>& m_members;
+    GameFile m_game;
+    std::vector<std::string>& m_faults;
+    std::map<std::string, std::vector<ControlPlace>> m_places;
+    std::set<std::string> m_said;
+    std::string m_flow;
+    int m_entryLine = 0;
+    std::string m_during;
+};
+
+// The player's profile is neither read nor written: the screens run on a
+// new profile in a folder of the check's own, which goes at the end.
+class OwnProfileFolder {
+public:
+    OwnProfileFolder()
+    {
+        char pattern[] = "/tmp/contentcheck-XXXXXX";
+        if (const char* made = mkdtemp(pattern))
+            m_folder = made;
+        if (const char* before = std::getenv("XDG_DATA_HOME"))
+            m_before = before;
+        m_had = std::getenv("XDG_DATA_HOME") != nullptr;
+        if (!m_folder.empty())
+            setenv("XDG_DATA_HOME", m_folder.c_str(), 1);
+        Profile::RefuseSaves("is the content check's: it is not kept");
+    }
+    ~OwnProfileFolder()
+    {
+        if (m_had)
+            setenv("XDG_DATA_HOME", m_before.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        std::error_code ignored;
+        if (!m_folder.empty())
+            std::filesystem::remove_all(m_folder, ignored);
+    }
+    OwnProfileFolder(const OwnProfileFolder&) = delete;
+    OwnProfileFolder& operator=(const OwnProfileFolder&) = delete;
+
+private:
+    std::string m_folder;
+    std::string m_before;
+    bool m_had = false;
+};
+
+} // namespace
+
+void CheckScreens(const std::set<std::string>& members, const std::vector<std::pair<std::string, std::string>>& sources,
+                  std::vector<std::string>& faults, std::string& counts)
+{
+    const GameFile game = CheckGameFile(members, faults);
+    CheckAtlasPictureNames(members, faults);
+    CheckColourFiles(members, faults);
+    CheckPhrases(members, sources, faults);
+    if (!game.read) {
+        counts = "the game file does not read: no screen built";
+        return;
+    }
+    OwnProfileFolder profile;
+    mp::Creator particles;
+    vexo::text::Creator dictionary;
+    mp::ParticleSystem::create("data/game/");
+    // What the game's start registers before it reads a scene.
+    RegisterTutorialNodeTypes();
+    LinksRenderer::Register();
+    // Screens run at once: their pictures are loaded by each frame.
+    game::SetPendingPrecacheSource([] { return 0; });
+    ScreensCheck check(members, game, faults);
+    try {
+        check.Run();
+    } catch (...) {
+        game::SetPendingPrecacheSource(nullptr);
+        Preloader::Destroy();
+        mp::ParticleSystem::destroy();
+        UnregisterTutorialNodeTypes();
+        throw;
+    }
+    game::SetPendingPrecacheSource(nullptr);
+    Preloader::Destroy();
+    mp::ParticleSystem::destroy();
+    UnregisterTutorialNodeTypes();
+    counts = std::to_string(check.screens) + " screens of the flow built by the game's classes and loaders, " +
+             std::to_string(check.presses) + " presses of their buttons and their windows' run to their end, " +
+             std::to_string(check.measured) + " pictures and texts measured where they are drawn";
+}
+
+} // namespace contentcheck
