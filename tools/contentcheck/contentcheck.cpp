@@ -995,12 +995,12 @@ void CheckReaders(const Package& package, const std::filesystem::path& root, Fau
 
 // ---- screens (contentcheck_screens.cpp) ----
 
-void CheckScreens(const Package& package, const std::vector<std::pair<std::string, std::string>>& sources,
-                  Faults& faults)
+void CheckScreens(const Package& package, const std::filesystem::path& root,
+                  const std::vector<std::pair<std::string, std::string>>& sources, Faults& faults)
 {
     std::vector<std::string> lines;
     std::string counts;
-    contentcheck::CheckScreens(package.Members(), sources, lines, counts);
+    contentcheck::CheckScreens(package.Members(), root.string(), sources, lines, counts);
     for (const std::string& line : lines)
         faults.Add(line);
     if (lines.empty())
@@ -1155,7 +1155,7 @@ int main(int argc, char** argv)
             else if (check == "readers")
                 CheckReaders(package, root, faults);
             else if (check == "screens")
-                CheckScreens(package, sources, faults);
+                CheckScreens(package, root, sources, faults);
             else
                 CheckLoad(package, faults);
             contentcheck::PauseNoting(false);

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <memory>
@@ -196,6 +198,7 @@ void CheckAtlasPictureNames(const std::set<std::string>& members, std::vector<st
         if (!member.ends_with(".atlas"))
             continue;
         vexo::lib3d::material::AtlasDefinition definition;
+        const vexo::xml::DocumentName document(member);
         try {
             if (!vexo::lib3d::material::ParseAtlasDefinition(
                     vexo::resource::Manager::CreateResource(String(member)), definition))
@@ -246,8 +249,8 @@ std::vector<std::string> ColourWords(const std::string& name)
 }
 
 // An animation or scene file named for one colour ("normal_red.anim")
-// that shows frames or pictures named for another only: what it draws is
-// the other colour's.
+// that shows a frame or picture named for another: it draws that colour
+// where its own belongs.
 void CheckColourFiles(const std::set<std::string>& members, std::vector<std::string>& faults)
 {
     for (const std::string& member : members) {
@@ -260,7 +263,6 @@ void CheckColourFiles(const std::set<std::string>& members, std::vector<std::str
         int firstLine = 0;
         std::string other;
         std::vector<std::string> shown;
-        bool ownShown = false;
         std::string error;
         WalkXml(
             ReadMember(member),
@@ -270,29 +272,97 @@ void CheckColourFiles(const std::set<std::string>& members, std::vector<std::str
                 if (!frame)
                     return;
                 const std::vector<std::string> words = ColourWords(attribute.value.substr(attribute.value.rfind('/') + 1));
-                for (const std::string& word : words) {
-                    if (word == own[0]) {
-                        ownShown = true;
-                    } else {
-                        if (other.empty()) {
-                            other = word;
-                            firstLine = attribute.line;
-                        }
-                        if (shown.size() < 2)
-                            shown.push_back(attribute.value);
-                    }
+                if (words.empty() || std::find(words.begin(), words.end(), own[0]) != words.end())
+                    return;
+                if (other.empty()) {
+                    other = words.front();
+                    firstLine = attribute.line;
                 }
+                if (shown.size() < 3)
+                    shown.push_back(attribute.value);
             },
             error);
-        if (other.empty() || ownShown)
+        if (other.empty())
             continue;
         std::string list;
-        for (const std::string& name : shown)
-            list += (list.empty() ? "" : ", ") + Quoted(name);
+        for (std::size_t i = 0; i < shown.size() && i < 2; ++i)
+            list += (list.empty() ? "" : ", ") + Quoted(shown[i]);
         faults.push_back(At(member, firstLine) + ": a file named for " + own[0] + " shows frames named for " + other +
-                         " (" + list + (shown.size() > 1 ? ", ..." : "") + "): what it draws is " + other +
-                         ", where the " + own[0] + " one's belongs");
+                         " (" + list + (shown.size() > 2 ? ", ..." : "") + "): it draws " + other + " where " + own[0] +
+                         " belongs");
     }
+}
+
+// ---- events that start animations ----
+
+// Every word the code gives in quotes, below the tree's sources/, game/src/
+// and vexo/: the names of the events it raises among them.
+std::set<std::string> CodeWords(const std::string& root)
+{
+    std::set<std::string> words;
+    static const std::regex quoted(R"re("([A-Za-z_][A-Za-z0-9_]*)")re");
+    for (const char* top : {"sources", "game/src", "vexo"}) {
+        const std::filesystem::path folder = std::filesystem::path(root) / top;
+        if (!std::filesystem::is_directory(folder))
+            continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h"))
+                continue;
+            std::ifstream file(entry.path(), std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), quoted); it != std::sregex_iterator(); ++it)
+                words.insert((*it)[1].str());
+        }
+    }
+    return words;
+}
+
+// Each event an animation starts on (an XmlAnimation's Broadcast) is one
+// something raises: an animation's Broadcast action, a control's event, or
+// the game's code. One that nothing raises never starts: a misspelt "Hide"
+// leaves the screen waiting for a hide that never ends.
+void CheckListenedEvents(const std::set<std::string>& members, const std::string& root, std::vector<std::string>& faults)
+{
+    const std::set<std::string> code = CodeWords(root);
+    if (code.empty())
+        return; // no tree to read the code from
+    std::set<std::string> raised;
+    struct Listener {
+        std::string member;
+        int line;
+        std::string item;
+        std::string event;
+    };
+    std::vector<Listener> listeners;
+    for (const std::string& member : members) {
+        const bool controls = member.ends_with(".controls") || member.ends_with(".screen");
+        if (!member.ends_with(".scene") && !member.ends_with(".anim") && !controls)
+            continue;
+        std::string error;
+        WalkXml(
+            ReadMember(member),
+            [&](const Attribute& attribute) {
+                if (controls && attribute.name != "Broadcast") {
+                    raised.insert(attribute.value); // a control's events
+                    return;
+                }
+                if (attribute.name != "Broadcast")
+                    return;
+                // The game's own content (data/); the demo's files serve the tools.
+                if (attribute.element == "XmlAnimation" && member.starts_with("data/"))
+                    listeners.push_back({member, attribute.line, attribute.item, attribute.value});
+                else
+                    raised.insert(attribute.value);
+            },
+            error);
+    }
+    for (const Listener& listener : listeners)
+        if (!raised.count(listener.event) && !code.count(listener.event))
+            faults.push_back(At(listener.member, listener.line) + ": " + listener.item + ": Broadcast " +
+                             Quoted(listener.event) +
+                             ": nothing raises that event (no animation broadcasts it, no control has it, the game's "
+                             "code names no such event): the animation never starts");
 }
 
 // ---- phrases ----
@@ -337,10 +407,14 @@ bool ReadPhrases(const std::string& member, std::map<std::string, Phrase>& phras
 std::set<std::string> CodeMarks(const std::vector<std::pair<std::string, std::string>>& sources)
 {
     std::set<std::string> marks;
+    static const std::regex literal(R"re("([^"\\\n]|\\.)*")re");
     static const std::regex mark(R"(\{[A-Za-z_][A-Za-z0-9_]*\})");
     for (const auto& [path, text] : sources)
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), mark); it != std::sregex_iterator(); ++it)
-            marks.insert(it->str());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), literal); it != std::sregex_iterator(); ++it) {
+            const std::string quoted = it->str();
+            for (auto in = std::sregex_iterator(quoted.begin(), quoted.end(), mark); in != std::sregex_iterator(); ++in)
+                marks.insert(in->str());
+        }
     return marks;
 }
 
@@ -681,15 +755,15 @@ private:
     std::unique_ptr<game::Root> m_root;
 };
 
-// Where an engine error arises in the content: the file and line it says,
-// or the picture's atlas, else the entry's place in the flow.
-std::string ErrorLine(const vexo::Gluck& error, const std::string& during)
+// An engine error that stops the game, in its words (the file and line
+// where it says them, as the game does), after what it stopped.
+std::string ErrorText(const vexo::Gluck& error)
 {
     std::string text = error.description;
     if (const auto* bad = dynamic_cast<const vexo::GluckBadResource*>(&error))
         if (!bad->resource.empty() && text.find(bad->resource.str()) == std::string::npos)
             text += " (" + bad->resource.str() + ")";
-    return during + ": the game stops: " + text;
+    return text;
 }
 
 struct Flow {
@@ -701,6 +775,7 @@ struct Flow {
     };
     std::map<std::string, Entry> entries;
     std::vector<std::string> order;
+    std::map<std::string, std::string> screens; // entry -> screen file
 };
 
 Flow ReadFlow()
@@ -727,8 +802,10 @@ Flow ReadFlow()
                 if (flow.entries.emplace(current, Flow::Entry{attribute.line, false}).second)
                     flow.order.push_back(current);
             } else if (attribute.element == "Resource" && attribute.parentElement == "Screen" &&
-                       attribute.name == "Path" && flow.entries.count(current))
+                       attribute.name == "Path" && flow.entries.count(current)) {
                 flow.entries[current].screen = true;
+                flow.screens[current] = Strip(attribute.value);
+            }
         },
         error);
     return flow;
@@ -746,6 +823,31 @@ public:
         if (flow.file.empty() || !m_members.count(flow.file))
             return; // the flow check names it
         m_flow = flow.file;
+        for (const auto& [entry, screen] : flow.screens) {
+            std::string error;
+            m_entryFiles[entry].insert(screen);
+            WalkXml(
+                ReadMember(screen),
+                [&](const Attribute& attribute) {
+                    if (attribute.element == "Resource" && attribute.parentElement == "Controls" &&
+                        attribute.name == "Path")
+                        m_entryFiles[entry].insert(Strip(attribute.value));
+                },
+                error);
+        }
+        for (const std::string& member : m_members) {
+            if (!member.ends_with(".screen"))
+                continue;
+            std::string error;
+            WalkXml(
+                ReadMember(member),
+                [&](const Attribute& attribute) {
+                    if (attribute.element == "ExternalWindow" && attribute.name == "Controls")
+                        m_windowFiles[attribute.siblings.count("Name") ? attribute.siblings.at("Name") : ""].insert(
+                            Strip(attribute.value));
+                },
+                error);
+        }
         game::controls::ControlCollection::SetKindMismatchObserver(
             [this](const vexo::Atom& name, const char* asked, const std::shared_ptr<game::controls::Control>& found) {
                 OnKindMismatch(name.GetName(), asked, found);
@@ -769,45 +871,86 @@ private:
         if (m_said.insert(line).second)
             m_faults.push_back(line);
     }
+    // The game stops: named once, where it first stopped (every way to the
+    // screen at fault stops there too).
+    void Stopped(const vexo::Gluck& error, const std::string& during)
+    {
+        const std::string text = ErrorText(error);
+        if (m_stops.insert(text).second)
+            Add(during + ": the game stops: " + text);
+    }
 
     std::string EntryAt(const std::string& entry) const
     {
         return m_flow + ":" + std::to_string(m_entryLine) + ": Entry " + Quoted(entry);
     }
 
-    // The controls file and line of a control shown now (the one whose node
-    // is of the screen or window at hand, else the first).
-    std::string ControlAt(const std::string& name, const std::string& nodeName) const
+    // The controls file and line of a control shown now: of the places
+    // with its name, the one of its kind on its node, else of its node,
+    // else the first.
+    std::string ControlAt(const std::string& name, const std::string& nodeName, const std::string& kind = "") const
     {
         const auto found = m_places.find(name);
         if (found == m_places.end())
             return "the control " + Quoted(name);
         const ControlPlace* place = &found->second.front();
-        for (const ControlPlace& candidate : found->second)
-            if (candidate.node == nodeName)
+        int best = -1;
+        for (const ControlPlace& candidate : found->second) {
+            const int score = (candidate.node == nodeName ? 1 : 0) + (!kind.empty() && candidate.kind == kind ? 2 : 0) +
+                              (m_currentFiles.count(candidate.file) ? 4 : 0);
+            if (score > best) {
+                best = score;
                 place = &candidate;
+            }
+        }
         return At(place->file, place->line) + ": " + place->kind + " " + Quoted(name);
+    }
+
+    static std::string KindOf(const game::controls::Control& control)
+    {
+        if (dynamic_cast<const game::controls::CheckButton*>(&control))
+            return "CheckButton";
+        if (dynamic_cast<const game::controls::Button*>(&control))
+            return "Button";
+        if (dynamic_cast<const game::controls::Slider*>(&control))
+            return "Slider";
+        return "";
     }
 
     void OnKindMismatch(const std::string& name, const char* asked, const std::shared_ptr<game::controls::Control>& found)
     {
         Node* node = found ? found->GetNode() : nullptr;
-        const std::string at = ControlAt(name, node ? node->Name.Get().GetName() : std::string());
+        const std::string at =
+            ControlAt(name, node ? node->Name.Get().GetName() : std::string(), found ? KindOf(*found) : std::string());
+        if (!m_mismatches.insert(at + "|" + asked).second)
+            return;
         Add(at + ": the game's code asks for a " + asked + " of that name (" + m_during +
-            "), and finds none: it goes without it (a knob that never moves, a button that does nothing)");
+            "), and finds this one of another kind: it goes without it (a knob that never moves, a button that does "
+            "nothing)");
     }
 
     // Builds the stage at the entry and brings it to rest; null when the
     // game stops (named).
+    // The controls files at hand: the entry's screen's and its open
+    // windows'.
+    void Current(const std::string& entry, Stage* stage)
+    {
+        m_currentFiles = m_entryFiles[entry];
+        if (stage)
+            for (const std::string& window : stage->OpenWindows())
+                m_currentFiles.insert(m_windowFiles[window].begin(), m_windowFiles[window].end());
+    }
+
     std::unique_ptr<Stage> Build(const std::string& entry)
     {
         m_during = "building the screen of " + EntryAt(entry);
+        Current(entry, nullptr);
         std::unique_ptr<Stage> stage;
         try {
             stage = std::make_unique<Stage>(entry, m_game.width, m_game.height);
             stage->Run(kRestTime);
         } catch (const vexo::Gluck& error) {
-            Add(ErrorLine(error, EntryAt(entry) + ", its screen built"));
+            Stopped(error, EntryAt(entry) + ", its screen built");
             return nullptr;
         }
         return stage;
@@ -879,7 +1022,8 @@ private:
                 Node* node = control ? control->GetNode() : nullptr;
                 if (!node)
                     return;
-                const std::string place = ControlAt(path[i], node->Name.Get().GetName());
+                Current(entry, stage.get());
+                const std::string place = ControlAt(path[i], node->Name.Get().GetName(), KindOf(*control));
                 const std::vector<std::string> windowsBefore = stage->OpenWindows();
                 bool clicked = false;
                 std::vector<std::string> others;
@@ -954,7 +1098,7 @@ private:
                         ": the player is left on an empty screen");
             }
         } catch (const vexo::Gluck& error) {
-            Add(ErrorLine(error, what));
+            Stopped(error, what);
         }
     }
 
@@ -964,6 +1108,7 @@ private:
     void Measure(Stage& stage, const std::string& shown)
     {
         m_during = "on " + shown;
+        Current(stage.Entry(), &stage);
         for (game::Panel* panel : stage.Panels()) {
             game::LayerSet* layers = panel->GetLayers();
             if (!layers)
@@ -1019,11 +1164,12 @@ private:
                 MeasureText(stage, static_cast<vexo::lib3d::node::Text&>(node), named);
         });
         // The controls: large enough to press, and not behind a picture.
+        std::map<Node*, std::vector<std::string>> hidden;
         for (const auto& [node, controls] : onNode) {
             if (node->get_top() != &root || !Shown(*node))
                 continue;
             const std::string name = controls.front()->GetName().GetName();
-            const std::string place = ControlAt(name, node->Name.Get().GetName());
+            const std::string place = ControlAt(name, node->Name.Get().GetName(), KindOf(*controls.front()));
             const std::string nodeName = node->Name.Get().GetName();
             // A node of the control's own name that it does not lie on: the
             // picture drawn for it answers no press.
@@ -1040,9 +1186,11 @@ private:
                 continue;
             const auto rect = stage.OnScreen(*node);
             if (rect && (rect->width < kSmallestControlPixels || rect->height < kSmallestControlPixels))
-                Add(place + ": its node " + Quoted(nodeName) + " is drawn at " + Pixels(rect->width) + " x " +
-                    Pixels(rect->height) + " pixels " + m_during + ": too small to see or press (at least " +
-                    Pixels(kSmallestControlPixels) + " each way)");
+                Add(place + ": its node " + Quoted(nodeName) +
+                    (node->get_defined_at().empty() ? std::string() : " (" + node->get_defined_at() + ")") +
+                    " is drawn at " + Pixels(rect->width) + " x " + Pixels(rect->height) + " pixels " + m_during +
+                    " (its picture or frame at that size, its Size, its scale and its parents'): too small to see or "
+                    "press (at least " + Pixels(kSmallestControlPixels) + " each way)");
             const vexo::math::Rect<float> bounds = node->get_global_bounds();
             const float cx = bounds.x + bounds.width * 0.5f;
             const float cy = bounds.y + bounds.height * 0.5f;
@@ -1059,13 +1207,21 @@ private:
                 // own; a panel twice its size and more hides it.
                 if (over.width * over.height < 2.0f * bounds.width * bounds.height)
                     continue;
-                Add(place + ": its node " + Quoted(nodeName) + " (Z " + Pixels(z) + ") is drawn behind " +
-                    picture->get_type().GetName() + " " + Quoted(picture->Name.Get().GetName()) +
-                    (picture->get_defined_at().empty() ? std::string() : " (" + picture->get_defined_at() + ")") +
-                    " (Z " + Pixels(picture->get_global_z()) + ", a smaller Z lies in front) " + m_during +
-                    ": the player sees that picture where the control is");
+                hidden[picture].push_back(Quoted(name) + " (Z " + Pixels(z) + ", " + place.substr(0, place.find(": ")) +
+                                          ")");
                 break;
             }
+        }
+        for (const auto& [picture, controls] : hidden) {
+            std::string list;
+            for (const std::string& control : controls)
+                list += (list.empty() ? "" : ", ") + control;
+            const std::string where =
+                picture->get_defined_at().empty() ? std::string("the node") : picture->get_defined_at();
+            Add(where + ": " + picture->get_type().GetName() + " " + Quoted(picture->Name.Get().GetName()) + " (Z " +
+                Pixels(picture->get_global_z()) + ") is drawn in front of the control" +
+                (controls.size() > 1 ? "s " : " ") + list + " " + m_during +
+                " (a smaller Z lies in front): the player sees it where they are, and they cannot be seen");
         }
     }
 
@@ -1079,8 +1235,12 @@ private:
             return;
         const float size = trueType->getParams().size;
         const float pixels = size * std::fabs(text.get_global_scale().y) * stage.PixelsPerUnit(text);
-        if (pixels < kSmallestTextPixels)
-            Add(named + " (" + text.get_font_path().str() + ", Size " + Pixels(size) + ") is drawn " +
+        // A copy of a text (the credits' lines) shares its font without its path.
+        const std::string fontName = text.get_font_path().empty() && font->IsBound()
+                                         ? font->GetName().path.str()
+                                         : text.get_font_path().str();
+        if (pixels < kSmallestTextPixels && m_smallTexts.insert(named).second)
+            Add(named + " (" + fontName + ", Size " + Pixels(size) + ") is drawn " +
                 Pixels(pixels) + " pixels high " + m_during + ": too small to read (at least " +
                 Pixels(kSmallestTextPixels) + ")");
     }
@@ -1090,6 +1250,13 @@ private:
     std::vector<std::string>& m_faults;
     std::map<std::string, std::vector<ControlPlace>> m_places;
     std::set<std::string> m_said;
+    std::set<std::string> m_stops;
+    std::set<std::string> m_mismatches;
+    std::set<std::string> m_smallTexts;
+    // The controls files of the screen and the windows at hand.
+    std::set<std::string> m_currentFiles;
+    std::map<std::string, std::set<std::string>> m_entryFiles;
+    std::map<std::string, std::set<std::string>> m_windowFiles;
     std::string m_flow;
     int m_entryLine = 0;
     std::string m_during;
@@ -1132,10 +1299,12 @@ private:
 
 } // namespace
 
-void CheckScreens(const std::set<std::string>& members, const std::vector<std::pair<std::string, std::string>>& sources,
-                  std::vector<std::string>& faults, std::string& counts)
+void CheckScreens(const std::set<std::string>& members, const std::string& root,
+                  const std::vector<std::pair<std::string, std::string>>& sources, std::vector<std::string>& faults,
+                  std::string& counts)
 {
     const GameFile game = CheckGameFile(members, faults);
+    CheckListenedEvents(members, root, faults);
     CheckAtlasPictureNames(members, faults);
     CheckColourFiles(members, faults);
     CheckPhrases(members, sources, faults);

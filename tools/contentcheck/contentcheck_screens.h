@@ -20,9 +20,11 @@
 namespace contentcheck {
 
 // The package must be the resource manager's and the scene service
-// running. `sources`: the game's code, (path, text). Adds one line a fault;
-// `counts` says what was built and pressed.
-void CheckScreens(const std::set<std::string>& members, const std::vector<std::pair<std::string, std::string>>& sources,
-                  std::vector<std::string>& faults, std::string& counts);
+// running. `root`: the tree whose code names the events the game raises;
+// `sources`: the game's code, (path, text). Adds one line a fault; `counts`
+// says what was built and pressed.
+void CheckScreens(const std::set<std::string>& members, const std::string& root,
+                  const std::vector<std::pair<std::string, std::string>>& sources, std::vector<std::string>& faults,
+                  std::string& counts);
 
 } // namespace contentcheck

@@ -7,6 +7,7 @@
     plant_bytes.py FILE scale FACTOR        a PNG picture (8 bits a sample) drawn FACTOR times larger
     plant_bytes.py FILE grey                a PNG picture (8 bits a sample) saved grey, without alpha
     plant_bytes.py FILE text FROM TO        the first FROM (text) becomes TO, of the same length
+    plant_bytes.py FILE solid WIDTH HEIGHT  a PNG picture of WIDTH x HEIGHT opaque grey pixels in its place
 """
 import random
 import struct
@@ -101,6 +102,9 @@ def main(argv):
                 levels[x] = level * alpha // 255
             grey.append(bytes(levels))
         data = write_png(width, height, 0, grey)
+    elif how == "solid" and len(argv) == 5:
+        width, height = int(argv[3]), int(argv[4])
+        data = write_png(width, height, 6, [b"\x80\x80\x80\xff" * width] * height)
     elif how == "text" and len(argv) == 5:
         before, after = argv[3].encode(), argv[4].encode()
         at = data.find(before)

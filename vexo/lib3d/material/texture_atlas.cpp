@@ -167,8 +167,15 @@ void TextureAtlasRep::load(const filesystem::String& path)
 {
     static const char* const place = "vexo::lib3d::material::TextureAtlasRep::load";
     AtlasDefinition definition;
-    if (!ParseAtlasDefinition(resource::Manager::CreateResource(path), definition))
-        throw TextureAtlasException(place, this, path);
+    const xml::DocumentName document(path.str());
+    if (!ParseAtlasDefinition(resource::Manager::CreateResource(path), definition)) {
+        TextureAtlasException error(place, this, path);
+        // What the reader refused, at its line, where it said.
+        const std::string refused = xml::RefusalText(path.str(), "");
+        if (!refused.empty())
+            error.description += ": " + refused;
+        throw error;
+    }
 
     m_texture = std::make_unique<TextureSimple>(TextureSimpleName(definition.texture_path, false));
     m_texture->GetRep().set_named_at(definition.texture_where.empty() ? std::string()

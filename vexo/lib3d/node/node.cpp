@@ -75,7 +75,7 @@ Node::Node(const Node& source)
       ClipChildren(source.ClipChildren), m_type_name(source.m_type_name),
       m_world_transform(source.m_world_transform), m_world_dirty(source.m_world_dirty),
       m_ignores_parent_scale(source.m_ignores_parent_scale),
-      m_ignores_parent_opacity(source.m_ignores_parent_opacity)
+      m_ignores_parent_opacity(source.m_ignores_parent_opacity), m_defined_at(source.m_defined_at)
 {
     register_properties();
     try {
