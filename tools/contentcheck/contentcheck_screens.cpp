@@ -40,8 +40,10 @@
 #include "sources/Game/Level/LinksRenderer.h"
 #include "sources/Game/Screens/ScreenClasses.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
+#include "sources/Game/Services/Balance.h"
 #include "sources/Game/Services/Preloader.h"
 #include "sources/Game/Services/Profile.h"
+#include "sources/Game/Services/SoundManager.h"
 #include "tests/support/memory_hardware.h"
 #include "tests/support/scene_test_support.h"
 #include "vexo/animate/soul.h"
@@ -1313,6 +1315,16 @@ void CheckScreens(const std::set<std::string>& members, const std::string& root,
         return;
     }
     OwnProfileFolder profile;
+    // What the game's start makes before any screen: a list it refuses
+    // stops the game there (named by the check of its file), and no screen
+    // is built.
+    try {
+        SoundManager::Instance();
+        Balance::Instance();
+    } catch (const vexo::Gluck& error) {
+        counts = "the game stops at its start (" + error.description + "): no screen built";
+        return;
+    }
     mp::Creator particles;
     vexo::text::Creator dictionary;
     mp::ParticleSystem::create("data/game/");

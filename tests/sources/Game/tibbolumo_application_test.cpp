@@ -769,8 +769,9 @@ TEST_F(Application, AGameFileThatDoesNotReadStopsTheStartWithABadResource)
     vexo_test::TempFolder folder;
     std::filesystem::create_directories(folder.path() / "data");
     const std::string overlay = folder.path().string();
-    // Another root element, and a malformed document.
-    for (const char* text : {"<Flow Start=\"Title\"/>", "<Game><Window"}) {
+    // Another root element, and a malformed document; a value the game file
+    // gives that its attribute does not take is named with its line.
+    for (const char* text : {"<Flow Start=\"Title\"/>", "<Game><Window", "<Game\n  FontScaling=\"1,0\"/>"}) {
         std::ofstream(folder.path() / "data/tibbolumo.game", std::ios::trunc) << text;
         Game game([overlay] {
             return vexo::resource::PriorityProvider::Create(scene_app::FolderThenFiles(overlay), GamePackage());
@@ -779,9 +780,16 @@ TEST_F(Application, AGameFileThatDoesNotReadStopsTheStartWithABadResource)
             game.Initialize();
             ADD_FAILURE() << "no error for " << text;
         } catch (const vexo::GluckBadResource& error) {
+            const std::string refused =
+                std::string(text).find("FontScaling") == std::string::npos
+                    ? std::string()
+                    : ": data/tibbolumo.game:2: <Game>: attribute FontScaling=\"1,0\" is not taken (no such "
+                      "attribute, or a value of another kind)";
             EXPECT_EQ(game_entry::FailureText(error), "In: TibboLumoApplication::DoInitialize\n"
-                                                      "Description: Failed to load root game resource\n"
-                                                      "Resource: data/tibbolumo.game\n")
+                                                      "Description: Failed to load root game resource" +
+                                                          refused +
+                                                          "\n"
+                                                          "Resource: data/tibbolumo.game\n")
                 << text;
         }
     }

@@ -473,7 +473,9 @@ TEST_F(LevelSelect, AGridWithoutButtonsIsABadResource)
         FAIL() << "no error";
     } catch (const vexo::GluckBadResource& error) {
         EXPECT_EQ(error.resource.str(), LevelSelectScreen::kScene);
-        EXPECT_NE(error.description.find("Rows"), std::string::npos);
+        // The node's file and line, and what it has of the two.
+        EXPECT_EQ(error.description, "ScrollArea needs Rows and Columns of at least 1 (bad.scene:1: <Void> "
+                                     "\"ScrollArea\": Rows 0, Columns 3)");
     }
 }
 

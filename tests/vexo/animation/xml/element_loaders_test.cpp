@@ -10,6 +10,7 @@
 
 #include "tests/support/animation_test_support.h"
 #include "tests/support/scene_test_support.h"
+#include "vexo/converter.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/composite.h"
 #include "vexo/gluck.h"
@@ -145,6 +146,41 @@ TEST_F(ElementLoaders, AnEndValueThatIsNoValueFailsWhenTheAnimationFirstRuns)
         EXPECT_NE(error.description.find(said), std::string::npos) << error.description;
     }
     EXPECT_EQ(root.Z.Get(), 0.0f);
+}
+
+// An action's value that the game cannot take names the action's file and
+// line: a switch set to a word that is none is refused when the animation is
+// made for its node; a number's expression that fails when it runs is said
+// with the element's place.
+TEST_F(ElementLoaders, AnActionsValueItCannotTakeNamesItsFileAndLine)
+{
+    try {
+        Play(root, R"(<Action Type="SetValue" Property="Visibility" Value="ture"/>)");
+        Frames(1);
+        ADD_FAILURE() << "no error for a switch word that is none";
+    } catch (const vexo::Gluck& error) {
+        EXPECT_EQ(error.description, file + ":1: <Action> SetValue: Property \"Visibility\": Value \"ture\" is not "
+                                            "taken (allowed: one of " + vexo::converter::BoolWordsText() +
+                                            ", or a path to such a property)");
+    }
+    EXPECT_TRUE(root.Visibility.Get());
+
+    // A path to a switch, and a switch word, are taken.
+    b->Visibility.Set(false);
+    Play(root, R"(<Action Type="SetValue" Property="Visibility" Value="B.Visibility"/>)");
+    Frames(1);
+    EXPECT_FALSE(root.Visibility.Get());
+    Play(root, R"(<Action Type="SetValue" Property="Visibility" Value="true"/>)");
+    Frames(1);
+    EXPECT_TRUE(root.Visibility.Get());
+
+    Play(root, R"(<Action Type="SetValue" Property="Z" Value="Missing.Z+1"/>)");
+    try {
+        Frames(1);
+        ADD_FAILURE() << "no error for an expression that fails";
+    } catch (const vexo::Gluck& error) {
+        EXPECT_EQ(error.description, file + ":1: <Action> SetValue: Unknown parameter \"Missing.Z\"");
+    }
 }
 
 TEST_F(ElementLoaders, FadesMoveOpacityAndLeaveVisibilityAlone)

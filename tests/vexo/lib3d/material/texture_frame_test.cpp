@@ -4,6 +4,7 @@
 #include <string>
 
 #include "vexo/lib3d/material/multi_uv.h"
+#include "vexo/lib3d/material/simple_texture.h"
 #include "vexo/lib3d/material/texture_frame.h"
 
 namespace {
@@ -339,6 +340,41 @@ TEST_F(AtlasFile, FramesAreChosenOnlyOnceTheAtlasIsLoaded)
     EXPECT_EQ(layer.get_frame(), "wide"); // one frame for both layers
     const SpriteTexture copied(layer);
     EXPECT_NE(copied.get_texture_frame(), layer.get_texture_frame());
+}
+
+} // namespace
+
+namespace {
+
+// A picture the atlas names that does not load is said with the atlas's file
+// and the line of its TextureSrc, where the game stops on it; a Scale of 0
+// (every frame drawn at nothing) is refused at its line.
+TEST_F(AtlasFile, APictureThatDoesNotLoadAndAScaleOfZeroNameTheAtlasLine)
+{
+    TextureFrame frame{vexo::filesystem::String(path), vexo::Atom("wide")};
+    try {
+        frame.load();
+        ADD_FAILURE() << "no error for a picture that is not there";
+    } catch (const vexo::lib3d::material::TextureSimpleException& error) {
+        EXPECT_EQ(error.description.rfind("Couldn't load texture \"no_picture\": no picture no_picture", 0), 0u)
+            << error.description;
+        const std::string where = " (" + path + ":1: TextureSrc)";
+        ASSERT_GE(error.description.size(), where.size());
+        EXPECT_EQ(error.description.substr(error.description.size() - where.size()), where) << error.description;
+    }
+
+    const std::string scaled = path + ".scaled.atlas";
+    std::ofstream(scaled) << "<Atlas\n  TextureSrc=\"no_picture\"\n  Scale=\"0\">\n"
+                             "  <Frame Name=\"wide\" X=\"10\" Y=\"20\" Width=\"100\" Height=\"50\"/>\n</Atlas>\n";
+    try {
+        vexo::lib3d::material::TextureAtlas(vexo::filesystem::String(scaled)).ensure_loaded();
+        ADD_FAILURE() << "no error for a scale of 0";
+    } catch (const vexo::lib3d::material::TextureAtlasException& error) {
+        EXPECT_EQ(error.description, "Couldn't load atlas \"" + scaled + "\": " + scaled +
+                                         ":3: <Atlas>: attribute Scale=\"0\" is not taken (no such attribute, or a "
+                                         "value of another kind)");
+    }
+    std::remove(scaled.c_str());
 }
 
 } // namespace
