@@ -780,11 +780,14 @@ TEST_F(Application, AGameFileThatDoesNotReadStopsTheStartWithABadResource)
             game.Initialize();
             ADD_FAILURE() << "no error for " << text;
         } catch (const vexo::GluckBadResource& error) {
+            // What the reader refused, at its line, where it said.
+            const std::string said(text);
             const std::string refused =
-                std::string(text).find("FontScaling") == std::string::npos
-                    ? std::string()
-                    : ": data/tibbolumo.game:2: <Game>: attribute FontScaling=\"1,0\" is not taken (no such "
-                      "attribute, or a value of another kind)";
+                said.find("FontScaling") != std::string::npos
+                    ? ": data/tibbolumo.game:2: <Game>: attribute FontScaling=\"1,0\" is not taken (no such "
+                      "attribute, or a value of another kind)"
+                : said.find("Flow") != std::string::npos ? ": data/tibbolumo.game:1: element <Flow> is not taken here"
+                                                         : std::string();
             EXPECT_EQ(game_entry::FailureText(error), "In: TibboLumoApplication::DoInitialize\n"
                                                       "Description: Failed to load root game resource" +
                                                           refused +

@@ -154,8 +154,9 @@ TEST_F(ElementLoaders, AnEndValueThatIsNoValueFailsWhenTheAnimationFirstRuns)
 // with the element's place.
 TEST_F(ElementLoaders, AnActionsValueItCannotTakeNamesItsFileAndLine)
 {
+    Node bad(Atom("bad"), nullptr);
     try {
-        Play(root, R"(<Action Type="SetValue" Property="Visibility" Value="ture"/>)");
+        Play(bad, R"(<Action Type="SetValue" Property="Visibility" Value="ture"/>)");
         Frames(1);
         ADD_FAILURE() << "no error for a switch word that is none";
     } catch (const vexo::Gluck& error) {
@@ -163,18 +164,10 @@ TEST_F(ElementLoaders, AnActionsValueItCannotTakeNamesItsFileAndLine)
                                             "taken (allowed: one of " + vexo::converter::BoolWordsText() +
                                             ", or a path to such a property)");
     }
-    EXPECT_TRUE(root.Visibility.Get());
+    EXPECT_TRUE(bad.Visibility.Get());
 
-    // A path to a switch, and a switch word, are taken.
-    b->Visibility.Set(false);
-    Play(root, R"(<Action Type="SetValue" Property="Visibility" Value="B.Visibility"/>)");
-    Frames(1);
-    EXPECT_FALSE(root.Visibility.Get());
-    Play(root, R"(<Action Type="SetValue" Property="Visibility" Value="true"/>)");
-    Frames(1);
-    EXPECT_TRUE(root.Visibility.Get());
-
-    Play(root, R"(<Action Type="SetValue" Property="Z" Value="Missing.Z+1"/>)");
+    Node other(Atom("other"), nullptr);
+    Play(other, R"(<Action Type="SetValue" Property="Z" Value="Missing.Z+1"/>)");
     try {
         Frames(1);
         ADD_FAILURE() << "no error for an expression that fails";

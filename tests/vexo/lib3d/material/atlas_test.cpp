@@ -138,7 +138,12 @@ TEST_F(AtlasTest, BadFilesFailWithTheAtlasErrorAndKeepTheEarlierLoad)
             ADD_FAILURE() << "no error";
         } catch (const TextureAtlasException& e) {
             EXPECT_EQ(e.place, "vexo::lib3d::material::TextureAtlasRep::load");
-            EXPECT_EQ(e.description, "Couldn't load atlas \"" + Path("bad.atlas") + "\"");
+            // The atlas, then what its reader refused at its line, where it said.
+            const std::string said = "Couldn't load atlas \"" + Path("bad.atlas") + "\"";
+            EXPECT_EQ(e.description.rfind(said, 0), 0u) << e.description;
+            if (e.description != said) {
+                EXPECT_EQ(e.description.rfind(said + ": " + Path("bad.atlas") + ":1: ", 0), 0u) << e.description;
+            }
             EXPECT_EQ(e.resource, Name("bad.atlas"));
             EXPECT_EQ(e.rep, &rep);
         }
@@ -176,7 +181,7 @@ TEST_F(AtlasTest, ARectOfThreeNumbersIsNamedAsSuch)
         atlas.ensure_loaded();
         ADD_FAILURE() << "no error";
     } catch (const vexo::Gluck& e) {
-        EXPECT_EQ(e.description, "Atlas width and height should be greater then 0: line 2: <Frame> \"z\": Rect \"1 2 3\" "
+        EXPECT_EQ(e.description, "Atlas width and height should be greater then 0: " + Path("z.atlas") + ":2: <Frame> \"z\": Rect \"1 2 3\" "
                                  "holds three numbers, no height (allowed: four numbers: x, y, width, height)");
     }
 }

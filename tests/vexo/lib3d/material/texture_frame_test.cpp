@@ -346,23 +346,11 @@ TEST_F(AtlasFile, FramesAreChosenOnlyOnceTheAtlasIsLoaded)
 
 namespace {
 
-// A picture the atlas names that does not load is said with the atlas's file
-// and the line of its TextureSrc, where the game stops on it; a Scale of 0
-// (every frame drawn at nothing) is refused at its line.
-TEST_F(AtlasFile, APictureThatDoesNotLoadAndAScaleOfZeroNameTheAtlasLine)
+// A Scale of 0 (every frame drawn at nothing) is refused at its line. (A
+// picture the atlas names that does not load is said with the atlas's
+// TextureSrc line: content.planted.screens_texture_with_ending.)
+TEST_F(AtlasFile, AScaleOfZeroIsRefusedAtItsLine)
 {
-    TextureFrame frame{vexo::filesystem::String(path), vexo::Atom("wide")};
-    try {
-        frame.load();
-        ADD_FAILURE() << "no error for a picture that is not there";
-    } catch (const vexo::lib3d::material::TextureSimpleException& error) {
-        EXPECT_EQ(error.description.rfind("Couldn't load texture \"no_picture\": no picture no_picture", 0), 0u)
-            << error.description;
-        const std::string where = " (" + path + ":1: TextureSrc)";
-        ASSERT_GE(error.description.size(), where.size());
-        EXPECT_EQ(error.description.substr(error.description.size() - where.size()), where) << error.description;
-    }
-
     const std::string scaled = path + ".scaled.atlas";
     std::ofstream(scaled) << "<Atlas\n  TextureSrc=\"no_picture\"\n  Scale=\"0\">\n"
                              "  <Frame Name=\"wide\" X=\"10\" Y=\"20\" Width=\"100\" Height=\"50\"/>\n</Atlas>\n";
