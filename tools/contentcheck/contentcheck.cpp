@@ -62,7 +62,9 @@
 //             (contentcheck_screens.cpp): the game file read by the game,
 //             every screen of the flow built by the game's classes and
 //             loaders, measured at rest and every button of it and of its
-//             windows pressed, each fault with its file and line.
+//             windows pressed, the game screen's level won and lost and the
+//             window that comes used likewise, each fault with its file and
+//             line.
 //   members   every member of the package was read by one of the checks
 //             above (those not asked for are run unsaid first): a member
 //             none reads is named; documents (a license, a read-me) are

@@ -37,10 +37,15 @@
 #include "game/src/text_service.h"
 #include "game/src/window_manager.h"
 #include "game/src/windows/window_base.h"
+#include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LinksRenderer.h"
+#include "sources/Game/Screens/GameScreen.h"
 #include "sources/Game/Screens/ScreenClasses.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
 #include "sources/Game/Services/Balance.h"
+#include "sources/Game/Services/LevelKinds.h"
+#include "sources/Game/Services/LevelManager.h"
+#include "sources/Game/Services/LevelProfile.h"
 #include "sources/Game/Services/Preloader.h"
 #include "sources/Game/Services/Profile.h"
 #include "sources/Game/Services/SoundManager.h"
@@ -66,6 +71,8 @@
 #include "vexo/lib3d/node/sprite.h"
 #include "vexo/lib3d/node/text.h"
 #include "vexo/mp/creator.h"
+#include "vexo/noise/hard/null/hardware.h"
+#include "vexo/noise/hard/hardware.h"
 #include "vexo/mp/particle_system.h"
 #include "vexo/pictureformat/resource_loader.h"
 #include "vexo/resource/manager.h"
@@ -97,9 +104,17 @@ constexpr float kSmallestTextPixels = 7.0f;
 // The time a press is given to lead somewhere: the longest of the flow's
 // hide animations is well under it.
 constexpr float kPressTime = 8.0f;
+// The time a level's end is given to bring its window: the win's sequence
+// takes a step for every candy on the field, a few seconds in all.
+constexpr float kEndTime = 30.0f;
 // The time a screen is given to come to rest after it is built.
 constexpr float kRestTime = 3.0f;
 constexpr float kFrameTime = 1.0f / 20.0f;
+// The steps of a walk that end the level of a game screen (the others are
+// buttons pressed): won, and lost for the reason numbered after kLost
+// (LossReason).
+constexpr char kWon[] = "#won";
+constexpr char kLost[] = "#lost";
 
 std::string Quoted(const std::string& text)
 {
@@ -854,6 +869,12 @@ public:
             [this](const vexo::Atom& name, const char* asked, const std::shared_ptr<game::controls::Control>& found) {
                 OnKindMismatch(name.GetName(), asked, found);
             });
+        try {
+            m_catalogue = std::make_unique<LevelManager>(LevelManager::Instance());
+        } catch (const vexo::Gluck&) {
+            // No level list: the levels check names it; the game screen
+            // stops where it is built, and the walk names that.
+        }
         for (const std::string& entry : flow.order) {
             if (!flow.entries.at(entry).screen)
                 continue;
@@ -865,12 +886,20 @@ public:
 
     std::size_t screens = 0;
     std::size_t presses = 0;
+    // Levels ended, won or lost, as the game ends them.
+    std::size_t ends = 0;
     std::size_t measured = 0;
 
 private:
+    // A fault is said once: seen again on another way to the same screen
+    // or window (after another loss, another press) it is the same fault.
     void Add(const std::string& line)
     {
-        if (m_said.insert(line).second)
+        std::string fault = line;
+        if (!m_during.empty())
+            for (std::size_t at = fault.find(m_during); at != std::string::npos; at = fault.find(m_during, at))
+                fault.erase(at, m_during.size());
+        if (m_said.insert(line).second && m_saidAnywhere.insert(fault).second)
             m_faults.push_back(line);
     }
     // The game stops: named once, where it first stopped (every way to the
@@ -899,7 +928,8 @@ private:
         int best = -1;
         for (const ControlPlace& candidate : found->second) {
             const int score = (candidate.node == nodeName ? 1 : 0) + (!kind.empty() && candidate.kind == kind ? 2 : 0) +
-                              (m_currentFiles.count(candidate.file) ? 4 : 0);
+                              (m_currentFiles.count(candidate.file) ? 4 : 0) +
+                              (m_panelFiles.count(candidate.file) ? 8 : 0);
             if (score > best) {
                 best = score;
                 place = &candidate;
@@ -937,6 +967,7 @@ private:
     // windows'.
     void Current(const std::string& entry, Stage* stage)
     {
+        m_panelFiles.clear();
         m_currentFiles = m_entryFiles[entry];
         if (stage)
             for (const std::string& window : stage->OpenWindows())
@@ -947,6 +978,15 @@ private:
     {
         m_during = "building the screen of " + EntryAt(entry);
         Current(entry, nullptr);
+        // Each build starts from the same player: the catalogue as it was
+        // before the first (a win recorded by one walk does not make the
+        // next one's stars held before), and the game screen's level the
+        // one the walk plays (level 1 unless it says).
+        if (m_catalogue)
+            LevelManager::Instance() = *m_catalogue;
+        GameScreen::ResetModuleState();
+        if (m_gameLevel > 0 && LevelManager::Instance().Exists(m_gameLevel))
+            GameScreen::currentLevel = &LevelManager::Instance().GetLevelProfile(m_gameLevel);
         std::unique_ptr<Stage> stage;
         try {
             stage = std::make_unique<Stage>(entry, m_game.width, m_game.height);
@@ -969,9 +1009,110 @@ private:
         Measure(*stage, entry);
         // Every button the player sees, pressed in a stage of its own.
         std::vector<std::string> buttons = Buttons(*stage);
+        const bool playsLevel = GameOf(*stage) != nullptr;
         stage.reset();
         for (const std::string& button : buttons)
             Press(entry, {button}, 0);
+        if (!playsLevel)
+            return;
+        // A screen that plays a level: the level ended as the game ends it,
+        // won (its goal reached, every star earned) and lost for each
+        // reason, each in a stage of its own; the window that comes is
+        // measured and its buttons pressed. The finish window of the last
+        // level too, where it has no way on to a next level.
+        for (const std::string& end : {std::string(kWon), std::string(kLost) + "1", std::string(kLost) + "2",
+                                       std::string(kLost) + "3"})
+            Press(entry, {end}, 0);
+        const std::int32_t last = m_catalogue ? m_catalogue->Count() : 0;
+        if (last > 1) {
+            m_gameLevel = last;
+            Press(entry, {kWon}, 0);
+            m_gameLevel = 0;
+        }
+    }
+
+    // The game screen's back end when the stage shows one that plays a
+    // level (set up, its level made); null otherwise.
+    static GameScreen* GameOf(Stage& stage)
+    {
+        game::BaseScreen* screen = stage.Screen();
+        auto* game = screen ? dynamic_cast<GameScreen*>(screen->GetBackend()) : nullptr;
+        return game && game->IsSetUp() && game->GetLevel() ? game : nullptr;
+    }
+
+    // The number of the level the stage plays.
+    static std::int32_t LevelNumber(Stage& stage)
+    {
+        GameScreen* game = GameOf(stage);
+        const LevelProfile* record = game ? game->GetLevel()->GetLevelProfile() : nullptr;
+        return record ? record->number : 0;
+    }
+
+    static bool IsEnd(const std::string& step) { return step.starts_with('#'); }
+
+    // A step of a walk as the player meets it: a button pressed, or the
+    // level won or lost ("level 1 lost (no move left)").
+    static std::string StepText(const std::string& step, std::int32_t level)
+    {
+        if (!IsEnd(step))
+            return step;
+        const std::string which = "level " + std::to_string(level);
+        if (step == kWon)
+            return which + " won (its goal reached)";
+        switch (LossOf(step)) {
+        case LossReason::MonsterDied:
+            return which + " lost (a monster died)";
+        case LossReason::NoMoveLeft:
+            return which + " lost (no move left)";
+        default:
+            return which + " lost (the goal out of reach)";
+        }
+    }
+
+    static LossReason LossOf(const std::string& step)
+    {
+        const int code = std::atoi(step.c_str() + std::char_traits<char>::length(kLost));
+        return code == 1 ? LossReason::MonsterDied
+                         : code == 2 ? LossReason::NoMoveLeft : LossReason::GoalOutOfReach;
+    }
+
+    // The walk in words: "PauseButton, then Back pressed", "level 1 won
+    // (its goal reached), then BackButton pressed".
+    static std::string WalkText(const std::vector<std::string>& path, std::int32_t level)
+    {
+        std::string text;
+        for (const std::string& step : path)
+            text += (text.empty() ? "" : ", then ") + StepText(step, level);
+        if (!path.empty() && !IsEnd(path.back()))
+            text += " pressed";
+        return text;
+    }
+
+    // Ends the stage's level as the game ends it: a win when the goal is
+    // reached (the score at the score star's goal, as the taps that reach
+    // it add it), a loss with its reason; first the level is let run, as
+    // only a running level is won or lost. False when the stage plays no
+    // level or it never runs.
+    bool EndLevel(Stage& stage, const std::string& step)
+    {
+        GameScreen* game = GameOf(stage);
+        if (!game)
+            return false;
+        stage.Run(kRestTime, [&] {
+            GameScreen* now = GameOf(stage);
+            return now != game || game->GetLevel()->IsRunning();
+        });
+        if (GameOf(stage) != game || !game->GetLevel()->IsRunning())
+            return false;
+        Level& level = *game->GetLevel();
+        if (step == kWon) {
+            if (level.GetScore() < level.GetSettings().starScore)
+                level.AddScore(level.GetSettings().starScore - level.GetScore());
+            level.Win();
+        } else {
+            level.Lose(LossOf(step));
+        }
+        return true;
     }
 
     // The enabled buttons on the screen and its open windows, by name.
@@ -994,16 +1135,35 @@ private:
         return names;
     }
 
-    std::shared_ptr<game::controls::Control> FindShown(Stage& stage, const std::string& name)
+    // The control of that name on the screen or its open windows (the
+    // front one's first); `panelOut` the panel it is in.
+    std::shared_ptr<game::controls::Control> FindShown(Stage& stage, const std::string& name,
+                                                       game::Panel** panelOut = nullptr)
     {
         std::shared_ptr<game::controls::Control> found;
         for (game::Panel* panel : stage.Panels())
             if (game::controls::ControlCollection* controls = panel->GetControlCollection())
                 controls->ForEach([&](const std::shared_ptr<game::controls::Control>& control) {
-                    if (control->GetName().GetName() == name && control->GetNode())
+                    if (control->GetName().GetName() == name && control->GetNode()) {
                         found = control;
+                        if (panelOut)
+                            *panelOut = panel;
+                    }
                 });
         return found;
+    }
+
+    // The files that declare the panel's controls: the entry's screen's
+    // for the screen, the window's for a window.
+    std::set<std::string> PanelFiles(Stage& stage, const std::string& entry, game::Panel* panel)
+    {
+        if (!panel || panel == stage.Screen())
+            return m_entryFiles[entry];
+        for (game::Panel* open : stage.Panels())
+            if (open == panel && open != stage.Screen())
+                if (auto* window = dynamic_cast<game::windows::WindowBase*>(open))
+                    return m_windowFiles[window->GetName().GetName()];
+        return {};
     }
 
     // Presses the buttons of the path in turn, from the entry at rest; a
@@ -1013,20 +1173,32 @@ private:
         std::unique_ptr<Stage> stage = Build(entry);
         if (!stage || stage->Entry() != entry)
             return;
-        std::string pressed;
-        for (const std::string& name : path)
-            pressed += (pressed.empty() ? "" : ", then ") + name;
-        const std::string what = EntryAt(entry) + ": " + pressed + " pressed";
-        m_during = "after " + pressed + " was pressed on " + EntryAt(entry);
+        const std::string walk = WalkText(path, LevelNumber(*stage));
+        const std::string what = EntryAt(entry) + ": " + walk;
+        m_during = "after " + walk + " on " + EntryAt(entry);
         try {
             for (std::size_t i = 0; i < path.size(); ++i) {
-                const std::shared_ptr<game::controls::Control> control = FindShown(*stage, path[i]);
+                if (IsEnd(path[i])) {
+                    Current(entry, stage.get());
+                    const std::vector<std::string> windowsBefore = stage->OpenWindows();
+                    game::BaseScreen* screenBefore = stage->Screen();
+                    if (!EndLevel(*stage, path[i]))
+                        return;
+                    ++ends;
+                    if (!FollowThrough(stage, entry, path, i, depth, windowsBefore, screenBefore))
+                        return;
+                    continue;
+                }
+                game::Panel* holder = nullptr;
+                const std::shared_ptr<game::controls::Control> control = FindShown(*stage, path[i], &holder);
                 Node* node = control ? control->GetNode() : nullptr;
                 if (!node)
                     return;
                 Current(entry, stage.get());
+                m_panelFiles = PanelFiles(*stage, entry, holder);
                 const std::string place = ControlAt(path[i], node->Name.Get().GetName(), KindOf(*control));
                 const std::vector<std::string> windowsBefore = stage->OpenWindows();
+                game::BaseScreen* screenBefore = stage->Screen();
                 bool clicked = false;
                 std::vector<std::string> others;
                 std::vector<yacsi::Connection> connections;
@@ -1056,52 +1228,71 @@ private:
                 }
                 // The press runs its course: an exit, a window, or nothing
                 // more once its animations end.
-                const std::string entryBefore = stage->Entry();
-                stage->Run(kPressTime, [&] {
-                    return stage->Entry() != entryBefore || stage->OpenWindows() != windowsBefore;
-                });
-                if (stage->Entry() != entryBefore) {
-                    if (i + 1 < path.size())
-                        return;
-                    // The new screen comes to rest.
-                    stage->Run(kRestTime);
+                if (!FollowThrough(stage, entry, path, i, depth, windowsBefore, screenBefore)) {
+                    // Neither: a screen that took input away to leave (a
+                    // hide that never ends) is a press that leads nowhere.
+                    if (stage && stage->Screen() == screenBefore && stage->OpenWindows() == windowsBefore &&
+                        !stage->InputEnabled())
+                        Add(place + ": pressed on " + EntryAt(entry) +
+                            ", the screen hides itself and takes input away, and after " + Pixels(kPressTime) +
+                            " s still has not left (its hide animation never ends: the event it waits for never "
+                            "comes): the player is left on an empty screen");
                     return;
                 }
-                if (stage->OpenWindows() != windowsBefore) {
-                    stage->Run(kRestTime);
-                    if (i + 1 == path.size() && depth < 1 && stage->OpenWindows().size() > windowsBefore.size()) {
-                        Measure(*stage, entry + " with the window " + stage->OpenWindows().back());
-                        std::vector<std::string> inside;
-                        game::WindowManager* windows = stage->Screen()->GetWindowManager();
-                        game::Panel* window = windows->GetOpenWindows().back().get();
-                        if (game::controls::ControlCollection* controls = window->GetControlCollection())
-                            controls->ForEach([&](const std::shared_ptr<game::controls::Control>& any) {
-                                Node* at = any->GetNode();
-                                if (at && any->IsEnabled() && Shown(*at) &&
-                                    dynamic_cast<game::controls::Button*>(any.get()))
-                                    inside.push_back(any->GetName().GetName());
-                            });
-                        stage.reset();
-                        for (const std::string& name : inside) {
-                            std::vector<std::string> longer = path;
-                            longer.push_back(name);
-                            Press(entry, longer, depth + 1);
-                        }
-                        return;
-                    }
-                    continue;
-                }
-                // Neither: a screen that took input away to leave (a hide
-                // that never ends) is a press that leads nowhere.
-                if (!stage->InputEnabled())
-                    Add(place + ": pressed on " + EntryAt(entry) +
-                        ", the screen hides itself and takes input away, and after " + Pixels(kPressTime) +
-                        " s still has not left (its hide animation never ends: the event it waits for never comes)"
-                        ": the player is left on an empty screen");
             }
         } catch (const vexo::Gluck& error) {
             Stopped(error, what);
         }
+    }
+
+    // A step of the walk runs its course: another screen (an exit
+    // followed, the same entry built again too), a window that opens or
+    // closes, or nothing more within kPressTime. A window the last step
+    // opens is measured and each of its buttons pressed in a walk of its
+    // own. True when the walk goes on with its next step.
+    bool FollowThrough(std::unique_ptr<Stage>& stage, const std::string& entry, const std::vector<std::string>& path,
+                       std::size_t i, int depth, const std::vector<std::string>& windowsBefore,
+                       game::BaseScreen* screenBefore)
+    {
+        const std::string entryBefore = stage->Entry();
+        // The old screen lives until its successor is made: a screen
+        // built anew has another address.
+        const auto moved = [&] { return stage->Entry() != entryBefore || stage->Screen() != screenBefore; };
+        const bool end = IsEnd(path[i]);
+        stage->Run(end ? kEndTime : kPressTime, [&] { return moved() || stage->OpenWindows() != windowsBefore; });
+        if (moved()) {
+            // The new screen comes to rest.
+            stage->Run(kRestTime);
+            return false;
+        }
+        if (stage->OpenWindows() == windowsBefore) {
+            if (end)
+                Add(EntryAt(entry) + ": " + WalkText(path, LevelNumber(*stage)) + ": no window comes in " +
+                    Pixels(kEndTime) + " s (the end of a level opens the finish or the loss window): the player is "
+                    "left on the finished level");
+            return false;
+        }
+        stage->Run(kRestTime);
+        if (i + 1 < path.size() || depth >= 1 || stage->OpenWindows().size() <= windowsBefore.size())
+            return i + 1 < path.size();
+        const std::string walked = IsEnd(path[i]) ? " after " + WalkText(path, LevelNumber(*stage)) : "";
+        Measure(*stage, entry + walked + " with the window " + stage->OpenWindows().back());
+        std::vector<std::string> inside;
+        game::WindowManager* windows = stage->Screen()->GetWindowManager();
+        game::Panel* window = windows->GetOpenWindows().back().get();
+        if (game::controls::ControlCollection* controls = window->GetControlCollection())
+            controls->ForEach([&](const std::shared_ptr<game::controls::Control>& any) {
+                Node* at = any->GetNode();
+                if (at && any->IsEnabled() && Shown(*at) && dynamic_cast<game::controls::Button*>(any.get()))
+                    inside.push_back(any->GetName().GetName());
+            });
+        stage.reset();
+        for (const std::string& name : inside) {
+            std::vector<std::string> longer = path;
+            longer.push_back(name);
+            Press(entry, longer, depth + 1);
+        }
+        return false;
     }
 
     // The screen or window at rest: every picture against where it is
@@ -1115,6 +1306,7 @@ private:
             game::LayerSet* layers = panel->GetLayers();
             if (!layers)
                 continue;
+            m_panelFiles = PanelFiles(stage, stage.Entry(), panel);
             // The nodes of the controls, and which control is on which.
             std::map<Node*, std::vector<std::shared_ptr<game::controls::Control>>> onNode;
             if (game::controls::ControlCollection* controls = panel->GetControlCollection())
@@ -1137,6 +1329,7 @@ private:
                         " lies on too: a press there presses both, and the control has no place of its own");
             }
         }
+        m_panelFiles.clear();
     }
 
     void MeasureRoot(Stage& stage, Node& root, std::map<Node*, std::vector<std::shared_ptr<game::controls::Control>>>& onNode)
@@ -1175,14 +1368,17 @@ private:
             const std::string nodeName = node->Name.Get().GetName();
             // A node of the control's own name that it does not lie on: the
             // picture drawn for it answers no press.
-            if (nodeName != name) {
-                const auto own = byName.find(name);
+            for (const auto& control : controls) {
+                const std::string itsName = control->GetName().GetName();
+                if (nodeName == itsName)
+                    continue;
+                const auto own = byName.find(itsName);
                 if (own != byName.end() && !onNode.count(own->second) && Shown(*own->second) &&
                     DrawingOf(*own->second) != Drawing::None)
-                    Add(place + " lies on the node " + Quoted(nodeName) + ", not on the node " + Quoted(name) +
-                        " drawn for it (" +
+                    Add(ControlAt(itsName, nodeName, KindOf(*control)) + " lies on the node " + Quoted(nodeName) +
+                        ", not on the node " + Quoted(itsName) + " drawn for it (" +
                         (own->second->get_defined_at().empty() ? std::string("") : own->second->get_defined_at() + ", ") +
-                        m_during + "): a press on " + Quoted(name) + " does nothing");
+                        m_during + "): a press on " + Quoted(itsName) + " does nothing");
             }
             if (DrawingOf(*node) == Drawing::None)
                 continue;
@@ -1252,17 +1448,27 @@ private:
     std::vector<std::string>& m_faults;
     std::map<std::string, std::vector<ControlPlace>> m_places;
     std::set<std::string> m_said;
+    std::set<std::string> m_saidAnywhere;
     std::set<std::string> m_stops;
     std::set<std::string> m_mismatches;
     std::set<std::string> m_smallTexts;
-    // The controls files of the screen and the windows at hand.
+    // The controls files of the screen and the windows at hand, and of
+    // the one panel (the screen or a window) whose control is named.
     std::set<std::string> m_currentFiles;
+    std::set<std::string> m_panelFiles;
     std::map<std::string, std::set<std::string>> m_entryFiles;
     std::map<std::string, std::set<std::string>> m_windowFiles;
     std::string m_flow;
     int m_entryLine = 0;
+    // The catalogue before the first build, which every build starts from.
+    std::unique_ptr<LevelManager> m_catalogue;
+    // The level a game screen plays (0: the game's own choice).
+    std::int32_t m_gameLevel = 0;
     std::string m_during;
 };
+
+// The list of sound devices, for the silent one.
+struct SoundDevices : public virtual vexo::HardwareManager<vexo::noise::hard::Hardware>::Creator {};
 
 // The player's profile is neither read nor written: the screens run on a
 // new profile in a folder of the check's own, which goes at the end.
@@ -1278,10 +1484,15 @@ public:
         m_had = std::getenv("XDG_DATA_HOME") != nullptr;
         if (!m_folder.empty())
             setenv("XDG_DATA_HOME", m_folder.c_str(), 1);
-        Profile::RefuseSaves("is the content check's: it is not kept");
+        // The profile's folder is read from the path macros, which the
+        // engine filled from the environment when it started.
+        m_macroBefore = vexo::filesystem::GetMacroTable().Get(kAppData);
+        if (!m_folder.empty())
+            vexo::filesystem::GetMacroTable().Set(kAppData, m_folder);
     }
     ~OwnProfileFolder()
     {
+        vexo::filesystem::GetMacroTable().Set(kAppData, m_macroBefore);
         if (m_had)
             setenv("XDG_DATA_HOME", m_before.c_str(), 1);
         else
@@ -1294,8 +1505,10 @@ public:
     OwnProfileFolder& operator=(const OwnProfileFolder&) = delete;
 
 private:
+    static constexpr char kAppData[] = "%local_appdata%";
     std::string m_folder;
     std::string m_before;
+    std::string m_macroBefore;
     bool m_had = false;
 };
 
@@ -1327,6 +1540,14 @@ void CheckScreens(const std::set<std::string>& members, const std::string& root,
     }
     mp::Creator particles;
     vexo::text::Creator dictionary;
+    // The game's silent sound back end, which the game always has: a
+    // level's end plays its sound through it (nothing heard or decoded).
+    std::optional<SoundDevices> devices;
+    if (!vexo::noise::hard::Manager::exists())
+        devices.emplace();
+    std::optional<vexo::noise::hard::null::Hardware> silence;
+    if (vexo::noise::hard::Manager::get_hardwares().empty())
+        silence.emplace();
     mp::ParticleSystem::create("data/game/");
     // What the game's start registers before it reads a scene.
     RegisterTutorialNodeTypes();
@@ -1349,6 +1570,7 @@ void CheckScreens(const std::set<std::string>& members, const std::string& root,
     UnregisterTutorialNodeTypes();
     counts = std::to_string(check.screens) + " screens of the flow built by the game's classes and loaders, " +
              std::to_string(check.presses) + " presses of their buttons and their windows' run to their end, " +
+             std::to_string(check.ends) + " levels won or lost and their windows used, " +
              std::to_string(check.measured) + " pictures and texts measured where they are drawn";
 }
 

@@ -8,7 +8,10 @@
 // of it and of the windows it opens pressed where it is drawn, the
 // animations it starts run to their end: a press that ends nowhere (a hide
 // that never ends) or that the game stops on is named with its file and
-// line. Besides: atlases whose picture the game does not find under the
+// line. A screen that plays a level has its level won and lost (for each
+// reason) as the game ends a level, and the finish and loss windows that
+// come measured and their buttons pressed (the finish window of the last
+// level too). Besides: atlases whose picture the game does not find under the
 // name given, files named for a colour that show another colour's frames,
 // phrases with a mark the code never fills, and phrases that show nothing
 // in a language.

@@ -8,6 +8,10 @@
     plant_bytes.py FILE grey                a PNG picture (8 bits a sample) saved grey, without alpha
     plant_bytes.py FILE text FROM TO        the first FROM (text) becomes TO, of the same length
     plant_bytes.py FILE solid WIDTH HEIGHT  a PNG picture of WIDTH x HEIGHT opaque grey pixels in its place
+    plant_bytes.py FILE saved FORM          a PNG picture (8 bits a sample) saved again, as the same picture in
+                                            another form a reader of PNG takes: FORM "palette" (indexed colours,
+                                            alpha by tRNS; colours rounded when there are more than 256), "grey"
+                                            (grey with alpha), "deep" (16 bits a sample) or "interlaced" (Adam7)
 """
 import random
 import struct
@@ -63,6 +67,69 @@ def write_png(width, height, colour, rows):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
+# The seven passes of Adam7: first column, first row, column step, row step.
+ADAM7 = ((0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2))
+
+
+def png_chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+
+def write_png_form(width, height, depth, colour, pixels, interlaced=False, extra=b""):
+    """A PNG picture of `pixels` (rows of pixels, each pixel its bytes as
+    stored), unfiltered, in one pass or in Adam7's seven; `extra` chunks
+    (whole) before the data."""
+    header = struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, 1 if interlaced else 0)
+    raw = bytearray()
+    for x0, y0, dx, dy in ADAM7 if interlaced else ((0, 0, 1, 1),):
+        if x0 >= width or y0 >= height:
+            continue  # an empty pass holds no rows, not even their filter bytes
+        for y in range(y0, height, dy):
+            raw += b"\x00" + b"".join(pixels[y][x] for x in range(x0, width, dx))
+    return (
+        b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + extra + png_chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+        + png_chunk(b"IEND", b"")
+    )
+
+
+def saved_as(data, form):
+    """The 8-bit picture in `data` saved again in the form asked for."""
+    width, height, samples, rows = read_png(data)
+
+    def rgba(row, x):
+        pixel = row[x * samples : (x + 1) * samples]
+        if samples < 3:
+            pixel = bytes([pixel[0]] * 3) + pixel[1:]
+        return bytes(pixel) if len(pixel) == 4 else bytes(pixel) + b"\xff"
+
+    pixels = [[rgba(row, x) for x in range(width)] for row in rows]
+    if form == "interlaced":
+        return write_png_form(width, height, 8, 6, pixels, interlaced=True)
+    if form == "deep":
+        return write_png_form(width, height, 16, 6, [[b"".join(bytes([v, v]) for v in p) for p in row] for row in pixels])
+    if form == "grey":
+        return write_png_form(
+            width, height, 8, 4,
+            [[bytes([(299 * p[0] + 587 * p[1] + 114 * p[2]) // 1000, p[3]]) for p in row] for row in pixels])
+    if form == "palette":
+        # The fewest bits dropped from each sample that leave at most 256
+        # colours (each sample's kept bits repeated below them).
+        for shift in range(8):
+            table = bytes((v >> shift << shift) | ((v >> shift << shift) >> (8 - shift)) for v in range(256))
+            rounded = [b"".join(p for p in row).translate(table) for row in pixels]
+            rounded = [[row[x * 4 : x * 4 + 4] for x in range(width)] for row in rounded]
+            colours = sorted({p for row in rounded for p in row})
+            if len(colours) <= 256:
+                break
+        index = {p: bytes([i]) for i, p in enumerate(colours)}
+        plte = b"".join(p[:3] for p in colours)
+        # Each entry's alpha, the opaque ones at the end left out.
+        alphas = bytes(p[3] for p in colours).rstrip(b"\xff")
+        extra = png_chunk(b"PLTE", plte) + (png_chunk(b"tRNS", alphas) if alphas else b"")
+        return write_png_form(width, height, 8, 3, [[index[p] for p in row] for row in rounded], extra=extra)
+    sys.exit(f"no form {form} to save a picture in")
+
+
 def main(argv):
     if len(argv) < 3:
         sys.exit(__doc__)
@@ -105,6 +172,8 @@ def main(argv):
     elif how == "solid" and len(argv) == 5:
         width, height = int(argv[3]), int(argv[4])
         data = write_png(width, height, 6, [b"\x80\x80\x80\xff" * width] * height)
+    elif how == "saved" and len(argv) == 4:
+        data = saved_as(bytes(data), argv[3])
     elif how == "text" and len(argv) == 5:
         before, after = argv[3].encode(), argv[4].encode()
         at = data.find(before)

@@ -5,11 +5,13 @@
 # and loaders, presses every button, and measures what is drawn).
 # (vexo_content_planted is defined by contentcheck.cmake, read before this file.)
 #
-# Each row "NAME|HOW|MEMBER|A|B|EXPECT", planted as content.planted.screens_NAME:
+# Each row "NAME|HOW|MEMBER|A|B|EXPECT[|STATUS]", planted as
+# content.planted.screens_NAME (`all` ends with STATUS, 1 unless given):
 #   edit     the first A in MEMBER becomes B;
 #   language the member A is copied to MEMBER (a language folder's file),
 #            then the first B1 in it becomes B2 (B is "B1=>B2");
-#   solid    the picture MEMBER becomes one of A x B opaque pixels
+#   solid    the picture MEMBER becomes one of A x B opaque pixels;
+#   saved    the picture MEMBER saved again in the form A, the same picture
 #            (tools/contentcheck/plant_bytes.py).
 # EXPECT: regular expressions joined by "@@".
 set(_screens_planted
@@ -42,6 +44,23 @@ set(_screens_planted
   "window_wider_than_screens|edit|data/tibbolumo.game|<Window Width=\"1024\"|<Window Width=\"10240\"|data/tibbolumo\\.game:[0-9]+: <Window>: 10240 x 768 is larger than any screen"
   "font_too_small|edit|data/fonts/credits.font|Size=\"28\"|Size=\"2.8\"|data/screens/credits\\.scene:[0-9]+: Text \"TextPrototype\" \\(data/fonts/credits\\.font, Size 2\\.8\\) is drawn 2\\.8 pixels high on Credits: too small to read"
   "phrase_mark_misspelt|edit|data/strings/en.strings|Win level {level} to open|Win level {levle} to open|data/strings/en\\.strings:[0-9]+: the phrase \"LevelSelect/WinOpens\" holds \"{levle}\", a mark the code never fills \\(it fills {level}\\)"
+  # The windows a level's end opens, which only a win or a loss shows: the
+  # loss window's Restart button a line one pixel wide, the same button on
+  # the Menu button's node, and the finish window's first star shrinking to
+  # a dot as it is earned.
+  "loss_button_a_line|edit|data/screens/loose_window.scene|Frame=\"button_blue\" Size=\"180 72\"|Frame=\"button_blue\" Size=\"1 72\"|data/screens/loose_window\\.controls:[0-9]+: Button \"RestartButton\": its node \"RestartButton\" \\(data/screens/loose_window\\.scene:[0-9]+\\) is drawn at 1\\.[0-9] x [0-9.]+ pixels on Game after level 1 lost \\([a-z ]+\\) with the window LooseWindow .*too small to see or press"
+  "loss_control_on_other_node|edit|data/screens/loose_window.controls|<Button Name=\"RestartButton\" Node=\"RestartButton\"/>|<Button Name=\"RestartButton\" Node=\"BackButton\"/>|data/screens/loose_window\\.controls:[0-9]+: Button \"RestartButton\" lies on the node \"BackButton\", not on the node \"RestartButton\" drawn for it \\(data/screens/loose_window\\.scene:[0-9]+, on Game after level 1 lost \\([a-z ]+\\) with the window LooseWindow\\): a press on \"RestartButton\" does nothing"
+  "finish_star_earned_to_dot|edit|data/screens/finish_window.scene|<LerpValue Property=\"Scale\" From=\"1.8 1.8\" To=\"1 1\"|<LerpValue Property=\"Scale\" From=\"1.8 1.8\" To=\"0.02 0.02\"|data/screens/finish_window\\.scene:[0-9]+: Sprite \"Star2\" is drawn at 2\\.[0-9] x 2\\.[0-9] pixels on Game after level 1 won \\(its goal reached\\) with the window FinishWindow: a dot"
+)
+# Correct edits, which pass: pictures the screens draw saved again in the
+# other forms a PNG reader takes (indexed colours with alpha, grey with
+# alpha, 16 bits a sample, interlaced). Nothing is named, and every
+# screen is still built, pressed and measured.
+list(APPEND _screens_planted
+  "saved_palette|saved|data/windows/windows.png|palette||screens: [0-9]+ screens of the flow built .*[1-9][0-9]* levels won or lost and their windows used@@members: each of the [0-9]+ members of the package read by a check|0"
+  "saved_grey_alpha|saved|data/screens/back_button.png|grey||screens: [0-9]+ screens of the flow built .*[1-9][0-9]* levels won or lost and their windows used@@members: each of the [0-9]+ members of the package read by a check|0"
+  "saved_16_bit|saved|data/mainmenu/menu.png|deep||screens: [0-9]+ screens of the flow built .*[1-9][0-9]* levels won or lost and their windows used@@members: each of the [0-9]+ members of the package read by a check|0"
+  "saved_interlaced|saved|data/levelselect/buttons.png|interlaced||screens: [0-9]+ screens of the flow built .*[1-9][0-9]* levels won or lost and their windows used@@members: each of the [0-9]+ members of the package read by a check|0"
 )
 function(vexo_screens_planted)
   foreach(_case IN LISTS ARGN)
@@ -53,15 +72,23 @@ function(vexo_screens_planted)
     list(GET _parts 4 _b)
     list(GET _parts 5 _expect)
     string(REPLACE "@@" ";" _expect "${_expect}")
+    set(_status)
+    list(LENGTH _parts _count)
+    if(_count GREATER 6)
+      list(GET _parts 6 _code)
+      set(_status -DSTATUS=${_code})
+    endif()
     if(_how STREQUAL "edit")
-      vexo_content_planted(screens_${_name} all "${_expect}" "-DEDIT=${_member}|${_a}|${_b}")
+      vexo_content_planted(screens_${_name} all "${_expect}" "-DEDIT=${_member}|${_a}|${_b}" ${_status})
     elseif(_how STREQUAL "language")
       string(REPLACE "=>" ";" _change "${_b}")
       list(GET _change 0 _from)
       list(GET _change 1 _to)
       vexo_content_planted(screens_${_name} all "${_expect}" "-DCOPY=${_a}|${_member}" "-DEDIT=${_member}|${_from}|${_to}")
     elseif(_how STREQUAL "solid")
-      vexo_content_planted(screens_${_name} all "${_expect}" "-DBYTES=${_member}|solid|${_a}|${_b}")
+      vexo_content_planted(screens_${_name} all "${_expect}" "-DBYTES=${_member}|solid|${_a}|${_b}" ${_status})
+    elseif(_how STREQUAL "saved")
+      vexo_content_planted(screens_${_name} all "${_expect}" "-DBYTES=${_member}|saved|${_a}" ${_status})
     else()
       message(FATAL_ERROR "screens_planted.cmake: ${_name}: no way ${_how} to plant a fault")
     endif()
