@@ -37,7 +37,7 @@ vexo_animplay_test(frames_not_sprite 1 frames_not_sprite.out
                    "^vexo\\\\animation\\\\xml\\\\FrameAnimationLoader: FrameAnimation cannot be in \"Plain\", node should be a Sprite\n$"
                    frames_not_sprite.scene 0.1 2 Plain.Z)
 vexo_animplay_test(switch_not_sprite 1 switch_not_sprite.out
-                   "^vexo\\\\animation\\\\xml\\\\action\\\\SwitchTextureLoader: TextureSwitcher cannot be in \"Plain\", node should be a Sprite\n$"
+                   "^vexo\\\\animation\\\\xml\\\\action\\\\SwitchTextureLoader: switch_not_sprite\\.scene:8: <Action> SwitchTexture: TextureSwitcher cannot be in \"Plain\", node should be a Sprite\n$"
                    switch_not_sprite.scene 0.1 3 Plain.Z)
 vexo_animplay_test(type_after_attribute 1 ""
                    "^vexo::lib3d::node::CreateFromResource: error parsing resource\n$" type_order.scene 0.1 1 Walker.Z)

@@ -40,7 +40,7 @@ AnimationFactory ActionLoader::MakeCreator()
     action::ActionFunction action = m_kind ? m_kind->create_action() : action::ActionFunction();
     action::ActionFunction check = m_kind ? m_kind->create_check() : action::ActionFunction();
     const std::string named = (m_where.empty() ? std::string() : m_where + ": ") + "<Action> " + m_type;
-    if (action)
+    if (action && !m_kind->runs_others())
         action = [action = std::move(action), named](lib3d::node::Node* target) {
             try {
                 action(target);

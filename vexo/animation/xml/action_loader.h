@@ -21,7 +21,8 @@
 // The action is bound to its target weakly: a target destroyed before the
 // action runs is left alone. A value the kind can never take on the target
 // (its check) is refused when the animation is made, and an error of the
-// action as it runs is said with the element's file and line.
+// action as it runs is said with the element's file and line (not an error
+// of what the action starts: a broadcast's listeners name their own).
 #include <memory>
 #include <string>
 

@@ -237,7 +237,9 @@ TEST_F(Actions, SwitchTextureChoosesTextureThenAtlasThenTheSpritesOwnAtlas)
         ADD_FAILURE() << "no error";
     } catch (const vexo::Gluck& error) {
         EXPECT_EQ(error.place, "vexo\\animation\\xml\\action\\SwitchTextureLoader");
-        EXPECT_EQ(error.description, "TextureSwitcher cannot be in \"Plain Node\", node should be a Sprite");
+        // The element (made here without a file) and what it cannot do.
+        EXPECT_EQ(error.description,
+                  "<Action> SwitchTexture: TextureSwitcher cannot be in \"Plain Node\", node should be a Sprite");
     }
 }
 

@@ -30,6 +30,10 @@ public:
     // vexo::Gluck for a value the action could never take there (the words
     // without the file and line, which the element adds). None by default.
     virtual ActionFunction create_check() { return {}; }
+    // Whether the action runs what other elements describe (a broadcast
+    // starts the animations that listen for it): an error while it runs is
+    // then theirs, and leaves without this element's file and line.
+    virtual bool runs_others() const { return false; }
 };
 
 } // namespace vexo::animation::xml::action

@@ -16,6 +16,8 @@ class BroadcastLoader : public AbstractLoader {
 public:
     bool OnAttribute(const std::string& name, const std::string& value) override;
     ActionFunction create_action() override;
+    // The listeners' errors are theirs.
+    bool runs_others() const override { return true; }
 
     std::string event;
     bool include_children = true;
