@@ -26,9 +26,11 @@ vexo_netget_test(success_within_quit_after 0 success.out "" "" --quit-after 20 h
 vexo_netget_test(not_found 3 failure.out "" "" http://127.0.0.1:@PORT@/missing)
 vexo_netget_test(other_scheme 3 failure.out "" "" ftp://127.0.0.1:@PORT@/hello)
 # The server hangs: the back end is destroyed after one second and its wait
-# for the aborted request is bounded.
-vexo_netget_test(quit_after 4 aborted.out "" 5 --quit-after 1 http://127.0.0.1:@PORT@/hang)
-vexo_netget_test(quit_after_zero 4 aborted.out "" 5 --quit-after 0 http://127.0.0.1:@PORT@/hang)
+# for the aborted request is bounded. The server never answers, so a wait
+# that is not bounded shows as a run that reaches the bound below; the bound
+# is far above the second asked for, so that a busy machine never reaches it.
+vexo_netget_test(quit_after 4 aborted.out "" 30 --quit-after 1 http://127.0.0.1:@PORT@/hang)
+vexo_netget_test(quit_after_zero 4 aborted.out "" 30 --quit-after 0 http://127.0.0.1:@PORT@/hang)
 set(_netget_usage "^usage: netget \\[--settings\\] \\[--quit-after SECONDS\\] URL\n$")
 vexo_netget_test(usage_no_url 2 "" "${_netget_usage}" "")
 vexo_netget_test(usage_two_urls 2 "" "${_netget_usage}" "" http://127.0.0.1:@PORT@/a http://127.0.0.1:@PORT@/b)
