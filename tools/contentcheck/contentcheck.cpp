@@ -83,11 +83,13 @@
 #include <string_view>
 #include <vector>
 
+#include "contentcheck_levels.h"
 #include "contentcheck_load.h"
 #include "contentcheck_members.h"
 #include "contentcheck_names.h"
 #include "contentcheck_rules.h"
 #include "contentcheck_readers.h"
+#include "contentcheck_sounds.h"
 #include "game/src/flow/flow_manager.h"
 #include "game/src/screen_backend.h"
 #include "game/src/text_service.h"
@@ -103,6 +105,7 @@
 #include "sources/Game/Level/Shape.h"
 #include "sources/Game/Screens/CreditsScreen.h"
 #include "sources/Game/Screens/ScreenClasses.h"
+#include "sources/Game/Services/LevelManager.h"
 #include "sources/Game/Services/SizeManager.h"
 #include "sources/Game/Services/SoundManager.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
@@ -262,16 +265,22 @@ private:
     std::set<std::string> m_members;
 };
 
-// Walks every XML member; one that is no XML is a fault.
+// Walks every XML member; one that is no XML is a fault, named once a run
+// (every check that walks the members meets it).
 void WalkMembers(const Package& package, Faults& faults,
                  const std::function<void(const std::string& member, const Attribute&)>& visit)
 {
+    static std::set<std::string> named;
     for (const std::string& member : package.XmlMembers()) {
         std::string error;
         int line = 0;
-        if (!contentcheck::WalkXml(
-                Package::Read(member), [&](const Attribute& attribute) { visit(member, attribute); }, error, &line))
-            faults.Add(member + ":" + std::to_string(line) + ": no XML document: " + error);
+        if (contentcheck::WalkXml(
+                Package::Read(member), [&](const Attribute& attribute) { visit(member, attribute); }, error, &line) ||
+            named.count(member))
+            continue;
+        if (!unsaid)
+            named.insert(member);
+        faults.Add(member + ":" + std::to_string(line) + ": no XML document: " + error);
     }
 }
 
@@ -390,19 +399,30 @@ bool CheckLevelItems(const std::string& file, Faults& faults)
 void CheckLevels(const Package& package, Faults& faults)
 {
     const std::string listName = "data/levels/levels.list";
-    const std::string list = Package::Read(listName);
+    // The list as the game's catalogue reads it: entry k is level k.
     std::vector<std::pair<int, std::string>> levels; // line, FileName
-    std::string error;
-    if (list.empty() ||
-        !contentcheck::WalkXml(
-            list,
-            [&](const Attribute& attribute) {
-                if (attribute.name == "FileName")
-                    levels.emplace_back(attribute.line, attribute.value);
-            },
-            error)) {
-        faults.Add(listName + ": not in the package or no XML document " + error);
+    std::vector<LevelManager::ListEntry> entries;
+    std::set<std::string> misnamed; // the values of entries without their FileName
+    if (Package::Read(listName).empty() || !LevelManager::ReadList(entries)) {
+        faults.Add(listName + ": not in the package, no XML document or no level listed");
         return;
+    }
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const LevelManager::ListEntry& entry = entries[k];
+        std::string unread;
+        for (const auto& [name, value] : entry.unread) {
+            unread += (unread.empty() ? "" : ", ") + name + "=" + Quoted(value);
+            misnamed.insert(value);
+        }
+        const std::string at = listName + ":" + std::to_string(entry.line) + ": <" + entry.element + ">: ";
+        if (!entry.named || entry.fileName.empty())
+            faults.Add(at + (entry.named ? "FileName is empty" : "no FileName") +
+                       (unread.empty() ? std::string() : " (" + unread + " is not read)") + " (allowed: FileName): level " +
+                       std::to_string(k + 1) + " has no level file, and the game stops when it is chosen");
+        else if (!unread.empty())
+            faults.Add(at + "attribute " + unread + " is not read (allowed: FileName)");
+        if (!entry.fileName.empty())
+            levels.emplace_back(entry.line, entry.fileName);
     }
     if (levels.empty())
         faults.Add(listName + ": lists no level");
@@ -424,7 +444,7 @@ void CheckLevels(const Package& package, Faults& faults)
         if (!member.starts_with("data/levels/") || member.find('/', 12) != std::string::npos)
             continue;
         const std::string fileName = member.substr(12, member.size() - 12 - 4);
-        if (!firstLines.count(fileName))
+        if (!firstLines.count(fileName) && !misnamed.count(fileName))
             faults.Add(member + ": Level " + Quoted(fileName) + " is not listed in " + listName +
                        ": the game never offers it");
     }
@@ -974,6 +994,22 @@ void CheckLoad(const Package& package, Faults& faults)
         Say("load: %s\n", counts.c_str());
 }
 
+// ---- play (contentcheck_levels.cpp) and listen (contentcheck_sounds.cpp) ----
+
+void CheckUsed(const Package& package, const std::string& check, Faults& faults)
+{
+    std::vector<std::string> lines;
+    std::string counts;
+    if (check == "play")
+        contentcheck::CheckPlay(package.Members(), lines, counts);
+    else
+        contentcheck::CheckListen(package.Members(), lines, counts);
+    for (const std::string& line : lines)
+        faults.Add(line);
+    if (lines.empty())
+        Say("%s: %s\n", check.c_str(), counts.c_str());
+}
+
 // ---- readers (contentcheck_readers.cpp) ----
 
 void CheckReaders(const Package& package, const std::filesystem::path& root, Faults& faults)
@@ -1057,14 +1093,14 @@ void CheckMembers(const Package& package, Faults& faults)
 // The checks by name, in the order "all" runs them ("fresh" first: a stale
 // package would be checked in place of its sources; "members" last: it asks
 // what the others read).
-const std::string kChecks[] = {"fresh", "levels", "sounds", "strings",    "pictures",
-                               "flow",  "load",   "values", "references", "readers", "members"};
+const std::string kChecks[] = {"fresh", "levels",     "sounds",  "strings", "pictures", "flow",   "load",
+                               "values", "references", "readers", "play",    "listen",   "members"};
 
 int Usage()
 {
     std::fprintf(stderr,
                  "usage: contentcheck [--pak FILE] [--tree DIR] "
-                 "all|fresh|levels|sounds|strings|pictures|flow|load|values|references|readers|members...\n");
+                 "all|fresh|levels|sounds|strings|pictures|flow|load|values|references|readers|play|listen|members...\n");
     return 2;
 }
 
@@ -1134,6 +1170,8 @@ int main(int argc, char** argv)
                 CheckFlow(package, faults);
             else if (check == "readers")
                 CheckReaders(package, root, faults);
+            else if (check == "play" || check == "listen")
+                CheckUsed(package, check, faults);
             else
                 CheckLoad(package, faults);
             contentcheck::PauseNoting(false);

@@ -16,6 +16,7 @@
 #include "contentcheck_load.h"
 #include "contentcheck_names.h"
 #include "platform/magic/magic.h"
+#include "sources/Game/Level/DecorationConfig.h"
 #include "sources/Game/Services/PlatformSpecific.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
 #include "vexo/animation/abstract_animation.h"
@@ -364,8 +365,51 @@ void CheckStarter(const std::set<std::string>& members, std::vector<std::string>
                                      attribute.name + " is no " + (dictionary ? "text of the dialog" : "column") +
                                      " (allowed: " + (dictionary ? allowed : columns) + ")");
             },
-            error, &errorLine))
+            error, &errorLine)) {
         faults.push_back(file + ":" + std::to_string(errorLine) + ": no XML document: " + error);
+        return;
+    }
+    // Every text the dialog asks for is in the dictionary, as the game's
+    // reader reads it: a key it lacks shows as itself ("btnCancel" on the
+    // button). A column the "hide" element hides asks for none.
+    vexo::lib3d::StarterXML& starter = vexo::lib3d::StarterXML::instance();
+    if (!starter.read(vexo::filesystem::String(file)))
+        return; // refused: named above, in the reader's words
+    int line = 0;
+    WalkXml(
+        ReadMember(file),
+        [&](const Attribute& attribute) {
+            if (line == 0 && attribute.element == "dictionary")
+                line = attribute.line;
+        },
+        error);
+    for (int i = 0; i < static_cast<int>(std::size(vexo::lib3d::kDialogTextKeys)); ++i) {
+        const std::string key = vexo::lib3d::kDialogTextKeys[i];
+        const auto hidden = starter.hide.find(key);
+        if (i >= vexo::lib3d::kDialogOwnTexts && hidden != starter.hide.end() && hidden->second != key)
+            continue;
+        if (!starter.dictionary.count(key))
+            faults.push_back(file + ":" + std::to_string(line ? line : 1) + ": <dictionary>: no " + key +
+                             ": the video-settings dialog shows \"" + key + "\" where its text belongs (it asks for " +
+                             allowed + ")");
+    }
+    starter.clear();
+}
+
+// The decorations' colours, as the game's table reads them: one it does not
+// take keeps the colour it had.
+void CheckDecorations(const std::set<std::string>& members, std::vector<std::string>& faults)
+{
+    const std::string file = "data/decorations/decorations.xml";
+    if (!members.count(file))
+        return;
+    try {
+        const DecorationConfig decorations{vexo::filesystem::String(file)};
+        for (const std::string& refusal : decorations.GetRefusals())
+            faults.push_back(refusal);
+    } catch (const vexo::Gluck&) {
+        // A file that does not load is named by the pictures check.
+    }
 }
 
 } // namespace
@@ -382,6 +426,7 @@ void CheckReaders(const std::set<std::string>& members, const std::string& root,
     std::size_t emitters = 0;
     CheckBroadcasts(members, root, faults, broadcasts, emitters);
     CheckStarter(members, faults);
+    CheckDecorations(members, faults);
     counts = std::string(kSettingsFile) + ", " + kPlatformFile + ", " + kSoundList + " and starter.ini" +
              " read by the game's readers; " + std::to_string(animations) +
              " animations of the scenes' nodes made for their nodes; " + std::to_string(broadcasts) +

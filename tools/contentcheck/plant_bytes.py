@@ -7,6 +7,9 @@
     plant_bytes.py FILE scale FACTOR        a PNG picture (8 bits a sample) drawn FACTOR times larger
     plant_bytes.py FILE grey                a PNG picture (8 bits a sample) saved grey, without alpha
     plant_bytes.py FILE text FROM TO        the first FROM (text) becomes TO, of the same length
+    plant_bytes.py FILE wave silent         a 16-bit PCM WAVE's samples all 0
+    plant_bytes.py FILE wave gain DB        a 16-bit PCM WAVE made DB decibels louder, held at full scale
+    plant_bytes.py FILE wave lead SECONDS   a 16-bit PCM WAVE with SECONDS of silence before it
 """
 import random
 import struct
@@ -62,6 +65,40 @@ def write_png(width, height, colour, rows):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
+def change_wave(data, how, amount):
+    """A 16-bit PCM WAVE's samples changed: all 0, made louder by `amount`
+    decibels (held at full scale), or `amount` seconds of silence put before
+    them. The chunk sizes follow."""
+    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
+        sys.exit("no WAVE file")
+    at, fmt, chunks = 12, None, []
+    while at + 8 <= len(data):
+        kind, size = data[at : at + 4], struct.unpack("<I", data[at + 4 : at + 8])[0]
+        chunks.append([kind, data[at + 8 : at + 8 + size]])
+        if kind == b"fmt ":
+            fmt = struct.unpack("<HHIIHH", data[at + 8 : at + 24])
+        at += 8 + size + (size & 1)
+    if not fmt or fmt[0] != 1 or fmt[5] != 16:
+        sys.exit("only 16-bit integer PCM WAVE files are changed")
+    channels, rate = fmt[1], fmt[2]
+    for chunk in chunks:
+        if chunk[0] != b"data":
+            continue
+        samples = list(struct.unpack("<%dh" % (len(chunk[1]) // 2), chunk[1][: len(chunk[1]) // 2 * 2]))
+        if how == "silent":
+            samples = [0] * len(samples)
+        elif how == "gain":
+            factor = 10 ** (float(amount) / 20)
+            samples = [max(-32768, min(32767, round(s * factor))) for s in samples]
+        elif how == "lead":
+            samples = [0] * (round(float(amount) * rate) * channels) + samples
+        else:
+            sys.exit(__doc__)
+        chunk[1] = struct.pack("<%dh" % len(samples), *samples)
+    body = b"".join(k + struct.pack("<I", len(b)) + b + (b"\0" if len(b) & 1 else b"") for k, b in chunks)
+    return bytearray(b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WAVE" + body)
+
+
 def main(argv):
     if len(argv) < 3:
         sys.exit(__doc__)
@@ -101,6 +138,8 @@ def main(argv):
                 levels[x] = level * alpha // 255
             grey.append(bytes(levels))
         data = write_png(width, height, 0, grey)
+    elif how == "wave" and len(argv) in (4, 5):
+        data = change_wave(bytes(data), argv[3], argv[4] if len(argv) == 5 else None)
     elif how == "text" and len(argv) == 5:
         before, after = argv[3].encode(), argv[4].encode()
         at = data.find(before)

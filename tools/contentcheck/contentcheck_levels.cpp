@@ -1,0 +1,1049 @@
+// The content check's "play": the levels started, run and played as the
+// game runs them, without drawing (contentcheck_levels.h).
+#include "contentcheck_levels.h"
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_fixture.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "contentcheck_load.h"
+#include "contentcheck_names.h"
+#include "game/src/controls/control_factory.h"
+#include "game/src/input/touch_event.h"
+#include "game/src/screen_backend.h"
+#include "game/src/screen_definition.h"
+#include "sources/Game/Level/CannonController.h"
+#include "sources/Game/Level/GameField.h"
+#include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/LevelLoader.h"
+#include "sources/Game/Level/LevelServices.h"
+#include "sources/Game/Level/LinksRenderer.h"
+#include "sources/Game/Level/Shape.h"
+#include "sources/Game/Services/LevelManager.h"
+#include "sources/Game/Services/LevelProfile.h"
+#include "sources/Game/Services/SizeManager.h"
+#include "sources/Game/Tutorials/Tutorial.h"
+#include "sources/Game/Tutorials/TutorialCircle.h"
+#include "sources/Game/Tutorials/TutorialHint.h"
+#include "sources/Game/Tutorials/TutorialNode.h"
+#include "sources/Game/Tutorials/TutorialNodeTypes.h"
+#include "tests/support/level_site.h"
+#include "vexo/animate/soul.h"
+#include "vexo/animation/animation_manager.h"
+#include "vexo/filesystem/string.h"
+#include "vexo/gluck.h"
+#include "vexo/lib3d/node/camera.h"
+#include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/text.h"
+#include "vexo/physics/node.h"
+#include "vexo/physics/world.h"
+#include "vexo/random.h"
+#include "vexo/resource/manager.h"
+#include "vexo/xml/parser/simple_parser.h"
+#include "vexo/xml/stream.h"
+
+namespace contentcheck {
+
+namespace {
+
+using Rect = vexo::math::Rect<float>;
+using Vector2 = vexo::math::Vector2<float>;
+
+// The game's frame, as the level tools step it.
+constexpr float kFrame = 1.0f / 60.0f;
+// A pile rests when no shape has moved more than kRestMove pixels over
+// kRestWindow seconds, and no shape came or went; it has kRestLimit seconds
+// of play to come to rest.
+constexpr float kRestWindow = 1.0f;
+constexpr float kRestMove = 1.5f;
+constexpr float kRestLimit = 30.0f;
+// The level comes alive within this many seconds of its start.
+constexpr float kStartLimit = 5.0f;
+// The player plays this long at most for the tutorial's hints, one tap every
+// kTapEvery seconds, and reads a hint this long before a tap closes it.
+constexpr float kPlayLimit = 120.0f;
+constexpr float kTapEvery = 0.5f;
+constexpr float kReadTime = 1.0f;
+// The lightning hint comes within this many seconds of its bomb.
+constexpr float kBombHintLimit = 10.0f;
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+std::string Number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", static_cast<double>(value));
+    return std::string(text) == "-0" ? "0" : text;
+}
+
+std::string Seconds(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(value));
+    return text;
+}
+
+std::string At(float x, float y)
+{
+    return "(" + Number(x) + ", " + Number(y) + ")";
+}
+
+// ---- the stage: the game screen's layers and cameras ----
+
+class StandInBackend : public game::ScreenBackend {
+public:
+    void Update(float) override {}
+    void OnActivate() override {}
+};
+
+// The screen file whose back end is the game screen ("GameScreen"); "" when
+// none is.
+std::string GameScreenFile(const std::set<std::string>& members)
+{
+    for (const std::string& member : members) {
+        if (!member.ends_with(".screen"))
+            continue;
+        bool game = false;
+        std::string error;
+        WalkXml(
+            ReadMember(member),
+            [&](const Attribute& attribute) {
+                game = game || (attribute.element == "Screen" && attribute.parentElement.empty() &&
+                                attribute.name == "BackendClass" && attribute.value == "GameScreen");
+            },
+            error);
+        if (game)
+            return member;
+    }
+    return {};
+}
+
+// A level's site made of the game screen's layers and cameras, as the game
+// screen's loader reads them; the rest (the display's controls, input) as
+// the level tools' stand-in has it.
+class Stage : public leveltest::LevelSite {
+public:
+    Stage(float width, float height) : LevelSite(width, height) {}
+
+    // Reads the screen file; false when the game refuses it (the load
+    // check names it).
+    bool Read(const std::string& screen)
+    {
+        game::ScreenBackendFactory backends;
+        backends.RegisterBackend("GameScreen", [] { return static_cast<game::ScreenBackend*>(new StandInBackend()); });
+        m_definition = std::make_unique<game::ScreenDefinition>(backends, &m_controlTypes);
+        try {
+            vexo::xml::Root root(*m_definition, "Screen");
+            vexo::xml::StreamResource stream(vexo::resource::Manager::CreateResource(vexo::filesystem::String(screen)));
+            if (!stream.Parse(root))
+                return false;
+        } catch (const vexo::Gluck&) {
+            return false;
+        }
+        const SizeManager& sizes = SizeManager::Instance();
+        for (const auto& layer : m_definition->GetRoots()) {
+            if (!layer->root)
+                continue;
+            layer->root->set_size({sizes.cameraWidth, sizes.cameraHeight});
+            m_layerNames.push_back(layer->name);
+            SetLayer(layer->name, std::move(layer->root));
+        }
+        return true;
+    }
+
+    vexo::lib3d::node::Camera* GetCamera(const std::string& name) override
+    {
+        if (m_definition) {
+            const auto found = m_definition->GetCameras().find(name);
+            if (found != m_definition->GetCameras().end())
+                return found->second.get();
+        }
+        return LevelSite::GetCamera(name);
+    }
+
+    const std::vector<std::string>& LayerNames() const { return m_layerNames; }
+
+private:
+    game::controls::ControlFactory m_controlTypes;
+    std::unique_ptr<game::ScreenDefinition> m_definition;
+    std::vector<std::string> m_layerNames;
+};
+
+// What the render walk asks of the nodes it draws, without drawing: each
+// hint's highlight looks for its object, each bubble follows its target (a
+// bubble waiting for its target draws nothing below it).
+void Look(vexo::lib3d::node::Node& node)
+{
+    if (!node.Visibility.Get() || node.is_culled())
+        return;
+    if (auto* circle = dynamic_cast<TutorialCircle*>(&node))
+        circle->Track();
+    if (auto* bubble = dynamic_cast<TutorialNode*>(&node); bubble && !bubble->GetTarget().empty()) {
+        bubble->FollowTarget();
+        if (bubble->IsWaitingForTarget())
+            return;
+    }
+    const std::vector<vexo::lib3d::node::Node*>& children = node.get_children();
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if (children[i])
+            Look(*children[i]);
+}
+
+// Level services that play nothing and offer the lightning hint once.
+class PlayServices : public LevelServices {
+public:
+    void PlaySound(const vexo::Atom&) override {}
+    void OnLevelStart(int) override {}
+    void OnLevelFailed(int) override {}
+    void CacheAds() override {}
+    bool TakeBombHint() override { return std::exchange(bombHint, false); }
+    void GiveBackBombHint() override { bombHint = true; }
+
+    bool bombHint = false;
+};
+
+// ---- the field's walls ----
+
+// The inside of the physics world's static bodies round the field's
+// centre: the nearest static face met by a ray in each direction, and the
+// body it belongs to.
+struct Walls {
+    struct Side {
+        bool found = false;
+        float at = 0.0f;
+        std::string body;
+    };
+    Side left, right, floor, ceiling;
+    bool Closed() const { return left.found && right.found && floor.found && ceiling.found; }
+};
+
+// The nearest static face along the ray from `from` in the direction
+// (dx, dy) (one of them 0), in pixels; its body's name.
+Walls::Side Face(physics::World& world, const Vector2& from, float dx, float dy)
+{
+    constexpr float kReach = 100000.0f;
+    const float scale = world.GetPixelsInMeter();
+    Walls::Side side;
+    world.SetRayCastCallback([&](b2Fixture* fixture) {
+        if (!fixture || fixture->GetBody()->GetType() != b2_staticBody)
+            return;
+        const b2AABB& box = fixture->GetAABB(0);
+        float at = 0.0f;
+        if (dx > 0)
+            at = box.lowerBound.x * scale;
+        else if (dx < 0)
+            at = box.upperBound.x * scale;
+        else if (dy > 0)
+            at = box.lowerBound.y * scale;
+        else
+            at = box.upperBound.y * scale;
+        // Only a face ahead of the point counts.
+        const float ahead = dx != 0 ? (at - from.x) * dx : (at - from.y) * dy;
+        if (ahead < 0)
+            return;
+        const float best = dx != 0 ? (side.at - from.x) * dx : (side.at - from.y) * dy;
+        if (side.found && ahead >= best)
+            return;
+        side.found = true;
+        side.at = at;
+        side.body.clear();
+        for (const physics::Node* node : world.GetNodes())
+            if (node->GetBody() == fixture->GetBody())
+                side.body = node->GetName().GetName();
+    });
+    world.RayCast(from, {from.x + dx * kReach, from.y + dy * kReach});
+    world.SetRayCastCallback([](b2Fixture*) {});
+    return side;
+}
+
+Walls WallsAround(physics::World& world, const Vector2& centre)
+{
+    Walls walls;
+    walls.left = Face(world, centre, -1, 0);
+    walls.right = Face(world, centre, 1, 0);
+    walls.floor = Face(world, centre, 0, -1);
+    walls.ceiling = Face(world, centre, 0, 1);
+    return walls;
+}
+
+// A shape's centre enclosed by static faces on all four sides, each no
+// nearer than the part of its radius the physics lets it press in.
+bool Enclosed(physics::World& world, const Vector2& centre, float radius)
+{
+    const Walls walls = WallsAround(world, centre);
+    const float give = 0.5f * radius;
+    return walls.Closed() && centre.x > walls.left.at + radius - give && centre.x < walls.right.at - radius + give &&
+           centre.y > walls.floor.at + radius - give && centre.y < walls.ceiling.at - radius + give;
+}
+
+// The line of the element of a file whose Name is `name` ("" file: 0).
+int LineOfName(const std::string& file, const std::string& name)
+{
+    int line = 0;
+    std::string error;
+    WalkXml(
+        ReadMember(file),
+        [&](const Attribute& attribute) {
+            if (line == 0 && attribute.name == "Name" && attribute.value == name)
+                line = attribute.line;
+        },
+        error);
+    return line;
+}
+
+// The line of the first element of that tag in a file.
+int LineOfElement(const std::string& file, const std::string& element)
+{
+    int line = 0;
+    std::string error;
+    WalkXml(
+        ReadMember(file),
+        [&](const Attribute& attribute) {
+            if (line == 0 && attribute.element == element)
+                line = attribute.line;
+        },
+        error);
+    return line;
+}
+
+std::string FileAt(const std::string& file, int line)
+{
+    return file + (line > 0 ? ":" + std::to_string(line) : std::string());
+}
+
+// ---- one level ----
+
+// A shape at rest outside the field's walls or the field.
+struct Outside {
+    std::string name;
+    Vector2 at;
+    // Where it lies: "left", "right", "below", "above" the field, or
+    // "outside the walls".
+    std::string side;
+};
+
+// What one hint of a tutorial did.
+struct HintSeen {
+    bool reached = false; // it became the shown hint
+    bool seen = false;    // the player saw it
+    float seenAt = 0.0f;
+    bool unpointed = false; // it named an object and showed without its arrow
+    std::string query;      // its Highlight, when it names an object
+};
+
+struct LevelPlay {
+    std::string file;
+    int number = 0;
+    int line = 0; // of the list's entry
+    bool played = false;
+    bool started = false;
+    float startedAt = 0.0f;
+    // The start label: found, when it came and went (seconds after the
+    // start; -1 for never).
+    bool labelFound = false;
+    float labelCame = -1.0f;
+    float labelGone = -1.0f;
+    bool rested = false;
+    float restedAt = 0.0f;
+    std::size_t shapes = 0;
+    std::vector<Outside> outside;
+    // The level ended by itself before the player could tap: when, and why.
+    float endedAt = -1.0f;
+    LossReason endedFor = LossReason::None;
+    Rect field;
+    Walls walls;
+    // The tutorial: its file, its hints' lines and what they did.
+    std::string tutorial;
+    std::vector<int> hintLines;
+    std::vector<HintSeen> hints;
+    bool tutorialDone = false;
+};
+
+// The level, its services and the stage it runs on, with the game's frame.
+class Run {
+public:
+    Run(const std::string& screen, const std::string& file, int number)
+    {
+        const SizeManager& sizes = SizeManager::Instance();
+        m_stage = std::make_unique<Stage>(sizes.cameraWidth, sizes.cameraHeight);
+        if (!m_stage->Read(screen))
+            throw vexo::Gluck("contentcheck::Play", "the game screen does not load");
+        vexo::SeedRand(1);
+        m_profile.number = number;
+        m_profile.fileName = file;
+        {
+            LevelLoader loader{vexo::filesystem::String("data/levels/" + file + ".xml")};
+            m_level = loader.CreateLevel();
+        }
+        m_level->SetLevelProfile(&m_profile);
+        m_level->SetScreen(nullptr, m_stage.get());
+        m_level->Attach(m_stage->Layer("Default"), m_stage->Layer("Tutorial"));
+    }
+    ~Run()
+    {
+        m_level.reset();
+        m_stage.reset();
+    }
+
+    Level& level() { return *m_level; }
+    Stage& stage() { return *m_stage; }
+    float clock() const { return m_clock; }
+
+    void Start() { m_level->Start(); }
+
+    // One frame as the game's update runs it, then what its drawing would
+    // ask of the hints.
+    void Frame()
+    {
+        m_clock += kFrame;
+        vexo::animation::AnimationManager::Instance().Update(kFrame);
+        m_level->Update(kFrame);
+        vexo::animate::Soul::Creator::Update(kFrame);
+        for (const std::string& name : m_stage->LayerNames())
+            if (vexo::lib3d::node::Root* root = m_stage->Layer(name))
+                Look(*root);
+    }
+
+    // A tap at the field point, as the game screen's touch area hands it on.
+    void Tap(const Vector2& point)
+    {
+        game::input::TouchEvent touch;
+        touch.position = m_level->GetField() ? m_level->GetField()->FieldToScreen(point) : point;
+        touch.localPosition = touch.position;
+        m_level->OnTouch(touch);
+    }
+
+private:
+    std::unique_ptr<Stage> m_stage;
+    LevelProfile m_profile;
+    std::unique_ptr<Level> m_level;
+    float m_clock = 0.0f;
+};
+
+// The shapes' places, to tell when the pile rests.
+class RestWatch {
+public:
+    // True once the pile has rested for the whole window.
+    bool Step(const Level& level, float clock)
+    {
+        std::vector<std::pair<const Shape*, Vector2>> now;
+        for (const auto& shape : level.GetShapes())
+            if (!shape->IsDead())
+                now.emplace_back(shape.get(), shape->GetPosition());
+        bool same = now.size() == m_since.size();
+        for (std::size_t i = 0; same && i < now.size(); ++i) {
+            same = now[i].first == m_since[i].first;
+            const float dx = now[i].second.x - m_since[i].second.x;
+            const float dy = now[i].second.y - m_since[i].second.y;
+            same = same && dx * dx + dy * dy <= kRestMove * kRestMove;
+        }
+        if (!same) {
+            m_since = std::move(now);
+            m_from = clock;
+        }
+        return clock - m_from >= kRestWindow;
+    }
+
+private:
+    std::vector<std::pair<const Shape*, Vector2>> m_since;
+    float m_from = 0.0f;
+};
+
+// Where a shape lies against the field: "" inside it (or within half its
+// radius of its edge), else the side it has left by.
+std::string SideOf(const Rect& field, const Vector2& p, float r)
+{
+    if (p.x < field.x - 0.5f * r)
+        return "left of";
+    if (p.x > field.x + field.width + 0.5f * r)
+        return "right of";
+    if (p.y < field.y - 0.5f * r)
+        return "below";
+    if (p.y > field.y + field.height + 0.5f * r)
+        return "above";
+    return {};
+}
+
+// The start label under the display: whether it is seen now (drawn, not
+// faded out, not scaled to a dot).
+bool LabelSeen(vexo::lib3d::node::Node& label)
+{
+    // Drawn: it and every node above it visible, as the render walk goes.
+    for (const vexo::lib3d::node::Node* node = &label; node; node = node->get_parent())
+        if (!node->Visibility.Get() || node->is_culled())
+            return false;
+    if (label.get_global_opacity() < 0.1f)
+        return false;
+    const Vector2 scale = label.get_global_scale();
+    return std::fabs(scale.x) >= 0.2f && std::fabs(scale.y) >= 0.2f;
+}
+
+int IndexOfHint(const Tutorial& tutorial, const TutorialHint* hint)
+{
+    const auto& hints = tutorial.GetHints();
+    for (std::size_t i = 0; i < hints.size(); ++i)
+        if (hints[i].get() == hint)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::string QueryOf(const TutorialHint& hint)
+{
+    vexo::lib3d::node::Node* scene = hint.GetScene();
+    auto* circle = scene ? dynamic_cast<TutorialCircle*>(scene->find_child(vexo::Atom("Highlight"), true)) : nullptr;
+    return circle ? circle->GetBoundsQuery() : std::string();
+}
+
+// Notes what the tutorial shows now.
+void WatchHints(const Level& level, LevelPlay& play, float clock)
+{
+    Tutorial* tutorial = TutorialOf(level);
+    if (!tutorial) {
+        play.tutorialDone = true;
+        return;
+    }
+    const int index = IndexOfHint(*tutorial, tutorial->GetShownHint());
+    if (index < 0 || index >= static_cast<int>(play.hints.size()))
+        return;
+    HintSeen& seen = play.hints[static_cast<std::size_t>(index)];
+    seen.reached = true;
+    if (!tutorial->IsHintShown())
+        return;
+    if (!seen.seen) {
+        seen.seen = true;
+        seen.seenAt = clock;
+    }
+    TutorialNode* frame = tutorial->GetFrame();
+    if (frame && !frame->GetTarget().empty() && frame->IsUnpointed())
+        seen.unpointed = true;
+}
+
+// The player's tap: what the shown hint highlights, when it does, else a
+// monster a tap collects, else the largest group a tap takes. False when
+// there is nothing to tap.
+bool ChooseTap(Level& level, Vector2& point)
+{
+    if (Tutorial* tutorial = TutorialOf(level); tutorial && tutorial->IsHintShown() && tutorial->GetShownHint()) {
+        const std::string query = QueryOf(*tutorial->GetShownHint());
+        Rect rect;
+        std::vector<Rect> parts;
+        if (!query.empty() && level.FindObjectParts(query, rect, parts) && level.GetField()) {
+            // Back to the field from the display layer.
+            const Rect& part = parts.empty() ? rect : parts.front();
+            point = level.GetField()->ScreenToField({part.x + part.width / 2, part.y + part.height / 2});
+            return true;
+        }
+    }
+    // Monsters are collected once the tutorial has nothing more to show (a
+    // hint may still name one); a hint that asks for it highlights it.
+    if (!TutorialOf(level)) {
+        Rect rect;
+        std::vector<Rect> parts;
+        if (level.FindObjectParts("Removable Monster", rect, parts) && level.GetField() && !parts.empty()) {
+            point = level.GetField()->ScreenToField({parts.front().x + parts.front().width / 2,
+                                                     parts.front().y + parts.front().height / 2});
+            return true;
+        }
+    }
+    std::size_t best = 0;
+    for (const auto& shape : level.GetShapes()) {
+        if (shape->IsDead() || shape->GetType() != kShapeCandy)
+            continue;
+        const std::vector<Shape*> group = shape->GetGroup();
+        const std::size_t size = group.size();
+        if (std::any_of(group.begin(), group.end(), [](const Shape* s) { return s->GetType() == kShapeMonster; }))
+            continue;
+        if (size >= static_cast<std::size_t>(level.GetSettings().minGroup) && size > best) {
+            best = size;
+            point = shape->GetPosition();
+        }
+    }
+    return best > 0;
+}
+
+// The player may tap now: no hint waits unseen (a tap could take its object
+// before it is shown), and a hint that shows has been read.
+bool MayTap(const Level& level, float clock, const LevelPlay& play)
+{
+    Tutorial* tutorial = TutorialOf(level);
+    if (!tutorial || !tutorial->GetShownHint())
+        return true;
+    // A hint that waits for a state its object comes to (a monster a tap can
+    // take) waits for the player's play.
+    if (!tutorial->IsHintShown())
+        return QueryOf(*tutorial->GetShownHint()).rfind("Removable ", 0) == 0;
+    const int index = IndexOfHint(*tutorial, tutorial->GetShownHint());
+    return index < 0 || index >= static_cast<int>(play.hints.size()) ||
+           clock - play.hints[static_cast<std::size_t>(index)].seenAt >= kReadTime;
+}
+
+void PlayLevel(const std::string& screen, LevelPlay& play)
+{
+    Run run(screen, play.file, play.number);
+    Level& level = run.level();
+    play.field = level.GetSettings().fieldRect;
+    const Vector2 centre{play.field.x + play.field.width / 2, play.field.y + play.field.height / 2};
+    play.walls = WallsAround(level.GetWorld(), centre);
+
+    // The tutorial's hints and their lines.
+    if (Tutorial* tutorial = TutorialOf(level)) {
+        play.tutorial = "data/tutorials/" + std::to_string(play.number) + ".tutorial";
+        play.hints.resize(tutorial->GetHints().size());
+        for (std::size_t i = 0; i < play.hints.size(); ++i)
+            play.hints[i].query = QueryOf(*tutorial->GetHints()[i]);
+        std::unique_ptr<vexo::xml::parser::SimpleParser> parser =
+            vexo::xml::parser::SimpleParser::Create(play.tutorial);
+        if (parser && parser->GetRoot())
+            for (const auto& hint : parser->GetRoot().GetChildren("Hint"))
+                play.hintLines.push_back(hint.GetLine());
+    } else {
+        play.tutorialDone = true;
+    }
+
+    vexo::lib3d::node::Node* label =
+        level.GetDisplayNode() ? level.GetDisplayNode()->find_child(vexo::Atom("StartLabel"), true) : nullptr;
+    play.labelFound = label != nullptr;
+    run.Start();
+    play.played = true;
+
+    // Untouched until the pile rests, the start label has gone and the
+    // level has come alive (or the time for each has run out).
+    RestWatch rest;
+    std::set<const Shape*> gone;
+    const float labelLimit = TutorialNode::kShowAfterLimit;
+    for (;;) {
+        run.Frame();
+        const float t = run.clock();
+        if (!play.started && level.IsStarted()) {
+            play.started = true;
+            play.startedAt = t;
+        }
+        if (label) {
+            const bool seen = LabelSeen(*label);
+            if (seen && play.labelCame < 0)
+                play.labelCame = t;
+            if (!seen && play.labelCame >= 0 && play.labelGone < 0)
+                play.labelGone = t;
+        }
+        WatchHints(level, play, t);
+        // A shape that leaves the field, noted as it goes (a level that
+        // then ends takes its shapes away).
+        for (const auto& shape : level.GetShapes()) {
+            if (shape->IsDead() || gone.count(shape.get()))
+                continue;
+            const std::string side = SideOf(play.field, shape->GetPosition(), shape->GetRadius());
+            if (!side.empty()) {
+                gone.insert(shape.get());
+                play.outside.push_back({shape->GetShapeName().GetName(), shape->GetPosition(), side});
+            }
+        }
+        if (level.IsFinished() && play.endedAt < 0) {
+            play.endedAt = t;
+            play.endedFor = level.GetLoseReason();
+        }
+        if (play.started && !play.rested && rest.Step(level, t)) {
+            play.rested = true;
+            play.restedAt = t;
+        }
+        const bool labelDone = !label || play.labelGone >= 0 || t > labelLimit + 1.0f;
+        const bool startDone = play.started || t > kStartLimit;
+        if (labelDone && startDone && (play.rested || !play.started || t > kRestLimit || level.IsFinished()))
+            break;
+    }
+
+    // The shapes at rest: inside the field's walls too.
+    for (const auto& shape : level.GetShapes()) {
+        if (shape->IsDead())
+            continue;
+        ++play.shapes;
+        if (gone.count(shape.get()))
+            continue;
+        if (!Enclosed(level.GetWorld(), shape->GetPosition(), shape->GetRadius()))
+            play.outside.push_back({shape->GetShapeName().GetName(), shape->GetPosition(), "outside the walls of"});
+    }
+    play.shapes = std::max(play.shapes, play.outside.size());
+
+    // Played until the tutorial has shown every hint, the level ends or the
+    // time runs out.
+    float nextTap = run.clock();
+    while (!play.tutorialDone && !level.IsFinished() && run.clock() < kPlayLimit) {
+        if (run.clock() >= nextTap && MayTap(level, run.clock(), play)) {
+            Vector2 point;
+            if (ChooseTap(level, point))
+                run.Tap(point);
+            nextTap = run.clock() + kTapEvery;
+        }
+        run.Frame();
+        WatchHints(level, play, run.clock());
+    }
+}
+
+// ---- the lightning hint ----
+
+struct BombPlay {
+    bool tried = false;
+    std::string level;
+    bool granted = false;
+    bool shown = false;    // the hint came, seen
+    bool pointed = false;  // at the bomb
+    bool elsewhere = false; // it pointed at something else
+    Rect target;
+    Rect bomb;
+    std::string query;
+};
+
+// The first level where an action may earn a bomb, played without its own
+// tutorial up to the action that earns one: the one-time hint must come
+// and point at that bomb.
+void PlayBomb(const std::string& screen, const std::vector<LevelPlay>& levels, PlayServices& services, BombPlay& bomb)
+{
+    for (const LevelPlay& candidate : levels) {
+        if (!candidate.played)
+            continue;
+        Run run(screen, candidate.file, candidate.number);
+        Level& level = run.level();
+        const LevelSettings& settings = level.GetSettings();
+        if (settings.disableLightning || settings.levelType == LevelType::Night)
+            continue;
+        bomb.tried = true;
+        bomb.level = candidate.file;
+        level.SetTutorial(nullptr);
+        services.bombHint = true;
+        run.Start();
+        RestWatch rest;
+        while (run.clock() < kRestLimit && !(level.IsStarted() && rest.Step(level, run.clock())))
+            run.Frame();
+        // An action that scores past the threshold earns a bomb near its
+        // tap: the score is brought to the threshold, and groups are
+        // tapped until one is earned.
+        for (int tries = 0; tries < 20 && level.GetLightningGrants() == 0 && !level.IsFinished(); ++tries) {
+            level.AddScore(level.GetLightningThreshold() - level.GetScore());
+            Vector2 point;
+            if (!ChooseTap(level, point))
+                break;
+            run.Tap(point);
+            for (int k = 0; k < 30; ++k)
+                run.Frame();
+        }
+        if (level.GetLightningGrants() == 0)
+            return;
+        bomb.granted = true;
+        const std::string bombQuery = "Any Character Named " + Level::EarnedLightningName().GetName();
+        const float from = run.clock();
+        while (run.clock() - from < kBombHintLimit) {
+            run.Frame();
+            Tutorial* tutorial = TutorialOf(level);
+            if (!tutorial || !tutorial->IsHintShown() || !tutorial->GetFrame())
+                continue;
+            bomb.shown = true;
+            bomb.query = tutorial->GetShownHint() ? QueryOf(*tutorial->GetShownHint()) : std::string();
+            std::vector<Rect> parts;
+            Rect target;
+            std::vector<Rect> bombParts;
+            if (!tutorial->GetFrame()->FindTargetParts(target, parts) ||
+                !level.FindObjectParts(bombQuery, bomb.bomb, bombParts))
+                continue;
+            bomb.target = target;
+            const float cx = bomb.bomb.x + bomb.bomb.width / 2;
+            const float cy = bomb.bomb.y + bomb.bomb.height / 2;
+            bool on = false;
+            for (const Rect& part : parts.empty() ? std::vector<Rect>{target} : parts)
+                on = on || (cx >= part.x && cx <= part.x + part.width && cy >= part.y && cy <= part.y + part.height);
+            (on ? bomb.pointed : bomb.elsewhere) = true;
+            if (on)
+                break;
+        }
+        return;
+    }
+}
+
+// ---- what is named ----
+
+// A file every level shares that puts the shapes outside: the physics
+// world's wall on that side when it stands away from the field, the design
+// sizes when the field reaches past the walls. "" when neither does.
+std::string SharedCause(const LevelPlay& play, const std::string& side, float radius)
+{
+    const Rect& f = play.field;
+    const Walls& w = play.walls;
+    const std::string world = "data/main.world";
+    const std::string sizes = "data/sizes.xml";
+    const float apart = 2.0f * radius;
+    const auto wall = [&](const Walls::Side& face, const char* what, float edge, const char* edgeName, float gap) {
+        if (!face.found)
+            return FileAt(world, 0) + ": no static body " + what + " the field: the shapes fall out of it";
+        const std::string name = face.body.empty() ? std::string("<Box>") : "<Box> " + Quoted(face.body);
+        return FileAt(world, face.body.empty() ? 0 : LineOfName(world, face.body)) + ": " + name + ": its face at " +
+               edgeName + " " + Number(face.at) + " lies " + Number(gap) + " pixels " + what + " the field's edge (" +
+               edgeName + " " + Number(edge) + ")";
+    };
+    if (side == "below" || side == "outside the walls of") {
+        if (!w.floor.found || f.y - w.floor.at > apart)
+            return wall(w.floor, "below", f.y, "y", f.y - w.floor.at);
+    }
+    if (side == "above" || side == "outside the walls of") {
+        if (!w.ceiling.found || w.ceiling.at - (f.y + f.height) > apart)
+            return wall(w.ceiling, "above", f.y + f.height, "y", w.ceiling.at - (f.y + f.height));
+    }
+    // The field of the design sizes reaching past the walls: its height
+    // follows from its width (the level's boundaries keep their shape).
+    if (w.Closed() && (f.x < w.left.at - radius || f.x + f.width > w.right.at + radius || f.y < w.floor.at - radius ||
+                       f.y + f.height > w.ceiling.at + radius)) {
+        const int line = LineOfElement(sizes, "GameField");
+        return FileAt(sizes, line) + ": <GameField> Width " + Number(SizeManager::Instance().fieldWidth) +
+               " Height " + Number(SizeManager::Instance().fieldHeight) + ": the field runs from " + At(f.x, f.y) +
+               " to " + At(f.x + f.width, f.y + f.height) + ", past the walls of " + world + " (" +
+               At(w.left.at, w.floor.at) + " to " + At(w.right.at, w.ceiling.at) +
+               "): the shapes laid out near its edges lie outside the walls";
+    }
+    if (side == "left of" || side == "outside the walls of") {
+        if (!w.left.found || w.left.at < f.x - apart)
+            return wall(w.left, "left of", f.x, "x", f.x - w.left.at);
+    }
+    if (side == "right of" || side == "outside the walls of") {
+        if (!w.right.found || w.right.at > f.x + f.width + apart)
+            return wall(w.right, "right of", f.x + f.width, "x", w.right.at - (f.x + f.width));
+    }
+    return {};
+}
+
+// The line of a level file's item of that name (0 when none).
+int ItemLine(const std::string& file, const std::string& name)
+{
+    std::vector<LevelItem> items;
+    std::string error;
+    int errorLine = 0;
+    if (LevelItems(ReadMember(file), items, error, errorLine))
+        for (const LevelItem& item : items)
+            if (item.named && item.name == name)
+                return item.line;
+    return 0;
+}
+
+void NameFaults(const std::string& screen, const std::vector<LevelPlay>& levels, const BombPlay& bomb,
+                std::vector<std::string>& faults)
+{
+    // The display's scene: where the start label and the level's start are.
+    std::string display;
+    int labelLine = 0;
+    {
+        std::string error;
+        std::string scene;
+        WalkXml(
+            ReadMember(screen),
+            [&](const Attribute& attribute) {
+                if (attribute.element == "Resource" && attribute.parentElement == "Scene" && attribute.name == "Path")
+                    scene = attribute.value;
+                else if (attribute.element == "Layer" && attribute.name == "Scene" &&
+                         attribute.siblings.count("Name") && attribute.siblings.at("Name") == "Default")
+                    scene = attribute.value;
+            },
+            error);
+        if (!scene.empty() && scene[0] == '/')
+            scene.erase(0, 1);
+        display = scene;
+        labelLine = scene.empty() ? 0 : LineOfName(scene, "StartLabel");
+    }
+    const std::string label = FileAt(display.empty() ? screen : display, labelLine) + ": Text \"StartLabel\": ";
+
+    // The shared files first: one line for each cause, with the levels it
+    // spoils.
+    std::map<std::string, std::string> causes; // line -> levels
+    const float radius = SizeManager::Instance().GetShapeRadius();
+    bool neverStarts = true;
+    bool labelStays = true;
+    bool labelNever = true;
+    int played = 0;
+    float longest = 0.0f;
+    for (const LevelPlay& play : levels) {
+        if (!play.played)
+            continue;
+        ++played;
+        neverStarts = neverStarts && !play.started;
+        labelStays = labelStays && play.labelFound && play.labelCame >= 0 && play.labelGone < 0;
+        labelNever = labelNever && play.labelFound && play.labelCame < 0;
+        if (play.labelCame >= 0 && play.labelGone < 0)
+            longest = std::max(longest, TutorialNode::kShowAfterLimit + 1.0f);
+    }
+    if (played == 0)
+        return;
+    if (neverStarts)
+        faults.push_back(FileAt(display.empty() ? screen : display, LineOfName(display, "Start")) +
+                         ": the levels never come alive: nothing raises \"OnStart\" on the display within " +
+                         Seconds(kStartLimit) + " s of the level's \"Start\" (their physics never steps)");
+    if (labelStays)
+        faults.push_back(label + "shows for more than " + Seconds(TutorialNode::kShowAfterLimit) +
+                         " s over the field (allowed: gone within " + Seconds(TutorialNode::kShowAfterLimit) +
+                         " s, the longest a hint waits for it: TutorialNode::kShowAfterLimit)");
+    if (labelNever)
+        faults.push_back(label + "never shows when a level starts (hidden, clear or scaled to nothing)");
+
+    for (const LevelPlay& play : levels) {
+        if (!play.played)
+            continue;
+        const std::string file = "data/levels/" + play.file + ".xml";
+        const std::string level = "level " + std::to_string(play.number) + " (" + file + ")";
+        if (!play.started && !neverStarts)
+            faults.push_back(file + ": the level never comes alive within " + Seconds(kStartLimit) + " s");
+        if (!labelStays && play.labelCame >= 0 && play.labelGone < 0)
+            faults.push_back(label + "shows for more than " + Seconds(TutorialNode::kShowAfterLimit) + " s over " +
+                             level);
+        if (!play.outside.empty()) {
+            std::map<std::string, std::size_t> bySide;
+            std::string cause;
+            for (const Outside& shape : play.outside) {
+                const std::string shared = SharedCause(play, shape.side, radius);
+                if (!shared.empty()) {
+                    cause = shared;
+                    ++bySide[shape.side];
+                }
+            }
+            if (!cause.empty()) {
+                std::string& spoilt = causes[cause];
+                spoilt += (spoilt.empty() ? "" : ", ") + std::string("level ") + std::to_string(play.number) + " " +
+                          std::to_string(play.outside.size()) + " of " + std::to_string(play.shapes);
+            } else {
+                const Outside& first = play.outside.front();
+                std::string more;
+                if (play.outside.size() > 1)
+                    more = " (and " + std::to_string(play.outside.size() - 1) + " more of its " +
+                           std::to_string(play.shapes) + " shapes)";
+                const int line = ItemLine(file, first.name);
+                faults.push_back(FileAt(file, line) + ": Item " + Quoted(first.name) + " rests at " +
+                                 At(first.at.x, first.at.y) + ", " + first.side + " the field (x " +
+                                 Number(play.field.x) + " to " + Number(play.field.x + play.field.width) + ", y " +
+                                 Number(play.field.y) + " to " + Number(play.field.y + play.field.height) +
+                                 " inside the walls of data/main.world)" + more +
+                                 ": the player cannot see or reach it");
+            }
+        }
+        // A level that cannot be played as drawn: its tutorial is not
+        // judged (its hints' objects fell out with it).
+        if (!play.outside.empty())
+            continue;
+        if (play.endedAt >= 0) {
+            static const char* const kReasons[] = {"won", "a monster died", "no group left to take",
+                                                   "its goal is out of reach"};
+            const int reason = static_cast<int>(play.endedFor);
+            faults.push_back(file + ": the level ends by itself " + Seconds(play.endedAt) +
+                             " s after its start, before the player taps (" +
+                             (reason >= 0 && reason < 4 ? kReasons[reason] : "ended") + ")");
+            continue;
+        }
+        // The tutorial's hints.
+        for (std::size_t i = 0; i < play.hints.size(); ++i) {
+            const HintSeen& hint = play.hints[i];
+            const int line = i < play.hintLines.size() ? play.hintLines[i] : 0;
+            const std::string at = FileAt(play.tutorial, line) + ": <Hint>" +
+                                   (hint.query.empty() ? std::string() : " Highlight " + Quoted(hint.query)) + ": ";
+            if (hint.unpointed)
+                faults.push_back(at + "nothing of " + level +
+                                 " answers it while the hint shows: its bubble shows with no arrow, pointing at "
+                                 "nothing");
+            else if (!hint.reached && play.tutorialDone)
+                faults.push_back(at + "the hint never shows on " + level);
+        }
+    }
+    for (const auto& [cause, spoilt] : causes)
+        faults.push_back(cause + ": the shapes fall or lie outside the field's walls (at rest outside: " + spoilt +
+                         ")");
+
+    // The lightning hint.
+    if (bomb.tried && bomb.granted) {
+        const std::string file = "data/tutorials/bomb.tutorial";
+        std::string at = file;
+        std::unique_ptr<vexo::xml::parser::SimpleParser> parser = vexo::xml::parser::SimpleParser::Create(file);
+        std::string query;
+        if (parser && parser->GetRoot()) {
+            const auto hints = parser->GetRoot().GetChildren("Hint");
+            if (!hints.empty()) {
+                at = FileAt(file, hints.front().GetLine());
+                query = hints.front().GetAttribute("Highlight");
+            }
+        }
+        at += ": <Hint>" + (query.empty() ? std::string() : " Highlight " + Quoted(query)) + ": ";
+        const std::string earned = Quoted(Level::EarnedLightningName().GetName());
+        if (!parser)
+            faults.push_back(file + ": not in the package: the first bomb an action earns comes without its hint");
+        else if (!bomb.shown)
+            faults.push_back(at + "the hint never shows when an action earns a bomb (data/levels/" + bomb.level +
+                             ".xml): nothing answers it (the bomb's sprite is named " + earned + ")");
+        else if (!bomb.pointed)
+            faults.push_back(at + "the hint points at " + At(bomb.target.x + bomb.target.width / 2,
+                                                                  bomb.target.y + bomb.target.height / 2) +
+                             ", not at the bomb the action earned at " +
+                             At(bomb.bomb.x + bomb.bomb.width / 2, bomb.bomb.y + bomb.bomb.height / 2) +
+                             " (its sprite is named " + earned + ")");
+    }
+}
+
+} // namespace
+
+void CheckPlay(const std::set<std::string>& members, std::vector<std::string>& faults, std::string& counts)
+{
+    const std::string screen = GameScreenFile(members);
+    std::vector<LevelManager::ListEntry> entries;
+    if (screen.empty() || !LevelManager::ReadList(entries)) {
+        counts = "no game screen or no level list to play (named by the other checks)";
+        return;
+    }
+    PlayServices services;
+    LevelServices::Install(&services);
+    LinksRenderer::Register();
+    RegisterTutorialNodeTypes();
+    std::vector<LevelPlay> levels;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        LevelPlay& play = levels.emplace_back();
+        play.file = entries[k].fileName;
+        play.number = static_cast<int>(k + 1);
+        play.line = entries[k].line;
+        if (play.file.empty() || !members.count("data/levels/" + play.file + ".xml"))
+            continue;
+        try {
+            PlayLevel(screen, play);
+        } catch (const vexo::Gluck&) {
+            // A level, a screen or a scene the game refuses: named by the
+            // other checks.
+            play.played = false;
+        }
+    }
+    BombPlay bomb;
+    try {
+        PlayBomb(screen, levels, services, bomb);
+    } catch (const vexo::Gluck&) {
+        bomb = BombPlay();
+    }
+    LevelServices::Install(nullptr);
+    UnregisterTutorialNodeTypes();
+
+    NameFaults(screen, levels, bomb, faults);
+
+    std::size_t played = 0;
+    std::size_t hints = 0;
+    std::size_t seen = 0;
+    for (const LevelPlay& play : levels) {
+        played += play.played ? 1 : 0;
+        hints += play.hints.size();
+        for (const HintSeen& hint : play.hints)
+            seen += hint.seen ? 1 : 0;
+    }
+    counts = std::to_string(played) + " levels started on " + screen +
+             " and run to rest, every shape inside the field's walls; " + std::to_string(seen) + " of " +
+             std::to_string(hints) + " tutorial hints seen, each pointing at what it names" +
+             (bomb.granted ? std::string("; the lightning hint seen pointing at the bomb an action earned on ") +
+                                 "data/levels/" + bomb.level + ".xml"
+                           : std::string());
+}
+
+} // namespace contentcheck
