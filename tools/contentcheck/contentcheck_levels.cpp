@@ -998,6 +998,14 @@ void CheckPlay(const std::set<std::string>& members, std::vector<std::string>& f
         counts = "no game screen or no level list to play (named by the other checks)";
         return;
     }
+    // The design sizes every level is made with (refused: the values check
+    // names them).
+    try {
+        SizeManager::Instance();
+    } catch (const vexo::Gluck&) {
+        counts = "no level played: the design sizes do not load (named by the values check)";
+        return;
+    }
     PlayServices services;
     LevelServices::Install(&services);
     LinksRenderer::Register();

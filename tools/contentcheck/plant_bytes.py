@@ -7,6 +7,9 @@
     plant_bytes.py FILE scale FACTOR        a PNG picture (8 bits a sample) drawn FACTOR times larger
     plant_bytes.py FILE grey                a PNG picture (8 bits a sample) saved grey, without alpha
     plant_bytes.py FILE text FROM TO        the first FROM (text) becomes TO, of the same length
+    plant_bytes.py FILE latin1              a UTF-8 text saved in Latin-1, as an editor set to it saves it
+    plant_bytes.py FILE crlf                a text's line breaks made CR LF
+    plant_bytes.py FILE bom                 a text with the UTF-8 byte order mark before it
     plant_bytes.py FILE wave silent         a 16-bit PCM WAVE's samples all 0
     plant_bytes.py FILE wave gain DB        a 16-bit PCM WAVE made DB decibels louder, held at full scale
     plant_bytes.py FILE wave lead SECONDS   a 16-bit PCM WAVE with SECONDS of silence before it
@@ -138,6 +141,12 @@ def main(argv):
                 levels[x] = level * alpha // 255
             grey.append(bytes(levels))
         data = write_png(width, height, 0, grey)
+    elif how == "latin1":
+        data = bytearray(bytes(data).decode("utf-8").encode("latin-1"))
+    elif how == "crlf":
+        data = bytearray(bytes(data).replace(b"\r\n", b"\n").replace(b"\n", b"\r\n"))
+    elif how == "bom":
+        data = bytearray(b"\xef\xbb\xbf" + bytes(data))
     elif how == "wave" and len(argv) in (4, 5):
         data = change_wave(bytes(data), argv[3], argv[4] if len(argv) == 5 else None)
     elif how == "text" and len(argv) == 5:
