@@ -58,6 +58,19 @@
 //             (contentcheck_readers.cpp): the engine's settings, the platform
 //             settings and the sound list, each refusal with its line and
 //             what is allowed.
+//   play      every listed level started on the game screen's own layers
+//             and run with the game's physics and animations, without
+//             drawing, until its pile rests: it comes alive, its start
+//             label comes and goes, every shape rests inside the field's
+//             walls (a shared cause, the physics world or the design
+//             sizes, named once at its line); then played until its
+//             tutorial has shown every hint, each pointing at what it
+//             names; the one-time lightning hint comes with the first bomb
+//             an action earns and points at it (contentcheck_levels.cpp);
+//   listen    every sound decoded by the game's decoders and listened to:
+//             silent, clipped, cut short (a WAVE's data chunk longer than
+//             the file) or late (a long silence before it) is named
+//             (contentcheck_sounds.cpp);
 //   members   every member of the package was read by one of the checks
 //             above (those not asked for are run unsaid first): a member
 //             none reads is named; documents (a license, a read-me) are

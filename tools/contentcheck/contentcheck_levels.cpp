@@ -368,6 +368,9 @@ struct LevelPlay {
     std::vector<int> hintLines;
     std::vector<HintSeen> hints;
     bool tutorialDone = false;
+    // It ended while the level played on: a hint it never showed was passed
+    // over.
+    bool tutorialPassed = false;
 };
 
 // The level, its services and the stage it runs on, with the game's frame.
@@ -510,6 +513,10 @@ void WatchHints(const Level& level, LevelPlay& play, float clock)
 {
     Tutorial* tutorial = TutorialOf(level);
     if (!tutorial) {
+        // Closed by the level: at its end (what was left is not judged), or
+        // having passed its hints over.
+        if (!play.tutorialDone)
+            play.tutorialPassed = !level.IsFinished();
         play.tutorialDone = true;
         return;
     }
@@ -951,7 +958,7 @@ void NameFaults(const std::string& screen, const std::vector<LevelPlay>& levels,
                 faults.push_back(at + "nothing of " + level +
                                  " answers it while the hint shows: its bubble shows with no arrow, pointing at "
                                  "nothing");
-            else if (!hint.reached && play.tutorialDone)
+            else if (!hint.reached && play.tutorialPassed)
                 faults.push_back(at + "the hint never shows on " + level);
         }
     }
