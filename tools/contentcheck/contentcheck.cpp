@@ -278,22 +278,29 @@ private:
     std::set<std::string> m_members;
 };
 
-// Walks every XML member; one that is no XML is a fault, named once a run
-// (every check that walks the members meets it).
+// A member that is no XML document is a fault, named once a run (every
+// check that walks the members meets it): true for one.
+bool NamedNotXml(const std::string& member, const std::string& error, int line, Faults& faults)
+{
+    static std::set<std::string> named;
+    if (named.count(member))
+        return true;
+    if (!unsaid)
+        named.insert(member);
+    faults.Add(member + ":" + std::to_string(line) + ": no XML document: " + error);
+    return true;
+}
+
+// Walks every XML member; one that is no XML is a fault.
 void WalkMembers(const Package& package, Faults& faults,
                  const std::function<void(const std::string& member, const Attribute&)>& visit)
 {
-    static std::set<std::string> named;
     for (const std::string& member : package.XmlMembers()) {
         std::string error;
         int line = 0;
-        if (contentcheck::WalkXml(
-                Package::Read(member), [&](const Attribute& attribute) { visit(member, attribute); }, error, &line) ||
-            named.count(member))
-            continue;
-        if (!unsaid)
-            named.insert(member);
-        faults.Add(member + ":" + std::to_string(line) + ": no XML document: " + error);
+        if (!contentcheck::WalkXml(
+                Package::Read(member), [&](const Attribute& attribute) { visit(member, attribute); }, error, &line))
+            NamedNotXml(member, error, line, faults);
     }
 }
 
@@ -644,6 +651,16 @@ void CheckStrings(const Package& package, const std::vector<std::pair<std::strin
             files.push_back(attribute.value);
             if (!texts.Parse(vexo::filesystem::String(attribute.value))) {
                 loaded = false;
+                // No XML at all: named at its line where the members are
+                // walked, not again as what it stops.
+                std::string notXml;
+                int notXmlLine = 0;
+                if (!Package::Read(attribute.value).empty() &&
+                    !contentcheck::WalkXml(Package::Read(attribute.value), [](const Attribute&) {}, notXml,
+                                           &notXmlLine)) {
+                    NamedNotXml(attribute.value, notXml, notXmlLine, faults);
+                    return;
+                }
                 const std::string line = gameName + ":" + std::to_string(attribute.line) + ": Strings Resource " +
                                          Quoted(attribute.value) + " does not load";
                 // The strings file's own line where its reader says what it refused.

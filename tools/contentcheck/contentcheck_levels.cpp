@@ -21,6 +21,7 @@
 #include "game/src/screen_backend.h"
 #include "game/src/screen_definition.h"
 #include "sources/Game/Level/CannonController.h"
+#include "sources/Game/Level/CreateShape.h"
 #include "sources/Game/Level/GameField.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelLoader.h"
@@ -42,6 +43,7 @@
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/root.h"
+#include "vexo/lib3d/node/sprite.h"
 #include "vexo/lib3d/node/text.h"
 #include "vexo/physics/node.h"
 #include "vexo/physics/world.h"
@@ -223,6 +225,9 @@ struct Walls {
         bool found = false;
         float at = 0.0f;
         std::string body;
+        // Without a face: the nearest static body on that side all the
+        // same (a wall too short, a floor moved aside), and where it lies.
+        Rect extent;
     };
     Side left, right, floor, ceiling;
     bool Closed() const { return left.found && right.found && floor.found && ceiling.found; }
@@ -235,8 +240,14 @@ Walls::Side Face(physics::World& world, const Vector2& from, float dx, float dy)
     constexpr float kReach = 100000.0f;
     const float scale = world.GetPixelsInMeter();
     Walls::Side side;
+    // The world file's bodies: a level's static shapes (stones, ice) are no
+    // walls.
+    std::map<const b2Body*, const physics::Node*> walls;
+    for (const physics::Node* node : world.GetNodes())
+        if (node->GetBody() && !dynamic_cast<const Shape*>(node))
+            walls.emplace(node->GetBody(), node);
     world.SetRayCastCallback([&](b2Fixture* fixture) {
-        if (!fixture || fixture->GetBody()->GetType() != b2_staticBody)
+        if (!fixture || fixture->GetBody()->GetType() != b2_staticBody || !walls.count(fixture->GetBody()))
             return;
         const b2AABB& box = fixture->GetAABB(0);
         float at = 0.0f;
@@ -257,14 +268,69 @@ Walls::Side Face(physics::World& world, const Vector2& from, float dx, float dy)
             return;
         side.found = true;
         side.at = at;
-        side.body.clear();
-        for (const physics::Node* node : world.GetNodes())
-            if (node->GetBody() == fixture->GetBody())
-                side.body = node->GetName().GetName();
+        side.body = walls.at(fixture->GetBody())->GetName().GetName();
     });
     world.RayCast(from, {from.x + dx * kReach, from.y + dy * kReach});
     world.SetRayCastCallback([](b2Fixture*) {});
+    if (side.found)
+        return side;
+    float nearest = 0.0f;
+    for (const auto& [body, node] : walls) {
+        if (body->GetType() != b2_staticBody || !body->GetFixtureList())
+            continue;
+        b2AABB box = body->GetFixtureList()->GetAABB(0);
+        for (const b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
+            box.Combine(fixture->GetAABB(0));
+        const Rect extent{box.lowerBound.x * scale, box.lowerBound.y * scale,
+                          (box.upperBound.x - box.lowerBound.x) * scale, (box.upperBound.y - box.lowerBound.y) * scale};
+        // Wholly on that side of the point; the nearest.
+        const float near = dx > 0 ? extent.x : dx < 0 ? extent.x + extent.width : dy > 0 ? extent.y : extent.y + extent.height;
+        const float ahead = dx != 0 ? (near - from.x) * dx : (near - from.y) * dy;
+        if (ahead < 0 || (!side.body.empty() && ahead >= nearest))
+            continue;
+        nearest = ahead;
+        side.body = node->GetName().GetName();
+        side.extent = extent;
+    }
     return side;
+}
+
+// A gap in the walls along one edge of the field: a point of the edge (a
+// shape's radius in from its ends) where the ray from inside meets no face
+// near that edge. `at` is the point's other coordinate.
+struct Gap {
+    bool found = false;
+    const char* edge = "";
+    float at = 0.0f;
+    Walls::Side face; // what the ray met there (found false: nothing)
+};
+
+Gap GapAlong(physics::World& world, const Rect& field, float radius)
+{
+    constexpr int kSamples = 7;
+    const float apart = 2.0f * radius;
+    const float cx = field.x + field.width / 2;
+    const float cy = field.y + field.height / 2;
+    for (int i = 0; i < kSamples; ++i) {
+        const float u = static_cast<float>(i) / (kSamples - 1);
+        const float x = field.x + radius + u * (field.width - 2 * radius);
+        const float y = field.y + radius + u * (field.height - 2 * radius);
+        const struct {
+            const char* edge;
+            Vector2 from;
+            float dx, dy, expected, at;
+        } rays[] = {{"below", {x, cy}, 0, -1, field.y, x},
+                    {"above", {x, cy}, 0, 1, field.y + field.height, x},
+                    {"left of", {cx, y}, -1, 0, field.x, y},
+                    {"right of", {cx, y}, 1, 0, field.x + field.width, y}};
+        for (const auto& ray : rays) {
+            const Walls::Side face = Face(world, ray.from, ray.dx, ray.dy);
+            const float beyond = (face.at - ray.expected) * (ray.dx + ray.dy);
+            if (!face.found || beyond > apart)
+                return {true, ray.edge, ray.at, face};
+        }
+    }
+    return {};
 }
 
 Walls WallsAround(physics::World& world, const Vector2& centre)
@@ -339,7 +405,11 @@ struct HintSeen {
     bool seen = false;    // the player saw it
     float seenAt = 0.0f;
     bool unpointed = false; // it named an object and showed without its arrow
-    std::string query;      // its Highlight, when it names an object
+    bool standIn = false;   // it showed pointing at a stand-in for its named shape
+    std::string standInOf;  // what the named shape is
+    std::string query;      // its Highlight, when its scene highlights one
+    std::string highlight;  // the file's Highlight
+    bool arrowless = false; // the file names an object; the scene points at none
 };
 
 struct LevelPlay {
@@ -363,6 +433,7 @@ struct LevelPlay {
     LossReason endedFor = LossReason::None;
     Rect field;
     Walls walls;
+    Gap gap; // along the field's edges
     // The tutorial: its file, its hints' lines and what they did.
     std::string tutorial;
     std::vector<int> hintLines;
@@ -489,7 +560,12 @@ bool LabelSeen(vexo::lib3d::node::Node& label)
     if (label.get_global_opacity() < 0.1f)
         return false;
     const Vector2 scale = label.get_global_scale();
-    return std::fabs(scale.x) >= 0.2f && std::fabs(scale.y) >= 0.2f;
+    if (std::fabs(scale.x) < 0.2f || std::fabs(scale.y) < 0.2f)
+        return false;
+    // On the screen: the layer is laid out over the design camera.
+    const SizeManager& sizes = SizeManager::Instance();
+    const Vector2 at = label.get_global_position();
+    return at.x >= 0 && at.x <= sizes.cameraWidth && at.y >= 0 && at.y <= sizes.cameraHeight;
 }
 
 int IndexOfHint(const Tutorial& tutorial, const TutorialHint* hint)
@@ -530,6 +606,24 @@ void WatchHints(const Level& level, LevelPlay& play, float clock)
     if (!seen.seen) {
         seen.seen = true;
         seen.seenAt = clock;
+        // A query naming its shape, which no shape answers whole while its
+        // named shape is there: the highlight takes another group of the
+        // kind in its place (as for a shape a tap took).
+        const std::size_t named = seen.query.find(" Named ");
+        Rect rect;
+        std::vector<Rect> parts;
+        if (named != std::string::npos && !level.FindObjectParts(seen.query, rect, parts)) {
+            const std::string name = seen.query.substr(named + 7);
+            for (const auto& shape : level.GetShapes()) {
+                const vexo::lib3d::node::Sprite* sprite = shape->GetSprite();
+                if (shape->IsDead() || !sprite || sprite->Name.Get().GetName() != name)
+                    continue;
+                std::string colour = "no colour";
+                GetColorName(shape->GetColor(), colour);
+                seen.standIn = true;
+                seen.standInOf = Quoted(name) + " is " + colour + " (" + GetShapeClassName(*shape) + ")";
+            }
+        }
     }
     TutorialNode* frame = tutorial->GetFrame();
     if (frame && !frame->GetTarget().empty() && frame->IsUnpointed())
@@ -539,7 +633,7 @@ void WatchHints(const Level& level, LevelPlay& play, float clock)
 // The player's tap: what the shown hint highlights, when it does, else a
 // monster a tap collects, else the largest group a tap takes. False when
 // there is nothing to tap.
-bool ChooseTap(Level& level, Vector2& point)
+bool ChooseTap(Level& level, Vector2& point, std::size_t below = 0)
 {
     if (Tutorial* tutorial = TutorialOf(level); tutorial && tutorial->IsHintShown() && tutorial->GetShownHint()) {
         const std::string query = QueryOf(*tutorial->GetShownHint());
@@ -571,7 +665,8 @@ bool ChooseTap(Level& level, Vector2& point)
         const std::size_t size = group.size();
         if (std::any_of(group.begin(), group.end(), [](const Shape* s) { return s->GetType() == kShapeMonster; }))
             continue;
-        if (size >= static_cast<std::size_t>(level.GetSettings().minGroup) && size > best) {
+        if (size >= static_cast<std::size_t>(level.GetSettings().minGroup) && size > best &&
+            (below == 0 || size < below)) {
             best = size;
             point = shape->GetPosition();
         }
@@ -602,6 +697,7 @@ void PlayLevel(const std::string& screen, LevelPlay& play)
     play.field = level.GetSettings().fieldRect;
     const Vector2 centre{play.field.x + play.field.width / 2, play.field.y + play.field.height / 2};
     play.walls = WallsAround(level.GetWorld(), centre);
+    play.gap = GapAlong(level.GetWorld(), play.field, SizeManager::Instance().GetShapeRadius());
 
     // The tutorial's hints and their lines.
     if (Tutorial* tutorial = TutorialOf(level)) {
@@ -611,9 +707,21 @@ void PlayLevel(const std::string& screen, LevelPlay& play)
             play.hints[i].query = QueryOf(*tutorial->GetHints()[i]);
         std::unique_ptr<vexo::xml::parser::SimpleParser> parser =
             vexo::xml::parser::SimpleParser::Create(play.tutorial);
-        if (parser && parser->GetRoot())
-            for (const auto& hint : parser->GetRoot().GetChildren("Hint"))
-                play.hintLines.push_back(hint.GetLine());
+        if (parser && parser->GetRoot()) {
+            const auto elements = parser->GetRoot().GetChildren("Hint");
+            for (std::size_t i = 0; i < elements.size(); ++i) {
+                play.hintLines.push_back(elements[i].GetLine());
+                if (i >= play.hints.size())
+                    continue;
+                // A Highlight the hint's scene has nothing to point with.
+                HintSeen& hint = play.hints[i];
+                hint.highlight = elements[i].GetAttribute("Highlight");
+                vexo::lib3d::node::Node* scene = tutorial->GetHints()[i]->GetScene();
+                auto* frame = scene ? dynamic_cast<TutorialNode*>(scene->find_child(vexo::Atom("Frame"), true))
+                                    : nullptr;
+                hint.arrowless = !hint.highlight.empty() && (hint.query.empty() || !frame || frame->GetTarget().empty());
+            }
+        }
     } else {
         play.tutorialDone = true;
     }
@@ -705,6 +813,8 @@ struct BombPlay {
     bool shown = false;    // the hint came, seen
     bool pointed = false;  // at the bomb
     bool elsewhere = false; // it pointed at something else
+    bool aimless = false;   // it showed without pointing at anything
+    bool reached = false;   // the hint became the shown one (seen or not)
     Rect target;
     Rect bomb;
     std::string query;
@@ -736,8 +846,12 @@ void PlayBomb(const std::string& screen, const std::vector<LevelPlay>& levels, P
         // tapped until one is earned.
         for (int tries = 0; tries < 20 && level.GetLightningGrants() == 0 && !level.IsFinished(); ++tries) {
             level.AddScore(level.GetLightningThreshold() - level.GetScore());
+            // A plain action: a group too small to give birth to a monster
+            // (the bomb's hint comes with the action that earned the bomb,
+            // whatever else it did).
             Vector2 point;
-            if (!ChooseTap(level, point))
+            if (!ChooseTap(level, point, static_cast<std::size_t>(level.GetSettings().birthSize)) &&
+                !ChooseTap(level, point))
                 break;
             run.Tap(point);
             for (int k = 0; k < 30; ++k)
@@ -751,6 +865,7 @@ void PlayBomb(const std::string& screen, const std::vector<LevelPlay>& levels, P
         while (run.clock() - from < kBombHintLimit) {
             run.Frame();
             Tutorial* tutorial = TutorialOf(level);
+            bomb.reached = bomb.reached || (tutorial && tutorial->GetShownHint());
             if (!tutorial || !tutorial->IsHintShown() || !tutorial->GetFrame())
                 continue;
             bomb.shown = true;
@@ -758,8 +873,12 @@ void PlayBomb(const std::string& screen, const std::vector<LevelPlay>& levels, P
             std::vector<Rect> parts;
             Rect target;
             std::vector<Rect> bombParts;
-            if (!tutorial->GetFrame()->FindTargetParts(target, parts) ||
-                !level.FindObjectParts(bombQuery, bomb.bomb, bombParts))
+            if (!tutorial->GetFrame()->FindTargetParts(target, parts)) {
+                bomb.aimless = bomb.aimless || tutorial->GetFrame()->GetTarget().empty() ||
+                               tutorial->GetFrame()->IsUnpointed();
+                continue;
+            }
+            if (!level.FindObjectParts(bombQuery, bomb.bomb, bombParts))
                 continue;
             bomb.target = target;
             const float cx = bomb.bomb.x + bomb.bomb.width / 2;
@@ -777,50 +896,90 @@ void PlayBomb(const std::string& screen, const std::vector<LevelPlay>& levels, P
 
 // ---- what is named ----
 
-// A file every level shares that puts the shapes outside: the physics
-// world's wall on that side when it stands away from the field, the design
-// sizes when the field reaches past the walls. "" when neither does.
-std::string SharedCause(const LevelPlay& play, const std::string& side, float radius)
+// The file that puts a level's shapes outside the field's walls, when it
+// is not the level's items: the design sizes when the field lies off the
+// design camera (its height follows from its width and the level's
+// boundaries), the level's boundaries when their shape is not the design
+// field's, the physics world's wall whose face stands away from the field's
+// edge or inside it. "" when the field and the walls agree.
+std::string FieldCause(const LevelPlay& play, float radius)
 {
     const Rect& f = play.field;
     const Walls& w = play.walls;
     const std::string world = "data/main.world";
-    const std::string sizes = "data/sizes.xml";
+    const std::string sizesFile = "data/sizes.xml";
+    const SizeManager& sizes = SizeManager::Instance();
     const float apart = 2.0f * radius;
-    const auto wall = [&](const Walls::Side& face, const char* what, float edge, const char* edgeName, float gap) {
-        if (!face.found)
-            return FileAt(world, 0) + ": no static body " + what + " the field: the shapes fall out of it";
+    const auto wall = [&](const Walls::Side& face, const char* where, float edge, const char* axis, float gap) {
+        if (!face.found && face.body.empty())
+            return FileAt(world, 0) + ": no static body closes the field " + where + " it: the shapes fall out of it";
+        if (!face.found) {
+            const Rect& e = face.extent;
+            return FileAt(world, LineOfName(world, face.body)) + ": <Box> " + Quoted(face.body) + ": it lies at " +
+                   At(e.x, e.y) + " to " + At(e.x + e.width, e.y + e.height) + " and does not close the field " +
+                   where + " it (" + At(f.x, f.y) + " to " + At(f.x + f.width, f.y + f.height) + ")";
+        }
         const std::string name = face.body.empty() ? std::string("<Box>") : "<Box> " + Quoted(face.body);
         return FileAt(world, face.body.empty() ? 0 : LineOfName(world, face.body)) + ": " + name + ": its face at " +
-               edgeName + " " + Number(face.at) + " lies " + Number(gap) + " pixels " + what + " the field's edge (" +
-               edgeName + " " + Number(edge) + ")";
+               axis + " " + Number(face.at) + " lies " + Number(std::fabs(gap)) + " pixels " + where +
+               " the field's edge (" + axis + " " + Number(edge) + ")";
     };
-    if (side == "below" || side == "outside the walls of") {
-        if (!w.floor.found || f.y - w.floor.at > apart)
-            return wall(w.floor, "below", f.y, "y", f.y - w.floor.at);
+    const bool across = f.x < -radius || f.x + f.width > sizes.cameraWidth + radius;
+    const bool upright = f.y < -radius || f.y + f.height > sizes.cameraHeight + radius;
+    // The shapes of the level's field (its boundaries'), the design field
+    // and the walls' inside: the one that differs from the other two is
+    // at fault.
+    const float shape = f.width > 0 ? f.height / f.width : 0.0f;
+    const float design = sizes.fieldWidth > 0 ? sizes.fieldHeight / sizes.fieldWidth : 0.0f;
+    const float walled = w.Closed() && w.right.at > w.left.at ? (w.ceiling.at - w.floor.at) / (w.right.at - w.left.at)
+                                                               : design;
+    const auto near = [](float a, float b) { return std::fabs(a - b) <= 0.02f * std::max(a, b); };
+    if (upright && !across && !near(shape, design) && near(design, walled)) {
+        const std::string file = "data/levels/" + play.file + ".xml";
+        return FileAt(file, LineOfName(file, "BoundariesRectangle")) +
+               ": Item \"BoundariesRectangle\": its height is " + Number(shape * 100.0f) + " % of its width, " +
+               "the design field's " + Number(design * 100.0f) + " % (" + sizesFile +
+               "): the field runs from y " + Number(f.y) + " to " + Number(f.y + f.height) + ", past the walls of " +
+               world + " (y " + Number(w.floor.at) + " to " + Number(w.ceiling.at) + ")";
     }
-    if (side == "above" || side == "outside the walls of") {
-        if (!w.ceiling.found || w.ceiling.at - (f.y + f.height) > apart)
-            return wall(w.ceiling, "above", f.y + f.height, "y", w.ceiling.at - (f.y + f.height));
+    if (across || upright)
+        return FileAt(sizesFile, LineOfElement(sizesFile, "GameField")) + ": <GameField> Width " +
+               Number(sizes.fieldWidth) + " Height " + Number(sizes.fieldHeight) + ": the field runs from " +
+               At(f.x, f.y) + " to " + At(f.x + f.width, f.y + f.height) + ", off the design camera (" +
+               At(0, 0) + " to " + At(sizes.cameraWidth, sizes.cameraHeight) + ") and past the walls of " + world +
+               " (" + At(w.left.at, w.floor.at) + " to " + At(w.right.at, w.ceiling.at) + ")";
+    if (!w.floor.found || f.y - w.floor.at > apart || w.floor.at - f.y > radius)
+        return wall(w.floor, !w.floor.found || f.y > w.floor.at ? "below" : "above", f.y, "y", f.y - w.floor.at);
+    if (!w.ceiling.found || w.ceiling.at - (f.y + f.height) > apart || (f.y + f.height) - w.ceiling.at > radius)
+        return wall(w.ceiling, !w.ceiling.found || w.ceiling.at > f.y + f.height ? "above" : "below", f.y + f.height,
+                    "y", w.ceiling.at - (f.y + f.height));
+    if (!w.left.found || f.x - w.left.at > apart || w.left.at - f.x > radius)
+        return wall(w.left, !w.left.found || w.left.at < f.x ? "left of" : "right of", f.x, "x", f.x - w.left.at);
+    if (!w.right.found || w.right.at - (f.x + f.width) > apart || (f.x + f.width) - w.right.at > radius)
+        return wall(w.right, !w.right.found || w.right.at > f.x + f.width ? "right of" : "left of", f.x + f.width,
+                    "x", w.right.at - (f.x + f.width));
+    // A wall that does not reach along the whole edge (a floor narrower
+    // than the field).
+    if (play.gap.found && play.gap.face.found && w.Closed()) {
+        const Walls::Side& face = play.gap.face;
+        const std::string name = face.body.empty() ? std::string("<Box>") : "<Box> " + Quoted(face.body);
+        const bool across = std::string(play.gap.edge) == "below" || std::string(play.gap.edge) == "above";
+        return FileAt(world, face.body.empty() ? 0 : LineOfName(world, face.body)) + ": " + name +
+               ": the field's edge " + play.gap.edge + " it is open at " + (across ? "x " : "y ") +
+               Number(play.gap.at) + " (the nearest face there lies at " + Number(face.at) + ")";
     }
-    // The field of the design sizes reaching past the walls: its height
-    // follows from its width (the level's boundaries keep their shape).
-    if (w.Closed() && (f.x < w.left.at - radius || f.x + f.width > w.right.at + radius || f.y < w.floor.at - radius ||
-                       f.y + f.height > w.ceiling.at + radius)) {
-        const int line = LineOfElement(sizes, "GameField");
-        return FileAt(sizes, line) + ": <GameField> Width " + Number(SizeManager::Instance().fieldWidth) +
-               " Height " + Number(SizeManager::Instance().fieldHeight) + ": the field runs from " + At(f.x, f.y) +
-               " to " + At(f.x + f.width, f.y + f.height) + ", past the walls of " + world + " (" +
-               At(w.left.at, w.floor.at) + " to " + At(w.right.at, w.ceiling.at) +
-               "): the shapes laid out near its edges lie outside the walls";
-    }
-    if (side == "left of" || side == "outside the walls of") {
-        if (!w.left.found || w.left.at < f.x - apart)
-            return wall(w.left, "left of", f.x, "x", f.x - w.left.at);
-    }
-    if (side == "right of" || side == "outside the walls of") {
-        if (!w.right.found || w.right.at > f.x + f.width + apart)
-            return wall(w.right, "right of", f.x + f.width, "x", w.right.at - (f.x + f.width));
+    if (play.gap.found && !play.gap.face.found) {
+        // The body that closes the edge at the field's middle does not
+        // reach there.
+        const std::string edge = play.gap.edge;
+        const Walls::Side& middle = edge == "below" ? w.floor : edge == "above" ? w.ceiling
+                                                      : edge == "left of"  ? w.left
+                                                                           : w.right;
+        const std::string at = (edge == "below" || edge == "above" ? "x " : "y ") + Number(play.gap.at);
+        if (middle.found && !middle.body.empty())
+            return FileAt(world, LineOfName(world, middle.body)) + ": <Box> " + Quoted(middle.body) +
+                   ": it does not reach along the field's edge: nothing closes the field " + edge + " it at " + at;
+        return FileAt(world, 0) + ": no static body closes the field " + edge + " it at " + at;
     }
     return {};
 }
@@ -866,7 +1025,12 @@ void NameFaults(const std::string& screen, const std::vector<LevelPlay>& levels,
 
     // The shared files first: one line for each cause, with the levels it
     // spoils.
-    std::map<std::string, std::string> causes; // line -> levels
+    // A shared file's fault: the levels it spoils and how many shapes.
+    struct Spoilt {
+        std::string levels;
+        std::size_t outside = 0;
+    };
+    std::map<std::string, Spoilt> causes;
     const float radius = SizeManager::Instance().GetShapeRadius();
     bool neverStarts = true;
     bool labelStays = true;
@@ -894,7 +1058,7 @@ void NameFaults(const std::string& screen, const std::vector<LevelPlay>& levels,
                          " s over the field (allowed: gone within " + Seconds(TutorialNode::kShowAfterLimit) +
                          " s, the longest a hint waits for it: TutorialNode::kShowAfterLimit)");
     if (labelNever)
-        faults.push_back(label + "never shows when a level starts (hidden, clear or scaled to nothing)");
+        faults.push_back(label + "never shows when a level starts (hidden, clear, scaled to nothing or off the screen)");
 
     for (const LevelPlay& play : levels) {
         if (!play.played)
@@ -907,19 +1071,13 @@ void NameFaults(const std::string& screen, const std::vector<LevelPlay>& levels,
             faults.push_back(label + "shows for more than " + Seconds(TutorialNode::kShowAfterLimit) + " s over " +
                              level);
         if (!play.outside.empty()) {
-            std::map<std::string, std::size_t> bySide;
-            std::string cause;
-            for (const Outside& shape : play.outside) {
-                const std::string shared = SharedCause(play, shape.side, radius);
-                if (!shared.empty()) {
-                    cause = shared;
-                    ++bySide[shape.side];
-                }
-            }
+            const std::string cause = FieldCause(play, radius);
             if (!cause.empty()) {
-                std::string& spoilt = causes[cause];
-                spoilt += (spoilt.empty() ? "" : ", ") + std::string("level ") + std::to_string(play.number) + " " +
-                          std::to_string(play.outside.size()) + " of " + std::to_string(play.shapes);
+                Spoilt& spoilt = causes[cause];
+                spoilt.levels += (spoilt.levels.empty() ? "" : ", ") + std::string("level ") +
+                                 std::to_string(play.number) + " " + std::to_string(play.outside.size()) + " of " +
+                                 std::to_string(play.shapes);
+                spoilt.outside += play.outside.size();
             } else {
                 const Outside& first = play.outside.front();
                 std::string more;
@@ -934,6 +1092,13 @@ void NameFaults(const std::string& screen, const std::vector<LevelPlay>& levels,
                                  " inside the walls of data/main.world)" + more +
                                  ": the player cannot see or reach it");
             }
+        }
+        // The walls do not close the field, though no shape has left it
+        // yet: one laid out or rolling at that edge would.
+        if (play.outside.empty()) {
+            const std::string cause = FieldCause(play, radius);
+            if (!cause.empty())
+                causes[cause];
         }
         // A level that cannot be played as drawn: its tutorial is not
         // judged (its hints' objects fell out with it).
@@ -954,7 +1119,16 @@ void NameFaults(const std::string& screen, const std::vector<LevelPlay>& levels,
             const int line = i < play.hintLines.size() ? play.hintLines[i] : 0;
             const std::string at = FileAt(play.tutorial, line) + ": <Hint>" +
                                    (hint.query.empty() ? std::string() : " Highlight " + Quoted(hint.query)) + ": ";
-            if (hint.unpointed)
+            if (hint.arrowless) {
+                faults.push_back(FileAt(play.tutorial, line) + ": <Hint> Highlight " + Quoted(hint.highlight) +
+                                 ": its scene has no arrow to point with (no TutorialCircle \"Highlight\" and "
+                                 "TutorialNode \"Frame\" with a Target): the hint never points at what it names");
+                continue;
+            }
+            if (hint.standIn)
+                faults.push_back(at + "nothing of " + level + " answers it whole when it shows (" + hint.standInOf +
+                                 "): the hint points at another group of its kind in that shape's place");
+            else if (hint.unpointed)
                 faults.push_back(at + "nothing of " + level +
                                  " answers it while the hint shows: its bubble shows with no arrow, pointing at "
                                  "nothing");
@@ -963,8 +1137,11 @@ void NameFaults(const std::string& screen, const std::vector<LevelPlay>& levels,
         }
     }
     for (const auto& [cause, spoilt] : causes)
-        faults.push_back(cause + ": the shapes fall or lie outside the field's walls (at rest outside: " + spoilt +
-                         ")");
+        faults.push_back(cause + (spoilt.outside == 0
+                                      ? std::string(": the walls do not close the field: a shape at that edge falls or "
+                                                    "is pushed out of it (none of the levels' has yet)")
+                                      : ": the shapes fall or lie outside the field's walls (at rest outside: " +
+                                            spoilt.levels + ")"));
 
     // The lightning hint.
     if (bomb.tried && bomb.granted) {
@@ -985,7 +1162,12 @@ void NameFaults(const std::string& screen, const std::vector<LevelPlay>& levels,
             faults.push_back(file + ": not in the package: the first bomb an action earns comes without its hint");
         else if (!bomb.shown)
             faults.push_back(at + "the hint never shows when an action earns a bomb (data/levels/" + bomb.level +
-                             ".xml): nothing answers it (the bomb's sprite is named " + earned + ")");
+                             ".xml, " + Seconds(kBombHintLimit) + " s): " +
+                             (bomb.reached ? "nothing answers it (the bomb's sprite is named " + earned + ")"
+                                           : std::string("its ShowAction never matches the action that earned it")));
+        else if (!bomb.pointed && bomb.aimless && !bomb.elsewhere)
+            faults.push_back(at + "the hint shows without an arrow when an action earns a bomb (data/levels/" +
+                             bomb.level + ".xml): it points at no bomb (the bomb's sprite is named " + earned + ")");
         else if (!bomb.pointed)
             faults.push_back(at + "the hint points at " + At(bomb.target.x + bomb.target.width / 2,
                                                                   bomb.target.y + bomb.target.height / 2) +

@@ -87,6 +87,7 @@ void CheckLanguageFolders(const std::set<std::string>& members, std::vector<std:
     for (const auto& [path, line] : read)
         named += (named.empty() ? "" : ", ") + path + " at " + gameFile + ":" + std::to_string(line);
 
+    std::set<std::string> misplaced;
     // A folder of another name over the plain files' names ("de_DE/data/...",
     // "DE/data/..."): the game looks a name up in the language's folder,
     // named by its first two letters (ResourceLayout::LanguageFolder), and
@@ -101,6 +102,7 @@ void CheckLanguageFolders(const std::set<std::string>& members, std::vector<std:
                               std::islower(static_cast<unsigned char>(folder[1]));
         if (language || (!members.count(rest) && !read.count(rest)))
             continue;
+        misplaced.insert(member);
         // A language's code ("de_DE", "pt-BR", "DE"): the folder the game
         // reads for it.
         std::string code = folder;
@@ -115,6 +117,20 @@ void CheckLanguageFolders(const std::set<std::string>& members, std::vector<std:
                          (codeLike ? folder + " reads " + instead : std::string("de_DE reads de/")) +
                          "), and in the plain files; no name of the game leads into " + folder + "/" +
                          (codeLike ? ": name it " + instead + rest : std::string()));
+    }
+
+    // A strings file outside the language folders that the game file does
+    // not name ("data/de/strings/en.strings", "data/strings/de.strings"):
+    // the game reads only those it names.
+    for (const std::string& member : members) {
+        if (!member.ends_with(".strings") || misplaced.count(member) || read.count(member))
+            continue;
+        if (member.size() > 3 && member[2] == '/' && std::islower(static_cast<unsigned char>(member[0])) &&
+            std::islower(static_cast<unsigned char>(member[1])))
+            continue; // a language folder's (below)
+        faults.push_back(member + ": the game never reads it: it reads the strings files the game file names (" +
+                         (named.empty() ? std::string("none") : named) +
+                         "), and a language's copies of them in its folder (de/data/strings/en.strings for German)");
     }
 
     // A language folder: two small letters at the top ("de/").

@@ -22,6 +22,7 @@
 #include "vexo/animation/abstract_animation.h"
 #include "vexo/animation/xml/lerp_value_loader.h"
 #include "vexo/atom.h"
+#include "vexo/converter.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/node.h"
@@ -409,7 +410,22 @@ void CheckDecorations(const std::set<std::string>& members, std::vector<std::str
             faults.push_back(refusal);
     } catch (const vexo::Gluck&) {
         // A file that does not load is named by the pictures check.
+        return;
     }
+    // A text colour that draws clear: the level buttons' numbers vanish.
+    std::string error;
+    WalkXml(
+        ReadMember(file),
+        [&](const Attribute& attribute) {
+            if (attribute.name != "Value" || !attribute.element.ends_with("TextColor"))
+                return;
+            vexo::Color colour;
+            if (vexo::converter::ParseColor(attribute.value, colour) && colour.a < 0.1f)
+                faults.push_back(file + ":" + std::to_string(attribute.line) + ": " + attribute.item + ": Value " +
+                                 "\"" + attribute.value + "\" has an alpha of " + std::to_string(colour.a).substr(0, 4) +
+                                 ": the level buttons' numbers it colours draw clear (allowed: an alpha from 0.1)");
+        },
+        error);
 }
 
 } // namespace

@@ -197,7 +197,8 @@ void CheckTutorials(const PackageText& package, std::vector<std::string>& faults
         const std::size_t number = numbered && name.size() < 6 ? std::stoul(name) : 0;
         // A level without its file (named by the levels check) has no shapes
         // to hold the tutorial's names against.
-        const bool level = number >= 1 && number <= levels.size() && !levels[number - 1].empty();
+        const bool level = number >= 1 && number <= levels.size() && !levels[number - 1].empty() &&
+                           package.members.count("data/levels/" + levels[number - 1] + ".xml");
         if (level)
             shapes = ShapeNames(package, "data/levels/" + levels[number - 1] + ".xml");
         try {

@@ -16,7 +16,7 @@ vexo_content_planted(played_floor_moved all
   [=[-DEDIT=data/main.world|Center="512 -32"|Center="512 -3200"]=]
   [=[-DREJECT=<Hint>]=])
 vexo_content_planted(played_field_width all
-  [=[data/sizes\.xml:[0-9]+: <GameField> Width 1960 Height 720: the field runs from \(-468, -375\) to \(1492, 1095\), past the walls of data/main\.world \(\(32, 0\) to \(992, 720\)\)]=]
+  [=[data/sizes\.xml:[0-9]+: <GameField> Width 1960 Height 720: the field runs from \(-468, -375\) to \(1492, 1095\), off the design camera \(\(0, 0\) to \(1024, 768\)\) and past the walls of data/main\.world \(\(32, 0\) to \(992, 720\)\)]=]
   [=[-DEDIT=data/sizes.xml|<GameField Width="960"|<GameField Width="1960"]=])
 vexo_content_planted(played_start_label_stays all
   [=[data/screens/game_default\.scene:[0-9]+: Text "StartLabel": shows for more than 8\.0 s over the field]=]
