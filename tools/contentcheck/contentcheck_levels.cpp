@@ -404,6 +404,7 @@ struct HintSeen {
     bool reached = false; // it became the shown hint
     bool seen = false;    // the player saw it
     float seenAt = 0.0f;
+    float lastSeen = 0.0f; // the last frame it was seen
     bool unpointed = false; // it named an object and showed without its arrow
     bool standIn = false;   // it showed pointing at a stand-in for its named shape
     std::string standInOf;  // what the named shape is
@@ -603,6 +604,7 @@ void WatchHints(const Level& level, LevelPlay& play, float clock)
     seen.reached = true;
     if (!tutorial->IsHintShown())
         return;
+    seen.lastSeen = clock;
     if (!seen.seen) {
         seen.seen = true;
         seen.seenAt = clock;
@@ -815,6 +817,7 @@ struct BombPlay {
     bool elsewhere = false; // it pointed at something else
     bool aimless = false;   // it showed without pointing at anything
     bool reached = false;   // the hint became the shown one (seen or not)
+    float seenFor = 0.0f;   // how long it was seen
     Rect target;
     Rect bomb;
     std::string query;
@@ -869,6 +872,7 @@ void PlayBomb(const std::string& screen, const std::vector<LevelPlay>& levels, P
             if (!tutorial || !tutorial->IsHintShown() || !tutorial->GetFrame())
                 continue;
             bomb.shown = true;
+            bomb.seenFor += kFrame;
             bomb.query = tutorial->GetShownHint() ? QueryOf(*tutorial->GetShownHint()) : std::string();
             std::vector<Rect> parts;
             Rect target;
@@ -887,8 +891,6 @@ void PlayBomb(const std::string& screen, const std::vector<LevelPlay>& levels, P
             for (const Rect& part : parts.empty() ? std::vector<Rect>{target} : parts)
                 on = on || (cx >= part.x && cx <= part.x + part.width && cy >= part.y && cy <= part.y + part.height);
             (on ? bomb.pointed : bomb.elsewhere) = true;
-            if (on)
-                break;
         }
         return;
     }
@@ -1125,6 +1127,10 @@ void NameFaults(const std::string& screen, const std::vector<LevelPlay>& levels,
                                  "TutorialNode \"Frame\" with a Target): the hint never points at what it names");
                 continue;
             }
+            if (hint.seen && hint.lastSeen - hint.seenAt + kFrame < kReadTime)
+                faults.push_back(at + "the hint shows for " + Seconds(hint.lastSeen - hint.seenAt + kFrame) +
+                                 " s on " + level + ", too short to be read (allowed: " + Seconds(kReadTime) +
+                                 " s at least)");
             if (hint.standIn)
                 faults.push_back(at + "nothing of " + level + " answers it whole when it shows (" + hint.standInOf +
                                  "): the hint points at another group of its kind in that shape's place");
@@ -1165,6 +1171,10 @@ void NameFaults(const std::string& screen, const std::vector<LevelPlay>& levels,
                              ".xml, " + Seconds(kBombHintLimit) + " s): " +
                              (bomb.reached ? "nothing answers it (the bomb's sprite is named " + earned + ")"
                                            : std::string("its ShowAction never matches the action that earned it")));
+        else if (bomb.pointed && bomb.seenFor < kReadTime)
+            faults.push_back(at + "the hint shows for " + Seconds(bomb.seenFor) + " s when an action earns a bomb (data/levels/" +
+                             bomb.level + ".xml), too short to be read (allowed: " + Seconds(kReadTime) +
+                             " s at least)");
         else if (!bomb.pointed && bomb.aimless && !bomb.elsewhere)
             faults.push_back(at + "the hint shows without an arrow when an action earns a bomb (data/levels/" +
                              bomb.level + ".xml): it points at no bomb (the bomb's sprite is named " + earned + ")");

@@ -29,6 +29,9 @@ constexpr double kSoundAbove = 0.00316;
 constexpr int kFullScale = 32000;
 constexpr int kClipRun = 3;
 constexpr double kClippedPart = 0.01;
+// Or kLoudPart of its samples within kFullScale of full scale, in runs or
+// not.
+constexpr double kLoudPart = 0.02;
 // The longest silence before an effect's first sound, and before a track
 // of music's (seconds).
 constexpr double kEffectLead = 0.5;
@@ -57,6 +60,7 @@ struct Heard {
     int peak = 0;
     long firstSound = -1; // frame
     long clipped = 0;     // samples in runs at full scale
+    long loud = 0;        // samples at full scale or within kFullScale of it
     long samples = 0;
 };
 
@@ -98,6 +102,7 @@ Heard Listen(vexo::noise::DataSource& source)
                 const int s = block[static_cast<std::size_t>(i)];
                 const int size = s < 0 ? -s : s;
                 heard.peak = std::max(heard.peak, size);
+                heard.loud += size >= kFullScale ? 1 : 0;
                 if (heard.firstSound < 0 && size > sound)
                     heard.firstSound = heard.frames + i;
                 if (size >= kFullScale && s == last[c]) {
@@ -193,6 +198,14 @@ void CheckListen(const std::set<std::string>& members, std::vector<std::string>&
             continue;
         }
         const double clipped = heard.samples ? static_cast<double>(heard.clipped) / heard.samples : 0.0;
+        // A clipped sound encoded again (an MP3) rings round full scale
+        // rather than holding it: as many samples within 0.2 dB of it.
+        const double loud = heard.samples ? static_cast<double>(heard.loud) / heard.samples : 0.0;
+        if (clipped < kClippedPart && loud >= kLoudPart)
+            faults.push_back(member + ": clipped: " + std::to_string(static_cast<int>(loud * 100.0 + 0.5)) +
+                             " % of its samples lie within 0.2 dB of full scale (allowed: less than " +
+                             std::to_string(static_cast<int>(kLoudPart * 100.0)) +
+                             " %): it was made louder than full scale before it was encoded, and plays distorted");
         if (clipped >= kClippedPart)
             faults.push_back(member + ": clipped: " + std::to_string(static_cast<int>(clipped * 100.0 + 0.5)) +
                              " % of its samples are held at full scale, in runs (allowed: less than " +

@@ -25,7 +25,7 @@ vexo_content_planted(played_bomb_hint_elsewhere all
   [=[data/tutorials/bomb\.tutorial:[0-9]+: <Hint> Highlight "Any Red Character": the hint points at \([0-9]+, [0-9]+\), not at the bomb the action earned at \([0-9]+, [0-9]+\)]=]
   [=[-DEDIT=data/tutorials/bomb.tutorial|Highlight="Any Character Named EarnedLightning"|Highlight="Any Red Character"]=])
 vexo_content_planted(played_bomb_hint_misspelt all
-  [=[data/tutorials/bomb\.tutorial:[0-9]+: <Hint> Highlight "Any Character Named EarnedLightnin": the hint never shows when an action earns a bomb \(data/levels/level1\.xml\): nothing answers it \(the bomb's sprite is named "EarnedLightning"\)]=]
+  [=[data/tutorials/bomb\.tutorial:[0-9]+: <Hint> Highlight "Any Character Named EarnedLightnin": the hint never shows when an action earns a bomb \(data/levels/level1\.xml, 10\.0 s\): nothing answers it \(the bomb's sprite is named "EarnedLightning"\)]=]
   [=[-DEDIT=data/tutorials/bomb.tutorial|Named EarnedLightning"|Named EarnedLightnin"]=])
 vexo_content_planted(played_hint_without_object all
   [=[data/tutorials/3\.tutorial:[0-9]+: <Hint> Highlight "Any Frozen Character": nothing of level 3 \(data/levels/level3\.xml\) answers it while the hint shows: its bubble shows with no arrow]=]
