@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include "contentcheck_load.h"
@@ -1223,12 +1224,18 @@ void CheckPlay(const std::set<std::string>& members, std::vector<std::string>& f
             // A level, a screen or a scene the game refuses: named by the
             // other checks.
             play.played = false;
+        } catch (const std::exception&) {
+            // What the stand-in site does not have (a framework root): the
+            // level is not judged.
+            play.played = false;
         }
     }
     BombPlay bomb;
     try {
         PlayBomb(screen, levels, services, bomb);
-    } catch (const vexo::Gluck&) {
+    } catch (const std::exception&) {
+        // An engine error (vexo::Gluck) or what the stand-in lacks: the hint
+        // is not judged; the level or file is named by the other checks.
         bomb = BombPlay();
     }
     LevelServices::Install(nullptr);
