@@ -25,6 +25,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -405,8 +406,22 @@ int main(int argc, char** argv)
         const Bytes bytes = WritePtc(file);
         PtcFile check;
         std::string error;
-        if (!ReadPtc(bytes.data(), bytes.size(), check, error))
-            throw Fail("the particle library refuses the file: " + error);
+        if (!ReadPtc(bytes.data(), bytes.size(), check, error)) {
+            // The library names the emitter and its setting: their line.
+            int line = 0;
+            const std::size_t open = error.find("emitter \"");
+            if (open != std::string::npos) {
+                const std::size_t close = error.find('"', open + 9);
+                const std::string name = error.substr(open + 9, close - open - 9);
+                std::size_t key = close + 3;
+                std::size_t end = key;
+                while (end < error.size() && (std::isalnum(static_cast<unsigned char>(error[end])) || error[end] == '_'))
+                    ++end;
+                line = close == std::string::npos ? 0 : places.LineOf(name, error.substr(key, end - key));
+            }
+            throw std::runtime_error(std::string(argv[1]) + (line ? ":" + std::to_string(line) : std::string()) +
+                                     ": the particle library refuses the file: " + error);
+        }
         std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         if (!out)

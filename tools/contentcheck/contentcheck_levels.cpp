@@ -613,9 +613,10 @@ void WatchHints(const Level& level, LevelPlay& play, float clock)
         // named shape is there: the highlight takes another group of the
         // kind in its place (as for a shape a tap took).
         const std::size_t named = seen.query.find(" Named ");
+        const bool group = seen.query.rfind("Collectable ", 0) == 0 || seen.query.rfind("Removable ", 0) == 0;
         Rect rect;
         std::vector<Rect> parts;
-        if (named != std::string::npos && !level.FindObjectParts(seen.query, rect, parts)) {
+        if (named != std::string::npos && group && !level.FindObjectParts(seen.query, rect, parts)) {
             const std::string name = seen.query.substr(named + 7);
             for (const auto& shape : level.GetShapes()) {
                 const vexo::lib3d::node::Sprite* sprite = shape->GetSprite();

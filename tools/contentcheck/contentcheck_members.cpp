@@ -142,9 +142,16 @@ void CheckLanguageFolders(const std::set<std::string>& members, std::vector<std:
         const std::string language = member.substr(0, 2);
         auto& folder = folders[language];
         ++folder.first;
-        if (!member.ends_with(".strings"))
-            continue;
         const std::string plain = member.substr(3);
+        if (!member.ends_with(".strings")) {
+            // Read in the language in place of a plain file of its name:
+            // with none, nothing asks for it.
+            if (!members.count(plain))
+                faults.push_back(member + ": the game never reads it: a language's folder holds the files the game "
+                                          "reads in place of plain files of the same name, and the package has no " +
+                                 plain);
+            continue;
+        }
         if (read.count(plain)) {
             folder.second += (folder.second.empty() ? "" : ", ") + member;
             continue;

@@ -389,10 +389,14 @@ void CheckStarter(const std::set<std::string>& members, std::vector<std::string>
         const auto hidden = starter.hide.find(key);
         if (i >= vexo::lib3d::kDialogOwnTexts && hidden != starter.hide.end() && hidden->second != key)
             continue;
-        if (!starter.dictionary.count(key))
+        const auto text = starter.dictionary.find(key);
+        if (text == starter.dictionary.end())
             faults.push_back(file + ":" + std::to_string(line ? line : 1) + ": <dictionary>: no " + key +
                              ": the video-settings dialog shows \"" + key + "\" where its text belongs (it asks for " +
                              allowed + ")");
+        else if (text->second.find_first_not_of(" \t\r\n") == std::string::npos)
+            faults.push_back(file + ":" + std::to_string(line ? line : 1) + ": <dictionary>: " + key +
+                             " is empty: the video-settings dialog shows nothing where its text belongs");
     }
     starter.clear();
 }

@@ -88,6 +88,40 @@ vexo_content_planted(named_window_twice all
   [=[data/screens/game\.screen:[0-9]+: <ExternalWindow> "FinishWindow" is named twice]=]
   [=[-DEDIT=data/screens/game.screen|<ExternalWindow Name="LooseWindow"|<ExternalWindow Name="FinishWindow"]=])
 
+# More of these kinds: a floor narrower than the field, a level's field of
+# another shape than the design field, a hint pointing at a stand-in for its
+# named shape (its colour wrong), a hint whose scene has no arrow, a
+# lightning hint that flashes by, a level-button text colour that draws
+# clear, an empty word of the video dialog, a strings file no name leads
+# to, a language's file with no plain file of its name.
+vexo_content_planted(played_floor_narrow all
+  [=[data/main\.world:[0-9]+: <Box> "floor": it does not reach along the field's edge: nothing closes the field below it at x [0-9]+]=]
+  [=[-DEDIT=data/main.world|Size="1152 64" Center="512 -32"|Size="115 64" Center="512 -32"]=])
+vexo_content_planted(played_boundaries_shape all
+  [=[data/levels/level3\.xml:[0-9]+: Item "BoundariesRectangle": its height is 150 % of its width, the design field's 75 % \(data/sizes\.xml\)]=]
+  [=[-DEDIT=data/levels/level3.xml|<Width>960</Width><Height>720</Height>|<Width>960</Width><Height>1440</Height>]=])
+vexo_content_planted(played_hint_stand_in all
+  [=[data/tutorials/7\.tutorial:[0-9]+: <Hint> Highlight "Collectable Red Character Named candy59": nothing of level 7 \(data/levels/level7\.xml\) answers it whole when it shows \("candy59" is purple]=]
+  [=[-DEDIT=data/tutorials/7.tutorial|Collectable Purple Character Named candy59|Collectable Red Character Named candy59]=])
+vexo_content_planted(played_hint_without_arrow all
+  [=[data/tutorials/3\.tutorial:[0-9]+: <Hint> Highlight "Any Bubbled Character": its scene has no arrow to point with]=]
+  [=[-DEDIT=data/tutorials/3.tutorial|Scene="data/tutorials/hint_point.scene"|Scene="data/tutorials/hint_text.scene"]=])
+vexo_content_planted(played_bomb_hint_flash all
+  [=[data/tutorials/bomb\.tutorial:[0-9]+: <Hint> Highlight "Any Character Named EarnedLightning": the hint shows for 0\.1 s when an action earns a bomb]=]
+  [=[-DEDIT=data/tutorials/bomb.tutorial|LifeTime="5"|LifeTime="0.1"]=])
+vexo_content_planted(misread_text_colour_clear all
+  [=[data/decorations/decorations\.xml:[0-9]+: <DisabledLevelButtonTextColor> in Decoration "Day": Value "0\.9 0\.91 0\.94 0" has an alpha of 0\.00]=]
+  [=[-DEDIT=data/decorations/decorations.xml|<DisabledLevelButtonTextColor Value="0.9 0.91 0.94"/>|<DisabledLevelButtonTextColor Value="0.9 0.91 0.94 0"/>]=])
+vexo_content_planted(unread_starter_empty all
+  [=[starter\.ini:[0-9]+: <dictionary>: btnOK is empty: the video-settings dialog shows nothing where its text belongs]=]
+  [=[-DEDIT=starter.ini|btnOK="OK"|btnOK=""]=])
+vexo_content_planted(unread_strings_inside_data all
+  [=[data/de/strings/en\.strings: the game never reads it: it reads the strings files the game file names]=]
+  "-DCOPY=data/strings/en.strings|data/de/strings/en.strings")
+vexo_content_planted(unread_language_other_name all
+  [=[de/data/screens/titel\.scene: the game never reads it: .*the package has no data/screens/titel\.scene]=]
+  "-DCOPY=data/screens/title.scene|de/data/screens/titel.scene")
+
 # A fault of the particles' source stops the build at its line, with the
 # emitter and the setting.
 add_test(NAME content.ptcmake_fault_line
