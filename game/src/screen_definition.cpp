@@ -262,6 +262,7 @@ bool ScreenDefinition::OnNode(vexo::xml::Provider& provider, const std::string& 
     if (name == "Windows") {
         controls::ControlFactory* controlFactory = m_controlFactory;
         VEXO_ASSERT(controlFactory);
+        m_windowsLine = LineOf(provider);
         auto windows = std::make_unique<ScreenWindows>(controlFactory);
         if (!provider.ParseObject(*windows))
             return false;
@@ -273,6 +274,17 @@ bool ScreenDefinition::OnNode(vexo::xml::Provider& provider, const std::string& 
 
 bool ScreenDefinition::OnEndNode(vexo::xml::Provider&)
 {
+    // The windows' camera is one the screen defines: a name that leads
+    // nowhere leaves the windows without one; refused at its line.
+    if (m_windows && !m_cameras.empty() && !m_cameras.count(m_windows->GetDefaultCameraName())) {
+        std::string allowed;
+        for (const auto& [cameraName, camera] : m_cameras)
+            allowed += (allowed.empty() ? "" : ", ") + cameraName;
+        vexo::xml::RefuseAt(m_windowsLine, "<Windows>: Camera \"" + m_windows->GetDefaultCameraName() +
+                                               "\" is no camera of the screen (allowed: " +
+                                               (allowed.empty() ? "none" : allowed) + ")");
+        return false;
+    }
     if (m_backendClass.empty())
         return true;
     m_backend.reset(m_backends.CreateBackend(m_backendClass));

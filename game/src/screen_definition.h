@@ -179,6 +179,7 @@ private:
     std::unique_ptr<Properties> m_properties;
     std::unique_ptr<ScreenBackend> m_backend;
     std::unique_ptr<ScreenWindows> m_windows;
+    int m_windowsLine = 0; // of the "Windows" element, for a refusal
     std::unique_ptr<controls::DefaultControlCollection> m_controls;
     ScreenBackendFactory m_backends;
     controls::ControlFactory* m_controlFactory;

@@ -4,7 +4,8 @@
 add_executable(contentcheck ${CMAKE_CURRENT_LIST_DIR}/contentcheck.cpp ${CMAKE_CURRENT_LIST_DIR}/contentcheck_names.cpp
                ${CMAKE_CURRENT_LIST_DIR}/contentcheck_load.cpp ${CMAKE_CURRENT_LIST_DIR}/contentcheck_rules.cpp
                ${CMAKE_CURRENT_LIST_DIR}/contentcheck_drawn.cpp ${CMAKE_CURRENT_LIST_DIR}/contentcheck_members.cpp
-               ${CMAKE_CURRENT_LIST_DIR}/contentcheck_readers.cpp ${CMAKE_CURRENT_LIST_DIR}/contentcheck_screens.cpp)
+               ${CMAKE_CURRENT_LIST_DIR}/contentcheck_readers.cpp ${CMAKE_CURRENT_LIST_DIR}/contentcheck_levels.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/contentcheck_sounds.cpp ${CMAKE_CURRENT_LIST_DIR}/contentcheck_screens.cpp)
 target_link_libraries(contentcheck PRIVATE tibbolumo_game vexo_test_support unicode LibXml2::LibXml2 PkgConfig::LIBZIP)
 add_dependencies(contentcheck content_package)
 
@@ -18,7 +19,7 @@ set_tests_properties(content.fresh PROPERTIES LABELS content FIXTURES_SETUP cont
 # next build; the rest they read from the package.
 add_test(NAME content.fresh_beside_levels COMMAND contentcheck fresh_beside_levels)
 set_tests_properties(content.fresh_beside_levels PROPERTIES LABELS content FIXTURES_SETUP content_fresh_beside_levels)
-foreach(_check levels sounds strings pictures flow load values references readers screens members all)
+foreach(_check levels sounds strings pictures flow load values references readers screens play listen members all)
   add_test(NAME content.${_check} COMMAND contentcheck ${_check})
   set_tests_properties(content.${_check} PROPERTIES LABELS content FIXTURES_REQUIRED content_fresh TIMEOUT 300)
 endforeach()

@@ -65,6 +65,19 @@
 //             windows pressed, the game screen's level won and lost and the
 //             window that comes used likewise, each fault with its file and
 //             line.
+//   play      every listed level started on the game screen's own layers
+//             and run with the game's physics and animations, without
+//             drawing, until its pile rests: it comes alive, its start
+//             label comes and goes, every shape rests inside the field's
+//             walls (a shared cause, the physics world or the design
+//             sizes, named once at its line); then played until its
+//             tutorial has shown every hint, each pointing at what it
+//             names; the one-time lightning hint comes with the first bomb
+//             an action earns and points at it (contentcheck_levels.cpp);
+//   listen    every sound decoded by the game's decoders and listened to:
+//             silent, clipped, cut short (a WAVE's data chunk longer than
+//             the file) or late (a long silence before it) is named
+//             (contentcheck_sounds.cpp);
 //   members   every member of the package was read by one of the checks
 //             above (those not asked for are run unsaid first): a member
 //             none reads is named; documents (a license, a read-me) are
@@ -90,12 +103,14 @@
 #include <string_view>
 #include <vector>
 
+#include "contentcheck_levels.h"
 #include "contentcheck_load.h"
 #include "contentcheck_members.h"
 #include "contentcheck_names.h"
 #include "contentcheck_rules.h"
 #include "contentcheck_readers.h"
 #include "contentcheck_screens.h"
+#include "contentcheck_sounds.h"
 #include "game/src/flow/flow_manager.h"
 #include "game/src/screen_backend.h"
 #include "game/src/text_service.h"
@@ -111,6 +126,7 @@
 #include "sources/Game/Level/Shape.h"
 #include "sources/Game/Screens/CreditsScreen.h"
 #include "sources/Game/Screens/ScreenClasses.h"
+#include "sources/Game/Services/LevelManager.h"
 #include "sources/Game/Services/SizeManager.h"
 #include "sources/Game/Services/SoundManager.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
@@ -270,6 +286,19 @@ private:
     std::set<std::string> m_members;
 };
 
+// A member that is no XML document is a fault, named once a run (every
+// check that walks the members meets it): true for one.
+bool NamedNotXml(const std::string& member, const std::string& error, int line, Faults& faults)
+{
+    static std::set<std::string> named;
+    if (named.count(member))
+        return true;
+    if (!unsaid)
+        named.insert(member);
+    faults.Add(member + ":" + std::to_string(line) + ": no XML document: " + error);
+    return true;
+}
+
 // Walks every XML member; one that is no XML is a fault.
 void WalkMembers(const Package& package, Faults& faults,
                  const std::function<void(const std::string& member, const Attribute&)>& visit)
@@ -279,7 +308,7 @@ void WalkMembers(const Package& package, Faults& faults,
         int line = 0;
         if (!contentcheck::WalkXml(
                 Package::Read(member), [&](const Attribute& attribute) { visit(member, attribute); }, error, &line))
-            faults.Add(member + ":" + std::to_string(line) + ": no XML document: " + error);
+            NamedNotXml(member, error, line, faults);
     }
 }
 
@@ -398,19 +427,30 @@ bool CheckLevelItems(const std::string& file, Faults& faults)
 void CheckLevels(const Package& package, Faults& faults)
 {
     const std::string listName = "data/levels/levels.list";
-    const std::string list = Package::Read(listName);
+    // The list as the game's catalogue reads it: entry k is level k.
     std::vector<std::pair<int, std::string>> levels; // line, FileName
-    std::string error;
-    if (list.empty() ||
-        !contentcheck::WalkXml(
-            list,
-            [&](const Attribute& attribute) {
-                if (attribute.name == "FileName")
-                    levels.emplace_back(attribute.line, attribute.value);
-            },
-            error)) {
-        faults.Add(listName + ": not in the package or no XML document " + error);
+    std::vector<LevelManager::ListEntry> entries;
+    std::set<std::string> misnamed; // the values of entries without their FileName
+    if (Package::Read(listName).empty() || !LevelManager::ReadList(entries)) {
+        faults.Add(listName + ": not in the package, no XML document or no level listed");
         return;
+    }
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const LevelManager::ListEntry& entry = entries[k];
+        std::string unread;
+        for (const auto& [name, value] : entry.unread) {
+            unread += (unread.empty() ? "" : ", ") + name + "=" + Quoted(value);
+            misnamed.insert(value);
+        }
+        const std::string at = listName + ":" + std::to_string(entry.line) + ": <" + entry.element + ">: ";
+        if (!entry.named || entry.fileName.empty())
+            faults.Add(at + (entry.named ? "FileName is empty" : "no FileName") +
+                       (unread.empty() ? std::string() : " (" + unread + " is not read)") + " (allowed: FileName): level " +
+                       std::to_string(k + 1) + " has no level file, and the game stops when it is chosen");
+        else if (!unread.empty())
+            faults.Add(at + "attribute " + unread + " is not read (allowed: FileName)");
+        if (!entry.fileName.empty())
+            levels.emplace_back(entry.line, entry.fileName);
     }
     if (levels.empty())
         faults.Add(listName + ": lists no level");
@@ -432,7 +472,7 @@ void CheckLevels(const Package& package, Faults& faults)
         if (!member.starts_with("data/levels/") || member.find('/', 12) != std::string::npos)
             continue;
         const std::string fileName = member.substr(12, member.size() - 12 - 4);
-        if (!firstLines.count(fileName))
+        if (!firstLines.count(fileName) && !misnamed.count(fileName))
             faults.Add(member + ": Level " + Quoted(fileName) + " is not listed in " + listName +
                        ": the game never offers it");
     }
@@ -619,6 +659,16 @@ void CheckStrings(const Package& package, const std::vector<std::pair<std::strin
             files.push_back(attribute.value);
             if (!texts.Parse(vexo::filesystem::String(attribute.value))) {
                 loaded = false;
+                // No XML at all: named at its line where the members are
+                // walked, not again as what it stops.
+                std::string notXml;
+                int notXmlLine = 0;
+                if (!Package::Read(attribute.value).empty() &&
+                    !contentcheck::WalkXml(Package::Read(attribute.value), [](const Attribute&) {}, notXml,
+                                           &notXmlLine)) {
+                    NamedNotXml(attribute.value, notXml, notXmlLine, faults);
+                    return;
+                }
                 const std::string line = gameName + ":" + std::to_string(attribute.line) + ": Strings Resource " +
                                          Quoted(attribute.value) + " does not load";
                 // The strings file's own line where its reader says what it refused.
@@ -982,6 +1032,22 @@ void CheckLoad(const Package& package, Faults& faults)
         Say("load: %s\n", counts.c_str());
 }
 
+// ---- play (contentcheck_levels.cpp) and listen (contentcheck_sounds.cpp) ----
+
+void CheckUsed(const Package& package, const std::string& check, Faults& faults)
+{
+    std::vector<std::string> lines;
+    std::string counts;
+    if (check == "play")
+        contentcheck::CheckPlay(package.Members(), lines, counts);
+    else
+        contentcheck::CheckListen(package.Members(), lines, counts);
+    for (const std::string& line : lines)
+        faults.Add(line);
+    if (lines.empty())
+        Say("%s: %s\n", check.c_str(), counts.c_str());
+}
+
 // ---- readers (contentcheck_readers.cpp) ----
 
 void CheckReaders(const Package& package, const std::filesystem::path& root, Faults& faults)
@@ -1079,14 +1145,15 @@ void CheckMembers(const Package& package, Faults& faults)
 // The checks by name, in the order "all" runs them ("fresh" first: a stale
 // package would be checked in place of its sources; "members" last: it asks
 // what the others read).
-const std::string kChecks[] = {"fresh", "levels", "sounds",     "strings", "pictures", "flow",
-                               "load",  "values", "references", "readers", "screens",  "members"};
+const std::string kChecks[] = {"fresh",      "levels",  "sounds",  "strings", "pictures", "flow",   "load",
+                               "values",     "references", "readers", "screens", "play",     "listen", "members"};
 
 int Usage()
 {
     std::fprintf(stderr,
                  "usage: contentcheck [--pak FILE] [--tree DIR] "
-                 "all|fresh|levels|sounds|strings|pictures|flow|load|values|references|readers|screens|members...\n");
+                 "all|fresh|levels|sounds|strings|pictures|flow|load|values|references|readers|screens|play|listen|"
+                 "members...\n");
     return 2;
 }
 
@@ -1158,6 +1225,8 @@ int main(int argc, char** argv)
                 CheckReaders(package, root, faults);
             else if (check == "screens")
                 CheckScreens(package, root, sources, faults);
+            else if (check == "play" || check == "listen")
+                CheckUsed(package, check, faults);
             else
                 CheckLoad(package, faults);
             contentcheck::PauseNoting(false);

@@ -348,8 +348,13 @@ void CheckFont(const std::string& member, std::set<std::string>& atFault, std::v
         if (!font.getFont())
             faults.push_back(member + ": the game makes no font of it");
     } catch (const vexo::Gluck& failure) {
-        const bool explained = atFault.count(face) || ExplainedBy(failure, atFault);
+        // A face the package lacks is named once, where the font names it
+        // (the pictures check), and every file that fails for it is quiet.
+        const bool missing = !face.empty() && ReadMember(face).empty();
+        const bool explained = missing || atFault.count(face) || ExplainedBy(failure, atFault);
         atFault.insert(member);
+        if (missing)
+            atFault.insert(face);
         if (!explained) // else the face file, or the font a symbol atlas names, is named
             faults.push_back(member + ": the game refuses the font: " + Said(failure));
     }
@@ -465,6 +470,9 @@ void CheckLanguages(const std::set<std::string>& members, std::vector<std::strin
         const std::string plain = member.substr(3);
         ++checked;
         PhraseTexts language;
+        std::string notXml;
+        if (!WalkXml(ReadMember(member), [](const Attribute&) {}, notXml))
+            continue; // no XML document: named with its line where the members are walked
         if (!ReadPhrases(member, language)) {
             faults.push_back(member + ": the game does not read it (no strings file: an element or attribute it "
                                       "does not read, or no XML)");
@@ -733,8 +741,12 @@ void CheckScreen(const std::string& member, const std::set<std::string>& atFault
         if (!stream.Parse(root))
             faults.push_back(Refused(member, "the screen"));
     } catch (const vexo::Gluck& failure) {
+        // What the reader refused, at its line, when it said so before the
+        // failure (two windows of one name).
+        const std::string refused = vexo::xml::RefusalText(member, "");
         if (!ExplainedBy(failure, atFault))
-            faults.push_back(member + ": the game refuses the screen: " + Said(failure));
+            faults.push_back(refused.empty() ? member + ": the game refuses the screen: " + Said(failure)
+                                             : refused + " [" + failure.place + "]");
     }
 }
 

@@ -116,6 +116,17 @@ xmlDoc* ReadDocument(const std::string& text, std::string& error, int* errorLine
         error = last && last->message ? Text(reinterpret_cast<const xmlChar*>(last->message)) : "not XML";
         while (!error.empty() && error.back() == '\n')
             error.pop_back();
+        // The parser's words on one line; for bytes that are no UTF-8 (a file
+        // saved in another encoding), the cause.
+        const bool encoding = error.find("not proper UTF-8") != std::string::npos;
+        const std::size_t bytes = error.find("Bytes:");
+        const std::string which = bytes == std::string::npos ? std::string() : error.substr(bytes + 7);
+        for (char& c : error)
+            if (c == '\n')
+                c = ' ';
+        if (encoding)
+            error = "bytes that are no UTF-8 (" + which +
+                    "): the file was saved in another encoding (Latin-1, a Windows code page); save it as UTF-8";
         if (errorLine)
             *errorLine = last ? last->line : 0;
     }

@@ -16,11 +16,13 @@
 #include "contentcheck_load.h"
 #include "contentcheck_names.h"
 #include "platform/magic/magic.h"
+#include "sources/Game/Level/DecorationConfig.h"
 #include "sources/Game/Services/PlatformSpecific.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
 #include "vexo/animation/abstract_animation.h"
 #include "vexo/animation/xml/lerp_value_loader.h"
 #include "vexo/atom.h"
+#include "vexo/converter.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/node.h"
@@ -364,8 +366,70 @@ void CheckStarter(const std::set<std::string>& members, std::vector<std::string>
                                      attribute.name + " is no " + (dictionary ? "text of the dialog" : "column") +
                                      " (allowed: " + (dictionary ? allowed : columns) + ")");
             },
-            error, &errorLine))
+            error, &errorLine)) {
         faults.push_back(file + ":" + std::to_string(errorLine) + ": no XML document: " + error);
+        return;
+    }
+    // Every text the dialog asks for is in the dictionary, as the game's
+    // reader reads it: a key it lacks shows as itself ("btnCancel" on the
+    // button). A column the "hide" element hides asks for none.
+    vexo::lib3d::StarterXML& starter = vexo::lib3d::StarterXML::instance();
+    if (!starter.read(vexo::filesystem::String(file)))
+        return; // refused: named above, in the reader's words
+    int line = 0;
+    WalkXml(
+        ReadMember(file),
+        [&](const Attribute& attribute) {
+            if (line == 0 && attribute.element == "dictionary")
+                line = attribute.line;
+        },
+        error);
+    for (int i = 0; i < static_cast<int>(std::size(vexo::lib3d::kDialogTextKeys)); ++i) {
+        const std::string key = vexo::lib3d::kDialogTextKeys[i];
+        const auto hidden = starter.hide.find(key);
+        if (i >= vexo::lib3d::kDialogOwnTexts && hidden != starter.hide.end() && hidden->second != key)
+            continue;
+        const auto text = starter.dictionary.find(key);
+        if (text == starter.dictionary.end())
+            faults.push_back(file + ":" + std::to_string(line ? line : 1) + ": <dictionary>: no " + key +
+                             ": the video-settings dialog shows \"" + key + "\" where its text belongs (it asks for " +
+                             allowed + ")");
+        else if (text->second.find_first_not_of(" \t\r\n") == std::string::npos)
+            faults.push_back(file + ":" + std::to_string(line ? line : 1) + ": <dictionary>: " + key +
+                             " is empty: the video-settings dialog shows nothing where its text belongs");
+    }
+    starter.clear();
+}
+
+// The decorations' colours, as the game's table reads them: one it does not
+// take keeps the colour it had.
+void CheckDecorations(const std::set<std::string>& members, std::vector<std::string>& faults)
+{
+    const std::string file = "data/decorations/decorations.xml";
+    if (!members.count(file))
+        return;
+    try {
+        const DecorationConfig decorations{vexo::filesystem::String(file)};
+        for (const std::string& refusal : decorations.GetRefusals())
+            faults.push_back(refusal);
+    } catch (const vexo::Gluck&) {
+        // A file that does not load is named by the pictures check.
+        return;
+    }
+    // A text colour that draws clear: the level buttons' numbers vanish.
+    std::string error;
+    WalkXml(
+        ReadMember(file),
+        [&](const Attribute& attribute) {
+            if (attribute.name != "Value" || !attribute.element.ends_with("TextColor"))
+                return;
+            vexo::Color colour;
+            if (vexo::converter::ParseColor(attribute.value, colour) && colour.a < 0.1f)
+                faults.push_back(file + ":" + std::to_string(attribute.line) + ": " + attribute.item + ": Value " +
+                                 "\"" + attribute.value + "\" has an alpha of " + std::to_string(colour.a).substr(0, 4) +
+                                 ": the level buttons' numbers it colours draw clear (allowed: an alpha from 0.1)");
+        },
+        error);
 }
 
 } // namespace
@@ -382,6 +446,7 @@ void CheckReaders(const std::set<std::string>& members, const std::string& root,
     std::size_t emitters = 0;
     CheckBroadcasts(members, root, faults, broadcasts, emitters);
     CheckStarter(members, faults);
+    CheckDecorations(members, faults);
     counts = std::string(kSettingsFile) + ", " + kPlatformFile + ", " + kSoundList + " and starter.ini" +
              " read by the game's readers; " + std::to_string(animations) +
              " animations of the scenes' nodes made for their nodes; " + std::to_string(broadcasts) +

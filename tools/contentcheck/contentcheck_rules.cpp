@@ -10,6 +10,7 @@
 #include "contentcheck_names.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Services/Balance.h"
+#include "sources/Game/Services/LevelManager.h"
 #include "sources/Game/Services/SizeManager.h"
 #include "sources/Game/Tutorials/Tutorial.h"
 #include "vexo/converter.h"
@@ -45,19 +46,16 @@ void WalkEnding(const PackageText& package, const std::string& ending, std::vect
     }
 }
 
-// The levels of data/levels/levels.list in order: the game numbers them
-// from 1.
+// The levels of data/levels/levels.list in order, as the game's catalogue
+// reads them: the game numbers them from 1 (an entry without its FileName
+// has an empty name, and keeps its number).
 std::vector<std::string> ListedLevels(const PackageText& package)
 {
     std::vector<std::string> levels;
-    std::string error;
-    WalkXml(
-        package.read("data/levels/levels.list"),
-        [&](const Attribute& attribute) {
-            if (attribute.name == "FileName")
-                levels.push_back(attribute.value);
-        },
-        error);
+    std::vector<LevelManager::ListEntry> entries;
+    if (package.members.count("data/levels/levels.list") && LevelManager::ReadList(entries))
+        for (const LevelManager::ListEntry& entry : entries)
+            levels.push_back(entry.fileName);
     return levels;
 }
 
@@ -197,11 +195,14 @@ void CheckTutorials(const PackageText& package, std::vector<std::string>& faults
         std::set<std::string> shapes;
         const bool numbered = !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
         const std::size_t number = numbered && name.size() < 6 ? std::stoul(name) : 0;
-        if (number >= 1 && number <= levels.size())
+        // A level without its file (named by the levels check) has no shapes
+        // to hold the tutorial's names against.
+        const bool level = number >= 1 && number <= levels.size() && !levels[number - 1].empty() &&
+                           package.members.count("data/levels/" + levels[number - 1] + ".xml");
+        if (level)
             shapes = ShapeNames(package, "data/levels/" + levels[number - 1] + ".xml");
         try {
-            TutorialLoader::CheckHints(parser->GetRoot(), member, number >= 1 && number <= levels.size() ? &shapes
-                                                                                                          : nullptr);
+            TutorialLoader::CheckHints(parser->GetRoot(), member, level ? &shapes : nullptr);
             TutorialLoader::CheckWords(parser->GetRoot(), member);
         } catch (const vexo::Gluck& error) {
             faults.push_back(LoaderFault(member, error));

@@ -12,6 +12,12 @@
                                             another form a reader of PNG takes: FORM "palette" (indexed colours,
                                             alpha by tRNS; colours rounded when there are more than 256), "grey"
                                             (grey with alpha), "deep" (16 bits a sample) or "interlaced" (Adam7)
+    plant_bytes.py FILE latin1              a UTF-8 text saved in Latin-1, as an editor set to it saves it
+    plant_bytes.py FILE crlf                a text's line breaks made CR LF
+    plant_bytes.py FILE bom                 a text with the UTF-8 byte order mark before it
+    plant_bytes.py FILE wave silent         a 16-bit PCM WAVE's samples all 0
+    plant_bytes.py FILE wave gain DB        a 16-bit PCM WAVE made DB decibels louder, held at full scale
+    plant_bytes.py FILE wave lead SECONDS   a 16-bit PCM WAVE with SECONDS of silence before it
 """
 import random
 import struct
@@ -128,6 +134,38 @@ def saved_as(data, form):
         extra = png_chunk(b"PLTE", plte) + (png_chunk(b"tRNS", alphas) if alphas else b"")
         return write_png_form(width, height, 8, 3, [[index[p] for p in row] for row in rounded], extra=extra)
     sys.exit(f"no form {form} to save a picture in")
+def change_wave(data, how, amount):
+    """A 16-bit PCM WAVE's samples changed: all 0, made louder by `amount`
+    decibels (held at full scale), or `amount` seconds of silence put before
+    them. The chunk sizes follow."""
+    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
+        sys.exit("no WAVE file")
+    at, fmt, chunks = 12, None, []
+    while at + 8 <= len(data):
+        kind, size = data[at : at + 4], struct.unpack("<I", data[at + 4 : at + 8])[0]
+        chunks.append([kind, data[at + 8 : at + 8 + size]])
+        if kind == b"fmt ":
+            fmt = struct.unpack("<HHIIHH", data[at + 8 : at + 24])
+        at += 8 + size + (size & 1)
+    if not fmt or fmt[0] != 1 or fmt[5] != 16:
+        sys.exit("only 16-bit integer PCM WAVE files are changed")
+    channels, rate = fmt[1], fmt[2]
+    for chunk in chunks:
+        if chunk[0] != b"data":
+            continue
+        samples = list(struct.unpack("<%dh" % (len(chunk[1]) // 2), chunk[1][: len(chunk[1]) // 2 * 2]))
+        if how == "silent":
+            samples = [0] * len(samples)
+        elif how == "gain":
+            factor = 10 ** (float(amount) / 20)
+            samples = [max(-32768, min(32767, round(s * factor))) for s in samples]
+        elif how == "lead":
+            samples = [0] * (round(float(amount) * rate) * channels) + samples
+        else:
+            sys.exit(__doc__)
+        chunk[1] = struct.pack("<%dh" % len(samples), *samples)
+    body = b"".join(k + struct.pack("<I", len(b)) + b + (b"\0" if len(b) & 1 else b"") for k, b in chunks)
+    return bytearray(b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WAVE" + body)
 
 
 def main(argv):
@@ -174,6 +212,14 @@ def main(argv):
         data = write_png(width, height, 6, [b"\x80\x80\x80\xff" * width] * height)
     elif how == "saved" and len(argv) == 4:
         data = saved_as(bytes(data), argv[3])
+    elif how == "latin1":
+        data = bytearray(bytes(data).decode("utf-8").encode("latin-1"))
+    elif how == "crlf":
+        data = bytearray(bytes(data).replace(b"\r\n", b"\n").replace(b"\n", b"\r\n"))
+    elif how == "bom":
+        data = bytearray(b"\xef\xbb\xbf" + bytes(data))
+    elif how == "wave" and len(argv) in (4, 5):
+        data = change_wave(bytes(data), argv[3], argv[4] if len(argv) == 5 else None)
     elif how == "text" and len(argv) == 5:
         before, after = argv[3].encode(), argv[4].encode()
         at = data.find(before)

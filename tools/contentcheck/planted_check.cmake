@@ -5,7 +5,7 @@
 #         [-DCOPY=MEMBER|TO] [-DADD=FILE|MEMBER] [-DEDIT=MEMBER|FROM|TO] [-DREMOVE=MEMBER]
 #         [-DBYTES=MEMBER|noise|SIZE, MEMBER|cut|SIZE, MEMBER|bytes|OFFSET|HEX
 #                  or MEMBER|text|FROM|TO]
-#         -DEXPECT=REGEX;... -P planted_check.cmake
+#         -DEXPECT=REGEX;... [-DONCE=REGEX;...] [-DREJECT=REGEX;...] -P planted_check.cmake
 #
 # The package is unpacked into WORK; COPY copies the member MEMBER (below
 # "common/") to TO first (a language folder's file, a picture in place of
@@ -18,7 +18,9 @@
 # length, in a file of binary data); the copy is packed again and
 # `contentcheck --pak COPY CHECK` run over it. The check
 # fails unless the run ends with status STATUS (1 unless given) and its
-# output matches every regular expression of EXPECT.
+# output matches every regular expression of EXPECT, each expression of ONCE
+# on exactly one line (a fault named once, not again by what it spoils) and
+# none of REJECT (a consequence named as a fault of its own, a false one).
 cmake_policy(VERSION 3.20)
 foreach(_var TOOL PAK WORK CHECK EXPECT)
   if(NOT DEFINED ${_var})
@@ -121,7 +123,10 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${WORK}/planted.pak --format=
 if(NOT _status EQUAL 0)
   message(FATAL_ERROR "cannot pack the planted package")
 endif()
-execute_process(COMMAND ${TOOL} --pak ${WORK}/planted.pak ${CHECK}
+# CHECK: a check, or several joined by "," (a correct edit of a member runs
+# every check but "fresh", which names the member as edited).
+string(REPLACE "," ";" _checks "${CHECK}")
+execute_process(COMMAND ${TOOL} --pak ${WORK}/planted.pak ${_checks}
                 RESULT_VARIABLE _status OUTPUT_VARIABLE _output ERROR_VARIABLE _errors)
 message("${_output}${_errors}")
 if(NOT _status EQUAL STATUS)
@@ -130,5 +135,22 @@ endif()
 foreach(_expected IN LISTS EXPECT)
   if(NOT _output MATCHES "${_expected}")
     message(FATAL_ERROR "contentcheck ${CHECK} did not name the planted fault: no line matches\n${_expected}")
+  endif()
+endforeach()
+string(REPLACE "\n" ";" _lines "${_output}")
+foreach(_once IN LISTS ONCE)
+  set(_count 0)
+  foreach(_line IN LISTS _lines)
+    if(_line MATCHES "${_once}")
+      math(EXPR _count "${_count} + 1")
+    endif()
+  endforeach()
+  if(NOT _count EQUAL 1)
+    message(FATAL_ERROR "contentcheck ${CHECK} named the planted fault on ${_count} lines, not once:\n${_once}")
+  endif()
+endforeach()
+foreach(_rejected IN LISTS REJECT)
+  if(_output MATCHES "${_rejected}")
+    message(FATAL_ERROR "contentcheck ${CHECK} named what the planted fault spoils as a fault of its own:\n${_rejected}")
   endif()
 endforeach()

@@ -182,6 +182,8 @@ bool load_wave(resource::Resource& resource, WaveFileRep& rep)
             return refuse("the data chunk does not read");
         }
     }
+    rep.claimed_frames = static_cast<int>(std::min<std::uint32_t>(data_size / static_cast<std::uint32_t>(block_align),
+                                                                  std::uint32_t(std::numeric_limits<std::int32_t>::max())));
     rep.bits_per_sample = bits;
     rep.block_align = block_align;
     rep.bytes_per_sample = bytes_per_sample;

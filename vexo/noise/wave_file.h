@@ -46,6 +46,10 @@ struct WaveFileRep {
     int channels = 0;
     int sample_rate = 0;
     std::vector<std::uint8_t> sample_bytes; // the data chunk as stored (floating point: as 32-bit integers)
+    // The frames the data chunk's stored size claims: more than frame_count()
+    // when the file ends before its data chunk does (16-bit samples play the
+    // part that is there).
+    int claimed_frames = 0;
     bool loaded = false;
     // Why the file was refused ("0 channels"), when it was.
     std::string refusal;

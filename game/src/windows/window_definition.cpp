@@ -153,8 +153,13 @@ bool ScreenWindows::OnNode(vexo::xml::Provider& provider, const std::string& nam
     auto definition = std::make_unique<windows::WindowDefinition>(m_controlFactory);
     if (!provider.ParseObject(*definition))
         return false;
-    if (m_entries.count(definition->GetName()))
+    if (m_entries.count(definition->GetName())) {
+        // Named with its line for whoever reads the refusal (the content
+        // check); the load fails as an engine assertion.
+        vexo::xml::Refuse(provider, "<ExternalWindow> \"" + definition->GetName() +
+                                        "\" is named twice: two windows of one name (iter == pr->entries.end())");
         vexo::AssertionFailed("iter == pr->entries.end()", __FILE__);
+    }
     m_entries.emplace(definition->GetName(), std::move(definition));
     return true;
 }

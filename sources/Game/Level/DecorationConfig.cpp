@@ -1,7 +1,10 @@
 // The table of decoration definitions.
 #include "sources/Game/Level/DecorationConfig.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "vexo/converter.h"
 #include "vexo/filesystem/string.h"
@@ -13,37 +16,48 @@ namespace {
 constexpr const char* kDecorationConfigPlace = "DecorationConfig::DecorationConfig";
 constexpr const char* kFile = "data/decorations/decorations.xml";
 
-// Red, green, blue and alpha in order, each changed only when its number
-// reads; reading stops at the first that does not. Without a fourth number
-// alpha becomes 1.
-void ReadColor(const vexo::xml::parser::Node& element, vexo::Color& color)
+std::string ColorText(const vexo::Color& color)
 {
-    const std::string text = element.GetAttribute("Value");
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    float* const components[] = {&color.r, &color.g, &color.b, &color.a};
-    for (int i = 0; i < 4; ++i) {
-        float value = 0.0f;
-        const char* next = vexo::converter::ParseFloat(p, end, value);
-        if (!next) {
-            if (i == 3)
-                color.a = 1.0f;
-            return;
-        }
-        *components[i] = value;
-        p = next;
-    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%g %g %g %g", static_cast<double>(color.r), static_cast<double>(color.g),
+                  static_cast<double>(color.b), static_cast<double>(color.a));
+    return text;
 }
 
-void ReadDecoration(const vexo::xml::parser::Node& element, DecorationDef& def)
+// The colour of the element's "Value", read whole: three or four numbers
+// from 0 to 1 (alpha 1 without a fourth). One that does not read so leaves
+// the colour as it was and is noted; an absent Value leaves it too.
+void ReadColor(const vexo::xml::parser::Node& element, const std::string& decoration, vexo::Color& color,
+               const std::string& file, std::vector<std::string>& refusals)
+{
+    const std::vector<std::string> names = element.GetAttributeNames();
+    if (std::find(names.begin(), names.end(), "Value") == names.end())
+        return;
+    const std::string text = element.GetAttribute("Value");
+    vexo::Color read;
+    bool whole = vexo::converter::ParseColor(text, read);
+    for (const float part : {read.r, read.g, read.b, read.a})
+        whole = whole && part >= 0.0f && part <= 1.0f;
+    if (whole) {
+        color = read;
+        return;
+    }
+    refusals.push_back(file + ":" + std::to_string(element.GetLine()) + ": <" + element.GetName() +
+                       "> in Decoration \"" + decoration + "\": Value \"" + text +
+                       "\" is no colour (allowed: three or four numbers from 0 to 1): it stays " + ColorText(color));
+}
+
+void ReadDecoration(const vexo::xml::parser::Node& element, DecorationDef& def, const std::string& file,
+                    std::vector<std::string>& refusals)
 {
     using vexo::xml::parser::Node;
+    const std::string name = element.GetAttribute("Name");
     if (const Node e = element.FindChild("Background"))
         def.background = e.GetAttribute("Value");
     if (const Node e = element.FindChild("Particles"))
         def.particles = e.GetAttribute("Value");
     if (const Node e = element.FindChild("AmbientColor"))
-        ReadColor(e, def.ambientColor);
+        ReadColor(e, name, def.ambientColor, file, refusals);
     if (const Node e = element.FindChild("LevelButton")) {
         def.levelButtonAtlas = e.GetAttribute("Atlas");
         def.levelButtonFrame = e.GetAttribute("Frame");
@@ -53,9 +67,9 @@ void ReadDecoration(const vexo::xml::parser::Node& element, DecorationDef& def)
         def.disabledLevelButtonFrame = e.GetAttribute("Frame");
     }
     if (const Node e = element.FindChild("LevelButtonTextColor"))
-        ReadColor(e, def.levelButtonTextColor);
+        ReadColor(e, name, def.levelButtonTextColor, file, refusals);
     if (const Node e = element.FindChild("DisabledLevelButtonTextColor"))
-        ReadColor(e, def.disabledLevelButtonTextColor);
+        ReadColor(e, name, def.disabledLevelButtonTextColor, file, refusals);
 }
 
 } // namespace
@@ -67,7 +81,7 @@ DecorationConfig::DecorationConfig(const vexo::filesystem::String& resource)
     const vexo::xml::parser::SimpleParser document(resource);
     if (!document.GetRoot())
         throw vexo::GluckBadResource(kDecorationConfigPlace, "Cannot read decorations", resource);
-    Read(document);
+    Read(document, resource.str());
 }
 
 DecorationConfig::DecorationConfig(const char* bytes, int length)
@@ -75,16 +89,16 @@ DecorationConfig::DecorationConfig(const char* bytes, int length)
     const vexo::xml::parser::SimpleParser document(bytes, length);
     if (!document.GetRoot())
         throw vexo::Gluck(kDecorationConfigPlace, "Cannot read decorations");
-    Read(document);
+    Read(document, "decorations");
 }
 
 DecorationConfig::~DecorationConfig() = default;
 
-void DecorationConfig::Read(const vexo::xml::parser::SimpleParser& document)
+void DecorationConfig::Read(const vexo::xml::parser::SimpleParser& document, const std::string& file)
 {
     for (const vexo::xml::parser::Node& element : document.GetRoot().GetChildren("Decoration")) {
         const vexo::Atom name(element.GetAttribute("Name"));
-        ReadDecoration(element, m_definitions[name]);
+        ReadDecoration(element, m_definitions[name], file, m_refusals);
     }
 }
 

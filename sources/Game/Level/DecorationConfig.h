@@ -13,15 +13,19 @@
 //   "LevelButton" Atlas and Frame, "DisabledLevelButton" Atlas and Frame,
 //   "LevelButtonTextColor" Value, "DisabledLevelButtonTextColor" Value.
 // Texts are taken as they stand (an absent attribute gives the empty text).
-// Colours are three or four numbers (alpha 1 when there are three), read in
-// order until one is missing: the components before it are set, the others
-// keep their values.
+// Colours are three or four numbers from 0 to 1 (alpha 1 when there are
+// three), read whole: a colour that does not read so ("0.55 0,6 0.85 1",
+// "1 0.95 0.7x", a component above 1) is not taken in part (it would be
+// another colour than the one written): the field keeps its value and the
+// colour is noted with its line among the file's refusals (the content check
+// names them). An absent Value is no refusal: the field keeps its value.
 //
 // A file that is missing or does not parse (or has no root element) throws
 // vexo::GluckBadResource; the process-wide instance is then not made, and
 // the next Instance tries again.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "vexo/atom.h"
 #include "vexo/color.h"
@@ -63,9 +67,14 @@ public:
     const DecorationDef& GetDecorationDef(const vexo::Atom& name) const;
 
     const std::map<vexo::Atom, DecorationDef>& GetDefinitions() const { return m_definitions; }
+    // The colours the table did not take, one line each:
+    // "FILE:LINE: <AmbientColor> in Decoration "Night": Value "0.55 0,6 0.85 1"
+    // is no colour (allowed: ...): it stays 1 1 1 1".
+    const std::vector<std::string>& GetRefusals() const { return m_refusals; }
 
 private:
-    void Read(const vexo::xml::parser::SimpleParser& document);
+    void Read(const vexo::xml::parser::SimpleParser& document, const std::string& file);
 
     std::map<vexo::Atom, DecorationDef> m_definitions;
+    std::vector<std::string> m_refusals;
 };

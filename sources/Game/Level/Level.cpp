@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "game/src/screen_backend.h"
 #include "sources/Game/Level/CannonController.h"
@@ -22,6 +23,7 @@
 #include "sources/Game/Level/Shape.h"
 #include "sources/Game/Services/SizeManager.h"
 #include "vexo/filesystem/string.h"
+#include "vexo/gluck.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/node_broadcast.h"
@@ -353,6 +355,13 @@ int Level::GetNumber() const
 
 std::unique_ptr<Level> LoadLevel(LevelProfile& profile)
 {
+    // An entry of the list without its FileName (a misspelt attribute) names
+    // no file: the list is named, and the entry, not a file without a name.
+    if (profile.fileName.empty())
+        throw vexo::GluckBadResource("LoadLevel",
+                                     "Level " + std::to_string(profile.number) +
+                                         " of the list names no level file (its entry has no FileName)",
+                                     vexo::filesystem::String("data/levels/levels.list"));
     LevelLoader loader(vexo::filesystem::String("data/levels/" + profile.fileName + ".xml"));
     std::unique_ptr<Level> level = loader.CreateLevel();
     level->SetLevelProfile(&profile);

@@ -28,19 +28,39 @@ std::int32_t Int32At(const std::uint8_t* bytes)
 
 LevelManager::LevelManager()
 {
-    const std::unique_ptr<vexo::xml::parser::SimpleParser> parser = vexo::xml::parser::SimpleParser::Create(kLevelList);
-    const vexo::xml::parser::Node root = parser ? parser->GetRoot() : vexo::xml::parser::Node();
-    const std::vector<vexo::xml::parser::Node> entries =
-        root ? root.GetChildren() : std::vector<vexo::xml::parser::Node>();
+    std::vector<ListEntry> entries;
     // The game cannot run without a level.
-    if (entries.empty())
+    if (!ReadList(entries))
         throw vexo::GluckBadResource("LevelManager::LevelManager", "Failed to load level list",
                                      vexo::filesystem::String(kLevelList));
     std::vector<std::string> fileNames;
     fileNames.reserve(entries.size());
-    for (const vexo::xml::parser::Node& entry : entries)
-        fileNames.push_back(entry.GetAttribute("FileName"));
+    for (const ListEntry& entry : entries)
+        fileNames.push_back(entry.fileName);
     Build(fileNames);
+}
+
+bool LevelManager::ReadList(std::vector<ListEntry>& entries)
+{
+    entries.clear();
+    const std::unique_ptr<vexo::xml::parser::SimpleParser> parser = vexo::xml::parser::SimpleParser::Create(kLevelList);
+    const vexo::xml::parser::Node root = parser ? parser->GetRoot() : vexo::xml::parser::Node();
+    if (!root)
+        return false;
+    for (const vexo::xml::parser::Node& child : root.GetChildren()) {
+        ListEntry& entry = entries.emplace_back();
+        entry.element = child.GetName();
+        entry.line = child.GetLine();
+        for (const std::string& name : child.GetAttributeNames()) {
+            if (name == "FileName") {
+                entry.fileName = child.GetAttribute(name);
+                entry.named = true;
+            } else {
+                entry.unread.emplace_back(name, child.GetAttribute(name));
+            }
+        }
+    }
+    return !entries.empty();
 }
 
 LevelManager::LevelManager(const std::vector<std::string>& fileNames)

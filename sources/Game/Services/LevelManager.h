@@ -5,6 +5,7 @@
 // 9-byte record per level (level type, lock byte, flags).
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sources/Game/Services/LevelProfile.h"
@@ -65,6 +66,22 @@ public:
     static std::int32_t ReadLevelType(const std::string& fileName);
     // Whether a catalogue file name may be made into a path.
     static bool IsSafeFileName(const std::string& fileName);
+
+    // One entry of "data/levels/levels.list" as the catalogue reads it: its
+    // "FileName" (empty when absent), the element's name and line, and the
+    // attributes the catalogue does not read ("Filename" misspelt leaves the
+    // level of that number without a file).
+    struct ListEntry {
+        std::string fileName;
+        bool named = false; // it has a "FileName"
+        std::string element;
+        int line = 0;
+        std::vector<std::pair<std::string, std::string>> unread;
+    };
+    // The list's entries in document order, as the catalogue numbers them
+    // (entry k is level k); false when the list is missing, does not parse
+    // or names no level.
+    static bool ReadList(std::vector<ListEntry>& entries);
 
     const std::vector<LevelProfile>& GetLevels() const { return m_levels; }
 

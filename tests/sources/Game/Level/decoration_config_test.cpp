@@ -76,20 +76,52 @@ TEST(DecorationConfig, ReadsEveryChildElement)
     EXPECT_EQ(def.disabledLevelButtonAtlas, "a.atlas");
     EXPECT_EQ(def.disabledLevelButtonFrame, "off");
     ExpectColor(def.levelButtonTextColor, 0.2f, 0.3f, 0.4f, 0.5f);
-    // Read up to the first component without a number; the rest keep theirs.
-    ExpectColor(def.disabledLevelButtonTextColor, 0.1f, 0.2f, 0.85f, 1.0f);
+    // A colour that does not read whole is not taken in part: it keeps its
+    // value, and the table names it with its line.
+    ExpectColor(def.disabledLevelButtonTextColor, 0.85f, 0.85f, 0.85f, 1.0f);
+    ASSERT_EQ(config.GetRefusals().size(), 1u);
+    EXPECT_EQ(config.GetRefusals()[0],
+              "decorations:9: <DisabledLevelButtonTextColor> in Decoration \"Night\": Value \"0.1 0.2 junk 0.7\" is "
+              "no colour (allowed: three or four numbers from 0 to 1): it stays 0.85 0.85 0.85 1");
     EXPECT_EQ(config.GetDefinitions().size(), 1u); // nested and deeper elements ignored
 }
 
-TEST(DecorationConfig, MalformedColoursKeepWhatTheyDoNotSay)
+TEST(DecorationConfig, ColoursAreReadWholeOrKeepTheirValue)
 {
+    // A colour is taken whole or not at all: a comma in a number, a letter
+    // after one, a component out of 0..1 or an empty Value never give part
+    // of it (another colour than the one written); an absent Value is no
+    // fault.
     const DecorationConfig config = Parse(R"(<D><Decoration Name="Air"><AmbientColor/>
         <LevelButtonTextColor Value=""/><DisabledLevelButtonTextColor Value="0.1 0.2 0.3 0.4"/></Decoration>
-        <Decoration Name="Air"><DisabledLevelButtonTextColor Value="0.9 x 0.5"/></Decoration></D>)");
-    const DecorationDef& def = config.GetDecorationDef(vexo::Atom("Air"));
-    ExpectColor(def.ambientColor, 1, 1, 1, 1);
-    ExpectColor(def.levelButtonTextColor, 1, 1, 1, 1);
-    ExpectColor(def.disabledLevelButtonTextColor, 0.9f, 0.2f, 0.3f, 0.4f);
+        <Decoration Name="Air"><DisabledLevelButtonTextColor Value="0.9 x 0.5"/></Decoration>
+        <Decoration Name="Night"><AmbientColor Value="0.55 0,6 0.85 1"/><LevelButtonTextColor Value="1 0.95 0.7x"/>
+        <DisabledLevelButtonTextColor Value="255 255 255"/></Decoration>
+        <Decoration Name="Day"><AmbientColor Value=" 0.5 0.25 1 "/><LevelButtonTextColor Value="0 0 0 0"/></Decoration></D>)");
+    const DecorationDef& air = config.GetDecorationDef(vexo::Atom("Air"));
+    ExpectColor(air.ambientColor, 1, 1, 1, 1);
+    ExpectColor(air.levelButtonTextColor, 1, 1, 1, 1);
+    ExpectColor(air.disabledLevelButtonTextColor, 0.1f, 0.2f, 0.3f, 0.4f);
+    const DecorationDef& night = config.GetDecorationDef(vexo::Atom("Night"));
+    ExpectColor(night.ambientColor, 1, 1, 1, 1);
+    ExpectColor(night.levelButtonTextColor, 1, 1, 1, 1);
+    ExpectColor(night.disabledLevelButtonTextColor, 0.85f, 0.85f, 0.85f, 1);
+    const DecorationDef& day = config.GetDecorationDef(vexo::Atom("Day"));
+    ExpectColor(day.ambientColor, 0.5f, 0.25f, 1, 1);
+    ExpectColor(day.levelButtonTextColor, 0, 0, 0, 0);
+    const std::vector<std::string> expected = {
+        "decorations:2: <LevelButtonTextColor> in Decoration \"Air\": Value \"\" is no colour (allowed: three or four "
+        "numbers from 0 to 1): it stays 1 1 1 1",
+        "decorations:3: <DisabledLevelButtonTextColor> in Decoration \"Air\": Value \"0.9 x 0.5\" is no colour "
+        "(allowed: three or four numbers from 0 to 1): it stays 0.1 0.2 0.3 0.4",
+        "decorations:4: <AmbientColor> in Decoration \"Night\": Value \"0.55 0,6 0.85 1\" is no colour (allowed: "
+        "three or four numbers from 0 to 1): it stays 1 1 1 1",
+        "decorations:4: <LevelButtonTextColor> in Decoration \"Night\": Value \"1 0.95 0.7x\" is no colour (allowed: "
+        "three or four numbers from 0 to 1): it stays 1 1 1 1",
+        "decorations:5: <DisabledLevelButtonTextColor> in Decoration \"Night\": Value \"255 255 255\" is no colour "
+        "(allowed: three or four numbers from 0 to 1): it stays 0.85 0.85 0.85 1",
+    };
+    EXPECT_EQ(config.GetRefusals(), expected);
 }
 
 TEST(DecorationConfig, RepeatedNamesMerge)
