@@ -29,6 +29,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/win32/process_start.h"
 #include "platform/win32/termination.h"
 #include "platform/win32/user_test_hooks.h"
 
@@ -87,12 +88,7 @@ void Say(const char* text)
 {
     if (!text)
         return;
-    pollfd stream{STDERR_FILENO, POLLOUT, 0};
-    if (poll(&stream, 1, 0) != 1 || (stream.revents & POLLOUT) == 0 ||
-        (stream.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
-        return;
-    ssize_t ignored = write(STDERR_FILENO, text, std::min<std::size_t>(std::strlen(text), PIPE_BUF));
-    (void)ignored;
+    (void)WriteWithoutWaiting(STDERR_FILENO, text, std::min<std::size_t>(std::strlen(text), PIPE_BUF), 0);
 }
 
 void Wake()
@@ -106,9 +102,12 @@ void Wake()
     errno = saved;
 }
 
+// Ends the process at once, after its last line (and what was written
+// before it) has gone out.
 [[noreturn]] void EndNow(const char* line, int code)
 {
     Say(line);
+    DrainStandardStreams();
     _exit(code);
 }
 
@@ -196,8 +195,10 @@ void* RunSaver(void*)
 // answer, or without it after kEndSaveSeconds.
 [[noreturn]] void SaveAndEnd()
 {
-    if (!g_save.load())
+    if (!g_save.load()) {
+        DrainStandardStreams();
         _exit(0);
+    }
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
@@ -208,6 +209,7 @@ void* RunSaver(void*)
         // No thread for it: saved here, with the alarm as its bound.
         ArmLastResort(kEndSaveSeconds, kWatchSaveHung, 4);
         RunSaver(nullptr);
+        DrainStandardStreams();
         _exit(g_saverCode.load());
     }
     const Nanoseconds deadline = Now() + static_cast<Nanoseconds>(kEndSaveSeconds) * kSecond;
@@ -222,6 +224,7 @@ void* RunSaver(void*)
             }
         }
     }
+    DrainStandardStreams();
     _exit(g_saverCode.load());
 }
 

@@ -46,9 +46,14 @@
 //   service that reads slowly), or a pipe or terminal that may not be
 //   opened again (another user's, handed over by sudo or su), it becomes a
 //   pipe of the program's own that never waits, whose bytes a thread passes
-//   on to the stream given, dropping what finds no room within a moment;
-//   at the program's end what is left in it is passed on for half a second
-//   at most. The description the
+//   on to the stream given as soon as it has room (a socket is sent to
+//   first, and waited for only when it has none), dropping what finds no
+//   room within a moment. Every end of the program lets the thread pass on
+//   what was written before, for half a second at most
+//   (DrainStandardStreams): the normal end (exit), and each end at once
+//   (_exit) that writes a last line first: a crash, a lost display, a
+//   start or an end that did not finish, a request to end a box. The
+//   description the
 //   program was given, shared with its caller and the programs beside it,
 //   stays as it is (waiting); a program started from this one gets it back.
 // - A stop. A process stopped (SIGSTOP, SIGTSTP, a debugger) and continued
@@ -87,6 +92,7 @@
 //   windows there as well, and need not wait for a window it cannot find;
 //   a holder whose windows show on a video driver that shows them to nobody
 //   notes that too.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -98,6 +104,18 @@ void CatchProcessorLimitSignal();
 bool TakeProcessorLimitSignal();
 void IgnoreBrokenPipeSignal();
 void KeepStandardStreamsFromWaiting();
+// Waits until what was written to the standard output and error so far has
+// been passed on by their forwarders (or dropped for want of room), for
+// kDrainMs at most; returns at once where they are not forwarded.
+// Async-signal-safe: called before every _exit that follows a last line.
+constexpr int kDrainMs = 500;
+void DrainStandardStreams();
+// Writes the bytes to the descriptor without ever waiting longer than
+// waitMs for room: a socket is sent to at once (and, without room, tried
+// again until then); any other is written to once poll finds room (a pipe
+// without a reader never). False when not all of it went.
+// Async-signal-safe.
+bool WriteWithoutWaiting(int descriptor, const char* text, std::size_t size, int waitMs);
 void WatchProcessStops();
 bool TakeProcessContinued();
 
