@@ -45,6 +45,9 @@ constexpr Nanoseconds kSecond = 1000000000;
 std::atomic<int (*)()> g_save{nullptr};
 std::atomic<int> g_state{kNoEndSave};
 std::atomic<int> g_ownExitCode{0};
+// The exit code of a failure the program ends with (0: none): it stands for
+// any other code the watch would end the program with.
+std::atomic<int> g_failureCode{0};
 // A request that the message pump has not taken yet.
 std::atomic<bool> g_pending{false};
 // A request came (kept: EndRequested).
@@ -104,11 +107,18 @@ void Wake()
 
 // Ends the process at once, after its last line (and what was written
 // before it) has gone out.
+// The code the program ends with: a failure's, where it ends with one.
+int EndCode(int code)
+{
+    const int failure = g_failureCode.load();
+    return failure != 0 ? failure : code;
+}
+
 [[noreturn]] void EndNow(const char* line, int code)
 {
     Say(line);
     DrainStandardStreams();
-    _exit(code);
+    _exit(EndCode(code));
 }
 
 constexpr const char* kOwnSaveHung = "the program's own save at its end did not finish: it ends now\n";
@@ -197,7 +207,7 @@ void* RunSaver(void*)
 {
     if (!g_save.load()) {
         DrainStandardStreams();
-        _exit(0);
+        _exit(EndCode(0));
     }
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
@@ -210,7 +220,7 @@ void* RunSaver(void*)
         ArmLastResort(kEndSaveSeconds, kWatchSaveHung, 4);
         RunSaver(nullptr);
         DrainStandardStreams();
-        _exit(g_saverCode.load());
+        _exit(EndCode(g_saverCode.load()));
     }
     const Nanoseconds deadline = Now() + static_cast<Nanoseconds>(kEndSaveSeconds) * kSecond;
     while (!g_saverDone.load()) {
@@ -225,7 +235,7 @@ void* RunSaver(void*)
         }
     }
     DrainStandardStreams();
-    _exit(g_saverCode.load());
+    _exit(EndCode(g_saverCode.load()));
 }
 
 // What the watch does next: nothing yet (the moment to act, on the
@@ -388,6 +398,11 @@ void SetEndWatchWait(const char* line)
     g_waitingFor = line;
 }
 
+void EndWithFailure(int exitCode)
+{
+    g_failureCode = exitCode;
+}
+
 void SetEndSave(int (*save)())
 {
     g_save = save;
@@ -452,6 +467,7 @@ void ForgetEndRequest()
     g_ownSaveBegan = 0;
     g_ownSaveDone = 0;
     g_state = kNoEndSave;
+    g_failureCode = 0;
     g_requestTime = 0;
     Wake();
 }

@@ -76,6 +76,11 @@ void SetEndSave(int (*save)());
 bool BeginOwnEndSave();
 // The program's own end save is done; the exit code it would end with.
 void OwnEndSaveDone(int exitCode);
+// The program ends with a failure (said on stderr), with this exit code: a
+// start that failed after its own end save had run (a request that came
+// while it started) ends with its failure's code, never with the save's,
+// should the watch end it.
+void EndWithFailure(int exitCode);
 // Whether the watch runs on a thread of its own.
 bool EndWatchHasThread();
 // For the process checks, which need the program held at a moment of its
