@@ -790,6 +790,9 @@ InstanceLock::InstanceLock(const std::string& name, const std::vector<std::strin
         return;
     }
     m_path = m_folder + name + ".lock";
+    // The windows of this process are found by the starts that find this
+    // lock, and only by them (and by starts through the holder's process).
+    registry::SetInstanceKey(m_path);
     if (m_folderDescriptor < 0) {
         m_descriptor = OpenLockFile(m_path);
         if (m_descriptor < 0)
@@ -842,6 +845,8 @@ InstanceLock::Holder InstanceLock::GetHolder() const
     holder.process = LockedHolder();
     if (holder.process == 0)
         return holder;
+    // Its windows are found whatever key they were published with.
+    registry::AlsoFindProcess(holder.process);
     // Where its windows are published, when it noted that: searched too
     // from now on. Where the folder is locked, the note lies in the file
     // beside, read only while it is a file of the user's own.
@@ -878,6 +883,8 @@ InstanceLock::Holder InstanceLock::GetHolder() const
 InstanceLock::~InstanceLock()
 {
     Release();
+    if (!m_path.empty() && registry::InstanceKey() == m_path)
+        registry::SetInstanceKey(std::string());
 }
 
 bool InstanceLock::TryAgain()

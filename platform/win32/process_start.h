@@ -89,7 +89,11 @@
 //   inherit it. The holder notes in the file where it publishes its windows
 //   and, once it knows, that they could not be published: a start that
 //   finds the lock taken reads that (GetHolder), looks for the holder's
-//   windows there as well, and need not wait for a window it cannot find;
+//   windows there as well, and need not wait for a window it cannot find.
+//   The windows a process finds (FindWindowA) are those published under its
+//   lock's path (the key of the data it runs on) and those of the holder it
+//   found: a game of the same user on other data (another profile) is
+//   neither raised nor waited for, and runs beside;
 //   a holder whose windows show on a video driver that shows them to nobody
 //   notes that too.
 #include <cstddef>
