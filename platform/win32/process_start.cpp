@@ -406,6 +406,57 @@ bool TakeProcessContinued()
     return continued;
 }
 
+namespace {
+
+// Whether the main thread's stack may grow to kStackBytes.
+bool MainStackRoomy()
+{
+    rlimit limit{};
+    return getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= kStackBytes;
+}
+
+} // namespace
+
+void GiveThreadsStackRoom()
+{
+    if (MainStackRoomy())
+        return;
+    pthread_attr_t attributes;
+    if (pthread_getattr_default_np(&attributes) != 0)
+        return;
+    std::size_t size = 0;
+    if (pthread_attr_getstacksize(&attributes, &size) == 0 && size < kStackBytes &&
+        pthread_attr_setstacksize(&attributes, kStackBytes) == 0)
+        pthread_setattr_default_np(&attributes);
+    pthread_attr_destroy(&attributes);
+}
+
+int RunWithStackRoom(const std::function<int()>& run)
+{
+    if (MainStackRoomy())
+        return run();
+    struct Work {
+        const std::function<int()>* run;
+        int result = 0;
+    } work{&run};
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0)
+        return run();
+    pthread_t thread;
+    // The thread takes the signal mask over (SIGCONT held back).
+    const bool started = pthread_attr_setstacksize(&attributes, kStackBytes) == 0 &&
+                         pthread_create(&thread, &attributes, [](void* what) -> void* {
+                             auto* work = static_cast<Work*>(what);
+                             work->result = (*work->run)();
+                             return nullptr;
+                         }, &work) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!started)
+        return run();
+    pthread_join(thread, nullptr);
+    return work.result;
+}
+
 namespace detail {
 
 bool ChildStartSurroundings(posix_spawnattr_t& attributes, posix_spawn_file_actions_t& actions)

@@ -62,6 +62,18 @@
 //   mask over) holds back SIGCONT, which continues the process all the same,
 //   and TakeProcessContinued answers true once after each continue, so that
 //   the main loop does not count the time stopped as time played.
+// - Room on the stack. The main thread's stack grows as far as the stack
+//   limit lets it (`ulimit -s`), and where that limit is set, a thread's
+//   stack is that large too: under `ulimit -s 64` the renderer's shader
+//   compiler (Mesa's, on the software renderer) overflows the main thread's
+//   stack at the first frame. Where the limit is below kStackBytes,
+//   GiveThreadsStackRoom (first thing in main, before any thread starts)
+//   makes every thread started later get kStackBytes, and RunWithStackRoom
+//   runs the program's work on a thread of kStackBytes while the main
+//   thread waits for it (on the main thread itself where the limit allows
+//   as much, or no thread can be started). Threads' stacks are mappings of
+//   their own, which the stack limit does not bound; the programs this one
+//   starts get the limit it was given.
 // - Programs started from this one (ShellExecuteA) get back the standard
 //   streams, the signal handling and the signal mask this program was given
 //   (ChildStartSurroundings).
@@ -97,6 +109,7 @@
 //   a holder whose windows show on a video driver that shows them to nobody
 //   notes that too.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,6 +135,9 @@ void DrainStandardStreams();
 bool WriteWithoutWaiting(int descriptor, const char* text, std::size_t size, int waitMs);
 void WatchProcessStops();
 bool TakeProcessContinued();
+constexpr std::size_t kStackBytes = std::size_t(8) << 20;
+void GiveThreadsStackRoom();
+int RunWithStackRoom(const std::function<int()>& run);
 
 class InstanceLock {
 public:

@@ -40,6 +40,9 @@ int main(int argc, char** argv)
     // Before any thread starts (each takes its signal mask over): a stop of
     // the process is not counted as time played.
     platform::win32::WatchProcessStops();
+    // A small stack limit (ulimit -s 64) leaves the renderer no room on the
+    // main thread: the game runs on a thread of a stack of its own then.
+    platform::win32::GiveThreadsStackRoom();
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)
@@ -47,5 +50,5 @@ int main(int argc, char** argv)
         commandLine += argv[i];
     }
     platform::win32::RegisterDialogResource(vexo::lib3d::kVideoSettingsDialogId, vexo::lib3d::VideoSettingsDialog());
-    return game_entry::RunGame(commandLine);
+    return platform::win32::RunWithStackRoom([&] { return game_entry::RunGame(commandLine); });
 }
