@@ -29,6 +29,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/launcher/launcher.h"
 #include "platform/win32/process_start.h"
 #include "platform/win32/termination.h"
 #include "platform/win32/user_test_hooks.h"
@@ -374,6 +375,24 @@ void InstallEndWatch()
         sigaction(kRequests[i], &action, nullptr);
     }
     StartWatch();
+}
+
+void LetHeldRequestsIn(char** environment)
+{
+    const std::size_t length = std::strlen(launcher::kHeldRequestsVariable);
+    for (char** variable = environment; variable && *variable; ++variable) {
+        const char* text = *variable;
+        if (std::strncmp(text, launcher::kHeldRequestsVariable, length) != 0 || text[length] != '=')
+            continue;
+        const unsigned long held = std::strtoul(text + length + 1, nullptr, 10);
+        sigset_t requests;
+        sigemptyset(&requests);
+        for (const int request : kRequests)
+            if (held & (1ul << request))
+                sigaddset(&requests, request);
+        pthread_sigmask(SIG_UNBLOCK, &requests, nullptr);
+        return;
+    }
 }
 
 bool TakeEndRequest()

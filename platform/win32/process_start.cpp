@@ -29,6 +29,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/launcher/launcher.h"
 #include "platform/win32/file_sharing.h"
 #include "platform/win32/private/child_start.h"
 #include "platform/win32/private/lock_holders.h"
@@ -42,6 +43,9 @@ namespace {
 // (the libraries the program loads open theirs and close them again).
 __attribute__((constructor(101))) void OpenClosedStandardStreamsFirst()
 {
+    // The launcher's note was for this program alone (taken before, as the
+    // program's first step): the programs it starts never see it.
+    unsetenv(launcher::kHeldRequestsVariable);
     OpenClosedStandardStreams();
     IgnoreFileSizeLimitSignal();
     CatchProcessorLimitSignal();

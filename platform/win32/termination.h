@@ -55,6 +55,12 @@ namespace platform::win32 {
 constexpr unsigned kEndWatchSeconds = 5;
 constexpr unsigned kEndSaveSeconds = 15;
 void InstallEndWatch();
+// Right after InstallEndWatch, from the program's environment as its loader
+// hands it over (before the C library has it): lets in the requests that
+// the launcher held back (platform/launcher/launcher.h), so that one that
+// came while the program loaded is taken now, as any later one. Nothing
+// where the program was not started by the launcher.
+void LetHeldRequestsIn(char** environment);
 // True once for each request that came since the last call.
 bool TakeEndRequest();
 // Whether a request came at all (it stays so; for a wait that is no main

@@ -14,9 +14,13 @@ namespace {
 // of a second on a busy machine) and before the program's static
 // constructors: SIGTERM, SIGINT or SIGHUP while the game starts ends it as it
 // ends a running game (saved, status 0), not by the signal's default action.
-void CatchEndRequestsFirst(int, char**, char**)
+// A request that came before, while the program loaded, was held back by
+// the program the player started (platform/launcher/launcher.h): it is let
+// in now.
+void CatchEndRequestsFirst(int, char**, char** environment)
 {
     platform::win32::InstallEndWatch();
+    platform::win32::LetHeldRequestsIn(environment);
 }
 __attribute__((section(".preinit_array"), used)) void (*catchEndRequestsFirst)(int, char**, char**) =
     &CatchEndRequestsFirst;
