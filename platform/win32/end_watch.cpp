@@ -106,8 +106,6 @@ void Wake()
     errno = saved;
 }
 
-// Ends the process at once, after its last line (and what was written
-// before it) has gone out.
 // The code the program ends with: a failure's, where it ends with one.
 int EndCode(int code)
 {
@@ -115,6 +113,8 @@ int EndCode(int code)
     return failure != 0 ? failure : code;
 }
 
+// Ends the process at once, after its last line (and what was written
+// before it) has gone out.
 [[noreturn]] void EndNow(const char* line, int code)
 {
     Say(line);
