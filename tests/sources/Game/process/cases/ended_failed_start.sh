@@ -21,7 +21,8 @@ nothing_left() {
   ! grep -qF '"catch(const ' <<<"$windows" && ! pgrep -s $$ -f "^$program" >/dev/null
 }
 for signal in TERM INT; do
-  rm -rf "$work/data"
+  # No line of the round before counts as this start's.
+  rm -rf "$work/data" "$work/stderr"
   mkdir -p "$work/data"
   touch "$hold"
   env -u VEXO_NO_DIALOGS --default-signal=INT DISPLAY="$box_display" VEXO_HOLD_AT=GameFileOpened \
