@@ -1,11 +1,12 @@
-# What `cmake --install build --prefix P` puts under P: the program with its
-# data package and the dialogs' font in lib/tibbolumo/ (the program finds
+# What `cmake --install build --prefix P` puts under P: the program (and the
+# game it starts, tibbolumo-game) with its data package and the dialogs' font
+# in lib/tibbolumo/ (the program finds
 # them beside itself, wherever it is started from), a link bin/tibbolumo to
 # it, the fonts' licence, the desktop entry (share/applications) and the
 # icon in the hicolor theme (256 x 256 and 48 x 48, drawn by menupics).
 include(GNUInstallDirs)
 set(_tibbolumo_dir lib/tibbolumo)
-install(TARGETS tibbolumo RUNTIME DESTINATION ${_tibbolumo_dir})
+install(TARGETS tibbolumo tibbolumo_program RUNTIME DESTINATION ${_tibbolumo_dir})
 install(FILES ${VEXO_DATA_PACKAGE} DESTINATION ${_tibbolumo_dir})
 install(FILES ${PROJECT_SOURCE_DIR}/content/fonts/DejaVuSans.ttf ${PROJECT_SOURCE_DIR}/content/fonts/LICENSE.DejaVu
         DESTINATION ${_tibbolumo_dir}/fonts)

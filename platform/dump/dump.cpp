@@ -18,6 +18,7 @@
 #include <exception>
 #include <new>
 
+#include "platform/win32/process_start.h"
 #include "platform/win32/user.h"
 
 namespace {
@@ -483,6 +484,7 @@ void OnSignal(int sig, siginfo_t* info, void* context)
         // action, after a line that says what happened.
         static const DumpPlace none{};
         TellCrash(SignalName(sig), "crash dump", none, DumpResult{});
+        platform::win32::DrainStandardStreams();
         ::signal(sig, SIG_DFL);
         ::raise(sig);
         return;
@@ -490,6 +492,7 @@ void OnSignal(int sig, siginfo_t* info, void* context)
     g_dumpingThread.store(self);
     const DumpResult result = WriteDump(g_small, false, sig, info, context, nullptr);
     TellCrash(SignalName(sig), "crash dump", g_small, result);
+    platform::win32::DrainStandardStreams();
     // No prompt is safe inside a signal handler: the question is answered no.
     ::_exit(255);
 }
@@ -532,6 +535,7 @@ void OnTerminate()
         TellCrash("an exception that nothing caught", "complete memory dump", g_full, full);
     }
     std::free(demangled);
+    platform::win32::DrainStandardStreams();
     ::_exit(255);
 }
 
@@ -645,6 +649,7 @@ void EndForMemory(const char* task)
     Out out(STDERR_FILENO);
     out.Text("not enough memory to ").Text(task && *task ? task : kDefaultMemoryTask).Text("\n");
     const int code = g_memoryExitCode.load();
+    platform::win32::DrainStandardStreams();
     ::_exit(code >= 0 ? code : kDefaultMemoryExitCode);
 }
 

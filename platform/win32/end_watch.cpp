@@ -29,6 +29,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/launcher/launcher.h"
+#include "platform/win32/process_start.h"
 #include "platform/win32/termination.h"
 #include "platform/win32/user_test_hooks.h"
 
@@ -44,6 +46,9 @@ constexpr Nanoseconds kSecond = 1000000000;
 std::atomic<int (*)()> g_save{nullptr};
 std::atomic<int> g_state{kNoEndSave};
 std::atomic<int> g_ownExitCode{0};
+// The exit code of a failure the program ends with (0: none): it stands for
+// any other code the watch would end the program with.
+std::atomic<int> g_failureCode{0};
 // A request that the message pump has not taken yet.
 std::atomic<bool> g_pending{false};
 // A request came (kept: EndRequested).
@@ -87,12 +92,7 @@ void Say(const char* text)
 {
     if (!text)
         return;
-    pollfd stream{STDERR_FILENO, POLLOUT, 0};
-    if (poll(&stream, 1, 0) != 1 || (stream.revents & POLLOUT) == 0 ||
-        (stream.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
-        return;
-    ssize_t ignored = write(STDERR_FILENO, text, std::min<std::size_t>(std::strlen(text), PIPE_BUF));
-    (void)ignored;
+    (void)WriteWithoutWaiting(STDERR_FILENO, text, std::min<std::size_t>(std::strlen(text), PIPE_BUF), 0);
 }
 
 void Wake()
@@ -106,10 +106,20 @@ void Wake()
     errno = saved;
 }
 
+// The code the program ends with: a failure's, where it ends with one.
+int EndCode(int code)
+{
+    const int failure = g_failureCode.load();
+    return failure != 0 ? failure : code;
+}
+
+// Ends the process at once, after its last line (and what was written
+// before it) has gone out.
 [[noreturn]] void EndNow(const char* line, int code)
 {
     Say(line);
-    _exit(code);
+    DrainStandardStreams();
+    _exit(EndCode(code));
 }
 
 constexpr const char* kOwnSaveHung = "the program's own save at its end did not finish: it ends now\n";
@@ -196,8 +206,10 @@ void* RunSaver(void*)
 // answer, or without it after kEndSaveSeconds.
 [[noreturn]] void SaveAndEnd()
 {
-    if (!g_save.load())
-        _exit(0);
+    if (!g_save.load()) {
+        DrainStandardStreams();
+        _exit(EndCode(0));
+    }
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
@@ -208,7 +220,8 @@ void* RunSaver(void*)
         // No thread for it: saved here, with the alarm as its bound.
         ArmLastResort(kEndSaveSeconds, kWatchSaveHung, 4);
         RunSaver(nullptr);
-        _exit(g_saverCode.load());
+        DrainStandardStreams();
+        _exit(EndCode(g_saverCode.load()));
     }
     const Nanoseconds deadline = Now() + static_cast<Nanoseconds>(kEndSaveSeconds) * kSecond;
     while (!g_saverDone.load()) {
@@ -222,7 +235,8 @@ void* RunSaver(void*)
             }
         }
     }
-    _exit(g_saverCode.load());
+    DrainStandardStreams();
+    _exit(EndCode(g_saverCode.load()));
 }
 
 // What the watch does next: nothing yet (the moment to act, on the
@@ -363,6 +377,24 @@ void InstallEndWatch()
     StartWatch();
 }
 
+void LetHeldRequestsIn(char** environment)
+{
+    const std::size_t length = std::strlen(launcher::kHeldRequestsVariable);
+    for (char** variable = environment; variable && *variable; ++variable) {
+        const char* text = *variable;
+        if (std::strncmp(text, launcher::kHeldRequestsVariable, length) != 0 || text[length] != '=')
+            continue;
+        const unsigned long held = std::strtoul(text + length + 1, nullptr, 10);
+        sigset_t requests;
+        sigemptyset(&requests);
+        for (const int request : kRequests)
+            if (held & (1ul << request))
+                sigaddset(&requests, request);
+        pthread_sigmask(SIG_UNBLOCK, &requests, nullptr);
+        return;
+    }
+}
+
 bool TakeEndRequest()
 {
     return g_pending.exchange(false);
@@ -383,6 +415,11 @@ bool EndRequested()
 void SetEndWatchWait(const char* line)
 {
     g_waitingFor = line;
+}
+
+void EndWithFailure(int exitCode)
+{
+    g_failureCode = exitCode;
 }
 
 void SetEndSave(int (*save)())
@@ -449,6 +486,7 @@ void ForgetEndRequest()
     g_ownSaveBegan = 0;
     g_ownSaveDone = 0;
     g_state = kNoEndSave;
+    g_failureCode = 0;
     g_requestTime = 0;
     Wake();
 }

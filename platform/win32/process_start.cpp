@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/launcher/launcher.h"
 #include "platform/win32/file_sharing.h"
 #include "platform/win32/private/child_start.h"
 #include "platform/win32/private/lock_holders.h"
@@ -41,6 +43,9 @@ namespace {
 // (the libraries the program loads open theirs and close them again).
 __attribute__((constructor(101))) void OpenClosedStandardStreamsFirst()
 {
+    // The launcher's note was for this program alone (taken before, as the
+    // program's first step): the programs it starts never see it.
+    unsetenv(launcher::kHeldRequestsVariable);
     OpenClosedStandardStreams();
     IgnoreFileSizeLimitSignal();
     CatchProcessorLimitSignal();
@@ -158,64 +163,70 @@ namespace {
 struct Forwarded {
     int from = -1;
     int to = -1;
-    bool socket = false;
-    std::atomic<bool> busy{false}; // holding bytes it has read and not yet passed on or dropped
+    // Set before the forwarder reads and cleared once what it read is passed
+    // on or dropped: while the pipe is empty and this is clear, every byte
+    // written into the pipe before has left.
+    std::atomic<bool> busy{false};
 };
 Forwarded g_forwarded[3];
+static_assert(std::atomic<bool>::is_always_lock_free, "read in a signal handler");
 
-// Passes on what comes through the pipe, never waiting long for room: what
-// finds none within a moment (a full socket, another user's full pipe or
-// stopped terminal) is dropped. Only this thread ever waits on the given
-// description, and nothing waits for this thread.
+// How long a forwarder waits for room for what it has read before it drops
+// it, and how often it tries again meanwhile.
+constexpr int kRoomWaitMs = 100;
+constexpr int kRoomRetryMs = 5;
+
+long long MonotonicMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The milliseconds from now until `end` (none once it has passed), at most
+// `most`.
+int MsUntil(long long end, int most)
+{
+    return static_cast<int>(std::clamp<long long>(end - MonotonicMs(), 0, most));
+}
+
+// Passes on what comes through the pipe. Only this thread ever waits on the
+// given description, and nothing waits for this thread but an end of the
+// program, for a moment at most (DrainStandardStreams).
 void ForwardStream(Forwarded* forwarded)
 {
     char buffer[PIPE_BUF];
     for (;;) {
-        const ssize_t got = read(forwarded->from, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return;
-        forwarded->busy = true;
-        for (ssize_t at = 0; at < got;) {
-            pollfd room{forwarded->to, POLLOUT, 0};
-            if (poll(&room, 1, 100) <= 0 || !(room.revents & POLLOUT))
-                break; // no room: the rest is dropped
-            const ssize_t put = forwarded->socket
-                                    ? send(forwarded->to, buffer + at, static_cast<std::size_t>(got - at),
-                                           MSG_DONTWAIT | MSG_NOSIGNAL)
-                                    : write(forwarded->to, buffer + at, static_cast<std::size_t>(got - at));
-            if (put < 0 && errno == EINTR)
+        pollfd data{forwarded->from, POLLIN, 0};
+        if (poll(&data, 1, -1) < 0) {
+            if (errno == EINTR)
                 continue;
-            if (put <= 0)
-                break;
-            at += put;
+            return;
         }
+        forwarded->busy = true;
+        const ssize_t got = read(forwarded->from, buffer, sizeof buffer);
+        // What finds no room within a moment is dropped.
+        if (got > 0)
+            (void)WriteWithoutWaiting(forwarded->to, buffer, static_cast<std::size_t>(got), kRoomWaitMs);
         forwarded->busy = false;
+        if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN))
+            return;
     }
 }
 
-// At the program's end: what it wrote last is passed on first, for a
-// moment at most.
-void DrainForwardedStreams()
+// At the program's normal end (exit): stdout's buffer goes out, then what
+// the forwarders hold.
+void DrainAtExit()
 {
     std::fflush(stdout);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    for (Forwarded& forwarded : g_forwarded) {
-        if (forwarded.from < 0)
-            continue;
-        int left = 0;
-        while (((ioctl(forwarded.from, FIONREAD, &left) == 0 && left > 0) || forwarded.busy.load()) &&
-               std::chrono::steady_clock::now() < end)
-            usleep(2000);
-    }
+    DrainStandardStreams();
 }
 
 // The descriptor (the standard output or error, a socket, or a pipe or
 // terminal that cannot be opened again: another user's) replaced by a pipe
 // of the program's own that never waits, passed on by a thread: false
 // where that cannot be set up (the stream then stays as it was given).
-bool ForwardThroughOwnPipe(int descriptor, bool socket)
+bool ForwardThroughOwnPipe(int descriptor)
 {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
@@ -232,7 +243,6 @@ bool ForwardThroughOwnPipe(int descriptor, bool socket)
     Forwarded& forwarded = g_forwarded[descriptor];
     forwarded.from = ends[0];
     forwarded.to = given;
-    forwarded.socket = socket;
     // The thread takes no signal: they are the main thread's (SIGCONT held
     // back there is counted there).
     sigset_t all, before;
@@ -259,11 +269,76 @@ bool ForwardThroughOwnPipe(int descriptor, bool socket)
     g_callerStreams[descriptor] = given;
     static std::atomic<bool> drained{false};
     if (!drained.exchange(true))
-        std::atexit(DrainForwardedStreams);
+        std::atexit(DrainAtExit);
     return true;
 }
 
 } // namespace
+
+void DrainStandardStreams()
+{
+    // Only async-signal-safe calls: a crash's handler drains too.
+    const long long end = MonotonicMs() + kDrainMs;
+    for (Forwarded& forwarded : g_forwarded) {
+        if (forwarded.from < 0)
+            continue;
+        for (;;) {
+            // The pipe first, then the forwarder: it is marked busy before it
+            // reads, so an empty pipe and an idle forwarder mean all is out.
+            int left = 0;
+            if (ioctl(forwarded.from, FIONREAD, &left) != 0)
+                break;
+            if (left == 0 && !forwarded.busy.load())
+                break;
+            if (MonotonicMs() >= end)
+                return;
+            const timespec step{0, 2 * 1000 * 1000};
+            nanosleep(&step, nullptr);
+        }
+    }
+}
+
+bool WriteWithoutWaiting(int descriptor, const char* text, std::size_t size, int waitMs)
+{
+    // Only async-signal-safe calls: the handlers and the watches that end
+    // the program write their last lines with it.
+    struct stat info {};
+    if (fstat(descriptor, &info) != 0)
+        return false;
+    // A socket is sent to first, and waited for only when it has no room
+    // (poll would tell a Unix stream socket full long before it is); any
+    // other (a pipe, a terminal, a file) is written once poll finds room,
+    // which it tells as it is, and a pipe without a reader as such.
+    const bool socket = S_ISSOCK(info.st_mode);
+    const bool waits = !socket;
+    const long long end = MonotonicMs() + std::max(waitMs, 0);
+    for (std::size_t at = 0; at < size;) {
+        if (waits) {
+            pollfd room{descriptor, POLLOUT, 0};
+            const int ready = poll(&room, 1, MsUntil(end, waitMs));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0 || !(room.revents & POLLOUT) || (room.revents & (POLLERR | POLLHUP | POLLNVAL)))
+                return false;
+        }
+        const ssize_t put = socket ? send(descriptor, text + at, size - at, MSG_DONTWAIT | MSG_NOSIGNAL)
+                                   : write(descriptor, text + at, std::min<std::size_t>(size - at, PIPE_BUF));
+        if (put > 0) {
+            at += static_cast<std::size_t>(put);
+            continue;
+        }
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put == 0 || waits || (errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOBUFS))
+            return false;
+        const int left = MsUntil(end, kRoomRetryMs);
+        if (left <= 0)
+            return false;
+        pollfd room{descriptor, POLLOUT, 0};
+        (void)poll(&room, 1, left);
+    }
+    return true;
+}
 
 void KeepStandardStreamsFromWaiting()
 {
@@ -276,7 +351,7 @@ void KeepStandardStreamsFromWaiting()
         const int flags = fcntl(descriptor, F_GETFL);
         if (S_ISSOCK(info.st_mode)) {
             if (flags >= 0 && !(flags & O_NONBLOCK))
-                ForwardThroughOwnPipe(descriptor, true);
+                ForwardThroughOwnPipe(descriptor);
             continue;
         }
         // A pipe, or a terminal (one the player stopped with Ctrl-S holds
@@ -293,7 +368,7 @@ void KeepStandardStreamsFromWaiting()
         const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
         const int own = open(self.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (own < 0 && errno != ENXIO)
-            ForwardThroughOwnPipe(descriptor, false);
+            ForwardThroughOwnPipe(descriptor);
         if (own < 0)
             continue;
         const int given = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
@@ -333,6 +408,57 @@ bool TakeProcessContinued()
     while (sigtimedwait(&stops, nullptr, &now) == SIGCONT)
         continued = true;
     return continued;
+}
+
+namespace {
+
+// Whether the main thread's stack may grow to kStackBytes.
+bool MainStackRoomy()
+{
+    rlimit limit{};
+    return getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= kStackBytes;
+}
+
+} // namespace
+
+void GiveThreadsStackRoom()
+{
+    if (MainStackRoomy())
+        return;
+    pthread_attr_t attributes;
+    if (pthread_getattr_default_np(&attributes) != 0)
+        return;
+    std::size_t size = 0;
+    if (pthread_attr_getstacksize(&attributes, &size) == 0 && size < kStackBytes &&
+        pthread_attr_setstacksize(&attributes, kStackBytes) == 0)
+        pthread_setattr_default_np(&attributes);
+    pthread_attr_destroy(&attributes);
+}
+
+int RunWithStackRoom(const std::function<int()>& run)
+{
+    if (MainStackRoomy())
+        return run();
+    struct Work {
+        const std::function<int()>* run;
+        int result = 0;
+    } work{&run};
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0)
+        return run();
+    pthread_t thread;
+    // The thread takes the signal mask over (SIGCONT held back).
+    const bool started = pthread_attr_setstacksize(&attributes, kStackBytes) == 0 &&
+                         pthread_create(&thread, &attributes, [](void* what) -> void* {
+                             auto* work = static_cast<Work*>(what);
+                             work->result = (*work->run)();
+                             return nullptr;
+                         }, &work) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!started)
+        return run();
+    pthread_join(thread, nullptr);
+    return work.result;
 }
 
 namespace detail {
@@ -719,6 +845,9 @@ InstanceLock::InstanceLock(const std::string& name, const std::vector<std::strin
         return;
     }
     m_path = m_folder + name + ".lock";
+    // The windows of this process are found by the starts that find this
+    // lock, and only by them (and by starts through the holder's process).
+    registry::SetInstanceKey(m_path);
     if (m_folderDescriptor < 0) {
         m_descriptor = OpenLockFile(m_path);
         if (m_descriptor < 0)
@@ -771,6 +900,8 @@ InstanceLock::Holder InstanceLock::GetHolder() const
     holder.process = LockedHolder();
     if (holder.process == 0)
         return holder;
+    // Its windows are found whatever key they were published with.
+    registry::AlsoFindProcess(holder.process);
     // Where its windows are published, when it noted that: searched too
     // from now on. Where the folder is locked, the note lies in the file
     // beside, read only while it is a file of the user's own.
@@ -807,6 +938,8 @@ InstanceLock::Holder InstanceLock::GetHolder() const
 InstanceLock::~InstanceLock()
 {
     Release();
+    if (!m_path.empty() && registry::InstanceKey() == m_path)
+        registry::SetInstanceKey(std::string());
 }
 
 bool InstanceLock::TryAgain()

@@ -46,9 +46,14 @@
 //   service that reads slowly), or a pipe or terminal that may not be
 //   opened again (another user's, handed over by sudo or su), it becomes a
 //   pipe of the program's own that never waits, whose bytes a thread passes
-//   on to the stream given, dropping what finds no room within a moment;
-//   at the program's end what is left in it is passed on for half a second
-//   at most. The description the
+//   on to the stream given as soon as it has room (a socket is sent to
+//   first, and waited for only when it has none), dropping what finds no
+//   room within a moment. Every end of the program lets the thread pass on
+//   what was written before, for half a second at most
+//   (DrainStandardStreams): the normal end (exit), and each end at once
+//   (_exit) that writes a last line first: a crash, a lost display, a
+//   start or an end that did not finish, a request to end a box. The
+//   description the
 //   program was given, shared with its caller and the programs beside it,
 //   stays as it is (waiting); a program started from this one gets it back.
 // - A stop. A process stopped (SIGSTOP, SIGTSTP, a debugger) and continued
@@ -57,6 +62,18 @@
 //   mask over) holds back SIGCONT, which continues the process all the same,
 //   and TakeProcessContinued answers true once after each continue, so that
 //   the main loop does not count the time stopped as time played.
+// - Room on the stack. The main thread's stack grows as far as the stack
+//   limit lets it (`ulimit -s`), and where that limit is set, a thread's
+//   stack is that large too: under `ulimit -s 64` the renderer's shader
+//   compiler (Mesa's, on the software renderer) overflows the main thread's
+//   stack at the first frame. Where the limit is below kStackBytes,
+//   GiveThreadsStackRoom (first thing in main, before any thread starts)
+//   makes every thread started later get kStackBytes, and RunWithStackRoom
+//   runs the program's work on a thread of kStackBytes while the main
+//   thread waits for it (on the main thread itself where the limit allows
+//   as much, or no thread can be started). Threads' stacks are mappings of
+//   their own, which the stack limit does not bound; the programs this one
+//   starts get the limit it was given.
 // - Programs started from this one (ShellExecuteA) get back the standard
 //   streams, the signal handling and the signal mask this program was given
 //   (ChildStartSurroundings).
@@ -84,9 +101,15 @@
 //   inherit it. The holder notes in the file where it publishes its windows
 //   and, once it knows, that they could not be published: a start that
 //   finds the lock taken reads that (GetHolder), looks for the holder's
-//   windows there as well, and need not wait for a window it cannot find;
+//   windows there as well, and need not wait for a window it cannot find.
+//   The windows a process finds (FindWindowA) are those published under its
+//   lock's path (the key of the data it runs on) and those of the holder it
+//   found: a game of the same user on other data (another profile) is
+//   neither raised nor waited for, and runs beside;
 //   a holder whose windows show on a video driver that shows them to nobody
 //   notes that too.
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,8 +121,23 @@ void CatchProcessorLimitSignal();
 bool TakeProcessorLimitSignal();
 void IgnoreBrokenPipeSignal();
 void KeepStandardStreamsFromWaiting();
+// Waits until what was written to the standard output and error so far has
+// been passed on by their forwarders (or dropped for want of room), for
+// kDrainMs at most; returns at once where they are not forwarded.
+// Async-signal-safe: called before every _exit that follows a last line.
+constexpr int kDrainMs = 500;
+void DrainStandardStreams();
+// Writes the bytes to the descriptor without ever waiting longer than
+// waitMs for room: a socket is sent to at once (and, without room, tried
+// again until then); any other is written to once poll finds room (a pipe
+// without a reader never). False when not all of it went.
+// Async-signal-safe.
+bool WriteWithoutWaiting(int descriptor, const char* text, std::size_t size, int waitMs);
 void WatchProcessStops();
 bool TakeProcessContinued();
+constexpr std::size_t kStackBytes = std::size_t(8) << 20;
+void GiveThreadsStackRoom();
+int RunWithStackRoom(const std::function<int()>& run);
 
 class InstanceLock {
 public:

@@ -2,15 +2,15 @@
 // window, and ends the process when it does not come in time.
 #include "platform/win32/start_watch.h"
 
+#include "platform/win32/process_start.h"
+
 #include <limits.h>
-#include <poll.h>
 #include <signal.h>
 #include <pthread.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -84,17 +84,8 @@ void Append(char* line, std::size_t size, std::size_t& length, const char* text)
     Append(line, sizeof line, length, " s: the start is still ");
     Append(line, sizeof line, length, step);
     Append(line, sizeof line, length, "; it ends\n");
-    pollfd room{STDERR_FILENO, POLLOUT, 0};
-    const auto until = Clock::now() + std::chrono::milliseconds(kLineWaitMs);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-        const int ready = poll(&room, 1, static_cast<int>(std::max<long long>(left, 0)));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready > 0 && (room.revents & POLLOUT))
-            (void)!write(STDERR_FILENO, line, length);
-        break;
-    }
+    (void)WriteWithoutWaiting(STDERR_FILENO, line, length, kLineWaitMs);
+    DrainStandardStreams();
     _exit(kStartStuckExitCode);
 }
 

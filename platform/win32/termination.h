@@ -55,6 +55,12 @@ namespace platform::win32 {
 constexpr unsigned kEndWatchSeconds = 5;
 constexpr unsigned kEndSaveSeconds = 15;
 void InstallEndWatch();
+// Right after InstallEndWatch, from the program's environment as its loader
+// hands it over (before the C library has it): lets in the requests that
+// the launcher held back (platform/launcher/launcher.h), so that one that
+// came while the program loaded is taken now, as any later one. Nothing
+// where the program was not started by the launcher.
+void LetHeldRequestsIn(char** environment);
 // True once for each request that came since the last call.
 bool TakeEndRequest();
 // Whether a request came at all (it stays so; for a wait that is no main
@@ -76,6 +82,11 @@ void SetEndSave(int (*save)());
 bool BeginOwnEndSave();
 // The program's own end save is done; the exit code it would end with.
 void OwnEndSaveDone(int exitCode);
+// The program ends with a failure (said on stderr), with this exit code: a
+// start that failed after its own end save had run (a request that came
+// while it started) ends with its failure's code, never with the save's,
+// should the watch end it.
+void EndWithFailure(int exitCode);
 // Whether the watch runs on a thread of its own.
 bool EndWatchHasThread();
 // For the process checks, which need the program held at a moment of its

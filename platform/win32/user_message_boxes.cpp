@@ -20,6 +20,7 @@
 
 #include "platform/win32/private/user_sdl.h"
 #include "platform/win32/private/user_x11.h"
+#include "platform/win32/process_start.h"
 #include "platform/win32/start_watch.h"
 #include "platform/win32/termination.h"
 #include "unicode/utf8.h"
@@ -135,8 +136,10 @@ void ExitAtOnce(int)
     const int saved = errno;
     g_boxThreadAtRequest = g_boxThread;
     const char request = 1;
-    if (g_requestPipe[1] < 0 || write(g_requestPipe[1], &request, 1) != 1)
+    if (g_requestPipe[1] < 0 || write(g_requestPipe[1], &request, 1) != 1) {
+        platform::win32::DrainStandardStreams();
         _exit(g_terminationExitCode);
+    }
     errno = saved;
 }
 
@@ -157,6 +160,7 @@ void EndOnRequest(int readEnd)
         // One started meanwhile, its fork under way then, goes too.
         usleep(20000);
         EndBoxChildren();
+        platform::win32::DrainStandardStreams();
         _exit(g_terminationExitCode);
     }
 }

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "platform/win32/private/user_state.h"
+#include "platform/win32/process_start.h"
 
 namespace platform::win32::detail {
 
@@ -281,6 +282,7 @@ int OnConnectionLost(Display* display)
     }
     std::fflush(stdout);
     std::fflush(stderr);
+    DrainStandardStreams();
     // Nothing more can be shown, and the rest of the process's end would
     // talk to the dead connection: end here.
     _exit(kConnectionLostExitCode);

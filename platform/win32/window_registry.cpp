@@ -21,6 +21,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,11 @@ struct Registry {
     std::map<std::uintptr_t, std::pair<std::string, std::string>> published;
     int folderDescriptor = -1;
     std::chrono::steady_clock::time_point lastLook{};
+    // The key of the data this process runs on (SetInstanceKey), published
+    // with its windows: only windows published with the same key are found,
+    // and those of the processes in `holders`.
+    std::string key;
+    std::set<long> holders;
 };
 
 Registry& R()
@@ -288,7 +294,8 @@ Liveness Probe(const std::string& socketPath)
     return error == ENOENT ? Liveness::Missing : Liveness::Unknown;
 }
 
-bool ReadEntry(const std::string& path, std::string& className, std::string& title)
+// An entry's class, title and key (the key "" in an entry that has none).
+bool ReadEntry(const std::string& path, std::string& className, std::string& title, std::string& key)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
@@ -309,6 +316,8 @@ bool ReadEntry(const std::string& path, std::string& className, std::string& tit
         return false;
     className = bytes.substr(0, first);
     title = bytes.substr(first + 1, second - first - 1);
+    const std::size_t third = bytes.find('\0', second + 1);
+    key = third == std::string::npos ? std::string() : bytes.substr(second + 1, third - second - 1);
     return true;
 }
 
@@ -443,6 +452,8 @@ void PublishLocked(Registry& r, std::uintptr_t id, const std::string& className,
     bytes.push_back('\0');
     bytes += title;
     bytes.push_back('\0');
+    bytes += r.key;
+    bytes.push_back('\0');
     errno = 0;
     const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     int error = errno ? errno : ENOSPC; // a short write: no room for the rest
@@ -532,10 +543,14 @@ std::uintptr_t FindRemoteIn(Registry& r, const std::string& folder, const char* 
                 unlink(socketPath.c_str());
             continue;
         }
-        std::string entryClass, entryTitle;
-        if (!ReadEntry(folder + name, entryClass, entryTitle))
+        std::string entryClass, entryTitle, entryKey;
+        if (!ReadEntry(folder + name, entryClass, entryTitle, entryKey))
             continue;
         if (!Matches(className, entryClass) || !Matches(title, entryTitle))
+            continue;
+        // Another game's, on other data (another profile): not this one's
+        // to find, unless its process holds the lock this one found taken.
+        if (entryKey != r.key && !r.holders.count(std::strtol(process.c_str(), nullptr, 10)))
             continue;
         for (const auto& [remoteId, remote] : r.remotes)
             if (remote.socketPath == socketPath && remote.windowId == windowId)
@@ -599,6 +614,36 @@ bool AlsoFindIn(const std::string& path)
     // socket paths too long for an address.
     r.otherFolders.emplace_back(folder, "/proc/self/fd/" + std::to_string(fd) + "/");
     return true;
+}
+
+void SetInstanceKey(const std::string& key)
+{
+    Registry& r = R();
+    std::lock_guard<std::mutex> guard(r.lock);
+    if (r.key == key)
+        return;
+    r.key = key;
+    r.holders.clear();
+    // Windows published before carry the new key from now on.
+    if (r.socket >= 0 && r.socketPid == getpid())
+        for (const auto& [id, window] : r.published)
+            PublishLocked(r, id, window.first, window.second);
+}
+
+std::string InstanceKey()
+{
+    Registry& r = R();
+    std::lock_guard<std::mutex> guard(r.lock);
+    return r.key;
+}
+
+void AlsoFindProcess(long process)
+{
+    if (process <= 0)
+        return;
+    Registry& r = R();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.holders.insert(process);
 }
 
 bool IsRemoteAlive(std::uintptr_t remoteId)

@@ -365,9 +365,14 @@ void ReportFailure(const std::string& text, const std::string& caption, const st
 {
     // Set before the text goes out, so that whoever reads it may end the box.
     const platform::win32::ExitOnTermination exitOnTermination(exitCode);
+    platform::win32::EndWithFailure(exitCode);
     std::fputs(text.c_str(), stderr);
     std::fflush(stderr);
     if (commandLine == kStarterCommandLine)
+        return;
+    // Asked to end before the failure (SIGTERM while it started): no box
+    // waits for an answer that the request has given already.
+    if (platform::win32::EndRequested())
         return;
     if (IsScriptedRun()) {
         // Nobody would answer the box: its caption and text go out instead.

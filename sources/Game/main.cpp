@@ -14,9 +14,13 @@ namespace {
 // of a second on a busy machine) and before the program's static
 // constructors: SIGTERM, SIGINT or SIGHUP while the game starts ends it as it
 // ends a running game (saved, status 0), not by the signal's default action.
-void CatchEndRequestsFirst(int, char**, char**)
+// A request that came before, while the program loaded, was held back by
+// the program the player started (platform/launcher/launcher.h): it is let
+// in now.
+void CatchEndRequestsFirst(int, char**, char** environment)
 {
     platform::win32::InstallEndWatch();
+    platform::win32::LetHeldRequestsIn(environment);
 }
 __attribute__((section(".preinit_array"), used)) void (*catchEndRequestsFirst)(int, char**, char**) =
     &CatchEndRequestsFirst;
@@ -40,6 +44,9 @@ int main(int argc, char** argv)
     // Before any thread starts (each takes its signal mask over): a stop of
     // the process is not counted as time played.
     platform::win32::WatchProcessStops();
+    // A small stack limit (ulimit -s 64) leaves the renderer no room on the
+    // main thread: the game runs on a thread of a stack of its own then.
+    platform::win32::GiveThreadsStackRoom();
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)
@@ -47,5 +54,5 @@ int main(int argc, char** argv)
         commandLine += argv[i];
     }
     platform::win32::RegisterDialogResource(vexo::lib3d::kVideoSettingsDialogId, vexo::lib3d::VideoSettingsDialog());
-    return game_entry::RunGame(commandLine);
+    return platform::win32::RunWithStackRoom([&] { return game_entry::RunGame(commandLine); });
 }

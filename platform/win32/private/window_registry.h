@@ -56,10 +56,26 @@ int OpenPrivateFolder(const std::string& path, std::string& refusal, bool evenWr
 // (null when unset), the user's data folder ("" when unknown), the user id.
 std::vector<std::string> FolderCandidates(const char* runtimeFolder, const std::string& dataFolder, unsigned uid);
 
+// The key of the data this process runs on (the path of the instance lock
+// that guards it, "" for none): published with its windows, which then hold
+// their class, their title and the key, each ended by a zero byte (an entry
+// of an earlier version holds no key: ""). FindRemote finds only the
+// windows published with the same key: a game of another profile of the
+// user is none of this one's business, whatever folder publishes it. Its
+// windows already published are published again with it.
+void SetInstanceKey(const std::string& key);
+std::string InstanceKey();
+// Makes FindRemote find the windows of that process as well, whatever their
+// key: the holder of the instance lock this process found taken, which
+// guards the same data whatever path led it there. Forgotten when the key
+// changes.
+void AlsoFindProcess(long process);
+
 // A window of another process: the handle's id (at or above kRemoteBase).
 constexpr std::uintptr_t kRemoteBase = std::uintptr_t(1) << 30;
 // The first live window of another process whose class and title match
-// (null pointers match anything), as a remote id; 0 when none.
+// (null pointers match anything), published with this process's key or by
+// a process AlsoFindProcess named, as a remote id; 0 when none.
 std::uintptr_t FindRemote(const char* className, const char* title);
 // Makes FindRemote look in that folder as well, after this process's own:
 // the folder where another process of the user publishes its windows, as

@@ -131,6 +131,24 @@ TEST_F(EndWatch, EndThatHangsAfterTheOwnSaveEndsWithItsCode)
         ::testing::ExitedWithCode(3), "^the program's end did not finish within 15 s of its save: it ends now\n$");
 }
 
+// ... unless the program ends with a failure (a start that failed after the
+// request, its own save run on the way out): then with the failure's code.
+TEST_F(EndWatch, EndThatHangsAfterAFailureEndsWithTheFailuresCode)
+{
+    EXPECT_EXIT(
+        {
+            termination::InstallEndWatch();
+            raise(SIGTERM);
+            if (!termination::BeginOwnEndSave())
+                _exit(1);
+            termination::OwnEndSaveDone(0);
+            termination::EndWithFailure(2);
+            for (;;)
+                pause();
+        },
+        ::testing::ExitedWithCode(2), "^the program's end did not finish within 15 s of its save: it ends now\n$");
+}
+
 // A request while the start has not reached its main loop (the save is set
 // up already): the start gets its time, and the main loop then ends the
 // program with its own save, not the watch with a save of its own at the

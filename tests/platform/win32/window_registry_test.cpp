@@ -251,6 +251,40 @@ TEST(WindowsAcrossProcesses, TheInstanceLocksHolderIsFoundWhereverItPublishes)
     std::system(("rm -rf '" + std::string(base) + "'").c_str());
 }
 
+// One game per user and profile: a process that holds the instance lock of
+// other data (another profile) finds no window of the process that holds
+// the lock of the first, though both publish in the same folder; a process
+// that finds that lock taken finds it and raises it.
+TEST(WindowsAcrossProcesses, OnlyTheWindowsOfTheSameDataAreFound)
+{
+    char base[] = "/tmp/instance-key-test.XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    const std::string first = std::string(base) + "/first/App", second = std::string(base) + "/second/App";
+    const std::string cls = Unique("Profiled"), title = Unique("Profiled"), lockName = Unique("ProfileLock");
+    {
+        Owner owner(cls, title, {lockName, first});
+        ASSERT_TRUE(owner.Started());
+        ASSERT_EQ(owner.NextLine().rfind("desktop ", 0), 0u);
+        ASSERT_EQ(owner.NextLine(), "locked");
+        ASSERT_EQ(owner.NextLine(), "ready");
+        {
+            platform::win32::InstanceLock other(lockName, second);
+            ASSERT_EQ(other.GetState(), platform::win32::InstanceLock::State::Held);
+            EXPECT_EQ(FindWindowA(cls.c_str(), title.c_str()), nullptr);
+        }
+        {
+            platform::win32::InstanceLock same(lockName, first);
+            ASSERT_EQ(same.GetState(), platform::win32::InstanceLock::State::Taken);
+            same.GetHolder();
+            HWND found = FindWindowA(cls.c_str(), title.c_str());
+            ASSERT_NE(found, nullptr);
+            EXPECT_TRUE(SetForegroundWindow(found));
+            EXPECT_EQ(owner.NextLine(), "raised");
+        }
+    }
+    std::system(("rm -rf '" + std::string(base) + "'").c_str());
+}
+
 TEST(WindowsAcrossProcesses, DesktopSizeKnownBeforeAnyWindow)
 {
     platform::win32_test::SetDesktopSize(0, 0);

@@ -10,7 +10,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix}
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install ended with ${status}:\n${output}${errors}")
 endif()
-foreach(file bin/tibbolumo lib/tibbolumo/tibbolumo lib/tibbolumo/data.pak lib/tibbolumo/fonts/DejaVuSans.ttf
+foreach(file bin/tibbolumo lib/tibbolumo/tibbolumo lib/tibbolumo/tibbolumo-game lib/tibbolumo/data.pak
+             lib/tibbolumo/fonts/DejaVuSans.ttf
              share/doc/tibbolumo/LICENSE.DejaVu share/applications/tibbolumo.desktop
              share/icons/hicolor/256x256/apps/tibbolumo.png share/icons/hicolor/48x48/apps/tibbolumo.png)
   if(NOT EXISTS ${prefix}/${file})

@@ -34,6 +34,9 @@ case_name=$1
 program=$2
 work=$3
 tests_program=${4:-}
+# The program's files: the one started, and the game it starts, beside it
+# (a copy of the program is a copy of both).
+program_files=("$program" "$(dirname "$program")/tibbolumo-game")
 [ -f "$process_dir/cases/$case_name.sh" ] || fail "unknown case $case_name"
 
 rm -rf "$work"

@@ -2,6 +2,7 @@
 # process_check.sh before a case. What they read of the case:
 #   $work        the case's scratch folder ($work/cwd its working folder)
 #   $program     the game's program, beside its data.pak
+#   $program_files  the program's files (it starts the game beside it)
 #   $profile     the profile the game saves in the case's data folder
 #   $run         the case's runtime folder (XDG_RUNTIME_DIR)
 #   $process_dir this folder (the helpers beside it: x_clients.py, ...)
@@ -121,7 +122,7 @@ published() {
 # (repack_program).
 unpack_program() {
   mkdir -p "$work/app" "$work/pack"
-  cp "$program" "$work/app/"
+  cp "${program_files[@]}" "$work/app/"
   (cd "$work/pack" && cmake -E tar xf "$(dirname "$program")/data.pak")
   program="$work/app/$(basename "$program")"
   pack="$work/pack"
@@ -160,7 +161,7 @@ stranger_place() {
   trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; rm -rf "$place" "$run"' EXIT
   chmod 755 "$place"
   mkdir "$place/app" "$place/run" "$place/cwd"
-  cp "$program" "$(dirname "$program")/data.pak" "$place/app/"
+  cp "${program_files[@]}" "$(dirname "$program")/data.pak" "$place/app/"
 }
 
 # Removes the lock file of the user the case in the work folder took

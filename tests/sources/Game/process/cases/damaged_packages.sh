@@ -5,7 +5,7 @@
 
 pak="$(dirname "$program")/data.pak"
 mkdir -p "$work/app" "$work/unpacked"
-cp "$program" "$work/app/"
+cp "${program_files[@]}" "$work/app/"
 (cd "$work/unpacked" && cmake -E tar xf "$pak")
 # data.pak without the file given, packed again from the unpacked tree.
 without() {

@@ -5,7 +5,7 @@
 # ctest: RESOURCE_LOCK own_x_server
 
 mkdir -p "$work/app"
-cp "$program" "$work/app/"
+cp "${program_files[@]}" "$work/app/"
 start_xvfb -screen 0 1024x768x8 -noreset || fail "no X server of the case's own"
 env -u VEXO_NO_DIALOGS "$work/app/tibbolumo" 2>"$work/stderr" &
 pid=$!

@@ -7,7 +7,7 @@
 # ctest: RESOURCE_LOCK own_x_server
 
 mkdir -p "$work/app" "$work/bin"
-cp "$program" "$work/app/"
+cp "${program_files[@]}" "$work/app/"
 # Where SDL asks zenity for the box: a stand-in that shows the box's
 # caption in a window, as zenity would, and waits for an answer.
 cat >"$work/bin/zenity" <<'STANDIN'

@@ -47,7 +47,7 @@ full_pipe_run "SIGTERM" env
 wait_window "${desktop_width}x${desktop_height}\\+0\\+0"
 # The game runs in the subshell's place once it has started (no exec: it
 # is the subshell's child).
-game=$(pgrep -P "$(cat "$work/game.pid")" -x "$(basename "$program")" | head -n 1)
+game=$(pgrep -P "$(cat "$work/game.pid")" -x "$(basename "${program_files[1]}")" | head -n 1)
 [ -n "$game" ] || fail "SIGTERM: the game's process is not found"
 kill -TERM "$game"
 full_pipe_ended "SIGTERM"

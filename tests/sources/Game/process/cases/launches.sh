@@ -2,7 +2,7 @@
 # with xdg-open (a recording one first on PATH); fscommand/wgame.exe never runs
 
 mkdir -p "$work/app/fscommand" "$work/bin"
-cp "$program" "$(dirname "$program")/data.pak" "$work/app/"
+cp "${program_files[@]}" "$(dirname "$program")/data.pak" "$work/app/"
 printf '[InternetShortcut]\r\nURL=https://example.org/play?a=1;b $(x)\r\n' >"$work/app/play.url"
 printf '#!/bin/sh\ntouch "%s/wgame_ran"\n' "$work" >"$work/app/fscommand/wgame.exe"
 printf '#!/bin/sh\nprintf "%%s\\n" "$#" "$@" >>"%s/xdg_open.log"\n' "$work" >"$work/bin/xdg-open"

@@ -13,7 +13,7 @@ deep() {
 }
 (
   deep
-  ln "$program" . 2>/dev/null || cp "$program" .
+  for file in "${program_files[@]}"; do ln "$file" . 2>/dev/null || cp "$file" .; done
   ln "$(dirname "$program")/data.pak" . 2>/dev/null || cp "$(dirname "$program")/data.pak" .
   VEXO_QUIT_AFTER_FRAMES=30 run_for_status timeout 180 "./$(basename "$program")" 2>"$work/stderr"
   [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }

@@ -6,7 +6,7 @@
 # data.pak and where it was looked for (exit 1)
 
 mkdir -p "$work/app"
-cp "$program" "$work/app/"
+cp "${program_files[@]}" "$work/app/"
 while IFS='|' read -r how expected line; do
   case "$how" in
   driver) run_for_status env SDL_VIDEODRIVER=bogus timeout 120 "$program" 2>"$work/stderr" ;;

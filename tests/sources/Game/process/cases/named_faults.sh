@@ -7,7 +7,7 @@
 
 pak="$(dirname "$program")/data.pak"
 mkdir -p "$work/app" "$work/unpacked"
-cp "$program" "$work/app/"
+cp "${program_files[@]}" "$work/app/"
 (cd "$work/unpacked" && cmake -E tar xf "$pak")
 # Each case: how the package is damaged, then the "Resource: " line and
 # the "Description: " line stderr must hold (extended expressions). A

@@ -4,7 +4,7 @@
 
 pak="$(dirname "$program")/data.pak"
 mkdir -p "$work/app"
-cp "$program" "$work/app/"
+cp "${program_files[@]}" "$work/app/"
 for kind in fifo folder zero twice; do
   rm -rf "$work/app/data.pak"
   case $kind in

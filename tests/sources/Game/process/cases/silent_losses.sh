@@ -6,7 +6,7 @@
 
 pak="$(dirname "$program")/data.pak"
 mkdir -p "$work/app" "$work/unpacked"
-cp "$program" "$work/app/"
+cp "${program_files[@]}" "$work/app/"
 (cd "$work/unpacked" && cmake -E tar xf "$pak")
 # Each case: the file damaged, how, and the line stderr must hold once.
 while IFS='|' read -r file how line; do
