@@ -616,6 +616,23 @@ public:
         : m_width(width ? width : 1024), m_height(height ? height : 768)
     {
         vexo::lib3d::hard::Manager::add_hardware(&m_hardware);
+        try {
+            Build(entry);
+        } catch (...) {
+            // The destructor does not run for a stage that never was: the
+            // hardware goes from the manager here, or a later check's
+            // pictures would register with it after it is gone.
+            Release();
+            throw;
+        }
+    }
+    ~Stage() { Release(); }
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+
+private:
+    void Build(const std::string& entry)
+    {
         m_definition = std::make_unique<game::GameDefinition>();
         RegisterScreenClasses(m_definition->GetBackendFactory(), nullptr);
         vexo::xml::Root root(*m_definition, "Game");
@@ -626,16 +643,15 @@ public:
         m_definition->GetFlow()->OnAttribute(none, "Start", entry);
         m_root = m_definition->CreateRoot(nullptr);
     }
-    ~Stage()
+    void Release()
     {
         m_root.reset();
         m_definition.reset();
         vexo::animation::AnimationManager::DeleteInstance();
         vexo::lib3d::hard::Manager::remove_hardware(&m_hardware);
     }
-    Stage(const Stage&) = delete;
-    Stage& operator=(const Stage&) = delete;
 
+public:
     void Frame(float dt = kFrameTime)
     {
         vexo::lib3d::material::precache_all();
