@@ -91,6 +91,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
@@ -98,6 +99,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -199,6 +201,7 @@ public:
         for (const std::string& line : m_lines)
             std::printf("%s\n", line.c_str());
     }
+    const std::vector<std::string>& Lines() const { return m_lines; }
 
 private:
     std::vector<std::string> m_lines;
@@ -1063,16 +1066,49 @@ void CheckReaders(const Package& package, const std::filesystem::path& root, Fau
 
 // ---- screens (contentcheck_screens.cpp) ----
 
+// A screen whose build stops on a member the game names without a line of
+// it, where that member was named as a fault by a check before (a font face no such file, a
+// picture that does not decode): a consequence of that fault, not one of its
+// own. `said`: the lines of the checks run before in this run.
+bool StopsOnANamedFault(const std::string& line, const std::vector<std::string>& said)
+{
+    static const std::string kStops = ": the game stops: ";
+    const std::size_t at = line.find(kStops);
+    if (at == std::string::npos)
+        return false;
+    static const std::regex kMember(R"([A-Za-z0-9_\-]+(/[A-Za-z0-9_.\-]+)+\.[A-Za-z0-9]+)");
+    const std::string text = line.substr(at + kStops.size());
+    for (std::sregex_iterator it(text.begin(), text.end(), kMember), end; it != end; ++it) {
+        // A member with its line is where the game itself says it stopped:
+        // the cause, named here.
+        const std::size_t after = static_cast<std::size_t>(it->position() + it->length());
+        if (after + 1 < text.size() && text[after] == ':' && std::isdigit(static_cast<unsigned char>(text[after + 1])))
+            continue;
+        const std::string member = it->str();
+        for (const std::string& earlier : said)
+            if (earlier.find(member) != std::string::npos)
+                return true;
+    }
+    return false;
+}
+
 void CheckScreens(const Package& package, const std::filesystem::path& root,
-                  const std::vector<std::pair<std::string, std::string>>& sources, Faults& faults)
+                  const std::vector<std::pair<std::string, std::string>>& sources, const std::vector<std::string>& said,
+                  Faults& faults)
 {
     std::vector<std::string> lines;
     std::string counts;
     contentcheck::CheckScreens(package.Members(), root.string(), sources, lines, counts);
+    std::size_t named = 0;
     for (const std::string& line : lines)
-        faults.Add(line);
-    if (lines.empty())
+        if (!StopsOnANamedFault(line, said)) {
+            faults.Add(line);
+            ++named;
+        }
+    if (named == 0 && lines.empty())
         Say("screens: %s\n", counts.c_str());
+    else if (named == 0)
+        Say("screens: %zu %s stopped by the faults named above\n", lines.size(), lines.size() == 1 ? "screen" : "screens");
 }
 
 // ---- values and references (contentcheck_rules.cpp) ----
@@ -1201,6 +1237,8 @@ int main(int argc, char** argv)
         vexo::resource::Manager::Creator resources(
             [&pak] { return contentcheck::NotingReads(test_support::DataPackageAt(pak)); });
         std::set<std::string> done;
+        // Every fault named so far in this run, heard or not.
+        std::vector<std::string> said;
         const auto run = [&](const std::string& check, Faults& faults) {
             done.insert(check);
             // The fresh checks compare bytes: they read no member as the game does.
@@ -1224,12 +1262,13 @@ int main(int argc, char** argv)
             else if (check == "readers")
                 CheckReaders(package, root, faults);
             else if (check == "screens")
-                CheckScreens(package, root, sources, faults);
+                CheckScreens(package, root, sources, said, faults);
             else if (check == "play" || check == "listen")
                 CheckUsed(package, check, faults);
             else
                 CheckLoad(package, faults);
             contentcheck::PauseNoting(false);
+            said.insert(said.end(), faults.Lines().begin(), faults.Lines().end());
         };
         for (const std::string& check : checks) {
             Faults faults;
