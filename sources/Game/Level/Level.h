@@ -76,6 +76,7 @@ class LevelTutorial;
 class LinkRegistry;
 class Shape;
 struct TutorialReport;
+class WeakShapeRef;
 
 // Colours by word: "None" -1, "Red" 0, "Yellow" 1, "Blue" 2, "Purple" 3,
 // "Orange" 4; false for another word.
@@ -127,10 +128,23 @@ public:
     // A tap of the game screen's touch area (its first point in the display
     // layer): nothing unless running; the tutorial may withhold it; the
     // nearest shape's same-colour group is refused (shaken, "RemoveFailed",
-    // nothing recorded) when smaller than minGroup, sets off its first
-    // lightning power-up ("LightningStrike"), or is removed and the action
-    // finished.
+    // nothing recorded) when smaller than minGroup, is held while a lesson
+    // that points at what the tap would take is being read, sets off its
+    // first lightning power-up ("LightningStrike"), or is removed and the
+    // action finished.
+    //
+    // Held: a tap whose group, or the strike of a lightning power-up in it,
+    // would take a shape of the object the lesson being read points at
+    // (LevelTutorial::GetObjectBeingRead) does nothing yet: the level keeps
+    // it (the last one) and plays it on the shape it landed on once the
+    // lesson has been read, when that shape is still there, as a new tap
+    // there. Taps elsewhere play at once.
     void OnTouch(const game::input::TouchEvent& touch);
+    // The shapes a tap on the group would take at once: the group, and when
+    // it holds a lightning power-up, what its strike takes (the groups
+    // linked to it and the rocks beside it, further power-ups in them
+    // striking in turn), as Bomb::CollectHits gathers them.
+    Group TapReach(const Group& group);
     // Removes a group: a monster may be born (no monster in the group, at
     // least birthSize candies and power-ups, not won), "GroupRemoved" plays
     // when nothing was tapped, every candy-kind member is collected into the
@@ -277,6 +291,12 @@ protected:
     bool TutorialTakesTap(const game::input::TouchEvent& touch);
     void TellTutorial();
     void ShowLightningHint();
+    // The tap at the field point, once the tutorial has let it through.
+    void TapAt(const vexo::math::Vector2<float>& point);
+    // A tap on the group waits for the lesson being read (see OnTouch).
+    bool LessonHoldsTap(const Group& group);
+    // Plays the held tap once no lesson is read (and the level runs).
+    void PlayHeldTap();
 
     LevelProfile* m_levelProfile = nullptr;
     LevelSettings m_settings;
@@ -323,6 +343,8 @@ protected:
     std::unique_ptr<LevelTutorial> m_tutorial;
     // m_tutorial is the one-time lightning hint.
     bool m_bombTutorial = false;
+    // The shape of the tap held while a lesson is read (see OnTouch).
+    std::unique_ptr<WeakShapeRef> m_heldTap;
 };
 
 // A level under water: its new candies go under the display node and move

@@ -3,15 +3,19 @@
 // lightning hint and closing it; and the installed loader.
 #include "sources/Game/Level/LevelTutorial.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "game/src/input/touch_event.h"
+#include "sources/Game/Level/EndAnimations.h"
 #include "sources/Game/Level/GameField.h"
 #include "sources/Game/Level/HintQueries.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelDisplay.h"
 #include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Level/LevelStatistics.h"
+#include "sources/Game/Level/Shape.h"
 #include "vexo/lib3d/node/node.h"
 
 namespace {
@@ -94,8 +98,48 @@ void Level::UpdateTutorial(float dt)
         if (m_tutorial->IsFinished())
             CloseTutorial();
     }
+    // The clock stands still while a lesson is read, not for as long as
+    // its bubble happens to stay up.
+    const bool reading = m_tutorial && m_tutorial->IsBeingRead();
     if (m_hud)
-        m_hud->SetTimeEnabled(!(m_tutorial && m_tutorial->IsHintShown()));
+        m_hud->SetTimeEnabled(!reading);
+    if (m_heldTap && !reading)
+        PlayHeldTap();
+}
+
+bool Level::LessonHoldsTap(const Group& group)
+{
+    const std::string query = m_tutorial ? m_tutorial->GetObjectBeingRead() : std::string();
+    if (query.empty())
+        return false;
+    HintRect rect;
+    std::vector<Shape*> object;
+    if (!QueryShapes(m_shapes, query, rect, nullptr, &object))
+        return false;
+    for (Shape* shape : TapReach(group))
+        if (std::find(object.begin(), object.end(), shape) != object.end())
+            return true;
+    return false;
+}
+
+void Level::PlayHeldTap()
+{
+    // Played when the level runs again (a strike holds it meanwhile); gone
+    // with its shape or the level's end.
+    Shape* shape = m_heldTap->Get();
+    if (!shape || shape->IsDead() || m_finished) {
+        m_heldTap.reset();
+        return;
+    }
+    if (!m_running)
+        return;
+    m_heldTap.reset();
+    // A new tap on that shape, where it is now.
+    const vexo::math::Vector2<float> point = shape->GetPosition();
+    const vexo::math::Vector2<float> layer = m_field ? m_field->FieldToScreen(point) : point;
+    if (TutorialTakesTap(layer, layer))
+        return;
+    TapAt(point);
 }
 
 void Level::OfferBombHint()
