@@ -55,6 +55,9 @@
 //                                 drawn (with or without an arrow, once
 //                                 built; not while it waits unseen for
 //                                 its target): top-left corner and size
+//   hold                          the tutorial takes every tap on the
+//                                 field: a lesson that holds the field is
+//                                 set (its bubble seen or still to come)
 //   time SECONDS                  the heads-up display's level time
 //                                 (two decimals): it counts from the
 //                                 first finished action, not while a

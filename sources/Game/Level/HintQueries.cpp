@@ -49,7 +49,7 @@ bool ColourWord(const std::vector<std::string>& words, std::size_t i, int& colou
 // one is given. Only the plain "Any" form names one: an obstacle has no
 // colour, bubble, ice or group.
 bool QueryObstacle(const HintShapeList& shapes, bool plain, bool named, const std::string& name, HintRect& rect,
-                   std::vector<HintRect>* parts, std::vector<Shape*>* members)
+                   std::vector<HintRect>* parts)
 {
     if (!plain)
         return false;
@@ -63,8 +63,6 @@ bool QueryObstacle(const HintShapeList& shapes, bool plain, bool named, const st
             continue;
         rect = sprite ? sprite->get_global_bounds() : HintRect(0, 0, 0, 0);
         PartsOfShapes({shape}, parts);
-        if (members)
-            members->assign(1, shape);
         return true;
     }
     return false;
@@ -153,21 +151,20 @@ std::string HintQueryFault(const std::string& query, std::string& named)
     return {};
 }
 
-bool QueryShapes(const HintShapeList& shapes, const std::string& query, HintRect& rect, std::vector<HintRect>* parts,
-                 std::vector<Shape*>* members)
+bool QueryShapes(const HintShapeList& shapes, const std::string& query, HintRect& rect, std::vector<HintRect>* parts)
 {
     const std::vector<std::string> words = vexo::SplitAnyOf(query, " ", true);
     if (words.size() < 2)
         return false;
     if (words[0] == "Collectable" || words[0] == "Removable" || words[0] == "Any")
-        return QuerySingleShape(shapes, words, rect, parts, members);
+        return QuerySingleShape(shapes, words, rect, parts);
     if (words[0] == "Pile")
-        return QueryPile(shapes, words, rect, parts, members);
+        return QueryPile(shapes, words, rect, parts);
     return false;
 }
 
 bool QuerySingleShape(const HintShapeList& shapes, const std::vector<std::string>& words, HintRect& rect,
-                      std::vector<HintRect>* parts, std::vector<Shape*>* members)
+                      std::vector<HintRect>* parts)
 {
     if (words.empty())
         return false;
@@ -210,7 +207,7 @@ bool QuerySingleShape(const HintShapeList& shapes, const std::vector<std::string
     }
     if (kind == -1)
         return QueryObstacle(shapes, words[0] == "Any" && colour == -1 && !bubbled && !frozen, named, name, rect,
-                             parts, members);
+                             parts);
     for (const auto& owned : shapes) {
         Shape* shape = owned.get();
         if (!shape->IsType(kind))
@@ -238,14 +235,10 @@ bool QuerySingleShape(const HintShapeList& shapes, const std::vector<std::string
             const std::vector<Shape*> group = shape->GetGroup();
             rect = BoundsOfShapes(group);
             PartsOfShapes(group, parts);
-            if (members)
-                *members = group;
         } else {
             vexo::lib3d::node::Sprite* sprite = shape->GetSprite();
             rect = sprite ? sprite->get_global_bounds() : HintRect(0, 0, 0, 0);
             PartsOfShapes({shape}, parts);
-            if (members)
-                members->assign(1, shape);
         }
         return true;
     }
@@ -253,7 +246,7 @@ bool QuerySingleShape(const HintShapeList& shapes, const std::vector<std::string
 }
 
 bool QueryPile(const HintShapeList& shapes, const std::vector<std::string>& words, HintRect& rect,
-               std::vector<HintRect>* parts, std::vector<Shape*>* members)
+               std::vector<HintRect>* parts)
 {
     if (!Word(words, 1, "With"))
         return false;
@@ -303,8 +296,6 @@ bool QueryPile(const HintShapeList& shapes, const std::vector<std::string>& word
         if (matched) {
             rect = BoundsOfShapes(pile);
             PartsOfShapes(pile, parts);
-            if (members)
-                *members = pile;
             return true;
         }
     }

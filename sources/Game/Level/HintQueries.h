@@ -40,8 +40,7 @@ void PartsOfShapes(const std::vector<Shape*>& shapes, std::vector<HintRect>* par
 // The shape forms over the shapes, in field coordinates; false without a
 // match (rect and parts untouched then). With `parts`, the matched shapes'
 // own rectangles too (the group's or pile's members, or the one shape), so
-// that a hint can light and point at the shapes themselves; with `members`,
-// those shapes.
+// that a hint can light and point at the shapes themselves.
 // What is wrong with a query's words, or "" when the queries above read
 // every word of it: a word where none of the words they take stands (a
 // misspelt kind, "Bubled"), a missing kind, a pile without its count or
@@ -50,8 +49,8 @@ void PartsOfShapes(const std::vector<Shape*>& shapes, std::vector<HintRect>* par
 std::string HintQueryFault(const std::string& query, std::string& named);
 
 bool QueryShapes(const HintShapeList& shapes, const std::string& query, HintRect& rect,
-                 std::vector<HintRect>* parts = nullptr, std::vector<Shape*>* members = nullptr);
+                 std::vector<HintRect>* parts = nullptr);
 bool QuerySingleShape(const HintShapeList& shapes, const std::vector<std::string>& words, HintRect& rect,
-                      std::vector<HintRect>* parts = nullptr, std::vector<Shape*>* members = nullptr);
+                      std::vector<HintRect>* parts = nullptr);
 bool QueryPile(const HintShapeList& shapes, const std::vector<std::string>& words, HintRect& rect,
-               std::vector<HintRect>* parts = nullptr, std::vector<Shape*>* members = nullptr);
+               std::vector<HintRect>* parts = nullptr);

@@ -129,22 +129,15 @@ public:
     // layer): nothing unless running; the tutorial may withhold it; the
     // nearest shape's same-colour group is refused (shaken, "RemoveFailed",
     // nothing recorded) when smaller than minGroup, is held while a lesson
-    // that points at what the tap would take is being read, sets off its
-    // first lightning power-up ("LightningStrike"), or is removed and the
-    // action finished.
+    // is being read, sets off its first lightning power-up
+    // ("LightningStrike"), or is removed and the action finished.
     //
-    // Held: a tap whose group, or the strike of a lightning power-up in it,
-    // would take a shape of the object the lesson being read points at
-    // (LevelTutorial::GetObjectBeingRead) does nothing yet: the level keeps
-    // it (the last one) and plays it on the shape it landed on once the
-    // lesson has been read, when that shape is still there, as a new tap
-    // there. Taps elsewhere play at once.
+    // Held: while a lesson is being read (LevelTutorial::IsBeingRead) a tap
+    // that would change the field does nothing yet, so that what the lesson
+    // shows stays as it is while it is read: the level keeps it (the last
+    // one) and plays it on the shape it landed on once the lesson has been
+    // read, when that shape is still there, as a new tap there.
     void OnTouch(const game::input::TouchEvent& touch);
-    // The shapes a tap on the group would take at once: the group, and when
-    // it holds a lightning power-up, what its strike takes (the groups
-    // linked to it and the rocks beside it, further power-ups in them
-    // striking in turn), as Bomb::CollectHits gathers them.
-    Group TapReach(const Group& group);
     // Removes a group: a monster may be born (no monster in the group, at
     // least birthSize candies and power-ups, not won), "GroupRemoved" plays
     // when nothing was tapped, every candy-kind member is collected into the
@@ -293,8 +286,8 @@ protected:
     void ShowLightningHint();
     // The tap at the field point, once the tutorial has let it through.
     void TapAt(const vexo::math::Vector2<float>& point);
-    // A tap on the group waits for the lesson being read (see OnTouch).
-    bool LessonHoldsTap(const Group& group);
+    // A tap waits for the lesson being read (see OnTouch).
+    bool LessonHoldsTap() const;
     // Plays the held tap once no lesson is read (and the level runs).
     void PlayHeldTap();
 

@@ -9,7 +9,6 @@
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelDisplay.h"
 #include "sources/Game/Level/LevelServices.h"
-#include "sources/Game/Level/LinkRegistry.h"
 #include "sources/Game/Level/Shape.h"
 #include "sources/Game/Services/SizeManager.h"
 #include "sources/Game/Services/SoundManager.h"
@@ -87,7 +86,7 @@ void Level::TapAt(const Vector2& p)
         PlaySound(SoundManager::RemoveFailed());
         return;
     }
-    if (LessonHoldsTap(group)) {
+    if (LessonHoldsTap()) {
         m_heldTap = std::make_unique<WeakShapeRef>(shape);
         return;
     }
@@ -101,43 +100,6 @@ void Level::TapAt(const Vector2& p)
         }
     RemoveGroup(group, shape);
     m_statistics.FinishAction();
-}
-
-Level::Group Level::TapReach(const Group& group)
-{
-    Group reach = group;
-    std::vector<Bomb*> bombs;
-    for (Shape* member : group)
-        if (member->GetType() == kShapeBomb)
-            bombs.push_back(static_cast<Bomb*>(member));
-    if (bombs.empty() || !m_links)
-        return reach;
-    // The strike as Bomb::CollectHits walks it, without setting anything
-    // off: the groups linked to the bomb's group and the rocks beside it,
-    // and the same from every power-up among them.
-    std::vector<Bomb*> struck;
-    for (std::size_t b = 0; b < bombs.size(); ++b) {
-        Bomb* bomb = bombs[b];
-        if (bomb->IsExploded() || std::find(struck.begin(), struck.end(), bomb) != struck.end())
-            continue;
-        struck.push_back(bomb);
-        for (Shape* member : bomb->GetGroup())
-            for (Shape* h : m_links->GetNeighbours(member)) {
-                if (std::find(reach.begin(), reach.end(), h) != reach.end())
-                    continue;
-                if (h->IsType(kShapeCandy)) {
-                    for (Shape* m : h->GetGroup())
-                        if (std::find(reach.begin(), reach.end(), m) == reach.end()) {
-                            reach.push_back(m);
-                            if (m->GetType() == kShapeBomb)
-                                bombs.push_back(static_cast<Bomb*>(m));
-                        }
-                } else if (!h->IsDead() && h->GetType() != kShapeStone && h->GetType() != kShapeIndestructible) {
-                    reach.push_back(h);
-                }
-            }
-    }
-    return reach;
 }
 
 void Level::RemoveGroup(const Group& group, Shape* tapped)

@@ -3,9 +3,7 @@
 // lightning hint and closing it; and the installed loader.
 #include "sources/Game/Level/LevelTutorial.h"
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "game/src/input/touch_event.h"
 #include "sources/Game/Level/EndAnimations.h"
@@ -99,7 +97,7 @@ void Level::UpdateTutorial(float dt)
             CloseTutorial();
     }
     // The clock stands still while a lesson is read, not for as long as
-    // its bubble happens to stay up.
+    // its bubble happens to stay up; a tap held meanwhile plays then.
     const bool reading = m_tutorial && m_tutorial->IsBeingRead();
     if (m_hud)
         m_hud->SetTimeEnabled(!reading);
@@ -107,19 +105,9 @@ void Level::UpdateTutorial(float dt)
         PlayHeldTap();
 }
 
-bool Level::LessonHoldsTap(const Group& group)
+bool Level::LessonHoldsTap() const
 {
-    const std::string query = m_tutorial ? m_tutorial->GetObjectBeingRead() : std::string();
-    if (query.empty())
-        return false;
-    HintRect rect;
-    std::vector<Shape*> object;
-    if (!QueryShapes(m_shapes, query, rect, nullptr, &object))
-        return false;
-    for (Shape* shape : TapReach(group))
-        if (std::find(object.begin(), object.end(), shape) != object.end())
-            return true;
-    return false;
+    return m_tutorial && m_tutorial->IsBeingRead();
 }
 
 void Level::PlayHeldTap()

@@ -416,15 +416,6 @@ void Tutorial::ReleaseHeld()
         HideHint(*m_shownHint, true);
 }
 
-std::string Tutorial::GetObjectBeingRead() const
-{
-    if (!IsBeingRead() || !m_frame || m_frame->IsUnpointed())
-        return {};
-    Node* scene = m_shownHint->GetScene();
-    auto* circle = scene ? dynamic_cast<TutorialCircle*>(scene->find_child(vexo::Atom("Highlight"), true)) : nullptr;
-    return circle ? circle->GetBoundsQuery() : std::string();
-}
-
 bool Tutorial::ShowUnpointed(TutorialHint& hint)
 {
     if (&hint != m_shownHint || !m_frame || !m_frame->IsWaitingForTarget())

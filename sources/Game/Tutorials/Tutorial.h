@@ -62,8 +62,9 @@
 // once the lesson has been read); its life time does not run out before.
 // The level's clock stands still only while a hint is being read
 // (IsBeingRead), not for as long as its bubble stays up; and the level
-// holds a tap that would take the object the hint points at until then
-// (GetObjectBeingRead). A hint without a bubble has nothing to read.
+// holds a tap that would change the field until then, so that what the
+// hint shows stays as it is while it is read. A hint without a bubble has
+// nothing to read.
 //
 // Taps: BlocksTap withholds a tap from the game while the current hint
 // disables game actions and is shown, seen or not: such a hint holds the
@@ -201,7 +202,6 @@ public:
     bool HideOnFrameTap(const Point& point) override { return TutorialBase::HideOnFrameTap(point); }
     bool IsHintShown() const override { return TutorialBase::IsHintShown(); }
     bool IsBeingRead() const override { return TutorialBase::IsBeingRead(); }
-    std::string GetObjectBeingRead() const override;
     bool HasBeenSeen() const override { return TutorialBase::HasBeenSeen(); }
     void SetPointedOnly(bool pointedOnly) override { m_pointedOnly = pointedOnly; }
     // A bubble whose object went waits this long for another one before it
