@@ -2,9 +2,10 @@
 // The level's tutorial as the level drives it, an interface the tutorial
 // implements (Tutorial, sources/Game/Tutorials/): reports of the player's
 // actions, the frame step, the two tap gates, whether a hint shows or is
-// being read and whether the tutorial has finished. The level owns its tutorial and reads
-// it through the installed loader (its own at attach, the one-time "bomb"
-// tutorial later); the level's side of it is in LevelTutorial.cpp.
+// being read and whether the tutorial has finished. The level owns its
+// tutorial and reads it through the installed loader (its own at attach,
+// the one-time "bomb" tutorial later); the level's side of it is in
+// LevelTutorial.cpp.
 //
 // The tutorials live in a folder above the level, so the level cannot read
 // one by name: whoever runs levels installs the loader (TutorialLoader::
