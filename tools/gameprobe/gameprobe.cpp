@@ -943,7 +943,9 @@ int Run(std::vector<gameprobe::Step> steps, int levelNumber, const std::string& 
         }
         if (!app.shot.error.empty())
             throw vexo::Gluck("gameprobe", app.shot.error);
-        if (g_lessons)
+        // The frames after the last step close the game: its screen is no
+        // longer played, and its clock no longer runs.
+        if (g_lessons && running && current < steps.size())
             lessons.Frame(watcher.GetScreen(), &Print);
         if (!running || current >= steps.size()) {
             if (current >= steps.size() && running) {
