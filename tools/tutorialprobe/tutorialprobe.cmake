@@ -33,18 +33,18 @@ vexo_tutorialprobe_test(steps 0 steps.out "" ${_probe_root} probe
   act:3,0,1,0,0 event:Open wait:1.5 act:6,1,2,1,0 wait:0.75 resume wait:0.5 event:Go wait:2 event:Go wait:2.5 win
   wait:2 act:1,0,0,0,0 act:0,0,0,0,0)
 # The game's own tutorials load and run. The probe's level has no shapes,
-# so a hint that points at one never comes: its bubble waits unseen, a hint
-# that holds the field takes every tap meanwhile ("blocked"), and since the
-# player has not read it, no tap and no action closes it; a life time alone
-# moves on. Level 1: a tap at
-# once, groups taken and a monster born leave its first hint current until
-# its six seconds are over; the tap hint that follows waits for what it
-# points at, for ever; the word at the win never comes before it.
+# so a hint that points at one never comes: its bubble waits unseen and lets
+# every tap through ("passed": nothing draws the hints here, and a hint that
+# holds the field holds it only where they are drawn), and since the player
+# has not read it, no tap and no action closes it; a life time alone moves
+# on. Level 1: a tap at once, groups taken and a monster born leave its first
+# hint current until its six seconds are over; the tap hint that follows
+# waits for what it points at, for ever; the word at the win never comes
+# before it.
 vexo_tutorialprobe_test(game1 0 game1.out "" ${_probe_root} 1 start wait:1 tap:500,500 wait:3 act:3,0,0,0,0 wait:1
   act:2,0,0,0,0 wait:4 act:5,0,0,1,0 wait:1 act:2,0,0,0,0 wait:4 act:2,0,0,0,0 win)
-# Level 2: taps while the monster hint waits unseen (taken: it holds the
-# field) do not skip it; it is current for its 6.5 s, then the lightning
-# bomb's hint cross-fades in.
+# Level 2: taps while the monster hint waits unseen do not skip it; it is
+# current for its 6.5 s, then the lightning bomb's hint cross-fades in.
 vexo_tutorialprobe_test(game2 0 game2.out "" ${_probe_root} 2 start tap:500,500 wait:3 tap:500,500 wait:2.5
   tap:500,500 act:5,0,2,1,0 wait:1.5 act:2,1,2,0,0 act:2,0,0,0,0 wait:5)
 # A hint that teaches an action waits for it however long the player waits:

@@ -475,8 +475,11 @@ bool Tutorial::BlocksTap(const Point& point) const
         return false;
     // One that holds the field holds it from the moment it is set, also
     // while its bubble waits unseen to come: the field it talks about
-    // waits for it.
-    if (hint->DisablesGameActions())
+    // waits for it. So on a screen that draws the hints (a hint has been
+    // seen, or this one's bubble looks for its object): where nothing draws
+    // them (the tools that step a level) a bubble never comes, and the
+    // field is not held for it.
+    if (hint->DisablesGameActions() && (IsHintShown() || m_everSeen || (m_frame && m_frame->HasLooked())))
         return true;
     if (!IsHintShown())
         return false;

@@ -73,7 +73,9 @@
 // its pile to rest, for the hint before it to fade out), so that no tap
 // changes the field it talks about and no level is lost before its first
 // lesson; a tap then is taken and closes nothing, as the hint has not been
-// seen. It withholds a tap too when the tap lies outside the touch-bounds
+// seen. (Only where the hints are drawn: a tool that steps a level without
+// drawing never shows a bubble that waits for its object, and the field is
+// not held for it.) It withholds a tap too when the tap lies outside the touch-bounds
 // node of the hint the player sees (a point on the border is outside); a
 // pending hint and one hidden by a tap on its bubble let every tap through.
 // HideOnFrameTap hides the shown, seen hint when the tap lies strictly
