@@ -15,8 +15,10 @@
 #   person (a person's pace, gameprobe_play.h): at least 9 games of 10 won on
 #       levels 1 to 3 and 6 of 10 from level 4 on, 1.5 to 2.6 stars on
 #       average on every level, and from level 2 on the time star in 2 to 8
-#       games of 10, the score star likewise (0 to 3 on level 5, whose score
-#       star asks more than a plain win);
+#       games of 10 (9 on level 3), the score star likewise (1 to 8 on level
+#       3; 0 to 3 on level 5, whose score star asks more than a plain win);
+#       on level 5, whose person's average lies near its bound, over thirty
+#       games, the counts in proportion;
 #   stars (person and random, where 5 games or more are won): neither star
 #       comes with more than 90 % of the wins, three stars with at most 60 %
 #       (the random tapper's time star only on level 1: from level 2 on it
@@ -154,8 +156,24 @@ foreach(_file ${_catalogue})
     if(_level LESS 4)
       set(_wins 9)
     endif()
+    # The bounds on counts, for ten games.
     set(_score_stars_min 2)
     set(_score_stars_max 8)
+    set(_time_stars_max 8)
+    set(_person_seeds 10)
+    if(_level EQUAL 3)
+      # Level 3's person earns the time star in about two games of three and
+      # the score star in about one of three (63 to 68 % and 26 to 34 % over
+      # 200 fresh games of the report, the lessons held for their reading
+      # time or not). Ten games give nine time stars about one run in twelve,
+      # one score star about one in seven: the bounds lie inside what the
+      # report allows for ten games (these ten seeds earned eight and two, then nine and
+      # one once the lessons were held for their reading time, the report
+      # unchanged; their games end 22.6 to 32.2 s, four within a second
+      # under the goal of 28 s).
+      set(_time_stars_max 9)
+      set(_score_stars_min 1)
+    endif()
     if(_level EQUAL 5)
       # Level 5 is cleared pair by pair, and a plain win scores 2550 points
       # (87 % of the person's wins in the report): its score star at
@@ -163,12 +181,24 @@ foreach(_file ${_catalogue})
       # (the greedy player scores 3375), which the person's line finds in
       # about one win of eight. Its time star carries the person's average:
       # at 11.8 s about two wins of three earn it (at 13 s three of four, and
-      # every win of these ten seeds).
+      # every win of these ten seeds). That average lies about 1.55 (1.52 to
+      # 1.70 over 200 fresh games), at the bound of 1.5, so ten games are a
+      # thin sample of it (the same ten seeds gave 1.90, then 1.30 once the
+      # lessons were held for their reading time, the report unchanged):
+      # thirty there.
       set(_score_stars_min 0)
       set(_score_stars_max 3)
+      set(_person_seeds 30)
     endif()
-    vexo_balance_test(${_level} ${_file} person -DPLAYER=person -DMIN_WINS=${_wins} -DMIN_STARS=1.5 -DMAX_STARS=2.6
-                      -DMIN_TIME_STARS=2 -DMAX_TIME_STARS=8 -DMIN_SCORE_STARS=${_score_stars_min}
+    # Counts for more games in proportion.
+    math(EXPR _wins "${_wins} * ${_person_seeds} / 10")
+    math(EXPR _time_stars_min "2 * ${_person_seeds} / 10")
+    math(EXPR _time_stars_max "${_time_stars_max} * ${_person_seeds} / 10")
+    math(EXPR _score_stars_min "${_score_stars_min} * ${_person_seeds} / 10")
+    math(EXPR _score_stars_max "${_score_stars_max} * ${_person_seeds} / 10")
+    vexo_balance_test(${_level} ${_file} person -DPLAYER=person -DSEEDS=${_person_seeds} -DMIN_WINS=${_wins}
+                      -DMIN_STARS=1.5 -DMAX_STARS=2.6 -DMIN_TIME_STARS=${_time_stars_min}
+                      -DMAX_TIME_STARS=${_time_stars_max} -DMIN_SCORE_STARS=${_score_stars_min}
                       -DMAX_SCORE_STARS=${_score_stars_max} ${_shares})
   endif()
 endforeach()

@@ -311,26 +311,57 @@ vexo_gameprobe_hint_early_tap_test(4 60 840 "Ice holds")
 vexo_gameprobe_hint_early_tap_test(5 60 840 "Tonight everything falls up")
 vexo_gameprobe_hint_early_tap_test(6 60 840 "Pop these five" "A rock never pops")
 vexo_gameprobe_hint_early_tap_test(7 60 840 "Each monster has only")
-# gameprobe.eager_lessons.LEVEL: an eager player, who taps a group every
-# quarter second from the level's first running frame until it ends (seed
-# SEED), is taught every lesson of the level: each lesson's bubble is drawn
-# (gameprobe --lessons, tools/gameprobe/eager_lessons_check.py), whether it
-# waited for a pile that never rests or its object was taken by a tap.
-function(vexo_gameprobe_eager_lessons_test level seed)
-  set(_name gameprobe.eager_lessons.${level})
+# gameprobe.eager_lessons.LEVEL.WxH: an eager player, who taps a group every
+# quarter second from the level's first running frame until it ends, on
+# three seeds (SEED, SEED + 1, SEED + 2, one probe with "next" between the
+# games) at that client size, is taught every lesson of the level: frame by
+# frame (gameprobe --lessons, tools/gameprobe/eager_lessons_check.py) each
+# lesson's bubble is on the screen whole (sprung open, opaque, inside the
+# window, under no window) for its reading time at least, unbroken, unless
+# a win ends the level meanwhile; the level is never lost before its first
+# lesson was read; the lessons whose texts begin with the TEXTs come in
+# every game; a lesson shows without pointing only after its object was
+# there; and the level's clock stands still only while a lesson is read.
+function(vexo_gameprobe_eager_lessons_test level seed width height)
+  set(_game wait:level mash:2000 frames:60)
+  set(_name gameprobe.eager_lessons.${level}.${width}x${height})
   add_test(NAME ${_name}
            COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe>
-                   "-DARGS=--lessons;--seed;${seed};--level;${level};--size;1024x768;wait:level;mash:2000;frames:60"
+                   "-DARGS=--lessons;--seed;${seed};--level;${level};--size;${width}x${height};${_game};next;${_game};next;${_game}"
                    "-DCHECK=python3;${CMAKE_CURRENT_LIST_DIR}/eager_lessons_check.py"
-                   -DWIDTH=1024 -DHEIGHT=768 "-DCHECK_ARGS=${ARGN}"
-                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/eager_lessons_${level}
+                   -DWIDTH=${width} -DHEIGHT=${height} "-DCHECK_ARGS=${ARGN}"
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/eager_lessons_${level}_${width}x${height}
                    -P ${CMAKE_CURRENT_LIST_DIR}/gameprobe_field_check.cmake)
   set_tests_properties(${_name} PROPERTIES TIMEOUT 300)
 endfunction()
-vexo_gameprobe_eager_lessons_test(1 1 "Candies that touch" "Tap a candy" "Five candies" "Collect the monsters")
-vexo_gameprobe_eager_lessons_test(2 8412 "Five candies" "A lightning bomb" "Pop the highlighted group")
-vexo_gameprobe_eager_lessons_test(3 2 "A soap bubble")
-vexo_gameprobe_eager_lessons_test(5 8412 "Tonight everything falls up")
+foreach(_size "1024;768" "1920;1080")
+  vexo_gameprobe_eager_lessons_test(1 9107 ${_size} "Candies that touch" "Tap a candy")
+  vexo_gameprobe_eager_lessons_test(2 9114 ${_size} "Five candies" "A lightning bomb" "Pop the highlighted group")
+  vexo_gameprobe_eager_lessons_test(3 9121 ${_size} "A soap bubble")
+  vexo_gameprobe_eager_lessons_test(4 9128 ${_size} "Ice holds")
+  vexo_gameprobe_eager_lessons_test(5 9135 ${_size} "Tonight everything falls up")
+  vexo_gameprobe_eager_lessons_test(6 9142 ${_size} "Pop these five" "A rock never pops")
+  vexo_gameprobe_eager_lessons_test(7 9149 ${_size} "Each monster has only")
+endforeach()
+# gameprobe.lesson_clock.1.WxH: level 1 played as its lessons ask (the
+# group its tap hint points at taken once the hint was read), then left
+# alone for half a minute (tools/gameprobe/eager_lessons_check.py): the
+# lesson on monsters that follows is read, the clock stands still only
+# while it is read and runs on while the player waits, and the goal, which
+# waits for a monster, never shows before one exists.
+function(vexo_gameprobe_lesson_clock_test width height)
+  set(_name gameprobe.lesson_clock.1.${width}x${height})
+  add_test(NAME ${_name}
+           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe>
+                   "-DARGS=--lessons;--level;1;--size;${width}x${height};wait:level;frames:600;press:candy1;frames:1800"
+                   "-DCHECK=python3;${CMAKE_CURRENT_LIST_DIR}/eager_lessons_check.py"
+                   -DWIDTH=${width} -DHEIGHT=${height} "-DCHECK_ARGS=Candies that touch;Tap a candy;Five candies"
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/lesson_clock_1_${width}x${height}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/gameprobe_field_check.cmake)
+  set_tests_properties(${_name} PROPERTIES TIMEOUT 300)
+endfunction()
+vexo_gameprobe_lesson_clock_test(1024 768)
+vexo_gameprobe_lesson_clock_test(1920 1080)
 # gameprobe.hint_place.NAME: a level played with a "state" and its texts
 # every tenth of a second for twelve seconds
 # (tools/gameprobe/hint_place_check.py): no hint's bubble covers a piece of
@@ -409,13 +440,13 @@ add_test(NAME gameprobe.stdin_steps
                  ${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/stdin_steps)
 set_tests_properties(gameprobe.stdin_steps PROPERTIES TIMEOUT 600)
 # A tap while level 2's first hint is read is not lost: it moves on to the
-# next hint at once, which shows a second and a half later, long before the
-# first hint's 6.5 s would have run out (it shows once the level's title has
-# gone, after frame 150, and is read five seconds later, its 6.5 s running
-# past frame 540).
+# next hint once the first has been read (its bubble is drawn from frame 220
+# on and read for 3.4 s, to frame 425), and the next shows a second later,
+# long before the first hint's 6.5 s would have run out (its life counts
+# from frame 220, to past frame 560).
 vexo_gameprobe_hint_texts_test(hint_tap_answer
-  "\n[0-9]+ text Text Five candies[^\n]*\n.*\n(3[0-9][0-9]|4[0-9][0-9]) text Text A lightning bomb!" ""
-  --level 2 --size 1024x768 wait:level frames:300 texts tap:512,400 frames:90 texts)
+  "\n[0-9]+ text Text Five candies[^\n]*\n.*\n(4[0-9][0-9]|5[0-4][0-9]) text Text A lightning bomb!" ""
+  --level 2 --size 1024x768 wait:level frames:300 texts tap:512,400 frames:220 texts)
 
 # Level 2's big group's hint teaches that five make a monster, and the
 # bomb's lightning does not take it away: a player who, once the bomb's hint
@@ -427,11 +458,13 @@ vexo_gameprobe_hint_texts_test(hint_big_group_after_bomb
   --seed 4242 --level 2 --size 1024x768 wait:level frames:1030 texts press:candy81 frames:150 texts state)
 
 # Level 1 asks for two monsters and says how one is made: the group its tap
-# hint asks for (candy1's pair on the floor) brings "Five candies or more in
-# one group give birth to a monster.", still read four seconds later.
+# hint asks for (candy1's pair on the floor), taken once that hint has been
+# read (it is drawn from about frame 535 on, read to about frame 712),
+# brings "Five candies or more in one group give birth to a monster.", still
+# read four seconds later.
 vexo_gameprobe_hint_texts_test(hint_birth.1
   "text Text Five candies or more[^\n]*\n([^\n]*\n)*[0-9]+ text Text Five candies or more" ""
-  --level 1 --size 1024x768 wait:level frames:600 press:candy1 frames:60 texts frames:240 texts)
+  --level 1 --size 1024x768 wait:level frames:720 press:candy1 frames:60 texts frames:240 texts)
 
 # The start caption shows when the level starts and is gone five seconds
 # later (the texts after the state hold no "StartLabel").
@@ -511,9 +544,10 @@ endforeach()
 # A level whose goal can no longer be reached ends as one without a move:
 # the test level colour_runs_out.xml (as level 7) has one blue monster to
 # collect, and its only blue candies are a pair far from it. A tap takes
-# the pair (tapped twice, 30 frames apart, on the same spot: a hint of the
-# level's tutorial that waits for a target the test level does not hold may
-# take the first; nothing lies there for the second once the pair is gone),
+# the pair once the level's lesson has been read and has gone (it holds the
+# field until then: its bubble is drawn from about frame 240 on, for six
+# seconds; the pair is tapped twice, 30 frames apart, on the same spot:
+# nothing lies there for the second once the pair is gone),
 # and although the red pair is still a move, the level is lost 3.5 s later
 # and the loss window comes within seven seconds of the tap, its label
 # saying why: no blue candy is left for the blue monster, not "No moves
@@ -524,10 +558,10 @@ endforeach()
 vexo_gameprobe_hint_texts_test(goal_out_of_reach
   "\n[0-9]+ finished lost [0-9]+ 0 [0-9]+[.][0-9]\n[0-9]+ window LooseWindow open\n[0-9]+ field [^\n]*\n([0-9]+ [^\n]*\n)*[0-9]+ text LoseLabel No blue candies left for the blue monster!\n"
   "No moves left|Too few candies"
-  --level 7 --level-file ${PROJECT_SOURCE_DIR}/tests/data/levels/colour_runs_out.xml wait:level frames:90
+  --level 7 --level-file ${PROJECT_SOURCE_DIR}/tests/data/levels/colour_runs_out.xml wait:level frames:630
   tap:795,733 frames:30 tap:795,733 frames:420 state texts)
 vexo_gameprobe_hint_texts_test(goal_colour_to_come "\n[0-9]+ field " "finished|LooseWindow"
-  --level 7 --level-file ${PROJECT_SOURCE_DIR}/tests/data/levels/colour_to_come.xml wait:level frames:90
+  --level 7 --level-file ${PROJECT_SOURCE_DIR}/tests/data/levels/colour_to_come.xml wait:level frames:630
   tap:795,733 frames:30 tap:795,733 frames:600 state)
 # --stranded: at the frame a level is lost, each monster left on the field
 # with the candies of its colour still there (the test level stranded.xml:

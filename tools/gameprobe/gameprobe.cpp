@@ -90,7 +90,13 @@
 //                             ran out; gameprobe_state.h)
 //   F lesson TEXT             with --lessons, at each frame in which a
 //                             tutorial hint's bubble begins to be drawn:
-//                             its text (gameprobe_state.h)
+//                             its text (gameprobe_state.h); and, frame by
+//                             frame, when each bubble begins and ends a
+//                             stretch on the screen whole ("lesson whole",
+//                             "lesson hidden" with the frames it lasted),
+//                             when a hint's object first exists, and when
+//                             the level's clock stands still and moves
+//                             again ("clock still", "clock runs")
 // With --clock every line ends with " @MS", the wall milliseconds since the
 // probe started.
 //
@@ -937,7 +943,9 @@ int Run(std::vector<gameprobe::Step> steps, int levelNumber, const std::string& 
         }
         if (!app.shot.error.empty())
             throw vexo::Gluck("gameprobe", app.shot.error);
-        if (g_lessons)
+        // The frames after the last step close the game: its screen is no
+        // longer played, and its clock no longer runs.
+        if (g_lessons && running && current < steps.size())
             lessons.Frame(watcher.GetScreen(), &Print);
         if (!running || current >= steps.size()) {
             if (current >= steps.size() && running) {

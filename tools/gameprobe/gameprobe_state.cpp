@@ -34,6 +34,7 @@
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/converter.h"
+#include "vexo/lib3d/node/plane.h"
 #include "vexo/lib3d/node/sprite.h"
 #include "vexo/lib3d/node/text.h"
 #include "vexo/math/matrix.h"
@@ -490,6 +491,13 @@ void PrintState(game::BaseScreen* screen, const PrintLine& print)
               Number(endB.x) + " " + Number(endB.y));
     }
     PrintHint(screen, *level, print);
+    // A lesson that holds the field takes every tap on it, also before its
+    // bubble has come.
+    if (Tutorial* tutorial = TutorialOf(*level)) {
+        const TutorialHint* hint = tutorial->GetCurrentHint();
+        if (hint && hint->DisablesGameActions() && tutorial->BlocksTap({0.0f, 0.0f}))
+            print("hold");
+    }
     GUIController* hud = HudOf(*level);
     // The level's time as the heads-up display counts it.
     char time[32];
@@ -575,16 +583,97 @@ RandomTapper::Result RandomTapper::MashFrame(game::BaseScreen* screen, int& x, i
     return Tap;
 }
 
+namespace {
+
+// Whether a picture of a window open over the screen overlaps the client
+// rectangle (the window's veil or panel hides what lies under it).
+bool CoveredByWindow(game::BaseScreen* screen, const vexo::math::Rect<float>& client)
+{
+    game::WindowManager* windows = screen ? screen->GetWindowManager() : nullptr;
+    if (!windows)
+        return false;
+    struct Walk {
+        const vexo::math::Rect<float>& client;
+        bool Over(Node& node, Camera& camera) const
+        {
+            if (!node.is_visible())
+                return false;
+            if ((dynamic_cast<vexo::lib3d::node::Sprite*>(&node) || dynamic_cast<vexo::lib3d::node::Plane*>(&node)) &&
+                node.get_global_opacity() > 0.0f) {
+                const vexo::math::Rect<float> picture = RectToClient(camera, node.get_global_bounds());
+                if (picture.x < client.x + client.width && client.x < picture.x + picture.width &&
+                    picture.y < client.y + client.height && client.y < picture.y + picture.height)
+                    return true;
+            }
+            for (Node* child : node.get_children())
+                if (Over(*child, camera))
+                    return true;
+            return false;
+        }
+    };
+    const Walk walk{client};
+    for (const auto& window : windows->GetOpenWindows())
+        if (game::LayerSet* set = window->GetLayers())
+            for (const auto& layer : set->GetLayers())
+                if (layer->GetRoot() && layer->GetCamera() && walk.Over(*layer->GetRoot(), *layer->GetCamera()))
+                    return true;
+    return false;
+}
+
+// The shown hint's bubble is on the screen whole: drawn (built, placed on
+// its object, visible with its text), finished showing (its hint's fade
+// done, the bubble sprung open, opaque), inside the client area and under
+// no window. The frame it begins to leave (a fade out starts, a window
+// opens over it, the hint goes) it is no longer whole.
+bool BubbleWhole(game::BaseScreen* screen, Tutorial& tutorial, const TutorialHint& hint)
+{
+    TutorialNode* frame = &hint == tutorial.GetShownHint() ? tutorial.GetFrame() : nullptr;
+    Node* scene = hint.GetScene();
+    vexo::lib3d::node::Text* text = frame ? frame->GetText() : nullptr;
+    if (!scene || !frame || !text || !scene->is_visible() || !frame->is_visible() || !text->is_visible() ||
+        !frame->IsBuilt() || frame->IsWaitingForTarget())
+        return false;
+    constexpr float kOpaque = 0.99f;
+    constexpr float kOpen = 0.98f;
+    const Vector2 scale = frame->Scale.Get();
+    if (scene->Opacity.Get() < kOpaque || frame->get_global_opacity() < kOpaque ||
+        text->get_global_opacity() < kOpaque || scale.x < kOpen || scale.y < kOpen)
+        return false;
+    Camera* camera = CameraFor(screen, *frame);
+    if (!camera)
+        return false;
+    const vexo::math::Rect<float> client = RectToClient(*camera, frame->get_global_bounds());
+    constexpr float kEdge = 0.5f;
+    if (client.x < -kEdge || client.y < -kEdge || client.x + client.width > static_cast<float>(clientWidth) + kEdge ||
+        client.y + client.height > static_cast<float>(clientHeight) + kEdge)
+        return false;
+    return !CoveredByWindow(screen, client);
+}
+
+// The query of the hint's highlight, or "" without one.
+std::string HintQuery(const TutorialHint& hint)
+{
+    Node* scene = hint.GetScene();
+    auto* circle = scene ? dynamic_cast<TutorialCircle*>(scene->find_child(vexo::Atom("Highlight"), true)) : nullptr;
+    return circle ? circle->GetBoundsQuery() : std::string();
+}
+
+} // namespace
+
 void LessonWatch::Frame(game::BaseScreen* screen, const PrintLine& print)
 {
     Level* level = LevelOf(screen);
     Tutorial* tutorial = level ? TutorialOf(*level) : nullptr;
+    WatchClock(screen, level, print);
     // Another tutorial (the one-time bomb tutorial, or none any more): the
     // old one's hints went with it.
     if (!tutorial || tutorial != m_tutorial || tutorial->GetClock() < m_clock) {
-        for (const Seen& seen : m_set)
+        for (const Seen& seen : m_set) {
             if (!seen.drawn)
                 print("lesson dropped " + seen.id);
+            if (seen.wholeFrames > 0)
+                print("lesson hidden " + seen.id + " " + std::to_string(seen.wholeFrames));
+        }
         m_set.clear();
     }
     m_tutorial = tutorial;
@@ -602,7 +691,7 @@ void LessonWatch::Frame(game::BaseScreen* screen, const PrintLine& print)
             Node* scene = hint.GetScene();
             auto* frame = scene ? dynamic_cast<TutorialNode*>(scene->find_child(vexo::Atom("Frame"), true)) : nullptr;
             const std::string id = frame && !frame->GetTextId().empty() ? frame->GetTextId() : std::string("-");
-            m_set.push_back({&hint, id, false});
+            m_set.push_back({&hint, id, false, HintQuery(hint), false, 0});
             print("lesson set " + id);
             found = m_set.end() - 1;
         }
@@ -619,7 +708,54 @@ void LessonWatch::Frame(game::BaseScreen* screen, const PrintLine& print)
             seen.drawn = true;
             print("lesson dropped " + seen.id);
         }
+        // What the lesson is about, the first frame the level has it.
+        vexo::math::Rect<float> object;
+        if (!seen.objectFound && !seen.query.empty() && level->FindObjectBounds(seen.query, object)) {
+            seen.objectFound = true;
+            print("lesson object " + seen.id);
+        }
+        // How long the bubble stays on the screen whole, frame by frame.
+        const bool whole = BubbleWhole(screen, *tutorial, hint);
+        if (whole && seen.wholeFrames == 0) {
+            TutorialNode* shown = tutorial->GetFrame();
+            if (shown->IsUnpointed())
+                print("lesson unpointed " + seen.id);
+            print("lesson whole " + seen.id + " " + vexo::converter::WideToUtf8(shown->GetText()->get_text()));
+        }
+        if (whole) {
+            ++seen.wholeFrames;
+        } else if (seen.wholeFrames > 0) {
+            print("lesson hidden " + seen.id + " " + std::to_string(seen.wholeFrames));
+            seen.wholeFrames = 0;
+        }
     }
+}
+
+void LessonWatch::WatchClock(game::BaseScreen* screen, Level* level, const PrintLine& print)
+{
+    auto* game = screen ? dynamic_cast<GameScreen*>(screen->GetBackend()) : nullptr;
+    GUIController* hud = level ? HudOf(*level) : nullptr;
+    const float time = hud ? hud->GetTime() : 0.0f;
+    // The level's clock could run: it has started (the first action), the
+    // level has not ended and the game is not paused.
+    const bool counts = hud && game && level == m_clockLevel && time > 0.0f && !level->IsFinished() &&
+                        !level->IsLost() && !game->IsPaused();
+    const bool still = counts && time == m_time;
+    if (still) {
+        if (m_stillFrames == 0)
+            print("clock still");
+        ++m_stillFrames;
+    } else if (m_stillFrames > 0) {
+        print("clock runs " + std::to_string(m_stillFrames));
+        m_stillFrames = 0;
+    }
+    // The frame the level ends (its tutorial closes with it).
+    const bool over = level && level->IsFinished();
+    if (over && !(m_over && level == m_clockLevel))
+        print(std::string("level over ") + (level->IsLost() ? "lost" : "won"));
+    m_over = over;
+    m_clockLevel = level;
+    m_time = time;
 }
 
 } // namespace gameprobe

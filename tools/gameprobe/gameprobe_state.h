@@ -55,6 +55,9 @@
 //                                 drawn (with or without an arrow, once
 //                                 built; not while it waits unseen for
 //                                 its target): top-left corner and size
+//   hold                          the tutorial takes every tap on the
+//                                 field: a lesson that holds the field is
+//                                 set (its bubble seen or still to come)
 //   time SECONDS                  the heads-up display's level time
 //                                 (two decimals): it counts from the
 //                                 first finished action, not while a
@@ -80,10 +83,34 @@
 //                        at which a player first sees the lesson
 //   lesson dropped ID    the tutorial moved past the set hint, or went, and
 //                        its bubble was never drawn: a lesson nobody saw
+//   lesson object ID     the first frame, since the hint was set, at which
+//                        the level has the object its highlight names (its
+//                        query answered by Level::FindObjectBounds); never
+//                        for a hint that highlights nothing
+//   lesson whole ID TEXT the first frame of a stretch in which its bubble is
+//                        on the screen whole: drawn (built, placed, visible
+//                        with its text), finished showing (the hint's fade
+//                        over, the bubble sprung open to its size, opaque),
+//                        inside the client area and under no picture of an
+//                        open window; TEXT its text. After a line
+//   lesson unpointed ID  when the bubble shows without pointing (no arrow,
+//                        no highlight: its object went)
+//   lesson hidden ID N   the first frame after that stretch (the bubble
+//                        begins to fade out or spring shut, a window covers
+//                        it, the hint or its tutorial went): N the frames
+//                        (sixtieths of a second) it was whole
+//   clock still          the first frame at which the level's clock stands
+//                        still while it could run: the first action has
+//                        started it, the level has not ended, the game is
+//                        not paused
+//   clock runs N         the first frame it moves again after N still frames
+//   level over won|lost  the frame the level ends, won or lost (its
+//                        tutorial closes then)
 #include <functional>
 #include <string>
 #include <vector>
 
+class Level;
 namespace game {
 class BaseScreen;
 }
@@ -142,12 +169,26 @@ private:
         const void* hint;
         std::string id;
         bool drawn;
+        // Its highlight's query ("" for none), and whether the level has had
+        // the object it names since the hint was set.
+        std::string query;
+        bool objectFound;
+        // The frames of the stretch its bubble is whole now (0: not whole).
+        int wholeFrames;
     };
+    // The "clock" lines.
+    void WatchClock(game::BaseScreen* screen, Level* level, const PrintLine& print);
     // The set hints of the tutorial seen last, in order, and its clock
     // then: a tutorial whose clock is lower is another one.
     std::vector<Seen> m_set;
     const void* m_tutorial = nullptr;
     float m_clock = 0.0f;
+    // The level whose clock was read in the frame before, its time then and
+    // the frames it has stood still since it last moved.
+    const Level* m_clockLevel = nullptr;
+    float m_time = 0.0f;
+    int m_stillFrames = 0;
+    bool m_over = false;
 };
 
 } // namespace gameprobe

@@ -21,8 +21,10 @@ its win (the first state that counts as many monsters collected as the
     last, it advances by the frames between them (a sixtieth of a second
     each);
   - the taps: a tap either lands while a hint's bubble is drawn (the hint
-    may take it) or plays: the group it lands on is gone from the field a
-    few frames later;
+    may take it, or hold it until it has been read) or while a lesson holds
+    the field ("hold": it takes every tap, also before its bubble has come),
+    or plays: the group it lands on is gone from the field a few frames
+    later;
   - the arrow: while the same bubble points at the same group, its tip does
     not move from a candy to another that still lies in the highlighted
     group at about the same height (a candy that lies clearly nearer the
@@ -60,6 +62,7 @@ class State:
         self.highlight = None
         self.time = None
         self.collected = 0
+        self.hold = False
         self.past_bars = False
 
 
@@ -95,6 +98,8 @@ def read_states(text):
             s.time = float(words[2])
         elif kind == "collected":
             s.collected = int(words[2])
+        elif kind == "hold":
+            s.hold = True
     return states, finished
 
 
@@ -307,8 +312,10 @@ def check(states, finished, taps, goal, first_tap):
         if at >= len(states):
             break
         s0 = states[at]
-        if s0.bubble is not None:
-            outcomes.append((s0, x, y, None))  # a hint the player sees may take it
+        if s0.bubble is not None or s0.hold:
+            # A hint the player sees may take it (or hold it until it has
+            # been read), and a lesson that holds the field takes it.
+            outcomes.append((s0, x, y, None))
             continue
         shape = shape_at(s0, x, y)
         # Gone before the next tap; a group with a lightning bomb, whose

@@ -22,18 +22,25 @@ endfunction()
 
 # A tutorial of the test folder through every step: the fade-in at the
 # start, a blocked tap, a tap on the bubble, the minimum time, a life time
-# running out, named events, the win and the end. The screen's resume while
-# a hint cross-fades in leaves it to come: it has not been seen yet.
+# running out, named events, the win and the end. Each hint is read for a
+# second and a half once it has sprung open before anything closes it: the
+# tap on the first one's bubble, the monster collected under the second,
+# the event under the third are held and close them when that is over. The
+# screen's resume while a hint cross-fades in leaves it to come: it has not
+# been seen yet.
 vexo_tutorialprobe_test(steps 0 steps.out "" ${_probe_root} probe
-  start wait:0.25 wait:0.25 tap:5,5 act:0,0,0,0,0 tap:600,600 tap:200,200 wait:1
-  act:3,0,1,0,0 event:Open wait:2 act:6,1,2,1,0 resume wait:0.5 event:Go event:Go win act:1,0,0,0,0 act:0,0,0,0,0)
+  start wait:0.25 wait:0.25 tap:5,5 act:0,0,0,0,0 tap:600,600 tap:200,200 wait:1.75
+  act:3,0,1,0,0 event:Open wait:1.5 act:6,1,2,1,0 wait:0.75 resume wait:0.5 event:Go wait:2 event:Go wait:2.5 win
+  wait:2 act:1,0,0,0,0 act:0,0,0,0,0)
 # The game's own tutorials load and run. The probe's level has no shapes,
 # so a hint that points at one never comes: its bubble waits unseen and lets
-# every tap through ("passed"), and since the player has not read it, no tap
-# and no action closes it; a life time alone moves on. Level 1: a tap at
-# once, groups taken and a monster born leave its first hint current until
-# its six seconds are over; the tap hint that follows waits for what it
-# points at, for ever; the word at the win never comes before it.
+# every tap through ("passed": nothing draws the hints here, and a hint that
+# holds the field holds it only where they are drawn), and since the player
+# has not read it, no tap and no action closes it; a life time alone moves
+# on. Level 1: a tap at once, groups taken and a monster born leave its first
+# hint current until its six seconds are over; the tap hint that follows
+# waits for what it points at, for ever; the word at the win never comes
+# before it.
 vexo_tutorialprobe_test(game1 0 game1.out "" ${_probe_root} 1 start wait:1 tap:500,500 wait:3 act:3,0,0,0,0 wait:1
   act:2,0,0,0,0 wait:4 act:5,0,0,1,0 wait:1 act:2,0,0,0,0 wait:4 act:2,0,0,0,0 win)
 # Level 2: taps while the monster hint waits unseen do not skip it; it is

@@ -76,6 +76,7 @@ class LevelTutorial;
 class LinkRegistry;
 class Shape;
 struct TutorialReport;
+class WeakShapeRef;
 
 // Colours by word: "None" -1, "Red" 0, "Yellow" 1, "Blue" 2, "Purple" 3,
 // "Orange" 4; false for another word.
@@ -127,9 +128,15 @@ public:
     // A tap of the game screen's touch area (its first point in the display
     // layer): nothing unless running; the tutorial may withhold it; the
     // nearest shape's same-colour group is refused (shaken, "RemoveFailed",
-    // nothing recorded) when smaller than minGroup, sets off its first
-    // lightning power-up ("LightningStrike"), or is removed and the action
-    // finished.
+    // nothing recorded) when smaller than minGroup, is held while a lesson
+    // is being read, sets off its first lightning power-up
+    // ("LightningStrike"), or is removed and the action finished.
+    //
+    // Held: while a lesson is being read (LevelTutorial::IsBeingRead) a tap
+    // that would change the field does nothing yet, so that what the lesson
+    // shows stays as it is while it is read: the level keeps it (the last
+    // one) and plays it on the shape it landed on once the lesson has been
+    // read, when that shape is still there, as a new tap there.
     void OnTouch(const game::input::TouchEvent& touch);
     // Removes a group: a monster may be born (no monster in the group, at
     // least birthSize candies and power-ups, not won), "GroupRemoved" plays
@@ -277,6 +284,12 @@ protected:
     bool TutorialTakesTap(const game::input::TouchEvent& touch);
     void TellTutorial();
     void ShowLightningHint();
+    // The tap at the field point, once the tutorial has let it through.
+    void TapAt(const vexo::math::Vector2<float>& point);
+    // A tap waits for the lesson being read (see OnTouch).
+    bool LessonHoldsTap() const;
+    // Plays the held tap once no lesson is read (and the level runs).
+    void PlayHeldTap();
 
     LevelProfile* m_levelProfile = nullptr;
     LevelSettings m_settings;
@@ -323,6 +336,8 @@ protected:
     std::unique_ptr<LevelTutorial> m_tutorial;
     // m_tutorial is the one-time lightning hint.
     bool m_bombTutorial = false;
+    // The shape of the tap held while a lesson is read (see OnTouch).
+    std::unique_ptr<WeakShapeRef> m_heldTap;
 };
 
 // A level under water: its new candies go under the display node and move

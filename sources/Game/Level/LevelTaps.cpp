@@ -4,6 +4,7 @@
 
 #include "game/src/input/touch_event.h"
 #include "sources/Game/Level/Character.h"
+#include "sources/Game/Level/EndAnimations.h"
 #include "sources/Game/Level/GameField.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelDisplay.h"
@@ -67,6 +68,11 @@ void Level::OnTouch(const game::input::TouchEvent& touch)
     const Vector2 p = m_field ? m_field->ScreenToField(touch.position) : touch.position;
     if (TutorialTakesTap(touch))
         return;
+    TapAt(p);
+}
+
+void Level::TapAt(const Vector2& p)
+{
     Shape* shape = FindTappedShape(m_shapes, p);
     if (!shape || !shape->IsType(kShapeCandy)) {
         OnMissedTap(p.x, p.y);
@@ -78,6 +84,10 @@ void Level::OnTouch(const game::input::TouchEvent& touch)
         for (Shape* member : group)
             member->Shake();
         PlaySound(SoundManager::RemoveFailed());
+        return;
+    }
+    if (LessonHoldsTap()) {
+        m_heldTap = std::make_unique<WeakShapeRef>(shape);
         return;
     }
     m_statistics.SetTouchPoint(*shape);

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "game/src/input/touch_event.h"
+#include "sources/Game/Level/EndAnimations.h"
 #include "sources/Game/Level/GameField.h"
 #include "sources/Game/Level/HintQueries.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelDisplay.h"
 #include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Level/LevelStatistics.h"
+#include "sources/Game/Level/Shape.h"
 #include "vexo/lib3d/node/node.h"
 
 namespace {
@@ -94,8 +96,38 @@ void Level::UpdateTutorial(float dt)
         if (m_tutorial->IsFinished())
             CloseTutorial();
     }
+    // The clock stands still while a lesson is read, not for as long as
+    // its bubble happens to stay up; a tap held meanwhile plays then.
+    const bool reading = m_tutorial && m_tutorial->IsBeingRead();
     if (m_hud)
-        m_hud->SetTimeEnabled(!(m_tutorial && m_tutorial->IsHintShown()));
+        m_hud->SetTimeEnabled(!reading);
+    if (m_heldTap && !reading)
+        PlayHeldTap();
+}
+
+bool Level::LessonHoldsTap() const
+{
+    return m_tutorial && m_tutorial->IsBeingRead();
+}
+
+void Level::PlayHeldTap()
+{
+    // Played when the level runs again (a strike holds it meanwhile); gone
+    // with its shape or the level's end.
+    Shape* shape = m_heldTap->Get();
+    if (!shape || shape->IsDead() || m_finished) {
+        m_heldTap.reset();
+        return;
+    }
+    if (!m_running)
+        return;
+    m_heldTap.reset();
+    // A new tap on that shape, where it is now.
+    const vexo::math::Vector2<float> point = shape->GetPosition();
+    const vexo::math::Vector2<float> layer = m_field ? m_field->FieldToScreen(point) : point;
+    if (TutorialTakesTap(layer, layer))
+        return;
+    TapAt(point);
 }
 
 void Level::OfferBombHint()

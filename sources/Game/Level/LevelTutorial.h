@@ -1,10 +1,11 @@
 #pragma once
 // The level's tutorial as the level drives it, an interface the tutorial
 // implements (Tutorial, sources/Game/Tutorials/): reports of the player's
-// actions, the frame step, the two tap gates, whether a hint shows and
-// whether the tutorial has finished. The level owns its tutorial and reads
-// it through the installed loader (its own at attach, the one-time "bomb"
-// tutorial later); the level's side of it is in LevelTutorial.cpp.
+// actions, the frame step, the two tap gates, whether a hint shows or is
+// being read and whether the tutorial has finished. The level owns its
+// tutorial and reads it through the installed loader (its own at attach,
+// the one-time "bomb" tutorial later); the level's side of it is in
+// LevelTutorial.cpp.
 //
 // The tutorials live in a folder above the level, so the level cannot read
 // one by name: whoever runs levels installs the loader (TutorialLoader::
@@ -50,6 +51,11 @@ public:
     // Hides the shown hint when the point lies inside its bubble; true then.
     virtual bool HideOnFrameTap(const Point& point) = 0;
     virtual bool IsHintShown() const = 0;
+    // A lesson is being read: its bubble is on the screen and has not yet
+    // been up for its reading time. The level's clock stands still only
+    // then, not for as long as a bubble stays up, and a tap that would
+    // change the field waits until the lesson has been read.
+    virtual bool IsBeingRead() const = 0;
     // A hint of it has been seen by the player.
     virtual bool HasBeenSeen() const = 0;
     // Its hints show only pointing at their objects: a hint whose object

@@ -25,7 +25,9 @@
 #include "vexo/lib3d/node/node_animations.h"
 #include "vexo/lib3d/node/node_broadcast.h"
 #include "vexo/lib3d/node/scene_file.h"
+#include "vexo/lib3d/node/text.h"
 #include "vexo/lib3d/node/void.h"
+#include "vexo/text/dictionary.h"
 #include "vexo/xml/parser/simple_parser.h"
 
 namespace {
@@ -144,13 +146,29 @@ bool TutorialBase::IsHintShown() const
     return m_showing && m_clock >= m_comesAt && !(m_frame && m_frame->IsWaitingForTarget());
 }
 
+bool TutorialBase::IsBeingRead() const
+{
+    // Seen at the last look (a report or a frame): from then it springs
+    // open and is read for its reading time.
+    return m_seen && m_frame && m_shownHint && m_clock < m_readFrom + m_readingTime;
+}
+
+float TutorialBase::ReadingTime(const std::wstring& text)
+{
+    return std::max(kLeastReading, static_cast<float>(text.size()) / kReadingRate);
+}
+
 bool TutorialBase::HideOnFrameTap(const Point& point)
 {
+    NoteSeen();
     if (!IsHintShown() || !m_shownHint || !m_frame)
         return false;
     if (!StrictlyInside(m_frame->get_global_bounds(), point))
         return false;
-    HideHint(*m_shownHint, true);
+    if (IsBeingRead())
+        m_heldFrameTap = true;
+    else
+        HideHint(*m_shownHint, true);
     return true;
 }
 
@@ -164,9 +182,10 @@ void TutorialBase::ShowHint(TutorialHint& hint, bool animated)
     hint.SetShown(m_clock);
     m_showing = true;
     m_comesAt = m_clock;
+    m_openAt = animated ? m_clock + kFadeTime : m_clock;
     m_seen = false;
+    m_heldFrameTap = false;
     m_goneFor = 0.0f;
-    m_absentFor = 0.0f;
     m_frame = scene ? dynamic_cast<TutorialNode*>(scene->find_child(FrameName(), true)) : nullptr;
     m_shownHint = &hint;
     if (scene)
@@ -188,6 +207,7 @@ void TutorialBase::HideHint(TutorialHint& hint, bool animated)
     m_frame = nullptr;
     m_showing = false;
     m_seen = false;
+    m_heldFrameTap = false;
 }
 
 void TutorialBase::SwitchHint(TutorialHint& next, TutorialHint& previous)
@@ -196,6 +216,8 @@ void TutorialBase::SwitchHint(TutorialHint& next, TutorialHint& previous)
     Node* previousScene = previous.GetScene();
     FreezeFrame(previous);
     float comesAt = m_clock;
+    // When its fade-in is over.
+    float openAt = m_clock;
     if (next.IsFast()) {
         // A fade the previous hint still runs (its fade-in, when it came
         // moments ago) would show it again over the next one.
@@ -208,6 +230,7 @@ void TutorialBase::SwitchHint(TutorialHint& next, TutorialHint& previous)
     } else if (previousScene && previousScene->Visibility.Get()) {
         RunFade(*previousScene, true);
         comesAt = m_clock + kFadeTime;
+        openAt = comesAt + kFadeTime;
         if (nextScene) {
             nextScene->Opacity.Set(0.0f);
             auto sequence = std::make_unique<vexo::animation::Sequence>();
@@ -217,9 +240,11 @@ void TutorialBase::SwitchHint(TutorialHint& next, TutorialHint& previous)
         }
     } else if (nextScene) {
         RunFade(*nextScene, false);
+        openAt = m_clock + kFadeTime;
     }
     ShowHint(next, false);
     m_comesAt = comesAt;
+    m_openAt = openAt;
 }
 
 bool TutorialBase::IsFrameSettling() const
@@ -235,9 +260,16 @@ bool TutorialBase::IsWaitingUnseen(const TutorialHint& hint) const
 void TutorialBase::NoteSeen()
 {
     const bool seen = IsHintShown();
-    // Its times count from the moment the player sees it.
-    if (seen && !m_seen && m_shownHint)
+    // Its times count from the moment the player sees it; it is read from
+    // the moment it has sprung open, for as long as its text takes.
+    if (seen && !m_seen && m_shownHint) {
         m_shownHint->SetShown(m_clock);
+        m_readFrom = std::max(m_clock, m_openAt);
+        m_readingTime = 0.0f;
+        if (m_frame)
+            m_readingTime = ReadingTime(m_frame->GetText() ? m_frame->GetText()->get_text()
+                                                           : vexo::text::GetText(m_frame->GetTextId()));
+    }
     m_seen = seen;
     m_everSeen = m_everSeen || seen;
 }
@@ -293,8 +325,22 @@ void Tutorial::OnAction(const TutorialReport& report)
     // A hint whose bubble still waits unseen is not closed: the player has
     // not read it (a tap in a level's first second, before the title has
     // gone and the pile has come to rest, would take every lesson unread).
-    if (hint.HideConditionHolds(report, m_clock) && !hint.IsPending() && !IsWaitingUnseen(hint))
-        Advance(report);
+    if (!hint.HideConditionHolds(report, m_clock) || hint.IsPending() || IsWaitingUnseen(hint))
+        return;
+    // Not before it has been read: the report closes it then.
+    if (&hint == m_shownHint && IsBeingRead()) {
+        if (!m_heldHide || m_heldFor != &hint) {
+            HeldHide held;
+            if (report.current)
+                held.record = *report.current;
+            held.actionFinished = report.actionFinished;
+            held.levelEnded = report.levelEnded;
+            m_heldHide = std::move(held);
+            m_heldFor = &hint;
+        }
+        return;
+    }
+    Advance(report);
 }
 
 void Tutorial::OnAction(const LevelStatistics& statistics)
@@ -328,35 +374,46 @@ void Tutorial::Update(float dt)
     m_goneFor = gone ? m_goneFor + dt : 0.0f;
     if (gone && m_goneFor >= kGoneLimit)
         ShowUnpointed(hint);
-    // A bubble whose object has not come: one that waits for a state to
-    // come (a monster a tap can take) keeps waiting, another shows. Only a
-    // bubble that looks for it (one that is drawn): where nothing draws the
-    // hints (the tools that step a level) nothing is found, nor shown.
-    const bool absent = !m_pointedOnly && &hint == m_shownHint && m_frame && m_frame->HasLooked() &&
-                        m_frame->IsWaitingForTarget() && !m_frame->IsSettling() && !m_frame->HasLostTarget() &&
-                        !WaitsForState(hint);
-    m_absentFor = absent ? m_absentFor + dt : 0.0f;
-    if (absent && m_absentFor >= kAbsentLimit)
-        ShowUnpointed(hint);
-    // A hint nobody has seen is not passed over: it shows without pointing.
+    // A hint nobody has seen is not passed over once its object was there:
+    // it shows without pointing. One whose object never came has nothing
+    // to show (a bubble waits for its object, never shows before it): its
+    // life time passes it over. Only a bubble that looks for its object
+    // (one that is drawn): where nothing draws the hints (the tools that
+    // step a level) nothing is found, nor shown.
     if (!m_pointedOnly && hint.IsLifeOver() && IsWaitingUnseen(hint) && m_frame && m_frame->HasLooked() &&
-        m_frame->IsWaitingForTarget() && ShowUnpointed(hint))
+        m_frame->IsWaitingForTarget() && m_frame->HasLostTarget() && ShowUnpointed(hint))
         hint.SetLifeTime(hint.GetLifeTime());
-    if (hint.IsLifeOver()) {
+    // Read before it goes: its life time runs out, and what was held
+    // closes it, once the reading time is over.
+    const bool read = !(&hint == m_shownHint && IsBeingRead());
+    if (hint.IsLifeOver() && read) {
         ++m_current;
         if (!AtEnd())
             SwitchHint(*m_hints[m_current], hint);
         else
             HideHint(hint, true);
+    } else if (read) {
+        ReleaseHeld();
     }
     TutorialBase::Update(dt);
 }
 
-bool Tutorial::WaitsForState(const TutorialHint& hint)
+void Tutorial::ReleaseHeld()
 {
-    Node* scene = hint.GetScene();
-    auto* circle = scene ? dynamic_cast<TutorialCircle*>(scene->find_child(vexo::Atom("Highlight"), true)) : nullptr;
-    return circle && circle->GetBoundsQuery().rfind("Removable ", 0) == 0;
+    std::optional<HeldHide> held = std::move(m_heldHide);
+    const TutorialHint* heldFor = m_heldFor;
+    m_heldHide.reset();
+    m_heldFor = nullptr;
+    // A hold whose hint went meanwhile (its life time, a resume) is void.
+    if (held && heldFor == m_shownHint && !AtEnd() && m_hints[m_current].get() == heldFor) {
+        if (held->named)
+            AdvanceNamed(held->name);
+        else
+            Advance(TutorialReport{&held->record, held->actionFinished, held->levelEnded});
+        return;
+    }
+    if (m_heldFrameTap && m_shownHint)
+        HideHint(*m_shownHint, true);
 }
 
 bool Tutorial::ShowUnpointed(TutorialHint& hint)
@@ -364,8 +421,10 @@ bool Tutorial::ShowUnpointed(TutorialHint& hint)
     if (&hint != m_shownHint || !m_frame || !m_frame->IsWaitingForTarget())
         return false;
     m_frame->PlaceUnpointed();
-    // Seen from the next look on: its times count from there.
+    // Seen from the next look on: its times count from there, and it is
+    // read from there, open at once.
     m_seen = false;
+    m_openAt = m_clock;
     return true;
 }
 
@@ -381,24 +440,49 @@ void Tutorial::OnNamedEvent(const vexo::Atom& name)
     if (hint.IsPending() && show && show->name == name) {
         ShowHint(hint, true);
     } else if (hide && hide->name == name && !hint.IsPending() && !IsWaitingUnseen(hint)) {
-        ++m_current;
-        TutorialAction* nextShow = AtEnd() ? nullptr : m_hints[m_current]->GetShowAction();
-        if (nextShow && nextShow->name == name)
-            SwitchHint(*m_hints[m_current], hint);
-        else
-            HideHint(hint, true);
+        NoteSeen();
+        // Not before it has been read: the event closes it then.
+        if (&hint == m_shownHint && IsBeingRead()) {
+            if (!m_heldHide || m_heldFor != &hint) {
+                HeldHide held;
+                held.named = true;
+                held.name = name;
+                m_heldHide = std::move(held);
+                m_heldFor = &hint;
+            }
+            return;
+        }
+        AdvanceNamed(name);
     }
+}
+
+void Tutorial::AdvanceNamed(const vexo::Atom& name)
+{
+    TutorialHint& hint = *m_hints[m_current];
+    ++m_current;
+    TutorialAction* nextShow = AtEnd() ? nullptr : m_hints[m_current]->GetShowAction();
+    if (nextShow && nextShow->name == name)
+        SwitchHint(*m_hints[m_current], hint);
+    else
+        HideHint(hint, true);
 }
 
 bool Tutorial::BlocksTap(const Point& point) const
 {
-    // Only a hint the player sees takes taps: a pending one, one that waits
-    // unseen for its target and one already hidden let every tap play.
+    // A pending hint and one already hidden let every tap play.
     const TutorialHint* hint = GetCurrentHint();
-    if (!hint || hint != m_shownHint || !IsHintShown())
+    if (!hint || hint != m_shownHint || !m_showing)
         return false;
-    if (hint->DisablesGameActions())
+    // One that holds the field holds it from the moment it is set, also
+    // while its bubble waits unseen to come: the field it talks about
+    // waits for it. So on a screen that draws the hints (a hint has been
+    // seen, or this one's bubble looks for its object): where nothing draws
+    // them (the tools that step a level) a bubble never comes, and the
+    // field is not held for it.
+    if (hint->DisablesGameActions() && (IsHintShown() || m_everSeen || (m_frame && m_frame->HasLooked())))
         return true;
+    if (!IsHintShown())
+        return false;
     Node* touchBounds = hint->GetTouchBounds();
     if (!touchBounds)
         return false;

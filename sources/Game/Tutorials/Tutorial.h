@@ -35,42 +35,64 @@
 // placed, lets the life time run, so a hint whose object never comes, or
 // goes for good, moves on.
 //
-// Never dropped unseen: a hint whose life time runs out while its bubble
-// still waits unseen is not passed over. When its object has gone (a tap
-// took it before the bubble was placed) and no other object of its query
-// has come for kGoneLimit seconds, or when its life time runs out while it
-// waits, its bubble shows where its scene puts it, without its arrow and
-// its highlight (TutorialNode::PlaceUnpointed), and the hint's times count
-// from then; so does one whose object has not come at all within
-// kAbsentLimit, unless its query names a state its object comes to later
-// ("Removable": a monster a tap can take), which it keeps waiting for. A
-// tutorial set to show its hints only pointing (SetPointedOnly: the one-time
-// lightning hint, whose bomb a tap may spend first) passes such a hint over
-// when its life time runs out, as a hint whose bubble waits unseen.
+// Never dropped unseen once its object was there: when its object has gone
+// (a tap took it before the bubble was placed) and no other object of its
+// query has come for kGoneLimit seconds, or when its life time runs out
+// while it waits so, its bubble shows where its scene puts it, without its
+// arrow and its highlight (TutorialNode::PlaceUnpointed), and the hint's
+// times count from then. A bubble whose object has not come yet never shows
+// without it: it waits for it (the goal comes with the first monster), and
+// when its life time runs out first, the hint is passed over, as there is
+// nothing it could point at. A tutorial set to show its hints only pointing
+// (SetPointedOnly: the one-time lightning hint, whose bomb a tap may spend
+// first) passes a hint whose object went over too when its life time runs
+// out.
 //
 // A hint switched to while the one before it is still on the screen waits
 // half a second, unseen, while that one fades out, and then fades in: it
 // is seen (its times count, it takes taps, reports may close it) from
 // then on.
 //
-// Taps: a tap is taken only by a hint the player sees. BlocksTap withholds
-// a tap from the game while the current hint is shown and seen and
-// disables game actions, or when the tap lies outside its touch-bounds
-// node (a point on the border is outside); a pending hint, one that waits
-// unseen and one hidden by a tap on its bubble let every tap through.
+// Read before it goes: once a hint's bubble is seen and has sprung open
+// (its fade-in over), it is being read for its reading time (ReadingTime:
+// kLeastReading seconds at least, its text's characters at kReadingRate a
+// second when that is longer). Meanwhile nothing closes it: a report or a
+// named event of its hide action, and a tap on its bubble, are held and
+// close it when the reading time is over (the player's tap is answered,
+// once the lesson has been read); its life time does not run out before.
+// The level's clock stands still only while a hint is being read
+// (IsBeingRead), not for as long as its bubble stays up; and the level
+// holds a tap that would change the field until then, so that what the
+// hint shows stays as it is while it is read. A hint without a bubble has
+// nothing to read.
+//
+// Taps: BlocksTap withholds a tap from the game while the current hint
+// disables game actions and is shown, seen or not: such a hint holds the
+// field from the moment it is set until it has been read and closed, also
+// while its bubble waits unseen to come (for the level's title to go, for
+// its pile to rest, for the hint before it to fade out), so that no tap
+// changes the field it talks about and no level is lost before its first
+// lesson; a tap then is taken and closes nothing, as the hint has not been
+// seen. (Only where the hints are drawn: a tool that steps a level without
+// drawing never shows a bubble that waits for its object, and the field is
+// not held for it.) It withholds a tap too when the tap lies outside the touch-bounds
+// node of the hint the player sees (a point on the border is outside); a
+// pending hint and one hidden by a tap on its bubble let every tap through.
 // HideOnFrameTap hides the shown, seen hint when the tap lies strictly
-// inside its bubble, without moving on.
+// inside its bubble, without moving on (once it has been read).
 //
 // Main thread only. The level owns its tutorial (as the LevelTutorial it
 // implements) and destroys it when it reports finished; destroying it
 // destroys the hints and their scenes. TutorialLoader::Install makes the
 // loader the levels read their tutorials with.
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "sources/Game/Level/LevelTutorial.h"
+#include "sources/Game/Services/ActionRecord.h"
 #include "sources/Game/Tutorials/TutorialAction.h"
 #include "vexo/animation/fade.h"
 #include "vexo/atom.h"
@@ -103,12 +125,21 @@ public:
     virtual void Update(float dt);
 
     // Hides the shown hint (animated) when the point lies strictly inside
-    // its bubble's global bounds; true then.
+    // its bubble's global bounds; true then. While the hint is read the tap
+    // is held: it hides the hint once the reading time is over.
     bool HideOnFrameTap(const Point& point);
     // A hint is shown and seen: it is not waiting for the hint before it to
-    // fade out, nor its bubble unseen for its target. The level's clock
-    // stops only then.
+    // fade out, nor its bubble unseen for its target.
     bool IsHintShown() const;
+    // The shown hint is being read: seen, with a bubble, and not yet up for
+    // its reading time since it sprang open (or still springing open). The
+    // level's clock stands still only then.
+    bool IsBeingRead() const;
+    // The time a bubble's text takes to read (seconds): kLeastReading at
+    // least, else its characters at kReadingRate a second.
+    static float ReadingTime(const std::wstring& text);
+    static constexpr float kLeastReading = 1.5f;
+    static constexpr float kReadingRate = 17.0f;
     // A hint of this tutorial has been seen.
     bool HasBeenSeen() const { return m_everSeen; }
     TutorialHint* GetShownHint() const { return m_shownHint; }
@@ -124,7 +155,7 @@ protected:
     // restart.
     void WatchFrame(float dt);
     // Restarts the shown hint's times when its bubble has been seen since
-    // the last look.
+    // the last look; its reading starts once it has sprung open too.
     void NoteSeen();
     // The hint is the shown one and waits unseen (its bubble for its
     // target, the title, a still pile; the hint for the one before it to
@@ -137,13 +168,20 @@ protected:
     // The shown hint was seen in the last frame; some hint was seen.
     bool m_seen = false;
     bool m_everSeen = false;
-    // How long the shown hint's bubble has had no object after it had one,
-    // and without ever having had one.
+    // How long the shown hint's bubble has had no object after it had one.
     float m_goneFor = 0.0f;
-    float m_absentFor = 0.0f;
     // The clock at which the shown hint comes on the screen: after the
-    // half second a cross-fade waits for the hint before it to fade out.
+    // half second a cross-fade waits for the hint before it to fade out; and
+    // the clock at which its fade-in is over (its bubble sprung open).
     float m_comesAt = 0.0f;
+    float m_openAt = 0.0f;
+    // Since when the shown hint is read (once seen and open), and for how
+    // long it is read then.
+    float m_readFrom = 0.0f;
+    float m_readingTime = 0.0f;
+    // A tap on the shown hint's bubble while it is read: it hides the hint
+    // once the reading time is over.
+    bool m_heldFrameTap = false;
     TutorialHint* m_shownHint = nullptr;
     vexo::WowPtr<TutorialNode> m_frame;
     float m_clock = 0.0f;
@@ -165,14 +203,12 @@ public:
     bool BlocksTap(const Point& point) const override;
     bool HideOnFrameTap(const Point& point) override { return TutorialBase::HideOnFrameTap(point); }
     bool IsHintShown() const override { return TutorialBase::IsHintShown(); }
+    bool IsBeingRead() const override { return TutorialBase::IsBeingRead(); }
     bool HasBeenSeen() const override { return TutorialBase::HasBeenSeen(); }
     void SetPointedOnly(bool pointedOnly) override { m_pointedOnly = pointedOnly; }
     // A bubble whose object went waits this long for another one before it
     // shows without pointing (seconds).
     static constexpr float kGoneLimit = 1.5f;
-    // A bubble whose object has not come at all waits this long (seconds),
-    // unless its query names a state that comes later ("Removable").
-    static constexpr float kAbsentLimit = 5.0f;
     // Fades the current hint out (when shown) without moving on: the game
     // screen calls it when it resumes after a screen pushed over it.
     void HideCurrentHint();
@@ -185,18 +221,35 @@ public:
     bool IsFinished() const override { return m_finished; }
 
 private:
+    // A report or named event that closes the shown hint while it is read:
+    // kept to close it when the reading time is over.
+    struct HeldHide {
+        ActionRecord record;
+        bool actionFinished = false;
+        bool levelEnded = false;
+        // A named event's name (the report's fields unused then).
+        bool named = false;
+        vexo::Atom name;
+    };
+
     void Advance(const TutorialReport& report);
+    // Moves past the current hint on the named event of its hide action.
+    void AdvanceNamed(const vexo::Atom& name);
     // Shows the waiting bubble of the current hint without pointing (see
     // Never dropped unseen above); false when it has none.
     bool ShowUnpointed(TutorialHint& hint);
-    // The hint's highlight names a state its object comes to later.
-    static bool WaitsForState(const TutorialHint& hint);
+    // Closes the shown hint as the held hide or bubble tap asked, once it
+    // has been read.
+    void ReleaseHeld();
     bool AtEnd() const { return m_current >= m_hints.size(); }
 
     std::vector<std::unique_ptr<TutorialHint>> m_hints;
     std::size_t m_current = 0;
     bool m_finished = false;
     bool m_pointedOnly = false;
+    std::optional<HeldHide> m_heldHide;
+    // The hint the held hide belongs to.
+    const TutorialHint* m_heldFor = nullptr;
 };
 
 // The fade of a hint scene's Opacity that also springs the scene's "Frame"

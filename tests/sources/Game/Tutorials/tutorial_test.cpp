@@ -67,6 +67,18 @@ protected:
             stage.Pump(kTutorialFrame, level.get());
     }
 
+    // Frames until the shown hint, just shown, has come and been read (ten
+    // seconds at most); the frames it took.
+    int ReadThrough(Tutorial& tutorial)
+    {
+        int frames = 0;
+        for (; !tutorial.IsBeingRead() && frames < 640; ++frames)
+            Frames(1);
+        for (; tutorial.IsBeingRead() && frames < 640; ++frames)
+            Frames(1);
+        return frames;
+    }
+
     vexo::lib3d::node::Node& Scene(Tutorial& tutorial, std::size_t index)
     {
         return *tutorial.GetHints().at(index)->GetScene();
@@ -170,17 +182,20 @@ TEST_F(TutorialTest, FastAppearSwitchesAtOnce)
 {
     Tutorial& tutorial =
         Run(Hint("", R"(Value="StartLevel")", R"(Value="Any")") + Hint(R"(FastAppear="true")", R"(Value="Any")"));
-    Frames(64);
+    Frames(128);
     level->ReportToTutorial();
     EXPECT_EQ(tutorial.GetCurrentIndex(), 1u);
     EXPECT_FALSE(Scene(tutorial, 0).Visibility.Get());
     EXPECT_TRUE(Scene(tutorial, 1).Visibility.Get());
     EXPECT_TRUE(tutorial.IsHintShown());
 
-    // Switched while the first hint still fades in: its fade ends with it,
-    // and it does not come back over the next one.
-    Tutorial& quick =
-        Run(Hint("", R"(Value="StartLevel")", R"(Value="Any")") + Hint(R"(FastAppear="true")", R"(Value="Any")"));
+    // Switched while the first hint still fades in (a hint without a
+    // bubble, which has nothing to read): its fade ends with it, and it does
+    // not come back over the next one.
+    stage.Put("data/tutorials/plain.scene", "<Scene><Void Name=\"Touch\" Width=\"10\" Height=\"10\"/></Scene>");
+    Tutorial& quick = Run(R"(<Hint Scene="data/tutorials/plain.scene"><ShowAction Value="StartLevel"/>)"
+                          R"(<HideAction Value="Any"/></Hint>)" +
+                          Hint(R"(FastAppear="true")", R"(Value="Any")"));
     Frames(8);
     level->ReportToTutorial();
     EXPECT_EQ(quick.GetCurrentIndex(), 1u);
@@ -206,7 +221,10 @@ TEST_F(TutorialTest, DisabledGameActionsBlockTapsOnlyWhileTheHintIsSeen)
     EXPECT_TRUE(level->TutorialTakesTap({500, 500}, {500, 500}));
 }
 
-TEST_F(TutorialTest, AHintWaitingUnseenForItsTargetIsNotShowingAndTakesNoTap)
+// A hint that holds the field holds it from the moment it is set: while its
+// bubble waits unseen for what it points at, the level's clock runs, and the
+// taps are taken (the field it talks about waits for it) and close nothing.
+TEST_F(TutorialTest, AHintWaitingUnseenForItsTargetIsNotShowingAndHoldsTheField)
 {
     // A bubble that points at "Box", which the scene does not hold yet.
     stage.Put("data/tutorials/target.scene", R"(<Scene>
@@ -220,10 +238,12 @@ TEST_F(TutorialTest, AHintWaitingUnseenForItsTargetIsNotShowingAndTakesNoTap)
     ASSERT_NE(frame, nullptr);
     frame->FollowTarget();
     EXPECT_TRUE(frame->IsWaitingForTarget());
-    // Not seen: the clock runs, every tap plays, and the bubble is not hit.
+    // Not seen: the clock runs, every tap is taken, and the bubble is not
+    // hit.
     EXPECT_FALSE(tutorial.IsHintShown());
-    EXPECT_FALSE(level->TutorialTakesTap({500, 500}, {500, 500}));
-    EXPECT_FALSE(level->TutorialTakesTap({100, 100}, {100, 100}));
+    EXPECT_FALSE(tutorial.IsBeingRead());
+    EXPECT_TRUE(level->TutorialTakesTap({500, 500}, {500, 500}));
+    EXPECT_TRUE(level->TutorialTakesTap({100, 100}, {100, 100}));
     EXPECT_EQ(tutorial.GetShownHint(), tutorial.GetHints()[0].get());
     // Once what it points at exists, the player sees it: it takes the taps.
     auto* box = new vexo::lib3d::node::Void(vexo::Atom("Box"), &Scene(tutorial, 0));
@@ -244,8 +264,10 @@ TEST_F(TutorialTest, AHintWhoseBubbleWaitsForAStillTargetComesWhenItShows)
   <Void Name="Box" Position="300 300" Width="100" Height="50"/>
   <TutorialNode Name="Frame" Position="100 100" Target="Box" Settle="0.5"/>
 </Scene>)");
+    // Seconds of play: the level's cannon keeps it from being lost.
     Tutorial& tutorial = Run(R"(<Hint Scene="data/tutorials/target.scene" LifeTime="1">)"
-                             R"(<ShowAction Value="StartLevel"/></Hint>)");
+                             R"(<ShowAction Value="StartLevel"/></Hint>)",
+                             tutorialtest::KeepAliveCannon());
     TutorialNode* frame = tutorial.GetFrame();
     ASSERT_NE(frame, nullptr);
     vexo::lib3d::node::Node& scene = Scene(tutorial, 0);
@@ -268,17 +290,19 @@ TEST_F(TutorialTest, AHintWhoseBubbleWaitsForAStillTargetComesWhenItShows)
     EXPECT_GE(waited, 31);
     EXPECT_LE(waited, 34);
     EXPECT_TRUE(tutorial.IsHintShown());
-    // Its second of life counts from there.
-    Frames(56);
+    // Its second of life counts from there, and it is read for a second
+    // and a half (Tutorial::kLeastReading) before it goes.
+    Frames(88);
     EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
     Frames(16);
     EXPECT_EQ(tutorial.GetCurrentIndex(), 1u);
 }
 
 // A hint the player has not seen is not taken away: a tap before its bubble
-// has come (a level's first second, its title still read) plays, and neither
-// its reports, a named event of its hide action's word nor the screen's
-// resume close the hint; once the bubble is seen the next report does.
+// has come (a level's first second, its title still read) is taken by the
+// hint that holds the field, and neither its reports, a named event of its
+// hide action's word nor the screen's resume close the hint; once the bubble
+// is seen a tap does, once it has been read.
 TEST_F(TutorialTest, NothingClosesAHintWhoseBubbleWaitsUnseen)
 {
     stage.Put("data/tutorials/target.scene", R"(<Scene>
@@ -292,9 +316,8 @@ TEST_F(TutorialTest, NothingClosesAHintWhoseBubbleWaitsUnseen)
     Frames(30);
     frame->FollowTarget();
     ASSERT_TRUE(frame->IsWaitingForTarget());
-    // A tap: it plays, reported before it goes on and once its action is
-    // done; the hint stays.
-    EXPECT_FALSE(level->TutorialTakesTap({500, 500}, {500, 500}));
+    // A tap: taken, reported; the hint stays.
+    EXPECT_TRUE(level->TutorialTakesTap({500, 500}, {500, 500}));
     level->ReportToTutorial();
     EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
     tutorial.OnNamedEvent(vexo::Atom("Any"));
@@ -305,13 +328,16 @@ TEST_F(TutorialTest, NothingClosesAHintWhoseBubbleWaitsUnseen)
     level->ReportToTutorial();
     EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
     // Its object comes: the bubble is seen and takes the next tap, which
-    // moves on.
+    // moves on once the hint has been read.
     auto* box = new vexo::lib3d::node::Void(vexo::Atom("Box"), &Scene(tutorial, 0));
     box->Position.Set({300, 300});
     box->set_size(100, 50);
     frame->FollowTarget();
     ASSERT_TRUE(tutorial.IsHintShown());
     EXPECT_TRUE(level->TutorialTakesTap({500, 500}, {500, 500}));
+    EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
+    EXPECT_GT(ReadThrough(tutorial), 0);
+    Frames(1);
     EXPECT_EQ(tutorial.GetCurrentIndex(), 1u);
     EXPECT_EQ(tutorial.GetShownHint(), tutorial.GetHints()[1].get());
 }
@@ -320,8 +346,8 @@ TEST_F(TutorialTest, NothingClosesAHintWhoseBubbleWaitsUnseen)
 // while the bubble waited for it to hold still) waits for its target again,
 // and its hint's life time runs; when it runs out the hint is not passed
 // over unseen: its bubble shows without pointing, is read for its whole life
-// time from then, and the tutorial moves on after that, whether the object
-// went at once or moments later. A bubble waiting for the level's title to
+// time from then (its reading time, when that is longer), and the tutorial
+// moves on after that, whether the object went at once or moments later. A bubble waiting for the level's title to
 // go ("ShowAfter") does not wait for ever either: a title that stays holds
 // it kShowAfterLimit seconds at most.
 TEST_F(TutorialTest, AWaitingBubbleWhoseObjectGoesShowsUnpointedOrWhoseTitleStaysShowsAnyway)
@@ -362,7 +388,9 @@ TEST_F(TutorialTest, AWaitingBubbleWhoseObjectGoesShowsUnpointedOrWhoseTitleStay
                 frame->FollowTarget();
         }
         EXPECT_EQ(tutorial.GetCurrentIndex(), 1u) << "still shown after " << read << " frames";
-        EXPECT_NEAR(read, 64, 2);
+        // Its second of life is shorter than the second and a half it is
+        // read for.
+        EXPECT_NEAR(read, 96, 2);
     }
 
     // A circle's object, found while a title node stays on the level's
@@ -401,8 +429,9 @@ TEST_F(TutorialTest, AWaitingBubbleWhoseObjectGoesShowsUnpointedOrWhoseTitleStay
 }
 
 // A hint that cross-fades in after the one before it comes half a second
-// later: until then the player sees neither (the level's clock runs), a tap
-// plays and does not close it unseen; from then on it takes the taps.
+// later: until then the player sees neither (the level's clock runs), and a
+// tap, taken by the hint that holds the field, does not close it unseen;
+// from then on a tap closes it, once it has been read.
 TEST_F(TutorialTest, ACrossFadedHintIsSeenOnceItComes)
 {
     Tutorial& tutorial =
@@ -410,13 +439,18 @@ TEST_F(TutorialTest, ACrossFadedHintIsSeenOnceItComes)
                 Hint(R"(DisableGameActions="true")", R"(Value="PreviousHintHide")", R"(Value="Any")") +
                 Hint("", R"(Value="Unknown")"),
             tutorialtest::KeepAliveCannon());
-    Frames(64);
+    // Its second of life ends once it has been read: half a second of
+    // fade, a second and a half of reading.
+    Frames(127);
+    ASSERT_EQ(tutorial.GetCurrentIndex(), 0u);
+    Frames(2);
     ASSERT_EQ(tutorial.GetCurrentIndex(), 1u);
     ASSERT_EQ(tutorial.GetShownHint(), tutorial.GetHints()[1].get());
     int unseen = 0;
     for (; !tutorial.IsHintShown() && unseen < 64; ++unseen) {
         EXPECT_FALSE(Scene(tutorial, 1).Visibility.Get()) << "frame " << unseen;
-        EXPECT_FALSE(level->TutorialTakesTap({500, 500}, {500, 500})) << "frame " << unseen;
+        EXPECT_FALSE(tutorial.IsBeingRead()) << "frame " << unseen;
+        EXPECT_TRUE(level->TutorialTakesTap({500, 500}, {500, 500})) << "frame " << unseen;
         level->ReportToTutorial();
         EXPECT_EQ(tutorial.GetCurrentIndex(), 1u) << "frame " << unseen;
         Frames(1);
@@ -424,6 +458,9 @@ TEST_F(TutorialTest, ACrossFadedHintIsSeenOnceItComes)
     EXPECT_GE(unseen, 31);
     EXPECT_LE(unseen, 33);
     EXPECT_TRUE(level->TutorialTakesTap({500, 500}, {500, 500}));
+    EXPECT_EQ(tutorial.GetCurrentIndex(), 1u);
+    ReadThrough(tutorial);
+    Frames(1);
     EXPECT_EQ(tutorial.GetCurrentIndex(), 2u);
 }
 
@@ -440,7 +477,8 @@ TEST_F(TutorialTest, TapsOutsideTheTouchBoundsAreBlockedBorderIncluded)
         EXPECT_EQ(tutorial.BlocksTap(row.p), row.blocked) << row.p.x << " " << row.p.y;
     // A tap let through is reported before it goes on.
     EXPECT_FALSE(level->TutorialTakesTap({60, 45}, {60, 45}));
-    // A hint hidden by a tap on its bubble takes no tap any more.
+    // A hint hidden by a tap on its bubble (once read) takes no tap any more.
+    ReadThrough(tutorial);
     EXPECT_TRUE(level->TutorialTakesTap({60, 45}, {200, 200}));
     EXPECT_FALSE(tutorial.IsHintShown());
     EXPECT_FALSE(tutorial.BlocksTap({500, 500}));
@@ -449,7 +487,7 @@ TEST_F(TutorialTest, TapsOutsideTheTouchBoundsAreBlockedBorderIncluded)
 TEST_F(TutorialTest, ATapOnTheBubbleHidesWithoutMovingOn)
 {
     Tutorial& tutorial = Run(Hint("", R"(Value="StartLevel")", R"(Value="CollectShapes")") + Hint("", ""));
-    Frames(32);
+    Frames(128);
     // The bubble: (100, 100, 400, 300); the first point is the layer's.
     EXPECT_FALSE(level->TutorialTakesTap({200, 200}, {100, 100}));
     EXPECT_TRUE(tutorial.IsHintShown());
@@ -478,15 +516,20 @@ TEST_F(TutorialTest, TheShowActionCountsAtEveryReportAlsoWhileShown)
 
 TEST_F(TutorialTest, NamedEventsShowAndMoveOn)
 {
+    // Seconds of play: the level's cannon keeps it from being lost.
     Tutorial& tutorial = Run(Hint("", R"(Value="Ping")", R"(Value="Pong")") +
-                             Hint("", R"(Value="Pong")", R"(Value="Pong")") + Hint("", R"(Value="Ping")"));
+                                 Hint("", R"(Value="Pong")", R"(Value="Pong")") + Hint("", R"(Value="Ping")"),
+                             tutorialtest::KeepAliveCannon());
     tutorial.OnNamedEvent(vexo::Atom("Pong"));
     EXPECT_FALSE(tutorial.IsHintShown());
     tutorial.OnNamedEvent(vexo::Atom("Ping"));
     EXPECT_EQ(tutorial.GetShownHint(), tutorial.GetHints()[0].get());
+    ReadThrough(tutorial);
     tutorial.OnNamedEvent(vexo::Atom("Pong"));
     EXPECT_EQ(tutorial.GetCurrentIndex(), 1u);
     EXPECT_EQ(tutorial.GetShownHint(), tutorial.GetHints()[1].get());
+    Frames(1);
+    ReadThrough(tutorial);
     tutorial.OnNamedEvent(vexo::Atom("Pong"));
     EXPECT_EQ(tutorial.GetCurrentIndex(), 2u);
     EXPECT_FALSE(tutorial.IsHintShown());
@@ -500,6 +543,7 @@ TEST_F(TutorialTest, AFinishedTutorialIsDeletedAtTheNextFrame)
     Tutorial& tutorial = Run(Hint("", R"(Value="StartLevel")", R"(Value="Any")"));
     Frames(1);
     EXPECT_TRUE(tutorial.IsHintShown());
+    ReadThrough(tutorial);
     // Ended: the next report finishes the tutorial, the next frame deletes it.
     level->ReportToTutorial();
     EXPECT_FALSE(tutorial.IsHintShown());
@@ -533,25 +577,32 @@ TEST_F(TutorialTest, AWinClosesTheTutorialAtOnce)
     EXPECT_TRUE(layer->get_children().empty());
 }
 
-// A hint that teaches without a life time is never passed over unseen, nor
-// does it wait for ever for an object that went or never came: a bubble
-// whose object went shows without pointing once none has come back for
-// Tutorial::kGoneLimit seconds, and one whose object never came after
-// Tutorial::kAbsentLimit seconds.
-TEST_F(TutorialTest, ALessonWithoutItsObjectShowsUnpointed)
+// A lesson shows without its object only for an object that went, never
+// for one that has not come yet: a bubble whose object went shows without
+// pointing once none has come back for Tutorial::kGoneLimit seconds; one
+// whose object never came waits for it, unseen (the clock runs, the taps
+// play), however long that takes, and when it has a life time that runs
+// out first, the hint is passed over, as there is nothing it could show.
+TEST_F(TutorialTest, ALessonShowsUnpointedOnlyForAnObjectThatWent)
 {
     stage.Put("data/tutorials/target.scene", R"(<Scene>
   <TutorialNode Name="Frame" Position="100 100" Target="Box"/>
 </Scene>)");
-    for (const bool went : {true, false}) {
-        SCOPED_TRACE(went ? "went" : "never came");
+    const struct {
+        const char* name;
+        bool went;
+        const char* life;
+    } cases[] = {{"went", true, ""}, {"never came", false, ""}, {"never came, with a life time", false, "LifeTime=\"3\""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         // Seconds of play: the level's cannon keeps it from being lost.
-        Tutorial& tutorial = Run(R"(<Hint Scene="data/tutorials/target.scene">)"
-                                 R"(<ShowAction Value="StartLevel"/><HideAction Value="Any"/></Hint>)",
+        Tutorial& tutorial = Run(std::string(R"(<Hint Scene="data/tutorials/target.scene" )") + c.life +
+                                     R"(><ShowAction Value="StartLevel"/><HideAction Value="Any"/></Hint>)" +
+                                     Hint("", R"(Value="PreviousHintHide")"),
                                  tutorialtest::KeepAliveCannon());
         TutorialNode* frame = tutorial.GetFrame();
         ASSERT_NE(frame, nullptr);
-        if (went) {
+        if (c.went) {
             // Found, then taken before the bubble was placed.
             auto* box = new vexo::lib3d::node::Void(vexo::Atom("Box"), &Scene(tutorial, 0));
             box->Position.Set({300, 300});
@@ -562,13 +613,22 @@ TEST_F(TutorialTest, ALessonWithoutItsObjectShowsUnpointed)
             delete box;
         }
         int frames = 0;
-        for (; !tutorial.IsHintShown() && frames < 64 * 10; ++frames) {
+        for (; !tutorial.IsHintShown() && tutorial.GetCurrentIndex() == 0 && frames < 64 * 10; ++frames) {
             Frames(1);
             frame->FollowTarget();
         }
-        EXPECT_NEAR(frames / 64.0f, went ? Tutorial::kGoneLimit : Tutorial::kAbsentLimit, 0.05f);
-        EXPECT_TRUE(frame->IsUnpointed());
-        EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
+        if (c.went) {
+            EXPECT_NEAR(frames / 64.0f, Tutorial::kGoneLimit, 0.05f);
+            EXPECT_TRUE(frame->IsUnpointed());
+            EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
+        } else {
+            EXPECT_FALSE(frame->IsUnpointed());
+            EXPECT_FALSE(frame->IsPlaced());
+            // Without a life time it still waits; with one it is passed
+            // over when that runs out.
+            EXPECT_EQ(tutorial.GetCurrentIndex(), *c.life ? 1u : 0u);
+            EXPECT_EQ(frames, *c.life ? 3 * 64 : 10 * 64);
+        }
     }
 }
 
