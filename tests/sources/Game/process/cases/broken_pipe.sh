@@ -29,10 +29,11 @@ os.execvp(sys.argv[1], sys.argv[1:])' env VEXO_QUIT_AFTER_FRAMES=60 timeout 180 
       echo "$status" >"$work/status"
     ) | head -c 1 >/dev/null
     status=$(cat "$work/status")
+    outcome=$(how_ended "$status")
     rm -f "$work/status"
     ;;
   esac
-  [ "$status" -eq 0 ] || fail "$reader: exit status $status"
+  [ "$status" -eq 0 ] || fail "$reader: $outcome"
   [ "$(profile_fields "$profile")" != none ] || fail "$reader: no profile saved"
   [ "$(cat "$profile.bad")" = xx ] || fail "$reader: the damaged profile is not kept"
 done

@@ -37,7 +37,7 @@ except subprocess.TimeoutExpired:
 FULL_SOCKET
 }
 full_run socket "$program"
-[ "$status" -eq 0 ] || fail "a full socket: exit status $status"
+[ "$status" -eq 0 ] || fail "a full socket: $outcome"
 [ "$(profile_fields "$profile")" != none ] || fail "a full socket: no profile saved"
 [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root to hand a pipe of its own to another user"; exit 77; }
 stranger_place full-socket
@@ -47,6 +47,6 @@ chmod 700 "$place/run"
 chown -R "$user:$user" "$place/run" "$place/cwd" "$place/data"
 full_run pipe setpriv --reuid="$user" --regid="$user" --clear-groups env -C "$place/cwd" \
   XDG_RUNTIME_DIR="$place/run" XDG_DATA_HOME="$place/data" HOME="$place/data" "$place/app/$(basename "$program")"
-[ "$status" -eq 0 ] || fail "another user's full pipe: exit status $status"
+[ "$status" -eq 0 ] || fail "another user's full pipe: $outcome"
 [ "$(profile_fields "$place/data/TibboLumo/tibbolumo/profile.dat")" != none ] ||
   fail "another user's full pipe: no profile saved"
