@@ -40,7 +40,7 @@ foreach(_text IN LISTS _texts)
   set(_picture ${WORK}/code${_index}.png)
   execute_process(COMMAND ${MENUPICS} --qr "${_text}" ${_picture} RESULT_VARIABLE _made ERROR_VARIABLE _error)
   if(NOT _made EQUAL 0)
-    string(APPEND _faults "menupics refused \"${_text}\": ${_error}\n")
+    string(APPEND _faults "menupics refused \"${_text}\" (status ${_made}): ${_error}\n")
     continue()
   endif()
   execute_process(COMMAND ${ZBARIMG} --quiet --raw ${_picture} RESULT_VARIABLE _read OUTPUT_VARIABLE _decoded
