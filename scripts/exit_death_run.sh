@@ -20,7 +20,8 @@
 # By default it runs every check but the GoogleTest programs' own (their
 # runner names a crash at a program's exit: gtest_suite.failures_outside_cases)
 # and the checks that start no program of the tree (the naming and layers'
-# rules, the X server helper, the reaper, the runner's planted cases, the
+# rules, the X server helper, the reaper, the test runs' environment, the
+# runner's planted cases, the
 # readers of xwd dumps). Each program file under the build folder is named,
 # but the reaper, which runs ctest here. Prints a line per check that did not
 # fail naming the death, and the counts of each round; exits 0 when every
@@ -30,7 +31,7 @@ set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
 tests=""
-exclude='^(unicode|platform|vexo|game|quillet|tibbolumo|bench_support)_tests\.|^whole\.|^(house|layers|xvfb|reaper|gtest_suite)\.|^tibbolumo\.xwd_|^tibbolumo\.process_planted\.'
+exclude='^(unicode|platform|vexo|game|quillet|tibbolumo|bench_support)_tests\.|^whole\.|^(house|layers|xvfb|reaper|gtest_suite|test_env)\.|^tibbolumo\.xwd_|^tibbolumo\.process_planted\.'
 jobs=2
 spare=0
 all_starts=false
@@ -52,9 +53,9 @@ rm -rf "$logs"
 mkdir -p "$logs"
 
 # The tree's programs, by the names of their files.
-names=$(find "$build" -path "$build/exit_death" -prune -o -path '*/CMakeFiles' -prune -o -type f -perm -u+x -print |
+names=$(find "$build" -path "$build/exit_death" -prune -o -path '*/CMakeFiles' -prune -o -type f -perm -u+x -print 2>/dev/null |
   while read -r file; do
-    [ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" = '177ELF' ] || continue
+    [ "$(head -c 4 "$file" 2>/dev/null | od -An -c | tr -d ' ')" = '177ELF' ] || continue
     case "$file" in *.so | */reaper) continue ;; esac
     basename "$file"
   done | sort -u | paste -sd:)
@@ -105,14 +106,18 @@ print("|".join("^" + re.escape(n) + "$" for n in names))')
 import glob, json, os, re, sys, xml.etree.ElementTree as tree
 folder, tests_json, spare, seconds = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 death = re.compile(r"signal\s+11\b|SIGSEGV|Segmentation\s+fault|SegFault", re.I)
-commands = {"\0".join(t["command"]): t["name"] for t in json.load(open(tests_json))["tests"] if t.get("command")}
+# A test's process is its command, argv[0] perhaps resolved another way (a
+# shim that starts the interpreter): the arguments after it tell it too.
+tests = [t for t in json.load(open(tests_json))["tests"] if t.get("command")]
+commands = {"\0".join(t["command"]): t["name"] for t in tests}
+arguments = {"\0".join(t["command"][1:]): t["name"] for t in tests if len(t["command"]) > 1}
 # Each test's starts of the tree's programs and its deaths, from the records
 # the programs wrote (the test's command line beside its count).
 starts, died, unmapped = {}, set(), []
 for record in glob.glob(folder + "/counts/*.command"):
     base = record[:-len(".command")]
     command = open(record, "rb").read().decode(errors="replace").rstrip("\0")
-    name = commands.get(command)
+    name = commands.get(command) or arguments.get(command.split("\0", 1)[1] if "\0" in command else "")
     if name is None:
         unmapped.append(command.replace("\0", " ")[:160])
         continue

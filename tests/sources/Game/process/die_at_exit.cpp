@@ -134,6 +134,8 @@ bool TestOf(pid_t& test, unsigned long long& start)
     return false;
 }
 
+bool Count(const char* spare, const char* counts);
+
 // Whether this start is one of the first DIE_AT_EXIT_SPARE of its test: the
 // test's count of starts is read and raised under a lock.
 bool Spared()
@@ -142,6 +144,19 @@ bool Spared()
     const char* counts = getenv("DIE_AT_EXIT_COUNTS");
     if (!spare || !counts || !*counts)
         return false;
+    // The program's limits are its own: a write past a file size limit (ulimit
+    // -f) fails here instead of ending the program.
+    struct sigaction ignore {};
+    struct sigaction before {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &before);
+    const bool spared = Count(spare, counts);
+    sigaction(SIGXFSZ, &before, nullptr);
+    return spared;
+}
+
+bool Count(const char* spare, const char* counts)
+{
     pid_t test = 0;
     unsigned long long start = 0;
     if (!TestOf(test, start))
@@ -188,6 +203,7 @@ void Die()
     if (g_named == 0 || getpid() != g_named)
         return;
     if (g_record[0]) {
+        signal(SIGXFSZ, SIG_IGN);
         char path[600];
         snprintf(path, sizeof path, "%s.died", g_record);
         const int file = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);

@@ -18,13 +18,15 @@ full_pipe_run() {
   (
     python3 -c 'import fcntl, os; os.write(1, bytes(fcntl.fcntl(1, 1032)))' # F_GETPIPE_SZ: filled
     echo "$BASHPID" >"$work/game.pid"
-    # The game's output and error go to the full pipe, the shell's own words
-    # (a death of the game told by bash) to a file: into the pipe they
-    # would wait for ever.
-    { run_for_status env SDL_AUDIODRIVER=alsa AUDIODEV=tibbolumo_no_such_device "$@" "$program" 2>&3; } 3>&2 2>"$work/shell.err"
+    # The game's output and error go to the full pipe; the shell's own words
+    # (a death of the game told by bash) and those of what it starts after
+    # the game go to a file: into the pipe they would wait for ever.
+    exec 3>&2 2>"$work/shell.err"
+    run_for_status env SDL_AUDIODRIVER=alsa AUDIODEV=tibbolumo_no_such_device "$@" "$program" 2>&3
     echo "$status" >"$work/status"
-    python3 -c 'import fcntl, os; print("waits" if not fcntl.fcntl(2, fcntl.F_GETFL) & os.O_NONBLOCK else "never waits")' \
-      >"$work/flags"
+    # The pipe's flags as the game left them (of the description fd 3 shares).
+    flags=$(sed -n 's/^flags:[[:space:]]*//p' /proc/self/fdinfo/3)
+    if (((8#$flags) & 8#4000)); then echo "never waits"; else echo waits; fi >"$work/flags"
   ) 2>&1 | sleep 600 &
   reader=$!
   started() { [ -s "$work/game.pid" ]; }

@@ -29,7 +29,12 @@ environment = dict(os.environ, SDL_AUDIODRIVER="alsa", AUDIODEV="tibbolumo_no_su
                    VEXO_QUIT_AFTER_FRAMES="300")
 game = subprocess.Popen(sys.argv[2:], stdout=out, stderr=out, env=environment)
 try:
-    sys.exit(game.wait(timeout=150))
+    status = game.wait(timeout=150)
+    # A death by a signal as a shell gives it (128 + the signal), named.
+    if status < 0:
+        print("the game was killed by signal %d" % -status, file=sys.stderr)
+        status = 128 - status
+    sys.exit(status)
 except subprocess.TimeoutExpired:
     game.kill()
     print("the game was still running 150 s later", file=sys.stderr)
