@@ -9,8 +9,10 @@ tracks (and the new ones it does not ignore):
   TYPED_TEST, TYPED_TEST_P, an instantiation; in any file a compiler takes:
   .cpp, .cc, .cxx ...) is <subject>_test.cpp, in a folder whose test program
   compiles it (each vexo_add_test_folder of the build takes the *_test.cpp
-  files under its folder): a file of tests that no program compiles would
-  pass unseen; a benchmark <subject>_bench.cpp, a fuzz target
+  files under its folder, as the build's compile database says): a file of
+  tests that no program compiles would pass unseen; no file a test program
+  compiles has a main() of its own (GoogleTest's runs the cases, and a main
+  that sets the filter would leave cases out unseen); a benchmark <subject>_bench.cpp, a fuzz target
   <subject>_fuzz.cpp, a CTest script that a test runs with -P
   <subject>_check.cmake;
 - data members of classes: "m_" and a lower-case letter in the engine, the
@@ -110,6 +112,7 @@ def uses_macro(text, macros):
     return re.search(r"(?<![\w.:])(" + "|".join(re.escape(m) for m in sorted(macros)) + r")\s*\(", text) is not None
 
 
+OWN_MAIN = re.compile(r"\bint\s+main\s*\(")
 TEST_AT_LINE_START = re.compile(r"^(" + "|".join(TEST_MACROS) + r")\([A-Za-z_]", re.M)
 
 
@@ -198,6 +201,9 @@ def check_kinds(root, build, files, faults):
             continue
         text = read(root, path)
         name = os.path.basename(path)
+        if path in compiled and OWN_MAIN.search(strip_code(text) if "main" in text else ""):
+            faults.append(f"{path}:1: a test program's main() of its own: GoogleTest's main (GTest::gtest_main) "
+                          "runs the cases, so that no main() chooses which of them run")
         if defines_tests(text, macros):
             if not name.endswith("_test.cpp"):
                 faults.append(f"{path}:1: a file of tests is named <subject>_test.cpp"
