@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The game as a process, under X (DISPLAY set, as scripts/test.sh does):
 #   process_check.sh CASE PROGRAM WORK_FOLDER [TESTS_PROGRAM]
-# runs cases/CASE.sh, or the case file CASE where it is a path (what it
-# checks is told at its top) with the waits and
-# expectations of process_support.sh. Each case runs in WORK_FOLDER with its
+# runs cases/CASE.sh (or the case file CASE where it is a path: the planted
+# cases of the build; what a case checks is told at its top) with the waits
+# and expectations of process_support.sh. Each case runs in WORK_FOLDER with its
 # own user folders (XDG_DATA_HOME for the profile, XDG_RUNTIME_DIR for the
 # published windows), so that other programs of the user do not count as
 # running instances.
