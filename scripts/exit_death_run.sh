@@ -117,11 +117,14 @@ starts, died, unmapped = {}, set(), []
 for record in glob.glob(folder + "/counts/*.command"):
     base = record[:-len(".command")]
     command = open(record, "rb").read().decode(errors="replace").rstrip("\0")
+    if not command and os.path.islink(base + ".link"):
+        # Written where no file could grow (ulimit -f 0): a link's target.
+        command = os.readlink(base + ".link").replace("\x1f", "\0").rstrip("\0")
     name = commands.get(command) or arguments.get(command.split("\0", 1)[1] if "\0" in command else "")
     if name is None:
         unmapped.append(command.replace("\0", " ")[:160])
         continue
-    starts[name] = starts.get(name, 0) + int(open(base).read().split()[0])
+    starts[name] = starts.get(name, 0) + int((open(base).read().split() or ["1"])[0])
     if os.path.exists(base + ".died"):
         died.add(name)
 # ctest's own line for a test that died itself: "***Exception: SegFault".

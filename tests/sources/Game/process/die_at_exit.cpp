@@ -24,6 +24,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,6 +137,17 @@ bool TestOf(pid_t& test, unsigned long long& start)
 
 bool Count(const char* spare, const char* counts);
 
+// The file size limit lifted: to none where the process may (root), else to
+// its hard limit.
+void LiftFileSizeLimit(const rlimit& limit)
+{
+    rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_FSIZE, &lifted) != 0) {
+        lifted = {limit.rlim_max, limit.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &lifted);
+    }
+}
+
 // Whether this start is one of the first DIE_AT_EXIT_SPARE of its test: the
 // test's count of starts is read and raised under a lock.
 bool Spared()
@@ -144,13 +156,18 @@ bool Spared()
     const char* counts = getenv("DIE_AT_EXIT_COUNTS");
     if (!spare || !counts || !*counts)
         return false;
-    // The program's limits are its own: a write past a file size limit (ulimit
-    // -f) fails here instead of ending the program.
+    // The program's limits are its own: its file size limit (ulimit -f) is
+    // lifted for the records as far as it may be, and a write past it fails
+    // here instead of ending the program.
     struct sigaction ignore {};
     struct sigaction before {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &before);
+    rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    LiftFileSizeLimit(limit);
     const bool spared = Count(spare, counts);
+    setrlimit(RLIMIT_FSIZE, &limit);
     sigaction(SIGXFSZ, &before, nullptr);
     return spared;
 }
@@ -192,6 +209,24 @@ bool Count(const char* spare, const char* counts)
             close(from);
         if (to >= 0) {
             fchmod(to, 0666);
+            // Where no file may grow (ulimit -f 0), the command line goes into a
+            // link's target (its words joined by \x1f).
+            if (lseek(to, 0, SEEK_END) == 0) {
+                char line[4096];
+                const int source_file = open(source, O_RDONLY | O_CLOEXEC);
+                const ssize_t length = source_file >= 0 ? read(source_file, line, sizeof line - 1) : -1;
+                if (source_file >= 0)
+                    close(source_file);
+                if (length > 0) {
+                    for (ssize_t i = 0; i < length; ++i)
+                        if (line[i] == '\0')
+                            line[i] = '\x1f';
+                    line[length] = '\0';
+                    snprintf(path, sizeof path, "%s.link", g_record);
+                    if (symlink(line, path) != 0) {
+                    }
+                }
+            }
             close(to);
         }
     }
@@ -204,6 +239,9 @@ void Die()
         return;
     if (g_record[0]) {
         signal(SIGXFSZ, SIG_IGN);
+        rlimit limit {};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        LiftFileSizeLimit(limit);
         char path[600];
         snprintf(path, sizeof path, "%s.died", g_record);
         const int file = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);

@@ -68,6 +68,17 @@ left_in_group() {
   return 1
 }
 
+# Runs the command with its standard error on the descriptor FD, where the
+# shell's own words about it stay on the shell's (bash tells a death by a
+# signal as the command ends: a redirection on a call of a function, as of
+# run_for_status, would send those words where the command's go, into a
+# pipe that may be full or gone):  errors_to FD COMMAND...
+errors_to() {
+  local fd=$1
+  shift
+  "$@" 2>&"$fd"
+}
+
 # Runs the command and puts its exit status in $status, and how it ended in
 # $outcome, without failing the case (the command's own redirections and
 # variables apply as usual):

@@ -27,8 +27,8 @@ os.execvp(sys.argv[1], sys.argv[1:])' env VEXO_QUIT_AFTER_FRAMES=60 timeout 180 
     # death of the game told by bash) to a file, never to a pipe gone.
     (
       exec 3>&1 2>"$work/shell.err"
-      run_for_status env SDL_AUDIODRIVER=alsa AUDIODEV=tibbolumo_no_such_device VEXO_QUIT_AFTER_FRAMES=60 \
-        timeout 180 "$program" 2>&3
+      run_for_status errors_to 3 env SDL_AUDIODRIVER=alsa AUDIODEV=tibbolumo_no_such_device VEXO_QUIT_AFTER_FRAMES=60 \
+        timeout 180 "$program"
       echo "$status" >"$work/status"
     ) | head -c 1 >/dev/null
     status=$(cat "$work/status")

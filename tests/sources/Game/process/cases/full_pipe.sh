@@ -22,7 +22,7 @@ full_pipe_run() {
     # (a death of the game told by bash) and those of what it starts after
     # the game go to a file: into the pipe they would wait for ever.
     exec 3>&2 2>"$work/shell.err"
-    run_for_status env SDL_AUDIODRIVER=alsa AUDIODEV=tibbolumo_no_such_device "$@" "$program" 2>&3
+    run_for_status errors_to 3 env SDL_AUDIODRIVER=alsa AUDIODEV=tibbolumo_no_such_device "$@" "$program"
     echo "$status" >"$work/status"
     # The pipe's flags as the game left them (of the description fd 3 shares).
     flags=$(sed -n 's/^flags:[[:space:]]*//p' /proc/self/fdinfo/3)
