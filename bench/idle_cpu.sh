@@ -55,6 +55,23 @@ trap cleanup EXIT
 start_xvfb
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy VEXO_NO_DIALOGS=1
 ticks=$(getconf CLK_TCK)
+# How a status of the game came about ("status 1", "killed by signal 11, SIGSEGV").
+how_ended() {
+  if [ "$1" -gt 128 ]; then
+    echo "killed by signal $(($1 - 128)), SIG$(kill -l "$(($1 - 128))" 2>/dev/null)"
+  else
+    echo "status $1"
+  fi
+}
+# Fails naming how the game ended, once it has.
+game_ended() {
+  local status=0
+  wait "$pid" || status=$?
+  pid=""
+  cat "$home/errors" >&2
+  echo "idle_cpu.sh: the game ended ($(how_ended "$status"))" >&2
+  exit 1
+}
 used() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 name=menu_core
 [ "$paused" = 0 ] || name=paused_core
@@ -63,7 +80,7 @@ name=menu_core
 click_until() {
   local x=$1 y=$2 screen=$3 started=$SECONDS window geometry
   until grep -qx "shown $screen" "$home/screens" 2>/dev/null; do
-    kill -0 "$pid" 2>/dev/null || { cat "$home/errors" >&2; echo "idle_cpu.sh: the game ended" >&2; exit 1; }
+    kill -0 "$pid" 2>/dev/null || game_ended
     [ $((SECONDS - started)) -lt 120 ] || { echo "idle_cpu.sh: no $screen after 120 s" >&2; exit 1; }
     window=$(xdotool search --all --pid "$pid" --name '^TibboLumo$' 2>/dev/null | head -n 1) || true
     if [ -n "$window" ] && geometry=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null); then
@@ -85,7 +102,7 @@ for run in $(seq 1 "$runs"); do
   pid=$!
   started=$SECONDS
   until grep -qx 'shown MainMenuScreen' "$home/screens" 2>/dev/null; do
-    kill -0 "$pid" 2>/dev/null || { cat "$home/errors" >&2; echo "idle_cpu.sh: the game ended" >&2; exit 1; }
+    kill -0 "$pid" 2>/dev/null || game_ended
     if [ $((SECONDS - started)) -ge 20 ] && [ ! -s "$home/screens" ]; then
       break # a build without the screen log
     fi
@@ -106,8 +123,15 @@ for run in $(seq 1 "$runs"); do
   share=$(awk -v u=$((after - before)) -v t="$ticks" -v s="$seconds" 'BEGIN { printf "%.3f", u / t / s }')
   echo "run $run: $name=$share"
   shares+=("$share")
+  # The game ends on SIGTERM with 0: anything else is a fault of the run.
   kill -TERM "$pid"
-  wait "$pid" || true
+  status=0
+  wait "$pid" || status=$?
   pid=""
+  if [ "$status" -ne 0 ]; then
+    cat "$home/errors" >&2
+    echo "idle_cpu.sh: run $run: the game ended ($(how_ended "$status")) after SIGTERM" >&2
+    exit 1
+  fi
 done
 echo "$name=$(printf '%s\n' "${shares[@]}" | sort -g | sed -n "$(((runs + 1) / 2))p")"

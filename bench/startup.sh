@@ -35,12 +35,16 @@ for run in $(seq 1 "$runs"); do
   home="$work/run$run"
   mkdir -p "$home/data" "$home/run"
   chmod 700 "$home/run"
+  status=0
   out="$(cd "$home" && XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" \
-    "$probe" --start Splash --realtime --clock "wait:activate MainMenuScreen" 2>"$home/errors")" || {
-    echo "startup.sh: run $run failed:" >&2
+    "$probe" --start Splash --realtime --clock "wait:activate MainMenuScreen" 2>"$home/errors")" || status=$?
+  if [ "$status" -ne 0 ]; then
+    how="status $status"
+    [ "$status" -le 128 ] || how="killed by signal $((status - 128)), SIG$(kill -l "$((status - 128))" 2>/dev/null)"
+    echo "startup.sh: run $run failed: gameprobe ended ($how):" >&2
     cat "$home/errors" >&2
     exit 1
-  }
+  fi
   splash_ms="$(printf '%s\n' "$out" | sed -n 's/^[0-9]* activate SplashScreen @\([0-9]*\)$/\1/p' | head -1)"
   menu_ms="$(printf '%s\n' "$out" | sed -n 's/^[0-9]* activate MainMenuScreen @\([0-9]*\)$/\1/p' | head -1)"
   if [ -z "$splash_ms" ] || [ -z "$menu_ms" ]; then

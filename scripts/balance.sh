@@ -220,6 +220,7 @@ seconds=$(( $(date +%s) - start ))
 records="$work/games"
 : >"$records"
 failed=0
+broken=0
 while read -r pid level player seed size rest; do
   read -ra waits <<<"$rest"
   awk -v level="$level" -v player="$player" -v seed="$seed" -v waits="${waits[*]}" '
@@ -233,6 +234,15 @@ while read -r pid level player seed size rest; do
     failed=$((failed + size - played))
     echo "balance: level $level $player from seed $seed: $played of $size games finished" >&2
     sed 's/^/  /' "$work/out/$pid.err" | head -5 >&2
+  fi
+  # A probe that ended with a status of its own (a crash at its end too) is
+  # a failed run, whatever games it finished.
+  ended=$(sed -n 's/^status //p' "$work/out/$pid.err" | tail -n 1)
+  if [ -n "$ended" ]; then
+    broken=$((broken + 1))
+    how="status $ended"
+    [ "$ended" -le 128 ] || how="killed by signal $((ended - 128)), SIG$(kill -l "$((ended - 128))" 2>/dev/null)"
+    echo "balance: level $level $player from seed $seed: gameprobe ended ($how)" >&2
   fi
 done <"$probes"
 [ -z "$games_out" ] || cp "$records" "$games_out"
@@ -249,7 +259,7 @@ for l in "${levels[@]}"; do
   echo "$l $(prop starCountGoal) $(prop starScore) $(prop starTime)" >>"$settings"
 done
 
-awk -v goals="$goals" -v seconds="$seconds" -v failed="$failed" '
+awk -v goals="$goals" -v seconds="$seconds" -v failed="$failed" -v broken="$broken" '
   function wilson(k, n, side,   p, z, d, c, h) {
     if (n == 0) return 0
     z = 1.6448536; p = k / n; d = 1 + z * z / n
@@ -333,6 +343,7 @@ awk -v goals="$goals" -v seconds="$seconds" -v failed="$failed" '
       printf "\nthe person across levels:%s\n", line == "" ? " ok" : line
       printf "goals: %d missed, %d near\n", misses, nears
     }
-    printf "\n%d s of wall time%s\n", seconds, failed ? sprintf("; %d games did not finish", failed) : ""
+    printf "\n%d s of wall time%s%s\n", seconds, failed ? sprintf("; %d games did not finish", failed) : "",
+           broken ? sprintf("; %d runs of gameprobe failed", broken) : ""
   }' "$settings" "$records"
-[ "$failed" -eq 0 ]
+[ "$failed" -eq 0 ] && [ "$broken" -eq 0 ]

@@ -9,8 +9,10 @@ tracks (and the new ones it does not ignore):
   TYPED_TEST, TYPED_TEST_P, an instantiation; in any file a compiler takes:
   .cpp, .cc, .cxx ...) is <subject>_test.cpp, in a folder whose test program
   compiles it (each vexo_add_test_folder of the build takes the *_test.cpp
-  files under its folder): a file of tests that no program compiles would
-  pass unseen; a benchmark <subject>_bench.cpp, a fuzz target
+  files under its folder, as the build's compile database says): a file of
+  tests that no program compiles would pass unseen; no file a test program
+  compiles has a main() of its own (GoogleTest's runs the cases, and a main
+  that sets the filter would leave cases out unseen); a benchmark <subject>_bench.cpp, a fuzz target
   <subject>_fuzz.cpp, a CTest script that a test runs with -P
   <subject>_check.cmake;
 - data members of classes: "m_" and a lower-case letter in the engine, the
@@ -24,8 +26,10 @@ tracks (and the new ones it does not ignore):
 Usage: check_naming.py [REPOSITORY]. Prints one line per fault
 ("PATH:LINE: what") and exits 1 when there is any, else 0.
 """
+import json
 import os
 import re
+import shlex
 import subprocess
 import sys
 
@@ -69,43 +73,118 @@ def check_file_names(files, faults):
             faults.append(f"{path}:1: file name not the CapitalisedWords name of its class")
 
 
-# The endings of the files a compiler takes as C++ (or C), and GoogleTest's
-# macros that define or instantiate tests.
+# The endings of the files a compiler takes as C++ (or C), those of headers
+# and other files a source includes, and GoogleTest's macros that define or
+# instantiate tests.
 COMPILED_ENDINGS = (".cpp", ".cc", ".cxx", ".c++", ".cp", ".CPP", ".C", ".c")
-TEST_MACRO = re.compile(r"^\s*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P|GTEST_TEST|INSTANTIATE_TEST_SUITE_P|"
-                        r"INSTANTIATE_TYPED_TEST_SUITE_P|INSTANTIATE_TEST_CASE_P|INSTANTIATE_TYPED_TEST_CASE_P)\s*\(",
-                        re.M)
-TEST_FOLDER = re.compile(r"\bvexo_add_test_folder\s*\(\s*([^\s)]+)\s+([^\s)]+)")
+INCLUDED_ENDINGS = (".h", ".hh", ".hpp", ".hxx", ".h++", ".H", ".inl", ".ipp", ".tcc", ".tpp", ".inc", ".def")
+TEST_MACROS = ("TEST", "TEST_F", "TEST_P", "TYPED_TEST", "TYPED_TEST_P", "GTEST_TEST", "INSTANTIATE_TEST_SUITE_P",
+               "INSTANTIATE_TYPED_TEST_SUITE_P", "INSTANTIATE_TEST_CASE_P", "INSTANTIATE_TYPED_TEST_CASE_P")
+DEFINE = re.compile(r"^[ \t]*#[ \t]*define[ \t]+([A-Za-z_]\w*)(\([^)]*\))?(.*)$", re.M)
 
 
-def test_folders(root, files):
-    """The folders whose *_test.cpp files a test program compiles (each
-    vexo_add_test_folder(NAME FOLDER ...) of the build), relative to root."""
-    folders = set()
+def joined_lines(text):
+    """The text with its continued lines (a backslash at the end) joined, line numbers aside."""
+    return re.sub(r"\\\n", " ", text)
+
+
+def test_macros(root, files):
+    """GoogleTest's macros and every macro of the tree that wraps one of them (a #define whose body
+    names one, or names such a wrapper): a file that uses any of them defines tests."""
+    macros = set(TEST_MACROS)
+    defines = []
     for path in files:
-        if not (path.endswith(".cmake") or os.path.basename(path) == "CMakeLists.txt"):
-            continue
-        here = os.path.dirname(path)
-        for line in read(root, path).splitlines():
-            if line.lstrip().startswith("#") or "function(" in line:
-                continue
-            for _, folder in TEST_FOLDER.findall(line):
-                folder = folder.replace("${CMAKE_CURRENT_LIST_DIR}", here).replace("${CMAKE_CURRENT_SOURCE_DIR}", here)
-                folder = folder.replace("${PROJECT_SOURCE_DIR}/", "").replace("${CMAKE_SOURCE_DIR}/", "")
-                folder = folder.replace("${PROJECT_SOURCE_DIR}", "").replace("${CMAKE_SOURCE_DIR}", "")
-                if "${" not in folder:
-                    folders.add(os.path.normpath(folder) if folder else ".")
-    return sorted(folders)
+        if path.endswith(COMPILED_ENDINGS + INCLUDED_ENDINGS):
+            text = read(root, path)
+            if "define" in text:
+                defines.extend((m.group(1), m.group(3)) for m in DEFINE.finditer(joined_lines(text)))
+    grew = True
+    while grew:
+        grew = False
+        for name, body in defines:
+            if name not in macros and uses_macro(strip_code(body), macros):
+                macros.add(name)
+                grew = True
+    return macros
 
 
-def compiled_by_a_test_program(path, folders):
-    name = os.path.basename(path)
-    if not name.endswith(("_test.cpp", "_support.cpp")):
+def uses_macro(text, macros):
+    return re.search(r"(?<![\w.:])(" + "|".join(re.escape(m) for m in sorted(macros)) + r")\s*\(", text) is not None
+
+
+OWN_MAIN = re.compile(r"\bint\s+main\s*\(")
+TEST_AT_LINE_START = re.compile(r"^(" + "|".join(TEST_MACROS) + r")\([A-Za-z_]", re.M)
+
+
+def defines_tests(text, macros):
+    """True when the code (comments and strings aside) uses a test macro anywhere on a line, but in a
+    #define (which makes a wrapper, counted where it is used)."""
+    if not uses_macro(text, macros):
         return False
-    return any(folder == "." or path.startswith(folder + "/") for folder in folders)
+    if TEST_AT_LINE_START.search(text):
+        return True
+    return uses_macro(DEFINE.sub("", joined_lines(strip_code(text))), macros)
 
 
-def check_kinds(root, files, faults):
+def test_programs(build):
+    """The GoogleTest programs whose cases CTest runs: each has its list of suites in the build
+    (<program>_suites_include.cmake, cmake/gtest_suites.cmake)."""
+    programs = set()
+    for folder, dirs, names in os.walk(build):
+        dirs[:] = [d for d in dirs if d != "CMakeFiles" and not d.endswith(".unity")]
+        for name in names:
+            if name.endswith("_suites_include.cmake"):
+                programs.add(name[:-len("_suites_include.cmake")])
+    return programs
+
+
+def compiled_by_test_programs(root, build):
+    """The files of the tree that the build compiles into a test program, as its compile database
+    (compile_commands.json) says: each translation unit of the program's objects, the sources a unity
+    batch of it includes, and what those include with quotes (found beside the includer or along the
+    command's -I folders), as paths relative to root."""
+    try:
+        with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as f:
+            entries = json.load(f)
+    except (OSError, ValueError) as error:
+        raise SystemExit(f"check_naming.py: {build} holds no readable compile_commands.json (configure it with "
+                         f"CMAKE_EXPORT_COMPILE_COMMANDS on): {error}")
+    programs = test_programs(build)
+    real_root = os.path.realpath(root)
+    real_build = os.path.realpath(build)
+    seen = set()
+    pending = []
+    for entry in entries:
+        arguments = entry.get("arguments") or shlex.split(entry["command"])
+        output = next((arguments[i + 1] for i, word in enumerate(arguments[:-1]) if word == "-o"), "")
+        target = re.search(r"CMakeFiles/([^/]+)\.dir/", output)
+        if not target or target.group(1) not in programs:
+            continue
+        folders = [word[2:] if word != "-I" else None for word in arguments if word.startswith("-I")]
+        folders += [arguments[i + 1] for i, word in enumerate(arguments[:-1]) if word in ("-I", "-iquote", "-isystem")]
+        folders = [os.path.join(entry["directory"], f) for f in folders if f]
+        pending.append((os.path.join(entry["directory"], entry["file"]), tuple(folders)))
+    while pending:
+        path, folders = pending.pop()
+        real = os.path.realpath(path)
+        if real in seen or not real.startswith((real_root + "/", real_build + "/")) or not os.path.isfile(real):
+            continue
+        seen.add(real)
+        try:
+            with open(real, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+        except OSError:
+            continue
+        for spelled in re.findall(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', text, re.M):
+            for folder in (os.path.dirname(real),) + folders:
+                candidate = os.path.join(folder, spelled)
+                if os.path.isfile(candidate):
+                    pending.append((candidate, folders))
+                    break
+    return {os.path.relpath(real, real_root) for real in seen if real.startswith(real_root + "/")}
+
+
+def check_kinds(root, build, files, faults):
     ctest_scripts = set()
     for path in files:
         if path.endswith(".cmake") or os.path.basename(path) == "CMakeLists.txt":
@@ -115,20 +194,23 @@ def check_kinds(root, files, faults):
     for script in sorted(ctest_scripts):
         if not script.endswith("_check.cmake"):
             faults.append(f"{script}:1: a CTest script is named <subject>_check.cmake")
-    folders = test_folders(root, files)
+    macros = test_macros(root, files)
+    compiled = compiled_by_test_programs(root, build)
     for path in files:
-        if not path.endswith(COMPILED_ENDINGS):
+        if not path.endswith(COMPILED_ENDINGS + INCLUDED_ENDINGS):
             continue
         text = read(root, path)
         name = os.path.basename(path)
-        if TEST_MACRO.search(text):
-            compiled = compiled_by_a_test_program(path, folders)
+        if path in compiled and OWN_MAIN.search(strip_code(text) if "main" in text else ""):
+            faults.append(f"{path}:1: a test program's main() of its own: GoogleTest's main (GTest::gtest_main) "
+                          "runs the cases, so that no main() chooses which of them run")
+        if defines_tests(text, macros):
             if not name.endswith("_test.cpp"):
                 faults.append(f"{path}:1: a file of tests is named <subject>_test.cpp"
-                              + ("" if compiled else "; no test program compiles it"))
-            elif not compiled:
-                faults.append(f"{path}:1: no test program compiles this file of tests (each *_test.cpp under "
-                              + ", ".join(f + "/" for f in folders) + " goes into one)")
+                              + ("" if path in compiled else "; no test program compiles it"))
+            elif path not in compiled:
+                faults.append(f"{path}:1: no test program compiles this file of tests (the build's compile "
+                              "database holds it in none: each *_test.cpp under a test program's folder goes into it)")
         if not path.endswith(".cpp"):
             continue
         if path.startswith("bench/") and re.search(r"^\s*BENCHMARK(_F|_DEFINE_F)?\(", text, re.M) \
@@ -271,10 +353,11 @@ def check_members(root, files, faults):
 
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    build = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else os.path.join(root, "build"))
     files = tracked_files(root)
     faults = []
     check_file_names(files, faults)
-    check_kinds(root, files, faults)
+    check_kinds(root, build, files, faults)
     check_members(root, files, faults)
     for fault in faults:
         print(fault)

@@ -132,6 +132,12 @@ if [ "$hog" -gt 0 ]; then
   hog_pid=$!
 fi
 
+# Each part of the selection picks a test: a name that no test has any more
+# would soak nothing of it unseen.
+if [ -n "$tests" ]; then
+  selects_tests "$build" "$tests" || exit 2
+fi
+
 mapfile -t schedule < <(ctest_schedule "$build" "$jobs")
 [ ${#schedule[@]} -gt 0 ] || { echo "$(basename "$0"): cannot write the tests' schedule into $build/Testing" >&2; exit 2; }
 ctest_args=(--test-dir "$build" --output-on-failure "${schedule[@]}")

@@ -2,7 +2,7 @@
 # zbarimg (Debian's zbar-tools), as the texts they were made of: texts that
 # fill each version from 1 to 10 to the last byte and one byte more, a text
 # in UTF-8 beyond ASCII, and the store link of the game's platform settings;
-# a text too long for version 10 is refused.
+# a text too long for version 10 is refused (status 1, with the reason).
 #   cmake -DMENUPICS=... -DPLATFORM=.../platform_specific.xml -DWORK=... -P qr_codes_check.cmake
 find_program(ZBARIMG zbarimg)
 if(NOT ZBARIMG)
@@ -40,7 +40,7 @@ foreach(_text IN LISTS _texts)
   set(_picture ${WORK}/code${_index}.png)
   execute_process(COMMAND ${MENUPICS} --qr "${_text}" ${_picture} RESULT_VARIABLE _made ERROR_VARIABLE _error)
   if(NOT _made EQUAL 0)
-    string(APPEND _faults "menupics refused \"${_text}\": ${_error}\n")
+    string(APPEND _faults "menupics refused \"${_text}\" (status ${_made}): ${_error}\n")
     continue()
   endif()
   execute_process(COMMAND ${ZBARIMG} --quiet --raw ${_picture} RESULT_VARIABLE _read OUTPUT_VARIABLE _decoded
@@ -54,7 +54,7 @@ endforeach()
 string(REPEAT "x" 214 _too_long)
 execute_process(COMMAND ${MENUPICS} --qr "${_too_long}" ${WORK}/too_long.png RESULT_VARIABLE _made
                 ERROR_VARIABLE _error)
-if(_made EQUAL 0 OR NOT _error MATCHES "does not fit")
+if(NOT _made EQUAL 1 OR NOT _error MATCHES "does not fit")
   string(APPEND _faults "a text of 214 bytes was not refused (status ${_made}: ${_error})\n")
 endif()
 

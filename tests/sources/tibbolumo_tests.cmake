@@ -24,6 +24,12 @@ add_dependencies(tibbolumo_tests window_closer)
 add_library(stop_at_start SHARED ${CMAKE_CURRENT_LIST_DIR}/Game/process/stop_at_start.cpp)
 set_target_properties(stop_at_start PROPERTIES LIBRARY_OUTPUT_DIRECTORY $<TARGET_FILE_DIR:tibbolumo_tests>)
 add_dependencies(tibbolumo_tests stop_at_start)
+# A library that makes the programs it names die by SIGSEGV at their exit:
+# the checks that start them must fail, naming the death.
+add_library(die_at_exit SHARED ${CMAKE_CURRENT_LIST_DIR}/Game/process/die_at_exit.cpp)
+target_link_libraries(die_at_exit PRIVATE ${CMAKE_DL_LIBS})
+set_target_properties(die_at_exit PROPERTIES LIBRARY_OUTPUT_DIRECTORY $<TARGET_FILE_DIR:tibbolumo_tests>)
+add_dependencies(tibbolumo_tests die_at_exit)
 # The game as a process: one CTest check per case file of Game/process/cases/
 # (tibbolumo.process.CASE, run by Game/process/process_check.sh), each in its
 # own scratch folder. The checks count only windows of their own case's
@@ -57,6 +63,43 @@ foreach(_case_file ${_process_cases})
   set_tests_properties(tibbolumo.process.${_case} PROPERTIES ${_properties})
   # A changed declaration counts at the next build.
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_case_file})
+endforeach()
+# The runner of the process checks over planted cases (written into the build
+# folder, run by process_check.sh as a path): each must end as its row says.
+#   step_77             a step (a program) that ends with 77: no skip, a
+#                       failure naming the step
+#   own_skip            the case's own "exit 77": a skip
+#   left_running        a program the case started and never waited for,
+#                       still running at its end: named, the case fails
+#   child_left_running  a program that ends with 0 and leaves a child of its
+#                       own running: named, the case fails
+#   game_dies_at_exit   silent_losses with the game made to die by SIGSEGV at
+#                       its exit (libdie_at_exit.so): the case fails, naming
+#                       the death
+set(_planted_cases ${CMAKE_CURRENT_BINARY_DIR}/process_planted)
+file(WRITE ${_planted_cases}/step_77.sh "# A step whose program ends with 77.\nsh -c 'exit 77'\necho \"after the step\"\n")
+file(WRITE ${_planted_cases}/own_skip.sh "# The case's own skip.\necho \"skipped: planted\"\nexit 77\n")
+file(WRITE ${_planted_cases}/left_running.sh "# A program never waited for.\nsleep 300 &\n")
+file(WRITE ${_planted_cases}/child_left_running.sh
+  "# A program that leaves a child running.\nrun_for_status bash -c 'sleep 301 & exit 0'\n[ \"$status\" -eq 0 ] || fail \"$outcome\"\n")
+set(_planted_process_runs
+  "step_77|${_planted_cases}/step_77.sh||FAIL: step_77.sh:2: sh -c 'exit 77' ended \\(exit status 77\\)\nstatus 1\n$"
+  "own_skip|${_planted_cases}/own_skip.sh||skipped: planted\nstatus 77\n$"
+  "left_running|${_planted_cases}/left_running.sh||ok: left_running\nleft running at the end of the case: [0-9]+ sleep 300\nstatus 1\n$"
+  "child_left_running|${_planted_cases}/child_left_running.sh||ok: child_left_running\nleft running at the end of the case: [0-9]+ sleep 301\nstatus 1\n$"
+  "game_dies_at_exit|silent_losses|LD_PRELOAD=$<TARGET_FILE:die_at_exit> DIE_AT_EXIT=tibbolumo|FAIL: data/game/fx.ptc, junk: killed by signal 11, SIGSEGV after SIGTERM\nstatus 1\n$")
+foreach(_row IN LISTS _planted_process_runs)
+  string(REPLACE "|" ";" _row "${_row}")
+  list(GET _row 0 _name)
+  list(GET _row 1 _case)
+  list(GET _row 2 _environment)
+  list(GET _row 3 _expected)
+  add_test(NAME tibbolumo.process_planted.${_name}
+           COMMAND sh -c "env $1 bash \"$2\" \"$3\" \"$4\" \"$5\" \"$6\" 2>&1; echo \"status $?\""
+                   planted "${_environment}" ${CMAKE_CURRENT_LIST_DIR}/Game/process/process_check.sh ${_case}
+                   $<TARGET_FILE:tibbolumo> ${CMAKE_CURRENT_BINARY_DIR}/game_process/planted_${_name}
+                   $<TARGET_FILE:tibbolumo_tests>)
+  set_tests_properties(tibbolumo.process_planted.${_name} PROPERTIES PASS_REGULAR_EXPRESSION "${_expected}" TIMEOUT 240)
 endforeach()
 # The process checks' readings of xwd dumps (xwd_picture.py, xwd_colours.py)
 # over dumps made by the checks, in each picture format xwd writes.

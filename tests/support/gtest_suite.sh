@@ -104,52 +104,67 @@ fi
 # takes their outcomes from it. Most suites end here, so this part starts no
 # other program: a run of every program's suites reads a results file some
 # eight hundred times.
-whole_failed=()   # its cases that failed there, each with how
+whole_failed=()   # its cases that failed there, or had no outcome there, each with how
 whole_seed=""
 if ! $whole && [ ${#named[@]} -eq 0 ] && [ -n "$whole_file" ] && [ -r "$whole_file" ] && this_run=$(ctest_run); then
-  first="" complete=false mine=0 ok=0 skips=0
-  {
-    IFS= read -r first || first=""
-    if [ "$first" = "$this_run" ]; then
-      while read -r outcome case_name how; do
-        case "$outcome" in
-          complete) [ -z "$case_name" ] && complete=true ;;
-          seed) [ -n "$whole_seed" ] || whole_seed=$case_name ;;
-          ok | skipped | failed)
-            case "$case_name" in
-              "$suite".*) ;;
-              *) continue ;;
-            esac
-            mine=$((mine + 1))
-            case "$outcome" in
-              ok) ok=$((ok + 1)) ;;
-              skipped) skips=$((skips + 1)) ;;
-              *) whole_failed+=("$case_name${how:+: $how}") ;;
-            esac
-            ;;
-        esac
-      done
-    fi
-  } <"$whole_file"
+  first=""
+  IFS= read -r first <"$whole_file" || first=""
+  complete=false mine=0 ok=0 skips=0 unaccounted=""
+  if [ "$first" = "$this_run" ]; then
+    # The lines of this suite's cases and of the run as a whole, picked out
+    # by awk (a file of a thousand cases, read by some hundred suites).
+    while read -r outcome case_name how; do
+      case "$outcome" in
+        complete) complete=true ;;
+        seed) whole_seed=$case_name ;;
+        unaccounted) unaccounted="$case_name${how:+ $how}" ;;
+        ok) mine=$((mine + 1)); ok=$((ok + 1)) ;;
+        skipped) mine=$((mine + 1)); skips=$((skips + 1)) ;;
+        failed) mine=$((mine + 1)); whole_failed+=("$case_name${how:+: $how}") ;;
+        listed) whole_failed+=("$case_name: no outcome of its own in the run of every case") ;;
+      esac
+    done < <(awk -v suite="$suite" '
+      NR == 1 { next }
+      $1 == "complete" && NF == 1 { print; next }
+      $1 == "seed" && !seed { seed = 1; print; next }
+      $1 == "unaccounted" { print; next }
+      index($2, suite ".") != 1 || ($1 != "ok" && $1 != "skipped" && $1 != "failed" && $1 != "listed") { next }
+      $1 == "listed" { listed[$2] = 1; order[++n] = $2; next }
+      { had[$2] = 1; print }
+      END { for (i = 1; i <= n; i++) if (!(order[i] in had)) print "listed", order[i] }' "$whole_file")
+  fi
   if ! $complete; then
     # Not this run's, or a run that has not ended: the suite runs alone.
     whole_failed=()
     whole_seed=""
+  elif [ -n "$unaccounted" ]; then
+    # The run counted cases it did not show: which of them are this suite's
+    # is not known.
+    echo "$suite: the run of every case of $name in one process (whole.$name, seed $whole_seed) counted cases it did not show ($unaccounted); the suite runs alone"
+    whole_failed=()
   elif [ "$mine" -gt 0 ] && [ ${#whole_failed[@]} -eq 0 ]; then
     echo "$suite: $ok passed, $skips skipped in the run of every case of $name in one process (whole.$name, seed $whole_seed)"
     [ "$ok" -eq 0 ] && exit 77
     exit 0
-  elif [ "$mine" -gt 0 ]; then
-    echo "$suite: ${#whole_failed[@]} of its cases failed in the run of every case of $name in one process (whole.$name, seed $whole_seed); the suite runs alone"
+  elif [ ${#whole_failed[@]} -gt 0 ]; then
+    echo "$suite: ${#whole_failed[@]} of its cases failed in the run of every case of $name in one process, or had no outcome there (whole.$name, seed $whole_seed); the suite runs alone"
   fi
 fi
 
 # GoogleTest's own variables (and those of the build systems it serves) stay
 # out of the program's environment.
+# GoogleTest (the installed source: /usr/src/googletest/googletest/src)
+# reads GTEST_<FLAG> for each of its flags and GTEST_TOTAL_SHARDS,
+# GTEST_SHARD_INDEX, GTEST_SHARD_STATUS_FILE, and those of the build systems
+# it serves: TESTBRIDGE_TEST_ONLY (a filter), TESTBRIDGE_TEST_RUNNER_FAIL_FAST
+# (every case after a failure skipped), TEST_PREMATURE_EXIT_FILE,
+# XML_OUTPUT_FILE, TEST_TMPDIR (gtest_suite.googletest_environment compares
+# this with the source). TMPDIR, TERM and TZ, which it reads too, are the
+# system's own and select no case.
 clear_environment=()
 for variable in $(compgen -e); do
   case "$variable" in
-    GTEST_* | TESTBRIDGE_TEST_ONLY | TEST_PREMATURE_EXIT_FILE | XML_OUTPUT_FILE)
+    GTEST_* | TESTBRIDGE_* | TEST_PREMATURE_EXIT_FILE | XML_OUTPUT_FILE | TEST_TMPDIR)
       clear_environment+=(-u "$variable") ;;
   esac
 done
@@ -176,6 +191,7 @@ passed=0
 skipped=0
 started=0
 round=0
+completed=false  # the last round reached the program's end as GoogleTest ends a run
 # The output of a round: whole, or in a run of every case only the cases
 # that did not pass, the failures outside them and the program's last lines.
 show() {
@@ -249,6 +265,19 @@ while :; do
   [ -e "$scratch/hung" ] && hung=true
   awk -v whole="$whole_flag" -v records="$records" -f "$here/gtest_output.awk" "$log"
   $whole || cat "$log"
+  # The filter the program ran with, as GoogleTest says it when it is not
+  # "*": a main() of the program's own that sets it leaves cases out of the
+  # run and of the program's list alike.
+  if grep -a -q '^\[==========\] Running ' "$log"; then
+    used=$(sed -n 's/^Note: Google Test filter = //p' "$log" | head -n 1)
+    expected=$run_filter
+    [ "$expected" != "*" ] || expected=""
+    if [ "$used" != "$expected" ]; then
+      echo "$name: the program ran with the filter '${used:-*}', not the runner's '$run_filter'" >&2
+      failed+=("$filter: the program ran with the filter '${used:-*}', not the runner's '$run_filter' (a main() of its own that sets GoogleTest's filter)")
+      outcomes+=("unaccounted the program ran with the filter '${used:-*}', not the runner's")
+    fi
+  fi
   # What each case came to in this process.
   open_case=""
   round_failed=0
@@ -343,6 +372,7 @@ while :; do
   if [ "$ran" != "$seen" ]; then
     echo "$name: the program says $ran cases ran, and $seen began in its output" >&2
     failed+=("$filter: the program says $ran cases ran, and $seen began in its output")
+    outcomes+=("unaccounted the program says $ran cases ran, and $seen began in its output")
   fi
   if $hung || { [ "$status" -ne 0 ] && { [ "$status" -ne 1 ] || [ "$round_failed" -eq 0 ]; }; }; then
     # A status that its cases' failures do not explain: a crash or an exit at
@@ -357,13 +387,43 @@ while :; do
     outcomes+=("failed * the program $how")
   fi
   $whole && outcomes+=(complete)
+  completed=true
   break
 done
+
+# The program's own list of the cases the run selects (--gtest_list_tests):
+# a case listed and never recorded did not run (a case before it that wrote
+# GoogleTest's last lines and ended the program hid it), and fails. A case
+# of a suite that ended its process outside its cases is that suite's
+# failure already.
+listed=()
+if $completed; then
+  list_status=0
+  env "${clear_environment[@]}" timeout 60 "$program" --gtest_list_tests --gtest_filter="$filter" \
+    >"$scratch/list" 2>"$scratch/list.err" || list_status=$?
+  if [ "$list_status" -ne 0 ]; then
+    failed+=("$filter: the program's list of its cases (--gtest_list_tests) failed ($(how_ended "$list_status"): $(head -c 200 "$scratch/list.err"))")
+  else
+    declare -A recorded=()
+    for case_name in "${ended[@]}"; do
+      recorded[$case_name]=1
+    done
+    while read -r case_name; do
+      listed+=("$case_name")
+      [ -z "${recorded[$case_name]:-}" ] && [ -z "${recorded[${case_name%%.*}.*]:-}" ] || continue
+      failed+=("$case_name: listed by the program (--gtest_list_tests) and never run")
+      outcomes+=("failed $case_name listed by the program (--gtest_list_tests) and never run")
+    done < <(awk '/^[^ ]/ { suite = $1; next }
+                  /^  [^ ]/ { name = suite $1
+                              if (name !~ /^DISABLED_|\/DISABLED_|\.DISABLED_/) print name }' "$scratch/list")
+  fi
+fi
 
 if $whole && [ "$disabled_count" -gt ${#disabled[@]} ]; then
   # The cases of a disabled suite: GoogleTest counts them, and names them
   # only in its list of cases.
-  if env "${clear_environment[@]}" timeout 60 "$program" --gtest_list_tests >"$scratch/list" 2>/dev/null; then
+  if [ -s "$scratch/list" ] ||
+    env "${clear_environment[@]}" timeout 60 "$program" --gtest_list_tests >"$scratch/list" 2>/dev/null; then
     disabled=()
     while IFS= read -r case_name; do
       disabled+=("$case_name")
@@ -374,6 +434,11 @@ fi
 if $whole; then
   for case_name in "${disabled[@]}"; do
     outcomes+=("disabled $case_name")
+  done
+  # The cases the program listed, so that a suite finds each of its own
+  # with an outcome or fails.
+  for case_name in "${listed[@]}"; do
+    outcomes+=("listed $case_name")
   done
   # Written aside and moved into place: a suite reads it whole or not at all.
   if run=$(ctest_run); then
@@ -393,7 +458,9 @@ else
       *" $case_name "*) ran_alone=true ;;
     esac
     [ "$case_name" = "$suite.*" ] && [ "$started" -gt 0 ] && ran_alone=true
-    if $ran_alone; then
+    if [ "${entry#*: }" = "no outcome of its own in the run of every case" ]; then
+      failed+=("$case_name: had no outcome of its own in the run of every case of $name in one process (whole.$name, seed $whole_seed; GTEST_WHOLE_SEED=$whole_seed repeats it)")
+    elif $ran_alone; then
       failed+=("$case_name: failed in the run of every case of $name in one process (whole.$name, seed $whole_seed; GTEST_WHOLE_SEED=$whole_seed repeats it) and passes alone: it leans on what another case did")
     else
       failed+=("$case_name: failed in the run of every case of $name in one process (whole.$name, seed $whole_seed; GTEST_WHOLE_SEED=$whole_seed repeats it) and did not run alone")
@@ -406,7 +473,12 @@ if [ ${#named[@]} -gt 0 ]; then
   for case_name in "${named[@]}"; do
     case " ${ended[*]} " in
       *" $case_name "*) ;;
-      *) failed+=("$case_name: did not run (the program has no such case)") ;;
+      *)
+        case " ${listed[*]} " in
+          *" $case_name "*) ;;  # named above as listed and never run
+          *) failed+=("$case_name: did not run (the program has no such case)") ;;
+        esac
+        ;;
     esac
   done
 elif [ "$started" -eq 0 ] && [ ${#failed[@]} -eq 0 ]; then

@@ -34,7 +34,11 @@ foreach(pair ${SHOTS})
   endif()
   execute_process(COMMAND ${PPMDIFF} ${WORK}/${written} ${WORK}/golden/${golden} ${limit}
                   RESULT_VARIABLE different ERROR_VARIABLE why)
-  if(different AND VEXO_UPDATE_GOLDEN)
+  # 1: the pictures differ, 2: one does not read; anything else (a death)
+  # is no answer, and never refreshes a golden.
+  if(NOT different MATCHES "^[012]$")
+    message(FATAL_ERROR "gameprobe ${ARGS}: ${PPMDIFF} ended with ${different}: ${why}")
+  elseif(different AND VEXO_UPDATE_GOLDEN)
     file(COPY_FILE ${WORK}/${written} ${WORK}/golden/${golden})
     set(refreshed ON)
   elseif(different)

@@ -14,6 +14,6 @@ endif()
 execute_process(COMMAND ${CHECK} ${WORK}/state.txt ${WIDTH} ${HEIGHT} ${CHECK_ARGS}
                 RESULT_VARIABLE faulty OUTPUT_VARIABLE report)
 if(faulty)
-  message(FATAL_ERROR "gameprobe ${ARGS} (output in ${WORK}/state.txt):\n${report}")
+  message(FATAL_ERROR "gameprobe ${ARGS} (output in ${WORK}/state.txt), ${CHECK} ended with ${faulty}:\n${report}")
 endif()
 message(STATUS "${report}")

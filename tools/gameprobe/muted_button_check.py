@@ -14,6 +14,8 @@ import os
 import shutil
 import subprocess
 import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from program_status import how_ended  # noqa: E402
 
 from shot_check import probe_folders, read_ppm
 
@@ -39,13 +41,13 @@ def main():
              "press:SoundSlider@0.01,0.5", "frames:30", "press:SoundButton", "frames:30"]
     result = subprocess.run([probe] + steps, env=env, cwd=home, capture_output=True, text=True, timeout=600)
     if result.returncode != 0:
-        sys.exit("gameprobe failed (%d): %s" % (result.returncode, result.stderr))
+        sys.exit("gameprobe failed (%s): %s" % (how_ended(result.returncode), result.stderr))
     # The second start reads the profile the first one saved.
     result = subprocess.run([probe, "--size", "1024x768", "--start", "MainMenu", "wait:activate MainMenuScreen",
                              "settle", "frames:90", "shot:" + shot("reopened.ppm")],
                             env=env, cwd=home, capture_output=True, text=True, timeout=600)
     if result.returncode != 0:
-        sys.exit("gameprobe failed (%d): %s" % (result.returncode, result.stderr))
+        sys.exit("gameprobe failed (%s): %s" % (how_ended(result.returncode), result.stderr))
     shutil.rmtree(run, ignore_errors=True)
     # The button's square in client pixels (top-left origin).
     left, top, size = 170 - 40, 768 - 70 - 40, 80

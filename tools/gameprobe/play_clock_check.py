@@ -40,6 +40,8 @@ import shutil
 import subprocess
 import sys
 import time
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from program_status import how_ended  # noqa: E402
 
 from shot_check import probe_folders
 
@@ -220,7 +222,7 @@ class Probe:
     def wait_ready(self):
         if not self.read_until(len(self.readies) + 1):
             status = self.process.wait()
-            self.fail("ended with status %d before it had done its steps" % status)
+            self.fail("ended (%s) before it had done its steps" % how_ended(status))
 
     def step(self, steps):
         self.sent += steps
@@ -229,7 +231,7 @@ class Probe:
             self.process.stdin.flush()
         except BrokenPipeError:
             status = self.process.wait()
-            self.fail("ended with status %d before it took its steps" % status)
+            self.fail("ended (%s) before it took its steps" % how_ended(status))
         self.wait_ready()
         return self.output()
 
@@ -244,7 +246,7 @@ class Probe:
         except subprocess.TimeoutExpired:
             self.fail("did not end within %d s" % DEADLINE)
         if status != 0:
-            self.fail("ended with status %d" % status)
+            self.fail("ended (%s)" % how_ended(status))
         self.cleanup()
         return self.output() + self.partial.decode(errors="replace")
 

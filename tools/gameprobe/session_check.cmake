@@ -37,7 +37,11 @@ foreach(name ${SHOTS})
     execute_process(COMMAND ${PPMDIFF} ${WORK}/${name}.ppm ${WORK}/golden/${name}.ppm 4000
                     RESULT_VARIABLE different ERROR_VARIABLE why)
   endif()
-  if(different AND VEXO_UPDATE_GOLDEN)
+  # 1: the pictures differ, 2: one does not read; anything else (a death)
+  # is no answer, and never refreshes a golden.
+  if(NOT different MATCHES "^[012]$")
+    message(FATAL_ERROR "${PPMDIFF} ended with ${different}: ${why}")
+  elseif(different AND VEXO_UPDATE_GOLDEN)
     file(COPY_FILE ${WORK}/${name}.ppm ${WORK}/golden/${name}.ppm)
     set(refreshed ON)
   elseif(different)

@@ -18,10 +18,13 @@ done run in the same game as if they had been on the command line.
 
 Prints each case; status 1 on the first that fails.
 """
+import os
 import re
 import shutil
 import subprocess
 import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from program_status import how_ended  # noqa: E402
 
 from play_clock_check import Probe
 from shot_check import probe_folders
@@ -63,7 +66,7 @@ def main():
     probe, work = sys.argv[1:3]
     whole = run(probe, work, BASE + [step for line in LINES for step in line])
     if whole.returncode != 0 or whole.stdout.count(" field ") != 3:
-        fail("gameprobe %s: status %d, %d states:\n%s%s" % (" ".join(BASE), whole.returncode,
+        fail("gameprobe %s: %s, %d states:\n%s%s" % (" ".join(BASE), how_ended(whole.returncode),
                                                             whole.stdout.count(" field "), whole.stdout,
                                                             whole.stderr))
 
@@ -94,7 +97,7 @@ def main():
     readies, lines = without_readies(piped.stdout)
     errors = [line for line in piped.stderr.splitlines() if "ALSA" not in line]
     if piped.returncode != 0 or lines != whole.stdout or errors:
-        fail("with the lines piped: status %d, errors %s, printed\n%s" % (piped.returncode, errors, piped.stdout))
+        fail("with the lines piped: %s, errors %s, printed\n%s" % (how_ended(piped.returncode), errors, piped.stdout))
     if len(readies) != 4 or readies != sorted(readies) or readies[-1] != last_field_frame(whole.stdout):
         fail("with the lines piped the probe said ready at frames %s (expected 4, the last at frame %s)" %
              (readies, last_field_frame(whole.stdout)))
@@ -105,8 +108,8 @@ def main():
     empty = run(probe, work, ["--stdin"] + BASE, "")
     readies, lines = without_readies(empty.stdout)
     if empty.returncode != 0 or lines != alone.stdout or len(readies) != 1 or "deleted GameScreen" not in lines:
-        fail("with nothing on standard input: status %d, printed\n%s\nwhere %s alone printed\n%s" %
-             (empty.returncode, empty.stdout, " ".join(BASE), alone.stdout))
+        fail("with nothing on standard input: %s, printed\n%s\nwhere %s alone printed\n%s" %
+             (how_ended(empty.returncode), empty.stdout, " ".join(BASE), alone.stdout))
     print("no line: the game ends after its given steps")
 
     # Lines the probe refuses.
@@ -114,7 +117,7 @@ def main():
                         ("state next", "gameprobe: next is not taken on standard input")):
         refused = run(probe, work, ["--stdin"] + BASE, line + "\n")
         if refused.returncode != 1 or cause not in refused.stderr or " field " in refused.stdout:
-            fail("the line '%s': status %d, errors %s, printed\n%s" % (line, refused.returncode, refused.stderr,
+            fail("the line '%s': %s, errors %s, printed\n%s" % (line, how_ended(refused.returncode), refused.stderr,
                                                                       refused.stdout))
         print("the line '%s': status 1, %s" % (line, cause))
 
@@ -125,7 +128,7 @@ def main():
         fail("the driver went on after its probe ended")
     except SystemExit as ended:
         message = str(ended.code)
-        if "ended with status 1 before it had done its steps" not in message or "unknown step bogus:1" not in message:
+        if "ended (status 1) before it had done its steps" not in message or "unknown step bogus:1" not in message:
             fail("the driver said '%s' of a probe that refused a step" % message)
         print("a probe that ends: %s" % message.splitlines()[0])
     return 0

@@ -15,6 +15,8 @@ import os
 import shutil
 import subprocess
 import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from program_status import how_ended  # noqa: E402
 
 from shot_check import probe_folders, read_ppm
 
@@ -36,7 +38,7 @@ def main():
     result = subprocess.run([probe] + steps, env=env, cwd=home, capture_output=True, text=True, timeout=600)
     shutil.rmtree(run, ignore_errors=True)
     if result.returncode != 0:
-        sys.exit("gameprobe failed (%d): %s" % (result.returncode, result.stderr))
+        sys.exit("gameprobe failed (%s): %s" % (how_ended(result.returncode), result.stderr))
     width, height, pixels = read_ppm(shot)
     # The label's box: 400 x 40 pixels about its middle.
     box = []

@@ -26,8 +26,11 @@ group. The end comes two seconds after the last tap. Prints each pair with
 its distance to its monster, and fails (status 1) naming what did not hold.
 """
 import math
+import os
 import subprocess
 import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from program_status import how_ended  # noqa: E402
 
 FIELD_HEIGHT = 720.0
 FIELD_LEFT = 32.0
@@ -39,7 +42,7 @@ def run_states(tool, level, number, frames, steps, at):
     result = subprocess.run([tool, "--number", number, "--states", ",".join(str(f) for f in at), level,
                              str(frames)] + steps, capture_output=True, text=True, timeout=300)
     if result.returncode != 0:
-        sys.exit("levelstep ended with %d: %s" % (result.returncode, result.stderr.strip()))
+        sys.exit("levelstep ended (%s): %s" % (how_ended(result.returncode), result.stderr.strip()))
     states, actions = [], []
     for line in result.stdout.splitlines():
         words = line.split()

@@ -12,14 +12,17 @@ prints at its end, byte for byte, and the run with --states must print what
 a plain run to its last frame prints, once the other states and the line
 naming the last are taken out. Fails (status 1) naming the first difference.
 """
+import os
 import subprocess
 import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from program_status import how_ended  # noqa: E402
 
 
 def run(tool, args):
     result = subprocess.run([tool] + args, capture_output=True, text=True, timeout=120)
     if result.returncode != 0:
-        sys.exit("levelstep %s ended with %d: %s" % (" ".join(args), result.returncode, result.stderr.strip()))
+        sys.exit("levelstep %s ended (%s): %s" % (" ".join(args), how_ended(result.returncode), result.stderr.strip()))
     return result.stdout.splitlines()
 
 

@@ -5,10 +5,12 @@
 // server's port. The server answers PATH with the file's bytes, "/hang" never,
 // and anything else with 404. Exits with PROGRAM's status (2 on bad usage,
 // 125 when PROGRAM cannot run); PROGRAM's output goes straight through.
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -61,5 +63,11 @@ int main(int argc, char** argv)
     }
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {}
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    // A death is named, not only passed on as a status.
+    const char* name = sigabbrev_np(WTERMSIG(status));
+    std::fprintf(stderr, "netget_server: %s was killed by signal %d, SIG%s\n", pointers[0], WTERMSIG(status),
+                 name ? name : "?");
+    return 128 + WTERMSIG(status);
 }

@@ -7,9 +7,18 @@
 // has ended, every process still running below this one after a short grace
 // is listed on stderr, one line each:
 //   reaper: left running: PID COMMAND-LINE
-// and killed. Exit status: COMMAND's own (128 + the signal that ended it);
-// 1 where COMMAND succeeded but left a process running; 127 where it could
-// not be started; 2 for a bad command line.
+// and killed.
+//
+// While COMMAND runs (ctest), each child of it is a test: a process started
+// while a test ran (below it, or given to this program meanwhile, when no
+// other test ran then) that still runs two seconds after its test (every
+// test that may have started it) has ended is named at once and killed:
+//   reaper: left running after its test ended: PID COMMAND-LINE (the test: TEST-COMMAND-LINE)
+// so that a leftover that ends before ctest does is seen too.
+//
+// Exit status: COMMAND's own (128 + the signal that ended it); 1 where
+// COMMAND succeeded but a process was left running; 127 where it could not
+// be started; 2 for a bad command line.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -110,6 +119,183 @@ std::string CommandLine(pid_t pid)
     return text;
 }
 
+// The clock of the processes' start times (/proc/PID/stat, field 22): clock
+// ticks since the system started.
+unsigned long long Now()
+{
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const long tick = sysconf(_SC_CLK_TCK);
+    return static_cast<unsigned long long>(now.tv_sec) * tick +
+           static_cast<unsigned long long>(now.tv_nsec) / (1000000000ULL / tick);
+}
+
+// A process's start time and state, or false where it is gone.
+bool StartAndState(pid_t pid, unsigned long long& start, char& state)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const auto close = line.rfind(')');
+    if (close == std::string::npos)
+        return false;
+    std::istringstream rest(line.substr(close + 1));
+    std::string field;
+    rest >> state;
+    for (int i = 4; i < 22 && rest >> field; ++i) {
+    }
+    return static_cast<bool>(rest >> start);
+}
+
+// The children of a process, of every thread of it (/proc/PID/task/TID/children).
+std::vector<pid_t> Children(pid_t pid)
+{
+    std::vector<pid_t> children;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* folder = opendir(tasks.c_str());
+    if (!folder)
+        return children;
+    while (dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream file(tasks + "/" + entry->d_name + "/children");
+        pid_t one = 0;
+        while (file >> one)
+            children.push_back(one);
+    }
+    closedir(folder);
+    return children;
+}
+
+// The tests of a ctest run, the children of the command, and what each of
+// them started: a process still running two seconds after every test that
+// may have started it has ended is named, killed, and fails the run.
+class TestWatch {
+public:
+    explicit TestWatch(pid_t command) : m_command(command) {}
+
+    // One look at the processes below this one; true while nothing was left.
+    void Look()
+    {
+        const unsigned long long now = Now();
+        std::set<pid_t> live;
+        for (const pid_t pid : Children(m_command)) {
+            unsigned long long start = 0;
+            char state = '?';
+            if (!StartAndState(pid, start, state) || state == 'Z')
+                continue;
+            live.insert(pid);
+            auto& test = m_tests[pid];
+            if (test.start != start) {
+                test = Test{start, 0, CommandLine(pid)};
+            }
+        }
+        for (auto& [pid, test] : m_tests)
+            if (test.ended == 0 && !live.count(pid))
+                test.ended = now;
+        // What each running test has started, below it.
+        for (const pid_t test : live) {
+            std::vector<pid_t> below = Children(test);
+            while (!below.empty()) {
+                const pid_t pid = below.back();
+                below.pop_back();
+                unsigned long long start = 0;
+                char state = '?';
+                if (!StartAndState(pid, start, state))
+                    continue;
+                m_owner[{pid, start}] = test;
+                for (const pid_t child : Children(pid))
+                    below.push_back(child);
+            }
+        }
+        // What has been given to this process (its parent ended): below it,
+        // beside the command.
+        std::vector<pid_t> given;
+        for (const pid_t pid : Children(getpid()))
+            if (pid != m_command)
+                given.push_back(pid);
+        std::vector<std::pair<pid_t, unsigned long long>> left;
+        while (!given.empty()) {
+            const pid_t pid = given.back();
+            given.pop_back();
+            for (const pid_t child : Children(pid))
+                given.push_back(child);
+            unsigned long long start = 0;
+            char state = '?';
+            if (!StartAndState(pid, start, state) || state == 'Z' || m_named.count({pid, start}))
+                continue;
+            if (Outlived(pid, start, now))
+                left.push_back({pid, start});
+        }
+        for (const auto& [pid, start] : left) {
+            const auto owner = m_owner.find({pid, start});
+            const std::string test =
+                owner != m_owner.end() ? m_tests[owner->second].command : LastTestBefore(pid, start);
+            std::fprintf(stderr, "reaper: left running after its test ended: %d %s (the test: %s)\n",
+                         static_cast<int>(pid), CommandLine(pid).c_str(), test.c_str());
+            m_named.insert({pid, start});
+            kill(pid, SIGKILL);
+            m_left = true;
+        }
+        std::fflush(stderr);
+    }
+
+    bool LeftSome() const { return m_left; }
+
+private:
+    struct Test {
+        unsigned long long start = 0;
+        unsigned long long ended = 0; // 0 while it runs
+        std::string command;
+    };
+
+    // True when every test that may have started the process has ended two
+    // seconds ago or more: its own, where it was seen below it, else each
+    // test that ran when it started.
+    bool Outlived(pid_t pid, unsigned long long start, unsigned long long now)
+    {
+        const unsigned long long grace = 2 * static_cast<unsigned long long>(sysconf(_SC_CLK_TCK));
+        const auto owner = m_owner.find({pid, start});
+        if (owner != m_owner.end()) {
+            const Test& test = m_tests[owner->second];
+            return test.ended != 0 && now >= test.ended + grace;
+        }
+        // Not seen below a test: any test that ran when it started may have
+        // started it (one started before it: of a lower process id, as the
+        // ids grow, and of an earlier start). Where none did, its test was
+        // one too short to be seen, already gone: it counts from the first
+        // look that found it.
+        const auto first = m_first_seen.emplace(std::make_pair(pid, start), now).first->second;
+        bool any = false;
+        for (const auto& [test_pid, test] : m_tests) {
+            if (test_pid > pid || test.start > start || (test.ended != 0 && test.ended < start))
+                continue;
+            any = true;
+            if (test.ended == 0 || now < test.ended + grace)
+                return false;
+        }
+        return any || now >= first + grace;
+    }
+
+    // The test that started last before the process, if any was seen.
+    std::string LastTestBefore(pid_t pid, unsigned long long start)
+    {
+        const Test* last = nullptr;
+        for (const auto& [test_pid, test] : m_tests)
+            if (test_pid < pid && test.start <= start && (!last || test.start > last->start))
+                last = &test;
+        return last ? last->command : "one too short to be seen";
+    }
+
+    pid_t m_command;
+    std::map<pid_t, Test> m_tests;
+    std::map<std::pair<pid_t, unsigned long long>, pid_t> m_owner;
+    std::map<std::pair<pid_t, unsigned long long>, unsigned long long> m_first_seen;
+    std::set<std::pair<pid_t, unsigned long long>> m_named;
+    bool m_left = false;
+};
+
 void ReapEnded()
 {
     while (waitpid(-1, nullptr, WNOHANG) > 0) {
@@ -157,18 +343,31 @@ int main(int argc, char** argv)
     }
     g_child = child;
 
-    // Other children (orphans given to this process) are reaped as they end.
+    // Other children (orphans given to this process) are reaped as they end;
+    // the tests are watched twice a second.
     int status = 0;
-    for (;;) {
-        int ended = 0;
-        const pid_t pid = waitpid(-1, &ended, 0);
-        if (pid == child) {
-            status = WIFEXITED(ended) ? WEXITSTATUS(ended) : 128 + WTERMSIG(ended);
-            break;
+    TestWatch watch(child);
+    bool done = false;
+    while (!done) {
+        for (;;) {
+            int ended = 0;
+            const pid_t pid = waitpid(-1, &ended, WNOHANG);
+            if (pid == child) {
+                status = WIFEXITED(ended) ? WEXITSTATUS(ended) : 128 + WTERMSIG(ended);
+                done = true;
+                break;
+            }
+            if (pid == 0)
+                break;
+            if (pid < 0 && errno != EINTR) {
+                status = 127;
+                done = true;
+                break;
+            }
         }
-        if (pid < 0 && errno != EINTR) {
-            status = 127;
-            break;
+        if (!done) {
+            watch.Look();
+            Pause(500);
         }
     }
     g_child = 0;
@@ -184,7 +383,7 @@ int main(int argc, char** argv)
         Pause(100);
     }
     if (left.empty())
-        return status;
+        return status != 0 || !watch.LeftSome() ? status : 1;
 
     for (const pid_t pid : left)
         std::fprintf(stderr, "reaper: left running: %d %s\n", static_cast<int>(pid), CommandLine(pid).c_str());

@@ -16,12 +16,79 @@ fail() {
   exit 1
 }
 
-# Runs the command and puts its exit status in $status, without failing the
-# case (the command's own redirections and variables apply as usual):
-#   run_for_status COMMAND...; [ "$status" -eq 1 ] || fail ...
+# Every program a case starts has its status read, and a death by a signal
+# fails the case unless the case is about that death: a program in the
+# foreground through run_for_status, one in the background by
+# "run_for_status wait PID" (or terminate, one_game, later_start_raises), and
+# each failure names how the program ended ($outcome). A program the case never
+# waits for is still running when the case ends: process_check.sh names it
+# and fails the case.
+
+# How a status of a command (as $? gives it) came about, as the messages name
+# it: "exit status 1", or for a death by a signal "killed by signal 11, SIGSEGV"
+# (bash gives 128 + the signal's number):  how_ended STATUS
+how_ended() {
+  if [ "$1" -gt 128 ] && [ "$1" -lt 192 ]; then
+    echo "killed by signal $(($1 - 128)), SIG$(kill -l "$(($1 - 128))" 2>/dev/null || echo '?')"
+  else
+    echo "exit status $1"
+  fi
+}
+
+# The case's ERR trap (process_check.sh): a step that failed ends the case
+# with 1, naming it:  step_failed STATUS FILE:LINE COMMAND
+step_failed() {
+  echo "FAIL: $2: $3 ended ($(how_ended "$1"))" >&2
+  exit 1
+}
+
+# The first words of a case's EXIT trap (end_jobs "$?"; ...): a case that
+# failed ends the programs it left running in the background at once; those
+# of a case that passed stay for process_check.sh to name.
+end_jobs() {
+  [ "$1" -eq 0 ] || jobs -p | xargs -r kill -KILL 2>/dev/null || true
+}
+
+# Names what still runs in the process group GROUP (a case's, once its shell
+# has ended), after a moment for what is on its way out, on stderr, one line
+# each; false when something does:  left_in_group GROUP
+left_in_group() {
+  local pid state left
+  for _ in $(seq 1 20); do
+    left=""
+    for pid in $(pgrep -g "$1"); do
+      state=$(sed -n 's/^[0-9]* (.*) \([A-Za-z]\) .*/\1/p' "/proc/$pid/stat" 2>/dev/null)
+      [ -n "$state" ] && [ "$state" != Z ] && left+=" $pid"
+    done
+    [ -n "$left" ] || return 0
+    sleep 0.1
+  done
+  for pid in $left; do
+    echo "left running at the end of the case: $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | sed 's/ $//')" >&2
+  done
+  return 1
+}
+
+# Runs the command with its standard error on the descriptor FD, where the
+# shell's own words about it stay on the shell's (bash tells a death by a
+# signal as the command ends: a redirection on a call of a function, as of
+# run_for_status, would send those words where the command's go, into a
+# pipe that may be full or gone):  errors_to FD COMMAND...
+errors_to() {
+  local fd=$1
+  shift
+  "$@" 2>&"$fd"
+}
+
+# Runs the command and puts its exit status in $status, and how it ended in
+# $outcome, without failing the case (the command's own redirections and
+# variables apply as usual):
+#   run_for_status COMMAND...; [ "$status" -eq 1 ] || fail "$outcome"
+# Its status stays the case's own: a status of 77 is no skip of the case.
 run_for_status() {
   status=0
   "$@" || status=$?
+  outcome=$(how_ended "$status")
 }
 
 # The geometry ("WxH+X+Y") of every top-level window titled "TibboLumo" that
@@ -103,12 +170,33 @@ except Exception:
 PROFILE
 }
 
+# Ends a program that the case started to help it (a server, a watch, a
+# covering window, a window manager) and reads its status: it ends by the
+# signal (SIGTERM unless another is given), by its death of that signal or
+# with 0; anything else (it crashed meanwhile, it failed) fails the case:
+#   end_helper PID WHAT [SIGNAL]
+end_helper() {
+  local signal=${3:-TERM}
+  kill -"$signal" "$1" 2>/dev/null || true
+  run_for_status wait "$1"
+  [ "$status" -eq 0 ] || [ "$status" -eq $((128 + $(kill -l "$signal"))) ] ||
+    fail "$2 ended ($outcome) when the case ended it with SIG$signal"
+}
+
+# Fails, naming how it ended, unless the program (started by the case in the
+# background) still runs:  still_running PID WHAT
+still_running() {
+  kill -0 "$1" 2>/dev/null && return 0
+  run_for_status wait "$1"
+  fail "$2 ended ($outcome)"
+}
+
 # Sends SIGTERM (or the signal given second) and expects exit status 0.
 terminate() {
   kill -"${2:-TERM}" "$1"
   local status
   run_for_status wait "$1"
-  [ "$status" -eq 0 ] || fail "exit status $status after SIG${2:-TERM}"
+  [ "$status" -eq 0 ] || fail "$outcome after SIG${2:-TERM}"
 }
 
 # True once this case's game has published a window (also where no X
@@ -158,7 +246,7 @@ stranger_place() {
     user=$((user + 1))
   done
   place=$(mktemp -d "${TMPDIR:-/tmp}/tibbolumo-$1.XXXXXX")
-  trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; rm -rf "$place" "$run"' EXIT
+  trap 'end_jobs "$?"; rm -rf "$place" "$run"' EXIT
   chmod 755 "$place"
   mkdir "$place/app" "$place/run" "$place/cwd"
   cp "${program_files[@]}" "$(dirname "$program")/data.pak" "$place/app/"
@@ -213,7 +301,7 @@ later_start_raises() {
   wait_until "$label: the later start to end" ends_alone
   run_for_status wait "$later"
   took=$(since "$began")
-  [ "$status" -eq 0 ] || { cat "$work/later.err" >&2; fail "$label: the later start ended with $status"; }
+  [ "$status" -eq 0 ] || { cat "$work/later.err" >&2; fail "$label: the later start ended ($outcome)"; }
   [ ! -s "$work/later.err" ] || { cat "$work/later.err" >&2; fail "$label: the later start wrote to stderr"; }
   awk -v took="$took" 'BEGIN { exit !(took < 15) }' || fail "$label: the later start took $took s to end"
 }
@@ -240,13 +328,13 @@ one_game() {
   wait_until "$label: one of two starts to end" one_ended
   if kill -0 "$first" 2>/dev/null; then ended=second game=$first; else ended=first game=$second; fi
   if [ $ended = first ]; then run_for_status wait "$first"; else run_for_status wait "$second"; fi
-  [ "$status" -eq 0 ] || { cat "$work"/*.err >&2; fail "$label: the $ended start ended with $status"; }
+  [ "$status" -eq 0 ] || { cat "$work"/*.err >&2; fail "$label: the $ended start ended ($outcome)"; }
   [ ! -s "$work/$ended.err" ] || { cat "$work/$ended.err" >&2; fail "$label: the $ended start wrote to stderr"; }
   game_shown() { [ "$(marked_windows | wc -l)" -ge 1 ]; }
   wait_until "$label: the game's window" game_shown
   [ "$(marked_windows | wc -l)" -eq 1 ] || fail "$label: $(marked_windows | wc -l) windows"
-  kill -0 "$game" 2>/dev/null || fail "$label: the game ended"
+  still_running "$game" "$label: the game"
   kill -TERM "$game"
   run_for_status wait "$game"
-  [ "$status" -eq 0 ] || fail "$label: the game ended with $status"
+  [ "$status" -eq 0 ] || fail "$label: the game ended ($outcome)"
 }

@@ -21,9 +21,10 @@ wait_until "the game of the folder x/y to show its window" shown_in "$run/plain"
 # A second start of the folder x\y finds the lock of the first: it ends
 # with 0 and shows nothing.
 XDG_DATA_HOME="$named" XDG_RUNTIME_DIR="$run/third" run_for_status timeout 120 "$program" 2>"$work/third.err"
-[ "$status" -eq 0 ] || { cat "$work/third.err" >&2; fail "a second start of the folder x\\y ended with $status"; }
+[ "$status" -eq 0 ] || { cat "$work/third.err" >&2; fail "a second start of the folder x\\y ended ($outcome)"; }
 ! shown_in "$run/third" || fail "a second start of the folder x\\y showed a window"
-kill -0 "$named_pid" 2>/dev/null && kill -0 "$plain_pid" 2>/dev/null || fail "one of the two games ended"
+still_running "$named_pid" "the game of the folder x\\y"
+still_running "$plain_pid" "the game of the folder x/y"
 terminate "$named_pid"
 terminate "$plain_pid"
 [ -f "$named/TibboLumo/tibbolumo/TibboLumo.lock" ] && [ -f "$plain/TibboLumo/tibbolumo/TibboLumo.lock" ] ||

@@ -9,7 +9,7 @@ sed -i 's/<Flow Start="[^"]*"/<Flow Start="Nowhere"/' "$pack/common/data/flow/ti
 grep -qF '<Flow Start="Nowhere"' "$pack/common/data/flow/tibbolumo.flow" || fail "no start entry to change"
 repack_program
 run_for_status timeout -s KILL 120 "$program" 2>"$work/stderr"
-[ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+[ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "$outcome"; }
 [ "$(grep -c -F -x -e 'In: game::services::ScreenSwitcher::Start' \
      -e 'Description: the start entry "Nowhere" is no entry of the flow' \
      -e 'Resource: data/flow/tibbolumo.flow' "$work/stderr")" -ge 3 ] ||

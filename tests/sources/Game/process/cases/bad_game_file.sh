@@ -12,7 +12,7 @@ for command_line in "Starter" "starter" " Starter" "Starter x"; do
   else
     run_for_status "$program" "$command_line" 2>"$work/stderr"
   fi
-  [ "$status" -eq 1 ] || fail "\"$command_line\": exit status $status"
+  [ "$status" -eq 1 ] || fail "\"$command_line\": $outcome"
   [ "$(grep -c -F -x -e 'In: TibboLumoApplication::DoInitialize' -e 'Description: Failed to load root game resource: data/tibbolumo.game:1: element <Flow> is not taken here' \
        -e 'Resource: data/tibbolumo.game' "$work/stderr")" -ge 3 ] || { cat "$work/stderr" >&2; fail "\"$command_line\": the error's lines are missing"; }
   if [ "$command_line" = "Starter" ]; then

@@ -23,16 +23,20 @@ os.dup2(w, 2)
 os.execvp(sys.argv[1], sys.argv[1:])' env VEXO_QUIT_AFTER_FRAMES=60 timeout 180 "$program"
     ;;
   gone_after_a_byte)
+    # The game's output and error go to the pipe; the shell's own words (a
+    # death of the game told by bash) to a file, never to a pipe gone.
     (
-      run_for_status env SDL_AUDIODRIVER=alsa AUDIODEV=tibbolumo_no_such_device VEXO_QUIT_AFTER_FRAMES=60 \
-        timeout 180 "$program" 2>&1
+      exec 3>&1 2>"$work/shell.err"
+      run_for_status errors_to 3 env SDL_AUDIODRIVER=alsa AUDIODEV=tibbolumo_no_such_device VEXO_QUIT_AFTER_FRAMES=60 \
+        timeout 180 "$program"
       echo "$status" >"$work/status"
     ) | head -c 1 >/dev/null
     status=$(cat "$work/status")
+    outcome=$(how_ended "$status")
     rm -f "$work/status"
     ;;
   esac
-  [ "$status" -eq 0 ] || fail "$reader: exit status $status"
+  [ "$status" -eq 0 ] || fail "$reader: $outcome"
   [ "$(profile_fields "$profile")" != none ] || fail "$reader: no profile saved"
   [ "$(cat "$profile.bad")" = xx ] || fail "$reader: the damaged profile is not kept"
 done

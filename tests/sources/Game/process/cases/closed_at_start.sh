@@ -10,7 +10,7 @@ start_xvfb -screen 0 1024x768x24 -noreset || fail "no X server of the case's own
 # The closer runs the game, stopped while the closer destroys the window.
 run_for_status timeout 120 "$(dirname "$tests_program")/window_closer" "$program" >"$work/closer" 2>"$work/stderr"
 grep -q '^destroyed ' "$work/closer" || fail "the window closer destroyed nothing ($(cat "$work/closer"))"
-[ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+[ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$outcome"; }
 [ "$(cat "$work/stderr")" = "A window of the program was destroyed from outside: it is closed" ] ||
   { cat "$work/stderr" >&2; fail "not the line of a window destroyed from outside alone on stderr"; }
 [ -f "$profile" ] || fail "no profile saved"

@@ -11,7 +11,7 @@ pid=$!
 wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
 kill -SEGV "$pid"
 run_for_status wait "$pid"
-[ "$status" -eq 255 ] || { cat "$work/stderr" >&2; fail "exit status $status after SIGSEGV"; }
+[ "$status" -eq 255 ] || { cat "$work/stderr" >&2; fail "$outcome after SIGSEGV"; }
 folder="$work/data/TibboLumo"
 line=$(grep '^the program crashed' "$work/stderr") || { cat "$work/stderr" >&2; fail "no line says the game crashed"; }
 [[ "$line" =~ ^"the program crashed (SIGSEGV): its crash dump is $folder/"(minidump-[0-9]{6}-[0-9]{6}\.dmp)$ ]] ||
@@ -38,7 +38,7 @@ pid=$!
 wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
 kill -SEGV "$pid"
 run_for_status wait "$pid"
-[ "$status" -eq 255 ] || { cat "$work/stderr" >&2; fail "exit status $status after SIGSEGV"; }
+[ "$status" -eq 255 ] || { cat "$work/stderr" >&2; fail "$outcome after SIGSEGV"; }
 [ "$(cat "$precious")" = "the player's own words" ] || fail "the player's file was overwritten"
 grep -qx "the program crashed (SIGSEGV): no crash dump was written: the folder $place/cwd/TibboLumo belongs to another user" \
   "$work/stderr" || { cat "$work/stderr" >&2; fail "no line says why no dump was written"; }

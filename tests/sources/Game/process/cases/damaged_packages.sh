@@ -27,7 +27,7 @@ for variant in cut emptied data/tibbolumo.game data/flow/tibbolumo.flow data/str
     case "$status" in
     1) caption='catch(const GluckBadResource &gluck)' ;;
     2) caption='catch(const Gluck &gluck)' ;;
-    *) cat "$work/stderr" >&2; fail "$variant, $scripted: exit status $status" ;;
+    *) cat "$work/stderr" >&2; fail "$variant, $scripted: $outcome" ;;
     esac
     grep -q '^Description: ' "$work/stderr" || { cat "$work/stderr" >&2; fail "$variant, $scripted: no error on stderr"; }
     grep -qF "$caption: In: " "$work/stderr" || { cat "$work/stderr" >&2; fail "$variant, $scripted: no box text on stderr"; }

@@ -21,12 +21,12 @@ for how in removed moved; do
   for later in b c; do
     later_start_raises "$how, start $later" XDG_DATA_HOME="$data" XDG_RUNTIME_DIR="$run/$later"
   done
-  kill -0 "$game" 2>/dev/null || { cat "$work/first.err" >&2; fail "$how: the game ended"; }
+  kill -0 "$game" 2>/dev/null || { cat "$work/first.err" >&2; still_running "$game" "$how: the game"; }
   began=$EPOCHREALTIME
   kill -TERM "$game"
   run_for_status wait "$game"
   took=$(since "$began")
-  [ "$status" -eq 0 ] || { cat "$work/first.err" >&2; fail "$how: the game ended with $status"; }
+  [ "$status" -eq 0 ] || { cat "$work/first.err" >&2; fail "$how: the game ended ($outcome)"; }
   awk -v took="$took" 'BEGIN { exit !(took < 3) }' || fail "$how: the game took $took s to end after its SIGTERM"
   [ "$(profile_fields "$data/TibboLumo/tibbolumo/profile.dat")" != none ] ||
     { cat "$work/first.err" >&2; fail "$how: no whole profile saved"; }

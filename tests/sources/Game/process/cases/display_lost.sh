@@ -28,11 +28,11 @@ for way in close kill server; do
   fi
   run_for_status wait "$pid"
   if [ "$way" = close ]; then
-    [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$way: exit status $status"; }
+    [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$way: $outcome"; }
     grep -qF 'A window of the program was destroyed from outside' "$work/stderr" ||
       { cat "$work/stderr" >&2; fail "$way: no line says why the game ends"; }
   else
-    [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "$way: exit status $status"; }
+    [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "$way: $outcome"; }
     grep -qE '^The connection to the display ".+" was lost' "$work/stderr" ||
       { cat "$work/stderr" >&2; fail "$way: no line says why the game ends"; }
   fi

@@ -18,7 +18,7 @@ taken() {
 }
 expect_plain_end() {
   run_for_status wait "$pid"
-  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$1: exit status $status"; }
+  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$1: $outcome"; }
   [ -f "$profile" ] || fail "$1: no profile saved"
   if grep -q 'does not answer\|did not end within\|did not finish' "$work/stderr"; then
     cat "$work/stderr" >&2
@@ -64,7 +64,7 @@ pid=$!
 wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
 kill -ALRM "$pid"
 wait_until "SIGALRM to be taken" taken 14
-kill -0 "$pid" 2>/dev/null || fail "SIGALRM from outside ended the game"
+still_running "$pid" "after SIGALRM from outside, the game"
 kill -TERM "$pid"
 expect_plain_end "SIGALRM from outside, then SIGTERM"
 

@@ -29,7 +29,7 @@ box_shows() {
 wait_until "the error box drawn in colours that show (light text, a grey button, a dark ground)" box_shows
 kill -TERM "$pid"
 run_for_status wait "$pid"
-[ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+[ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "$outcome"; }
 grep -qF "Description: The game's data package is missing" "$work/stderr" ||
   { cat "$work/stderr" >&2; fail "the box's text is not on stderr"; }
 stop_xvfb

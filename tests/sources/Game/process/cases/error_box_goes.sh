@@ -72,7 +72,7 @@ for fonts in core built-in; do
   fi
   kill -TERM "$pid"
   run_for_status wait "$pid"
-  [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "$fonts: exit status $status"; }
+  [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "$fonts: $outcome"; }
   wait_until "$fonts: the error box to go with the game" box_gone
   stop_xvfb
 done

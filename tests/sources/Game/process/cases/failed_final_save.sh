@@ -7,7 +7,7 @@
 export VEXO_QUIT_AFTER_FRAMES=20
 disk="$work/disk"
 mkdir -p "$disk"
-trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; umount "$disk" 2>/dev/null || true; rm -rf "$run"' EXIT
+trap 'end_jobs "$?"; umount "$disk" 2>/dev/null || true; rm -rf "$run"' EXIT
 mount -t tmpfs -o size=256k none "$disk" 2>/dev/null || { echo "skipped: no tmpfs can be mounted"; exit 77; }
 umount "$disk"
 for kind in read-only full; do
@@ -22,7 +22,7 @@ for kind in read-only full; do
   fi
   XDG_DATA_HOME="$disk" run_for_status timeout 120 "$program" -nofullscreen 2>"$work/stderr"
   umount "$disk"
-  [ "$status" -eq 4 ] || { cat "$work/stderr" >&2; fail "$kind: exit status $status, not 4"; }
+  [ "$status" -eq 4 ] || { cat "$work/stderr" >&2; fail "$kind: $outcome, not 4"; }
   grep -Eqx "Profile not saved to $disk/TibboLumo/tibbolumo/profile.dat: $cause" "$work/stderr" ||
     { cat "$work/stderr" >&2; fail "$kind: no line names the cause"; }
 done
@@ -31,7 +31,7 @@ timeout 120 "$program" -nofullscreen 2>"$work/stderr" || { cat "$work/stderr" >&
 chmod a-w "$profile"
 cp "$profile" "$work/kept"
 run_for_status timeout 120 "$program" -nofullscreen 2>"$work/stderr"
-[ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "read-only profile: exit status $status"; }
+[ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "read-only profile: $outcome"; }
 grep -qxF "Profile not saved to $profile: the file is read-only" "$work/stderr" ||
   { cat "$work/stderr" >&2; fail "read-only profile: no line says so"; }
 cmp -s "$profile" "$work/kept" || fail "the read-only profile was written"

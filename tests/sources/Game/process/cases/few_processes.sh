@@ -14,6 +14,6 @@ for limit in 1 2 4; do
     XDG_DATA_HOME="$place/data" timeout -s KILL 120 setpriv --reuid="$user" --regid="$user" --clear-groups \
     bash -c 'ulimit -u "$1" && exec "$2"' limit "$limit" "$place/app/$(basename "$program")" 2>"$work/stderr"
   [ "$status" -ne 137 ] || { cat "$work/stderr" >&2; fail "limit $limit: still running after 120 s"; }
-  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "limit $limit: exit status $status"; }
+  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "limit $limit: $outcome"; }
   [ -f "$place/data/TibboLumo/tibbolumo/profile.dat" ] || fail "limit $limit: no profile saved"
 done

@@ -8,7 +8,7 @@ limited_run() {
 }
 run_for_status limited_run >"$work/stderr"
 [ "$status" -ne 153 ] || { cat "$work/stderr" >&2; fail "killed by SIGXFSZ (status 153)"; }
-[ "$status" -lt 124 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+[ "$status" -lt 124 ] || { cat "$work/stderr" >&2; fail "$outcome"; }
 ! grep -q '^Description: ' "$work/stderr" || { cat "$work/stderr" >&2; fail "the game did not start"; }
 grep -q "^Profile not saved to $profile: .*File too large\$" "$work/stderr" ||
   { cat "$work/stderr" >&2; fail "no line says that the profile was not saved"; }

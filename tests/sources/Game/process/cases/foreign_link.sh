@@ -28,7 +28,7 @@ for step in application profile data; do
   before="$(stat -c %a:%U "$place/roots") $(ls -A "$place/roots" | tr '\n' ' ')"
   run_for_status env XDG_DATA_HOME="$data" HOME="$place/data" XDG_RUNTIME_DIR="$run" VEXO_QUIT_AFTER_FRAMES=30 \
     timeout 180 "$program" 2>"$work/stderr"
-  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$step: exit status $status"; }
+  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$step: $outcome"; }
   after="$(stat -c %a:%U "$place/roots") $(ls -A "$place/roots" | tr '\n' ' ')"
   [ "$after" = "$before" ] || { cat "$work/stderr" >&2; fail "$step: root's folder was $before, is $after"; }
   [ "$(cat "$place/roots/kept")" = "root's own" ] || fail "$step: root's file was changed"

@@ -27,9 +27,9 @@ second=$!
 says_it_waits() { grep -q . "$work/second.err"; }
 wait_until "the second start to say that it waits" says_it_waits
 # At once: while it still waits.
-kill -0 "$second" 2>/dev/null || { cat "$work/second.err" >&2; fail "the second start said nothing while it waited"; }
+kill -0 "$second" 2>/dev/null || { cat "$work/second.err" >&2; run_for_status wait "$second"; fail "the second start ended ($outcome) without saying that it waited"; }
 run_for_status wait "$second"
-[ "$status" -eq 5 ] || { cat "$work/second.err" >&2; fail "the second start ended with $status"; }
+[ "$status" -eq 5 ] || { cat "$work/second.err" >&2; fail "the second start ended ($outcome)"; }
 [ "$(cat "$work/second.err")" = "TibboLumo is starting already (process $first, stopped): this start waits up to 10 s for its window
 TibboLumo is starting already, and its window has not come in 10 s: this start ends" ] ||
   { cat "$work/second.err" >&2; fail "the second start's lines"; }
@@ -46,7 +46,7 @@ run_for_status wait "$first"
 case "$status" in
 0) ;;
 1) grep -q 'did not answer in 15 s' "$work/first.err" || { cat "$work/first.err" >&2; fail "the first start ended with 1 without the silent server's line"; } ;;
-*) cat "$work/first.err" >&2; fail "the first start ended with $status after SIGTERM" ;;
+*) cat "$work/first.err" >&2; fail "the first start ended ($outcome) after SIGTERM" ;;
 esac
 holds_lock && fail "the instance lock is still held"
-kill "$silent"
+end_helper "$silent" "the silent X server"

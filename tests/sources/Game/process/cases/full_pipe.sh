@@ -18,10 +18,15 @@ full_pipe_run() {
   (
     python3 -c 'import fcntl, os; os.write(1, bytes(fcntl.fcntl(1, 1032)))' # F_GETPIPE_SZ: filled
     echo "$BASHPID" >"$work/game.pid"
-    run_for_status env SDL_AUDIODRIVER=alsa AUDIODEV=tibbolumo_no_such_device "$@" "$program"
+    # The game's output and error go to the full pipe; the shell's own words
+    # (a death of the game told by bash) and those of what it starts after
+    # the game go to a file: into the pipe they would wait for ever.
+    exec 3>&2 2>"$work/shell.err"
+    run_for_status errors_to 3 env SDL_AUDIODRIVER=alsa AUDIODEV=tibbolumo_no_such_device "$@" "$program"
     echo "$status" >"$work/status"
-    python3 -c 'import fcntl, os; print("waits" if not fcntl.fcntl(2, fcntl.F_GETFL) & os.O_NONBLOCK else "never waits")' \
-      >"$work/flags"
+    # The pipe's flags as the game left them (of the description fd 3 shares).
+    flags=$(sed -n 's/^flags:[[:space:]]*//p' /proc/self/fdinfo/3)
+    if (((8#$flags) & 8#4000)); then echo "never waits"; else echo waits; fi >"$work/flags"
   ) 2>&1 | sleep 600 &
   reader=$!
   started() { [ -s "$work/game.pid" ]; }
@@ -35,8 +40,8 @@ full_pipe_ended() {
     [ "$SECONDS" -lt "$deadline" ] || fail "$label: still running 150 s later"
     sleep 0.1
   done
-  kill "$(cat "$work/reader.pid")" 2>/dev/null || true
-  [ "$(cat "$work/status")" -eq 0 ] || fail "$label: exit status $(cat "$work/status")"
+  end_helper "$(cat "$work/reader.pid")" "$label: the pipe's reader that never reads (sleep)"
+  [ "$(cat "$work/status")" -eq 0 ] || fail "$label: $(how_ended "$(cat "$work/status")")"
   [ "$(profile_fields "$profile")" != none ] || fail "$label: no profile saved"
   [ "$(cat "$profile.bad")" = xx ] || fail "$label: the damaged profile is not kept"
   [ "$(cat "$work/flags")" = waits ] || fail "$label: the caller's pipe was made one that never waits"

@@ -29,7 +29,12 @@ environment = dict(os.environ, SDL_AUDIODRIVER="alsa", AUDIODEV="tibbolumo_no_su
                    VEXO_QUIT_AFTER_FRAMES="300")
 game = subprocess.Popen(sys.argv[2:], stdout=out, stderr=out, env=environment)
 try:
-    sys.exit(game.wait(timeout=150))
+    status = game.wait(timeout=150)
+    # A death by a signal as a shell gives it (128 + the signal), named.
+    if status < 0:
+        print("the game was killed by signal %d" % -status, file=sys.stderr)
+        status = 128 - status
+    sys.exit(status)
 except subprocess.TimeoutExpired:
     game.kill()
     print("the game was still running 150 s later", file=sys.stderr)
@@ -37,7 +42,7 @@ except subprocess.TimeoutExpired:
 FULL_SOCKET
 }
 full_run socket "$program"
-[ "$status" -eq 0 ] || fail "a full socket: exit status $status"
+[ "$status" -eq 0 ] || fail "a full socket: $outcome"
 [ "$(profile_fields "$profile")" != none ] || fail "a full socket: no profile saved"
 [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root to hand a pipe of its own to another user"; exit 77; }
 stranger_place full-socket
@@ -47,6 +52,6 @@ chmod 700 "$place/run"
 chown -R "$user:$user" "$place/run" "$place/cwd" "$place/data"
 full_run pipe setpriv --reuid="$user" --regid="$user" --clear-groups env -C "$place/cwd" \
   XDG_RUNTIME_DIR="$place/run" XDG_DATA_HOME="$place/data" HOME="$place/data" "$place/app/$(basename "$program")"
-[ "$status" -eq 0 ] || fail "another user's full pipe: exit status $status"
+[ "$status" -eq 0 ] || fail "another user's full pipe: $outcome"
 [ "$(profile_fields "$place/data/TibboLumo/tibbolumo/profile.dat")" != none ] ||
   fail "another user's full pipe: no profile saved"

@@ -14,13 +14,12 @@ for free in 0 1; do
   grep -q '^full [0-9]* Maximum number of clients reached$' "$work/fill" ||
     fail "the server did not refuse a client for want of slots: $(cat "$work/fill")"
   DISPLAY="$xvfb_display" run_for_status timeout 120 "$program" 2>"$work/stderr"
-  [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "$free free: exit status $status"; }
+  [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "$free free: $outcome"; }
   grep -qE "^no display: the X server of the display \"$xvfb_display\" \\(DISPLAY\\) did not accept the connection: the server refused the connection: Maximum number of clients reached( |\$)" \
     "$work/stderr" ||
     { cat "$work/stderr" >&2; fail "$free free: not told that the server refused the connection for want of slots"; }
   ! grep -qE 'no X server answers there|it answers now' "$work/stderr" ||
     { cat "$work/stderr" >&2; fail "$free free: told that no server answers, or that it answers"; }
-  kill "$filler"
-  wait "$filler" 2>/dev/null || true
+  end_helper "$filler" "the X clients that fill the server"
   stop_xvfb
 done

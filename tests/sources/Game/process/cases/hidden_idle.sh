@@ -56,6 +56,6 @@ for moment in at_once later; do
   wait_until "$moment: three seconds of the hidden game wanting under 1 s of processor time each" quiet
   [ "$(map_state)" = IsUnMapped ] || fail "$moment: the hidden window was shown again ($(map_state))"
   xdotool windowmap "$id"
-  kill -0 "$pid" || fail "$moment: the game ended while hidden"
+  still_running "$pid" "$moment: while hidden, the game"
   terminate "$pid"
 done

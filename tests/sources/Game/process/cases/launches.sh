@@ -8,7 +8,7 @@ printf '#!/bin/sh\ntouch "%s/wgame_ran"\n' "$work" >"$work/app/fscommand/wgame.e
 printf '#!/bin/sh\nprintf "%%s\\n" "$#" "$@" >>"%s/xdg_open.log"\n' "$work" >"$work/bin/xdg-open"
 chmod +x "$work/app/fscommand/wgame.exe" "$work/bin/xdg-open"
 PATH="$work/bin:$PATH" VEXO_QUIT_AFTER_FRAMES=5 run_for_status "$work/app/tibbolumo" 2>"$work/stderr"
-[ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+[ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$outcome"; }
 # xdg-open runs as a child of its own, perhaps still after the game ended.
 wait_until "xdg-open to run" test -f "$work/xdg_open.log"
 [ "$(cat "$work/xdg_open.log" 2>/dev/null)" = $'1\nhttps://example.org/play?a=1;b $(x)' ] ||

@@ -32,13 +32,13 @@ for link in folder file; do
     later_start_raises "$label, the other way" "${other_env[@]}"
     # The same data folder as the first, with a runtime folder of its own.
     later_start_raises "$label, the same way" "${first_env[0]}" XDG_RUNTIME_DIR="$run/c"
-    kill -0 "$game" 2>/dev/null || { cat "$work/first.err" >&2; fail "$label: the game ended"; }
+    kill -0 "$game" 2>/dev/null || { cat "$work/first.err" >&2; still_running "$game" "$label: the game"; }
     [ "$(marked_windows | wc -l)" -eq 1 ] || fail "$label: $(marked_windows | wc -l) windows"
     began=$EPOCHREALTIME
     kill -TERM "$game"
     run_for_status wait "$game"
     took=$(since "$began")
-    [ "$status" -eq 0 ] || { cat "$work/first.err" >&2; fail "$label: the game ended with $status"; }
+    [ "$status" -eq 0 ] || { cat "$work/first.err" >&2; fail "$label: the game ended ($outcome)"; }
     awk -v took="$took" 'BEGIN { exit !(took < 3) }' ||
       { cat "$work/first.err" >&2; fail "$label: the game took $took s to end after its SIGTERM"; }
     [ "$(profile_fields "$work/plain/TibboLumo/tibbolumo/profile.dat")" != none ] ||

@@ -12,7 +12,7 @@
 mark="TIBBOLUMO_CASE=$run"
 [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root to act as two users"; exit 77; }
 stranger_place lock-strangers
-trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; umount "$place/ro" 2>/dev/null || true
+trap 'end_jobs "$?"; umount "$place/ro" 2>/dev/null || true
   rm -rf "$place" "$run" "/tmp/vexo-windows-$user"' EXIT
 chown "$user" "$place/cwd"
 game_program="$place/app/$(basename "$program")"
@@ -70,7 +70,7 @@ rm -rf "$place/data" "/tmp/vexo-windows-$user"
 mkdir -m 700 "/tmp/vexo-windows-$user"
 run_for_status "${as_user[@]}" -u XDG_RUNTIME_DIR -u VEXO_NO_DIALOGS -u XDG_DATA_HOME -u HOME \
   VEXO_QUIT_AFTER_FRAMES=30 timeout 180 "$game_program" 2>"$work/stderr"
-[ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "without a lock: exit status $status"; }
+[ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "without a lock: $outcome"; }
 [ "$(grep -c '^TibboLumo has no instance lock: .*/tmp/vexo-windows-'"$user"': it belongs to another user.*: a second start will not be caught$' "$work/stderr")" = 1 ] ||
   { cat "$work/stderr" >&2; fail "no single line says that a second start will not be caught"; }
 # The application's folder another user's, closed to the user: neither it
@@ -82,6 +82,6 @@ chown "$user" "$place/data"
 mkdir -m 755 "$place/data/TibboLumo"
 run_for_status "${as_user[@]}" -u VEXO_NO_DIALOGS XDG_RUNTIME_DIR="$place/run" XDG_DATA_HOME="$place/data" \
   HOME="$place/data" VEXO_QUIT_AFTER_FRAMES=30 timeout 180 "$game_program" 2>"$work/stderr"
-[ "$status" -eq 4 ] || { cat "$work/stderr" >&2; fail "another user's application folder: exit status $status"; }
+[ "$status" -eq 4 ] || { cat "$work/stderr" >&2; fail "another user's application folder: $outcome"; }
 [ "$(grep -cxF "TibboLumo has no instance lock: no folder of the user's own where the data it guards lies ($place/data/TibboLumo/tibbolumo: Permission denied; $place/data/TibboLumo: it belongs to another user): a second start will not be caught" "$work/stderr")" = 1 ] ||
   { cat "$work/stderr" >&2; fail "another user's application folder: no single line names it"; }

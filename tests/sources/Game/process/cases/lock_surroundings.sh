@@ -48,13 +48,13 @@ later_start() {
   }
   wait_until "$label: the later start to end" ends_alone
   run_for_status wait "$later"
-  [ "$status" -eq 0 ] || { cat "$work/second.err" >&2; fail "$label: the later start ended with $status"; }
+  [ "$status" -eq 0 ] || { cat "$work/second.err" >&2; fail "$label: the later start ended ($outcome)"; }
   [ ! -s "$work/second.err" ] || { cat "$work/second.err" >&2; fail "$label: the later start wrote to stderr"; }
   on_top() { [ "$(top_window)" = game ]; }
   wait_until "$label: the game's window to be raised over the covering one" on_top
-  kill "$cover"
+  end_helper "$cover" "$label: the covering window (xev)"
   [ "$(xwininfo -root -children | grep -c '"TibboLumo":')" -ge 1 ] || fail "$label: no game window"
-  kill -0 "$game" 2>/dev/null || fail "$label: the game ended"
+  still_running "$game" "$label: the game"
   terminate "$game"
 }
 mkdir -m 700 "$run/a" "$run/b"
@@ -66,7 +66,7 @@ later_start other_runtime XDG_RUNTIME_DIR="$run/b"
 if [ "$(id -u)" -eq 0 ]; then
   # As another user, whose folder in /tmp is the case's own.
   stranger_place lock-surroundings
-  trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; rm -rf "$place" "$run" "/tmp/vexo-windows-$user"' EXIT
+  trap 'end_jobs "$?"; rm -rf "$place" "$run" "/tmp/vexo-windows-$user"' EXIT
   mkdir -m 700 "$place/data"
   chmod 700 "$place/run"
   chown "$user" "$place/data" "$place/run" "$place/cwd"

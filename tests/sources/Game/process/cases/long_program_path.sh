@@ -16,7 +16,7 @@ deep() {
   for file in "${program_files[@]}"; do ln "$file" . 2>/dev/null || cp "$file" .; done
   ln "$(dirname "$program")/data.pak" . 2>/dev/null || cp "$(dirname "$program")/data.pak" .
   VEXO_QUIT_AFTER_FRAMES=30 run_for_status timeout 180 "./$(basename "$program")" 2>"$work/stderr"
-  [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+  [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "$outcome"; }
 )
 grep -q "^Description: The program's folder is not known, so its data.pak cannot be found: " "$work/stderr" ||
   { cat "$work/stderr" >&2; fail "no line says that the program's folder is not known"; }

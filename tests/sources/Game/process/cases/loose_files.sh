@@ -32,7 +32,6 @@ pid=$!
 splash_shown() { grep -qx 'shown SplashScreen' "$work/screens" 2>/dev/null; }
 wait_until "the splash screen to be shown" splash_shown
 terminate "$pid"
-kill "$watcher"
-wait "$watcher" 2>/dev/null || true
+end_helper "$watcher" "the watch over the working folder"
 ! grep -q '^opened ' "$work/opened" ||
   fail "the game opened files of the working folder: $(sed -n 's/^opened //p' "$work/opened" | sort -u | tr '\n' ' ')"

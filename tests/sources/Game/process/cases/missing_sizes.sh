@@ -7,5 +7,5 @@ printf '<Game><ScreenFlow><Resource Path="data/flow/tibbolumo.flow"/></ScreenFlo
 rm -f "$pack/common/data/sizes.xml"
 repack_program
 run_for_status "$program" Starter 2>"$work/stderr"
-[ "$status" -eq 2 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+[ "$status" -eq 2 ] || { cat "$work/stderr" >&2; fail "$outcome"; }
 grep -qxF 'In: SizeManager::SizeManager' "$work/stderr" || { cat "$work/stderr" >&2; fail "not the design sizes' error"; }

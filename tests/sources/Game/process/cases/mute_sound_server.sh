@@ -66,4 +66,4 @@ for driver in pulseaudio ""; do
   terminate "$pid"
   [ -f "$profile" ] || fail "SDL_AUDIODRIVER=${driver:-unset}: no profile saved"
 done
-kill "$server"
+end_helper "$server" "the mute sound server"

@@ -20,7 +20,7 @@ while IFS='|' read -r how expected line; do
   gl_drivers) LIBGL_DRIVERS_PATH=/nonexistent run_for_status timeout 120 "$program" 2>"$work/stderr" ;;
   gallium) GALLIUM_DRIVER=nosuch run_for_status timeout 120 "$program" 2>"$work/stderr" ;;
   esac
-  [ "$status" -eq "$expected" ] || { cat "$work/stderr" >&2; fail "$how: exit status $status"; }
+  [ "$status" -eq "$expected" ] || { cat "$work/stderr" >&2; fail "$how: $outcome"; }
   grep -qE "$line" "$work/stderr" || { cat "$work/stderr" >&2; fail "$how: no \"$line\""; }
   ! grep -qF 'set DISPLAY' "$work/stderr" || { cat "$work/stderr" >&2; fail "$how: told to set DISPLAY"; }
   ! grep -qiE 'destroyed (from outside|by another program)' "$work/stderr" ||

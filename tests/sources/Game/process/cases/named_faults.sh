@@ -32,7 +32,7 @@ while IFS='|' read -r how resource description; do
     ;;
   esac
   VEXO_QUIT_AFTER_FRAMES=100000 run_for_status timeout 180 "$work/app/tibbolumo" 2>"$work/stderr"
-  [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "$how: exit status $status"; }
+  [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "$how: $outcome"; }
   grep -qxE "Resource: $resource" "$work/stderr" || { cat "$work/stderr" >&2; fail "$how: $resource is not named"; }
   grep -qxE "Description: $description" "$work/stderr" ||
     { cat "$work/stderr" >&2; fail "$how: no \"$description\""; }

@@ -3,7 +3,7 @@
 
 run_for_status env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 120 "$program" 2>"$work/stderr"
 [ "$status" -ne 124 ] || fail "gave up waiting for the start without a display to end after 120 s"
-[ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+[ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "$outcome"; }
 [ "$(cat "$work/stderr")" = "no display: set DISPLAY or start a desktop session" ] ||
   { cat "$work/stderr" >&2; fail "not the no-display line alone on stderr"; }
 [ ! -e "$profile" ] || fail "a profile was written"

@@ -10,7 +10,7 @@ at_root=$(ls -d /tibbolumo /TibboLumo 2>/dev/null || true)
 run_for_status env -C "$place/cwd" -u HOME -u XDG_DATA_HOME -u VEXO_NO_DIALOGS VEXO_QUIT_AFTER_FRAMES=60 \
   XDG_RUNTIME_DIR="$place/run" timeout 180 setpriv --reuid="$user" --regid="$user" --clear-groups \
   "$place/app/$(basename "$program")" 2>"$work/stderr"
-[ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+[ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$outcome"; }
 [ "$(grep -c '^Profile not kept: no folder for the user.s data' "$work/stderr")" = 1 ] ||
   { cat "$work/stderr" >&2; fail "no single line saying that the profile is not kept"; }
 ! grep -q '^Profile not saved' "$work/stderr" || { cat "$work/stderr" >&2; fail "a save was tried"; }

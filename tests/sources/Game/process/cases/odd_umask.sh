@@ -15,7 +15,7 @@
 # not know).
 if [ "$(id -u)" -eq 0 ]; then
   stranger_place odd-umask
-  trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; rm -rf "$place" "$run" "/tmp/vexo-windows-$user"' EXIT
+  trap 'end_jobs "$?"; rm -rf "$place" "$run" "/tmp/vexo-windows-$user"' EXIT
   chown "$user" "$place/cwd" "$place/run"
   chmod 700 "$place/run"
   data="$place/data" runtime="$place/run" cwd="$place/cwd" game="$place/app/$(basename "$program")"
@@ -31,7 +31,7 @@ umask_game() (
 umask_start() {
   local label=$1 mask=$2 status
   run_for_status umask_game "$mask" 2>"$work/stderr"
-  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$label: exit status $status"; }
+  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$label: $outcome"; }
 }
 # No line of a profile not read or saved, a lock not had, a window not
 # published.

@@ -18,7 +18,7 @@ for way in frames TERM HUP; do
       # A start on the display meanwhile cannot show that game: it says
       # so, naming the process and the driver, and ends with 0.
       run_for_status timeout 120 "$program" 2>"$work/second.stderr"
-      [ "$status" -eq 0 ] || { cat "$work/second.stderr" >&2; fail "the second start: exit status $status"; }
+      [ "$status" -eq 0 ] || { cat "$work/second.stderr" >&2; fail "the second start: $outcome"; }
       grep -qxF "TibboLumo runs already (process $pid) on the video driver \"offscreen\", which shows its window to nobody: this start cannot raise it, and ends (end that process to play here)" \
         "$work/second.stderr" || { cat "$work/second.stderr" >&2; fail "the second start did not say why it ends"; }
       ! windows | grep -q . || fail "the second start made a window"
@@ -26,6 +26,6 @@ for way in frames TERM HUP; do
     kill -"$way" "$pid"
     run_for_status wait "$pid"
   fi
-  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$way: exit status $status"; }
+  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$way: $outcome"; }
   [ -f "$profile" ] || fail "$way: no profile saved"
 done

@@ -25,9 +25,9 @@ later_start_ends() {
   }
   wait_until "$label: the later start to end" ends_alone
   run_for_status wait "$later"
-  [ "$status" -eq 0 ] || { cat "$work/second.err" >&2; fail "$label: the later start ended with $status"; }
+  [ "$status" -eq 0 ] || { cat "$work/second.err" >&2; fail "$label: the later start ended ($outcome)"; }
   [ ! -s "$work/second.err" ] || { cat "$work/second.err" >&2; fail "$label: the later start wrote to stderr"; }
-  kill -0 "$game" 2>/dev/null || fail "$label: the game ended"
+  still_running "$game" "$label: the game"
   [ "$(marked_windows | wc -l)" -eq 1 ] || fail "$label: $(marked_windows | wc -l) windows"
   terminate "$game"
 }

@@ -42,7 +42,7 @@ PY
   esac
   run_for_status timeout 120 "$work/app/tibbolumo" 2>"$work/stderr"
   [ "$status" -ne 124 ] || fail "$kind: the start did not end by itself"
-  [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "$kind: exit status $status"; }
+  [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "$kind: $outcome"; }
   grep -q ': reinstall the game$' "$work/stderr" || { cat "$work/stderr" >&2; fail "$kind: no remedy"; }
   grep -q 'data\.pak' "$work/stderr" || { cat "$work/stderr" >&2; fail "$kind: the package is not named"; }
 done

@@ -8,6 +8,6 @@
 limited_run() { (ulimit -St 2 && exec env VEXO_QUIT_AFTER_FRAMES=100000 timeout 180 "$program" 2>&1 >/dev/null) | cat; }
 run_for_status limited_run >"$work/stderr"
 [ "$status" -ne 152 ] || { cat "$work/stderr" >&2; fail "killed by SIGXCPU (status 152)"; }
-[ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+[ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$outcome"; }
 [ "$(grep -c '^The processor time limit of the process (ulimit -t) is reached: saving and ending$' "$work/stderr")" = 1 ] ||
   { cat "$work/stderr" >&2; fail "no single line says that the processor time limit was reached"; }

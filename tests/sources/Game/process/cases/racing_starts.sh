@@ -23,7 +23,7 @@ for i in 0 1 2 3; do
     continue
   fi
   run_for_status wait "${pids[$i]}"
-  [ "$status" -eq 0 ] || { cat "$work/stderr$((i + 1))" >&2; fail "start $((i + 1)) ended with $status"; }
+  [ "$status" -eq 0 ] || { cat "$work/stderr$((i + 1))" >&2; fail "start $((i + 1)) ended ($outcome)"; }
   [ ! -s "$work/stderr$((i + 1))" ] || { cat "$work/stderr$((i + 1))" >&2; fail "start $((i + 1)) wrote to stderr"; }
 done
 [ -n "$game" ] || fail "no start went on to run the game"
@@ -49,10 +49,10 @@ top_window() {
 covered() { [ "$(top_window)" = cover ]; }
 wait_until "the covering window to show over the game's" covered
 run_for_status timeout 120 "$program" 2>"$work/stderr5"
-[ "$status" -eq 0 ] || { cat "$work/stderr5" >&2; fail "the later start ended with $status"; }
+[ "$status" -eq 0 ] || { cat "$work/stderr5" >&2; fail "the later start ended ($outcome)"; }
 on_top() { [ "$(top_window)" = game ]; }
 wait_until "the game's window to be raised over the covering one" on_top
-kill "$cover"
+end_helper "$cover" "the covering window (xev)"
 [ "$(windows | wc -l)" -eq 1 ] || fail "$(windows | wc -l) windows after the later start"
 terminate "$game"
 [ -f "$profile" ] || fail "no profile saved"

@@ -21,14 +21,14 @@ wait_until "the player's window" shown
 before="$(stat -c %i:%U "$profile") $(md5sum <"$profile")"
 run_for_status env XDG_DATA_HOME="$place/data" HOME="$place/data" XDG_RUNTIME_DIR="$run" VEXO_QUIT_AFTER_FRAMES=30 \
   timeout 180 "$program" 2>"$work/root.err"
-[ "$status" -eq 0 ] || { cat "$work/root.err" >&2; fail "root's start ended with $status"; }
+[ "$status" -eq 0 ] || { cat "$work/root.err" >&2; fail "root's start ended ($outcome)"; }
 after="$(stat -c %i:%U "$profile") $(md5sum <"$profile")"
 [ "$after" = "$before" ] || { cat "$work/root.err" >&2; fail "the player's profile was $before, is $after"; }
 grep -q '^TibboLumo has no instance lock: .*: a second start will not be caught$' "$work/root.err" ||
   { cat "$work/root.err" >&2; fail "no line says that root's start has no instance lock"; }
 grep -qxF "Profile $profile cannot be locked against another start of the game: the game plays on what it read of it, leaves the file as it is and saves no progress" "$work/root.err" ||
   { cat "$work/root.err" >&2; fail "no line says that root's start saves nothing"; }
-kill -0 "$game" 2>/dev/null || { cat "$work/player.err" >&2; fail "the player's game ended"; }
+kill -0 "$game" 2>/dev/null || { cat "$work/player.err" >&2; still_running "$game" "the player's game"; }
 terminate "$game"
 [ "$(stat -c %U "$profile")" != root ] || fail "the player's profile is root's"
 [ "$(profile_fields "$profile")" != none ] || fail "the player's profile is not whole"

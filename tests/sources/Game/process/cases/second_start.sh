@@ -9,7 +9,7 @@ start=$(date +%s%N)
 run_for_status timeout 120 "$program"
 took=$((($(date +%s%N) - start) / 1000000))
 [ "$status" -ne 124 ] || fail "gave up waiting for the second start to end after $took ms"
-[ "$status" -eq 0 ] || fail "second start ended with $status"
+[ "$status" -eq 0 ] || fail "second start ended ($outcome)"
 [ "$(windows | wc -l)" -eq 1 ] || fail "more than one window"
 [ ! -e "$profile" ] || fail "the second start wrote the profile"
 terminate "$pid"

@@ -17,8 +17,8 @@ for limit in 200000 250000 300000 360000 700000 1300000 2400000; do
     [ "$lines" -eq 1 ] && tail -n 1 "$work/stderr" | grep -q '^not enough memory to [a-z]' ||
       { cat "$work/stderr" >&2; fail "ulimit -v $limit: status 3 without one last line naming memory"; }
     ;;
-  *) cat "$work/stderr" >&2; fail "ulimit -v $limit: exit status $status" ;;
+  *) cat "$work/stderr" >&2; fail "ulimit -v $limit: $outcome" ;;
   esac
   ! grep -qF 'Whoops' "$work/stderr" || fail "ulimit -v $limit: the crash dump's question"
-  [ "$limit" -gt 360000 ] || [ "$status" -eq 3 ] || fail "ulimit -v $limit: status $status, not 3"
+  [ "$limit" -gt 360000 ] || [ "$status" -eq 3 ] || fail "ulimit -v $limit: $outcome, not 3"
 done

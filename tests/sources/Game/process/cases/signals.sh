@@ -36,7 +36,7 @@ for moment in libraries lock; do
     kill -"$signal" "$pid"
     kill -CONT "$pid"
     run_for_status wait "$pid"
-    [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "SIG$signal at the $moment: exit status $status"; }
+    [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "SIG$signal at the $moment: $outcome"; }
     [ -f "$profile" ] || fail "SIG$signal at the $moment: no profile saved"
   done
 done

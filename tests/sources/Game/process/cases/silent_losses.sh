@@ -47,13 +47,14 @@ open(sys.argv[1], "wb").write(bytes(r.getrandbits(8) for _ in range(100000)))' "
       *) return 0 ;;
       esac
     fi
-    kill -0 "$pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "$file: the game ended without naming it"; }
+    kill -0 "$pid" 2>/dev/null || { cat "$work/stderr" >&2; run_for_status wait "$pid"; fail "$file: the game ended ($outcome) without naming it"; }
     return 1
   }
   wait_until "$file to be named on stderr" named
-  kill -0 "$pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "$file: the game did not run on"; }
+  kill -0 "$pid" 2>/dev/null || { cat "$work/stderr" >&2; run_for_status wait "$pid"; fail "$file: the game did not run on: it ended ($outcome)"; }
   kill -TERM "$pid"
-  wait "$pid" || true
+  run_for_status wait "$pid"
+  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$file, $how: $outcome after SIGTERM"; }
   count=$(grep -cE "$line" "$work/stderr" || true)
   [ "$count" = 1 ] || { cat "$work/stderr" >&2; fail "$file: \"$line\" on stderr $count times, not once"; }
   # A member whose bytes do not match its checksum is named as damage to

@@ -32,15 +32,15 @@ for signal in TERM INT none; do
   done
   run_for_status wait "$pid"
   if [ "$signal" = none ]; then
-    [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "$what: exit status $status"; }
+    [ "$status" -eq 1 ] || { cat "$work/stderr" >&2; fail "$what: $outcome"; }
     grep -qxF "no display: the X server of the display \"$silent_display\" (DISPLAY) did not accept the connection: the server took the connection but did not answer in 15 s" \
       "$work/stderr" || { cat "$work/stderr" >&2; fail "$what: no line names the display that does not answer"; }
     continue
   fi
-  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$what: exit status $status"; }
+  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$what: $outcome"; }
   grep -qxF "the program is still opening the display \"$silent_display\" (DISPLAY): its X server does not answer" \
     "$work/stderr" || { cat "$work/stderr" >&2; fail "$what: no line names the display that does not answer"; }
   grep -q 'did not end within 5 s of the request to end it' "$work/stderr" ||
     { cat "$work/stderr" >&2; fail "$what: no line says why the game ends"; }
 done
-kill "$silent"
+end_helper "$silent" "the silent X server"

@@ -12,5 +12,5 @@ pid=$(cat "$work/pid")
 wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
 kill -TERM "$pid"
 run_for_status wait "$runner"
-[ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+[ "$status" -eq 0 ] || fail "$outcome after SIGTERM"
 [ "$(profile_fields "$profile")" != none ] || fail "the profile was not saved"

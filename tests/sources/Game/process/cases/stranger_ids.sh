@@ -25,4 +25,7 @@ second=$!
 wait_until "the second place" taken second
 [ "$(cat "$work/first")" != "$(cat "$work/second")" ] || fail "both took the user $(cat "$work/first")"
 touch "$work/release"
-wait "$first" "$second"
+for holder in "$first" "$second"; do
+  run_for_status wait "$holder"
+  [ "$status" -eq 0 ] || fail "a place's holder ended ($outcome)"
+done

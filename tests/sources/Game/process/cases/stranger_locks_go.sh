@@ -4,7 +4,7 @@
 run_for_status env -u GAME_PROCESS_CASE bash "$process_dir/process_check.sh" stranger_ids "$program" "$work/inner" \
   "$tests_program" 2>"$work/inner.err"
 [ "$status" -ne 77 ] || { echo "skipped: $(tail -n 1 "$work/inner.err")"; exit 77; }
-[ "$status" -eq 0 ] || { cat "$work/inner.err" >&2; fail "stranger_ids ended with $status"; }
+[ "$status" -eq 0 ] || { cat "$work/inner.err" >&2; fail "stranger_ids ended ($outcome)"; }
 [ -f "$work/inner/stranger-locks" ] || fail "stranger_ids names no lock file it took"
 [ "$(wc -l <"$work/inner/stranger-locks")" -eq 2 ] || fail "stranger_ids took $(wc -l <"$work/inner/stranger-locks") ids"
 while read -r file; do

@@ -15,7 +15,7 @@ until ended; do
   sleep 0.1
 done
 run_for_status wait "$pid"
-[ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+[ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$outcome"; }
 grep -q 'did not end within 5 s of the request to end it' "$work/stderr" ||
   { cat "$work/stderr" >&2; fail "no line says why the game ends"; }
 [ -f "$profile" ] || fail "no profile saved"

@@ -5,6 +5,7 @@
 
 for kind in full full-tcp; do
   python3 "$process_dir/x_clients.py" "$kind" >"$work/$kind.server" &
+  echo $! >"$work/$kind.server.pid"
   numbered() { grep -q "^display " "$work/$kind.server" 2>/dev/null; }
   wait_until "the $kind server to take a display" numbered
   number=$(sed -n 's/^display //p' "$work/$kind.server")
@@ -30,7 +31,8 @@ for kind in full full-tcp; do
     sleep 0.1
   done
   run_for_status wait "$pid"
-  [ "$status" -eq 1 ] || { cat "$work/$kind.err" >&2; fail "$kind: exit status $status"; }
+  [ "$status" -eq 1 ] || { cat "$work/$kind.err" >&2; fail "$kind: $outcome"; }
   [ "$(cat "$work/$kind.err")" = "no display: the X server of the display \"$display\" (DISPLAY) did not accept the connection: the connection was not taken in 15 s" ] ||
     { cat "$work/$kind.err" >&2; fail "$kind: no line names the display that takes no connection"; }
+  end_helper "$(cat "$work/$kind.server.pid")" "the $kind server"
 done

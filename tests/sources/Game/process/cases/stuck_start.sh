@@ -45,7 +45,7 @@ for start in "${starts[@]}"; do
     sleep 0.1
   done
   run_for_status wait "$pid"
-  [ "$status" -eq 1 ] || { cat "$work/$name.err" >&2; fail "$name: exit status $status"; }
+  [ "$status" -eq 1 ] || { cat "$work/$name.err" >&2; fail "$name: $outcome"; }
   if [ "$name" = zero ]; then
     expected="no display: the Xauthority file \"/dev/zero\" (XAUTHORITY) could not be read (a character device): the display \"$DISPLAY\" (DISPLAY) was not opened"
   else
@@ -53,7 +53,7 @@ for start in "${starts[@]}"; do
   fi
   [ "$(cat "$work/$name.err")" = "$expected" ] || { cat "$work/$name.err" >&2; fail "$name: not the line \"$expected\""; }
 done
-[ -z "${bus:-}" ] || { kill -CONT "$bus"; kill "$bus"; }
+[ -z "${bus:-}" ] || { kill -CONT "$bus"; end_helper "$bus" "the session bus (dbus-daemon)"; }
 
 # A first start held before its window, holding the instance lock for long;
 # a second one with a short start bound waits for it all the same.
@@ -70,6 +70,8 @@ held() {
 }
 wait_until "the first start to wait in the opening of ~/.drirc" held
 run_for_status env VEXO_START_WAIT_SECONDS=1 VEXO_INSTANCE_WAIT_SECONDS=5 "$program" 2>"$work/second.err"
-[ "$status" -eq 5 ] || { cat "$work/second.err" >&2; fail "the waiting second start ended with $status"; }
+[ "$status" -eq 5 ] || { cat "$work/second.err" >&2; fail "the waiting second start ended ($outcome)"; }
 grep -q "no window after" "$work/second.err" && { cat "$work/second.err" >&2; fail "the start's bound counted the wait"; }
 kill -KILL "$first"
+run_for_status wait "$first"
+[ "$status" -eq 137 ] || { cat "$work/first.err" >&2; fail "the first start, killed with SIGKILL: $outcome"; }

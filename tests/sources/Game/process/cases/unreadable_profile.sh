@@ -15,7 +15,7 @@ chmod 600 "$kept"
 run_for_status env -C "$place/cwd" -u VEXO_NO_DIALOGS VEXO_QUIT_AFTER_FRAMES=60 XDG_RUNTIME_DIR="$place/run" \
   XDG_DATA_HOME="$place/data" timeout 180 setpriv --reuid="$user" --regid="$user" --clear-groups \
   "$place/app/$(basename "$program")" 2>"$work/stderr"
-[ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "exit status $status"; }
+[ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$outcome"; }
 [ "$(grep -c "^Profile $kept cannot be read (Permission denied): the game plays on a fresh profile" "$work/stderr")" = 1 ] ||
   { cat "$work/stderr" >&2; fail "no single line saying that the profile cannot be read"; }
 ! grep -q '^Profile not saved' "$work/stderr" || { cat "$work/stderr" >&2; fail "a save was tried"; }

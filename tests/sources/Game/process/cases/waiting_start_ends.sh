@@ -28,7 +28,7 @@ for request in TERM HUP INT; do
   wait_until "$request: the second start to say that it waits" says_it_waits
   kill -"$request" "$second"
   run_for_status wait "$second"
-  [ "$status" -eq 0 ] || { cat "$err" >&2; fail "$request: the second start ended with $status"; }
+  [ "$status" -eq 0 ] || { cat "$err" >&2; fail "$request: the second start ended ($outcome)"; }
   [ "$(cat "$err")" = "TibboLumo is starting already (process $first, stopped): this start waits up to 3600 s for its window" ] ||
     { cat "$err" >&2; fail "$request: the second start's lines"; }
 done
@@ -42,6 +42,6 @@ run_for_status wait "$first"
 case "$status" in
 0) ;;
 1) grep -q 'did not answer in 15 s' "$work/first.err" || { cat "$work/first.err" >&2; fail "the first start ended with 1 without the silent server's line"; } ;;
-*) cat "$work/first.err" >&2; fail "the first start ended with $status after SIGTERM" ;;
+*) cat "$work/first.err" >&2; fail "the first start ended ($outcome) after SIGTERM" ;;
 esac
-kill "$silent"
+end_helper "$silent" "the silent X server"

@@ -52,7 +52,7 @@ answer_dialog() {
   wait_until "the video-settings dialog" dialog_or_end
   if ! dialog_window; then
     run_for_status wait "$pid"
-    fail "$what: the game ended with $status before its dialog showed (stderr: $(cat "$work/stderr"))"
+    fail "$what: the game ended ($outcome) before its dialog showed (stderr: $(cat "$work/stderr"))"
   fi
   at=$(xwininfo -id "$dialog" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
     /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}')

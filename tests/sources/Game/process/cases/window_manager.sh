@@ -8,6 +8,7 @@
 command -v openbox >/dev/null || fail "openbox is needed (scripts/deps.sh installs it)"
 start_xvfb -screen 0 1024x768x24 || fail "no X server of the case's own"
 HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+manager=$!
 # The manager counts once it has named itself on the root window.
 manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wait_until "the window manager to start" manager_up
@@ -75,4 +76,5 @@ pid=$!
 wait_until "a windowed start that fits the screen with its frame (at: $(client), frame: $(frame))" framed
 [ "$windowed" = "$first" ] || fail "a windowed start at $windowed, not at $first as after Alt+Enter"
 terminate "$pid"
+end_helper "$manager" "the window manager (openbox)"
 stop_xvfb

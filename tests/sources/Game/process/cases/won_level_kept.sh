@@ -35,6 +35,7 @@ repack_program
 
 start_xvfb -screen 0 1024x768x24 || fail "no X server of the case's own"
 HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+manager=$!
 manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wait_until "the window manager to start" manager_up
 
@@ -70,8 +71,9 @@ for way in close TERM; do
     kill -TERM "$pid"
     run_for_status wait "$pid"
   fi
-  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$way: exit status $status"; }
-  "$dump" "$profile" >"$work/profile.txt" 2>&1 || { cat "$work/profile.txt" >&2; fail "$way: the profile does not read"; }
+  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "$way: $outcome"; }
+  run_for_status "$dump" "$profile" >"$work/profile.txt" 2>&1
+  [ "$status" -eq 0 ] || { cat "$work/profile.txt" >&2; fail "$way: the profile does not read (profiledump: $outcome)"; }
   # "level N TYPE LOCKED FLAGS": completed is bit 1 of the flags.
   read -r locked flags < <(awk '$1 == "level" && $2 == 1 { print $4, $5 }' "$work/profile.txt")
   [ -n "${flags:-}" ] && [ $((flags & 2)) -ne 0 ] ||
@@ -79,4 +81,5 @@ for way in close TERM; do
   [ "$(awk '$1 == "level" && $2 == 2 { print $4 }' "$work/profile.txt")" = 0 ] ||
     fail "$way: level 2 is not opened: $(grep '^level 2 ' "$work/profile.txt")"
 done
+end_helper "$manager" "the window manager (openbox)"
 stop_xvfb
