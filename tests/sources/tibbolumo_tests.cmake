@@ -87,7 +87,7 @@ set(_planted_process_runs
   "own_skip|${_planted_cases}/own_skip.sh||skipped: planted\nstatus 77\n$"
   "left_running|${_planted_cases}/left_running.sh||ok: left_running\nleft running at the end of the case: [0-9]+ sleep 300\nstatus 1\n$"
   "child_left_running|${_planted_cases}/child_left_running.sh||ok: child_left_running\nleft running at the end of the case: [0-9]+ sleep 301\nstatus 1\n$"
-  "game_dies_at_exit|silent_losses|LD_PRELOAD=$<TARGET_FILE:die_at_exit> DIE_AT_EXIT=tibbolumo|FAIL: data/game/fx.ptc, junk: killed by signal 11, SIGSEGV after SIGTERM\nstatus 1\n$")
+  "game_dies_at_exit|silent_losses|LD_PRELOAD=$<TARGET_FILE:die_at_exit> DIE_AT_EXIT=tibbolumo-game|FAIL: data/game/fx.ptc, junk: killed by signal 11, SIGSEGV after SIGTERM\nstatus 1\n$")
 foreach(_row IN LISTS _planted_process_runs)
   string(REPLACE "|" ";" _row "${_row}")
   list(GET _row 0 _name)
