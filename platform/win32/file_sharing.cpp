@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win32/held_folder.h"
 #include "platform/win32/private/lock_holders.h"
 
 namespace platform::win32 {
@@ -177,7 +178,19 @@ std::string ForeignLinkOnTheWay(const std::string& path)
 
 FolderLock::FolderLock(const std::string& folder, unsigned waitMilliseconds)
 {
-    const int descriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Take(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), waitMilliseconds);
+}
+
+FolderLock::FolderLock(const HeldFolder& folder, unsigned waitMilliseconds)
+{
+    // A description of its own: a lock belongs to the description it was
+    // taken on.
+    Take(folder.IsHeld() ? openat(folder.GetDescriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1,
+         waitMilliseconds);
+}
+
+void FolderLock::Take(int descriptor, unsigned waitMilliseconds)
+{
     if (descriptor < 0)
         return;
     struct stat info {};

@@ -5,6 +5,8 @@
 
 namespace platform::win32 {
 
+class HeldFolder;
+
 // An exclusive lock on a folder, across the user's processes, held while it
 // lives: a second one on the same folder waits until the first goes, at most
 // `waitMilliseconds`. Only those that take it wait for it (it keeps no one
@@ -15,6 +17,9 @@ namespace platform::win32 {
 class FolderLock {
 public:
     FolderLock(const std::string& folder, unsigned waitMilliseconds);
+    // The same on a folder held open (held_folder.h): that very folder,
+    // whatever its path leads to now.
+    FolderLock(const HeldFolder& folder, unsigned waitMilliseconds);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
@@ -23,6 +28,10 @@ public:
     bool IsHeldByAnotherUser() const { return m_heldByAnotherUser; }
 
 private:
+    // Takes the lock on the descriptor (its own description of the folder),
+    // which it keeps while held and closes otherwise.
+    void Take(int descriptor, unsigned waitMilliseconds);
+
     int m_descriptor = -1;
     bool m_heldByAnotherUser = false;
 };

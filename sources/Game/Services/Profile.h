@@ -40,6 +40,9 @@
 namespace vexo::serialization {
 class BinaryStream;
 }
+namespace platform::win32 {
+struct FilePlace;
+}
 
 class Profile : public vexo::Singleton<Profile> {
 public:
@@ -73,10 +76,6 @@ public:
     // "%local_appdata%/tibbolumo" and that folder + "/profile.dat".
     static std::string GetFolder();
     static std::string GetFilePath();
-    // The file a profile at that path (links expanded) reads and replaces:
-    // the file a link there leads to, when the profile follows it; else the
-    // path itself.
-    static std::string FileWhereItLies(const std::string& path);
     // The process-wide profile's achievements table.
     static ::Achievements& Achievements();
 
@@ -133,8 +132,8 @@ public:
     bool Write(vexo::serialization::BinaryStream& stream);
 
     void AddPlayTime(float seconds) { pendingPlayTime += seconds; }
-    // Folds the whole seconds pending into `playTime` (the fraction is
-    // dropped) and answers the total.
+    // Folds the whole seconds pending into `playTime` (the fraction stays
+    // pending, for the next fold) and answers the total.
     std::uint64_t TakePlayTime();
 
     // The stored byte / 255.
@@ -179,13 +178,10 @@ private:
     Profile();
     void Load();
 
-    // Gives the owner back the game's own folders on the way to the path
-    // (from "%local_appdata%" down), where an earlier start left them unusable.
-    static void GiveOwnerTheGamesFolders(const std::string& path);
     // Reads the file into the profile (true), or notes why it did not.
-    bool LoadFile(const std::string& file);
+    bool LoadFile(const platform::win32::FilePlace& file);
     // Keeps the file as loaded beside it, when it must be (Save).
-    bool KeepLoadedFile(const std::string& file);
+    bool KeepLoadedFile(const platform::win32::FilePlace& file);
 
     // The file's path with its macros expanded (once: a folder put in by a
     // macro is taken as it stands).
