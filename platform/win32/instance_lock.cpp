@@ -798,10 +798,11 @@ bool InstanceLock::Keep()
             notes.lostReason = "another start of the game plays on it now";
             notes.descriptor = -1;
             notes.held = nullptr;
+            const std::string what = firstAgain ? "folder " + m_places[0].way.path : "lock file " + m_path;
             std::fprintf(stderr,
-                         "The lock file %s of the game's data was removed while the game ran, and another start of "
-                         "the game holds it now: this game saves no progress from now on\n",
-                         m_path.c_str());
+                         "The %s of the game's data was removed or moved away while the game ran, and another start "
+                         "of the game holds it now: this game saves no progress from now on\n",
+                         what.c_str());
             std::fflush(stderr);
             return false;
         }
