@@ -144,6 +144,7 @@ struct WalkRules {
     bool sealed = false;
     bool make = false;
     bool makeInOthers = false;
+    bool judgeMissing = false;
 };
 
 // Walks the steps from `start` (taken over: closed by the walk), `text`
@@ -200,6 +201,15 @@ int Walk(int start, std::string& text, std::vector<Step> steps, const WalkRules&
                     return fail(WayRefusal::Kind::Failed, next, errno, true);
                 fd = openat(current, step.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
             }
+        }
+        if (fd < 0 && errno == ENOENT && !rules.make && rules.judgeMissing && step.made && !rules.makeInOthers &&
+            foreignAt.empty()) {
+            // Missing, and never to be made: it would lie in a folder of
+            // another user.
+            struct stat parent {};
+            if (fstat(current, &parent) == 0 && !IsTrusted(parent.st_uid))
+                return fail(WayRefusal::Kind::ForeignFolder, text, 0, false);
+            errno = ENOENT;
         }
         if (fd < 0) {
             const int error = errno;
@@ -450,6 +460,7 @@ HeldFolder OpenFolder(const FolderWay& way, WayRefusal& refusal)
     rules.sealed = way.sealed;
     rules.make = way.make;
     rules.makeInOthers = way.makeInOthers;
+    rules.judgeMissing = way.judgeMissing;
     int links = 0;
     bool lastLinked = false;
     const std::size_t madeFrom = way.makeFrom.empty() ? 0 : FirstNameFrom(way.path, way.makeFrom);

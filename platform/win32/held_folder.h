@@ -106,6 +106,10 @@ struct FolderWay {
     bool make = false;
     bool makeInOthers = false;
     std::string makeFrom;
+    // Without `make`: whether a missing folder is judged as its making would
+    // be (in a folder of another user, the way is refused as ForeignFolder
+    // there), so that a way that could never be made is told before a save.
+    bool judgeMissing = false;
     // A folder of the path from which on each folder of the user's own that
     // its owner may not list, write or enter gets those permissions back,
     // as an odd umask left it (`umask 0777` makes 000); "" none.

@@ -102,6 +102,7 @@ ProfilePlace FindPlace(const std::string& path, bool make, bool judged = true)
     way.ownFrom = judged ? game.home : std::string();
     way.giveBackFrom = game.application;
     way.make = make;
+    way.judgeMissing = judged && !game.home.empty();
     place.walked = pw::OpenFolder(way, place.way);
     if (!place.walked.IsHeld())
         return place;
