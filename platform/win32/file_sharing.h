@@ -64,19 +64,4 @@ std::string FirstFolderNotEntered(const std::string& path);
 // files (ulimit -n) is 14").
 std::string OpenFilesLimitText(int error);
 
-// Whether the process may make and replace files in the folder.
-bool MayWriteIn(const std::string& folder);
-
-// The first link on the way to the path (the path itself included, each
-// link followed as the system follows it) that belongs to another user
-// than the process's and root: "" when there is none. Such a link's owner
-// may point it anywhere, at a folder of the process's user too: nothing is
-// changed or written through it.
-std::string ForeignLinkOnTheWay(const std::string& path);
-
-// Whether what the path names (links followed, unless `followLinks` is
-// false: then a link itself) belongs to the user the process runs as; false
-// when it names nothing.
-bool IsOwnedByProcessUser(const std::string& path, bool followLinks = true);
-
 } // namespace platform::win32
