@@ -26,6 +26,18 @@
 // earlier start left unusable to their owner (an odd umask) are given back
 // to the owner first.
 //
+// Every step of the way is taken from the folder before it and held open
+// (platform/win32/held_folder.h), and the file is read, kept aside and
+// replaced through the folder so held: whatever happens to the path while
+// the profile is read or saved (a folder moved away, another user's link put
+// in its place), nothing is read or written anywhere else. For the game's
+// own profile (under "%local_appdata%") every folder from the user's data
+// folder down must be the user's own or root's: in a folder of another
+// user the profile plays on what it could read and saves nothing, saying
+// so; and a save of the game never writes in a folder that the process's
+// instance lock does not hold (its folder removed and taken by another
+// start: it saves nothing, and says why).
+//
 // The stored fields are plain members, read and written by their users; the
 // one-byte flags keep the byte the file held (any non-zero byte is set).
 #include <cstddef>
