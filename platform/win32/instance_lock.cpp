@@ -215,13 +215,17 @@ std::string Joined(const std::string& folder, const std::string& name)
     return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+// Why a folder of the way is not the lock's: another user's (root's, for a
+// process of another user).
+constexpr const char* kNotTheUsers = "it belongs to another user";
+
 // Why a way was refused, as a lock names a folder it cannot use.
 std::string RefusalReason(const WayRefusal& refusal, const std::string& folder)
 {
     if (refusal.kind == WayRefusal::Kind::Failed)
         return std::strerror(refusal.error);
     if (refusal.kind == WayRefusal::Kind::ForeignFolder && refusal.at == folder)
-        return "it belongs to another user";
+        return kNotTheUsers;
     return "it " + refusal.Text();
 }
 
@@ -356,7 +360,7 @@ bool InstanceLock::OpenPlace(Place& place, std::string& why, WayRefusal& refusal
     const FileFacts facts = place.folder.GetFacts();
     if (facts.owner != geteuid()) {
         place.folder.Close();
-        why = "it belongs to another user";
+        why = kNotTheUsers;
         return false;
     }
     if (place.makePrivate && (facts.mode & 07777) != 0700 && !MakePrivate(place.folder)) {
@@ -715,12 +719,14 @@ InstanceLock::Retaken InstanceLock::Retake(Place& place, bool first, std::string
     }
     if (usable && now.folder.IsSame(place.folder))
         return Retaken::InPlace;
-    if (!usable) {
+    if (!usable && (refusal.IsRefused() || reason == kNotTheUsers)) {
         // The way now passes another user's link or folder, or ends in a
         // folder that is not the user's: nothing there is this game's.
         why = refusal.IsRefused() ? "its path " + refusal.Text() + " now" : reason + " now";
         return Retaken::Refused;
     }
+    if (!usable)
+        return Retaken::NotMade; // not to be used now (read-only, say): looked at again later
     // Another folder at the path: the held one was removed or moved away.
     const int fd = now.folder.GetDescriptor();
     if (!first || !m_fileOnly) {
