@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/win32/held_folder.h"
+#include "platform/win32/private/instance_note.h"
 #include "platform/win32/private/lock_holders.h"
 #include "platform/win32/private/window_registry.h"
 #include "platform/win32/process_start.h"
@@ -47,113 +48,6 @@ int TryLock(int descriptor)
         result = flock(descriptor, LOCK_EX | LOCK_NB);
     while (result != 0 && errno == EINTR);
     return result;
-}
-
-// What the process's held instance lock notes in its file for a start that
-// finds it taken:
-//   process <pid>
-//   windows <the folder its windows are published in>
-//   unpublished <why>      (only while its windows could not be published)
-//   unseen <driver>        (only when its windows show on a video driver
-//                           that shows them to nobody)
-//   end
-// The note is rewritten whole, and read only when it ends in "end" and
-// names the process /proc/locks gives as the holder.
-struct Notes {
-    std::recursive_mutex lock; // InstanceLock::Keep takes it again under KeepInstanceNote
-    int descriptor = -1;       // the held lock's file, -1 when none is held
-    std::string windows;
-    bool unpublished = false;
-    std::string why;
-    std::string unseen;
-    InstanceLock* held = nullptr; // the lock this process holds, kept by KeepInstanceNote
-    std::string lostReason;       // why it was lost (InstanceLock::GetLostReason)
-};
-
-// Set once this process's lock was lost (InstanceLock::Keep).
-std::atomic<bool> g_lockLost{false};
-
-Notes& N()
-{
-    static auto* notes = new Notes; // used until the process ends
-    return *notes;
-}
-
-// A value of the note on one line: a line break as "\\n", a backslash as
-// "\\\\" (a folder's name, a reason, may hold either).
-std::string NoteValue(const std::string& value)
-{
-    std::string line;
-    for (const char c : value) {
-        if (c == '\n')
-            line += "\\n";
-        else if (c == '\\')
-            line += "\\\\";
-        else
-            line += c;
-    }
-    return line;
-}
-
-// The value NoteValue wrote.
-std::string NoteValueRead(const std::string& line)
-{
-    std::string value;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == 'n' || line[i + 1] == '\\'))
-            value += line[++i] == 'n' ? '\n' : '\\';
-        else
-            value += line[i];
-    }
-    return value;
-}
-
-void WriteNoteLocked(const Notes& notes)
-{
-    if (notes.descriptor < 0)
-        return;
-    std::string text = "process " + std::to_string(getpid()) + "\nwindows " + NoteValue(notes.windows) + "\n";
-    if (notes.unpublished)
-        text += "unpublished " + NoteValue(notes.why) + "\n";
-    if (!notes.unseen.empty())
-        text += "unseen " + NoteValue(notes.unseen) + "\n";
-    text += "end\n";
-    // A note that does not fit (a full disk) is no note: a reader then goes
-    // by the holder's windows alone, as before there were notes.
-    if (pwrite(notes.descriptor, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()) ||
-        ftruncate(notes.descriptor, static_cast<off_t>(text.size())) != 0)
-        (void)ftruncate(notes.descriptor, 0);
-}
-
-// The note of the holder `process` in the lock file: false when there is
-// none whole of that process's (not yet written, or left by an earlier one).
-bool ReadNote(int descriptor, long process, std::string& windows, bool& unpublished, std::string& why,
-              std::string& unseen)
-{
-    char buffer[8192];
-    const ssize_t got = pread(descriptor, buffer, sizeof buffer - 1, 0);
-    if (got <= 0)
-        return false;
-    const std::string text(buffer, static_cast<std::size_t>(got));
-    const std::string start = "process " + std::to_string(process) + "\n";
-    if (text.compare(0, start.size(), start) != 0 || text.size() < 4 || text.compare(text.size() - 4, 4, "end\n") != 0)
-        return false;
-    unpublished = false;
-    std::size_t at = start.size();
-    while (at < text.size()) {
-        const std::size_t end = text.find('\n', at);
-        const std::string line = text.substr(at, end - at);
-        at = end + 1;
-        if (line.compare(0, 8, "windows ") == 0) {
-            windows = NoteValueRead(line.substr(8));
-        } else if (line.compare(0, 12, "unpublished ") == 0) {
-            unpublished = true;
-            why = NoteValueRead(line.substr(12));
-        } else if (line.compare(0, 7, "unseen ") == 0) {
-            unseen = NoteValueRead(line.substr(7));
-        }
-    }
-    return true;
 }
 
 // Whether the lock on what the descriptor is open on is held by a process
@@ -230,46 +124,6 @@ std::string RefusalReason(const WayRefusal& refusal, const std::string& folder)
 }
 
 } // namespace
-
-namespace registry {
-
-void NoteInstanceWindows(bool published, const std::string& why)
-{
-    Notes& notes = N();
-    std::lock_guard<std::recursive_mutex> guard(notes.lock);
-    notes.unpublished = !published;
-    notes.why = why;
-    WriteNoteLocked(notes);
-}
-
-void KeepInstanceNote()
-{
-    Notes& notes = N();
-    std::lock_guard<std::recursive_mutex> guard(notes.lock);
-    if (notes.held)
-        notes.held->Keep();
-}
-
-void NoteInstanceWindowsFolder(const std::string& folder)
-{
-    Notes& notes = N();
-    std::lock_guard<std::recursive_mutex> guard(notes.lock);
-    notes.windows = folder;
-    // A lock in the folder of the windows goes where they went.
-    if (notes.held)
-        notes.held->Keep();
-    WriteNoteLocked(notes);
-}
-
-void NoteInstanceUnseen(const std::string& driver)
-{
-    Notes& notes = N();
-    std::lock_guard<std::recursive_mutex> guard(notes.lock);
-    notes.unseen = driver;
-    WriteNoteLocked(notes);
-}
-
-} // namespace registry
 
 InstanceLock::InstanceLock(const std::string& name, const std::string& folder)
     : InstanceLock(name, folder.empty() ? std::vector<std::string>() : std::vector<std::string>{folder})
@@ -557,7 +411,7 @@ InstanceLock::Holder InstanceLock::GetHolder() const
         }
     }
     if (note >= 0 &&
-        ReadNote(note, holder.process, holder.windows, holder.unpublished, holder.unpublishedWhy,
+        detail::ReadNote(note, holder.process, holder.windows, holder.unpublished, holder.unpublishedWhy,
                  holder.unseenDriver) &&
         !holder.windows.empty())
         registry::AlsoFindIn(holder.windows);
@@ -671,19 +525,19 @@ bool InstanceLock::TryAgain()
     // Where this process publishes its windows, for a start that finds the
     // lock taken and was started with other surroundings.
     const std::string windows = registry::Folder();
-    Notes& notes = N();
+    detail::InstanceNotes& notes = detail::Notes();
     std::lock_guard<std::recursive_mutex> guard(notes.lock);
     notes.descriptor = m_descriptor;
     notes.windows = windows;
     notes.held = this;
-    WriteNoteLocked(notes);
+    detail::WriteNoteLocked(notes);
     return true;
 }
 
 void InstanceLock::Release()
 {
     {
-        Notes& notes = N();
+        detail::InstanceNotes& notes = detail::Notes();
         std::lock_guard<std::recursive_mutex> guard(notes.lock);
         if (m_descriptor >= 0 && notes.descriptor == m_descriptor) {
             // Its note goes with it: the file is left for the next holder.
@@ -756,7 +610,7 @@ InstanceLock::Retaken InstanceLock::Retake(Place& place, bool first, std::string
 
 bool InstanceLock::Keep()
 {
-    Notes& notes = N();
+    detail::InstanceNotes& notes = detail::Notes();
     std::lock_guard<std::recursive_mutex> guard(notes.lock);
     if (m_state != State::Held || notes.held != this)
         return false;
@@ -771,7 +625,7 @@ bool InstanceLock::Keep()
             // Another start made the folder again first and plays on the
             // data now, or the data's way is no longer the user's alone:
             // this process writes there no more, not even its note.
-            g_lockLost = true;
+            notes.lost = true;
             notes.lostReason = retaken == Retaken::HeldElsewhere
                                    ? "another start of the game plays on it now"
                                    : "its folder " + folder + " was removed or moved away while the game ran, and " + why;
@@ -800,7 +654,7 @@ bool InstanceLock::Keep()
         fd = -1;
         if (m_fileOnly) {
             // The file alone is the lock, and another start holds it now.
-            g_lockLost = true;
+            notes.lost = true;
             notes.lostReason = "another start of the game plays on it now";
             notes.descriptor = -1;
             notes.held = nullptr;
@@ -826,7 +680,7 @@ bool InstanceLock::Keep()
         m_descriptor = fd;
     }
     notes.descriptor = m_descriptor;
-    WriteNoteLocked(notes);
+    detail::WriteNoteLocked(notes);
     return true;
 }
 
@@ -836,7 +690,7 @@ bool InstanceLock::KeepInWindowsFolder()
     // the registry has made one again (its windows published there anew),
     // the lock file is made there and locked, unless another start got there
     // first.
-    Notes& notes = N();
+    detail::InstanceNotes& notes = detail::Notes();
     if (m_places.empty() || !m_places[0].folder.IsRemoved() || notes.windows.empty())
         return true;
     Place place;
@@ -856,7 +710,7 @@ bool InstanceLock::KeepInWindowsFolder()
         return true;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);
-        g_lockLost = true;
+        notes.lost = true;
         notes.lostReason = "another start of the game plays on it now";
         notes.descriptor = -1;
         notes.held = nullptr;
@@ -873,25 +727,25 @@ bool InstanceLock::KeepInWindowsFolder()
     }
     close(fd);
     notes.descriptor = m_descriptor;
-    WriteNoteLocked(notes);
+    detail::WriteNoteLocked(notes);
     return true;
 }
 
 bool InstanceLock::IsLost()
 {
-    return g_lockLost.load();
+    return detail::Notes().lost.load();
 }
 
 std::string InstanceLock::GetLostReason()
 {
-    Notes& notes = N();
+    detail::InstanceNotes& notes = detail::Notes();
     std::lock_guard<std::recursive_mutex> guard(notes.lock);
-    return g_lockLost.load() ? notes.lostReason : std::string();
+    return notes.lost.load() ? notes.lostReason : std::string();
 }
 
 void InstanceLock::KeepHeld()
 {
-    Notes& notes = N();
+    detail::InstanceNotes& notes = detail::Notes();
     std::lock_guard<std::recursive_mutex> guard(notes.lock);
     if (notes.held)
         notes.held->Keep();
@@ -899,7 +753,7 @@ void InstanceLock::KeepHeld()
 
 bool InstanceLock::HoldsAnotherFolderThan(const HeldFolder& folder)
 {
-    Notes& notes = N();
+    detail::InstanceNotes& notes = detail::Notes();
     std::lock_guard<std::recursive_mutex> guard(notes.lock);
     const InstanceLock* held = notes.held;
     return held && held->m_withData && held->m_guardsFile && !held->m_places.empty() &&

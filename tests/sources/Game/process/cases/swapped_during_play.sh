@@ -6,6 +6,20 @@
 # and writes nothing there either (only root can act as three users: else skipped, status 77)
 
 mark="TIBBOLUMO_CASE=$run"
+# Swaps two names in one step (renameat2, RENAME_EXCHANGE), as the user the
+# command given first runs as: a game that looks meanwhile finds one or the
+# other there, never nothing (which it would make again). The system's
+# Python: one of root's own (a shim in root's home) is not another user's.
+exchange() {
+  local python=/usr/bin/python3
+  [ -x "$python" ] || python=python3
+  "$@" "$python" -c '
+import ctypes, os, sys
+libc = ctypes.CDLL(None, use_errno=True)
+if libc.renameat2(-100, sys.argv[1].encode(), -100, sys.argv[2].encode(), 2) != 0:
+    sys.exit(os.strerror(ctypes.get_errno()))
+' "$first" "$second"
+}
 [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root to act as three users"; exit 77; }
 stranger_place swapped-player
 player=$user player_place=$place
@@ -21,9 +35,10 @@ as_player=(env "$mark" setpriv --reuid="$player" --regid="$player" --clear-group
   XDG_DATA_HOME="$open" HOME="$open" XDG_RUNTIME_DIR="$player_place/run")
 as_her=(setpriv --reuid="$her" --regid="$her" --clear-groups)
 profile="$open/TibboLumo/tibbolumo/profile.dat"
-# Her folder in the place of the application's folder, and her profile.
+# Her folder, open to all, and her profile in it, beside the application's
+# folder (to be put in its place).
 plant_hers() {
-  "${as_her[@]}" sh -c "umask 0; mkdir -p '$open/TibboLumo/tibbolumo' && printf 'hers' >'$profile'" ||
+  "${as_her[@]}" sh -c "umask 0; mkdir -p '$open/hers/tibbolumo' && printf 'hers' >'$open/hers/tibbolumo/profile.dat'" ||
     fail "she could not make her folder"
 }
 hers_now() { echo "$(stat -c '%U %a' "$profile") $(cat "$profile") $(ls -A "$open/TibboLumo/tibbolumo" | tr '\n' ' ')"; }
@@ -34,8 +49,9 @@ shown() { [ "$(marked_windows | wc -l)" -ge 1 ]; }
 wait_until "the game's window" shown
 noted() { [ "$(head -n 1 "$open/TibboLumo/tibbolumo/TibboLumo.lock" 2>/dev/null)" = "process $game" ]; }
 wait_until "the game's note" noted
-"${as_her[@]}" mv "$open/TibboLumo" "$open/away" || fail "she could not move the application's folder"
 plant_hers
+first=$open/TibboLumo second=$open/hers
+exchange "${as_her[@]}" || fail "she could not put her folder in the place of the application's folder"
 before=$(hers_now)
 said() { grep -q "this game saves no progress from now on$" "$work/game.err"; }
 wait_until "the game to see her folder" said
