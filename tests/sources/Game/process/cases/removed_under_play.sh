@@ -3,10 +3,11 @@
 # read it): the game makes its folders again and locks them anew (its note in the new lock file), so
 # that a later start with a runtime folder of its own raises it and ends with 0, nothing on stderr,
 # within 15 s, and the game ends with 0 on SIGTERM, its profile saved in the new folder (only root can
-# act as two users: else the rest alone). Then a game asked to end, held at the first step of its end,
-# whose data folder is removed and taken by a later start before its save: its save writes nothing in
-# the later start's folder, says why, and the game ends with 0 within 3 s of being let go; the later
-# start runs on, and saves its profile there at its own end
+# act as two users: else the rest alone). Then a game asked to end, held at the first step of its end
+# (and stopped), whose data folder is removed and taken by a later start before its save: its save
+# (its own or its end watch's) writes nothing in the later start's folder, says why, and the game
+# ends with 0 within 3 s of being let go; the later start runs on, and saves its profile there at its
+# own end
 # ctest: TIMEOUT 480
 
 mark="TIBBOLUMO_CASE=$run"
@@ -81,12 +82,16 @@ wait_until "the first game's note" noted "$game"
 kill -TERM "$game"
 held() { grep -qx "held at KeyboardDisconnected" "$work/first.err"; }
 wait_until "the first game's end to be held" held
+# Stopped meanwhile, its end watch too: however long the later start takes
+# on a busy machine, the first game's save comes after it.
+kill -STOP "$game"
 rm -rf "$data"
 env "$mark" XDG_DATA_HOME="$data" XDG_RUNTIME_DIR="$run/b" "$program" 2>"$work/later.err" &
 later=$!
 wait_until "the later start's note" noted "$later"
 began=$EPOCHREALTIME
 rm "$hold"
+kill -CONT "$game"
 run_for_status wait "$game"
 took=$(since "$began")
 [ "$status" -eq 0 ] || { cat "$work/first.err" >&2; fail "the first game ended with $status"; }
