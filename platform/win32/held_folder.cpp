@@ -684,15 +684,16 @@ bool ReplaceFileIn(const HeldFolder& folder, const std::string& name, const void
         close(fd);
         return fail("cannot flush the temporary file to disk", error);
     }
-    // The permissions of the file it replaces (its owner and group first,
-    // where the process may give them: a change of owner may cut them), or a
-    // new file's: its owner's alone, whatever the umask.
-    if (replaced && replaced->IsFile()) {
-        if (fchown(fd, replaced->owner, replaced->group) != 0 && fchown(fd, static_cast<uid_t>(-1), replaced->group) != 0) {
-            // not permitted: the process's own
-        }
+    // The permissions of the file it replaces, when that is the user's own
+    // (its group first, where the process may give it: a change of group may
+    // cut them), or a new file's: its owner's alone, whatever the umask. A
+    // file of another user lends nothing: its permissions were that user's
+    // to choose, for that user's file.
+    const bool keeps = replaced && replaced->IsFile() && replaced->IsOwn();
+    if (keeps && fchown(fd, static_cast<uid_t>(-1), replaced->group) != 0) {
+        // not permitted: the process's own group
     }
-    if (fchmod(fd, replaced && replaced->IsFile() ? (replaced->mode & 0777) : 0600) != 0) {
+    if (fchmod(fd, keeps ? (replaced->mode & 0777) : 0600) != 0) {
         const int error = errno;
         close(fd);
         return fail("cannot rename the temporary file over the file", error);

@@ -194,8 +194,9 @@ constexpr const char* kFileIsReadOnly = "the file is read-only";
 // hexadecimal digits, made new, never through a link, private to its
 // owner), flushed to disk and renamed over the name, then the folder is
 // flushed. `replaced`: the file found there before (FindFile), whose
-// permissions (and owner and group, where the process may keep them) the
-// new one takes; null for a new file (0600). A file without write permission
+// permissions (and group, where the process may keep it) the new one takes
+// when it is the user's own; null for a new file, and a file of another
+// user lends nothing (0600, the process's own). A file without write permission
 // for its owner is not replaced (kFileIsReadOnly). On failure the old file
 // stays, the temporary goes, and `reason` says which step failed and why
 // ("cannot write the temporary file: No space left on device").

@@ -1,7 +1,8 @@
 // The profile's save where another user, or another start, changes the way
 // to it while it is saved: a link of another user put in the place of the
 // profile's folder during a save, or flipped there and back a thousand
-// times, is never written through; a save of a start whose folder was
+// times, is never written through; another user's file in the profile's
+// place lends the saved one nothing; a save of a start whose folder was
 // removed and made again by another start writes nothing there and ends at
 // once. Another user is played by root with a link given to a user the
 // password database does not know (only root may give one): skipped
@@ -169,6 +170,28 @@ TEST_F(ProfileWaysTest, AFolderSwappedWithAnotherUsersLinkIsNeverWrittenThrough)
                             ", a link of another user");
         at = end == std::string::npos ? log.size() : end + 1;
     }
+}
+
+// A profile.dat of another user's, open to all, left in the user's folder
+// (one others could write to for a while): a save replaces it with the
+// user's own file, private to the user; it lends the new one neither its
+// owner nor its permissions.
+TEST_F(ProfileWaysTest, AFileOfAnotherUserLendsTheSavedOneNothing)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    const std::string path = m_dir / "home/tibbolumo/profile.dat";
+    ASSERT_TRUE(Make(path)->Save());
+    ASSERT_EQ(chown(path.c_str(), kProfileWaysStranger, kProfileWaysStranger), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    auto profile = Make(path);
+    profile->bombHintCount = 4;
+    ASSERT_TRUE(profile->Save());
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, geteuid());
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(Make(path)->bombHintCount, 4);
 }
 
 // A start whose data folder was removed while it ran, and made again by a
