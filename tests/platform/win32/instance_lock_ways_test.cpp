@@ -253,7 +253,9 @@ TEST(InstanceLockWays, ALockFileAloneKnowsWhenItsFolderWent)
         const bool otherHolds = read(taken[0], &got, 1) == 1;
         const bool kept = held.Keep();
         kill(other, SIGKILL);
-        waitpid(other, nullptr, 0);
+        int otherStatus = 0;
+        if (waitpid(other, &otherStatus, 0) != other || !WIFSIGNALED(otherStatus) || WTERMSIG(otherStatus) != SIGKILL)
+            _exit(17);
         if (!otherHolds)
             _exit(15);
         if (kept || !InstanceLock::IsLost() || InstanceLock::GetLostReason() != "another start of the game plays on it now")
@@ -263,10 +265,14 @@ TEST(InstanceLockWays, ALockFileAloneKnowsWhenItsFolderWent)
     int status = 0;
     ASSERT_EQ(waitpid(holder, &status, 0), holder);
     kill(stranger, SIGKILL);
-    waitpid(stranger, nullptr, 0);
+    int strangerStatus = 0;
+    ASSERT_EQ(waitpid(stranger, &strangerStatus, 0), stranger);
+    EXPECT_TRUE(WIFSIGNALED(strangerStatus) && WTERMSIG(strangerStatus) == SIGKILL)
+        << "the other user's process ended before it was killed: " << strangerStatus;
     EXPECT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10: not held; 11: a later start took it; 12: not kept; 13: a later start "
-                                         "took it after its folder went; 14, 15: no other start; 16: not lost";
+                                         "took it after its folder went; 14, 15: no other start; 16: not lost; "
+                                         "17: the other start ended before it was killed";
     close(locked[0]);
     close(locked[1]);
 }

@@ -248,7 +248,9 @@ TEST_F(ProfileWaysTest, ASaveOfAStartWhoseFolderWentWritesNothingInTheNextOnes)
             const auto took = std::chrono::steady_clock::now() - began;
             const bool there = std::filesystem::exists(folder + "/profile.dat");
             kill(later, SIGKILL);
-            waitpid(later, nullptr, 0);
+            int laterStatus = 0;
+            if (waitpid(later, &laterStatus, 0) != later || !WIFSIGNALED(laterStatus) || WTERMSIG(laterStatus) != SIGKILL)
+                _exit(8);
             if (wrote || there)
                 _exit(6);
             _exit(took < std::chrono::seconds(2) ? 0 : 7);
@@ -256,7 +258,8 @@ TEST_F(ProfileWaysTest, ASaveOfAStartWhoseFolderWentWritesNothingInTheNextOnes)
         int status = 0;
         ASSERT_EQ(waitpid(first, &status, 0), first);
         ASSERT_TRUE(WIFEXITED(status)) << status;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "6: saved in the later start's folder; 7: the save waited";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "6: saved in the later start's folder; 7: the save waited; 8: the "
+                                                 "later start ended before it was killed";
         const std::string log = vexo_test::FileBytes(said);
         EXPECT_NE(log.find("Profile not saved to " + folder + "/profile.dat: another start of the game plays on it now\n"),
                   std::string::npos)

@@ -25,9 +25,10 @@ if [ "$(id -u)" -eq 0 ]; then
     mkdir -m 755 -p "$data/TibboLumo/tibbolumo"
     chmod 755 "$data" "$data/TibboLumo"
     chown -R "$user" "$data"
-    # Root's lock on the profile's folder, taken before its process says so.
+    # Root's lock on the profile's folder, taken before its process says so
+    # (flock becomes that process: its end lets the lock go).
     rm -f "$work/locked"
-    flock -x -n "$data/TibboLumo/tibbolumo" -c "touch '$work/locked'; exec sleep 600" &
+    flock -F -x -n "$data/TibboLumo/tibbolumo" -c "touch '$work/locked'; exec sleep 600" &
     locker=$!
     locked() { [ -e "$work/locked" ]; }
     wait_until "$how: root's lock on the profile's folder" locked
@@ -60,8 +61,9 @@ if [ "$(id -u)" -eq 0 ]; then
     terminate "$game"
     [ "$(profile_fields "$data/TibboLumo/tibbolumo/profile.dat")" != none ] ||
       { cat "$work/first.err" >&2; fail "$how: no whole profile saved in the new folder"; }
-    kill "$locker" 2>/dev/null || true
+    kill "$locker"
     run_for_status wait "$locker"
+    [ "$status" -eq 143 ] || fail "$how: root's lock ended with $status, not by the SIGTERM sent"
   done
 fi
 
