@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win32/held_folder.h"
 #include "platform/win32/private/lock_holders.h"
 
 namespace platform::win32 {
@@ -113,11 +114,6 @@ void NoteFolderHeldForGood(int descriptor, bool isHeld)
 
 } // namespace detail
 
-bool MayWriteIn(const std::string& folder)
-{
-    return access(folder.c_str(), W_OK | X_OK) == 0;
-}
-
 std::string OpenFilesLimitText(int error)
 {
     if (error == ENFILE)
@@ -129,55 +125,21 @@ std::string OpenFilesLimitText(int error)
     return "the process may open no more files: its limit of open files (ulimit -n) is reached";
 }
 
-std::string ForeignLinkOnTheWay(const std::string& path)
-{
-    // The names still to walk, the next one last.
-    std::vector<std::string> names;
-    const auto push = [&names](const std::string& text) {
-        std::vector<std::string> parts;
-        for (std::size_t at = 0; at <= text.size();) {
-            const std::size_t slash = std::min(text.find('/', at), text.size());
-            if (slash > at)
-                parts.push_back(text.substr(at, slash - at));
-            at = slash + 1;
-        }
-        names.insert(names.end(), parts.rbegin(), parts.rend());
-    };
-    push(path);
-    std::string current = path.empty() || path[0] != '/' ? "." : "";
-    for (int links = 0; !names.empty();) {
-        const std::string name = names.back();
-        names.pop_back();
-        if (name == ".")
-            continue;
-        if (name == "..") {
-            const std::size_t slash = current.rfind('/');
-            current = slash == std::string::npos ? current + "/.." : current.substr(0, slash);
-            continue;
-        }
-        const std::string next = current + "/" + name;
-        struct stat info {};
-        if (lstat(next.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-            current = next; // a folder, a file, or nothing yet: its name as it stands
-            continue;
-        }
-        if (info.st_uid != geteuid() && info.st_uid != 0)
-            return next;
-        char target[4096];
-        const ssize_t length = readlink(next.c_str(), target, sizeof target - 1);
-        if (length <= 0 || ++links > 40)
-            return std::string(); // the system refuses it (ELOOP) without anyone's help
-        const std::string text(target, static_cast<std::size_t>(length));
-        if (text[0] == '/')
-            current.clear();
-        push(text);
-    }
-    return std::string();
-}
-
 FolderLock::FolderLock(const std::string& folder, unsigned waitMilliseconds)
 {
-    const int descriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Take(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), waitMilliseconds);
+}
+
+FolderLock::FolderLock(const HeldFolder& folder, unsigned waitMilliseconds)
+{
+    // A description of its own: a lock belongs to the description it was
+    // taken on.
+    Take(folder.IsHeld() ? openat(folder.GetDescriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1,
+         waitMilliseconds);
+}
+
+void FolderLock::Take(int descriptor, unsigned waitMilliseconds)
+{
     if (descriptor < 0)
         return;
     struct stat info {};
@@ -281,14 +243,6 @@ std::string FirstFolderNotEntered(const std::string& path)
         if (faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0 && errno == EACCES)
             return folder;
     return std::string();
-}
-
-bool IsOwnedByProcessUser(const std::string& path, bool followLinks)
-{
-    struct stat info {};
-    if (path.empty() || (followLinks ? stat(path.c_str(), &info) : lstat(path.c_str(), &info)) != 0)
-        return false;
-    return info.st_uid == geteuid();
 }
 
 } // namespace platform::win32

@@ -5,6 +5,8 @@
 
 namespace platform::win32 {
 
+class HeldFolder;
+
 // An exclusive lock on a folder, across the user's processes, held while it
 // lives: a second one on the same folder waits until the first goes, at most
 // `waitMilliseconds`. Only those that take it wait for it (it keeps no one
@@ -15,6 +17,9 @@ namespace platform::win32 {
 class FolderLock {
 public:
     FolderLock(const std::string& folder, unsigned waitMilliseconds);
+    // The same on a folder held open (held_folder.h): that very folder,
+    // whatever its path leads to now.
+    FolderLock(const HeldFolder& folder, unsigned waitMilliseconds);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
@@ -23,6 +28,10 @@ public:
     bool IsHeldByAnotherUser() const { return m_heldByAnotherUser; }
 
 private:
+    // Takes the lock on the descriptor (its own description of the folder),
+    // which it keeps while held and closes otherwise.
+    void Take(int descriptor, unsigned waitMilliseconds);
+
     int m_descriptor = -1;
     bool m_heldByAnotherUser = false;
 };
@@ -54,20 +63,5 @@ std::string FirstFolderNotEntered(const std::string& path);
 // fault of the file ("the process may open no more files: its limit of open
 // files (ulimit -n) is 14").
 std::string OpenFilesLimitText(int error);
-
-// Whether the process may make and replace files in the folder.
-bool MayWriteIn(const std::string& folder);
-
-// The first link on the way to the path (the path itself included, each
-// link followed as the system follows it) that belongs to another user
-// than the process's and root: "" when there is none. Such a link's owner
-// may point it anywhere, at a folder of the process's user too: nothing is
-// changed or written through it.
-std::string ForeignLinkOnTheWay(const std::string& path);
-
-// Whether what the path names (links followed, unless `followLinks` is
-// false: then a link itself) belongs to the user the process runs as; false
-// when it names nothing.
-bool IsOwnedByProcessUser(const std::string& path, bool followLinks = true);
 
 } // namespace platform::win32

@@ -82,36 +82,51 @@
 //   never both get it) and let go by the kernel however the process ends. It
 //   is the folder of the user's data that it guards, when one is given:
 //   that folder itself is locked, so that it is one lock however the folder
-//   is reached (through a link or by its own path, from two data folders)
-//   and whatever is removed in it; a file named after the lock beside holds
-//   the holder's note (and is locked too, by the holder). The folder is made
-//   where missing, and made private to the user: every start that would use
+//   is reached (through a link of the user's own or by its own path, from
+//   two data folders) and whatever is removed in it; a file named after the
+//   lock beside holds the holder's note (and is locked too, by the holder).
+//   Each folder is reached one step at a time and held open (held_folder.h):
+//   never through another user's link, never in a folder of another user
+//   where the user's data must lie; missing ones are made, and the game's
+//   own folders (reached by their own names, not through a link) are made
+//   private to the user; every later use (the lock file, its note, the
+//   locks) goes through the descriptors held. Every start that would use
 //   that data finds the lock there, whatever its surroundings
 //   (XDG_RUNTIME_DIR set or not, as sudo, su, cron or ssh start programs);
 //   where that folder cannot be used, the lock is had nowhere and says why,
-//   never elsewhere. Without a folder given, the lock is a file named after
-//   it in the folder private to the user where the published windows
-//   are (see FindWindowA and private/window_registry.h:
+//   never elsewhere. Where another user's process holds the folder's lock
+//   (any user who may read a folder may lock it), the lock file in it alone
+//   is the lock, for every start of the user that finds it so: the folder
+//   is held all the same, and so are the folders beside it. Without a folder
+//   given, or where the way to the data passes another user's link, the lock
+//   is a file named after it in the folder private to the user where the
+//   published windows are (see FindWindowA and private/window_registry.h:
 //   "$XDG_RUNTIME_DIR/vexo-windows/", else "/tmp/vexo-windows-<uid>/", else
 //   one in the user's data folder; never a folder that another user made or
-//   may write to). Whatever else lies under the lock file's name there (a
-//   link, dangling or not, a folder, a FIFO) is put out of the way, never
-//   followed: a folder is kept beside it as "<name>.lock.bad-<pid>". A
-//   process started from the holder (an opened file's program) does not
-//   inherit it. The holder notes in the file where it publishes its windows
-//   and, once it knows, that they could not be published: a start that
-//   finds the lock taken reads that (GetHolder), looks for the holder's
-//   windows there as well, and need not wait for a window it cannot find.
-//   The windows a process finds (FindWindowA) are those published under its
-//   lock's path (the key of the data it runs on) and those of the holder it
-//   found: a game of the same user on other data (another profile) is
-//   neither raised nor waited for, and runs beside;
-//   a holder whose windows show on a video driver that shows them to nobody
-//   notes that too.
+//   may write to, nor one whose way another user may change). Whatever else
+//   lies under the lock file's name there (a link, dangling or not, a
+//   folder, a FIFO) is put out of the way, never followed: a folder is kept
+//   beside it as "<name>.lock.bad-<pid>". A process started from the holder
+//   (an opened file's program) does not inherit it. The holder notes in the
+//   file where it publishes its windows and, once it knows, that they could
+//   not be published: a start that finds the lock taken reads that
+//   (GetHolder), looks for the holder's windows there as well, and need not
+//   wait for a window it cannot find; a holder whose windows show on a video
+//   driver that shows them to nobody notes that too. The windows a process
+//   finds (FindWindowA) are those published under its lock's path (the key
+//   of the data it runs on) and those of the holder it found: a game of the
+//   same user on other data (another profile) is neither raised nor waited
+//   for, and runs beside. The holder looks again
+//   (Keep) whether its folders were removed or moved away, in every mode:
+//   it makes them again and locks them anew, or, where another start got
+//   there first or the way now passes another user's link or folder, it
+//   holds the data no more and says so once.
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/win32/held_folder.h"
 
 namespace platform::win32 {
 
@@ -138,6 +153,16 @@ bool TakeProcessContinued();
 constexpr std::size_t kStackBytes = std::size_t(8) << 20;
 void GiveThreadsStackRoom();
 int RunWithStackRoom(const std::function<int()>& run);
+
+// The data an instance lock guards, as the program names it: the user's data
+// folder (an absolute path), the application's folder in it, the folder of
+// the file the lock guards in that one, and the file's name there.
+struct GuardedData {
+    std::string home;
+    std::string application;
+    std::string folder;
+    std::string file;
+};
 
 class InstanceLock {
 public:
@@ -174,6 +199,15 @@ public:
     // and why it was refused: a lock anywhere else would not be found by a
     // start with other surroundings that uses the same data.
     InstanceLock(const std::string& name, const std::vector<std::string>& folders);
+    // The same for the program's data: the folder where the guarded file
+    // really lies (its folder, or where a link of the user's own at the file
+    // leads), then the application's folder, beside it. Every folder from the
+    // user's data folder down must be the user's own or root's (the lock is
+    // Unusable, naming it, where one is another user's), and nothing is made
+    // in a folder of another user; where the way passes another user's link,
+    // the lock lies in the folder of the published windows instead (the
+    // program saves nothing there anyway).
+    InstanceLock(const std::string& name, const GuardedData& data);
     // Lets go of it.
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
@@ -203,24 +237,73 @@ public:
     // the lock no more and says so on stderr, once).
     bool Keep();
     // Whether the process held the lock and lost it (its folder removed,
-    // then taken by another start): the data it guards is not its own.
+    // then taken by another start, or its way now passing another user's
+    // link or folder): the data it guards is not its own.
     static bool IsLost();
+    // Why, completing "Profile not saved to PATH: " ("" while not lost).
+    static std::string GetLostReason();
+    // Whether it lies with the data given (held, taken or Unusable there),
+    // not in the folder of the published windows.
+    bool LiesWithTheData() const { return m_withData; }
+    // The instance lock this process holds, if any, looks again at once
+    // whether its folders were removed or moved away (Keep).
+    static void KeepHeld();
+    // Whether the instance lock this process holds lies in the folder where
+    // the guarded file really lies, and that is another folder than the one
+    // given: the data found there is not the data this process holds.
+    static bool HoldsAnotherFolderThan(const HeldFolder& folder);
 
 private:
+    // A folder of the lock: how it is reached, and the descriptor it is held
+    // by.
+    struct Place {
+        FolderWay way;
+        // When set: the folder is where the file of this name in the way's
+        // folder really lies.
+        std::string file;
+        HeldFolder folder;
+        // Made private to the user: the program's own folder, reached by
+        // its own name.
+        bool makePrivate = true;
+        // Whether a path whose last name is a link names no folder of the
+        // data (the folders given as paths).
+        bool linkRefused = false;
+        // Beside ones: locked by this process.
+        bool locked = false;
+    };
+    // How a place stands when looked at again (Retake).
+    enum class Retaken { InPlace, Again, HeldElsewhere, Refused, NotMade };
+
+    void TakePlaces(std::vector<Place> places);
+    void TakeWindowsFolder();
+    // Opens the place's folder by its way: false, with why, where it cannot
+    // be the lock's.
+    static bool OpenPlace(Place& place, std::string& why, WayRefusal& refusal);
+    Retaken Retake(Place& place, bool first, std::string& why);
+    // Keep for a lock in the folder of the published windows.
+    bool KeepInWindowsFolder();
+    // Opens (or makes) the lock file in the first place's folder, putting
+    // what else lies under its name out of the way.
+    int OpenTheLockFile(std::string& why, bool folderHeld);
     // The process listed as holding what is locked (0: none).
     long LockedHolder() const;
     // Locks the folders beside the first one: false (none of them left
-    // locked) when another process holds one.
+    // locked) when another process of the user holds one.
     bool LockBeside();
+    void UnlockBeside();
 
     State m_state = State::Unusable;
-    int m_descriptor = -1;       // the lock file, -1 when not open
-    int m_folderDescriptor = -1; // the folder of the data, when it is what is locked
-    struct Beside {
-        std::string folder;
-        int descriptor = -1;
-    };
-    std::vector<Beside> m_beside; // the folders locked beside it, in order
+    int m_descriptor = -1; // the lock file, -1 when not open
+    // The folders: the first is where the lock lies, the others are locked
+    // beside it.
+    std::vector<Place> m_places;
+    // Whether the lock file alone is the lock (the first folder's lock is
+    // another user's, or folders cannot be locked), not the folder.
+    bool m_fileOnly = false;
+    bool m_withData = false;
+    // Whether the first place is where the guarded file lies.
+    bool m_guardsFile = false;
+    std::string m_name;
     std::string m_folder;
     std::string m_path;
     std::string m_why;

@@ -93,6 +93,30 @@ std::string FolderPath(int folder)
 
 } // namespace
 
+std::string WhyNoDataFolder()
+{
+    if (!DataHome().empty())
+        return std::string();
+    // Each variable as it stands: unset (or empty), or not an absolute path.
+    std::vector<std::string> unset;
+    std::vector<std::string> relative;
+    for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
+        const std::string value = Environment(name);
+        if (value.empty())
+            unset.push_back(name);
+        else
+            relative.push_back(std::string(name) + "=\"" + value + "\" is not an absolute path");
+    }
+    std::string why;
+    if (unset.size() == 2)
+        why = "XDG_DATA_HOME and HOME unset";
+    else if (unset.size() == 1)
+        why = unset[0] + " unset";
+    for (const std::string& text : relative)
+        why += (why.empty() ? "" : ", ") + text;
+    return why + ", and no home in the password database";
+}
+
 HRESULT SHGetSpecialFolderLocation(void*, int folder, LPITEMIDLIST* list)
 {
     if (!list)

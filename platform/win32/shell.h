@@ -46,6 +46,11 @@ BOOL SHGetPathFromIDListEx(LPCITEMIDLIST list, wchar_t* path, DWORD size, int fl
 // Ours, beside it: the narrow (UTF-8) form, which Windows lacks.
 BOOL SHGetPathFromIDListExA(LPCITEMIDLIST list, char* path, DWORD size, int flags);
 void ILFree(LPITEMIDLIST list);
+// Ours, beside it: why CSIDL_APPDATA is not reported, as its variables
+// stand: "XDG_DATA_HOME and HOME unset, and no home in the password
+// database", a variable set to a path that is not absolute named with its
+// value ("HOME=\"games\" is not an absolute path"); "" while it is reported.
+std::string WhyNoDataFolder();
 
 // Opening a file with the shell. Only the verb "open" (or none) of an
 // Internet shortcut is carried out here: a ".url" file (name compared without

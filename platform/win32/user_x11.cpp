@@ -22,6 +22,9 @@
 // failed request with zeros.
 #include "platform/win32/private/user_x11.h"
 
+// Before the X11 headers, whose macros (None) would rename its names.
+#include "platform/win32/process_start.h"
+
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -38,7 +41,6 @@
 #include <vector>
 
 #include "platform/win32/private/user_state.h"
-#include "platform/win32/process_start.h"
 
 namespace platform::win32::detail {
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/win32/file_sharing.h"
+#include "platform/win32/held_folder.h"
 #include "platform/win32/shell.h"
 
 namespace platform::win32::registry {
@@ -94,15 +95,6 @@ std::string HostName()
     return host;
 }
 
-// Makes the folders above a path that are missing, private to the user (the
-// data folder of a user who never had one).
-void MakeParents(const std::string& path)
-{
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-        if (mkdir(path.substr(0, slash).c_str(), 0700) == 0)
-            MakePrivateToProcessUser(path.substr(0, slash)); // whatever the umask took of the owner's
-}
-
 // The folder set up by FolderLocked: its path and its descriptor.
 struct UsedFolder {
     std::string path;
@@ -118,9 +110,9 @@ UsedFolder ChooseFolder(const std::vector<std::string>& candidates, const std::s
     UsedFolder used;
     for (const std::string& path : candidates) {
         std::string refusal;
-        if (!dataFolder.empty() && path.rfind(dataFolder + "/", 0) == 0)
-            MakeParents(path);
-        const int fd = OpenPrivateFolder(path, refusal);
+        // The data folder of a user who never had one is made too.
+        const bool inData = !dataFolder.empty() && path.rfind(dataFolder + "/", 0) == 0;
+        const int fd = OpenPrivateFolder(path, refusal, false, inData);
         if (fd >= 0) {
             used.path = path;
             used.descriptor = fd;
@@ -348,45 +340,46 @@ bool Matches(const char* wanted, const std::string& value)
 
 } // namespace
 
-int OpenPrivateFolder(const std::string& path, std::string& refusal, bool evenWritable)
+int OpenPrivateFolder(const std::string& path, std::string& refusal, bool evenWritable, bool makeParents)
 {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-        refusal = std::strerror(errno);
-        return -1;
-    }
-    // Made now, or left by an earlier start under an odd umask (`umask
-    // 0777` made it 000, which not even its owner may open): a folder of the
-    // user's own gets back what its owner needs, before it is judged.
-    GiveOwnerItsFolder(path);
-    // Opened without following a link, then judged by what was opened: the
-    // name cannot be swapped between the check and the use.
-    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        struct stat info {};
-        if (error == ELOOP || error == ENOTDIR)
+    // Reached one step at a time, each held open, over folders that no
+    // other user may change (else what is later made there by its path
+    // could be turned elsewhere); made where missing, given back to its
+    // owner where an earlier start left it 000 (`umask 0777`), then judged
+    // by what was opened.
+    FolderWay way;
+    way.path = path;
+    way.ownFrom = path;
+    way.sealed = true;
+    way.make = true;
+    way.makeFrom = makeParents ? std::string() : path;
+    way.giveBackFrom = path;
+    WayRefusal refused;
+    HeldFolder folder = OpenFolder(way, refused);
+    if (!folder.IsHeld()) {
+        if (refused.kind == WayRefusal::Kind::Failed && (refused.error == ENOTDIR || refused.error == ELOOP))
             refusal = "not a folder";
-        else if (lstat(path.c_str(), &info) == 0 && info.st_uid != geteuid())
+        else if (refused.kind == WayRefusal::Kind::ForeignFolder && refused.at == path)
             refusal = "it belongs to another user";
+        else if (refused.kind == WayRefusal::Kind::Failed)
+            refusal = std::strerror(refused.error);
         else
-            refusal = std::strerror(error);
+            refusal = "it " + refused.Text();
         return -1;
     }
-    struct stat info {};
-    struct statvfs volume {};
-    if (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode))
+    const FileFacts facts = folder.GetFacts();
+    if (folder.IsReachedByLink())
         refusal = "not a folder";
-    else if (info.st_uid != geteuid())
+    else if (facts.owner != geteuid())
         refusal = "it belongs to another user";
-    else if (!evenWritable && (info.st_mode & (S_IWGRP | S_IWOTH)))
+    else if (!evenWritable && (facts.mode & (S_IWGRP | S_IWOTH)))
         refusal = "others may write to it"; // what they put there would count
-    else if ((info.st_mode & 0777) != 0700 && fchmod(fd, 0700) != 0)
+    else if ((facts.mode & 0777) != 0700 && !MakePrivate(folder))
         refusal = std::string("it cannot be made private: ") + std::strerror(errno);
-    else if (fstatvfs(fd, &volume) == 0 && (volume.f_flag & ST_RDONLY))
+    else if (!IsWritableFileSystem(folder))
         refusal = std::strerror(EROFS);
     if (refusal.empty())
-        return fd;
-    close(fd);
+        return folder.Release();
     return -1;
 }
 

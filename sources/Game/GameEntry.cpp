@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
@@ -160,37 +159,30 @@ enum class InstanceWait {
     Ended        // this start was asked to end (SIGTERM, SIGINT, SIGHUP) while it waited
 };
 
-// The folders of the user's data that the game keeps, where the instance
-// lock lies, so that every start of the user that would use that data finds
-// it, whatever the start's surroundings, and whatever path leads there: each
-// folder where it really lies, the links on the way to it taken. First the
-// folder where the profile's file really lies (its folder, or its file, may
-// be a link of the user's own to another place), for every start: two data
-// folders that lead to one profile share its lock, whichever way each
-// reaches it. Then, locked beside it, the application's folder (which holds
-// the video settings, and which earlier versions locked). None when the
-// user has no data folder, or when the way to the profile passes another
-// user's link (the profile says so; nothing is made or changed there).
-std::vector<std::string> InstanceLockFolders()
+// The data the instance lock guards: the profile, in its folder in the
+// application's folder of the user's data folder. The lock lies in the
+// folder where the profile's file really lies (its folder, or where a link of
+// the user's own at the file leads), so that every start of the user that
+// would use that profile, by whatever path, finds it, whatever the start's
+// surroundings; the application's folder (which holds the video settings,
+// and which earlier versions locked) is locked beside it. Nothing when the
+// user has no data folder.
+platform::win32::GuardedData GuardedProfile()
 {
-    namespace fs = std::filesystem;
+    platform::win32::GuardedData data;
     const std::string folder = vexo::filesystem::ApplicationDataFolder(kApplicationName);
-    if (folder.empty() || folder[0] != '/')
-        return {};
-    const std::string profile = Profile::GetFilePath(); // "%local_appdata%/..."
-    const std::string file = folder + profile.substr(profile.find('/'));
-    if (!platform::win32::ForeignLinkOnTheWay(file).empty())
-        return {};
-    const auto real = [](const fs::path& path) {
-        std::error_code error;
-        const fs::path resolved = fs::weakly_canonical(path, error);
-        return (error ? path : resolved).lexically_normal().string();
-    };
-    const std::string application = real(folder);
-    const std::string profileFolder = real(fs::path(Profile::FileWhereItLies(file)).parent_path());
-    if (profileFolder == application)
-        return {profileFolder};
-    return {profileFolder, application};
+    const std::size_t slash = folder.rfind('/');
+    if (folder.empty() || folder[0] != '/' || slash == std::string::npos)
+        return data;
+    data.home = slash == 0 ? "/" : folder.substr(0, slash);
+    data.application = folder.substr(slash + 1);
+    // "%local_appdata%/tibbolumo/profile.dat": the folder and the file in it.
+    const std::string profile = Profile::GetFilePath();
+    const std::size_t first = profile.find('/');
+    const std::size_t last = profile.rfind('/');
+    data.folder = profile.substr(first + 1, last - first - 1);
+    data.file = profile.substr(last + 1);
+    return data;
 }
 
 InstanceWait WaitForInstanceLock(platform::win32::InstanceLock& instance, int seconds)
@@ -493,15 +485,14 @@ int RunGame(const std::string& commandLine)
     platform::dump::WatchMemoryFaults(kNoMemoryExitCode);
     // Before anything else, in one step: of two starts at the same moment,
     // one goes on, the other raises its window.
-    const std::vector<std::string> lockFolders = InstanceLockFolders();
-    platform::win32::InstanceLock instance(kInstanceLockName, lockFolders);
+    platform::win32::InstanceLock instance(kInstanceLockName, GuardedProfile());
     if (instance.GetState() == platform::win32::InstanceLock::State::Unusable) {
         std::fprintf(stderr, "%s has no instance lock: %s: a second start will not be caught\n", kWindowTitle,
                      instance.GetWhyUnusable().c_str());
         // The data lies in no folder of the user's own (another user's, run
         // as root on a player's data): another start may play on it, and
         // this one's saves would overwrite that one's.
-        if (!lockFolders.empty())
+        if (instance.LiesWithTheData())
             Profile::RefuseSaves("cannot be locked against another start of the game");
     }
     if (instance.GetState() == platform::win32::InstanceLock::State::Taken) {

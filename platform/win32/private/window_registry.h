@@ -46,12 +46,15 @@ std::string Folder();
 // joined by "; "), all of them when none is.
 std::string FolderRefusals();
 
-// Makes the folder (mode 0700) where it is missing and opens it when it is
-// usable (see above; close-on-exec), else answers -1 and why in `refusal`.
-// With `evenWritable`, a folder of the user's own that others may write to
-// is made private too instead of refused (a folder of the user's data, which
-// only the user's own files are looked for in).
-int OpenPrivateFolder(const std::string& path, std::string& refusal, bool evenWritable = false);
+// Makes the folder (mode 0700) where it is missing, and with `makeParents`
+// the folders above it too, and opens it when it is usable (see above;
+// close-on-exec; reached one step at a time from "/", never through another
+// user's link nor through a folder that another user may change: what is
+// later made there by its path stays there), else answers -1 and why in
+// `refusal`. With `evenWritable`, a folder of the user's own that others
+// may write to is made private too instead of refused.
+int OpenPrivateFolder(const std::string& path, std::string& refusal, bool evenWritable = false,
+                      bool makeParents = false);
 // The folders tried, in order, for these surroundings: XDG_RUNTIME_DIR
 // (null when unset), the user's data folder ("" when unknown), the user id.
 std::vector<std::string> FolderCandidates(const char* runtimeFolder, const std::string& dataFolder, unsigned uid);

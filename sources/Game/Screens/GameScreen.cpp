@@ -319,7 +319,10 @@ void GameScreen::OnGoalReached()
 
 void GameScreen::OnLevelFinished(int /*score*/, float /*elapsedTime*/, bool won)
 {
-    Profile::Instance().Save();
+    // A win was saved when its goal was reached, and its result is saved by
+    // the finish window as it opens, a moment later: a loss is saved here.
+    if (!won)
+        Profile::Instance().Save();
     if (vexo::lib3d::node::Node* hud = GetHud())
         hud->get_broadcast().broadcast(vexo::Atom("Hide"), false);
     std::shared_ptr<game::windows::WindowBase> window;

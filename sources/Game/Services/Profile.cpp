@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "platform/win32/file_sharing.h"
+#include "platform/win32/held_folder.h"
 #include "platform/win32/process_start.h"
+#include "platform/win32/shell.h"
 #include "vexo/filesystem/binary_stream.h"
 #include "vexo/filesystem/file.h"
 #include "vexo/filesystem/string.h"
@@ -50,156 +52,178 @@ bool HasNoPlace(const std::string& filePath)
     return filePath.compare(0, macro.size(), macro) == 0 && vexo::filesystem::GetMacroTable().Get(macro).empty();
 }
 
-// Where the profile's bytes are, as far as the profile follows a link.
+namespace pw = platform::win32;
+
+// The user's data folder and the application's folder in it, when the path
+// lies in the application's folder (the game's own profile): every folder
+// from the data folder down must then be the user's own or root's, and the
+// application's folders are given back to their owner where an earlier start
+// left them unusable.
+struct GameFolders {
+    std::string home;
+    std::string application;
+};
+GameFolders GameFoldersOf(const std::string& path)
+{
+    const std::string own = vexo::filesystem::GetMacroTable().Get("%local_appdata%");
+    if (own.empty() || own[0] != '/' || path.compare(0, own.size() + 1, own + "/") != 0)
+        return {};
+    const std::size_t slash = own.rfind('/');
+    return {slash == 0 ? std::string("/") : own.substr(0, slash), own};
+}
+
+// Where the profile's bytes are, found by descriptor: the folder of the path
+// (held), and the file there or where a link of the user's own at it leads.
 struct ProfilePlace {
-    // The file read and replaced: the path itself, or the file a link at it
-    // leads to.
-    std::string file;
+    // The way to the path's folder, when it was refused.
+    pw::WayRefusal way;
+    // The path's own folder (held when the way was taken).
+    pw::HeldFolder walked;
+    // The file read and replaced: in `walked`, or where a link leads.
+    pw::FilePlace file;
     // Why nothing is saved there ("" when saves go ahead): what the path is.
     std::string refusal;
+    // Whether the refusal is about a file known to be there (else about a
+    // folder, which hides whether one is).
+    bool refusalFile = true;
     // Whether the file is read at all (else the profile starts new).
     bool readable = true;
 };
 
-// The path the links from `path` lead to, followed one by one as the system
-// does; "" when they go round in circles or one cannot be read. `own` tells
-// whether every one of them is the user's own.
-std::string LinkTarget(const std::string& path, bool& own)
+// With `judged` false, the folders on the way are not judged by their
+// owners (links still are): to read a file that is not to be written.
+ProfilePlace FindPlace(const std::string& path, bool make, bool judged = true)
 {
-    fs::path current(path);
-    own = true;
-    for (int hop = 0; hop < 40; ++hop) {
-        std::error_code error;
-        if (!fs::is_symlink(fs::symlink_status(current, error)))
-            return current.string();
-        own = own && platform::win32::IsOwnedByProcessUser(current.string(), false);
-        const fs::path next = fs::read_symlink(current, error);
-        if (error)
-            return std::string();
-        current = next.is_absolute() ? next : current.parent_path() / next;
+    ProfilePlace place;
+    const fs::path named(path);
+    const GameFolders game = GameFoldersOf(path);
+    pw::FolderWay way;
+    way.path = named.has_parent_path() ? named.parent_path().string() : std::string(".");
+    way.ownFrom = judged ? game.home : std::string();
+    way.giveBackFrom = game.application;
+    way.make = make;
+    way.judgeMissing = judged && !game.home.empty();
+    place.walked = pw::OpenFolder(way, place.way);
+    if (!place.walked.IsHeld())
+        return place;
+    place.file = pw::FindFile(place.walked, named.filename().string());
+    const pw::FilePlace& file = place.file;
+    if (!file.linked)
+        return place;
+    const std::string& target = file.path;
+    switch (file.fault) {
+    case pw::FilePlace::Fault::ForeignLink:
+        // Never through another user's link (one that user made in a folder a
+        // process of root's saves in, to make it write over a file of root's).
+        place.refusal = "is a link of another user, to " + target;
+        place.readable = false;
+        return place;
+    case pw::FilePlace::Fault::Circle:
+        place.refusal = "is a link that leads round in circles";
+        place.readable = false;
+        return place;
+    case pw::FilePlace::Fault::ForeignOnTheWay:
+        place.refusal = "is reached through " + file.foreignLink + ", a link of another user";
+        place.refusalFile = false;
+        place.readable = false;
+        return place;
+    case pw::FilePlace::Fault::Failed:
+        place.refusal = "is a link to " + target + ", which cannot be reached (" + std::strerror(file.error) + ")";
+        place.readable = false;
+        return place;
+    case pw::FilePlace::Fault::None:
+        break;
     }
-    return std::string();
-}
-
-ProfilePlace FindPlace(const std::string& path)
-{
-    std::error_code error;
-    if (!fs::is_symlink(fs::symlink_status(path, error)))
-        return {path, "", true};
-    bool ownLinks = true;
-    const std::string target = LinkTarget(path, ownLinks);
-    if (target.empty())
-        return {path, "is a link that leads round in circles", false};
-    // Never through another user's link (one that user made in a folder a
-    // process of root's saves in, to make it write over a file of root's).
-    if (!ownLinks)
-        return {path, "is a link of another user, to " + target, false};
-    const fs::file_status status = fs::status(target, error);
-    if (status.type() == fs::file_type::not_found) {
-        // A name still free: the file is made there, in a folder of the user's own.
-        const std::string folder = fs::path(target).parent_path().string();
-        if (fs::is_directory(folder, error) && platform::win32::IsOwnedByProcessUser(folder))
-            return {target, "", false};
-        return {path, "is a link to " + target + ", which does not exist, in a folder not of the user's own", false};
+    switch (file.kind) {
+    case pw::FilePlace::Kind::Missing:
+        // A name still free: the file is made there, in a folder of the
+        // user's own.
+        if (!file.folder.IsHeld() || !file.folder.IsOwn()) {
+            place.refusal = "is a link to " + target + ", which does not exist, in a folder not of the user's own";
+            place.readable = false;
+        }
+        return place;
+    case pw::FilePlace::Kind::Folder:
+    case pw::FilePlace::Kind::Other:
+        place.refusal = "is a link to " + target + ", which is not a file";
+        place.readable = false;
+        return place;
+    case pw::FilePlace::Kind::File:
+        if (!file.facts.IsOwn())
+            place.refusal = "is a link to " + target + ", a file of another user";
+        return place;
     }
-    if (status.type() != fs::file_type::regular)
-        return {path, "is a link to " + target + ", which is not a file", false};
-    if (!platform::win32::IsOwnedByProcessUser(target))
-        return {target, "is a link to " + target + ", a file of another user", true};
-    return {target, "", true};
+    return place;
 }
 
-// The first link of another user's on the way to the folder of the
-// profile's file, or of the file a link of the user's own at it leads to
-// ("" when there is none).
-std::string ForeignFolderLink(const std::string& path)
+// Why the way to the profile's folder was refused, completing "Profile PATH
+// ...", and whether it is about the file (else about a folder that hides
+// whether one is there); "" where nothing is there yet (a save makes it, or
+// says why it cannot).
+std::string WayRefusalText(const pw::WayRefusal& way, bool& aboutFile)
 {
-    std::string foreign = platform::win32::ForeignLinkOnTheWay(fs::path(path).parent_path().string());
-    if (foreign.empty()) {
-        const ProfilePlace place = FindPlace(path);
-        if (place.file != path)
-            foreign = platform::win32::ForeignLinkOnTheWay(fs::path(place.file).parent_path().string());
+    aboutFile = false;
+    switch (way.kind) {
+    case pw::WayRefusal::Kind::None:
+        return std::string();
+    case pw::WayRefusal::Kind::ForeignLink:
+    case pw::WayRefusal::Kind::ForeignFolder:
+    case pw::WayRefusal::Kind::Open:
+        return way.Text();
+    case pw::WayRefusal::Kind::Failed:
+        break;
     }
-    return foreign;
+    if (way.error == ENOENT || way.error == ENOTDIR)
+        return std::string();
+    if (way.error == EACCES)
+        // A folder on the way that the user may not enter (one of the
+        // user's data folder, not the game's): whether a file lies behind it
+        // is not known, and nothing can be saved there.
+        return "cannot be reached: the folder " + way.at + " may not be entered (" + std::strerror(way.error) + ")";
+    aboutFile = true;
+    std::string text = std::string("cannot be read (") + std::strerror(way.error) + ")";
+    if (way.error == EMFILE || way.error == ENFILE)
+        text += ": " + pw::OpenFilesLimitText(way.error);
+    return text;
 }
 
-// The file's modification time as the file system's clock counts it, or 0.
-std::int64_t Stamp(const std::string& file)
-{
-    std::error_code error;
-    const fs::file_time_type time = fs::last_write_time(file, error);
-    return error ? 0 : static_cast<std::int64_t>(time.time_since_epoch().count());
-}
-
-// The longest path the system takes (PATH_MAX, with its ending zero) and
-// the longest name of one folder or file in it (NAME_MAX).
-constexpr std::size_t kLongestPath = 4096;
+// The longest name of one folder or file (NAME_MAX). A path may be of any
+// length: each step is taken from the folder before it.
 constexpr std::size_t kLongestName = 255;
 // What a save adds to the file's name for its temporary (".tmp." and eight
-// hexadecimal digits, vexo::filesystem::ReplaceFileContents).
+// hexadecimal digits, platform::win32::ReplaceFileIn).
 constexpr std::size_t kTemporarySuffix = 13;
 
 // Why no save of the file can ever be made, whatever the disk holds ("" when
-// one may be): a folder in its place, or a path too long for the system to
+// one may be): a folder in its place, or a name too long for the system to
 // make the save's temporary beside it (each save would fail with "File name
 // too long").
-std::string WhyNeverSaved(const std::string& file)
+std::string WhyNeverSaved(const ProfilePlace& place)
 {
-    std::error_code error;
-    if (fs::is_directory(fs::symlink_status(file, error)))
+    if (place.file.kind == pw::FilePlace::Kind::Folder && !place.file.linked)
         return "is a folder";
-    bool tooLong = file.size() + kTemporarySuffix >= kLongestPath;
-    for (const fs::path& part : fs::path(file))
-        tooLong = tooLong || part.string().size() > kLongestName;
-    if (tooLong || fs::path(file).filename().string().size() + kTemporarySuffix > kLongestName)
-        return "has a path too long for the system to save it beside (" + std::string(std::strerror(ENAMETOOLONG)) +
+    if (place.file.name.size() + kTemporarySuffix > kLongestName)
+        return "has a name too long for the system to save it beside (" + std::string(std::strerror(ENAMETOOLONG)) +
                ")";
     return std::string();
 }
 
-// Removes the second names that KeepAside left behind when it was killed
-// before its rename (file + ".bad.tmp", file + ".v<version>.tmp"): files and
-// links only, never a folder. Only under the save's lock.
-void RemoveStaleKeptCopies(const std::string& file)
+// The names that saves leave behind when they are killed before their
+// rename, beside the file `name`: the temporaries of ReplaceFileIn (name +
+// ".tmp." and eight hexadecimal digits; name + ".tmp" from older builds), and
+// the second names of KeepAside (name + ".bad.tmp", name + ".v<version>.tmp").
+bool IsLeftBySave(const std::string& entry, const std::string& name)
 {
-    const fs::path path(file);
-    const std::string name = path.filename().string();
-    std::error_code error;
-    fs::directory_iterator entries(path.has_parent_path() ? path.parent_path() : fs::path("."), error);
-    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-        const std::string entry = entries->path().filename().string();
-        if (entry.size() <= name.size() + 5 || entry.compare(0, name.size(), name) != 0 ||
-            entry.compare(entry.size() - 4, 4, ".tmp") != 0)
-            continue;
-        const std::string middle = entry.substr(name.size(), entry.size() - name.size() - 4);
-        const bool kept = middle == ".bad" || (middle.size() > 2 && middle.compare(0, 2, ".v") == 0 &&
-                                               middle.find_first_not_of("0123456789", 2) == std::string::npos);
-        std::error_code ignored;
-        if (kept && !fs::is_directory(fs::symlink_status(entries->path(), ignored)))
-            fs::remove(entries->path(), ignored);
-    }
-}
-
-// Gives the file the second name `copy` (an older file of that name goes),
-// leaving it in place; a file system without second names, or what is no
-// file, moves there instead. Not a byte is copied.
-bool KeepAside(const std::string& file, const std::string& copy, std::error_code& error)
-{
-    std::error_code ignored;
-    if (fs::is_regular_file(fs::symlink_status(file, ignored))) {
-        const std::string second = copy + ".tmp";
-        fs::remove(second, ignored);
-        fs::create_hard_link(file, second, error);
-        if (!error) {
-            fs::rename(second, copy, error);
-            if (error)
-                fs::remove(second, ignored);
-            return !error;
-        }
-    }
-    error.clear();
-    fs::rename(file, copy, error);
-    return !error;
+    if (entry.size() <= name.size() || entry.compare(0, name.size(), name) != 0)
+        return false;
+    const std::string rest = entry.substr(name.size());
+    if (rest == ".tmp" || rest == ".bad.tmp")
+        return true;
+    if (rest.size() == 13 && rest.compare(0, 5, ".tmp.") == 0)
+        return rest.find_first_not_of("0123456789abcdef", 5) == std::string::npos;
+    if (rest.size() > 6 && rest.compare(0, 2, ".v") == 0 && rest.compare(rest.size() - 4, 4, ".tmp") == 0)
+        return rest.find_first_not_of("0123456789", 2) == rest.size() - 4;
+    return false;
 }
 
 } // namespace
@@ -228,12 +252,6 @@ std::string Profile::GetFilePath()
     return GetFolder() + "/profile.dat";
 }
 
-std::string Profile::FileWhereItLies(const std::string& path)
-{
-    const ProfilePlace place = FindPlace(path);
-    return place.refusal.empty() ? place.file : path;
-}
-
 ::Achievements& Profile::Achievements()
 {
     return Instance().m_achievements;
@@ -249,8 +267,11 @@ LevelManager& LevelManager::Instance()
 void Profile::Load()
 {
     if (m_pathText == PathText::WithMacros && HasNoPlace(m_filePath)) {
-        std::fprintf(stderr, "Profile not kept: no folder for the user's data (XDG_DATA_HOME and HOME unset, and no "
-                             "home in the password database); progress is not saved\n");
+        std::string why = WhyNoDataFolder();
+        if (why.empty())
+            why = "XDG_DATA_HOME and HOME unset, and no home in the password database";
+        std::fprintf(stderr, "Profile not kept: no folder for the user's data (%s); progress is not saved\n",
+                     why.c_str());
         m_filePath.clear();
     }
     if (m_filePath.empty()) {
@@ -260,21 +281,42 @@ void Profile::Load()
     const std::string path = ExpandedPath();
     // Never through another user's link, at any step of the way: its owner
     // may point it at a folder of the player's (of root's, for a game run as
-    // root with another user's home), which is neither read nor changed.
-    // (profile.dat itself a link of another user's: FindPlace says so.)
-    const std::string foreign = ForeignFolderLink(path);
-    if (m_pathText == PathText::WithMacros && foreign.empty())
-        GiveOwnerTheGamesFolders(path);
-    const ProfilePlace place = foreign.empty() ? FindPlace(path) : ProfilePlace{path, "", false};
-    m_refusal = foreign.empty() ? place.refusal : "is reached through " + foreign + ", a link of another user";
-    if (!foreign.empty())
-        m_refusalFile = false;
+    // root with another user's home), which is neither read nor changed; nor
+    // in a folder of another user where the game's data lies (the data
+    // folder, TibboLumo, tibbolumo). The game's own folders on the way that
+    // an earlier start left unusable to their owner are given back first.
+    ProfilePlace place = FindPlace(path, false);
+    bool aboutFile = false;
+    const std::string way = WayRefusalText(place.way, aboutFile);
+    // Another user's folder is named after the refusal of a start that
+    // could not lock the data (said by the instance lock too); what lies
+    // there is read all the same, and never written.
+    const bool foreignFolder = place.way.kind == pw::WayRefusal::Kind::ForeignFolder;
+    if (foreignFolder) {
+        ProfilePlace read = FindPlace(path, false, false);
+        place.walked = std::move(read.walked);
+        place.file = std::move(read.file);
+        place.refusal = read.way.IsRefused() ? std::string() : read.refusal;
+        place.refusalFile = read.refusalFile;
+        place.readable = read.readable && !read.way.IsRefused();
+    }
+    if (!way.empty() && !foreignFolder) {
+        m_refusal = way;
+        m_refusalFile = aboutFile;
+    } else {
+        m_refusal = place.refusal;
+        m_refusalFile = place.refusalFile;
+    }
     // A file this start would write, which it could not lock.
     if (m_refusal.empty() && m_pathText == PathText::WithMacros && !RefusedSaves().empty() &&
-        platform::win32::MayWriteIn(fs::path(place.file).parent_path().string()))
+        pw::MayWriteIn(place.file.folder))
         m_refusal = RefusedSaves();
+    if (m_refusal.empty() && foreignFolder) {
+        m_refusal = way;
+        m_refusalFile = place.file.kind != pw::FilePlace::Kind::Missing;
+    }
     bool read = false;
-    if (place.readable)
+    if (place.readable && place.file.folder.IsHeld())
         read = LoadFile(place.file);
     else
         levels.FillLevelTypes();
@@ -282,75 +324,43 @@ void Profile::Load()
         std::fprintf(stderr, "Profile %s %s: the game plays on %s, %s and saves no progress\n", path.c_str(),
                      m_refusal.c_str(), read ? "what it read of it" : "a fresh profile",
                      m_refusalFile ? "leaves the file as it is" : "writes nothing there");
-    else if (const std::string never = WhyNeverSaved(place.file); !never.empty())
+    else if (const std::string never = WhyNeverSaved(place); !never.empty())
         // Said now, not only when the first save fails: the player knows
         // before playing that no progress of this session will be kept.
         std::fprintf(stderr, "Profile %s %s: the game plays on %s, but no save of it can be made\n",
-                     place.file.c_str(), never.c_str(), read ? "what it read of it" : "a fresh profile");
+                     place.file.path.c_str(), never.c_str(), read ? "what it read of it" : "a fresh profile");
 }
 
-void Profile::GiveOwnerTheGamesFolders(const std::string& path)
+bool Profile::LoadFile(const pw::FilePlace& file)
 {
-    // The game's own folders: the application's folder ("%local_appdata%")
-    // and those below it on the way to the file. An earlier start under an
-    // odd umask (`umask 0777`) may have left them so that not even their
-    // owner may enter them; the folders above are the user's, left alone.
-    const std::string own = vexo::filesystem::GetMacroTable().Get("%local_appdata%");
-    if (own.empty() || path.compare(0, own.size() + 1, own + "/") != 0)
-        return;
-    for (std::size_t slash = own.size(); slash != std::string::npos; slash = path.find('/', slash + 1))
-        platform::win32::GiveOwnerItsFolder(path.substr(0, slash));
-}
-
-bool Profile::LoadFile(const std::string& file)
-{
-    vexo::filesystem::StdioFile stream;
-    if (!stream.Open(vexo::filesystem::String::FromRaw(file), vexo::filesystem::StdioFile::ModeRead)) {
+    std::vector<std::uint8_t> bytes;
+    int error = 0;
+    pw::FileFacts facts;
+    // Never more than a profile may hold: of a larger file (a device that
+    // never ends, a file of gigabytes) the fields in its first bytes are
+    // taken, and it counts as damaged.
+    if (!pw::ReadFileIn(file.folder, file.name, kMaxFileBytes + 1, bytes, error, facts)) {
         levels.FillLevelTypes();
-        const int error = stream.GetOpenError();
         if (error == ENOENT || error == ENOTDIR || error == EISDIR)
             return false; // nothing there yet (a folder in the way fails the save, which says so)
         if (error == ENODEV) {
             // A FIFO, a device: nothing to read, kept aside like a damaged file.
             m_keepSuffix = ".bad";
             m_keepWhat = "is not a file";
-            m_loadedStamp = Stamp(file);
+            m_loadedStamp = facts.modified;
             return false;
         }
         if (m_refusal.empty()) {
-            // A folder on the way that the user may not enter (one of the
-            // user's data folder, not the game's): whether a file lies
-            // behind it is not known, and nothing can be saved there.
-            const std::string closed =
-                error == EACCES ? platform::win32::FirstFolderNotEntered(file) : std::string();
-            if (!closed.empty()) {
-                m_refusal = "cannot be reached: the folder " + closed + " may not be entered (" +
-                            std::strerror(error) + ")";
-                m_refusalFile = false;
-                return false;
-            }
             // It is there and cannot be read (another user's, left by a run
             // as root): never replaced by a fresh profile. Nor where the
             // process may open no more files: a limit, not the file.
             m_refusal = std::string("cannot be read (") + std::strerror(error) + ")";
             if (error == EMFILE || error == ENFILE)
-                m_refusal += ": " + platform::win32::OpenFilesLimitText(error);
+                m_refusal += ": " + pw::OpenFilesLimitText(error);
         }
         return false;
     }
-    // Never more than a profile may hold: of a larger file (a device that
-    // never ends, a file of gigabytes) the fields in its first bytes are
-    // taken, and it counts as damaged.
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t block[4096];
-    while (bytes.size() <= kMaxFileBytes) {
-        const std::int32_t got = stream.Read(block, sizeof block);
-        if (got <= 0)
-            break;
-        bytes.insert(bytes.end(), block, block + got);
-    }
-    stream.Close();
-    m_loadedStamp = Stamp(file);
+    m_loadedStamp = facts.modified;
     const bool tooLarge = bytes.size() > kMaxFileBytes;
     if (tooLarge)
         bytes.resize(kMaxFileBytes);
@@ -365,24 +375,25 @@ bool Profile::LoadFile(const std::string& file)
     return true;
 }
 
-bool Profile::KeepLoadedFile(const std::string& file)
+bool Profile::KeepLoadedFile(const pw::FilePlace& file)
 {
     if (m_keepSuffix.empty())
         return true;
-    const std::string copy = file + m_keepSuffix;
+    const std::string copy = file.path + m_keepSuffix;
     // Gone since the load, or saved over by another process (which kept it
     // then): nothing of this load is left to keep.
-    std::error_code error;
-    if (!fs::exists(fs::symlink_status(file, error)) || Stamp(file) != m_loadedStamp) {
+    pw::FileFacts now;
+    if (!pw::FactsIn(file.folder, file.name, now) || now.modified != m_loadedStamp) {
         m_keepSuffix.clear();
         return true;
     }
-    if (!KeepAside(file, copy, error)) {
+    int error = 0;
+    if (!pw::KeepAsideIn(file.folder, file.name, file.name + m_keepSuffix, error)) {
         std::fprintf(stderr, "Profile not saved to %s: it was not read whole and cannot be kept as %s: %s\n",
-                     file.c_str(), copy.c_str(), error.message().c_str());
+                     file.path.c_str(), copy.c_str(), std::strerror(error));
         return false;
     }
-    std::fprintf(stderr, "Profile %s %s: kept as %s\n", file.c_str(), m_keepWhat.c_str(), copy.c_str());
+    std::fprintf(stderr, "Profile %s %s: kept as %s\n", file.path.c_str(), m_keepWhat.c_str(), copy.c_str());
     m_keepSuffix.clear();
     return true;
 }
@@ -462,58 +473,109 @@ bool Profile::Save()
     if (m_filePath.empty() || !m_refusal.empty())
         return false; // no place, or none to write (said when the profile was made)
     const std::string path = ExpandedPath();
-    if (platform::win32::InstanceLock::IsLost()) {
-        std::fprintf(stderr, "Profile not saved to %s: another start of the game plays on it now\n", path.c_str());
+    // The game's folders, where this process holds the instance lock: looked
+    // at again now (removed or moved away, they are made again and locked
+    // anew), so that the save goes where the lock is.
+    const bool game = !GameFoldersOf(path).home.empty();
+    if (game)
+        pw::InstanceLock::KeepHeld();
+    if (pw::InstanceLock::IsLost()) {
+        std::fprintf(stderr, "Profile not saved to %s: %s\n", path.c_str(), pw::InstanceLock::GetLostReason().c_str());
         return false;
     }
-    if (const std::string foreign = ForeignFolderLink(path); !foreign.empty()) {
-        std::fprintf(stderr, "Profile not saved to %s: it is reached through %s, a link of another user\n",
-                     path.c_str(), foreign.c_str());
+    // Found again, each step held: the path may have changed since the load,
+    // and whatever it changes to while the save goes on, the save goes on in
+    // the folder found now.
+    ProfilePlace place = FindPlace(path, true);
+    if (game && place.file.folder.IsHeld() && pw::InstanceLock::HoldsAnotherFolderThan(place.file.folder)) {
+        // Another folder than the one the lock holds, made in its place just
+        // now: looked at once more, then never written unless it is the one.
+        pw::InstanceLock::KeepHeld();
+        if (pw::InstanceLock::IsLost()) {
+            std::fprintf(stderr, "Profile not saved to %s: %s\n", path.c_str(),
+                         pw::InstanceLock::GetLostReason().c_str());
+            return false;
+        }
+        place = FindPlace(path, true);
+        if (place.file.folder.IsHeld() && pw::InstanceLock::HoldsAnotherFolderThan(place.file.folder)) {
+            std::fprintf(stderr, "Profile not saved to %s: its folder is not the one this game holds\n", path.c_str());
+            return false;
+        }
+    }
+    switch (place.way.kind) {
+    case pw::WayRefusal::Kind::None:
+        break;
+    case pw::WayRefusal::Kind::ForeignLink:
+    case pw::WayRefusal::Kind::ForeignFolder:
+    case pw::WayRefusal::Kind::Open:
+        std::fprintf(stderr, "Profile not saved to %s: it %s\n", path.c_str(), place.way.Text().c_str());
+        return false;
+    case pw::WayRefusal::Kind::Failed: {
+        const int error = place.way.error;
+        const std::string step = place.way.making || error == ENOTDIR ? "cannot create the folder "
+                                 : error == EACCES                     ? "cannot enter the folder "
+                                                                       : "cannot open the folder ";
+        std::fprintf(stderr, "Profile not saved to %s: %s%s: %s\n", path.c_str(), step.c_str(), place.way.at.c_str(),
+                     std::strerror(error));
+        m_saveFailed = true;
         return false;
     }
-    // Found again: the path may have changed since the load.
-    const ProfilePlace place = FindPlace(path);
+    }
     if (!place.refusal.empty()) {
         std::fprintf(stderr, "Profile not saved to %s: it %s\n", path.c_str(), place.refusal.c_str());
         return false;
     }
-    const vexo::filesystem::String file = vexo::filesystem::String::FromRaw(place.file);
-    // One save at a time, among all the processes that save this profile:
-    // the kept file and the stale temporaries are this save's alone.
-    vexo::filesystem::CreateParentFolders(file);
-    // The profile's own folder is the user's alone: no one else reads the
-    // player's progress, or locks the folder and holds up every save.
-    platform::win32::MakePrivateToProcessUser(fs::path(path).parent_path().string());
-    const platform::win32::FolderLock lock(fs::path(file.str()).parent_path().string(), kSaveLockWaitMilliseconds);
-    if (!KeepLoadedFile(file.str())) {
+    const pw::FilePlace& file = place.file;
+    if (!file.folder.IsHeld()) {
+        std::fprintf(stderr, "Profile not saved to %s: it %s\n", path.c_str(), "is a link to a folder that is gone");
         m_saveFailed = true;
         return false;
     }
-    if (lock.IsHeld()) {
-        vexo::filesystem::RemoveStaleTemporaries(file);
-        RemoveStaleKeptCopies(file.str());
+    // The profile's own folder is the user's alone: no one else reads the
+    // player's progress, or locks the folder and holds up every save. Not
+    // a folder a link leads to: that is the user's to share.
+    if (!place.walked.IsReachedByLink())
+        pw::MakePrivate(place.walked);
+    // One save at a time, among all the processes that save this profile:
+    // the kept file and the stale temporaries are this save's alone.
+    const pw::FolderLock lock(file.folder, kSaveLockWaitMilliseconds);
+    if (!KeepLoadedFile(file)) {
+        m_saveFailed = true;
+        return false;
     }
+    if (lock.IsHeld())
+        pw::RemoveFilesIn(file.folder, [&file](const std::string& entry) { return IsLeftBySave(entry, file.name); });
     vexo::serialization::MemoryBinaryStream bytes;
     Write(bytes);
     if (const SaveHook hook = g_saveHook.load())
         hook(*this);
+    // The file as found and judged: it passes its permissions on (a new
+    // one is the user's alone).
+    const bool existing = file.kind == pw::FilePlace::Kind::File;
     std::string reason;
-    if (vexo::filesystem::ReplaceFileContents(file, bytes.GetBytes().data(), bytes.GetBytes().size(), &reason))
+    if (pw::ReplaceFileIn(file.folder, file.name, bytes.GetBytes().data(), bytes.GetBytes().size(),
+                          existing ? &file.facts : nullptr, reason))
         return true;
-    std::fprintf(stderr, "Profile not saved to %s: %s\n", file.c_str(), reason.c_str());
+    std::fprintf(stderr, "Profile not saved to %s: %s\n", file.path.c_str(), reason.c_str());
     // A file the user made read-only is meant to stay: no failure.
-    m_saveFailed = reason != vexo::filesystem::kReadOnlyFileReason;
+    m_saveFailed = reason != pw::kFileIsReadOnly;
     return false;
 }
 
 std::uint64_t Profile::TakePlayTime()
 {
-    // Whole seconds only; a pending time below 0 (or not a number) adds nothing.
+    // Whole seconds only; the fraction stays pending for the next fold, so
+    // that saves, however often, cost no time played. A pending time below
+    // 0 (or not a number) adds nothing and is dropped.
     const float pending = pendingPlayTime;
-    pendingPlayTime = 0.0f;
+    if (!(pending >= 0.0f)) {
+        pendingPlayTime = 0.0f;
+        return playTime;
+    }
     if (pending >= 1.0f) {
         constexpr float kLimit = 18446744073709551615.0f; // 2^64
         const std::uint64_t seconds = pending >= kLimit ? UINT64_MAX : static_cast<std::uint64_t>(pending);
+        pendingPlayTime = pending >= kLimit ? 0.0f : pending - static_cast<float>(seconds);
         // The total stays at its most (a stored 2^64 - 1 never wraps to a
         // few seconds).
         playTime = seconds > UINT64_MAX - playTime ? UINT64_MAX : playTime + seconds;

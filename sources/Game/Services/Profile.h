@@ -26,6 +26,18 @@
 // earlier start left unusable to their owner (an odd umask) are given back
 // to the owner first.
 //
+// Every step of the way is taken from the folder before it and held open
+// (platform/win32/held_folder.h), and the file is read, kept aside and
+// replaced through the folder so held: whatever happens to the path while
+// the profile is read or saved (a folder moved away, another user's link put
+// in its place), nothing is read or written anywhere else. For the game's
+// own profile (under "%local_appdata%") every folder from the user's data
+// folder down must be the user's own or root's: in a folder of another
+// user the profile plays on what it could read and saves nothing, saying
+// so; and a save of the game never writes in a folder that the process's
+// instance lock does not hold (its folder removed and taken by another
+// start: it saves nothing, and says why).
+//
 // The stored fields are plain members, read and written by their users; the
 // one-byte flags keep the byte the file held (any non-zero byte is set).
 #include <cstddef>
@@ -39,6 +51,9 @@
 
 namespace vexo::serialization {
 class BinaryStream;
+}
+namespace platform::win32 {
+struct FilePlace;
 }
 
 class Profile : public vexo::Singleton<Profile> {
@@ -73,10 +88,6 @@ public:
     // "%local_appdata%/tibbolumo" and that folder + "/profile.dat".
     static std::string GetFolder();
     static std::string GetFilePath();
-    // The file a profile at that path (links expanded) reads and replaces:
-    // the file a link there leads to, when the profile follows it; else the
-    // path itself.
-    static std::string FileWhereItLies(const std::string& path);
     // The process-wide profile's achievements table.
     static ::Achievements& Achievements();
 
@@ -133,8 +144,8 @@ public:
     bool Write(vexo::serialization::BinaryStream& stream);
 
     void AddPlayTime(float seconds) { pendingPlayTime += seconds; }
-    // Folds the whole seconds pending into `playTime` (the fraction is
-    // dropped) and answers the total.
+    // Folds the whole seconds pending into `playTime` (the fraction stays
+    // pending, for the next fold) and answers the total.
     std::uint64_t TakePlayTime();
 
     // The stored byte / 255.
@@ -179,13 +190,10 @@ private:
     Profile();
     void Load();
 
-    // Gives the owner back the game's own folders on the way to the path
-    // (from "%local_appdata%" down), where an earlier start left them unusable.
-    static void GiveOwnerTheGamesFolders(const std::string& path);
     // Reads the file into the profile (true), or notes why it did not.
-    bool LoadFile(const std::string& file);
+    bool LoadFile(const platform::win32::FilePlace& file);
     // Keeps the file as loaded beside it, when it must be (Save).
-    bool KeepLoadedFile(const std::string& file);
+    bool KeepLoadedFile(const platform::win32::FilePlace& file);
 
     // The file's path with its macros expanded (once: a folder put in by a
     // macro is taken as it stands).

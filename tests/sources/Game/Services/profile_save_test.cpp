@@ -300,32 +300,23 @@ TEST_F(ProfileSaveTest, AKeptCopyThatAKilledSaveLeftHalfMadeIsSweptAtTheNextSave
 
 // A profile that no save can ever be written to is said when it is read,
 // before the game is played, not only when the first save fails: a folder
-// in its place, a path so long that the save's temporary beside it is too
-// long for the system. Every save still fails, and says why.
+// in its place, a name so long that the save's temporary beside it is too
+// long for the system. Every save still fails, and says why. A path deeper
+// than the system takes whole is no such profile: each step is taken from
+// the folder before it, and it saves and reads back.
 TEST_F(ProfileSaveTest, AProfileThatCanNeverBeSavedIsSaidAtTheStart)
 {
     const std::string folder = m_dir / "folder/profile.dat";
     std::filesystem::create_directories(folder);
-    // A data folder as long as the system lets the profile be read from.
-    std::string deep = m_dir.path().string();
-    while (deep.size() < 4060 - 201)
-        deep += "/" + std::string(200, 'd');
-    deep += "/" + std::string(4060 - deep.size() - 1, 'e');
-    ASSERT_EQ(deep.size(), 4060u);
-    const std::string longPath = deep + "/TibboLumo/tibbolumo/profile.dat";
-    std::filesystem::create_directories(std::filesystem::path(longPath).parent_path());
-    {
-        std::ofstream made(longPath);
-        ASSERT_TRUE(made.good()) << "the profile's own path is one the system takes";
-    }
-    std::filesystem::remove(longPath);
+    const std::string longName = m_dir / ("named/" + std::string(250, 'p'));
+    std::filesystem::create_directories(m_dir / "named");
     const struct {
         std::string path;
         std::string said;
     } cases[] = {
         {folder, "Profile " + folder + " is a folder: the game plays on a fresh profile, but no save of it can be made\n"},
-        {longPath, "Profile " + longPath +
-                       " has a path too long for the system to save it beside (File name too long): the game plays "
+        {longName, "Profile " + longName +
+                       " has a name too long for the system to save it beside (File name too long): the game plays "
                        "on a fresh profile, but no save of it can be made\n"},
     };
     for (const auto& c : cases) {
@@ -338,10 +329,20 @@ TEST_F(ProfileSaveTest, AProfileThatCanNeverBeSavedIsSaidAtTheStart)
         EXPECT_TRUE(profile->SaveFailed());
         EXPECT_NE(testing::internal::GetCapturedStderr(), "");
     }
-    // A profile that can be saved says nothing.
-    testing::internal::CaptureStderr();
-    Make(m_dir / "fine/profile.dat");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    // A profile that can be saved says nothing, however deep its folder.
+    std::string deep = m_dir.path().string();
+    while (deep.size() < 4200)
+        deep += "/" + std::string(200, 'd');
+    const std::string deepPath = deep + "/TibboLumo/tibbolumo/profile.dat";
+    for (const std::string& path : {m_dir / "fine/profile.dat", deepPath}) {
+        SCOPED_TRACE(path.substr(0, 80));
+        testing::internal::CaptureStderr();
+        auto profile = Make(path);
+        profile->bombHintCount = 6;
+        EXPECT_TRUE(profile->Save());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(Make(path)->bombHintCount, 6);
+    }
 }
 
 TEST_F(ProfileSaveTest, ProcessesSavingAtTheSameMomentNeverMeetAndLeaveAWholeProfile)

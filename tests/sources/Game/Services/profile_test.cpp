@@ -113,7 +113,7 @@ TEST_F(ProfileTest, EveryFieldRoundTripsAndFlagBytesStayAsStored)
     second.levelType = 7;
     ASSERT_TRUE(profile->Save());
     EXPECT_EQ(profile->playTime, 0x1'0000'0003ull); // 2.9 s pending fold to 2
-    EXPECT_EQ(profile->pendingPlayTime, 0.0f);
+    EXPECT_NEAR(profile->pendingPlayTime, 0.9f, 1e-5f) << "the fraction stays pending";
 
     auto loaded = Make();
     EXPECT_EQ(loaded->name, std::string("N\x01\xff", 3));
@@ -318,18 +318,32 @@ TEST_F(ProfileTest, VolumesClampThenTruncate)
     }
 }
 
-TEST_F(ProfileTest, TakePlayTimeFoldsWholeSecondsAndDropsTheFraction)
+// Whole seconds are folded, and the fraction waits for the next fold: a save
+// costs no time played, however often the game saves (a win saves twice in
+// a moment).
+TEST_F(ProfileTest, TakePlayTimeFoldsWholeSecondsAndKeepsTheFractionPending)
 {
     auto profile = Make();
     profile->playTime = 10;
     profile->AddPlayTime(1.4f);
     profile->AddPlayTime(1.5f);
     EXPECT_EQ(profile->TakePlayTime(), 12u);
-    EXPECT_EQ(profile->pendingPlayTime, 0.0f);
+    EXPECT_NEAR(profile->pendingPlayTime, 0.9f, 1e-5f);
     profile->AddPlayTime(0.99f);
-    EXPECT_EQ(profile->TakePlayTime(), 12u);
+    EXPECT_EQ(profile->TakePlayTime(), 13u);
+    EXPECT_NEAR(profile->pendingPlayTime, 0.89f, 1e-5f);
     profile->AddPlayTime(-5.0f);
-    EXPECT_EQ(profile->TakePlayTime(), 12u);
+    EXPECT_EQ(profile->TakePlayTime(), 13u);
+    EXPECT_EQ(profile->pendingPlayTime, 0.0f) << "a time below 0 adds nothing";
+    // Three rounds of 0.9 s, each ended by a save, keep 2 s, and the file
+    // holds them.
+    profile->playTime = 0;
+    for (int round = 0; round < 3; ++round) {
+        profile->AddPlayTime(0.9f);
+        ASSERT_TRUE(profile->Save());
+    }
+    EXPECT_EQ(profile->playTime, 2u);
+    EXPECT_EQ(Make()->playTime, 2u);
 }
 
 // A total at or near the most a play time holds stays at its most: a

@@ -3,6 +3,7 @@
 // count-up, the last level, the first choice standing, the next level chosen
 // by Continue, the loss window's back key and icon, the pause window's stars,
 // sliders and choices, and the rules for the time star and the rate page.
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -186,6 +187,30 @@ TEST_F(ResultWindowsTest, AWinIsRecordedAndSavedWhenTheGoalIsReached)
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->OwnedStar(LevelProfile::FlagCompleted));
     EXPECT_FALSE(window->OwnedStar(LevelProfile::FlagTimeStar));
+}
+
+// Saves made since the counter was last cleared (the save hook's count).
+std::atomic<int> g_resultWindowsSaves{0};
+
+void CountResultWindowsSave(Profile&)
+{
+    ++g_resultWindowsSaves;
+}
+
+// A win saves at its goal and again as its window opens with the result,
+// never a third time in between: each save is a write of the whole file.
+TEST_F(ResultWindowsTest, AWinIsSavedAtItsGoalAndAsItsWindowOpens)
+{
+    Start(1);
+    Level& level = *Screen()->GetLevel();
+    g_resultWindowsSaves = 0;
+    Profile::SetSaveHook(&CountResultWindowsSave);
+    level.Win();
+    EXPECT_EQ(g_resultWindowsSaves.load(), 1) << "saved when the goal was reached";
+    FinishWindow* window = WaitForWindow<FinishWindow>("FinishWindow");
+    Profile::SetSaveHook(nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(g_resultWindowsSaves.load(), 2);
 }
 
 TEST_F(ResultWindowsTest, AllStarsHeldShowTheRunAtOnceWithoutASequence)
