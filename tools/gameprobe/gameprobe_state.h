@@ -55,6 +55,13 @@
 //                                 drawn (with or without an arrow, once
 //                                 built; not while it waits unseen for
 //                                 its target): top-left corner and size
+//   named X Y W H                 with --named (SetNamedLines), after
+//                                 "bubble": each shape of every object
+//                                 the shown hint's lesson names (all that
+//                                 its highlight's query matches, not only
+//                                 the object the arrow points at; a node
+//                                 it names by name: its rectangle),
+//                                 top-left corner and size
 //   time SECONDS                  the heads-up display's level time
 //                                 (two decimals): it counts from the
 //                                 first finished action, not while a
@@ -92,6 +99,8 @@ namespace gameprobe {
 
 using PrintLine = std::function<void(const std::string&)>;
 
+// Whether "state" prints the "named" lines (--named).
+void SetNamedLines(bool named);
 // Forgets the shapes and monsters seen, for a new game (ids start at 1).
 void ForgetShapes();
 // Called once every frame after the update: remembers the monsters'

@@ -1,0 +1,241 @@
+#!/usr/bin/env python3
+"""Each lesson's bubble leaves in sight what its lesson is about.
+
+    bubble_clear_check.py GAMEPROBE WORK LEVEL WIDTHxHEIGHT SEED
+
+A careful player plays the level (gameprobe --stdin --named, one probe for
+the whole level): it looks at the level for FIRST_TAP frames; while a
+lesson's bubble is drawn, it reads it for READ_FRAMES, then taps what the
+lesson lights (the first shape of its highlighted group), or the largest
+group when it lights nothing; with no bubble drawn, the largest group every
+TAP_EVERY frames; a "state" every STATE_EVERY frames, until the level ends
+or PLAY_FRAMES have passed. A bubble is placed once, when it is first
+drawn, and stays; each is judged as placed, in the states of its first
+PLACED_FRAMES (while it springs open and settles; what moves under it later
+is not its place's doing):
+
+  - it lies whole on the screen (the client area);
+  - it covers none of the shapes of the objects its lesson names (the
+    probe's "named" lines: every object its query matches, not only the
+    one its arrow points at), nor a shape of the group it lights (the
+    "glow" rings: what the player is asked to look at or tap);
+  - when it points at something (its lesson lights an object), it covers no
+    lightning bomb of the field: the tap a player looks for whatever the
+    lesson says. A monster it covers is noted, not a fault: on a crowded
+    field a bubble cannot always spare each one.
+
+A shape counts as covered when the bubble's rectangle reaches more than
+COVER_DEPTH of its radius into its round picture.
+
+Prints each lesson's bubble with what it covers, and each fault; status 1
+on a fault, 0 otherwise.
+"""
+import os
+import sys
+
+from play_clock_check import Probe
+
+STATE_EVERY = 6
+READ_FRAMES = 96
+TAP_EVERY = 36
+# A careful player first looks at the level for this long.
+FIRST_TAP = 300
+PLAY_FRAMES = 1800
+PLACED_FRAMES = 30
+# The part of a shape's radius that a bubble may reach into its round
+# picture, its rim: the shape still shows whole to the eye.
+COVER_DEPTH = 0.2
+# Pixels of rounding in the printed numbers.
+SLACK = 1.0
+
+
+class State:
+    def __init__(self, frame):
+        self.frame = frame
+        self.shapes = {}  # id -> (kind, colour, x, y, r)
+        self.links = []
+        self.bubble = None
+        self.glows = []  # (x, y, r)
+        self.named = []  # (x, y, w, h)
+        self.past_bars = False
+        self.finished = False
+        # A lesson's bubble was first drawn since the state before.
+        self.lesson = None
+
+
+def read_states(text):
+    states = []
+    finished = False
+    lesson = None
+    for line in text.splitlines():
+        words = line.split()
+        if len(words) < 2 or not words[0].isdigit():
+            continue
+        kind = words[1]
+        if kind == "finished":
+            finished = True
+        if kind == "lesson" and len(words) > 3 and words[2] == "drawn":
+            lesson = words[3]
+        if kind == "field":
+            states.append(State(int(words[0])))
+            states[-1].finished = finished
+            states[-1].lesson, lesson = lesson, None
+            continue
+        if not states or states[-1].frame != int(words[0]):
+            continue
+        s = states[-1]
+        if kind == "shape" and not s.past_bars:
+            s.shapes[words[2]] = (words[3], words[4], float(words[5]), float(words[6]), float(words[7]))
+        elif kind == "bar":
+            s.past_bars = True
+        elif kind == "link":
+            s.links.append((words[2], words[3]))
+        elif kind == "bubble":
+            s.bubble = tuple(float(w) for w in words[2:6])
+        elif kind == "glow":
+            s.glows.append(tuple(float(w) for w in words[2:5]))
+        elif kind == "named":
+            s.named.append(tuple(float(w) for w in words[2:6]))
+    return states, finished
+
+
+def groups(state):
+    takeable = sorted((i for i, s in state.shapes.items() if s[0] in ("candy", "monster", "lightning")), key=int)
+    parent = {i: i for i in takeable}
+
+    def find(i):
+        while parent[i] != i:
+            parent[i] = parent[parent[i]]
+            i = parent[i]
+        return i
+
+    for a, b in state.links:
+        if a in takeable and b in takeable and state.shapes[a][1] == state.shapes[b][1]:
+            parent[find(a)] = find(b)
+    found = {}
+    for i in takeable:
+        found.setdefault(find(i), []).append(i)
+    return list(found.values())
+
+
+def largest_group_tap(state):
+    best = None
+    for group in groups(state):
+        if len(group) >= 2 and (best is None or len(group) > len(best)):
+            best = group
+    if not best:
+        return None
+    _k, _c, x, y, _r = state.shapes[best[0]]
+    return int(x), int(y)
+
+
+def depth_into(bubble, x, y, r):
+    """How far (pixels) the rectangle reaches into the circle."""
+    bx, by, bw, bh = bubble
+    nx = min(max(x, bx), bx + bw)
+    ny = min(max(y, by), by + bh)
+    distance = ((nx - x) ** 2 + (ny - y) ** 2) ** 0.5
+    if bx < x < bx + bw and by < y < by + bh:
+        return 2 * r
+    return r - distance
+
+
+def covered(bubble, x, y, r):
+    return depth_into(bubble, x, y, r) > COVER_DEPTH * r + SLACK
+
+
+def faults_of(s, width, height, bombs):
+    faults = []
+    bx, by, bw, bh = s.bubble
+    if bx < -SLACK or by < -SLACK or bx + bw > width + SLACK or by + bh > height + SLACK:
+        faults.append("lies partly off the screen")
+    for nx, ny, nw, nh in s.named:
+        r = min(nw, nh) / 2
+        if covered(s.bubble, nx + nw / 2, ny + nh / 2, r):
+            faults.append("covers a shape its lesson names at (%.0f, %.0f)" % (nx + nw / 2, ny + nh / 2))
+    for gx, gy, gr in s.glows:
+        # A ring is drawn larger than its shape.
+        r = gr / 1.16
+        if covered(s.bubble, gx, gy, r):
+            faults.append("covers a shape of the group it lights at (%.0f, %.0f)" % (gx, gy))
+    for sid, (kind, colour, x, y, r) in s.shapes.items():
+        if kind == "lightning" and sid in bombs and covered(s.bubble, x, y, r):
+            faults.append("covers the %s %s %s at (%.0f, %.0f)" % (colour, kind, sid, x, y))
+    return faults
+
+
+def notes_of(s):
+    return ["covers the %s monster %s at (%.0f, %.0f)" % (colour, sid, x, y)
+            for sid, (kind, colour, x, y, r) in s.shapes.items()
+            if kind == "monster" and covered(s.bubble, x, y, r)]
+
+
+def main():
+    probe, work, level, size, seed = sys.argv[1:6]
+    width, height = (int(v) for v in size.split("x"))
+    base = ["--named", "--lessons", "--seed", seed, "--level", level, "--size", size, "wait:level", "state"]
+    run = Probe(probe, work, base)
+    last_tap = 0
+    while True:
+        states, finished = read_states(run.output())
+        s = states[-1]
+        if finished or s.frame >= PLAY_FRAMES:
+            break
+        # The player looks at the last state: it taps, or lets the frames
+        # run on to its next look (the states between are kept all the
+        # same). A bubble is read from the first state it shows in (or the
+        # player's last tap, when it stayed).
+        tap = None
+        if s.bubble is not None:
+            since = s.frame
+            for earlier in reversed(states):
+                if earlier.bubble is None:
+                    break
+                since = earlier.frame
+            wait = READ_FRAMES - (s.frame - max(since, last_tap))
+            if wait <= 0:
+                tap = (int(s.glows[0][0]), int(s.glows[0][1])) if s.glows else largest_group_tap(s)
+                wait = TAP_EVERY
+        else:
+            wait = max(FIRST_TAP - s.frame, last_tap + TAP_EVERY - s.frame)
+            if wait <= 0:
+                tap = largest_group_tap(s)
+                wait = TAP_EVERY
+        steps = []
+        if tap is not None:
+            steps.append("tap:%d,%d" % tap)
+            last_tap = s.frame
+        for _ in range(max(1, (wait + STATE_EVERY - 1) // STATE_EVERY)):
+            steps += ["frames:%d" % STATE_EVERY, "state"]
+        run.step(steps)
+    output = run.close()
+    with open(os.path.join(work, "state.txt"), "w") as f:
+        f.write(output)
+    states, _finished = read_states(output)
+    faults = []
+    placed = None  # the state in which the bubble judged now was first drawn
+    bombs = set()
+    before = None
+    for s in states:
+        if s.bubble is None:
+            before = s
+            continue
+        # A bubble first drawn (after none, or another lesson's): the bombs
+        # on the field now are those it was placed among.
+        if before is None or before.bubble is None or s.lesson is not None:
+            placed = s
+            bombs = set(i for i, shape in s.shapes.items() if shape[0] == "lightning") if s.glows or s.named else set()
+            print("frame %d: %s: bubble at (%.0f, %.0f) %.0f x %.0f, %d named shapes, %d lit%s" %
+                  (s.frame, s.lesson or "a bubble", *s.bubble, len(s.named), len(s.glows),
+                   "".join("; " + note for note in notes_of(s))))
+        before = s
+        if s.frame - placed.frame > PLACED_FRAMES:
+            continue
+        faults += ["frame %d: the bubble at (%.0f, %.0f) %.0f x %.0f %s" % (s.frame, *s.bubble, f)
+                   for f in faults_of(s, width, height, bombs)]
+    print("\n".join(faults) if faults else "no fault")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
