@@ -505,6 +505,13 @@ add_test(NAME gameprobe.muted_button
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/muted_button_check.py $<TARGET_FILE:gameprobe>
                  ${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/muted_button)
 set_tests_properties(gameprobe.muted_button PROPERTIES TIMEOUT 600)
+# The pause window's music and sound buttons show in the main menu's colours,
+# at rest and checked, read back from both drawn screens
+# (tools/gameprobe/pause_icons_check.py).
+add_test(NAME gameprobe.pause_icons
+         COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/pause_icons_check.py $<TARGET_FILE:gameprobe>
+                 ${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/pause_icons)
+set_tests_properties(gameprobe.pause_icons PROPERTIES TIMEOUT 600)
 # The win label reads at 3:1 or more against what lies behind it once the
 # finish window has come, read back from the drawn screen
 # (tools/gameprobe/win_label_check.py).
