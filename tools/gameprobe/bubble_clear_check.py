@@ -63,27 +63,39 @@ class State:
         self.lesson = None
 
 
-def read_states(text):
-    states = []
-    finished = False
-    lesson = None
-    for line in text.splitlines():
+class StateReader:
+    """The states of the probe's lines, read as they come (each call reads
+    only the lines printed since the one before)."""
+
+    def __init__(self):
+        self.states = []
+        self.finished = False
+        self.lesson = None
+        self.read = 0
+
+    def update(self, lines):
+        for line in lines[self.read:]:
+            self.take(line)
+        self.read = len(lines)
+        return self.states, self.finished
+
+    def take(self, line):
         words = line.split()
         if len(words) < 2 or not words[0].isdigit():
-            continue
+            return
         kind = words[1]
         if kind == "finished":
-            finished = True
+            self.finished = True
         if kind == "lesson" and len(words) > 3 and words[2] == "drawn":
-            lesson = words[3]
+            self.lesson = words[3]
         if kind == "field":
-            states.append(State(int(words[0])))
-            states[-1].finished = finished
-            states[-1].lesson, lesson = lesson, None
-            continue
-        if not states or states[-1].frame != int(words[0]):
-            continue
-        s = states[-1]
+            self.states.append(State(int(words[0])))
+            self.states[-1].finished = self.finished
+            self.states[-1].lesson, self.lesson = self.lesson, None
+            return
+        if not self.states or self.states[-1].frame != int(words[0]):
+            return
+        s = self.states[-1]
         if kind == "shape" and not s.past_bars:
             s.shapes[words[2]] = (words[3], words[4], float(words[5]), float(words[6]), float(words[7]))
         elif kind == "bar":
@@ -96,7 +108,6 @@ def read_states(text):
             s.glows.append(tuple(float(w) for w in words[2:5]))
         elif kind == "named":
             s.named.append(tuple(float(w) for w in words[2:6]))
-    return states, finished
 
 
 def groups(state):
@@ -175,9 +186,10 @@ def main():
     width, height = (int(v) for v in size.split("x"))
     base = ["--named", "--lessons", "--seed", seed, "--level", level, "--size", size, "wait:level", "state"]
     run = Probe(probe, work, base)
+    reader = StateReader()
     last_tap = 0
     while True:
-        states, finished = read_states(run.output())
+        states, finished = reader.update(run.out)
         s = states[-1]
         if finished or s.frame >= PLAY_FRAMES:
             break
@@ -211,7 +223,7 @@ def main():
     output = run.close()
     with open(os.path.join(work, "state.txt"), "w") as f:
         f.write(output)
-    states, _finished = read_states(output)
+    states, _finished = StateReader().update(output.splitlines())
     faults = []
     placed = None  # the state in which the bubble judged now was first drawn
     bombs = set()
