@@ -397,25 +397,29 @@ TEST_F(ResultWindowsTest, TheFinishWindowFadesOutTheMonstersBarItTakes)
 // finish window's menu button, its Next after the last level, or, having
 // played on with "Again", the pause window's menu); only once. A later win,
 // or a win with a level still unwon, goes back as ever.
-TEST_F(ResultWindowsTest, TheWinThatCompletesTheGameGoesBackByTheCompletionScreenOnce)
-{
+class GameCompletionTest : public gamescreentest::Stage {
+protected:
+    // The process-wide profile is left as a new one has it.
+    void TearDown() override
+    {
+        if (game)
+            Profile::Instance().gameCompleted = 0;
+        gamescreentest::Stage::TearDown();
+    }
+
     enum class Way { MenuButton, Next, AgainThenPauseMenu };
     struct Case {
         const char* what;
-        int wonBefore;      // levels 1 .. wonBefore won before this win of the last level
+        int wonBefore; // levels 1 .. wonBefore won before this win of the last level
         bool completedBefore;
         Way way;
         std::vector<std::string> exits;
     };
-    const Case cases[] = {
-        {"the first completing win, its menu button", 6, false, Way::MenuButton, {"GameComplete"}},
-        {"the first completing win, Next after the last level", 6, false, Way::Next, {"GameComplete"}},
-        {"the first completing win, Again, then the pause window's menu", 6, false, Way::AgainThenPauseMenu,
-         {"Restart", "GameComplete"}},
-        {"a later win of the last level", 7, true, Way::MenuButton, {"Menu"}},
-        {"a win with a level still unwon", 5, false, Way::MenuButton, {"Menu"}},
-    };
-    for (const Case& c : cases) {
+
+    // Wins the last level as the case has it, takes its way back, and
+    // checks where it leads; a game left as it was found.
+    void Play(const Case& c)
+    {
         SCOPED_TRACE(c.what);
         std::int32_t last = 0;
         Start(0, [&c, &last] {
@@ -511,6 +515,34 @@ TEST_F(ResultWindowsTest, TheWinThatCompletesTheGameGoesBackByTheCompletionScree
         GameScreen::ResetModuleState();
         Exits().clear();
     }
+};
+
+// Each way back after the completing win, a case of its own (each plays
+// the game once or twice: a case's time stays well within its limit on a
+// busy machine).
+TEST_F(GameCompletionTest, ItsMenuButtonGoesByTheCompletionScreenOnce)
+{
+    Play({"its menu button", 6, false, Way::MenuButton, {"GameComplete"}});
+}
+
+TEST_F(GameCompletionTest, NextAfterTheLastLevelGoesTheWayOfTheMenuButton)
+{
+    Play({"Next after the last level", 6, false, Way::Next, {"GameComplete"}});
+}
+
+TEST_F(GameCompletionTest, AfterAgainThePauseWindowsMenuGoesByTheCompletionScreen)
+{
+    Play({"Again, then the pause window's menu", 6, false, Way::AgainThenPauseMenu, {"Restart", "GameComplete"}});
+}
+
+TEST_F(GameCompletionTest, AWinThatDoesNotCompleteTheGameGoesBackAsEver)
+{
+    const Case cases[] = {
+        {"a later win of the last level", 7, true, Way::MenuButton, {"Menu"}},
+        {"a win with a level still unwon", 5, false, Way::MenuButton, {"Menu"}},
+    };
+    for (const Case& c : cases)
+        Play(c);
 }
 
 TEST_F(ResultWindowsTest, RestartThenBackRaisesOnlyRestart)
