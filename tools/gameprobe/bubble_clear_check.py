@@ -22,7 +22,15 @@ is not its place's doing):
   - when it points at something (its lesson lights an object), it covers no
     lightning bomb of the field: the tap a player looks for whatever the
     lesson says. A monster it covers is noted, not a fault: on a crowded
-    field a bubble cannot always spare each one.
+    field a bubble cannot always spare each one;
+  - when it points at something, it hides no more of the field's candies
+    and monsters than the best other place above or below what it points
+    at (where its arrow reaches) that keeps the rules above, each shape
+    weighed by how much of it is covered past its rim (HIDDEN_SLACK of a
+    candy to spare). Such a place is looked for with the bubble at its
+    sprung size and a little more (ROOM), whole on the screen less MARGIN,
+    clear of the heads-up display's bars. (The game stretches its screens
+    to the window: on a wide one a candy shows wider than it is tall.)
 
 A shape counts as covered when the bubble's rectangle reaches more than
 COVER_DEPTH of its radius into its round picture.
@@ -47,6 +55,16 @@ PLACED_FRAMES = 30
 COVER_DEPTH = 0.2
 # Pixels of rounding in the printed numbers.
 SLACK = 1.0
+# Another place is judged at this much of the bubble's size (its fade springs
+# it open to 1.1; the rest stands for the game's steps as it looks for one),
+# this far inside the screen, in steps of SEARCH_STEP pixels.
+ROOM = 1.25
+MARGIN = 8.0
+SEARCH_STEP = 4
+# How much of a candy the bubble may hide beyond the best other place.
+HIDDEN_SLACK = 0.3
+# The screen the game's layers are laid out on.
+DESIGN = (1024.0, 768.0)
 
 
 class State:
@@ -57,6 +75,7 @@ class State:
         self.bubble = None
         self.glows = []  # (x, y, r)
         self.named = []  # (x, y, w, h)
+        self.bars = []  # (x, y, w, h)
         self.past_bars = False
         self.finished = False
         # A lesson's bubble was first drawn since the state before.
@@ -100,6 +119,7 @@ class StateReader:
             s.shapes[words[2]] = (words[3], words[4], float(words[5]), float(words[6]), float(words[7]))
         elif kind == "bar":
             s.past_bars = True
+            s.bars.append(tuple(float(w) for w in words[3:7]))
         elif kind == "link":
             s.links.append((words[2], words[3]))
         elif kind == "bubble":
@@ -153,6 +173,72 @@ def depth_into(bubble, x, y, r):
 
 def covered(bubble, x, y, r):
     return depth_into(bubble, x, y, r) > COVER_DEPTH * r + SLACK
+
+
+def squash(width, height):
+    """How tall a round shape shows for its width: the game's screens are laid
+    out on DESIGN and stretched to the window."""
+    return (height / DESIGN[1]) / (width / DESIGN[0])
+
+
+def hidden_each(rect, shapes, tall):
+    """How much of each shape (x, y, r: r across, r * tall high) the
+    rectangle hides past its rim: 0 to 1."""
+    bx, by, bw, bh = rect
+    level = (bx, by / tall, bw, bh / tall)
+    return [min(1.0, max(0.0, (depth_into(level, x, y / tall, r) - COVER_DEPTH * r) / ((2 - COVER_DEPTH) * r)))
+            for x, y, r in shapes]
+
+
+def hidden(rect, shapes, tall):
+    return sum(hidden_each(rect, shapes, tall))
+
+
+def overlaps(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+def least_hidden(s, width, height, bombs):
+    """The least the bubble could hide of the field's candies and monsters at
+    another place (see the module's text), and that place; None without one."""
+    characters = [(x, y, r) for kind, _c, x, y, r in s.shapes.values() if kind in ("candy", "monster")]
+    spare = [(nx + nw / 2, ny + nh / 2, min(nw, nh) / 2) for nx, ny, nw, nh in s.named]
+    spare += [(gx, gy, gr / 1.16) for gx, gy, gr in s.glows]
+    spare += [(x, y, r) for sid, (kind, _c, x, y, r) in s.shapes.items() if kind == "lightning" and sid in bombs]
+    lit = [(gx, gy, gr / 1.16) for gx, gy, gr in s.glows] or spare
+    top = min(y - r for _x, y, r in lit)
+    bottom = max(y + r for _x, y, r in lit)
+    w, h = s.bubble[2] * ROOM, s.bubble[3] * ROOM
+    best = None
+    y = MARGIN
+    while y + h <= height - MARGIN:
+        if y + h <= top or y >= bottom:
+            x = MARGIN
+            while x + w <= width - MARGIN:
+                place = (x, y, w, h)
+                if not any(overlaps(place, bar) for bar in s.bars) and \
+                        not any(covered(place, sx, sy, sr) for sx, sy, sr in spare):
+                    weight = hidden(place, characters, squash(width, height))
+                    if best is None or weight < best[0]:
+                        best = (weight, place)
+                x += SEARCH_STEP
+        y += SEARCH_STEP
+    return best
+
+
+def hidden_fault(s, width, height, bombs):
+    ids = sorted((sid for sid, shape in s.shapes.items() if shape[0] in ("candy", "monster")), key=int)
+    characters = [s.shapes[sid][2:5] for sid in ids]
+    each = hidden_each(s.bubble, characters, squash(width, height))
+    weight = sum(each)
+    if weight <= HIDDEN_SLACK or not (s.glows or s.named):
+        return []
+    best = least_hidden(s, width, height, bombs)
+    if best is None or weight <= best[0] + HIDDEN_SLACK:
+        return []
+    hid = ["%s %s" % (s.shapes[sid][0], sid) for sid, part in zip(ids, each) if part > 0]
+    return ["hides %.1f candies (%s) where at (%.0f, %.0f) %.0f x %.0f it would hide %.1f" %
+            (weight, ", ".join(hid), *best[1], best[0])]
 
 
 def faults_of(s, width, height, bombs):
@@ -241,6 +327,9 @@ def main():
                   (s.frame, s.lesson or "a bubble", *s.bubble, len(s.named), len(s.glows),
                    "".join("; " + note for note in notes_of(s))))
         before = s
+        if s is placed:
+            faults += ["frame %d: the bubble at (%.0f, %.0f) %.0f x %.0f %s" % (s.frame, *s.bubble, f)
+                       for f in hidden_fault(s, width, height, bombs)]
         if s.frame - placed.frame > PLACED_FRAMES:
             continue
         faults += ["frame %d: the bubble at (%.0f, %.0f) %.0f x %.0f %s" % (s.frame, *s.bubble, f)

@@ -41,6 +41,16 @@ constexpr float kLayerMargin = 8.0f;
 // (HintFade's elastic curve peaks at about 1.088): a followed bubble is
 // kept on the layer at that size.
 constexpr float kSpringScale = 1.1f;
+// The part of a round shape's radius a bubble may reach into it, its rim,
+// with the shape still showing whole to the eye.
+constexpr float kShapeRim = 0.2f;
+// The candies a place hides count in steps of this part of a candy: places
+// that hide about as much are told apart by their nearness.
+constexpr float kHiddenStep = 0.1f;
+// The steps (parts of the bubble's width and height) in which the bubble is
+// moved over the layer, its arrow stretched, when no place beside its object
+// leaves the field's candies in sight.
+constexpr float kRoamStep = 0.125f;
 // The arrow's tip inside a shape of its target: a quarter of the shape's
 // height in from its edge, at most this part of the room the arrow keeps
 // between its tip and the bubble; and at most this part of the shape's width
@@ -170,6 +180,26 @@ float CoverOf(const Rect& bubble, const std::vector<Rect>& shapes)
         cover += std::max(0.0f, depth);
     }
     return cover;
+}
+
+// How many of the round shapes the rectangle hides, each weighed by how
+// much of it (how far across, past its rim) the rectangle covers: 0 for a
+// shape that shows whole, 1 for one covered across.
+float HiddenOf(const Rect& bubble, const std::vector<Rect>& shapes)
+{
+    float hidden = 0.0f;
+    for (const Rect& shape : shapes) {
+        const float r = std::min(shape.width, shape.height) / 2;
+        if (r <= 0.0f)
+            continue;
+        const float cx = shape.x + shape.width / 2, cy = shape.y + shape.height / 2;
+        const float nx = std::clamp(cx, bubble.x, bubble.x + bubble.width);
+        const float ny = std::clamp(cy, bubble.y, bubble.y + bubble.height);
+        const bool centreInside = nx == cx && ny == cy;
+        const float depth = centreInside ? 2 * r : r - std::hypot(nx - cx, ny - cy);
+        hidden += std::clamp((depth - kShapeRim * r) / ((2 - kShapeRim) * r), 0.0f, 1.0f);
+    }
+    return hidden;
 }
 
 bool JapaneseRules(const std::string& language)
@@ -953,13 +983,13 @@ void TutorialNode::FollowTarget()
         return off;
     };
     // The shapes the bubble leaves in sight where it can: every shape of
-    // the objects the lesson names (its object among them), then the
-    // field's lightning bombs and then its monsters, the taps a player
-    // looks for whatever the lesson says.
+    // the objects the lesson names (its object among them) and the field's
+    // lightning bombs, then as many of its candies and monsters as it can,
+    // the taps a player looks for whatever the lesson says.
     std::vector<Rect> named;
     std::vector<Rect> bombs;
-    std::vector<Rect> monsters;
-    FindShapesToSpare(named, bombs, monsters);
+    std::vector<Rect> characters;
+    FindShapesToSpare(named, bombs, characters);
     named.insert(named.end(), parts.begin(), parts.end());
 
     // The candidates, in the order of preference: the scene's side, then
@@ -983,20 +1013,20 @@ void TutorialNode::FollowTarget()
     struct Cost {
         float off = 0.0f;
         float named = 0.0f;
-        bool flipped = false;
         float bombs = 0.0f;
-        float monsters = 0.0f;
+        float hidden = 0.0f;
+        bool flipped = false;
         bool operator<(const Cost& other) const
         {
             if (off != other.off)
                 return off < other.off;
             if (named != other.named)
                 return named < other.named;
-            if (flipped != other.flipped)
-                return !flipped;
             if (bombs != other.bombs)
                 return bombs < other.bombs;
-            return monsters < other.monsters;
+            if (hidden != other.hidden)
+                return hidden < other.hidden;
+            return !flipped && other.flipped;
         }
     };
     struct Candidate {
@@ -1004,6 +1034,8 @@ void TutorialNode::FollowTarget()
         // The tip's preferred x (into the shape there), or < 0: the middle.
         int part;
         float lift;
+        // Across, the bubble moved this far from where its arrow holds it.
+        float across = 0.0f;
     };
     std::vector<Candidate> candidates;
     for (const Side& base : sides)
@@ -1024,6 +1056,24 @@ void TutorialNode::FollowTarget()
                 for (int part = along > 0.0f || step > 0 ? -1 : 0; part < static_cast<int>(preferred.size()); ++part)
                     candidates.push_back({side, part, step * liftStep});
             }
+    // Then anywhere on the layer above or below its tip, the arrow stretched
+    // to reach it, nearest first: the places beside the object may all
+    // hide candies the player looks at next.
+    if (liftStep > 0.0f) {
+        const float stepAcross = kRoamStep * m_width * scale;
+        const float stepUp = kRoamStep * m_height * scale;
+        const int acrossSteps = static_cast<int>((right - left) / stepAcross) + 1;
+        const int upSteps = static_cast<int>((top - bottom) / stepUp) + 1;
+        std::vector<Candidate> roaming;
+        for (const Side& side : sides)
+            for (int up = 0; up <= upSteps; ++up)
+                for (int across = -acrossSteps; across <= acrossSteps; ++across)
+                    roaming.push_back({side, -1, up * stepUp, across * stepAcross});
+        std::stable_sort(roaming.begin(), roaming.end(), [](const Candidate& a, const Candidate& b) {
+            return std::hypot(a.lift, a.across) < std::hypot(b.lift, b.across);
+        });
+        candidates.insert(candidates.end(), roaming.begin(), roaming.end());
+    }
     // The first of the least cost.
     Candidate chosenCandidate = candidates.front();
     Cost least;
@@ -1031,14 +1081,15 @@ void TutorialNode::FollowTarget()
         const Candidate& candidate = candidates[i];
         const float* preferX = candidate.part < 0 ? nullptr : &preferred[candidate.part];
         const Vector2 tip = tipFor(candidate.side, nullptr, preferX);
-        const Rect bubble = bubbleAt(candidate.side, tip, candidate.lift);
+        Rect bubble = bubbleAt(candidate.side, tip, candidate.lift);
+        bubble.x += candidate.across;
         Cost cost;
         const float off = offLayer(bubble);
         cost.off = off <= kFits ? 0.0f : off;
         cost.named = CoverOf(bubble, named);
-        cost.flipped = (candidate.side.alignment.y < 0.5f) != (A.y < 0.5f);
         cost.bombs = CoverOf(bubble, bombs);
-        cost.monsters = CoverOf(bubble, monsters);
+        cost.hidden = std::round(HiddenOf(bubble, characters) / kHiddenStep) * kHiddenStep;
+        cost.flipped = (candidate.side.alignment.y < 0.5f) != (A.y < 0.5f);
         if (i == 0 || cost < least) {
             least = cost;
             chosenCandidate = candidate;
@@ -1058,7 +1109,7 @@ void TutorialNode::FollowTarget()
     m_hasTipShape = into != nullptr;
     if (into)
         m_tipShape = Vector2(into->x + into->width / 2, into->y + into->height / 2);
-    const Vector2 held(tip.x, tip.y + chosenLift);
+    const Vector2 held(tip.x + chosenCandidate.across, tip.y + chosenLift);
     if (!(Position.Get() == held))
         Position.Set(held);
     m_placed = true;
@@ -1114,11 +1165,11 @@ Node* TutorialNode::DisplayNode()
     return level ? level->GetDisplayNode() : nullptr;
 }
 
-void TutorialNode::FindShapesToSpare(std::vector<Rect>& named, std::vector<Rect>& bombs, std::vector<Rect>& monsters)
+void TutorialNode::FindShapesToSpare(std::vector<Rect>& named, std::vector<Rect>& bombs, std::vector<Rect>& characters)
 {
     named.clear();
     bombs.clear();
-    monsters.clear();
+    characters.clear();
     auto* circle = m_target.empty() ? nullptr : dynamic_cast<TutorialCircle*>(FindTargetNode());
     Level* level = circle ? circle->GetLevel() : nullptr;
     Node* parent = get_parent();
@@ -1140,8 +1191,11 @@ void TutorialNode::FindShapesToSpare(std::vector<Rect>& named, std::vector<Rect>
         named.clear();
     level->FindShapeParts(kShapeBomb, bombs);
     toParent(bombs);
+    level->FindShapeParts(kShapeCandy, characters);
+    std::vector<Rect> monsters;
     level->FindShapeParts(kShapeMonster, monsters);
-    toParent(monsters);
+    characters.insert(characters.end(), monsters.begin(), monsters.end());
+    toParent(characters);
 }
 
 std::vector<Rect> TutorialNode::KeepClearRects()

@@ -38,16 +38,20 @@
 // bubble goes is weighed, in this order: whole on the layer (and clear of
 // the KeepClear pieces); over none of the shapes of the objects its lesson
 // names (every object the target circle's query matches, its own object
-// among them: the words are about all of them); on the scene's side, above
-// or below; over none of the field's lightning bombs, then none of its
-// monsters (the taps a player looks for whatever the lesson says). The
-// places weighed, in order of preference: the scene's side, across
-// (Alignment x and the arrow's X mirrored), above or below, and both; then
-// on each the arrow moved along the bubble (kArrowPlaces) and the tip into
-// each shape along the object's edge; then all of them with the bubble held
-// further off its tip, a step at a time (kLiftSteps), its arrow stretched
-// to reach. The first place of the least weight is taken: with nothing in
-// the way, the scene's side as it stands. "On the layer" keeps a margin
+// among them: the words are about all of them); over none of the field's
+// lightning bombs; over the fewest of its candies and monsters (the taps a
+// player looks for whatever the lesson says), each weighed by how much of
+// it the bubble covers past its rim, in tenths of a candy; on the scene's
+// side, above or below. The places weighed, in order of preference (the
+// nearest to the object first): the scene's side, across (Alignment x and
+// the arrow's X mirrored), above or below, and both; then on each the arrow
+// moved along the bubble (kArrowPlaces) and the tip into each shape along
+// the object's edge; then all of them with the bubble held further off its
+// tip, a step at a time (kLiftSteps), its arrow stretched to reach; then,
+// nearest first, the bubble anywhere on the layer beyond its tip, moved
+// across and further off in steps of an eighth of its size. The first
+// place of the least weight is taken: with nothing in the way, the scene's
+// side as it stands. "On the layer" keeps a margin
 // from its edges, and every place is weighed at the largest size the hint's
 // fade springs the bubble to. A
 // TutorialCircle target gives the rectangle of the object it follows, once
@@ -264,9 +268,9 @@ public:
     // What the bubble leaves in sight where it can (the bubble's parent's
     // coordinates), through the target circle's level: the shapes of every
     // object the circle's query names, the field's lightning bombs, and its
-    // monsters. All empty without a level.
+    // candies and monsters. All empty without a level.
     void FindShapesToSpare(std::vector<vexo::math::Rect<float>>& named, std::vector<vexo::math::Rect<float>>& bombs,
-                           std::vector<vexo::math::Rect<float>>& monsters);
+                           std::vector<vexo::math::Rect<float>>& characters);
     // A "ShowAfter" node is seen on the screen.
     bool IsShowAfterSeen();
     // The language code whose line-breaking rules the text takes; the
