@@ -522,6 +522,9 @@ TEST(TutorialNode, ItsBubbleLeavesEveryNamedObjectAndTheBombsInSight)
         {"alone", ""},
         {"another red candy where the bubble would be", Candy("b", 330, 300, 0)},
         {"a lightning bomb there", bomb},
+        // A candy the lesson does not name: the player looks at it all the
+        // same, and the bubble has room above it.
+        {"a blue candy there", Candy("c", 330, 300, 2)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -542,7 +545,7 @@ TEST(TutorialNode, ItsBubbleLeavesEveryNamedObjectAndTheBombsInSight)
         bubble->FollowTarget();
         ASSERT_TRUE(bubble->IsPlaced());
         // Every shape on the field but the corners' (the red candies and
-        // the bomb, blue), on the display as the bubble's layer is.
+        // the blue bomb or candy), on the display as the bubble's layer is.
         std::vector<Rect> shapes;
         for (const char* query : {"Any Red Character", "Any Blue Character"}) {
             std::vector<Rect> found;
