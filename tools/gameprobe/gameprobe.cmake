@@ -373,7 +373,8 @@ vexo_gameprobe_hint_place_test(1.birth 1920 1080 UNPOINTED --level 1 wait:level 
 # bubble judged where it is placed (tools/gameprobe/bubble_clear_check.py):
 # whole on the screen, over none of the shapes of the objects its lesson
 # names (all that its query matches) or of the group it lights, and, when it
-# points at something, over no lightning bomb. Levels 1 to 7 at two sizes,
+# points at something, over no lightning bomb, hiding no more of the field's
+# candies than another place on the screen would. Levels 1 to 7 at two sizes,
 # on two seeds.
 function(vexo_gameprobe_bubble_clear_test level size seed)
   set(_name gameprobe.bubble_clear.${level}.${size})
