@@ -400,6 +400,24 @@ vexo_gameprobe_hint_place_test(1.6262 1024 768 --seed 6262 --level 1 wait:level)
 # for, stands clear of the heads-up display at both sizes.
 vexo_gameprobe_hint_place_test(1.birth 1024 768 UNPOINTED --level 1 wait:level frames:600 press:candy1)
 vexo_gameprobe_hint_place_test(1.birth 1920 1080 UNPOINTED --level 1 wait:level frames:600 press:candy1)
+# gameprobe.bubble_clear.LEVEL.SIZE: a careful player's level, every lesson's
+# bubble judged where it is placed (tools/gameprobe/bubble_clear_check.py):
+# whole on the screen, over none of the shapes of the objects its lesson
+# names (all that its query matches) or of the group it lights, and, when it
+# points at something, over no lightning bomb, hiding no more of the field's
+# candies than another place on the screen would. Levels 1 to 7 at two sizes,
+# on two seeds.
+function(vexo_gameprobe_bubble_clear_test level size seed)
+  set(_name gameprobe.bubble_clear.${level}.${size})
+  add_test(NAME ${_name}
+           COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/bubble_clear_check.py $<TARGET_FILE:gameprobe>
+                   ${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/bubble_clear_${level}_${size} ${level} ${size} ${seed})
+  set_tests_properties(${_name} PROPERTIES TIMEOUT 600)
+endfunction()
+foreach(_level RANGE 1 7)
+  vexo_gameprobe_bubble_clear_test(${_level} 1024x768 1)
+  vexo_gameprobe_bubble_clear_test(${_level} 1920x1080 23)
+endforeach()
 # gameprobe.play_clock.LEVEL.SEED: a greedy player's level watched state by state
 # (tools/gameprobe/play_clock_check.py): the level's clock runs whenever no
 # hint's bubble is seen, every tap is taken by a hint the player sees or
@@ -521,6 +539,13 @@ add_test(NAME gameprobe.muted_button
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/muted_button_check.py $<TARGET_FILE:gameprobe>
                  ${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/muted_button)
 set_tests_properties(gameprobe.muted_button PROPERTIES TIMEOUT 600)
+# The pause window's music and sound buttons show in the main menu's colours,
+# at rest and checked, read back from both drawn screens
+# (tools/gameprobe/pause_icons_check.py).
+add_test(NAME gameprobe.pause_icons
+         COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/pause_icons_check.py $<TARGET_FILE:gameprobe>
+                 ${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/pause_icons)
+set_tests_properties(gameprobe.pause_icons PROPERTIES TIMEOUT 600)
 # The win label reads at 3:1 or more against what lies behind it once the
 # finish window has come, read back from the drawn screen
 # (tools/gameprobe/win_label_check.py).

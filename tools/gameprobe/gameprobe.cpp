@@ -97,6 +97,11 @@
 //                             when a hint's object first exists, and when
 //                             the level's clock stands still and moves
 //                             again ("clock still", "clock runs")
+//   F named X Y W H           with --named, in a "state" after the shown
+//                             hint's "bubble": the rectangle of each shape
+//                             of every object its lesson names (all that
+//                             its query matches, not only the one the
+//                             arrow points at; gameprobe_state.h)
 // With --clock every line ends with " @MS", the wall milliseconds since the
 // probe started.
 //
@@ -1024,7 +1029,9 @@ int Usage()
                  "  shown waits as settle does, and until the heads-up display and every open window have\n"
                  "  ended their \"Show\" animations\n"
                  "  --stdin: once the given steps are done, \"F ready\" and further steps read from standard\n"
-                 "  input, a line at a time, in the same game (the end of the input ends it)\n");
+                 "  input, a line at a time, in the same game (the end of the input ends it)\n"
+                 "  --named: state also prints \"F named X Y W H\" after the shown hint's bubble, each shape\n"
+                 "  of every object its lesson names\n");
     return 2;
 }
 
@@ -1048,6 +1055,8 @@ int main(int argc, char** argv)
             g_stranded = true;
         } else if (arg == "--lessons") {
             g_lessons = true;
+        } else if (arg == "--named") {
+            gameprobe::SetNamedLines(true);
         } else if (arg == "--stdin") {
             g_stdin = true;
         } else if (arg == "--level-file" && i + 1 < argc) {

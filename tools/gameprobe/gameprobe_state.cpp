@@ -46,6 +46,9 @@ using Vector2 = vexo::math::Vector2<float>;
 using vexo::lib3d::node::Camera;
 using vexo::lib3d::node::Node;
 
+// --named: "state" prints the "named" lines.
+bool g_namedLines = false;
+
 // Frames between two random taps, and between two taps of the eager
 // player (a quarter of a second).
 constexpr int kRandomTapInterval = 20;
@@ -316,6 +319,17 @@ void PrintHint(game::BaseScreen* screen, Level& level, const PrintLine& print)
         const vexo::math::Rect<float> client = RectToClient(*camera, bubble);
         print("bubble " + Number(client.x) + " " + Number(client.y) + " " + Number(client.width) + " " +
               Number(client.height));
+        // Every object the lesson names, found as its highlight finds its
+        // one, on the same layer.
+        std::vector<vexo::math::Rect<float>> named;
+        if (g_namedLines && circle && level.FindNamedParts(circle->GetBoundsQuery(), named))
+            for (vexo::math::Rect<float> part : named) {
+                if (Node* parent = circle->get_parent())
+                    part = vexo::math::TransformRect2D(part, parent->get_world_transform());
+                const vexo::math::Rect<float> shown = RectToClient(*camera, part);
+                print("named " + Number(shown.x) + " " + Number(shown.y) + " " + Number(shown.width) + " " +
+                      Number(shown.height));
+            }
     }
 }
 
@@ -352,6 +366,11 @@ void PrintBars(game::BaseScreen* screen, Level& level, const PrintLine& print)
 }
 
 } // namespace
+
+void SetNamedLines(bool named)
+{
+    g_namedLines = named;
+}
 
 void ForgetShapes()
 {

@@ -58,6 +58,13 @@
 //   hold                          the tutorial takes every tap on the
 //                                 field: a lesson that holds the field is
 //                                 set (its bubble seen or still to come)
+//   named X Y W H                 with --named (SetNamedLines), after
+//                                 "bubble": each shape of every object
+//                                 the shown hint's lesson names (all that
+//                                 its highlight's query matches, not only
+//                                 the object the arrow points at; a node
+//                                 it names by name: its rectangle),
+//                                 top-left corner and size
 //   time SECONDS                  the heads-up display's level time
 //                                 (two decimals): it counts from the
 //                                 first finished action, not while a
@@ -119,6 +126,8 @@ namespace gameprobe {
 
 using PrintLine = std::function<void(const std::string&)>;
 
+// Whether "state" prints the "named" lines (--named).
+void SetNamedLines(bool named);
 // Forgets the shapes and monsters seen, for a new game (ids start at 1).
 void ForgetShapes();
 // Called once every frame after the update: remembers the monsters'

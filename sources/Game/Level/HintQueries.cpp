@@ -45,9 +45,18 @@ bool ColourWord(const std::vector<std::string>& words, std::size_t i, int& colou
 }
 
 // An obstacle: a shape without a colour that never joins a group (a stone,
-// a rock, an indestructible block), the first in list order, by name when
-// one is given. Only the plain "Any" form names one: an obstacle has no
-// colour, bubble, ice or group.
+// a rock, an indestructible block), by name when one is given.
+bool IsObstacleNamed(Shape& shape, bool named, const std::string& name)
+{
+    const int type = shape.GetType();
+    if (type != kShapeStone && type != kShapeRock && type != kShapeIndestructible)
+        return false;
+    vexo::lib3d::node::Sprite* sprite = shape.GetSprite();
+    return !named || (sprite && sprite->Name.Get().GetName() == name);
+}
+
+// The first obstacle in list order that the query names. Only the plain
+// "Any" form names one: an obstacle has no colour, bubble, ice or group.
 bool QueryObstacle(const HintShapeList& shapes, bool plain, bool named, const std::string& name, HintRect& rect,
                    std::vector<HintRect>* parts)
 {
@@ -55,17 +64,157 @@ bool QueryObstacle(const HintShapeList& shapes, bool plain, bool named, const st
         return false;
     for (const auto& owned : shapes) {
         Shape* shape = owned.get();
-        const int type = shape->GetType();
-        if (type != kShapeStone && type != kShapeRock && type != kShapeIndestructible)
+        if (!IsObstacleNamed(*shape, named, name))
             continue;
         vexo::lib3d::node::Sprite* sprite = shape->GetSprite();
-        if (named && (!sprite || sprite->Name.Get().GetName() != name))
-            continue;
         rect = sprite ? sprite->get_global_bounds() : HintRect(0, 0, 0, 0);
         PartsOfShapes({shape}, parts);
         return true;
     }
     return false;
+}
+
+// The words of a single-shape query, read.
+struct SingleShapeQuery {
+    bool any = false;
+    // "Removable": a shape whose group a tap takes now (as many members as
+    // the level's smallest group), the group highlighted as "Collectable"'s.
+    bool removable = false;
+    bool collectable = false;
+    int colour = -1;
+    bool bubbled = false;
+    bool frozen = false;
+    // 0 a character, 1 a monster, -1 an obstacle.
+    int kind = 0;
+    bool named = false;
+    std::string name;
+};
+
+bool ReadSingleShapeQuery(const std::vector<std::string>& words, SingleShapeQuery& query)
+{
+    if (words.empty())
+        return false;
+    query.any = words[0] == "Any";
+    query.removable = words[0] == "Removable";
+    query.collectable = words[0] == "Collectable" || query.removable;
+    std::size_t i = 1;
+    if (ColourWord(words, i, query.colour))
+        ++i;
+    else
+        query.colour = -1;
+    if (Word(words, i, "Bubbled")) {
+        query.bubbled = true;
+        ++i;
+    }
+    if (Word(words, i, "Frozen")) {
+        query.frozen = true;
+        ++i;
+    }
+    if (Word(words, i, "Character"))
+        query.kind = 0;
+    else if (Word(words, i, "Monster"))
+        query.kind = 1;
+    else if (Word(words, i, "Obstacle"))
+        query.kind = -1;
+    else
+        return false;
+    ++i;
+    if (Word(words, i, "Named")) {
+        query.named = true;
+        if (i + 1 < words.size())
+            query.name = words[i + 1];
+    }
+    return true;
+}
+
+// An obstacle query names obstacles only in its plain "Any" form.
+bool IsPlainObstacleQuery(const SingleShapeQuery& query)
+{
+    return query.any && query.colour == -1 && !query.bubbled && !query.frozen;
+}
+
+// Whether the shape is one a character or monster query names.
+bool MatchesSingleShape(const SingleShapeQuery& query, Shape& shape)
+{
+    if (!shape.IsType(query.kind))
+        return false;
+    if (query.collectable && shape.GetGroupSize() == 0)
+        return false;
+    auto* character = dynamic_cast<Character*>(&shape);
+    if (!character)
+        return false;
+    if (query.removable &&
+        (shape.IsDead() || static_cast<int>(shape.GetGroup().size()) < character->GetLevelSettings().minGroup))
+        return false;
+    if (query.colour != -1 && query.colour != character->GetColor())
+        return false;
+    if (query.bubbled && !character->IsBubbled())
+        return false;
+    if (query.frozen && !character->IsFrozen())
+        return false;
+    if (query.named) {
+        vexo::lib3d::node::Sprite* sprite = shape.GetSprite();
+        if (!sprite || sprite->Name.Get().GetName() != query.name)
+            return false;
+    }
+    return true;
+}
+
+// The words of a pile query: its count and colour; false when it names no
+// pile (without a count or a colour none can match).
+bool ReadPileQuery(const std::vector<std::string>& words, int& count, int& colour)
+{
+    if (!Word(words, 1, "With"))
+        return false;
+    std::size_t i = 2;
+    if (i < words.size() && IsCount(words[i], count))
+        i = 3;
+    else
+        count = -1;
+    if (ColourWord(words, i, colour))
+        ++i;
+    else
+        colour = -1;
+    if (!Word(words, i, "Monster") && !Word(words, i, "Character"))
+        return false;
+    return count >= 0 && colour >= 0;
+}
+
+// Each pile holding `count` characters of the colour, in list order of its
+// first shape, handed to `found` until it answers true.
+template <typename Found>
+void ForEachPile(const HintShapeList& shapes, int count, int colour, Found found)
+{
+    // One set of the shapes met serves the walk over the list and the walk
+    // through each pile (the pile is every shape linked to it that counts
+    // as a candy, whatever its colour, as Shape::CollectLinked (false)
+    // gathers it; the order does not matter for the count).
+    std::unordered_set<const Shape*> visited;
+    visited.reserve(shapes.size() * 2);
+    std::vector<Shape*> pile;
+    for (const auto& owned : shapes) {
+        Shape* start = owned.get();
+        if (visited.count(start) || !dynamic_cast<Character*>(start))
+            continue;
+        // The shapes of one level share their registry.
+        const LinkRegistry* links = start->GetLinks();
+        pile.assign(1, start);
+        visited.insert(start);
+        int counter = 0;
+        bool matched = false;
+        for (std::size_t k = 0; k < pile.size(); ++k) {
+            Shape* member = pile[k];
+            if (!matched && member->GetColor() == colour && dynamic_cast<Character*>(member) && ++counter == count)
+                matched = true;
+            if (!links)
+                continue;
+            for (Shape* neighbour : links->GetNeighbours(member))
+                if (neighbour->IsType(kShapeCandy) && visited.insert(neighbour).second)
+                    pile.push_back(neighbour);
+        }
+        if (matched && found(pile))
+            return;
+    }
 }
 
 } // namespace
@@ -166,72 +315,16 @@ bool QueryShapes(const HintShapeList& shapes, const std::string& query, HintRect
 bool QuerySingleShape(const HintShapeList& shapes, const std::vector<std::string>& words, HintRect& rect,
                       std::vector<HintRect>* parts)
 {
-    if (words.empty())
+    SingleShapeQuery query;
+    if (!ReadSingleShapeQuery(words, query))
         return false;
-    // "Removable": a shape whose group a tap takes now (as many members as
-    // the level's smallest group), the group highlighted as "Collectable"'s.
-    const bool removable = words[0] == "Removable";
-    const bool collectable = words[0] == "Collectable" || removable;
-    std::size_t i = 1;
-    int colour = -1;
-    if (ColourWord(words, i, colour))
-        ++i;
-    else
-        colour = -1;
-    bool bubbled = false;
-    bool frozen = false;
-    if (Word(words, i, "Bubbled")) {
-        bubbled = true;
-        ++i;
-    }
-    if (Word(words, i, "Frozen")) {
-        frozen = true;
-        ++i;
-    }
-    int kind = 0;
-    if (Word(words, i, "Character"))
-        kind = 0;
-    else if (Word(words, i, "Monster"))
-        kind = 1;
-    else if (Word(words, i, "Obstacle"))
-        kind = -1;
-    else
-        return false;
-    ++i;
-    bool named = false;
-    std::string name;
-    if (Word(words, i, "Named")) {
-        named = true;
-        if (i + 1 < words.size())
-            name = words[i + 1];
-    }
-    if (kind == -1)
-        return QueryObstacle(shapes, words[0] == "Any" && colour == -1 && !bubbled && !frozen, named, name, rect,
-                             parts);
+    if (query.kind == -1)
+        return QueryObstacle(shapes, IsPlainObstacleQuery(query), query.named, query.name, rect, parts);
     for (const auto& owned : shapes) {
         Shape* shape = owned.get();
-        if (!shape->IsType(kind))
+        if (!MatchesSingleShape(query, *shape))
             continue;
-        if (collectable && shape->GetGroupSize() == 0)
-            continue;
-        auto* character = dynamic_cast<Character*>(shape);
-        if (!character)
-            continue;
-        if (removable && (shape->IsDead() || static_cast<int>(shape->GetGroup().size()) <
-                                                 character->GetLevelSettings().minGroup))
-            continue;
-        if (colour != -1 && colour != character->GetColor())
-            continue;
-        if (bubbled && !character->IsBubbled())
-            continue;
-        if (frozen && !character->IsFrozen())
-            continue;
-        if (named) {
-            vexo::lib3d::node::Sprite* sprite = shape->GetSprite();
-            if (!sprite || sprite->Name.Get().GetName() != name)
-                continue;
-        }
-        if (collectable) {
+        if (query.collectable) {
             const std::vector<Shape*> group = shape->GetGroup();
             rect = BoundsOfShapes(group);
             PartsOfShapes(group, parts);
@@ -248,56 +341,66 @@ bool QuerySingleShape(const HintShapeList& shapes, const std::vector<std::string
 bool QueryPile(const HintShapeList& shapes, const std::vector<std::string>& words, HintRect& rect,
                std::vector<HintRect>* parts)
 {
-    if (!Word(words, 1, "With"))
-        return false;
     int count = -1;
-    std::size_t i = 2;
-    if (i < words.size() && IsCount(words[i], count))
-        i = 3;
-    else
-        count = -1;
     int colour = -1;
-    if (ColourWord(words, i, colour))
-        ++i;
-    else
-        colour = -1;
-    if (!Word(words, i, "Monster") && !Word(words, i, "Character"))
+    if (!ReadPileQuery(words, count, colour))
         return false;
-    // Without a count or a colour no pile can match.
-    if (count < 0 || colour < 0)
+    bool matched = false;
+    ForEachPile(shapes, count, colour, [&](const std::vector<Shape*>& pile) {
+        rect = BoundsOfShapes(pile);
+        PartsOfShapes(pile, parts);
+        matched = true;
+        return true;
+    });
+    return matched;
+}
+
+bool QueryAllShapes(const HintShapeList& shapes, const std::string& query, std::vector<HintRect>& parts)
+{
+    parts.clear();
+    const std::vector<std::string> words = vexo::SplitAnyOf(query, " ", true);
+    if (words.size() < 2)
         return false;
-    // One set of the shapes met serves the walk over the list and the walk
-    // through each pile (the pile is every shape linked to it that counts
-    // as a candy, whatever its colour, as Shape::CollectLinked (false)
-    // gathers it; the order does not matter for the count).
-    std::unordered_set<const Shape*> visited;
-    visited.reserve(shapes.size() * 2);
-    std::vector<Shape*> pile;
-    for (const auto& owned : shapes) {
-        Shape* start = owned.get();
-        if (visited.count(start) || !dynamic_cast<Character*>(start))
-            continue;
-        // The shapes of one level share their registry.
-        const LinkRegistry* links = start->GetLinks();
-        pile.assign(1, start);
-        visited.insert(start);
-        int counter = 0;
-        bool matched = false;
-        for (std::size_t k = 0; k < pile.size(); ++k) {
-            Shape* member = pile[k];
-            if (!matched && member->GetColor() == colour && dynamic_cast<Character*>(member) && ++counter == count)
-                matched = true;
-            if (!links)
-                continue;
-            for (Shape* neighbour : links->GetNeighbours(member))
-                if (neighbour->IsType(kShapeCandy) && visited.insert(neighbour).second)
-                    pile.push_back(neighbour);
+    std::unordered_set<const Shape*> taken;
+    std::vector<Shape*> named;
+    auto add = [&](Shape* shape) {
+        if (shape && taken.insert(shape).second)
+            named.push_back(shape);
+    };
+    if (words[0] == "Collectable" || words[0] == "Removable" || words[0] == "Any") {
+        SingleShapeQuery single;
+        if (!ReadSingleShapeQuery(words, single))
+            return false;
+        for (const auto& owned : shapes) {
+            Shape* shape = owned.get();
+            if (single.kind == -1) {
+                if (IsPlainObstacleQuery(single) && IsObstacleNamed(*shape, single.named, single.name))
+                    add(shape);
+            } else if (MatchesSingleShape(single, *shape)) {
+                if (single.collectable)
+                    for (Shape* member : shape->GetGroup())
+                        add(member);
+                else
+                    add(shape);
+            }
         }
-        if (matched) {
-            rect = BoundsOfShapes(pile);
-            PartsOfShapes(pile, parts);
-            return true;
-        }
+    } else if (words[0] == "Pile") {
+        int count = -1;
+        int colour = -1;
+        if (!ReadPileQuery(words, count, colour))
+            return false;
+        ForEachPile(shapes, count, colour, [&](const std::vector<Shape*>& pile) {
+            for (Shape* member : pile)
+                add(member);
+            return false;
+        });
+    } else {
+        return false;
     }
-    return false;
+    if (named.empty())
+        return false;
+    std::vector<HintRect> rects;
+    PartsOfShapes(named, &rects);
+    parts = std::move(rects);
+    return true;
 }

@@ -54,3 +54,11 @@ bool QuerySingleShape(const HintShapeList& shapes, const std::vector<std::string
                       std::vector<HintRect>* parts = nullptr);
 bool QueryPile(const HintShapeList& shapes, const std::vector<std::string>& words, HintRect& rect,
                std::vector<HintRect>* parts = nullptr);
+// Every object the query names, not only the first: the rectangles of the
+// shapes of each one (each matching shape's group for "Collectable" and
+// "Removable", each matching shape for "Any", each matching obstacle, each
+// pile that matches), a shape once however many objects it belongs to, in
+// field coordinates, into `parts` (cleared first). False when nothing
+// matches. A lesson's bubble keeps clear of all of them: its words are about
+// every one, not only the one its arrow points at.
+bool QueryAllShapes(const HintShapeList& shapes, const std::string& query, std::vector<HintRect>& parts);

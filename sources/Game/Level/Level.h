@@ -237,6 +237,14 @@ public:
     // `parts`; a node gives its own rectangle as its one part.
     bool FindObjectParts(const std::string& query, vexo::math::Rect<float>& rect,
                          std::vector<vexo::math::Rect<float>>& parts) const;
+    // Every object the query names (HintQueries.h, QueryAllShapes): the
+    // rectangles of their shapes on the display layer; a node's name gives
+    // the node's rectangle. False (parts untouched) when nothing answers.
+    bool FindNamedParts(const std::string& query, std::vector<vexo::math::Rect<float>>& parts) const;
+    // The rectangles (display layer) of the live shapes of a kind (Shape's
+    // kShape... types: kShapeBomb the lightning bombs, kShapeMonster the
+    // monsters).
+    void FindShapeParts(int type, std::vector<vexo::math::Rect<float>>& parts) const;
     LevelTutorial* GetTutorial() const { return m_tutorial.get(); }
     // Replaces the tutorial (null: none), destroying the old one.
     void SetTutorial(std::unique_ptr<LevelTutorial> tutorial);

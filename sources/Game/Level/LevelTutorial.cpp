@@ -18,7 +18,20 @@
 
 namespace {
 LevelTutorial::Loader g_loader = nullptr;
+
+// A field rectangle on the display layer: its centre through the field
+// camera, its size divided by the camera's zoom.
+HintRect FieldToDisplay(const GameField* field, const HintRect& r)
+{
+    if (!field)
+        return r;
+    const vexo::math::Vector2<float> centre = field->FieldToScreen({r.x + r.width / 2, r.y + r.height / 2});
+    const float zoom = field->GetZoom();
+    const float width = r.width / zoom;
+    const float height = r.height / zoom;
+    return HintRect(centre.x - width / 2, centre.y - height / 2, width, height);
 }
+} // namespace
 
 LevelTutorial::Loader LevelTutorial::SetLoader(Loader loader)
 {
@@ -161,21 +174,10 @@ bool Level::FindObjectParts(const std::string& query, vexo::math::Rect<float>& r
     HintRect found;
     std::vector<HintRect> shapeParts;
     if (QueryShapes(m_shapes, query, found, &shapeParts)) {
-        // Field rectangles to the display layer: the centre through the
-        // field camera, the size divided by its zoom.
-        auto toScreen = [this](const HintRect& r) {
-            if (!m_field)
-                return r;
-            const vexo::math::Vector2<float> centre = m_field->FieldToScreen({r.x + r.width / 2, r.y + r.height / 2});
-            const float zoom = m_field->GetZoom();
-            const float width = r.width / zoom;
-            const float height = r.height / zoom;
-            return HintRect(centre.x - width / 2, centre.y - height / 2, width, height);
-        };
-        rect = toScreen(found);
+        rect = FieldToDisplay(m_field.get(), found);
         parts.clear();
         for (const HintRect& part : shapeParts)
-            parts.push_back(toScreen(part));
+            parts.push_back(FieldToDisplay(m_field.get(), part));
         return true;
     }
     if (!m_displayNode)
@@ -186,4 +188,30 @@ bool Level::FindObjectParts(const std::string& query, vexo::math::Rect<float>& r
     rect = node->get_global_bounds();
     parts.assign(1, rect);
     return true;
+}
+
+bool Level::FindNamedParts(const std::string& query, std::vector<vexo::math::Rect<float>>& parts) const
+{
+    std::vector<HintRect> shapeParts;
+    if (QueryAllShapes(m_shapes, query, shapeParts)) {
+        parts.clear();
+        for (const HintRect& part : shapeParts)
+            parts.push_back(FieldToDisplay(m_field.get(), part));
+        return true;
+    }
+    vexo::math::Rect<float> rect;
+    return FindObjectParts(query, rect, parts);
+}
+
+void Level::FindShapeParts(int type, std::vector<vexo::math::Rect<float>>& parts) const
+{
+    std::vector<Shape*> shapes;
+    for (const auto& owned : m_shapes)
+        if (!owned->IsDead() && owned->GetType() == type)
+            shapes.push_back(owned.get());
+    std::vector<HintRect> shapeParts;
+    PartsOfShapes(shapes, &shapeParts);
+    parts.clear();
+    for (const HintRect& part : shapeParts)
+        parts.push_back(FieldToDisplay(m_field.get(), part));
 }

@@ -67,6 +67,7 @@ void FreezeEmitters(vexo::lib3d::node::Node& node, bool frozen)
 } // namespace
 
 bool GameScreen::pendingPause = false;
+bool GameScreen::completionDue = false;
 
 void GameScreen::ResetModuleState()
 {
@@ -74,6 +75,7 @@ void GameScreen::ResetModuleState()
     lastPlayedLevel = 0;
     returningFromAd = false;
     pendingPause = false;
+    completionDue = false;
 }
 
 void GameScreen::SetAdProviderSink(AdProviderSink sink)
@@ -313,7 +315,8 @@ void GameScreen::OnGoalReached()
 {
     if (!m_level)
         return;
-    FinishWindow::RecordWin(*m_level);
+    if (FinishWindow::RecordWin(*m_level))
+        OnGameCompleted();
     Profile::Instance().Save();
 }
 
@@ -367,7 +370,17 @@ vexo::lib3d::node::Node* GameScreen::FindMonstersBar() const
 
 void GameScreen::RaiseExit(const std::string& exitName)
 {
+    if (exitName == "Menu" && completionDue) {
+        completionDue = false;
+        MenuScreen::RaiseExit("GameComplete");
+        return;
+    }
     MenuScreen::RaiseExit(exitName);
+}
+
+void GameScreen::OnGameCompleted()
+{
+    completionDue = true;
 }
 
 void GameScreen::SetNextLevel(LevelProfile* level)

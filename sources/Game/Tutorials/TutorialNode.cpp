@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "sources/Game/Level/Level.h"
+#include "sources/Game/Level/Shape.h"
 #include "sources/Game/Tutorials/TutorialCircle.h"
 #include "vexo/converter.h"
 #include "vexo/environment.h"
@@ -40,6 +41,16 @@ constexpr float kLayerMargin = 8.0f;
 // (HintFade's elastic curve peaks at about 1.088): a followed bubble is
 // kept on the layer at that size.
 constexpr float kSpringScale = 1.1f;
+// The part of a round shape's radius a bubble may reach into it, its rim,
+// with the shape still showing whole to the eye.
+constexpr float kShapeRim = 0.2f;
+// The candies a place hides count in steps of this part of a candy: places
+// that hide about as much are told apart by their nearness.
+constexpr float kHiddenStep = 0.1f;
+// The steps (parts of the bubble's width and height) in which the bubble is
+// moved over the layer, its arrow stretched, when no place beside its object
+// leaves the field's candies in sight.
+constexpr float kRoamStep = 0.125f;
 // The arrow's tip inside a shape of its target: a quarter of the shape's
 // height in from its edge, at most this part of the room the arrow keeps
 // between its tip and the bubble; and at most this part of the shape's width
@@ -149,6 +160,46 @@ float OverlapArea(const Rect& a, const Rect& b)
 {
     return std::max(0.0f, std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x)) *
            std::max(0.0f, std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y));
+}
+
+// How much of the round shapes (each the circle inside its rectangle) the
+// rectangle covers: for each shape, how far (pixels) the rectangle reaches
+// into its circle, summed; 0 when every shape shows whole. (Whole with room
+// to spare: a shape that rocks a little as the pile settles stays in
+// sight.)
+float CoverOf(const Rect& bubble, const std::vector<Rect>& shapes)
+{
+    float cover = 0.0f;
+    for (const Rect& shape : shapes) {
+        const float r = std::min(shape.width, shape.height) / 2;
+        const float cx = shape.x + shape.width / 2, cy = shape.y + shape.height / 2;
+        const float nx = std::clamp(cx, bubble.x, bubble.x + bubble.width);
+        const float ny = std::clamp(cy, bubble.y, bubble.y + bubble.height);
+        const bool centreInside = nx == cx && ny == cy;
+        const float depth = centreInside ? 2 * r : r - std::hypot(nx - cx, ny - cy);
+        cover += std::max(0.0f, depth);
+    }
+    return cover;
+}
+
+// How many of the round shapes the rectangle hides, each weighed by how
+// much of it (how far across, past its rim) the rectangle covers: 0 for a
+// shape that shows whole, 1 for one covered across.
+float HiddenOf(const Rect& bubble, const std::vector<Rect>& shapes)
+{
+    float hidden = 0.0f;
+    for (const Rect& shape : shapes) {
+        const float r = std::min(shape.width, shape.height) / 2;
+        if (r <= 0.0f)
+            continue;
+        const float cx = shape.x + shape.width / 2, cy = shape.y + shape.height / 2;
+        const float nx = std::clamp(cx, bubble.x, bubble.x + bubble.width);
+        const float ny = std::clamp(cy, bubble.y, bubble.y + bubble.height);
+        const bool centreInside = nx == cx && ny == cy;
+        const float depth = centreInside ? 2 * r : r - std::hypot(nx - cx, ny - cy);
+        hidden += std::clamp((depth - kShapeRim * r) / ((2 - kShapeRim) * r), 0.0f, 1.0f);
+    }
+    return hidden;
 }
 
 bool JapaneseRules(const std::string& language)
@@ -818,12 +869,12 @@ void TutorialNode::FollowTarget()
     }
     // Once the bubble is placed, the tip goes where the arrow reaches from
     // it: near where it first pointed, anywhere along the object.
-    auto tipFor = [&](const Side& side, const Rect** into = nullptr) {
+    auto tipFor = [&](const Side& side, const Rect** into = nullptr, const float* preferX = nullptr) {
         const Rect around = BubbleAround(side.alignment, side.arrowX);
         // Where along x the tip keeps the bubble on the layer.
         float lowest = left - around.x * scale;
         float highest = right - (around.x + around.width) * scale;
-        float x = object.x + object.width / 2;
+        float x = preferX ? *preferX : object.x + object.width / 2;
         if (m_placed) {
             const float reach = std::max(TutorialFrameAtlas::Instance().FrameSize(m_arrow.Type).x,
                                          TutorialFrameAtlas::Instance().FrameSize(m_arrow.Type).y);
@@ -911,53 +962,156 @@ void TutorialNode::FollowTarget()
         return;
     }
     // What of the bubble (area) lies off the layer or over the pieces it
-    // keeps clear of, on a side.
+    // keeps clear of, on a side, with the tip there.
     const std::vector<Rect> keepClear = KeepClearRects();
-    auto offLayer = [&](const Side& side) {
+    // The bubble held `lift` further off its tip than its arrow reaches
+    // (the arrow stretches to the tip), above or below it.
+    auto bubbleAt = [&](const Side& side, const Vector2& tip, float lift) {
         const Rect around = BubbleAround(side.alignment, side.arrowX);
-        const Vector2 tip = tipFor(side);
-        const float x0 = tip.x + around.x * scale, x1 = x0 + around.width * scale;
-        const float y0 = tip.y + around.y * scale, y1 = y0 + around.height * scale;
+        const float away = side.alignment.y < 0.5f ? lift : -lift;
+        return Rect(tip.x + around.x * scale, tip.y + away + around.y * scale, around.width * scale,
+                    around.height * scale);
+    };
+    auto offLayer = [&](const Rect& bubble) {
+        const float x0 = bubble.x, x1 = bubble.x + bubble.width;
+        const float y0 = bubble.y, y1 = bubble.y + bubble.height;
         const float inside = std::max(0.0f, std::min(x1, right) - std::max(x0, left)) *
                              std::max(0.0f, std::min(y1, top) - std::max(y0, bottom));
         float off = (x1 - x0) * (y1 - y0) - inside;
         for (const Rect& piece : keepClear)
-            off += OverlapArea(Rect(x0, y0, x1 - x0, y1 - y0), piece);
+            off += OverlapArea(bubble, piece);
         return off;
     };
-    // The scene's side when the bubble fits there; else the first of
-    // across, above or below, and both, that fits, or the one that leaves
-    // the least of the bubble off or over those pieces.
+    // The shapes the bubble leaves in sight where it can: every shape of
+    // the objects the lesson names (its object among them) and the field's
+    // lightning bombs, then as many of its candies and monsters as it can,
+    // the taps a player looks for whatever the lesson says.
+    std::vector<Rect> named;
+    std::vector<Rect> bombs;
+    std::vector<Rect> characters;
+    FindShapesToSpare(named, bombs, characters);
+    named.insert(named.end(), parts.begin(), parts.end());
+
+    // The candidates, in the order of preference: the scene's side, then
+    // across (Alignment x and the arrow's X mirrored), above or below, and
+    // both; on each, the arrow where the scene puts it along the bubble,
+    // then further along it either way, and the tip into the middle of the
+    // object's edge, then into each of its shapes along that edge; all of
+    // them with the bubble where its arrow holds it, then held further off
+    // by a longer arrow, a step at a time.
     constexpr float kFits = 0.5f; // square pixels off the layer still counted as on it
-    const Side current{m_alignment, m_arrow.X};
-    Side chosen = current;
-    float least = offLayer(current);
-    if (least > kFits) {
-        const Vector2& A = m_alignment;
-        const float X = m_arrow.X;
-        const Side others[] = {{{1 - A.x, A.y}, 1 - X}, {{A.x, 1 - A.y}, X}, {{1 - A.x, 1 - A.y}, 1 - X}};
-        for (const Side& side : others) {
-            const float off = offLayer(side);
-            if (off < least - kFits) {
-                least = off;
-                chosen = side;
+    const Vector2& A = m_alignment;
+    const float X = m_arrow.X;
+    const Side sides[] = {{A, X}, {{1 - A.x, A.y}, 1 - X}, {{A.x, 1 - A.y}, X}, {{1 - A.x, 1 - A.y}, 1 - X}};
+    std::vector<float> arrowPlaces{0.0f};
+    if (!m_arrow.Type.empty())
+        for (float along : kArrowPlaces)
+            arrowPlaces.push_back(along);
+    std::vector<float> preferred;
+    for (const Rect& part : parts)
+        preferred.push_back(part.x + part.width / 2);
+    struct Cost {
+        float off = 0.0f;
+        float named = 0.0f;
+        float bombs = 0.0f;
+        float hidden = 0.0f;
+        bool flipped = false;
+        bool operator<(const Cost& other) const
+        {
+            if (off != other.off)
+                return off < other.off;
+            if (named != other.named)
+                return named < other.named;
+            if (bombs != other.bombs)
+                return bombs < other.bombs;
+            if (hidden != other.hidden)
+                return hidden < other.hidden;
+            return !flipped && other.flipped;
+        }
+    };
+    struct Candidate {
+        Side side;
+        // The tip's preferred x (into the shape there), or < 0: the middle.
+        int part;
+        float lift;
+        // Across, the bubble moved this far from where its arrow holds it.
+        float across = 0.0f;
+    };
+    std::vector<Candidate> candidates;
+    for (const Side& base : sides)
+        candidates.push_back({base, -1, 0.0f});
+    // A step of lift: a quarter of the bubble's height.
+    const float liftStep = m_arrow.Type.empty() ? 0.0f : 0.25f * m_height * m_scale;
+    const int lifts = liftStep > 0.0f ? kLiftSteps : 0;
+    for (int step = 0; step <= lifts; ++step)
+        for (const Side& base : sides)
+            for (float along : arrowPlaces) {
+                Side side = base;
+                // The arrow's place along the bubble: the scene's (0), or one
+                // of the others, counted from the end the scene's lies nearer.
+                if (along > 0.0f)
+                    side.arrowX = base.arrowX <= 0.5f ? along : 1.0f - along;
+                if (along > 0.0f && std::fabs(side.arrowX - base.arrowX) < 1e-3f)
+                    continue;
+                for (int part = along > 0.0f || step > 0 ? -1 : 0; part < static_cast<int>(preferred.size()); ++part)
+                    candidates.push_back({side, part, step * liftStep});
             }
-            if (off <= kFits)
-                break;
+    // Then anywhere on the layer above or below its tip, the arrow stretched
+    // to reach it, nearest first: the places beside the object may all
+    // hide candies the player looks at next.
+    if (liftStep > 0.0f) {
+        const float stepAcross = kRoamStep * m_width * scale;
+        const float stepUp = kRoamStep * m_height * scale;
+        const int acrossSteps = static_cast<int>((right - left) / stepAcross) + 1;
+        const int upSteps = static_cast<int>((top - bottom) / stepUp) + 1;
+        std::vector<Candidate> roaming;
+        for (const Side& side : sides)
+            for (int up = 0; up <= upSteps; ++up)
+                for (int across = -acrossSteps; across <= acrossSteps; ++across)
+                    roaming.push_back({side, -1, up * stepUp, across * stepAcross});
+        std::stable_sort(roaming.begin(), roaming.end(), [](const Candidate& a, const Candidate& b) {
+            return std::hypot(a.lift, a.across) < std::hypot(b.lift, b.across);
+        });
+        candidates.insert(candidates.end(), roaming.begin(), roaming.end());
+    }
+    // The first of the least cost.
+    Candidate chosenCandidate = candidates.front();
+    Cost least;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const Candidate& candidate = candidates[i];
+        const float* preferX = candidate.part < 0 ? nullptr : &preferred[candidate.part];
+        const Vector2 tip = tipFor(candidate.side, nullptr, preferX);
+        Rect bubble = bubbleAt(candidate.side, tip, candidate.lift);
+        bubble.x += candidate.across;
+        Cost cost;
+        const float off = offLayer(bubble);
+        cost.off = off <= kFits ? 0.0f : off;
+        cost.named = CoverOf(bubble, named);
+        cost.bombs = CoverOf(bubble, bombs);
+        cost.hidden = std::round(HiddenOf(bubble, characters) / kHiddenStep) * kHiddenStep;
+        cost.flipped = (candidate.side.alignment.y < 0.5f) != (A.y < 0.5f);
+        if (i == 0 || cost < least) {
+            least = cost;
+            chosenCandidate = candidate;
         }
     }
-    if (!(chosen.alignment == current.alignment) || chosen.arrowX != current.arrowX) {
+    const Side chosen = chosenCandidate.side;
+    const bool chosenPrefers = chosenCandidate.part >= 0;
+    const float chosenPreferX = chosenPrefers ? preferred[chosenCandidate.part] : 0.0f;
+    const float chosenLift = chosen.alignment.y < 0.5f ? chosenCandidate.lift : -chosenCandidate.lift;
+    if (!(chosen.alignment == sides[0].alignment) || chosen.arrowX != sides[0].arrowX) {
         m_alignment = chosen.alignment;
         m_arrow.X = chosen.arrowX;
         Place();
     }
     const Rect* into = nullptr;
-    const Vector2 tip = tipFor(chosen, &into);
+    const Vector2 tip = tipFor(chosen, &into, chosenPrefers ? &chosenPreferX : nullptr);
     m_hasTipShape = into != nullptr;
     if (into)
         m_tipShape = Vector2(into->x + into->width / 2, into->y + into->height / 2);
-    if (!(Position.Get() == tip))
-        Position.Set(tip);
+    const Vector2 held(tip.x + chosenCandidate.across, tip.y + chosenLift);
+    if (!(Position.Get() == held))
+        Position.Set(held);
     m_placed = true;
     m_placedTip = tip;
     AimArrow(tip);
@@ -1009,6 +1163,39 @@ Node* TutorialNode::DisplayNode()
     auto* circle = m_target.empty() ? nullptr : dynamic_cast<TutorialCircle*>(FindTargetNode());
     Level* level = circle ? circle->GetLevel() : nullptr;
     return level ? level->GetDisplayNode() : nullptr;
+}
+
+void TutorialNode::FindShapesToSpare(std::vector<Rect>& named, std::vector<Rect>& bombs, std::vector<Rect>& characters)
+{
+    named.clear();
+    bombs.clear();
+    characters.clear();
+    auto* circle = m_target.empty() ? nullptr : dynamic_cast<TutorialCircle*>(FindTargetNode());
+    Level* level = circle ? circle->GetLevel() : nullptr;
+    Node* parent = get_parent();
+    if (!level || !parent)
+        return;
+    // The level answers on the circle's layer, the circle's parent's
+    // coordinates; the bubble places itself in its own parent's.
+    Node* circleParent = circle->get_parent();
+    auto toParent = [&](std::vector<Rect>& rects) {
+        for (Rect& rect : rects) {
+            const Rect global =
+                circleParent ? vexo::math::TransformRect2D(rect, circleParent->get_world_transform()) : rect;
+            rect = GlobalToLocal(*parent, global);
+        }
+    };
+    if (!circle->GetBoundsQuery().empty() && level->FindNamedParts(circle->GetBoundsQuery(), named))
+        toParent(named);
+    else
+        named.clear();
+    level->FindShapeParts(kShapeBomb, bombs);
+    toParent(bombs);
+    level->FindShapeParts(kShapeCandy, characters);
+    std::vector<Rect> monsters;
+    level->FindShapeParts(kShapeMonster, monsters);
+    characters.insert(characters.end(), monsters.begin(), monsters.end());
+    toParent(characters);
 }
 
 std::vector<Rect> TutorialNode::KeepClearRects()

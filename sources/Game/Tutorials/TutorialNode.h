@@ -34,12 +34,26 @@
 // position) goes to the object's top edge with the bubble above it, or to
 // its bottom edge with the bubble below it: to the edge's middle, or to the
 // point of the edge nearest to it that keeps the bubble on the layer. The
-// scene's Alignment (and the arrow's X) is the side taken first; the bubble
-// moves to another side only when it would leave the layer there: across
-// (Alignment x and the arrow's X mirrored), above or below, or both; the
-// first of them that keeps it whole on the layer, else the one that leaves
-// the least of it off. "On the layer" keeps a margin from its edges and
-// takes the bubble at the largest size the hint's fade springs it to. A
+// scene's Alignment (and the arrow's X) is the side taken first. Where the
+// bubble goes is weighed, in this order: whole on the layer (and clear of
+// the KeepClear pieces); over none of the shapes of the objects its lesson
+// names (every object the target circle's query matches, its own object
+// among them: the words are about all of them); over none of the field's
+// lightning bombs; over the fewest of its candies and monsters (the taps a
+// player looks for whatever the lesson says), each weighed by how much of
+// it the bubble covers past its rim, in tenths of a candy; on the scene's
+// side, above or below. The places weighed, in order of preference (the
+// nearest to the object first): the scene's side, across (Alignment x and
+// the arrow's X mirrored), above or below, and both; then on each the arrow
+// moved along the bubble (kArrowPlaces) and the tip into each shape along
+// the object's edge; then all of them with the bubble held further off its
+// tip, a step at a time (kLiftSteps), its arrow stretched to reach; then,
+// nearest first, the bubble anywhere on the layer beyond its tip, moved
+// across and further off in steps of an eighth of its size. The first
+// place of the least weight is taken: with nothing in the way, the scene's
+// side as it stands. "On the layer" keeps a margin
+// from its edges, and every place is weighed at the largest size the hint's
+// fade springs the bubble to. A
 // TutorialCircle target gives the rectangle of the object it follows, once
 // it has found one; another node its global bounds. When the circle knows the
 // shapes that make its object, the tip goes inside the shape nearest the
@@ -56,7 +70,8 @@
 // while the target has none). Without a Target the position is the scene's, scaled as above.
 //
 // Placed once: the side and the place are chosen when the bubble first
-// shows and kept while its hint shows; the bubble never moves after that.
+// shows and kept while its hint shows; the bubble never moves after that
+// (its position is its tip's, or that held further off).
 // When its object moves away from under the arrow's tip, the arrow alone
 // turns and stretches from where it leaves the bubble to the object's new
 // place (its tip into the shape nearest to where it pointed): nearer, the
@@ -73,10 +88,10 @@
 // "KeepClear" (names of nodes under the level's display node, found through
 // the target circle's level: the heads-up display's bars and buttons) and
 // "ShowAfter" (the same, for what the bubble waits for) are words separated
-// by spaces. A side of the bubble fits when the bubble at its sprung size
+// by spaces. A place of the bubble fits when the bubble at its sprung size
 // lies on the layer and covers none of the drawn pieces (sprites and texts
-// seen on the screen) of those nodes; the least covering side is taken when
-// none fits.
+// seen on the screen) of those nodes; the least covering place is taken
+// when none fits.
 //
 // Main thread only.
 #include <string>
@@ -167,6 +182,13 @@ public:
     // this long after its object was found (a title is read in about two
     // seconds; one that stays must not hold the hint for ever).
     static constexpr float kShowAfterLimit = 8.0f;
+    // The places along the bubble (its X, from the end the scene's lies
+    // nearer) that the arrow may take besides the scene's own, when there
+    // the bubble would cover what its lesson is about.
+    static constexpr float kArrowPlaces[] = {0.5f, 0.05f, 0.95f};
+    // How many steps (each a quarter of its height) a bubble may be held
+    // further off its tip, its arrow stretched, to leave that in sight.
+    static constexpr int kLiftSteps = 6;
     struct Arrow {
         std::string Type;
         float SideWidth = 0.0f;
@@ -243,6 +265,12 @@ public:
     // The drawn pieces of the "KeepClear" nodes (the bubble's parent's
     // coordinates); empty without a level to find them through.
     std::vector<vexo::math::Rect<float>> KeepClearRects();
+    // What the bubble leaves in sight where it can (the bubble's parent's
+    // coordinates), through the target circle's level: the shapes of every
+    // object the circle's query names, the field's lightning bombs, and its
+    // candies and monsters. All empty without a level.
+    void FindShapesToSpare(std::vector<vexo::math::Rect<float>>& named, std::vector<vexo::math::Rect<float>>& bombs,
+                           std::vector<vexo::math::Rect<float>>& characters);
     // A "ShowAfter" node is seen on the screen.
     bool IsShowAfterSeen();
     // The language code whose line-breaking rules the text takes; the

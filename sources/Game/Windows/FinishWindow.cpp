@@ -172,11 +172,11 @@ void FinishWindow::OnAppear()
     RecordResult();
 }
 
-void FinishWindow::RecordWin(const Level& level)
+bool FinishWindow::RecordWin(const Level& level)
 {
     LevelProfile* record = level.GetLevelProfile();
     if (!record)
-        return;
+        return false;
     // Opens levels only on the record's first win (the completed bit).
     LevelManager::Instance().OnLevelFinished(*record);
     record->SetFlag(LevelProfile::FlagCompleted);
@@ -185,6 +185,13 @@ void FinishWindow::RecordWin(const Level& level)
         record->SetFlag(LevelProfile::FlagScoreStar);
     if (EarnsTimeStar(settings.starTime, level.GetElapsedTime()))
         record->SetFlag(LevelProfile::FlagTimeStar);
+    // Every level won, the first time: the game is completed.
+    Profile& profile = Profile::Instance();
+    const LevelManager& levels = LevelManager::Instance();
+    if (profile.IsGameCompleted() || levels.Count() == 0 || levels.CountCompleted() < levels.Count())
+        return false;
+    profile.gameCompleted = 1;
+    return true;
 }
 
 void FinishWindow::RecordResult()
@@ -194,7 +201,8 @@ void FinishWindow::RecordResult()
         return;
     // The end sequence's bonuses may have earned the score star since the
     // goal was reached.
-    RecordWin(*m_level);
+    if (RecordWin(*m_level) && m_screen)
+        m_screen->OnGameCompleted();
     Analytics::Instance().OnLevelStars(record->number);
     Profile::Instance().Save();
 }
@@ -347,6 +355,8 @@ void FinishWindow::Continue()
     OnLeave();
     const LevelProfile* record = m_level->GetLevelProfile();
     LevelProfile* next = record ? LevelManager::Instance().GetNext(*record) : nullptr;
+    // After the last level: the way the menu button goes (by the completion
+    // screen, when this win completed the game).
     if (!next) {
         RaiseExit("Menu");
         return;

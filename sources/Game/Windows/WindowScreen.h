@@ -3,7 +3,8 @@
 // the game screen implements (GameScreen, sources/Game/Screens/): the exits
 // it raises, its pause, the way a window leaves it (the level stops and a
 // picture fades in over it), the back key, the monsters bar the finish window
-// takes into its own scene, the level its next set-up plays, and its site.
+// takes into its own scene, the level its next set-up plays, its site, and
+// the game's completion.
 //
 // Main thread only.
 #include <string>
@@ -38,6 +39,9 @@ public:
     virtual void SetNextLevel(LevelProfile* level) = 0;
     // The screen's site (its root's delayed actions, its layers).
     virtual game::ScreenBackendSite* GetWindowSite() const = 0;
+    // A win completed the game (every level won, the first time): the way
+    // back to the menus goes by the completion screen.
+    virtual void OnGameCompleted() = 0;
 
 protected:
     ~WindowScreen() = default;

@@ -70,6 +70,16 @@ protected:
         Find(*level, "h")->LinkTo(*Find(*level, "i"));
     }
 
+    // A field rectangle on the display, as the level maps a hint's object:
+    // its centre through the field camera, its size divided by the zoom.
+    Rect OnDisplay(const Rect& r) const
+    {
+        const GameField& field = *level->GetField();
+        const auto centre = field.FieldToScreen({r.x + r.width / 2, r.y + r.height / 2});
+        const float w = r.width / field.GetZoom(), h = r.height / field.GetZoom();
+        return Rect(centre.x - w / 2, centre.y - h / 2, w, h);
+    }
+
     Rect Bounds(std::initializer_list<const char*> names)
     {
         std::vector<Shape*> shapes;
@@ -156,6 +166,86 @@ TEST_F(HintQueries, ShapeFormsFindTheFirstMatchInListOrder)
             EXPECT_NE(std::find(parts.begin(), parts.end(), SpriteBounds(*level, name)), parts.end()) << name;
     }
     EXPECT_EQ(BoundsOfShapes({}), Rect(0, 0, 0, 0));
+}
+
+// A lesson is about every object its query names, not only the first: the
+// shapes of all of them (each match's group for "Collectable" and
+// "Removable", each match for "Any", each obstacle, each pile), each shape
+// once; the level gives them on its display, a node's name its rectangle.
+TEST_F(HintQueries, EveryObjectAQueryNamesIsFoundNotOnlyTheFirst)
+{
+    struct Row {
+        const char* query;
+        std::vector<const char*> expected; // empty: no match
+    };
+    const Row rows[] = {
+        {"Any Red Character", {"a", "b", "j"}},
+        {"Any Monster", {"b"}},
+        {"Any Blue Character", {"c", "d", "e", "g", "h", "i"}},
+        {"Any Character Named d", {"d"}},
+        {"Any Bubbled Character", {"f"}},
+        // Every blue candy whose group was counted, with its group; g is a
+        // group of one (linked to the red j), h and i a pair.
+        {"Collectable Blue Character", {"c", "d", "g", "h", "i"}},
+        {"Collectable Red Character", {"j"}},
+        {"Removable Blue Character", {"c", "d", "h", "i"}},
+        {"Removable Monster", {}},
+        {"Any Obstacle", {"r", "w"}},
+        {"Any Obstacle Named w", {"w"}},
+        {"Any Red Obstacle", {}},
+        // Each pile holding a blue candy: c-d, e alone, g-j-h-i.
+        {"Pile With 1 Blue Character", {"c", "d", "e", "g", "j", "h", "i"}},
+        {"Pile With 3 Blue Character", {"g", "j", "h", "i"}},
+        {"Pile With 4 Blue Character", {}},
+        {"Any Purple Character", {}},
+        {"Any", {}},
+        {"Red Character", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.query);
+        std::vector<Rect> parts{Rect(1, 2, 3, 4)};
+        ASSERT_EQ(QueryAllShapes(level->GetShapes(), row.query, parts), !row.expected.empty());
+        EXPECT_EQ(parts.size(), row.expected.size());
+        for (const char* name : row.expected)
+            EXPECT_NE(std::find(parts.begin(), parts.end(), SpriteBounds(*level, name)), parts.end()) << name;
+        // The level answers the same on its display, each shape mapped as
+        // the highlight's object is.
+        std::vector<Rect> shown;
+        EXPECT_EQ(level->FindNamedParts(row.query, shown), !row.expected.empty());
+        ASSERT_EQ(shown.size(), parts.size());
+        for (std::size_t k = 0; k < parts.size(); ++k)
+            EXPECT_EQ(shown[k], OnDisplay(parts[k]));
+    }
+    // The first match is among them: the highlight's object is one of the
+    // objects the lesson names.
+    Rect first;
+    std::vector<Rect> firstParts, all;
+    ASSERT_TRUE(QueryShapes(level->GetShapes(), "Collectable Blue Character", first, &firstParts));
+    ASSERT_TRUE(QueryAllShapes(level->GetShapes(), "Collectable Blue Character", all));
+    for (const Rect& part : firstParts)
+        EXPECT_NE(std::find(all.begin(), all.end(), part), all.end());
+    // A node's name: the node's rectangle, as the highlight finds it.
+    auto* target = new vexo::lib3d::node::Void(vexo::Atom("Target"), stage.site.Layer("Default"));
+    target->set_size(100, 40);
+    target->Position.Set({30, 50});
+    std::vector<Rect> node;
+    ASSERT_TRUE(level->FindNamedParts("Target", node));
+    EXPECT_EQ(node, std::vector<Rect>{Rect(30, 50, 100, 40)});
+}
+
+// The level's lightning bombs and monsters by kind, on its display.
+TEST_F(HintQueries, TheLevelGivesItsShapesOfAKind)
+{
+    std::vector<Rect> monsters;
+    level->FindShapeParts(kShapeMonster, monsters);
+    EXPECT_EQ(monsters, std::vector<Rect>{OnDisplay(SpriteBounds(*level, "b"))});
+    std::vector<Rect> bombs{Rect(1, 2, 3, 4)};
+    level->FindShapeParts(kShapeBomb, bombs);
+    EXPECT_TRUE(bombs.empty());
+    // A monster gone (collected, dead) is not among them.
+    Find(*level, "b")->Kill();
+    level->FindShapeParts(kShapeMonster, monsters);
+    EXPECT_TRUE(monsters.empty());
 }
 
 // A monster is named as removable only once a candy of its colour is linked

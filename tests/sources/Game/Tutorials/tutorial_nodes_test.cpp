@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -314,7 +315,6 @@ TEST(TutorialNode, ATargetsArrowPointsAtItsObjectFromASideWhereTheBubbleStaysOnT
         Vector2 tip;       // where the arrow's tip goes
         Vector2 alignment; // the side the bubble takes
         float arrowX;      // the arrow's place along it
-        bool room;         // the object leaves the bubble room 8 px inside the layer
     };
     // With the arrow mirrored across (X 0.8) the bubble reaches 64.8 px to
     // the right of its tip, 71.3 px while it springs open (x 1.1): kept 8 px
@@ -322,15 +322,19 @@ TEST(TutorialNode, ATargetsArrowPointsAtItsObjectFromASideWhereTheBubbleStaysOnT
     // the object; it takes the object's left end, the bubble on the layer.
     const Row rows[] = {
         // The scene's side: above the object's top edge, to the right.
-        {"bottom left", Rect(100, 20, 80, 40), Vector2(140, 60), Vector2(0, 0), 0.2f, true},
+        {"bottom left", Rect(100, 20, 80, 40), Vector2(140, 60), Vector2(0, 0), 0.2f},
         // No room above: below the bottom edge.
-        {"top left", Rect(100, 700, 80, 40), Vector2(140, 700), Vector2(0, 1), 0.2f, true},
-        // No room on the right: to the left.
-        {"bottom right", Rect(950, 20, 60, 40), Vector2(950, 60), Vector2(1, 0), 0.8f, false},
+        {"top left", Rect(100, 700, 80, 40), Vector2(140, 700), Vector2(0, 1), 0.2f},
+        // No room on the right: to the left; with the arrow where the scene
+        // puts it (mirrored, X 0.8) the bubble would reach past the layer's
+        // edge from any point of the object's edge, so the arrow moves to
+        // the bubble's far end (X 0.95) and points at the object's middle,
+        // the bubble whole on the layer.
+        {"bottom right", Rect(950, 20, 60, 40), Vector2(980, 60), Vector2(1, 0), 0.95f},
         // A wider object: the tip slides along its edge to where the sprung
         // bubble ends 8 px inside the layer (1016 - 71.28).
-        {"right, wide", Rect(900, 20, 110, 40), Vector2(944.72f, 60), Vector2(1, 0), 0.8f, true},
-        {"top right", Rect(950, 700, 60, 40), Vector2(950, 700), Vector2(1, 1), 0.8f, false},
+        {"right, wide", Rect(900, 20, 110, 40), Vector2(944.72f, 60), Vector2(1, 0), 0.8f},
+        {"top right", Rect(950, 700, 60, 40), Vector2(980, 700), Vector2(1, 1), 0.95f},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.where);
@@ -361,13 +365,12 @@ TEST(TutorialNode, ATargetsArrowPointsAtItsObjectFromASideWhereTheBubbleStaysOnT
         else
             EXPECT_LE(on.y + on.height, row.object.y);
         // Sprung open by the hint's fade (x 1.1 about the tip), the bubble
-        // still lies on the layer, 8 px inside its edges where the object
-        // leaves room for it.
+        // still lies on the layer, 8 px inside its edges.
         const Vector2 tip = bubble->Position.Get();
         const float x0 = tip.x + (on.x - tip.x) * 1.1f, x1 = tip.x + (on.x + on.width - tip.x) * 1.1f;
         const float y0 = tip.y + (on.y - tip.y) * 1.1f, y1 = tip.y + (on.y + on.height - tip.y) * 1.1f;
-        EXPECT_GE(x0, row.room ? 8 - 1e-3 : 0);
-        EXPECT_LE(x1, row.room ? 1016 + 1e-3 : 1024);
+        EXPECT_GE(x0, 8 - 1e-3);
+        EXPECT_LE(x1, 1016 + 1e-3);
         EXPECT_GE(y0, 8 - 1e-3);
         EXPECT_LE(y1, 760 + 1e-3);
         // Placed once: the object moves and the bubble stays, on its side,
@@ -496,3 +499,98 @@ TEST(TutorialNode, ABuiltBubbleIgnoresLaterChangesAndCopiesUseTheirOwnPieces)
 }
 
 } // namespace
+
+// A lesson's bubble leaves in sight every object its lesson names, not only
+// the one its arrow points at, and the field's lightning bombs: where the
+// scene's side would cover one, it takes another place (along the object's
+// edge, its arrow elsewhere along it, across, held further off by a longer
+// arrow, or on the other side when only that spares a named object), still
+// pointing at its object and whole on the layer.
+TEST(TutorialNode, ItsBubbleLeavesEveryNamedObjectAndTheBombsInSight)
+{
+    struct Row {
+        const char* what;
+        std::string shapes; // besides the red candy "a" it points at
+    };
+    using leveltest::files::Candy;
+    using leveltest::files::Item;
+    using leveltest::files::Props;
+    using leveltest::files::Prop;
+    const std::string bomb =
+        Item("c", 330, 300, "<asset_name>level/items/candy/LightningPowerup/2</asset_name>" + Props(Prop("tag", "candy")));
+    const Row rows[] = {
+        {"alone", ""},
+        {"another red candy where the bubble would be", Candy("b", 330, 300, 0)},
+        {"a lightning bomb there", bomb},
+        // A candy the lesson does not name: the player looks at it all the
+        // same, and the bubble has room above it.
+        {"a blue candy there", Candy("c", 330, 300, 2)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        tutorialtest::Stage stage;
+        LevelProfile profile;
+        // Two purple candies in far corners spread the field over the
+        // layer (the field camera fits what lies on it).
+        const std::string corners = Candy("p", 110, 60, 3) + Candy("q", 570, 400, 3);
+        auto level =
+            AttachedLevel(stage, profile, leveltest::files::Layer("Shapes", Candy("a", 250, 330, 0) + corners + row.shapes));
+        auto root = Read(stage, kTargetBubble);
+        auto* circle = Child<TutorialCircle>(*root, "Highlight");
+        auto* bubble = Child<TutorialNode>(*root, "Frame");
+        circle->SetLevel(level.get());
+        circle->SetBoundsQuery("Any Red Character");
+        bubble->Update(true);
+        ASSERT_TRUE(circle->Track());
+        bubble->FollowTarget();
+        ASSERT_TRUE(bubble->IsPlaced());
+        // Every shape on the field but the corners' (the red candies and
+        // the blue bomb or candy), on the display as the bubble's layer is.
+        std::vector<Rect> shapes;
+        for (const char* query : {"Any Red Character", "Any Blue Character"}) {
+            std::vector<Rect> found;
+            if (level->FindNamedParts(query, found))
+                shapes.insert(shapes.end(), found.begin(), found.end());
+        }
+        ASSERT_EQ(shapes.size(), row.shapes.empty() ? 1u : 2u);
+        const Rect object = shapes.front();
+        // It points at its object: the arrow's tip inside it.
+        Sprite* arrow = bubble->GetPiece("Arrow");
+        ASSERT_NE(arrow, nullptr);
+        EXPECT_TRUE(arrow->Visibility.Get());
+        const Vector2 tip = arrow->get_global_position();
+        EXPECT_TRUE(object.x < tip.x && tip.x < object.x + object.width && object.y < tip.y &&
+                    tip.y < object.y + object.height)
+            << "tip (" << tip.x << ", " << tip.y << ")";
+        // At its size and sprung open by the hint's fade (x 1.1 about its
+        // position), the bubble covers no part of the round shapes and lies
+        // 8 px inside the layer.
+        const Rect on = bubble->get_global_bounds();
+        const Vector2 at = bubble->Position.Get();
+        const Rect sprung(at.x + (on.x - at.x) * 1.1f, at.y + (on.y - at.y) * 1.1f, on.width * 1.1f,
+                          on.height * 1.1f);
+        for (const Rect& drawn : {on, sprung}) {
+            for (const Rect& shape : shapes) {
+                const float r = shape.width / 2;
+                const float cx = shape.x + r, cy = shape.y + shape.height / 2;
+                const float nx = std::clamp(cx, drawn.x, drawn.x + drawn.width);
+                const float ny = std::clamp(cy, drawn.y, drawn.y + drawn.height);
+                EXPECT_GE(std::hypot(nx - cx, ny - cy), r - 1e-3f)
+                    << "the bubble (" << drawn.x << ", " << drawn.y << ") " << drawn.width << " x " << drawn.height
+                    << " covers the shape at (" << cx << ", " << cy << ")";
+            }
+            EXPECT_GE(drawn.x, 8 - 1e-3);
+            EXPECT_GE(drawn.y, 8 - 1e-3);
+            EXPECT_LE(drawn.x + drawn.width, 1016 + 1e-3);
+            EXPECT_LE(drawn.y + drawn.height, 760 + 1e-3);
+        }
+        // Above its object, the scene's side, which has room.
+        EXPECT_GE(on.y, object.y + object.height);
+        if (row.shapes.empty()) {
+            // Nothing in the way: the scene's side and arrow, as before.
+            EXPECT_EQ(bubble->GetAlignment(), Vector2(0, 0));
+            EXPECT_FLOAT_EQ(bubble->GetArrow().X, 0.2f);
+            EXPECT_EQ(tip, bubble->Position.Get());
+        }
+    }
+}

@@ -12,8 +12,10 @@
 #include "game/src/controls/button.h"
 #include "game/src/controls/control_collection.h"
 #include "game/src/controls/slider.h"
+#include "game/src/layer.h"
 #include "game/src/screen.h"
 #include "../Screens/game_screen_test_support.h"
+#include "sources/Game/Screens/GameCompleteScreen.h"
 #include "sources/Game/Level/DecorationConfig.h"
 #include "sources/Game/Windows/FinishWindow.h"
 #include "sources/Game/Hud/GUIController.h"
@@ -412,6 +414,160 @@ TEST_F(ResultWindowsTest, TheFinishWindowFadesOutTheMonstersBarItTakes)
     vexo::lib3d::node::Node* bar = window->GetDefaultRoot()->find_child(vexo::Atom("MonstersBar"), false);
     ASSERT_NE(bar, nullptr) << "the bar is the window's";
     FramesUntil("the monsters bar to fade out", [bar] { return bar->Opacity.Get() <= 0.0f; });
+}
+
+// The win that leaves every level won for the first time completes the
+// game: the profile records it with the win, and the way back to the menus
+// goes by the completion screen, whichever way the player takes it (the
+// finish window's menu button, its Next after the last level, or, having
+// played on with "Again", the pause window's menu); only once. A later win,
+// or a win with a level still unwon, goes back as ever.
+class GameCompletionTest : public gamescreentest::Stage {
+protected:
+    // The process-wide profile is left as a new one has it.
+    void TearDown() override
+    {
+        if (game)
+            Profile::Instance().gameCompleted = 0;
+        gamescreentest::Stage::TearDown();
+    }
+
+    enum class Way { MenuButton, Next, AgainThenPauseMenu };
+    struct Case {
+        const char* what;
+        int wonBefore; // levels 1 .. wonBefore won before this win of the last level
+        bool completedBefore;
+        Way way;
+        std::vector<std::string> exits;
+    };
+
+    // Wins the last level as the case has it, takes its way back, and
+    // checks where it leads; a game left as it was found.
+    void Play(const Case& c)
+    {
+        SCOPED_TRACE(c.what);
+        std::int32_t last = 0;
+        Start(0, [&c, &last] {
+            Profile::Instance().gameCompleted = c.completedBefore ? 1 : 0;
+            LevelManager& levels = LevelManager::Instance();
+            last = levels.Count();
+            for (std::int32_t n = 1; n <= last; ++n) {
+                LevelProfile& record = levels.GetLevelProfile(n);
+                record.locked = 0;
+                record.flags = n <= c.wonBefore ? 0b111 : 0;
+            }
+            GameScreen::currentLevel = &levels.GetLevelProfile(last);
+        });
+        ASSERT_EQ(last, 7);
+        Screen()->GetLevel()->Win();
+        FinishWindow* window = WaitForWindow<FinishWindow>("FinishWindow");
+        ASSERT_NE(window, nullptr);
+        // Recorded with the win, and saved.
+        const bool completes = c.exits.back() == "GameComplete";
+        EXPECT_EQ(Profile::Instance().IsGameCompleted(), completes || c.completedBefore);
+        {
+            Profile saved(Profile::GetFilePath(), LevelManager(LevelManager::Instance()));
+            saved.SetSaveOnDestroy(false);
+            EXPECT_EQ(saved.IsGameCompleted(), completes || c.completedBefore);
+        }
+        if (c.way == Way::MenuButton) {
+            Click(window->FindControl("BackButton"));
+        } else if (c.way == Way::Next) {
+            window->Continue();
+        } else {
+            Click(window->FindControl("RestartButton"));
+            GameScreen* before = Screen();
+            FramesUntil("the level played again",
+                        [this, before] { return Screen() && Screen() != before && Screen()->IsStarted(); });
+            Screen()->OnPauseButton();
+            PauseWindow* pause = WaitForWindow<PauseWindow>("PauseWindow");
+            ASSERT_NE(pause, nullptr);
+            Click(pause->FindControl("Exit"));
+        }
+        FramesUntil("the way back", [&c] { return Exits().size() == c.exits.size(); });
+        EXPECT_EQ(Exits(), c.exits);
+        if (completes) {
+            // The completion screen, with its words once its second frame
+            // has shown them.
+            std::vector<std::wstring> texts;
+            FramesUntil("the completion screen's words", [this, &texts] {
+                texts.clear();
+                game::BaseScreen* screen = BaseScreen();
+                if (!screen || !dynamic_cast<GameCompleteScreen*>(screen->GetBackend()) || !screen->GetLayers())
+                    return false;
+                std::vector<vexo::lib3d::node::Node*> pending;
+                for (const auto& layer : screen->GetLayers()->GetLayers())
+                    pending.push_back(layer->GetRoot());
+                while (!pending.empty()) {
+                    vexo::lib3d::node::Node* node = pending.back();
+                    pending.pop_back();
+                    if (!node)
+                        continue;
+                    if (auto* text = dynamic_cast<vexo::lib3d::node::Text*>(node); text && text->is_visible())
+                        texts.push_back(text->get_text());
+                    for (vexo::lib3d::node::Node* child : node->get_children())
+                        pending.push_back(child);
+                }
+                return !texts.empty();
+            });
+            EXPECT_NE(std::find(texts.begin(), texts.end(), L"You did it!"), texts.end());
+            EXPECT_NE(std::find(texts.begin(), texts.end(), L"Every level is cleared. Every candy is home."),
+                      texts.end());
+        }
+        if (c.way == Way::MenuButton && completes) {
+            // Once: the next win of the last level in this run goes back as
+            // ever.
+            game.reset();
+            Exits().clear();
+            Start(0, [&last] {
+                LevelManager& levels = LevelManager::Instance();
+                for (std::int32_t n = 1; n <= last; ++n) {
+                    levels.GetLevelProfile(n).locked = 0;
+                    levels.GetLevelProfile(n).flags = 0b111;
+                }
+                GameScreen::currentLevel = &levels.GetLevelProfile(last);
+            });
+            Screen()->GetLevel()->Win();
+            FinishWindow* again = WaitForWindow<FinishWindow>("FinishWindow");
+            ASSERT_NE(again, nullptr);
+            Click(again->FindControl("BackButton"));
+            FramesUntil("the way back after the second win", [] { return !Exits().empty(); });
+            Frames(2);
+            EXPECT_EQ(Exits(), std::vector<std::string>{"Menu"});
+        }
+        Profile::Instance().gameCompleted = 0;
+        game.reset();
+        GameScreen::ResetModuleState();
+        Exits().clear();
+    }
+};
+
+// Each way back after the completing win, a case of its own (each plays
+// the game once or twice: a case's time stays well within its limit on a
+// busy machine).
+TEST_F(GameCompletionTest, ItsMenuButtonGoesByTheCompletionScreenOnce)
+{
+    Play({"its menu button", 6, false, Way::MenuButton, {"GameComplete"}});
+}
+
+TEST_F(GameCompletionTest, NextAfterTheLastLevelGoesTheWayOfTheMenuButton)
+{
+    Play({"Next after the last level", 6, false, Way::Next, {"GameComplete"}});
+}
+
+TEST_F(GameCompletionTest, AfterAgainThePauseWindowsMenuGoesByTheCompletionScreen)
+{
+    Play({"Again, then the pause window's menu", 6, false, Way::AgainThenPauseMenu, {"Restart", "GameComplete"}});
+}
+
+TEST_F(GameCompletionTest, AWinThatDoesNotCompleteTheGameGoesBackAsEver)
+{
+    const Case cases[] = {
+        {"a later win of the last level", 7, true, Way::MenuButton, {"Menu"}},
+        {"a win with a level still unwon", 5, false, Way::MenuButton, {"Menu"}},
+    };
+    for (const Case& c : cases)
+        Play(c);
 }
 
 TEST_F(ResultWindowsTest, RestartThenBackRaisesOnlyRestart)
