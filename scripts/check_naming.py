@@ -361,6 +361,9 @@ def main():
     check_members(root, files, faults)
     for fault in faults:
         print(fault)
+    # The faults before the count, wherever both streams go and however
+    # Python buffers them.
+    sys.stdout.flush()
     if faults:
         print(f"{len(faults)} names break the naming rule of docs/README.md", file=sys.stderr)
         return 1

@@ -1140,6 +1140,12 @@ void NameFaults(const std::string& screen, const std::vector<LevelPlay>& levels,
                 faults.push_back(at + "nothing of " + level +
                                  " answers it while the hint shows: its bubble shows with no arrow, pointing at "
                                  "nothing");
+            else if (hint.reached && !hint.seen && !hint.query.empty())
+                // A hint waits for the object it names to come: one that
+                // never comes holds it, and the hints after it, for ever.
+                faults.push_back(at + "nothing of " + level +
+                                 " answers it: the hint waits for what it names and never shows, nor any hint "
+                                 "after it");
             else if (!hint.reached && play.tutorialPassed)
                 faults.push_back(at + "the hint never shows on " + level);
         }

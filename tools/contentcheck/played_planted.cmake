@@ -28,7 +28,7 @@ vexo_content_planted(played_bomb_hint_misspelt all
   [=[data/tutorials/bomb\.tutorial:[0-9]+: <Hint> Highlight "Any Character Named EarnedLightnin": the hint never shows when an action earns a bomb \(data/levels/level1\.xml, 10\.0 s\): nothing answers it \(the bomb's sprite is named "EarnedLightning"\)]=]
   [=[-DEDIT=data/tutorials/bomb.tutorial|Named EarnedLightning"|Named EarnedLightnin"]=])
 vexo_content_planted(played_hint_without_object all
-  [=[data/tutorials/3\.tutorial:[0-9]+: <Hint> Highlight "Any Frozen Character": nothing of level 3 \(data/levels/level3\.xml\) answers it while the hint shows: its bubble shows with no arrow]=]
+  [=[data/tutorials/3\.tutorial:[0-9]+: <Hint> Highlight "Any Frozen Character": nothing of level 3 \(data/levels/level3\.xml\) answers it: the hint waits for what it names and never shows]=]
   [=[-DEDIT=data/tutorials/3.tutorial|Any Bubbled Character|Any Frozen Character]=])
 
 # Sounds (the group's pop, 0.25 s of 16-bit samples): cut after 0.10 s with
@@ -106,9 +106,6 @@ vexo_content_planted(played_hint_stand_in all
 vexo_content_planted(played_hint_without_arrow all
   [=[data/tutorials/3\.tutorial:[0-9]+: <Hint> Highlight "Any Bubbled Character": its scene has no arrow to point with]=]
   [=[-DEDIT=data/tutorials/3.tutorial|Scene="data/tutorials/hint_point.scene"|Scene="data/tutorials/hint_text.scene"]=])
-vexo_content_planted(played_bomb_hint_flash all
-  [=[data/tutorials/bomb\.tutorial:[0-9]+: <Hint> Highlight "Any Character Named EarnedLightning": the hint shows for 0\.1 s when an action earns a bomb]=]
-  [=[-DEDIT=data/tutorials/bomb.tutorial|LifeTime="5"|LifeTime="0.1"]=])
 vexo_content_planted(misread_text_colour_clear all
   [=[data/decorations/decorations\.xml:[0-9]+: <DisabledLevelButtonTextColor> in Decoration "Day": Value "0\.9 0\.91 0\.94 0" has an alpha of 0\.00]=]
   [=[-DEDIT=data/decorations/decorations.xml|<DisabledLevelButtonTextColor Value="0.9 0.91 0.94"/>|<DisabledLevelButtonTextColor Value="0.9 0.91 0.94 0"/>]=])
@@ -138,6 +135,11 @@ set_tests_properties(content.ptcmake_fault_line PROPERTIES LABELS content PASS_R
 # level with its tutorial.
 set(_played_checks "levels,sounds,strings,pictures,flow,load,values,references,readers,play,listen,members")
 set(_played_passes [=[members: each of the [0-9]+ members of the package read by a check]=])
+# A life time shorter than it takes to read the hint harms no player: the
+# game keeps every lesson up until it has been read.
+vexo_content_planted(correct_bomb_hint_short_life ${_played_checks}
+  [=[the lightning hint seen pointing at the bomb an action earned]=]
+  [=[-DEDIT=data/tutorials/bomb.tutorial|LifeTime="5"|LifeTime="0.1"]=] -DSTATUS=0)
 foreach(_edit 44k_stereo float u8)
   vexo_content_planted(correct_wave_${_edit} ${_played_checks} "${_played_passes}" -DSTATUS=0
     "-DADD=${PROJECT_SOURCE_DIR}/tests/data/contentcheck/edit_${_edit}.wav|data/sounds/group_removed.wav")

@@ -18,6 +18,8 @@ import os
 import shutil
 import subprocess
 import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from program_status import how_ended  # noqa: E402
 
 from shot_check import probe_folders, read_ppm
 
@@ -51,7 +53,7 @@ def run(probe, work, steps):
                             timeout=600)
     shutil.rmtree(runtime, ignore_errors=True)
     if result.returncode != 0:
-        sys.exit("gameprobe %s failed (%d): %s" % (" ".join(steps), result.returncode, result.stderr))
+        sys.exit("gameprobe %s failed (%s): %s" % (" ".join(steps), how_ended(result.returncode), result.stderr))
 
 
 def main():

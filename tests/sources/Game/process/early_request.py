@@ -21,6 +21,9 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "tools", "support"))
+from program_status import how_ended  # noqa: E402
+
 name, mode, command = sys.argv[1], sys.argv[2], sys.argv[3:]
 number = getattr(signal, "SIG" + name)
 for request in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
@@ -31,6 +34,10 @@ game = subprocess.Popen(command)
 
 
 def status_of(code):
+    """The game's status as a shell gives it; a death by a signal is said on
+    the standard error too, in the words the checks use."""
+    if code < 0:
+        print("the game ended: %s" % how_ended(code), file=sys.stderr)
     return 128 - code if code < 0 else code
 
 
