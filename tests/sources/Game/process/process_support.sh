@@ -120,10 +120,16 @@ wait_until() {
 }
 
 # Waits (as wait_until) for a window titled "TibboLumo" with the geometry
-# given as an extended regular expression.
+# given as an extended regular expression; with a second argument, the
+# process id of a program the case started, fails as soon as that has ended,
+# saying how.
 wait_window() {
-  local deadline=$((SECONDS + 120))
+  local deadline=$((SECONDS + 120)) watched=${2:-}
   until windows | grep -Eq "^$1\$"; do
+    if [ -n "$watched" ] && ! kill -0 "$watched" 2>/dev/null; then
+      run_for_status wait "$watched"
+      fail "no window $1: the program ended first ($outcome)"
+    fi
     [ "$SECONDS" -lt "$deadline" ] ||
       fail "gave up waiting for a window $1 after 120 s (windows: $(windows | tr '\n' ' '))"
     sleep 0.1

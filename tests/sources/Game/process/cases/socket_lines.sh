@@ -29,13 +29,13 @@ socket_end() {
 
 for signal in SEGV ABRT SEGV; do
   socket_run "$signal" 0
-  wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
+  wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+" "$runner"
   kill -"$signal" "$pid"
   socket_end "$signal" 255 "the program crashed \\(SIG$signal\\): .+"
 done
 
 socket_run lost 0
-wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+"
+wait_window "[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+" "$runner"
 # xdotool ends with Xlib's error where a window of another test goes while
 # it reads the windows' properties: it is asked again.
 game_window() { id=$(xdotool search --all --pid "$pid" --name '^TibboLumo$' 2>/dev/null | head -n 1) && [ -n "$id" ]; }
