@@ -244,7 +244,7 @@ stranger_place() {
       exec {user_lock}>>"$user_lock_file"
       if flock -n "$user_lock" &&
         [ "$(stat -L -c %d:%i "/proc/self/fd/$user_lock")" = "$(stat -c %d:%i "$user_lock_file" 2>/dev/null)" ]; then
-        echo "$user_lock_file" >>"$work/stranger-locks"
+        echo "$user_lock_file $(stat -L -c %d:%i "/proc/self/fd/$user_lock")" >>"$work/stranger-locks"
         break
       fi
       exec {user_lock}>&-
@@ -261,15 +261,18 @@ stranger_place() {
 # Removes the lock file of the user the case in the work folder took
 # (stranger_place), once the case has ended: held while it goes, so that a
 # case that opened it meanwhile finds the name gone and takes another.
-# The files are listed in $work/stranger-locks.
+# The files are listed in $work/stranger-locks, each with the device and
+# inode it had ("FILE DEV:INO"): a file made again under its name by another
+# case since is that case's, and stays.
 #   forget_stranger WORK_FOLDER
 forget_stranger() {
-  local file lock
+  local file id lock
   [ -f "$1/stranger-locks" ] || return 0
-  while read -r file; do
+  while read -r file id; do
     case $file in /tmp/tibbolumo-stranger-*.lock) ;; *) continue ;; esac
+    [ "$(stat -c %d:%i "$file" 2>/dev/null)" = "$id" ] || continue
     exec {lock}>>"$file" || continue
-    if flock -w 10 "$lock"; then rm -f "$file"; fi
+    if flock -w 10 "$lock" && [ "$(stat -L -c %d:%i "/proc/self/fd/$lock")" = "$id" ]; then rm -f "$file"; fi
     exec {lock}>&-
   done <"$1/stranger-locks"
 }
