@@ -244,7 +244,10 @@ TEST_F(Application, StartsAndStopsInItsOrder)
     for (const auto& [measured, played] : {std::pair{0.05f, 0.05f}, std::pair{0.5f, 0.1f}, std::pair{86400.0f, 0.1f}}) {
         const float before = Profile::Instance().pendingPlayTime;
         EXPECT_TRUE(game->Update(measured));
-        EXPECT_FLOAT_EQ(Profile::Instance().pendingPlayTime - before, played) << measured;
+        // Within a tenth of a millisecond: play time an earlier game of the
+        // process left pending (its fraction of a second is kept) takes
+        // bits of the float's precision from the difference.
+        EXPECT_NEAR(Profile::Instance().pendingPlayTime - before, played, 1e-4f) << measured;
     }
 
     Steps().clear();
