@@ -347,3 +347,18 @@ one_game() {
   run_for_status wait "$game"
   [ "$status" -eq 0 ] || fail "$label: the game ended ($outcome)"
 }
+
+# Swaps the names $first and $second in one step (renameat2, RENAME_EXCHANGE), as the user the
+# command given first runs as: a game that looks meanwhile finds one or the
+# other there, never nothing (which it would make again). The system's
+# Python: one of root's own (a shim in root's home) is not another user's.
+exchange() {
+  local python=/usr/bin/python3
+  [ -x "$python" ] || python=python3
+  "$@" "$python" -c '
+import ctypes, os, sys
+libc = ctypes.CDLL(None, use_errno=True)
+if libc.renameat2(-100, sys.argv[1].encode(), -100, sys.argv[2].encode(), 2) != 0:
+    sys.exit(os.strerror(ctypes.get_errno()))
+' "$first" "$second"
+}

@@ -6,20 +6,6 @@
 # save at its end says why it saves nothing (only root can act as two users: else skipped, status 77)
 
 mark="TIBBOLUMO_CASE=$run"
-# Swaps two names in one step (renameat2, RENAME_EXCHANGE), as the user the
-# command given first runs as: a game that looks meanwhile finds one or the
-# other there, never nothing (which it would make again). The system's
-# Python: one of root's own (a shim in root's home) is not another user's.
-exchange() {
-  local python=/usr/bin/python3
-  [ -x "$python" ] || python=python3
-  "$@" "$python" -c '
-import ctypes, os, sys
-libc = ctypes.CDLL(None, use_errno=True)
-if libc.renameat2(-100, sys.argv[1].encode(), -100, sys.argv[2].encode(), 2) != 0:
-    sys.exit(os.strerror(ctypes.get_errno()))
-' "$first" "$second"
-}
 [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root to act as two users"; exit 77; }
 stranger_place links-during-play
 as_her=(setpriv --reuid="$user" --regid="$user" --clear-groups)
