@@ -412,45 +412,6 @@ void CheckAnimations(const std::string& member, std::vector<std::string>& faults
 
 // ---- strings of the language folders ----
 
-// One phrase of a strings file: its text as the game reads it and its line.
-struct PhraseText {
-    std::wstring text;
-    int line = 0;
-};
-using PhraseTexts = std::map<std::string, PhraseText>;
-
-// The phrases of a strings file as the game reads it, by key
-// ("Section/Phrase" of each chapter); false when the game does not read it.
-bool ReadPhrases(const std::string& member, PhraseTexts& phrases)
-{
-    vexo::text::Creator dictionary;
-    game::TextServiceImpl texts;
-    if (!texts.Parse(String(member)))
-        return false;
-    for (const auto& [chapter, sections] : texts.GetTable())
-        for (const auto& [section, entries] : sections)
-            for (const auto& [phrase, text] : entries)
-                phrases.emplace(section.GetName() + "/" + phrase.GetName(), PhraseText{text, 0});
-    // Lines: a phrase's Name after its section's.
-    std::string section;
-    std::string error;
-    WalkXml(
-        ReadMember(member),
-        [&](const Attribute& attribute) {
-            if (attribute.name != "Name")
-                return;
-            if (attribute.element == "Section")
-                section = attribute.value;
-            else if (attribute.element == "Phrase") {
-                const auto key = phrases.find(section + "/" + attribute.value);
-                if (key != phrases.end() && key->second.line == 0)
-                    key->second.line = attribute.line;
-            }
-        },
-        error);
-    return true;
-}
-
 // The strings files the game reads in some language: the plain ones and
 // those of the language folders ("de/data/strings/en.strings").
 bool IsLanguageMember(const std::string& member)
@@ -855,6 +816,38 @@ void CheckScreenControls(const std::set<std::string>& members, const std::set<st
 }
 
 } // namespace
+
+// The phrases of a strings file as the game reads it, by key
+// ("Section/Phrase" of each chapter); false when the game does not read it.
+bool ReadPhrases(const std::string& member, PhraseTexts& phrases)
+{
+    vexo::text::Creator dictionary;
+    game::TextServiceImpl texts;
+    if (!texts.Parse(String(member)))
+        return false;
+    for (const auto& [chapter, sections] : texts.GetTable())
+        for (const auto& [section, entries] : sections)
+            for (const auto& [phrase, text] : entries)
+                phrases.emplace(section.GetName() + "/" + phrase.GetName(), PhraseText{text, 0});
+    // Lines: a phrase's Name after its section's.
+    std::string section;
+    std::string error;
+    WalkXml(
+        ReadMember(member),
+        [&](const Attribute& attribute) {
+            if (attribute.name != "Name")
+                return;
+            if (attribute.element == "Section")
+                section = attribute.value;
+            else if (attribute.element == "Phrase") {
+                const auto key = phrases.find(section + "/" + attribute.value);
+                if (key != phrases.end() && key->second.line == 0)
+                    key->second.line = attribute.line;
+            }
+        },
+        error);
+    return true;
+}
 
 const std::string& ReadMember(const std::string& name)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // The content check's "load": every file of the package loaded as the game
 // loads it, through the game's own loaders and decoders.
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,5 +19,16 @@ const std::string& ReadMember(const std::string& name);
 // `FILE[:LINE]: what is wrong`. The package must be the resource manager's.
 // `counts` says what was loaded, for the line printed when nothing is wrong.
 void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& faults, std::string& counts);
+
+// A phrase of a strings file: its text and the line of its Name (0: none found).
+struct PhraseText {
+    std::wstring text;
+    int line = 0;
+};
+using PhraseTexts = std::map<std::string, PhraseText>;
+
+// The phrases of a strings file as the game reads it, by key
+// ("Section/Phrase" of each chapter); false when the game does not read it.
+bool ReadPhrases(const std::string& member, PhraseTexts& phrases);
 
 } // namespace contentcheck

@@ -384,41 +384,6 @@ void CheckListenedEvents(const std::set<std::string>& members, const std::string
 
 // ---- phrases ----
 
-struct Phrase {
-    std::wstring text;
-    int line = 0;
-};
-
-// The phrases of a strings file as the game reads them, by
-// "Section/Phrase"; false when the game does not read it.
-bool ReadPhrases(const std::string& member, std::map<std::string, Phrase>& phrases)
-{
-    vexo::text::Creator dictionary;
-    game::TextServiceImpl texts;
-    if (!texts.Parse(String(member)))
-        return false;
-    for (const auto& [chapter, sections] : texts.GetTable())
-        for (const auto& [section, entries] : sections)
-            for (const auto& [phrase, text] : entries)
-                phrases.emplace(section.GetName() + "/" + phrase.GetName(), Phrase{text, 0});
-    std::string section;
-    std::string error;
-    WalkXml(
-        ReadMember(member),
-        [&](const Attribute& attribute) {
-            if (attribute.name != "Name")
-                return;
-            if (attribute.element == "Section")
-                section = attribute.value;
-            else if (attribute.element == "Phrase")
-                if (const auto key = phrases.find(section + "/" + attribute.value);
-                    key != phrases.end() && key->second.line == 0)
-                    key->second.line = attribute.line;
-        },
-        error);
-    return true;
-}
-
 // The marks the code fills in a phrase ("{level}"): every "{word}" its text
 // gives.
 std::set<std::string> CodeMarks(const std::vector<std::pair<std::string, std::string>>& sources)
@@ -465,11 +430,11 @@ void CheckPhrases(const std::set<std::string>& members,
     for (const std::string& member : members) {
         if (!member.ends_with(".strings"))
             continue;
-        std::map<std::string, Phrase> phrases;
+        PhraseTexts phrases;
         if (!ReadPhrases(member, phrases))
             continue; // the strings and load checks name it
         const bool language = member.size() > 3 && member[2] == '/';
-        std::map<std::string, Phrase> plain;
+        PhraseTexts plain;
         if (language && members.count(member.substr(3)))
             ReadPhrases(member.substr(3), plain);
         for (const auto& [key, phrase] : phrases) {
