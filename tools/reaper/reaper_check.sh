@@ -43,8 +43,12 @@ if [ "$case_name" = clean ]; then
 elif [ "${case_name%_unseen}" = outlived ]; then
   test_line="sh -c sleep $mark & sleep 1; exit 0"
   [ "$case_name" = outlived ] || test_line="one too short to be seen"
+  # A test that ends at once is seen now and then all the same, on a busy
+  # machine: then it is named by its own line.
   [[ "$errors" =~ ^reaper:\ left\ running\ after\ its\ test\ ended:\ ([0-9]+)\ sleep\ $mark\ \(the\ test:\ (.*)\)$ ]] &&
-    [ "${BASH_REMATCH[2]}" = "$test_line" ] || fail "not the leftover's line: $errors"
+    { [ "${BASH_REMATCH[2]}" = "$test_line" ] ||
+      { [ "$case_name" = outlived_unseen ] && [ "${BASH_REMATCH[2]}" = "sh -c sleep $mark & exit 0" ]; }; } ||
+    fail "not the leftover's line: $errors"
   pid=${BASH_REMATCH[1]}
   ! kill -0 "$pid" 2>/dev/null || fail "the leftover $pid still runs"
 else
