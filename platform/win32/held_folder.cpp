@@ -688,12 +688,18 @@ bool ReplaceFileIn(const HeldFolder& folder, const std::string& name, const void
     // (its group first, where the process may give it: a change of group may
     // cut them), or a new file's: its owner's alone, whatever the umask. A
     // file of another user lends nothing: its permissions were that user's
-    // to choose, for that user's file.
+    // to choose, for that user's file. The group's permissions go only with
+    // the group they were given to: where the new file has another group
+    // (one the process may not give it), that group gets none.
     const bool keeps = replaced && replaced->IsFile() && replaced->IsOwn();
+    mode_t mode = keeps ? (replaced->mode & 0777) : 0600;
     if (keeps && fchown(fd, static_cast<uid_t>(-1), replaced->group) != 0) {
-        // not permitted: the process's own group
+        // not permitted: the folder's group or the process's own
     }
-    if (fchmod(fd, keeps ? (replaced->mode & 0777) : 0600) != 0) {
+    struct stat made {};
+    if (keeps && (fstat(fd, &made) != 0 || made.st_gid != replaced->group))
+        mode &= ~static_cast<mode_t>(S_IRWXG);
+    if (fchmod(fd, mode) != 0) {
         const int error = errno;
         close(fd);
         return fail("cannot rename the temporary file over the file", error);

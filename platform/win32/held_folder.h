@@ -199,7 +199,10 @@ constexpr const char* kFileIsReadOnly = "the file is read-only";
 // user lends nothing (0600, the process's own). A file without write permission
 // for its owner is not replaced (kFileIsReadOnly). On failure the old file
 // stays, the temporary goes, and `reason` says which step failed and why
-// ("cannot write the temporary file: No space left on device").
+// ("cannot write the temporary file: No space left on device"). The group's
+// permissions of the file replaced are kept only where its group is: a new
+// file of another group (one the process may not give it) gives its group
+// none.
 bool ReplaceFileIn(const HeldFolder& folder, const std::string& name, const void* data, std::size_t size,
                    const FileFacts* replaced, std::string& reason);
 
