@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -412,12 +413,6 @@ bool HeldFolder::IsSame(const HeldFolder& other) const
     return IsHeld() && other.IsHeld() && GetFacts().Same(other.GetFacts());
 }
 
-bool HeldFolder::IsRemoved() const
-{
-    struct stat info {};
-    return m_descriptor >= 0 && fstat(m_descriptor, &info) == 0 && info.st_nlink == 0;
-}
-
 HeldFolder HeldFolder::Duplicate() const
 {
     HeldFolder copy(m_descriptor >= 0 ? fcntl(m_descriptor, F_DUPFD_CLOEXEC, 0) : -1, m_path);
@@ -636,8 +631,10 @@ bool FactsIn(const HeldFolder& folder, const std::string& name, FileFacts& facts
 }
 
 bool ReplaceFileIn(const HeldFolder& folder, const std::string& name, const void* data, std::size_t size,
-                   const FileFacts* replaced, std::string& reason)
+                   const FileFacts* replaced, std::string& reason, int* locked)
 {
+    if (locked)
+        *locked = -1;
     const int at = folder.GetDescriptor();
     if (replaced && replaced->IsFile() && !(replaced->mode & S_IWUSR)) {
         reason = kFileIsReadOnly;
@@ -704,10 +701,19 @@ bool ReplaceFileIn(const HeldFolder& folder, const std::string& name, const void
         close(fd);
         return fail("cannot rename the temporary file over the file", error);
     }
-    if (close(fd) != 0)
+    // A lock the caller holds on the file it replaces goes with the name:
+    // the new file is locked before it takes the name.
+    const bool carries = locked && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (!carries && close(fd) != 0)
         return fail("cannot flush the temporary file to disk", errno);
-    if (renameat(at, temporary.c_str(), at, name.c_str()) != 0)
-        return fail("cannot rename the temporary file over the file", errno);
+    if (renameat(at, temporary.c_str(), at, name.c_str()) != 0) {
+        const int error = errno;
+        if (carries)
+            close(fd);
+        return fail("cannot rename the temporary file over the file", error);
+    }
+    if (carries)
+        *locked = fd;
     // The rename itself on the disk too (a descriptor of O_PATH cannot be
     // flushed: the folder's owner keeps it from being read).
     (void)fsync(at);

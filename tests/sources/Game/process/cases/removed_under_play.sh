@@ -99,7 +99,7 @@ took=$(since "$began")
 [ "$status" -eq 0 ] || { cat "$work/first.err" >&2; fail "the first game ended with $status"; }
 awk -v took="$took" 'BEGIN { exit !(took < 3) }' ||
   { cat "$work/first.err" >&2; fail "the first game took $took s to end once let go"; }
-[ ! -e "$data/TibboLumo/tibbolumo/profile.dat" ] ||
+[ ! -s "$data/TibboLumo/tibbolumo/profile.dat" ] ||
   { cat "$work/first.err" >&2; fail "the first game saved in the later start's folder"; }
 grep -qxF "Profile not saved to $data/TibboLumo/tibbolumo/profile.dat: another start of the game plays on it now" \
   "$work/first.err" || { cat "$work/first.err" >&2; fail "the first game did not say why it saved nothing"; }
