@@ -131,9 +131,10 @@ void PutAsideWhatIsNoLockFile(const HeldFolder& folder, const std::string& name,
 }
 
 // The lock file of that name in the folder, opened for reading and writing
-// once proven the game's own (IsOwnLockFile), made where missing; what else
-// lies there is put aside first. -1 with why otherwise.
-int OpenLockFileIn(const HeldFolder& folder, const std::string& name, std::string& why)
+// once proven the game's own (IsOwnLockFile); with `mend` (a start that takes
+// the lock), made where missing, and what else lies there put aside first.
+// -1 with why otherwise.
+int OpenLockFileIn(const HeldFolder& folder, const std::string& name, std::string& why, bool mend = true)
 {
     const int at = folder.GetDescriptor();
     const std::string path = (folder.GetPath().empty() || folder.GetPath().back() == '/' ? folder.GetPath()
@@ -142,7 +143,7 @@ int OpenLockFileIn(const HeldFolder& folder, const std::string& name, std::strin
     for (int attempt = 0; attempt < 8; ++attempt) {
         struct stat info {};
         if (fstatat(at, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT) {
+            if (errno != ENOENT || !mend) {
                 why = path + ": " + std::strerror(errno);
                 return -1;
             }
@@ -159,7 +160,7 @@ int OpenLockFileIn(const HeldFolder& folder, const std::string& name, std::strin
             why = path + ": " + std::strerror(errno);
             return -1;
         }
-        if (S_ISREG(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 0600) != 0600) {
+        if (mend && S_ISREG(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 0600) != 0600) {
             // A lock file of the user's that an earlier start made under an
             // odd umask (0400, 000) is given its owner's permissions back and
             // judged as any other.
@@ -172,7 +173,7 @@ int OpenLockFileIn(const HeldFolder& folder, const std::string& name, std::strin
         if (fd >= 0 && fstat(fd, &opened) == 0 && opened.st_dev == info.st_dev && opened.st_ino == info.st_ino &&
             IsOwnLockFile(fd)) {
             // Never a file others may open (and lock).
-            if ((opened.st_mode & 07777) != 0600)
+            if (mend && (opened.st_mode & 07777) != 0600)
                 (void)fchmod(fd, 0600);
             return fd;
         }
@@ -182,6 +183,8 @@ int OpenLockFileIn(const HeldFolder& folder, const std::string& name, std::strin
             if (replaced)
                 continue; // something else came under the name meanwhile: judged anew
         }
+        if (!mend)
+            break;
         PutAsideWhatIsNoLockFile(folder, name, info);
     }
     why = path + ": not a lock file of the user's own";
@@ -447,10 +450,11 @@ int InstanceLock::LockSpot(const Spot& spot, int& descriptor, int& file, bool& m
         // may read it, it guards nothing.
         int guarded = -1;
         bool made = false;
+        // Lets go of the guarded file this try locked; an empty one it made
+        // goes with it.
         const auto letGo = [&] {
             if (guarded < 0)
                 return;
-            // An empty file made by this try goes with it.
             struct stat info {};
             if (made && fstat(guarded, &info) == 0 && info.st_size == 0 && StillNamed(spot.folder, spot.file, guarded))
                 unlinkat(spot.folder.GetDescriptor(), spot.file.c_str(), 0);
@@ -461,11 +465,14 @@ int InstanceLock::LockSpot(const Spot& spot, int& descriptor, int& file, bool& m
             guarded = OpenGuardedFile(spot.folder, spot.file, spot.makesFile, made);
             if (guarded >= 0 && TryLock(guarded) != 0) {
                 const bool another = errno == EWOULDBLOCK && !HeldByAnotherUser(guarded);
-                letGo();
+                // Not locked here: another start's file, left as it is.
+                close(guarded);
+                guarded = -1;
                 if (another) {
-                    // Its note is read through the lock file.
+                    // Its note is read through the lock file, which only the
+                    // holder makes or mends.
                     if (descriptor < 0)
-                        descriptor = OpenLockFileIn(spot.folder, spot.lockFile, why);
+                        descriptor = OpenLockFileIn(spot.folder, spot.lockFile, why, false);
                     return 0;
                 }
             }
