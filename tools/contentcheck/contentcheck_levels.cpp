@@ -412,6 +412,9 @@ struct HintSeen {
     std::string query;      // its Highlight, when its scene highlights one
     std::string highlight;  // the file's Highlight
     bool arrowless = false; // the file names an object; the scene points at none
+    // The file's ShowAction and HideAction values (joined by ", ").
+    std::string showActions;
+    std::string hideActions;
 };
 
 struct LevelPlay {
@@ -444,6 +447,16 @@ struct LevelPlay {
     // It ended while the level played on: a hint it never showed was passed
     // over.
     bool tutorialPassed = false;
+    // How the play ended: the seconds played, and the hint the tutorial was
+    // last at (its current hint: waiting for its ShowAction, waiting unseen
+    // or shown; -1 before the first frame).
+    float playedFor = 0.0f;
+    int heldAt = -1;
+    bool heldCame = false; // its ShowAction came
+    bool heldShown = false;
+    // The level ended in that play (won, or lost for that reason).
+    bool finishedInPlay = false;
+    LossReason finishedFor = LossReason::None;
 };
 
 // The level, its services and the stage it runs on, with the game's frame.
@@ -598,6 +611,9 @@ void WatchHints(const Level& level, LevelPlay& play, float clock)
         play.tutorialDone = true;
         return;
     }
+    play.heldAt = static_cast<int>(tutorial->GetCurrentIndex());
+    play.heldCame = tutorial->GetShownHint() != nullptr;
+    play.heldShown = play.heldCame && tutorial->IsHintShown();
     const int index = IndexOfHint(*tutorial, tutorial->GetShownHint());
     if (index < 0 || index >= static_cast<int>(play.hints.size()))
         return;
@@ -720,6 +736,10 @@ void PlayLevel(const std::string& screen, LevelPlay& play)
                 // A Highlight the hint's scene has nothing to point with.
                 HintSeen& hint = play.hints[i];
                 hint.highlight = elements[i].GetAttribute("Highlight");
+                for (const auto& [element, values] : {std::pair{"ShowAction", &hint.showActions},
+                                                      std::pair{"HideAction", &hint.hideActions}})
+                    for (const auto& action : elements[i].GetChildren(element))
+                        *values += (values->empty() ? "" : ", ") + Quoted(action.GetAttribute("Value"));
                 vexo::lib3d::node::Node* scene = tutorial->GetHints()[i]->GetScene();
                 auto* frame = scene ? dynamic_cast<TutorialNode*>(scene->find_child(vexo::Atom("Frame"), true))
                                     : nullptr;
@@ -806,6 +826,9 @@ void PlayLevel(const std::string& screen, LevelPlay& play)
         run.Frame();
         WatchHints(level, play, run.clock());
     }
+    play.playedFor = run.clock();
+    play.finishedInPlay = level.IsFinished();
+    play.finishedFor = level.GetLoseReason();
 }
 
 // ---- the lightning hint ----
@@ -1001,6 +1024,39 @@ int ItemLine(const std::string& file, const std::string& name)
     return 0;
 }
 
+// Why the tutorial never came to hint `index`, which the player never saw:
+// the hint it stayed at (still showing, or waiting unseen) and how the play
+// ended.
+std::string HeldBy(const LevelPlay& play, std::size_t index)
+{
+    if (play.heldAt < 0 || static_cast<std::size_t>(play.heldAt) > index)
+        return ": the tutorial passes over it (it closes before it shows)";
+    const std::size_t after = play.hints.size() - index - 1;
+    std::string text = after == 0 ? std::string()
+                                  : ", nor the " + std::to_string(after) + (after == 1 ? " hint" : " hints") +
+                                        " after it";
+    const std::size_t at = static_cast<std::size_t>(play.heldAt);
+    const HintSeen& holder = play.hints[at];
+    if (at < index)
+        text += ": the tutorial stays at the hint of line " +
+                std::to_string(at < play.hintLines.size() ? play.hintLines[at] : 0) +
+                (!play.heldCame   ? " (its ShowAction " + holder.showActions + " never comes)"
+                 : play.heldShown ? " (shown: its HideAction " + holder.hideActions + " never comes)"
+                                  : " (it waits unseen)");
+    else
+        text += !play.heldCame ? ": its ShowAction " + holder.showActions + " never comes"
+                               : std::string(": it waits unseen");
+    static const char* const kEnds[] = {"is won", "is lost: a monster died", "is lost: no group left to take",
+                                        "is lost: its goal is out of reach"};
+    const int reason = static_cast<int>(play.finishedFor);
+    if (play.finishedInPlay)
+        text += " until the level " + std::string(reason >= 0 && reason < 4 ? kEnds[reason] : "ends") + ", " +
+                Seconds(play.playedFor) + " s after its start";
+    else
+        text += " through " + Seconds(play.playedFor) + " s of play";
+    return text + ": the player never meets its lesson";
+}
+
 void NameFaults(const std::string& screen, const std::vector<LevelPlay>& levels, const BombPlay& bomb,
                 std::vector<std::string>& faults)
 {
@@ -1117,7 +1173,10 @@ void NameFaults(const std::string& screen, const std::vector<LevelPlay>& levels,
                              (reason >= 0 && reason < 4 ? kReasons[reason] : "ended") + ")");
             continue;
         }
-        // The tutorial's hints.
+        // The tutorial's hints. A hint the player never sees is a lesson
+        // lost; one that holds the tutorial is named once, at that hint, with
+        // the hints after it.
+        bool held = false;
         for (std::size_t i = 0; i < play.hints.size(); ++i) {
             const HintSeen& hint = play.hints[i];
             const int line = i < play.hintLines.size() ? play.hintLines[i] : 0;
@@ -1140,14 +1199,21 @@ void NameFaults(const std::string& screen, const std::vector<LevelPlay>& levels,
                 faults.push_back(at + "nothing of " + level +
                                  " answers it while the hint shows: its bubble shows with no arrow, pointing at "
                                  "nothing");
-            else if (hint.reached && !hint.seen && !hint.query.empty())
+            else if (hint.reached && !hint.seen && !hint.query.empty()) {
                 // A hint waits for the object it names to come: one that
                 // never comes holds it, and the hints after it, for ever.
                 faults.push_back(at + "nothing of " + level +
                                  " answers it: the hint waits for what it names and never shows, nor any hint "
                                  "after it");
-            else if (!hint.reached && play.tutorialPassed)
+                held = true;
+            } else if (!hint.seen && play.tutorialPassed)
                 faults.push_back(at + "the hint never shows on " + level);
+            else if (!hint.seen && !held) {
+                // The tutorial held before it, or at it; one it passed over
+                // (closed before it showed) holds nothing.
+                held = play.heldAt >= 0 && static_cast<std::size_t>(play.heldAt) <= i;
+                faults.push_back(at + "the hint never shows on " + level + HeldBy(play, i));
+            }
         }
     }
     for (const auto& [cause, spoilt] : causes)
