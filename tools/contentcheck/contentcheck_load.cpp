@@ -44,6 +44,7 @@
 #include "vexo/noise/xm/module.h"
 #include "vexo/noise/xm/player.h"
 #include "vexo/physics/world.h"
+#include "vexo/pictureformat/format.h"
 #include "vexo/pictureformat/resource_loader.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/resource.h"
@@ -179,19 +180,14 @@ struct PictureSize {
 // not decode (named as a fault).
 std::optional<PictureSize> CheckPicture(const std::string& member, std::vector<std::string>& faults)
 {
-    const String name(WithoutEnding(member));
-    const std::string why = vexo::pictureformat::WhyNoPicture(name);
-    if (!why.empty()) {
-        faults.push_back(why);
+    const std::optional<DecodedPicture>& decoded = PictureDecoded(WithoutEnding(member));
+    if (!decoded) {
+        // Why, read again from its file: the first of its endings there.
+        const std::string why = vexo::pictureformat::WhyNoPicture(String(WithoutEnding(member)));
+        faults.push_back(why.empty() ? member + ": the game's picture loader gives no picture" : why);
         return std::nullopt;
     }
-    vexo::pictureformat::ResourceLoader loader(name);
-    loader.wait();
-    if (!loader.is_valid()) {
-        faults.push_back(member + ": the game's picture loader gives no picture");
-        return std::nullopt;
-    }
-    return PictureSize{loader.width(0), loader.height(0)};
+    return PictureSize{decoded->width, decoded->height};
 }
 
 // Each frame of the atlas lies inside its picture.
@@ -847,6 +843,37 @@ bool ReadPhrases(const std::string& member, PhraseTexts& phrases)
         },
         error);
     return true;
+}
+
+const std::optional<DecodedPicture>& PictureDecoded(const std::string& name)
+{
+    static std::map<std::string, std::optional<DecodedPicture>> decoded;
+    const auto found = decoded.find(name);
+    if (found != decoded.end())
+        return found->second;
+    std::optional<DecodedPicture> picture;
+    try {
+        vexo::pictureformat::ResourceLoader loader{String(name)};
+        loader.wait();
+        if (loader.is_valid()) {
+            picture.emplace();
+            picture->width = loader.width(0);
+            picture->height = loader.height(0);
+            picture->alpha = loader.has_alpha() || vexo::pictureformat::AlphaBits(loader.format()) > 0;
+            std::vector<std::uint8_t> row(static_cast<std::size_t>(std::max(picture->width, 0)) * 4);
+            loader.reset(vexo::pictureformat::RGBA, 0);
+            for (int y = 0; y < picture->height && picture->grey; ++y) {
+                loader.unpack_row(row.data());
+                for (int x = 0; x < picture->width && picture->grey; ++x) {
+                    const std::uint8_t* pixel = row.data() + 4 * x;
+                    picture->grey = pixel[0] == pixel[1] && pixel[1] == pixel[2];
+                }
+            }
+        }
+    } catch (const vexo::Gluck&) {
+        picture.reset();
+    }
+    return decoded.emplace(name, picture).first->second;
 }
 
 const std::string& ReadMember(const std::string& name)

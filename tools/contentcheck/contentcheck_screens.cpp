@@ -571,22 +571,59 @@ void Walk(Node& node, const std::function<void(Node&)>& visit)
         Walk(*child, visit);
 }
 
+// The hardware the screens are drawn on for the whole check (one that keeps
+// its textures in memory and stores a large picture as the game's device
+// does), and every picture a build loaded, held until the check ends: the
+// builds are many (one for each button pressed), and each picture is
+// decoded once a run, not again for each build (a 4096 x 4096 atlas costs
+// about a second to decode). A picture that did not load is not held: the
+// next build that shows it meets its fault again, as the game would.
+class Pictures {
+public:
+    Pictures() { vexo::lib3d::hard::Manager::add_hardware(&m_hardware); }
+    ~Pictures()
+    {
+        m_held.clear();
+        vexo::lib3d::hard::Manager::remove_hardware(&m_hardware);
+    }
+    Pictures(const Pictures&) = delete;
+    Pictures& operator=(const Pictures&) = delete;
+
+    memory_hardware::SkippingHardware& Hardware() { return m_hardware; }
+    // Holds each picture loaded now that is not held yet.
+    void Hold()
+    {
+        using Texture = vexo::lib3d::material::TextureSimple;
+        const auto* registry = Texture::GetRegistry();
+        if (!registry || registry->size() == m_held.size())
+            return;
+        std::vector<vexo::lib3d::material::TextureSimpleName> names;
+        for (const auto& [name, entry] : *registry)
+            if (entry.rep && entry.rep->loaded && !m_held.count(name.image.str()))
+                names.push_back(name);
+        for (const auto& name : names)
+            m_held.emplace(name.image.str(), std::make_unique<Texture>(name));
+    }
+
+private:
+    memory_hardware::SkippingHardware m_hardware;
+    std::map<std::string, std::unique_ptr<vexo::lib3d::material::TextureSimple>> m_held;
+};
+
 // The game's screens from one flow entry on: the game file and flow as
 // the game reads them, its back-end classes, its pictures loaded by its
-// loaders (into a hardware that keeps them in memory), frames of the
-// game's order.
+// loaders (into the check's hardware, Pictures), frames of the game's
+// order.
 class Stage {
 public:
-    explicit Stage(const std::string& entry, unsigned width, unsigned height)
-        : m_width(width ? width : 1024), m_height(height ? height : 768)
+    explicit Stage(const std::string& entry, unsigned width, unsigned height, Pictures& pictures)
+        : m_width(width ? width : 1024), m_height(height ? height : 768), m_pictures(pictures),
+          m_hardware(pictures.Hardware())
     {
-        vexo::lib3d::hard::Manager::add_hardware(&m_hardware);
         try {
             Build(entry);
         } catch (...) {
-            // The destructor does not run for a stage that never was: the
-            // hardware goes from the manager here, or a later check's
-            // pictures would register with it after it is gone.
+            // The destructor does not run for a stage that never was.
             Release();
             throw;
         }
@@ -613,7 +650,6 @@ private:
         m_root.reset();
         m_definition.reset();
         vexo::animation::AnimationManager::DeleteInstance();
-        vexo::lib3d::hard::Manager::remove_hardware(&m_hardware);
     }
 
 public:
@@ -626,6 +662,7 @@ public:
         vexo::animate::Soul::Creator::Update(dt);
         vexo::lib3d::material::precache_all();
         m_root->Render(m_hardware);
+        m_pictures.Hold();
         m_time += dt;
     }
     void Run(float seconds, const std::function<bool()>& until = nullptr)
@@ -748,7 +785,8 @@ private:
     unsigned m_width;
     unsigned m_height;
     float m_time = 0.0f;
-    memory_hardware::FencedHardware m_hardware;
+    Pictures& m_pictures;
+    memory_hardware::SkippingHardware& m_hardware;
     std::unique_ptr<game::GameDefinition> m_definition;
     std::unique_ptr<game::Root> m_root;
 };
@@ -970,7 +1008,7 @@ private:
             GameScreen::currentLevel = &LevelManager::Instance().GetLevelProfile(m_gameLevel);
         std::unique_ptr<Stage> stage;
         try {
-            stage = std::make_unique<Stage>(entry, m_game.width, m_game.height);
+            stage = std::make_unique<Stage>(entry, m_game.width, m_game.height, m_pictures);
             stage->Run(kRestTime);
         } catch (const vexo::Gluck& error) {
             Stopped(error, EntryAt(entry) + ", its screen built");
@@ -1446,6 +1484,7 @@ private:
     // The level a game screen plays (0: the game's own choice).
     std::int32_t m_gameLevel = 0;
     std::string m_during;
+    Pictures m_pictures;
 };
 
 // The list of sound devices, for the silent one.

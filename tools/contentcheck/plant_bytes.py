@@ -8,6 +8,9 @@
     plant_bytes.py FILE grey                a PNG picture (8 bits a sample) saved grey, without alpha
     plant_bytes.py FILE text FROM TO        the first FROM (text) becomes TO, of the same length
     plant_bytes.py FILE solid WIDTH HEIGHT  a PNG picture of WIDTH x HEIGHT opaque grey pixels in its place
+    plant_bytes.py FILE canvas WIDTH HEIGHT a PNG picture (8 bits a sample) put on a clear canvas of WIDTH x HEIGHT
+                                            at its top left, every pixel where it was (an atlas's frames still
+                                            on what they frame)
     plant_bytes.py FILE saved FORM          a PNG picture (8 bits a sample) saved again, as the same picture in
                                             another form a reader of PNG takes: FORM "palette" (indexed colours,
                                             alpha by tRNS; colours rounded when there are more than 256), "grey"
@@ -18,6 +21,10 @@
     plant_bytes.py FILE wave silent         a 16-bit PCM WAVE's samples all 0
     plant_bytes.py FILE wave gain DB        a 16-bit PCM WAVE made DB decibels louder, held at full scale
     plant_bytes.py FILE wave lead SECONDS   a 16-bit PCM WAVE with SECONDS of silence before it
+    plant_bytes.py FILE wave offset LEVEL   a 16-bit PCM WAVE whose every sample is LEVEL (a part of full scale):
+                                            a constant offset, nothing to hear
+    plant_bytes.py FILE wave signed8        a 16-bit PCM WAVE saved as 8-bit samples written signed (a WAVE's 8-bit
+                                            samples are unsigned, silence 128), as a writer that forgets it does
 """
 import random
 import struct
@@ -136,8 +143,9 @@ def saved_as(data, form):
     sys.exit(f"no form {form} to save a picture in")
 def change_wave(data, how, amount):
     """A 16-bit PCM WAVE's samples changed: all 0, made louder by `amount`
-    decibels (held at full scale), or `amount` seconds of silence put before
-    them. The chunk sizes follow."""
+    decibels (held at full scale), `amount` seconds of silence put before
+    them, all `amount` of full scale, or saved as 8-bit samples written
+    signed. The chunk sizes and the format follow."""
     if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
         sys.exit("no WAVE file")
     at, fmt, chunks = 12, None, []
@@ -151,6 +159,9 @@ def change_wave(data, how, amount):
         sys.exit("only 16-bit integer PCM WAVE files are changed")
     channels, rate = fmt[1], fmt[2]
     for chunk in chunks:
+        if chunk[0] == b"fmt " and how == "signed8":
+            # 8 bits a sample: the byte rate and the block alignment follow.
+            chunk[1] = struct.pack("<HHIIHH", 1, channels, rate, rate * channels, channels, 8) + chunk[1][16:]
         if chunk[0] != b"data":
             continue
         samples = list(struct.unpack("<%dh" % (len(chunk[1]) // 2), chunk[1][: len(chunk[1]) // 2 * 2]))
@@ -161,6 +172,11 @@ def change_wave(data, how, amount):
             samples = [max(-32768, min(32767, round(s * factor))) for s in samples]
         elif how == "lead":
             samples = [0] * (round(float(amount) * rate) * channels) + samples
+        elif how == "offset":
+            samples = [max(-32768, min(32767, round(float(amount) * 32767)))] * len(samples)
+        elif how == "signed8":
+            chunk[1] = bytes((s >> 8) & 0xFF for s in samples)
+            continue
         else:
             sys.exit(__doc__)
         chunk[1] = struct.pack("<%dh" % len(samples), *samples)
@@ -210,6 +226,14 @@ def main(argv):
     elif how == "solid" and len(argv) == 5:
         width, height = int(argv[3]), int(argv[4])
         data = write_png(width, height, 6, [b"\x80\x80\x80\xff" * width] * height)
+    elif how == "canvas" and len(argv) == 5:
+        width, height, samples, rows = read_png(bytes(data))
+        wide, high = int(argv[3]), int(argv[4])
+        if wide < width or high < height:
+            sys.exit(f"{path}: {width} x {height} pixels, more than a canvas of {wide} x {high}")
+        colour = {1: 0, 2: 4, 3: 2, 4: 6}[samples]
+        clear = bytes(samples * wide)
+        data = write_png(wide, high, colour, [row + clear[len(row):] for row in rows] + [clear] * (high - height))
     elif how == "saved" and len(argv) == 4:
         data = saved_as(bytes(data), argv[3])
     elif how == "latin1":
