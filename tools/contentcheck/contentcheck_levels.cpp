@@ -42,6 +42,7 @@
 #include "vexo/animation/animation_manager.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
+#include "vexo/lib3d/material/texture_atlas.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/node/sprite.h"
@@ -457,6 +458,11 @@ struct LevelPlay {
     // The level ended in that play (won, or lost for that reason).
     bool finishedInPlay = false;
     LossReason finishedFor = LossReason::None;
+    // The game stopped while it played, on a frame an animation file asked
+    // for that its atlas lacks: the element that asked, and what
+    // (FrameFault).
+    std::string stoppedAt;
+    std::string stoppedBy;
 };
 
 // The level, its services and the stage it runs on, with the game's frame.
@@ -710,9 +716,26 @@ bool MayTap(const Level& level, float clock, const LevelPlay& play)
            clock - play.hints[static_cast<std::size_t>(index)].seenAt >= kReadTime;
 }
 
+void PlayRun(Run& run, LevelPlay& play);
+
+// The game stops when an animation asks for a frame its atlas lacks: that is
+// noted while the level's atlases are still held, and the error passes on.
 void PlayLevel(const std::string& screen, LevelPlay& play)
 {
     Run run(screen, play.file, play.number);
+    try {
+        PlayRun(run, play);
+    } catch (const vexo::lib3d::material::TextureAtlasFrameException& error) {
+        if (!error.source.empty()) {
+            play.stoppedAt = error.source;
+            play.stoppedBy = FrameFault(error);
+        }
+        throw;
+    }
+}
+
+void PlayRun(Run& run, LevelPlay& play)
+{
     Level& level = run.level();
     play.field = level.GetSettings().fieldRect;
     const Vector2 centre{play.field.x + play.field.width / 2, play.field.y + play.field.height / 2};
@@ -1107,6 +1130,20 @@ void NameFaults(const std::string& screen, const std::vector<LevelPlay>& levels,
         if (play.labelCame >= 0 && play.labelGone < 0)
             longest = std::max(longest, TutorialNode::kShowAfterLimit + 1.0f);
     }
+    // The game stopped while a level played: once for each element that
+    // asked for the frame (as it first did), with the levels it stops.
+    std::map<std::string, std::pair<std::string, std::string>> stops; // element -> what, levels
+    for (const LevelPlay& play : levels) {
+        if (play.stoppedAt.empty())
+            continue;
+        auto& [what, numbers] = stops[play.stoppedAt];
+        if (what.empty())
+            what = play.stoppedBy;
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(play.number);
+    }
+    for (const auto& [element, stop] : stops)
+        faults.push_back(stop.first + ": the game stops while it plays (" +
+                         (stop.second.find(',') == std::string::npos ? "level " : "levels ") + stop.second + ")");
     if (played == 0)
         return;
     if (neverStarts)
@@ -1295,7 +1332,7 @@ void CheckPlay(const std::set<std::string>& members, std::vector<std::string>& f
             PlayLevel(screen, play);
         } catch (const vexo::Gluck&) {
             // A level, a screen or a scene the game refuses: named by the
-            // other checks.
+            // other checks (a frame an animation asks for, by PlayLevel).
             play.played = false;
         } catch (const std::exception&) {
             // What the stand-in site does not have (a framework root): the

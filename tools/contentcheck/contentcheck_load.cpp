@@ -26,6 +26,7 @@
 #include "game/src/windows/window_definition.h"
 #include "game/src/text_service.h"
 #include "platform/magic/magic.h"
+#include "platform/magic/ptc.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
 #include "vexo/animation/cached_animations.h"
 #include "vexo/atom.h"
@@ -351,12 +352,51 @@ void CheckFont(const std::string& member, std::set<std::string>& atFault, std::v
         atFault.insert(member);
         if (missing)
             atFault.insert(face);
-        if (!explained) // else the face file, or the font a symbol atlas names, is named
-            faults.push_back(member + ": the game refuses the font: " + Said(failure));
+        // else the face file, or the font a symbol atlas names, is named;
+        // the game's words lead where they name the font's own line.
+        const std::string said = Said(failure);
+        if (!explained)
+            faults.push_back(said.starts_with(member + ":") ? said + ": the game refuses the font"
+                                                            : member + ": the game refuses the font: " + said);
     }
 }
 
 // ---- particles ----
+
+// Every emitter's particles show: drawn with some alpha, and living long
+// enough to be drawn. The game draws a frame each 1/60 s; a particle that
+// dies sooner is drawn on one frame at most (one born with a burst, as an
+// update begins, never), and alpha below one step of 8 bits draws nothing.
+constexpr float kFrameMs = 1000.0f / 60.0f;
+constexpr float kClearAlpha = 1.0f / 255.0f;
+
+void CheckParticlesShow(const std::string& member, const std::string& bytes, std::vector<std::string>& faults)
+{
+    platform::magic::PtcFile file;
+    std::string error;
+    if (!platform::magic::ReadPtc(bytes.data(), bytes.size(), file, error))
+        return; // named above, as the library refuses it
+    for (const platform::magic::PtcEmitter& emitter : file.emitters) {
+        const std::string at = member + ": emitter \"" + emitter.name + "\": ";
+        float alpha = 0.0f;
+        for (const platform::magic::PtcColourKey& key : emitter.colours)
+            alpha = std::max(alpha, key.a);
+        if (alpha < kClearAlpha) {
+            char most[32];
+            std::snprintf(most, sizeof most, "%.3g", static_cast<double>(alpha));
+            faults.push_back(at + "every particle is drawn wholly transparent (the alpha of its colour keys is " +
+                             most + " at most): it shows nothing");
+        }
+        const float longest = emitter.life_ms + emitter.life_variation_ms;
+        if (longest < kFrameMs) {
+            char lives[32];
+            std::snprintf(lives, sizeof lives, "%.3g", static_cast<double>(longest));
+            faults.push_back(at + "a particle lives " + lives +
+                             " ms at most, less than a frame of the game (16.7 ms at 60 frames a second): it is "
+                             "drawn on one frame at most, if at all, and the effect shows nothing a player sees");
+        }
+    }
+}
 
 void CheckParticles(const std::string& member, std::vector<std::string>& faults)
 {
@@ -370,6 +410,7 @@ void CheckParticles(const std::string& member, std::vector<std::string>& faults)
     if (Magic_GetEmitterCountInFile(file) <= 0)
         faults.push_back(member + ": a particle file without emitters");
     Magic_CloseFile(file);
+    CheckParticlesShow(member, bytes, faults);
 }
 
 // ---- scenes and animations ----
@@ -843,6 +884,34 @@ bool ReadPhrases(const std::string& member, PhraseTexts& phrases)
         },
         error);
     return true;
+}
+
+std::string FrameFault(const std::exception& error)
+{
+    const auto* missing = dynamic_cast<const vexo::lib3d::material::TextureAtlasFrameException*>(&error);
+    if (!missing)
+        return std::string();
+    // The atlas by its representation, while one holds it.
+    std::string atlas;
+    const vexo::lib3d::material::TextureAtlasRep* rep = nullptr;
+    if (const auto* registry = vexo::lib3d::material::TextureAtlas::GetRegistry())
+        for (const auto& [path, entry] : *registry)
+            if (entry.rep.get() == missing->rep) {
+                atlas = path.str();
+                rep = entry.rep.get();
+            }
+    if (!atlas.empty() && atlas[0] == '/')
+        atlas.erase(0, 1);
+    std::string text = missing->source.empty() ? std::string() : missing->source + ": it shows ";
+    text += missing->index >= 0 ? "frame " + std::to_string(missing->index)
+                                : "frame \"" + missing->name.GetName() + "\"";
+    text += ", which " + (atlas.empty() ? std::string("its atlas") : atlas) + " lacks";
+    if (rep && missing->index >= 0) {
+        const std::size_t frames = rep->get_frames().size();
+        text += " (it has " + std::to_string(frames) +
+                (frames == 0 ? std::string(")") : ", 0 to " + std::to_string(frames - 1) + ")");
+    }
+    return text;
 }
 
 const std::optional<DecodedPicture>& PictureDecoded(const std::string& name)

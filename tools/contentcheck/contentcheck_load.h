@@ -2,6 +2,7 @@
 // The content check's "load": every file of the package loaded as the game
 // loads it, through the game's own loaders and decoders.
 #include <map>
+#include <exception>
 #include <optional>
 #include <set>
 #include <string>
@@ -30,6 +31,13 @@ struct DecodedPicture {
     bool alpha = false;
 };
 const std::optional<DecodedPicture>& PictureDecoded(const std::string& name);
+
+// An error of a frame an atlas lacks, as the check names it: where it was
+// asked for (the animation file's element, when an animation asked), the
+// frame and its atlas, with the frames the atlas has ("" for any other
+// error): 'data/monsters/monster.anim:7: <Frames>: it shows frame 4, which
+// data/monsters/monster_red.atlas lacks (it has 4, 0 to 3)'.
+std::string FrameFault(const std::exception& error);
 
 // Loads each member (names below "common/") the way the game does and adds
 // one line for each that the game would refuse or play wrongly:

@@ -865,6 +865,14 @@ public:
             WalkXml(
                 ReadMember(screen),
                 [&](const Attribute& attribute) {
+                    if (attribute.element == "Screen" && attribute.name == "BackendClass" &&
+                        attribute.value == "GameScreen")
+                        m_levelEntries.insert(entry);
+                },
+                error);
+            WalkXml(
+                ReadMember(screen),
+                [&](const Attribute& attribute) {
                     if (attribute.element == "Resource" && attribute.parentElement == "Controls" &&
                         attribute.name == "Path")
                         m_entryFiles[entry].insert(Strip(attribute.value));
@@ -925,7 +933,16 @@ private:
     // screen at fault stops there too).
     void Stopped(const vexo::Gluck& error, const std::string& during)
     {
-        const std::string text = ErrorText(error);
+        // A frame an atlas lacks: named where an animation asked for it,
+        // else with its atlas.
+        const std::string frame = FrameFault(error);
+        const auto* missing = dynamic_cast<const vexo::lib3d::material::TextureAtlasFrameException*>(&error);
+        if (missing && !missing->source.empty()) {
+            if (m_stops.insert(frame).second)
+                Add(frame + ": the game stops there (" + during + ")");
+            return;
+        }
+        const std::string text = frame.empty() ? ErrorText(error) : ErrorText(error) + " (" + frame + ")";
         if (m_stops.insert(text).second)
             Add(during + ": the game stops: " + text);
     }
@@ -1020,6 +1037,19 @@ private:
     void VisitEntry(const std::string& entry)
     {
         std::unique_ptr<Stage> stage = Build(entry);
+        // A screen that plays a level which the game stops on (a level at
+        // fault, named): the rest of the screen is checked on the next
+        // level that plays, so that one fault does not hide the others.
+        if (!stage && m_levelEntries.count(entry) && m_catalogue)
+            for (std::int32_t level = 2; !stage && level <= m_catalogue->Count(); ++level) {
+                m_gameLevel = level;
+                stage = Build(entry);
+            }
+        const std::int32_t played = stage ? m_gameLevel : 0;
+        struct Back {
+            std::int32_t& level;
+            ~Back() { level = 0; }
+        } back{m_gameLevel};
         if (!stage)
             return;
         ++screens;
@@ -1046,7 +1076,7 @@ private:
         if (last > 1) {
             m_gameLevel = last;
             Press(entry, {kWon}, 0);
-            m_gameLevel = 0;
+            m_gameLevel = played;
         }
     }
 
@@ -1483,6 +1513,8 @@ private:
     std::unique_ptr<LevelManager> m_catalogue;
     // The level a game screen plays (0: the game's own choice).
     std::int32_t m_gameLevel = 0;
+    // The entries whose screen plays a level (back end GameScreen).
+    std::set<std::string> m_levelEntries;
     std::string m_during;
     Pictures m_pictures;
 };

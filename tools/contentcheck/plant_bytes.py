@@ -23,6 +23,10 @@
     plant_bytes.py FILE wave lead SECONDS   a 16-bit PCM WAVE with SECONDS of silence before it
     plant_bytes.py FILE wave offset LEVEL   a 16-bit PCM WAVE whose every sample is LEVEL (a part of full scale):
                                             a constant offset, nothing to hear
+    plant_bytes.py FILE ptc EMITTER life MS the emitter's particles living MS milliseconds, without variation, in
+                                            a particle file (docs/particle-files.md)
+    plant_bytes.py FILE ptc EMITTER birth_alpha ALPHA
+                                            the emitter's first colour key (a particle's birth) at that alpha
     plant_bytes.py FILE wave signed8        a 16-bit PCM WAVE saved as 8-bit samples written signed (a WAVE's 8-bit
                                             samples are unsigned, silence 128), as a writer that forgets it does
 """
@@ -184,6 +188,32 @@ def change_wave(data, how, amount):
     return bytearray(b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WAVE" + body)
 
 
+def change_ptc(data, emitter, field, value):
+    """One setting of an emitter of a particle file changed in place (the
+    layout of docs/particle-files.md)."""
+    if data[:4] != b"MPTC":
+        sys.exit("no particle file")
+    at, count = 16, struct.unpack("<I", data[12:16])[0]
+    for _ in range(count):
+        kind, length = data[at : at + 4], struct.unpack("<I", data[at + 4 : at + 8])[0]
+        body = at + 8
+        if kind == b"EMIT" and data[body + 1 : body + 1 + data[body]].decode() == emitter:
+            fields = body + 1 + data[body] + 2 + 4 + 1  # after the name, the picture, the flags and the shape
+            life = fields + 4 * 5  # after the shape's size, the limit, the rate and the duration
+            if field == "life":
+                data[life : life + 8] = struct.pack("<ff", float(value), 0.0)
+                return data
+            bursts = life + 4 * 13  # after the life .. the size variation
+            sizes = bursts + 1 + 8 * data[bursts]
+            colours = sizes + 1 + 8 * data[sizes]
+            if field == "birth_alpha" and data[colours] > 0:
+                data[colours + 1 + 16 : colours + 1 + 20] = struct.pack("<f", float(value))
+                return data
+            sys.exit(f"no setting {field} of emitter {emitter} to change")
+        at = body + length
+    sys.exit(f"no emitter {emitter}")
+
+
 def main(argv):
     if len(argv) < 3:
         sys.exit(__doc__)
@@ -242,6 +272,8 @@ def main(argv):
         data = bytearray(bytes(data).replace(b"\r\n", b"\n").replace(b"\n", b"\r\n"))
     elif how == "bom":
         data = bytearray(b"\xef\xbb\xbf" + bytes(data))
+    elif how == "ptc" and len(argv) == 6:
+        data = change_ptc(data, argv[3], argv[4], argv[5])
     elif how == "wave" and len(argv) in (4, 5):
         data = change_wave(bytes(data), argv[3], argv[4] if len(argv) == 5 else None)
     elif how == "text" and len(argv) == 5:
