@@ -140,6 +140,7 @@
 #include "tests/support/data_package.h"
 #include "tests/support/level_site.h"
 #include "tests/support/tree_paths.h"
+#include "vexo/converter.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
 #include "vexo/animation/composite.h"
@@ -886,6 +887,27 @@ const std::set<std::string>& AtlasFrames(const std::string& atlas)
     return it->second;
 }
 
+// How many frames an atlas member has (its Frame elements, in order: a
+// frame's index is its place among them).
+std::size_t AtlasFrameCount(const std::string& atlas)
+{
+    static std::map<std::string, std::size_t> read;
+    auto it = read.find(atlas);
+    if (it == read.end()) {
+        std::size_t frames = 0;
+        std::string error;
+        contentcheck::WalkXml(
+            Package::Read(atlas),
+            [&](const Attribute& attribute) {
+                if (attribute.element == "Frame" && attribute.name == "Name")
+                    ++frames;
+            },
+            error);
+        it = read.emplace(atlas, frames).first;
+    }
+    return it->second;
+}
+
 // The names of the emitters of a particle file; an error text when it does
 // not open.
 std::set<std::string> EmitterNames(const std::string& bytes, std::string& error)
@@ -945,6 +967,47 @@ void CheckPictures(const Package& package, const std::vector<std::pair<std::stri
             const auto atlas = attribute.parentAttributes.find("Atlas");
             if (atlas != attribute.parentAttributes.end())
                 checkFrame(at, atlas->second, attribute.value);
+        }
+        // A frame animation's range or index of an atlas it names (its own
+        // Atlas, else its parent Frames element's): each index one of the
+        // atlas's frames. (A range over the atlas the sprite shows is
+        // judged where the game runs it: the levels check.)
+        const bool range = (attribute.element == "Frames" || attribute.element == "FrameRange") &&
+                           (attribute.name == "From" || attribute.name == "To");
+        const bool index = attribute.element == "Frame" && attribute.name == "Index";
+        if (range || index) {
+            auto atlas = attribute.siblings.find("Atlas");
+            if (atlas == attribute.siblings.end() && attribute.parentElement == "Frames") {
+                atlas = attribute.parentAttributes.find("Atlas");
+                if (atlas == attribute.parentAttributes.end())
+                    return;
+            } else if (atlas == attribute.siblings.end()) {
+                return;
+            }
+            std::string path = atlas->second;
+            if (!path.empty() && path[0] == '/')
+                path.erase(0, 1);
+            int value = 0;
+            if (!package.Has(path) || !vexo::converter::ParseInt(attribute.value, value))
+                return; // a missing atlas is named as such; a value that is no number, by the load check
+            const std::size_t count = AtlasFrameCount(path);
+            const auto from = attribute.siblings.find("From");
+            const auto to = attribute.siblings.find("To");
+            int first = 0;
+            int last = -1;
+            // A range is judged once, at its To (From alone names no range).
+            if (range && (attribute.name != "To" ||
+                          (from != attribute.siblings.end() && !vexo::converter::ParseInt(from->second, first)) ||
+                          !vexo::converter::ParseInt(to->second, last) || first > last))
+                return;
+            const int wrong = index ? value : (first < 0 ? first : last);
+            ++frames;
+            if (wrong >= 0 && static_cast<std::size_t>(wrong) < count)
+                return;
+            faults.Add(at + attribute.name + " " + Quoted(attribute.value) + ": frame " + std::to_string(wrong) +
+                       " is no frame of " + path + " (it has " + std::to_string(count) +
+                       (count == 0 ? std::string(")") : ", 0 to " + std::to_string(count - 1) + ")") +
+                       ": the game stops when it shows that frame");
         }
     });
 
@@ -1160,12 +1223,15 @@ void CheckLoad(const Package& package, Faults& faults)
 bool StopNamedBefore(const std::string& line, const std::vector<std::string>& said)
 {
     static const std::regex kAt(R"(^([^ :]+:[0-9]+: <[A-Za-z]+>): .*: the game stops)");
+    // The earlier line may name the element with more ("<Frames> in
+    // XmlAnimation ...").
+    static const std::regex kBefore(R"(^([^ :]+:[0-9]+: <[A-Za-z]+>)[: ].*the game stops)");
     std::smatch at;
     if (!std::regex_search(line, at, kAt))
         return false;
     for (const std::string& earlier : said) {
         std::smatch before;
-        if (std::regex_search(earlier, before, kAt) && before[1] == at[1])
+        if (std::regex_search(earlier, before, kBefore) && before[1] == at[1])
             return true;
     }
     return false;

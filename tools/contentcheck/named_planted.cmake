@@ -51,6 +51,12 @@ vexo_content_planted(named_monster_frames all
   [=[data/monsters/monster\.anim:7: <Frames>: it shows frame 4, which data/monsters/monster_[a-z]+\.atlas lacks \(it has 4, 0 to 3\)]=]
   [=[-DEDIT=data/monsters/monster.anim|To="3"|To="7"]=]
   [=[-DONCE=^data/monsters/monster\.anim:]=])
+# A frame animation of a scene whose range runs past the atlas it names: at
+# its own line, once (not again where the game stops on it).
+vexo_content_planted(named_scene_frames_range all
+  [=[data/screens/game_default\.scene:[0-9]+: <Frames> in XmlAnimation "Idle": To "9": frame 9 is no frame of data/monsterbar/monster2\.atlas \(it has 9, 0 to 8\)]=]
+  [=[-DEDIT=data/screens/game_default.scene|From="0" To="3" Duration="0.25"|From="0" To="9" Duration="0.25"]=]
+  [=[-DONCE=^data/screens/game_default\.scene:]=])
 vexo_content_planted(named_font_face_license all
   [=[data/fonts/credits\.font:[0-9]+: Face "data/fonts/LICENSE\.DejaVu" is no font face the text library opens]=]
   [=[-DEDIT=data/fonts/credits.font|Face="data/fonts/DejaVuSans.ttf"|Face="data/fonts/LICENSE.DejaVu"]=]
