@@ -410,6 +410,8 @@ struct ShownCheck::Impl {
     // The opacity each node of a scene file has as the file gives it: file
     // -> node's place -> opacity.
     std::map<std::string, std::map<std::string, float>> fileOpacities;
+    // The node paths named ("FILE:LINE|PATH").
+    std::set<std::string> pathsNamed;
 };
 
 // The opacity a node's file gives it (the scene read alone), 1 for a node
@@ -466,13 +468,14 @@ void ShownCheck::Impl::Measure(const ShownStage& stage)
     const std::vector<Finding> first = Look(stage);
     if (first.empty())
         return;
-    // A moment later: a finding that stays, on a node standing still.
+    // A moment later: a finding that stays (beyond the edge, on a node
+    // standing still: a text rolling past is on its way).
     stage.run(kSecondLook);
     const std::vector<Finding> second = Look(stage);
     for (const Finding& found : second) {
         const auto before = std::find_if(first.begin(), first.end(), [&](const Finding& earlier) {
             return earlier.node.get() == found.node.get() && earlier.kind == found.kind &&
-                   Still(earlier.rect, found.rect);
+                   (found.kind != Finding::Outside || Still(earlier.rect, found.rect));
         });
         if (before != first.end())
             add(found.text);
@@ -777,6 +780,10 @@ void ShownCheck::Impl::CheckLayers(const ShownStage& stage)
 
 void ShownCheck::NoNode(const std::string& where, const std::string& path, Node& from, const std::string& during)
 {
+    // Named once, at the first node it fails on: a file of animations
+    // fails alike on every node that plays it.
+    if (!where.empty() && !m_impl->pathsNamed.insert(where + "|" + path).second)
+        return;
     // The step where the path leads nowhere.
     std::string reached = NodeText(from);
     std::string step;
