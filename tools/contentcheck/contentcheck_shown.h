@@ -35,8 +35,8 @@ bool Shown(vexo::lib3d::node::Node& node);
 // A screen, or a screen with its open windows, at rest as the screens
 // check shows it.
 struct ShownStage {
-    // The screen, then its open windows, back to front, and each one's
-    // file (the screen file; a window's scene file).
+    // The screen, then its open windows, back to front, and the screen's
+    // file (files[0]).
     std::vector<game::Panel*> panels;
     std::vector<std::string> files;
     // Where the pictures were loaded to, and the screen's size in pixels.

@@ -60,12 +60,14 @@ vexo_content_planted(shown_key_as_text all
   [=[data/mainmenu/mainmenu\.scene:[0-9]+: Text "TopLabel": Text "Menu/TopLabel" is the key of a phrase \(data/strings/en\.strings:[0-9]+\): the player reads the key as it stands, where TextId="Menu/TopLabel" shows the phrase]=]
   [=[-DEDIT=data/mainmenu/mainmenu.scene|TextId="Menu/TopLabel"|Text="Menu/TopLabel"]=])
 
-# Correct edits, which pass: the windows' atlas picture on a clear canvas of
-# 2048 x 2048 with its frames where they were, and saved at twice its size
-# with the atlas's Scale 2. Every frame still shows what it showed.
+# Correct edits, which pass: the windows' atlas picture (960 x 408) on a
+# clear canvas of 1024 x 1024 with its frames where they were (the rows
+# below them clear: a frame read from the wrong end of the picture would
+# be), and saved at twice its size with the atlas's Scale 2. Every frame
+# still shows what it showed.
 set(_shown_passes [=[screens: [0-9]+ screens of the flow built .*[1-9][0-9]* levels won or lost and their windows used]=])
 vexo_content_planted(shown_correct_atlas_canvas all "${_shown_passes}" -DSTATUS=0
-  "-DBYTES=data/windows/windows.png|canvas|2048|2048")
+  "-DBYTES=data/windows/windows.png|canvas|1024|1024")
 vexo_content_planted(shown_correct_atlas_scale_2 all "${_shown_passes}" -DSTATUS=0
   "-DBYTES=data/windows/windows.png|scale|2"
   [=[-DEDIT=data/windows/windows.atlas|TextureSrc="data/windows/windows"|TextureSrc="data/windows/windows" Scale="2"]=])
