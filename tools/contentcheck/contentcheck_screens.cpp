@@ -22,6 +22,7 @@
 
 #include "contentcheck_load.h"
 #include "contentcheck_names.h"
+#include "contentcheck_shown.h"
 #include "game/src/controls/button.h"
 #include "game/src/controls/check_button.h"
 #include "game/src/controls/control.h"
@@ -53,6 +54,7 @@
 #include "tests/support/scene_test_support.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"
+#include "vexo/animation/xml/abstract_animation_loader.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/font/abstract_font.h"
 #include "vexo/font/generic_font.h"
@@ -533,15 +535,6 @@ std::optional<vexo::math::Vector2<float>> ScreenPoint(vexo::lib3d::node::Camera&
     return vexo::math::Vector2<float>(static_cast<float>(p[0] / p[2]), static_cast<float>(p[1] / p[2]));
 }
 
-// A node and every ancestor visible, and the node not faded out.
-bool Shown(Node& node)
-{
-    for (Node* at = &node; at; at = at->get_parent())
-        if (!at->Visibility.Get())
-            return false;
-    return node.get_global_opacity() > 0.05f;
-}
-
 bool Within(Node& node, Node& ancestor)
 {
     for (Node* at = &node; at; at = at->get_parent())
@@ -610,6 +603,18 @@ private:
     std::map<std::string, std::unique_ptr<vexo::lib3d::material::TextureSimple>> m_held;
 };
 
+// An animation's node path that leads nowhere told, while it lives.
+class NoNodeReport {
+public:
+    explicit NoNodeReport(vexo::animation::xml::AbstractAnimationLoader::NoNodeReport report)
+    {
+        vexo::animation::xml::AbstractAnimationLoader::SetNoNodeReport(std::move(report));
+    }
+    ~NoNodeReport() { vexo::animation::xml::AbstractAnimationLoader::SetNoNodeReport(nullptr); }
+    NoNodeReport(const NoNodeReport&) = delete;
+    NoNodeReport& operator=(const NoNodeReport&) = delete;
+};
+
 // The game's screens from one flow entry on: the game file and flow as
 // the game reads them, its back-end classes, its pictures loaded by its
 // loaders (into the check's hardware, Pictures), frames of the game's
@@ -675,6 +680,9 @@ public:
     }
 
     game::services::ScreenSwitcher& Switcher() { return *m_root->GetService<game::services::ScreenSwitcher>(); }
+    vexo::lib3d::hard::Hardware& Hardware() { return m_hardware; }
+    float Width() const { return static_cast<float>(m_width); }
+    float Height() const { return static_cast<float>(m_height); }
     std::string Entry()
     {
         auto* entry = Switcher().GetCurrentEntry();
@@ -847,6 +855,32 @@ Flow ReadFlow()
     return flow;
 }
 
+// An exit of an entry of the flow.
+struct FlowExit {
+    std::string name;
+    std::string target;
+    int line = 0;
+};
+
+// The exits of each entry of the flow file.
+std::map<std::string, std::vector<FlowExit>> ReadFlowExits(const std::string& flow)
+{
+    std::map<std::string, std::vector<FlowExit>> exits;
+    std::string error;
+    WalkXml(
+        ReadMember(flow),
+        [&](const Attribute& attribute) {
+            if (attribute.element != "Exit" || attribute.name != "Name" || attribute.parentElement != "Entry")
+                return;
+            const auto entry = attribute.parentAttributes.find("Name");
+            const auto target = attribute.siblings.find("Entry");
+            if (entry != attribute.parentAttributes.end() && target != attribute.siblings.end())
+                exits[entry->second].push_back({attribute.value, target->second, attribute.line});
+        },
+        error);
+    return exits;
+}
+
 class ScreensCheck {
 public:
     ScreensCheck(const std::set<std::string>& members, const GameFile& game, std::vector<std::string>& faults)
@@ -859,6 +893,8 @@ public:
         if (flow.file.empty() || !m_members.count(flow.file))
             return; // the flow check names it
         m_flow = flow.file;
+        m_screenFiles = flow.screens;
+        m_exits = ReadFlowExits(flow.file);
         for (const auto& [entry, screen] : flow.screens) {
             std::string error;
             m_entryFiles[entry].insert(screen);
@@ -896,6 +932,10 @@ public:
             [this](const vexo::Atom& name, const char* asked, const std::shared_ptr<game::controls::Control>& found) {
                 OnKindMismatch(name.GetName(), asked, found);
             });
+        // Every animation started on the way whose node path leads nowhere.
+        const NoNodeReport noNode([this](const std::string& where, const vexo::Atom& path, Node& from) {
+            m_shown.NoNode(where, path.GetName(), from, m_during);
+        });
         try {
             m_catalogue = std::make_unique<LevelManager>(LevelManager::Instance());
         } catch (const vexo::Gluck&) {
@@ -908,6 +948,8 @@ public:
             m_entryLine = flow.entries.at(entry).line;
             VisitEntry(entry);
         }
+        m_during.clear();
+        m_shown.Finish();
         game::controls::ControlCollection::SetKindMismatchObserver(nullptr);
     }
 
@@ -1058,12 +1100,19 @@ private:
         Measure(*stage, entry);
         // Every button the player sees, pressed in a stage of its own.
         std::vector<std::string> buttons = Buttons(*stage);
+        const std::vector<Unseen> unseen = UnseenButtons(*stage);
         const bool playsLevel = GameOf(*stage) != nullptr;
         stage.reset();
         for (const std::string& button : buttons)
             Press(entry, {button}, 0);
-        if (!playsLevel)
-            return;
+        if (playsLevel)
+            EndLevels(entry, played);
+        CheckExitsSeen(entry, unseen);
+    }
+
+    // played: the level the screen plays, given back to it after the last.
+    void EndLevels(const std::string& entry, std::int32_t played)
+    {
         // A screen that plays a level: the level ended as the game ends it,
         // won (its goal reached, every star earned) and lost for each
         // reason, each in a stage of its own; the window that comes is
@@ -1310,6 +1359,7 @@ private:
         const bool end = IsEnd(path[i]);
         stage->Run(end ? kEndTime : kPressTime, [&] { return moved() || stage->OpenWindows() != windowsBefore; });
         if (moved()) {
+            m_reached[entryBefore].insert(stage->Entry());
             // The new screen comes to rest.
             stage->Run(kRestTime);
             return false;
@@ -1379,6 +1429,22 @@ private:
             }
         }
         m_panelFiles.clear();
+        MeasureShown(stage);
+    }
+
+    // What the player is shown (contentcheck_shown.h).
+    void MeasureShown(Stage& stage)
+    {
+        ShownStage shown;
+        shown.panels = stage.Panels();
+        shown.files.push_back(m_screenFiles[stage.Entry()]);
+        shown.hardware = &stage.Hardware();
+        shown.width = stage.Width();
+        shown.height = stage.Height();
+        shown.onScreen = [&stage](Node& node) { return stage.OnScreen(node); };
+        shown.run = [&stage](float seconds) { stage.Run(seconds); };
+        shown.during = m_during;
+        m_shown.Measure(shown);
     }
 
     void MeasureRoot(Stage& stage, Node& root, std::map<Node*, std::vector<std::shared_ptr<game::controls::Control>>>& onNode)
@@ -1492,8 +1558,112 @@ private:
                 Pixels(kSmallestTextPixels) + ")");
     }
 
+    // ---- exits no control the player sees leads to ----
+
+    // A button the player does not see or cannot press, and why.
+    struct Unseen {
+        std::string name;
+        std::string why;
+    };
+
+    // The buttons of the screen at rest that the walk passes over: hidden
+    // (its node or a parent not visible), faded out, or disabled.
+    std::vector<Unseen> UnseenButtons(Stage& stage)
+    {
+        std::vector<Unseen> unseen;
+        game::BaseScreen* screen = stage.Screen();
+        game::controls::ControlCollection* controls = screen ? screen->GetControlCollection() : nullptr;
+        if (!controls)
+            return unseen;
+        const std::set<std::string> shown = [&] {
+            const std::vector<std::string> names = Buttons(stage);
+            return std::set<std::string>(names.begin(), names.end());
+        }();
+        controls->ForEach([&](const std::shared_ptr<game::controls::Control>& control) {
+            Node* node = control->GetNode();
+            const std::string name = control->GetName().GetName();
+            if (!node || !dynamic_cast<game::controls::Button*>(control.get()) || shown.count(name))
+                return;
+            const std::string place = ControlAt(name, node->Name.Get().GetName(), KindOf(*control));
+            const auto named = [](Node& at) {
+                return (at.get_defined_at().empty() ? std::string() : at.get_defined_at() + ": ") +
+                       at.get_type().GetName() + " " + Quoted(at.Name.Get().GetName());
+            };
+            std::string why;
+            for (Node* at = node; at && why.empty(); at = at->get_parent())
+                if (!at->Visibility.Get())
+                    why = at == node ? named(*at) + ", the node of " + place + ", is hidden (Visibility false)"
+                                     : named(*at) + " is hidden (Visibility false), and with it the node " +
+                                           Quoted(node->Name.Get().GetName()) + " of " + place;
+            if (why.empty() && !control->IsEnabled())
+                why = place + " is disabled";
+            if (why.empty())
+                why = named(*node) + ", the node of " + place + ", is faded out (opacity " +
+                      Pixels(node->get_global_opacity()) + ")";
+            unseen.push_back({name, why});
+        });
+        return unseen;
+    }
+
+    // The entry a press of the button leads to, were the player given it
+    // ("" when none, or it opens a window or does nothing more).
+    std::string ForcedPress(const std::string& entry, const std::string& name)
+    {
+        std::unique_ptr<Stage> stage = Build(entry);
+        if (!stage || stage->Entry() != entry)
+            return "";
+        try {
+            const std::shared_ptr<game::controls::Control> control = FindShown(*stage, name);
+            auto* button = dynamic_cast<game::controls::Button*>(control.get());
+            if (!button)
+                return "";
+            game::BaseScreen* before = stage->Screen();
+            button->clickSignal(button, nullptr);
+            stage->Run(kPressTime, [&] { return stage->Entry() != entry || stage->Screen() != before; });
+            return stage->Entry() != entry || stage->Screen() != before ? stage->Entry() : std::string();
+        } catch (const vexo::Gluck&) {
+            return "";
+        }
+    }
+
+    // Each exit of the entry that no walk took: when a button the player
+    // does not see or cannot press leads there, the player has no way on.
+    void CheckExitsSeen(const std::string& entry, const std::vector<Unseen>& unseen)
+    {
+        std::vector<FlowExit> left;
+        for (const FlowExit& exit : m_exits[entry])
+            if (!m_reached[entry].count(exit.target))
+                left.push_back(exit);
+        const std::string saved = m_during;
+        for (const Unseen& button : unseen) {
+            if (left.empty())
+                break;
+            m_during = "after " + button.name + " pressed (as it cannot be) on " + EntryAt(entry);
+            const std::string target = ForcedPress(entry, button.name);
+            for (auto exit = left.begin(); exit != left.end();) {
+                if (exit->target != target) {
+                    ++exit;
+                    continue;
+                }
+                m_during.clear();
+                Add(button.why + " on " + EntryAt(entry) + ": it leads to " + m_flow + ":" +
+                    std::to_string(exit->line) + ": Exit " + Quoted(exit->name) + " (to " + Quoted(exit->target) +
+                    "), and no control the player sees and can press does: the player has no way on to " +
+                    exit->target);
+                exit = left.erase(exit);
+            }
+        }
+        m_during = saved;
+    }
+
     const std::set<std::string>& m_members;
     GameFile m_game;
+    // The exits of each entry, and the entries the walks reached from it.
+    std::map<std::string, std::vector<FlowExit>> m_exits;
+    std::map<std::string, std::set<std::string>> m_reached;
+    ShownCheck m_shown{m_members, [this](const std::string& line) { Add(line); }};
+    // The screen file of each entry.
+    std::map<std::string, std::string> m_screenFiles;
     std::vector<std::string>& m_faults;
     std::map<std::string, std::vector<ControlPlace>> m_places;
     std::set<std::string> m_said;
@@ -1575,6 +1745,7 @@ void CheckScreens(const std::set<std::string>& members, const std::string& root,
     CheckAtlasPictureNames(members, faults);
     CheckColourFiles(members, faults);
     CheckPhrases(members, sources, faults);
+    CheckKeysAsText(members, faults);
     if (!game.read) {
         counts = "the game file does not read: no screen built";
         return;

@@ -6,6 +6,10 @@
     plant_bytes.py FILE bytes OFFSET HEX    the bytes at OFFSET become HEX
     plant_bytes.py FILE scale FACTOR        a PNG picture (8 bits a sample) drawn FACTOR times larger
     plant_bytes.py FILE grey                a PNG picture (8 bits a sample) saved grey, without alpha
+    plant_bytes.py FILE clear               a PNG picture (8 bits a sample) saved with alpha 0 in every pixel,
+                                            its colours kept
+    plant_bytes.py FILE canvas WIDTH HEIGHT a PNG picture (8 bits a sample, with alpha) at the top left of a
+                                            clear canvas of WIDTH x HEIGHT, its pixels where they were
     plant_bytes.py FILE text FROM TO        the first FROM (text) becomes TO, of the same length
     plant_bytes.py FILE solid WIDTH HEIGHT  a PNG picture of WIDTH x HEIGHT opaque grey pixels in its place
     plant_bytes.py FILE canvas WIDTH HEIGHT a PNG picture (8 bits a sample) put on a clear canvas of WIDTH x HEIGHT
@@ -253,6 +257,25 @@ def main(argv):
                 levels[x] = level * alpha // 255
             grey.append(bytes(levels))
         data = write_png(width, height, 0, grey)
+    elif how == "clear":
+        width, height, samples, rows = read_png(bytes(data))
+        clear = []
+        for row in rows:
+            pixels = bytearray()
+            for x in range(width):
+                pixel = row[x * samples : (x + 1) * samples]
+                colour = pixel[:3] if samples >= 3 else pixel[:1] * 3
+                pixels += bytes(colour) + b"\x00"
+            clear.append(bytes(pixels))
+        data = write_png(width, height, 6, clear)
+    elif how == "canvas" and len(argv) == 5:
+        width, height, samples, rows = read_png(bytes(data))
+        wide, high = int(argv[3]), int(argv[4])
+        if samples != 4 or wide < width or high < height:
+            sys.exit(f"{path}: only a picture with alpha goes on a canvas at least its size")
+        canvas = [bytes(row) + b"\x00" * (4 * (wide - width)) for row in rows]
+        canvas += [b"\x00" * (4 * wide)] * (high - height)
+        data = write_png(wide, high, 6, canvas)
     elif how == "solid" and len(argv) == 5:
         width, height = int(argv[3]), int(argv[4])
         data = write_png(width, height, 6, [b"\x80\x80\x80\xff" * width] * height)
