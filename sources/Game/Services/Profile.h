@@ -158,7 +158,22 @@ public:
     void SetMusicVolume(float value);
     void SetSoundVolume(float value);
 
+    // `gameCompleted`: 0 while the game is not completed; kEndingDue from
+    // the win that completed it until its completion screen has shown (a
+    // quit meanwhile keeps it due, for the next start); kEndingShown, or any
+    // other value, after (1 is what the game wrote before the ending was
+    // kept due). Completed either way.
+    static constexpr std::uint8_t kEndingShown = 1;
+    static constexpr std::uint8_t kEndingDue = 2;
     bool IsGameCompleted() const { return gameCompleted != 0; }
+    bool IsEndingDue() const { return gameCompleted == kEndingDue; }
+    // The completion screen has shown: the ending is no longer due (saved
+    // at the next save, the end of the game at the latest).
+    void SetEndingShown()
+    {
+        if (IsEndingDue())
+            gameCompleted = kEndingShown;
+    }
     bool IsRated() const { return rated != 0; }
     bool IsRatePromptDisabled() const { return ratePromptDisabled < 0; }
     std::int32_t GetLastRatePromptProgress() const { return lastRatePromptProgress; }
