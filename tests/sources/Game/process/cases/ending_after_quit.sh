@@ -59,10 +59,19 @@ tap_until() {
     sleep 0.5
   done
 }
+# start_game [skip]: the game, up to its main menu; "skip" skips the logos
+# with the back key (Escape), where no ending can be due.
 start_game() {
   rm -f "$work/screens"
   TIBBOLUMO_SCREEN_LOG="$work/screens" "$program" 2>"$work/stderr" &
   pid=$!
+  if [ "${1:-}" = skip ]; then
+    wait_until "$way: the splash screen" logged "shown SplashScreen"
+    while [ "$(tail -n 1 "$work/screens")" = "shown SplashScreen" ]; do
+      xdotool key Escape
+      sleep 0.5
+    done
+  fi
   wait_until "$way: the main menu" logged "shown MainMenuScreen"
 }
 end_game() {
@@ -78,7 +87,7 @@ ending_byte() {
 for way in close TERM; do
   rm -rf "$work/data"
   mkdir -p "$work/data"
-  start_game
+  start_game skip
   tap_until 512 418 "shown LevelSelectScreen"
   tap_until 287 388 "shown GameScreen"
   # The floor row lies along the bottom of the picture.
@@ -110,7 +119,7 @@ for way in close TERM; do
   [ "$(ending_byte)" = 1 ] || fail "$way: after the completion screen the profile holds gameCompleted $(ending_byte), not 1"
 
   # Once: the start after that goes from the main menu to the level selection.
-  start_game
+  start_game skip
   tap_until 512 418 "shown LevelSelectScreen" "shown GameCompleteScreen"
   ! logged "shown GameCompleteScreen" || fail "$way: the completion screen came again at a later start"
   end_game "a later start"
