@@ -3,9 +3,13 @@
 # game's own (tibbolumo-game) starts the game beside it, never the one in the working folder: by root,
 # by another user, and through an installed link in a bin/ folder (beside which lies another such
 # program) to the program; the game then says that its folder is not known (no /proc names it) and
-# ends with 1 (needs root to hide /proc and act as other users: else skipped, status 77)
+# ends with 1 (needs root to hide /proc and act as other users: else skipped, status 77). On an X
+# server of the case's own: a game of another check on the display would be raised by each start, which
+# then ends with 0 before it looks for its folder
+# ctest: RESOURCE_LOCK own_x_server
 
 [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root to hide /proc and to act as other users"; exit 77; }
+start_xvfb || fail "no X server of the case's own"
 stranger_place without-proc
 name=$(basename "$program")
 chmod 1777 "$place/cwd"
@@ -41,3 +45,4 @@ start "root" "$place/app"
 start "another user" "$place/app" setpriv --reuid="$user" --regid="$user" --clear-groups
 start "root through a link" "$place/bin"
 start "another user through a link" "$place/bin" setpriv --reuid="$user" --regid="$user" --clear-groups
+stop_xvfb
