@@ -98,8 +98,10 @@ int FolderByProc()
     if (statfs("/proc/self", &facts) != 0 || facts.f_type != PROC_SUPER_MAGIC)
         return -1;
     const ssize_t length = readlink("/proc/self/exe", g_path, sizeof g_path);
-    if (length <= 0 || length >= static_cast<ssize_t>(sizeof g_path) || g_path[0] != '/')
+    if (length <= 0 || length >= static_cast<ssize_t>(sizeof g_path) || g_path[0] != '/') {
+        g_path[0] = '\0';
         return -1;
+    }
     g_path[length] = '\0';
     return OpenFolderOf(AT_FDCWD, g_path);
 }

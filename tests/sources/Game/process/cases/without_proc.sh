@@ -26,11 +26,15 @@ plant() {
 plant "$place/cwd"
 plant "$place/bin"
 
-# start LABEL FOLDER_ON_PATH [setpriv OPTIONS...]: the program by name, in a namespace without /proc.
+# start LABEL FOLDER_ON_PATH [setpriv OPTIONS...]: the program by name, in a namespace without /proc;
+# with the data and runtime folders of the user it runs as (root's are the case's own: a runtime
+# folder of another user's is not taken, and root's fallback in /tmp is every root game's on the
+# machine, whose published windows a start would raise).
 start() {
-  local label=$1 folder=$2
+  local label=$1 folder=$2 data=$work/data runtime=$run
   shift 2
-  run_for_status env -C "$place/cwd" XDG_DATA_HOME="$place/data" XDG_RUNTIME_DIR="$place/run" \
+  if [ $# -gt 0 ]; then data=$place/data runtime=$place/run; fi
+  run_for_status env -C "$place/cwd" XDG_DATA_HOME="$data" XDG_RUNTIME_DIR="$runtime" \
     VEXO_QUIT_AFTER_FRAMES=30 timeout 120 unshare -m bash -c \
     'umount -l /proc && [ ! -e /proc/self ] && PATH="$1:$PATH" exec "${@:3}" "$2"' hide "$folder" "$name" "$@" \
     2>"$work/stderr"
