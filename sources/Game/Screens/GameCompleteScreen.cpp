@@ -4,6 +4,7 @@
 #include "game/src/controls/button.h"
 #include "game/src/controls/control_collection.h"
 #include "game/src/screen_backend.h"
+#include "sources/Game/Services/Profile.h"
 #include "vexo/atom.h"
 #include "vexo/lib3d/node/root.h"
 
@@ -20,8 +21,10 @@ void GameCompleteScreen::Setup()
 
 void GameCompleteScreen::OnUpdate(float dt)
 {
-    if (m_timer >= 0.0f)
+    if (m_timer >= 0.0f) {
         m_animRoot->Visibility.Set(true);
+        Profile::Instance().SetEndingShown();
+    }
     m_timer += dt;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The end-of-game screen: its animation root "AnimRoot" (hidden in the scene)
 // shows from the screen's second frame on, so that its animations start
-// with the screen already drawn once; a tap on "FullscreenButton" or the
-// back key raises the exit "Exit".
+// with the screen already drawn once, and the profile's ending is no longer
+// due from then on (Profile::SetEndingShown); a tap on "FullscreenButton" or
+// the back key raises the exit "Exit".
 #include "sources/Game/Screens/MenuScreen.h"
 
 namespace vexo::lib3d::node {
@@ -15,7 +16,8 @@ public:
     ~GameCompleteScreen() override;
 
     void Setup() override;
-    // Shows "AnimRoot" once the timer is not negative, then advances it.
+    // Shows "AnimRoot" once the timer is not negative (the ending shown),
+    // then advances it.
     void OnUpdate(float dt) override;
     void OnBack() override;
     void OnExitButton();

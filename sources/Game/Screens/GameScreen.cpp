@@ -67,7 +67,6 @@ void FreezeEmitters(vexo::lib3d::node::Node& node, bool frozen)
 } // namespace
 
 bool GameScreen::pendingPause = false;
-bool GameScreen::completionDue = false;
 
 void GameScreen::ResetModuleState()
 {
@@ -75,7 +74,6 @@ void GameScreen::ResetModuleState()
     lastPlayedLevel = 0;
     returningFromAd = false;
     pendingPause = false;
-    completionDue = false;
 }
 
 void GameScreen::SetAdProviderSink(AdProviderSink sink)
@@ -315,8 +313,7 @@ void GameScreen::OnGoalReached()
 {
     if (!m_level)
         return;
-    if (FinishWindow::RecordWin(*m_level))
-        OnGameCompleted();
+    FinishWindow::RecordWin(*m_level);
     Profile::Instance().Save();
 }
 
@@ -370,17 +367,7 @@ vexo::lib3d::node::Node* GameScreen::FindMonstersBar() const
 
 void GameScreen::RaiseExit(const std::string& exitName)
 {
-    if (exitName == "Menu" && completionDue) {
-        completionDue = false;
-        MenuScreen::RaiseExit("GameComplete");
-        return;
-    }
-    MenuScreen::RaiseExit(exitName);
-}
-
-void GameScreen::OnGameCompleted()
-{
-    completionDue = true;
+    MenuScreen::RaiseExit(exitName == "Menu" && Profile::Instance().IsEndingDue() ? "GameComplete" : exitName);
 }
 
 void GameScreen::SetNextLevel(LevelProfile* level)

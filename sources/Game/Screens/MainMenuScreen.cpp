@@ -173,6 +173,14 @@ void MainMenuScreen::OnBackKey(HotkeyEvent*)
 
 void MainMenuScreen::OnStart()
 {
+    // An ending a quit left due (the game ended at the finish window of the
+    // win that completed it, or on the way to its completion screen) shows
+    // first.
+    if (Profile::Instance().IsEndingDue()) {
+        ClearMainMenuIntroPending();
+        RaiseExit("GameComplete");
+        return;
+    }
     SetupOptions();
     for (const char* name : kMenuNodes)
         PrepareLayout(name);

@@ -172,11 +172,11 @@ void FinishWindow::OnAppear()
     RecordResult();
 }
 
-bool FinishWindow::RecordWin(const Level& level)
+void FinishWindow::RecordWin(const Level& level)
 {
     LevelProfile* record = level.GetLevelProfile();
     if (!record)
-        return false;
+        return;
     // Opens levels only on the record's first win (the completed bit).
     LevelManager::Instance().OnLevelFinished(*record);
     record->SetFlag(LevelProfile::FlagCompleted);
@@ -189,9 +189,8 @@ bool FinishWindow::RecordWin(const Level& level)
     Profile& profile = Profile::Instance();
     const LevelManager& levels = LevelManager::Instance();
     if (profile.IsGameCompleted() || levels.Count() == 0 || levels.CountCompleted() < levels.Count())
-        return false;
-    profile.gameCompleted = 1;
-    return true;
+        return;
+    profile.gameCompleted = Profile::kEndingDue;
 }
 
 void FinishWindow::RecordResult()
@@ -201,8 +200,7 @@ void FinishWindow::RecordResult()
         return;
     // The end sequence's bonuses may have earned the score star since the
     // goal was reached.
-    if (RecordWin(*m_level) && m_screen)
-        m_screen->OnGameCompleted();
+    RecordWin(*m_level);
     Analytics::Instance().OnLevelStars(record->number);
     Profile::Instance().Save();
 }
