@@ -2,7 +2,8 @@
 // The end-of-game screen: its animation root "AnimRoot" (hidden in the scene)
 // shows from the screen's second frame on, so that its animations start
 // with the screen already drawn once; a tap on "FullscreenButton" or the
-// back key raises the exit "Exit".
+// back key raises the exit "Exit". A scene without either is refused
+// (scene_names::complete).
 #include "sources/Game/Screens/MenuScreen.h"
 
 namespace vexo::lib3d::node {
@@ -14,6 +15,7 @@ public:
     GameCompleteScreen();
     ~GameCompleteScreen() override;
 
+    std::vector<scene_names::List> GetSceneNames() const override;
     void Setup() override;
     // Shows "AnimRoot" once the timer is not negative, then advances it.
     void OnUpdate(float dt) override;
