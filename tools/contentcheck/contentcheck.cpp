@@ -1037,7 +1037,8 @@ void CheckLoad(const Package& package, Faults& faults)
 
 // ---- play (contentcheck_levels.cpp) and listen (contentcheck_sounds.cpp) ----
 
-void CheckUsed(const Package& package, const std::string& check, Faults& faults)
+void CheckUsed(const Package& package, const std::string& check, const std::vector<std::string>& said,
+               Faults& faults)
 {
     std::vector<std::string> lines;
     std::string counts;
@@ -1045,8 +1046,11 @@ void CheckUsed(const Package& package, const std::string& check, Faults& faults)
         contentcheck::CheckPlay(package.Members(), lines, counts);
     else
         contentcheck::CheckListen(package.Members(), lines, counts);
+    // A fault a check before named in the same words (a scene the screens
+    // check built and the levels are played on) is named once.
     for (const std::string& line : lines)
-        faults.Add(line);
+        if (std::find(said.begin(), said.end(), line) == said.end())
+            faults.Add(line);
     if (lines.empty())
         Say("%s: %s\n", check.c_str(), counts.c_str());
 }
@@ -1078,6 +1082,11 @@ bool StopsOnANamedFault(const std::string& line, const std::vector<std::string>&
         return false;
     static const std::regex kMember(R"([A-Za-z0-9_\-]+(/[A-Za-z0-9_.\-]+)+\.[A-Za-z0-9]+)");
     const std::string text = line.substr(at + kStops.size());
+    // The game's own words with their file and line, named so by a check
+    // before (the load check reads the same file the same way).
+    for (const std::string& earlier : said)
+        if (earlier.find(text) != std::string::npos)
+            return true;
     for (std::sregex_iterator it(text.begin(), text.end(), kMember), end; it != end; ++it) {
         // A member with its line is where the game itself says it stopped:
         // the cause, named here.
@@ -1232,6 +1241,8 @@ int main(int argc, char** argv)
     }
 
     std::size_t total = 0;
+    // A check stopped by an error it does not name (the others ran).
+    bool stopped = false;
     try {
         vexo::lib3d::Creator scene;
         vexo::resource::Manager::Creator resources(
@@ -1239,10 +1250,7 @@ int main(int argc, char** argv)
         std::set<std::string> done;
         // Every fault named so far in this run, heard or not.
         std::vector<std::string> said;
-        const auto run = [&](const std::string& check, Faults& faults) {
-            done.insert(check);
-            // The fresh checks compare bytes: they read no member as the game does.
-            contentcheck::PauseNoting(check.starts_with("fresh"));
+        const auto dispatch = [&](const std::string& check, Faults& faults) {
             if (check == "fresh")
                 CheckFresh(package, root, faults);
             else if (check == "fresh_beside_levels")
@@ -1264,9 +1272,22 @@ int main(int argc, char** argv)
             else if (check == "screens")
                 CheckScreens(package, root, sources, said, faults);
             else if (check == "play" || check == "listen")
-                CheckUsed(package, check, faults);
+                CheckUsed(package, check, said, faults);
             else
                 CheckLoad(package, faults);
+        };
+        const auto run = [&](const std::string& check, Faults& faults) {
+            done.insert(check);
+            // The fresh checks compare bytes: they read no member as the game does.
+            contentcheck::PauseNoting(check.starts_with("fresh"));
+            // An error a check does not name stops that check alone: it is
+            // said, and the checks after it run.
+            try {
+                dispatch(check, faults);
+            } catch (const vexo::Gluck& failure) {
+                std::fprintf(stderr, "contentcheck: %s: %s\n", failure.place.c_str(), failure.description.c_str());
+                stopped = true;
+            }
             contentcheck::PauseNoting(false);
             said.insert(said.end(), faults.Lines().begin(), faults.Lines().end());
         };
@@ -1294,6 +1315,8 @@ int main(int argc, char** argv)
         return 2;
     }
     std::fflush(stdout);
+    if (stopped)
+        return 2;
     if (total != 0) {
         std::fprintf(stderr, "contentcheck: %zu %s in the content of %s\n", total, total == 1 ? "fault" : "faults",
                      pak.c_str());

@@ -703,8 +703,14 @@ void CheckScreen(const std::string& member, const std::set<std::string>& atFault
             faults.push_back(Refused(member, "the screen"));
     } catch (const vexo::Gluck& failure) {
         // What the reader refused, at its line, when it said so before the
-        // failure (two windows of one name).
-        const std::string refused = vexo::xml::RefusalText(member, "");
+        // failure (two windows of one name; a control of a controls file the
+        // screen includes, named at that file's line).
+        const vexo::xml::Refusal& last = vexo::xml::LastRefusal();
+        const std::string in = last.file.empty() ? member : last.file;
+        const std::string refused =
+            last.what.empty() ? std::string()
+                              : in + ":" + std::to_string(last.line) + ": " + last.what +
+                                    (in == member ? std::string() : " (read with " + member + ")");
         if (!ExplainedBy(failure, atFault))
             faults.push_back(refused.empty() ? member + ": the game refuses the screen: " + Said(failure)
                                              : refused + " [" + failure.place + "]");
