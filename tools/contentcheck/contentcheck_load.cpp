@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,12 +55,6 @@ namespace contentcheck {
 namespace {
 
 using vexo::filesystem::String;
-
-bool EndsWith(const std::string& text, const char* end)
-{
-    const std::size_t length = std::strlen(end);
-    return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
-}
 
 std::string WithoutEnding(const std::string& name)
 {
@@ -120,7 +113,7 @@ void CheckSound(const std::string& member, std::vector<std::string>& faults, std
     const vexo::noise::DataSourceKind* kinds = vexo::noise::data_source_kinds(count);
     const vexo::noise::DataSourceKind* kind = nullptr;
     for (int i = 0; i < count; ++i)
-        if (kinds[i].open && EndsWith(member, kinds[i].extension))
+        if (kinds[i].open && member.ends_with(kinds[i].extension))
             kind = &kinds[i];
     if (!kind)
         return;
@@ -165,8 +158,8 @@ const char* const kPictureEndings[] = {".png", ".jpg", ".gif", ".bmp", ".ppm", "
 bool IsPicture(const std::string& member)
 {
     for (const char* end : kPictureEndings)
-        if (EndsWith(member, end))
-            return !EndsWith(member, std::string("_a").append(end).c_str());
+        if (member.ends_with(end))
+            return !member.ends_with(std::string("_a") + end);
     return false;
 }
 
@@ -426,7 +419,7 @@ bool IsLanguageMember(const std::string& member)
 void CheckLanguages(const std::set<std::string>& members, std::vector<std::string>& faults, std::size_t& checked)
 {
     for (const std::string& member : members) {
-        if (!EndsWith(member, ".strings") || !IsLanguageMember(member))
+        if (!member.ends_with(".strings") || !IsLanguageMember(member))
             continue;
         const std::string plain = member.substr(3);
         ++checked;
@@ -539,7 +532,7 @@ void CheckGlyphs(const std::set<std::string>& members, const std::set<std::strin
     // The strings files: the plain ones, and the language folders'.
     std::map<std::string, PhraseTexts> strings;
     for (const std::string& member : members)
-        if (EndsWith(member, ".strings")) {
+        if (member.ends_with(".strings")) {
             PhraseTexts phrases;
             if (ReadPhrases(member, phrases))
                 strings.emplace(member, std::move(phrases));
@@ -547,7 +540,7 @@ void CheckGlyphs(const std::set<std::string>& members, const std::set<std::strin
     std::map<std::string, std::unique_ptr<FaceGlyphs>> faces;
     std::set<std::string> said;
     for (const std::string& member : members) {
-        if (!EndsWith(member, ".scene"))
+        if (!member.ends_with(".scene"))
             continue;
         std::string error;
         WalkXml(
@@ -614,7 +607,7 @@ void CheckGlyphs(const std::set<std::string>& members, const std::set<std::strin
     // characters is drawn by some face of the package at least.
     std::vector<std::pair<std::string, std::unique_ptr<FaceGlyphs>>> every;
     for (const std::string& member : members)
-        if ((EndsWith(member, ".ttf") || EndsWith(member, ".otf")) && !atFault.count(member)) {
+        if ((member.ends_with(".ttf") || member.ends_with(".otf")) && !atFault.count(member)) {
             auto glyphs = std::make_unique<FaceGlyphs>(member);
             if (glyphs->Opened())
                 every.emplace_back(member, std::move(glyphs));
@@ -745,7 +738,7 @@ void CheckScreenControls(const std::set<std::string>& members, const std::set<st
         return path;
     };
     for (const std::string& screen : members) {
-        if (!EndsWith(screen, ".screen") || atFault.count(screen))
+        if (!screen.ends_with(".screen") || atFault.count(screen))
             continue; // a screen the game refuses is named, and its windows never open
         struct Window {
             std::string at;
@@ -894,7 +887,7 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
     // The atlases and pictures named above, left alone by the drawing's checks.
     std::set<std::string> picturesNamed;
     for (const std::string& member : members)
-        if (EndsWith(member, ".atlas")) {
+        if (member.ends_with(".atlas")) {
             ++atlases;
             const std::size_t before = faults.size();
             CheckAtlas(member, decoded, faults);
@@ -909,7 +902,7 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
 
     std::set<std::string> atFault;
     for (const std::string& member : members)
-        if (EndsWith(member, ".ttf") || EndsWith(member, ".otf")) {
+        if (member.ends_with(".ttf") || member.ends_with(".otf")) {
             const std::size_t before = faults.size();
             CheckFace(member, faults);
             if (faults.size() != before)
@@ -918,20 +911,20 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
     // Fonts first, then the symbol atlases that name them.
     for (const char* end : {".font", ".symdict"})
         for (const std::string& member : members)
-            if (EndsWith(member, end)) {
+            if (member.ends_with(end)) {
                 ++fonts;
                 CheckFont(member, atFault, faults);
             }
 
     for (const std::string& member : members)
-        if (EndsWith(member, ".ptc")) {
+        if (member.ends_with(".ptc")) {
             ++particles;
             CheckParticles(member, faults);
         }
     // The node types the game registers besides the engine's: the hints'.
     RegisterTutorialNodeTypes();
     for (const std::string& member : members)
-        if (EndsWith(member, ".scene")) {
+        if (member.ends_with(".scene")) {
             ++scenes;
             const std::size_t before = faults.size();
             CheckScene(member, atFault, faults);
@@ -940,7 +933,7 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
         }
     UnregisterTutorialNodeTypes();
     for (const std::string& member : members)
-        if (EndsWith(member, ".anim")) {
+        if (member.ends_with(".anim")) {
             ++animations;
             CheckAnimations(member, faults);
         }
@@ -951,10 +944,10 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
     // refused for its camera is named there, not again.
     std::size_t others = 0;
     for (const std::string& member : members) {
-        if (EndsWith(member, ".world")) {
+        if (member.ends_with(".world")) {
             ++others;
             CheckWorld(member, faults);
-        } else if (EndsWith(member, ".camera")) {
+        } else if (member.ends_with(".camera")) {
             ++others;
             const std::size_t before = faults.size();
             CheckCamera(member, faults);
@@ -964,7 +957,7 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
     }
     std::size_t screens = 0;
     for (const std::string& member : members)
-        if (EndsWith(member, ".screen")) {
+        if (member.ends_with(".screen")) {
             ++screens;
             const std::size_t before = faults.size();
             CheckScreen(member, atFault, faults);

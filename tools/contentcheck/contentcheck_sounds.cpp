@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "contentcheck_load.h"
@@ -124,12 +123,6 @@ Heard Listen(vexo::noise::DataSource& source)
     return heard;
 }
 
-bool EndsWith(const std::string& text, const char* end)
-{
-    const std::size_t length = std::strlen(end);
-    return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
-}
-
 } // namespace
 
 void CheckListen(const std::set<std::string>& members, std::vector<std::string>& faults, std::string& counts)
@@ -157,7 +150,7 @@ void CheckListen(const std::set<std::string>& members, std::vector<std::string>&
     for (const std::string& member : members) {
         const vexo::noise::DataSourceKind* kind = nullptr;
         for (int i = 0; i < count; ++i)
-            if (kinds[i].open && EndsWith(member, kinds[i].extension))
+            if (kinds[i].open && member.ends_with(kinds[i].extension))
                 kind = &kinds[i];
         if (!kind)
             continue;
