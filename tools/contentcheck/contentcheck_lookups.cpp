@@ -60,7 +60,8 @@ void LookupsHeard::OnMissing(const scene_names::Missing& missing)
 namespace contentcheck {
 
 PlayedDisplay::PlayedDisplay(std::vector<std::string>& faults)
-    : m_faults(faults), m_heard([this](const scene_names::Missing& missing) {
+    : m_faults(faults),
+      m_heard([this](const scene_names::Missing& missing) {
           if (m_named.insert(missing.text).second)
               m_faults.push_back(missing.text);
       }),

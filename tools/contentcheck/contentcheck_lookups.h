@@ -1,5 +1,5 @@
 #pragma once
-// The names the game's code looks up (sources/Game/SceneNames.h) that the
+// The names the game's code looks up (sources/Game/Services/SceneNames.h) that the
 // content lacks, as the game's screens, windows and heads-up display say
 // them while a check builds them: each named at the file that lacks it.
 #include <functional>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "sources/Game/Level/LevelDisplay.h"
-#include "sources/Game/SceneNames.h"
+#include "sources/Game/Services/SceneNames.h"
 #include "vexo/gluck.h"
 
 namespace contentcheck {

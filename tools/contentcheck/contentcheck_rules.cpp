@@ -368,7 +368,7 @@ void CheckControls(const PackageText& package, const std::vector<std::pair<std::
     };
     std::vector<CodeCall> asked = CodeCalls(sources, kAsked, named);
     // The controls of the game's list of the names it looks up
-    // (sources/Game/SceneNames.h): "Kind::Control, "name"" in an entry that
+    // (sources/Game/Services/SceneNames.h): "Kind::Control, "name"" in an entry that
     // is not Optional.
     static constexpr std::string_view kListed[] = {"Kind::Control"};
     for (const auto& [file, text] : sources) {

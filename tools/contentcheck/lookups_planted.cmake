@@ -1,4 +1,4 @@
-# Names the game's code looks up (sources/Game/SceneNames.h) that the
+# Names the game's code looks up (sources/Game/Services/SceneNames.h) that the
 # content lacks, each planted alone in a copy of the package: `all` names
 # each once, on a line of its own that begins with the file that lacks it,
 # with the class that looks it up and what the player loses, and the check

@@ -14,7 +14,7 @@
 #include "sources/Game/Hud/MonstersBar.h"
 #include "sources/Game/Level/SpawnParticleEffect.h"
 #include "sources/Game/Hud/TimeLabel.h"
-#include "sources/Game/SceneNames.h"
+#include "sources/Game/Services/SceneNames.h"
 #include "sources/Game/Services/SizeManager.h"
 #include "vexo/animation/composite.h"
 #include "vexo/animation/curves.h"

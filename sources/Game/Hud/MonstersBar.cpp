@@ -10,7 +10,7 @@
 #include "sources/Game/Level/GameField.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelSettings.h"
-#include "sources/Game/SceneNames.h"
+#include "sources/Game/Services/SceneNames.h"
 #include "sources/Game/Services/SizeManager.h"
 #include "vexo/animation/cached_animations.h"
 #include "vexo/gluck.h"

@@ -6,7 +6,7 @@
 
 #include <boost/format.hpp>
 
-#include "sources/Game/SceneNames.h"
+#include "sources/Game/Services/SceneNames.h"
 #include "vexo/animation/composite.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/node_animations.h"

@@ -15,7 +15,7 @@
 #include "sources/Game/Level/Shape.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/node_broadcast.h"
-#include "sources/Game/SceneNames.h"
+#include "sources/Game/Services/SceneNames.h"
 #include "vexo/lib3d/node/text.h"
 #include "vexo/random.h"
 

@@ -12,7 +12,7 @@
 #include "sources/Game/Services/SoundManager.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/plane.h"
-#include "sources/Game/SceneNames.h"
+#include "sources/Game/Services/SceneNames.h"
 #include "vexo/lib3d/node/text.h"
 
 namespace {

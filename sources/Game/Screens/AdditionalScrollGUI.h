@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "sources/Game/SceneNames.h"
+#include "sources/Game/Services/SceneNames.h"
 #include "vexo/yacsi/signal.h"
 
 namespace game {

@@ -7,7 +7,7 @@
 #include "sources/Game/Level/DecorationConfig.h"
 #include "sources/Game/Level/LevelDecorations.h"
 #include "sources/Game/Services/LevelProfile.h"
-#include "sources/Game/SceneNames.h"
+#include "sources/Game/Services/SceneNames.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/layout/stack_panel.h"
 #include "vexo/lib3d/node/node_broadcast.h"

@@ -1,7 +1,7 @@
 // The loading screen's progress bar.
 #include "sources/Game/Screens/LoadingScreen.h"
 
-#include "sources/Game/SceneNames.h"
+#include "sources/Game/Services/SceneNames.h"
 #include "vexo/atom.h"
 #include "vexo/lib3d/node/fragment_sprite.h"
 #include "vexo/lib3d/node/root.h"

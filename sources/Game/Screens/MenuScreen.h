@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "game/src/screen_backend.h"
-#include "sources/Game/SceneNames.h"
+#include "sources/Game/Services/SceneNames.h"
 #include "vexo/yacsi/signal.h"
 
 namespace vexo {

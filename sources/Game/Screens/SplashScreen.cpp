@@ -11,7 +11,7 @@
 #include "sources/Game/Services/Preloader.h"
 #include "vexo/input/event_bus.h"
 #include "sources/Game/Screens/ScreenExits.h"
-#include "sources/Game/SceneNames.h"
+#include "sources/Game/Services/SceneNames.h"
 #include "vexo/animation/composite.h"
 #include "vexo/animation/fade.h"
 #include "vexo/filesystem/string.h"

@@ -28,7 +28,7 @@
 // Main thread only.
 #include "game/src/controls/control_collection.h"
 #include "game/src/controls/slider.h"
-#include "sources/Game/SceneNames.h"
+#include "sources/Game/Services/SceneNames.h"
 #include "vexo/atom.h"
 #include "vexo/input/events.h"
 #include "vexo/math/vector.h"

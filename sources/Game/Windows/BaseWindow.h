@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "game/src/windows/window_base.h"
-#include "sources/Game/SceneNames.h"
+#include "sources/Game/Services/SceneNames.h"
 #include "vexo/yacsi/signal.h"
 
 struct HotkeyEvent;

@@ -2,7 +2,7 @@
 // (and line) that lacks it, Required ones refused, Expected ones said once,
 // Optional ones passed over; nodes of another kind, nodes below a node, and
 // controls.
-#include "sources/Game/SceneNames.h"
+#include "sources/Game/Services/SceneNames.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +64,8 @@ TEST(SceneNames, EachNameThatLacksIsNamedAtItsFileAndTheFirstRequiredOneRefused)
     std::unique_ptr<Node> scene = files.Load(kScene, "data/screens/test.scene");
     const scene_names::Scope scope(*scene);
     Heard heard;
-    const scene_names::Name* const all[] = {&kArea,        &kInner, &kGone,    &kAbsent,    &kDeep,
-                                            &kBelowGone,   &kPanelAsVoid, &kMissing, &kAlsoMissing};
+    const scene_names::Name* const all[] = {&kArea,      &kInner,       &kGone,    &kAbsent,     &kDeep,
+                                            &kBelowGone, &kPanelAsVoid, &kMissing, &kAlsoMissing};
     try {
         scene_names::Verify(scope, {all});
         FAIL() << "nothing refused";
@@ -91,7 +91,8 @@ TEST(SceneNames, EachNameThatLacksIsNamedAtItsFileAndTheFirstRequiredOneRefused)
                        }));
 
     // What is there is taken as its kind.
-    EXPECT_EQ(&scene_names::Require<vexo::lib3d::node::Void>(scope, kArea), scene->find_child(vexo::Atom("Area"), true));
+    EXPECT_EQ(&scene_names::Require<vexo::lib3d::node::Void>(scope, kArea),
+              scene->find_child(vexo::Atom("Area"), true));
     EXPECT_NE(scene_names::Find(scope, kInner), nullptr);
     EXPECT_EQ(scene_names::Find(scope, kGone), nullptr);
     EXPECT_THROW(scene_names::Require(scope, kMissing), vexo::GluckBadResource);
@@ -132,7 +133,8 @@ TEST(SceneNames, ControlsAreNamedAtTheirFileAndOneOfAnotherKindIsTold)
                            "it no area",
                        }));
     EXPECT_EQ(scene_names::Find<game::controls::Button>(scope, kTouch), nullptr);
-    EXPECT_EQ(&scene_names::Require<game::controls::Button>(scope, kPlay), controls.FindButton(vexo::Atom("Play")).get());
+    EXPECT_EQ(&scene_names::Require<game::controls::Button>(scope, kPlay),
+              controls.FindButton(vexo::Atom("Play")).get());
 }
 
 } // namespace scene_names_test

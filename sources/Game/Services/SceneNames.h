@@ -48,7 +48,20 @@ namespace scene_names {
 enum class Kind { Layer, Camera, Control, Node };
 enum class Need { Required, Expected, Optional };
 // What the named object must be.
-enum class Is { Any, Text, Sprite, FragmentSprite, Void, GroupPanel, Button, CheckButton, Slider, Scroll, PageScroll, Area };
+enum class Is {
+    Any,
+    Text,
+    Sprite,
+    FragmentSprite,
+    Void,
+    GroupPanel,
+    Button,
+    CheckButton,
+    Slider,
+    Scroll,
+    PageScroll,
+    Area
+};
 
 struct Name {
     const char* owner; // the class that looks it up
@@ -183,8 +196,8 @@ T* Find(const Scope& scope, const Entry<N>& name)
 namespace menu {
 inline constexpr Required kDefault{"MenuScreen", Kind::Layer, "Default", Is::Any,
                                    "the screen has no scene to show and no way out"};
-inline constexpr Optional kBackgroundParticles{"MenuScreen", Kind::Node, "BackgroundParticles", Is::Any,
-                                               "no particles behind the menu", "Default", "", true};
+inline constexpr Optional kBackgroundParticles{
+    "MenuScreen", Kind::Node, "BackgroundParticles", Is::Any, "no particles behind the menu", "Default", "", true};
 inline constexpr const Name* kAll[] = {&kDefault, &kBackgroundParticles};
 } // namespace menu
 
@@ -211,8 +224,8 @@ inline constexpr Expected kSoundVolume{"VolumeSlider", Kind::Node, "SoundVolume"
                                        "a touch on the open sound panel closes it"};
 inline constexpr Expected kMusicVolume{"VolumeSlider", Kind::Node, "MusicVolume", Is::Any,
                                        "a touch on the open music panel closes it"};
-inline constexpr const Name* kAll[] = {&kSoundButton,     &kMusicButton, &kSoundSlider, &kMusicSlider,
-                                       &kSoundSliderHead, &kMusicSliderHead, &kSoundMuted, &kMusicMuted,
+inline constexpr const Name* kAll[] = {&kSoundButton,     &kMusicButton,     &kSoundSlider, &kMusicSlider,
+                                       &kSoundSliderHead, &kMusicSliderHead, &kSoundMuted,  &kMusicMuted,
                                        &kSoundVolume,     &kMusicVolume};
 } // namespace volume
 
@@ -230,29 +243,28 @@ inline constexpr Expected kFacebookButton{kOwner, Kind::Control, "FacebookButton
                                           "no way to share on Facebook"};
 inline constexpr Expected kFullscreenButton{kOwner, Kind::Control, "FullscreenButton", Is::Button,
                                             "no way to switch between window and full screen"};
-inline constexpr Expected kLinkNotice{kOwner, Kind::Node, "LinkNotice", Is::Text,
-                                      "a link or a share that does not open is never told", "Default"};
-inline constexpr Optional kCopyright{kOwner, Kind::Node, "ZephCopyright", Is::Text,
-                                     "the publisher's copyright notice is not shown", "Default"};
-inline constexpr Optional kZephButton{kOwner, Kind::Node, "ZephButton", Is::Sprite,
-                                      "the publisher's logo is not shown", "Default"};
-inline constexpr Optional kZephButtonA{kOwner, Kind::Node, "ZephButtonA", Is::Sprite,
-                                       "the publisher's logo does not light up under the pointer", "Default",
-                                       "ZephButton"};
-inline constexpr Optional kZephButtonNA{kOwner, Kind::Node, "ZephButtonNA", Is::Sprite,
-                                        "the publisher's logo does not dim away from the pointer", "Default",
-                                        "ZephButton"};
+inline constexpr Expected kLinkNotice{
+    kOwner, Kind::Node, "LinkNotice", Is::Text, "a link or a share that does not open is never told", "Default"};
+inline constexpr Optional kCopyright{
+    kOwner, Kind::Node, "ZephCopyright", Is::Text, "the publisher's copyright notice is not shown", "Default"};
+inline constexpr Optional kZephButton{
+    kOwner, Kind::Node, "ZephButton", Is::Sprite, "the publisher's logo is not shown", "Default"};
+inline constexpr Optional kZephButtonA{
+    kOwner,    Kind::Node,  "ZephButtonA", Is::Sprite, "the publisher's logo does not light up under the pointer",
+    "Default", "ZephButton"};
+inline constexpr Optional kZephButtonNA{
+    kOwner,    Kind::Node,  "ZephButtonNA", Is::Sprite, "the publisher's logo does not dim away from the pointer",
+    "Default", "ZephButton"};
 inline constexpr Optional kZephControl{kOwner, Kind::Control, "ZephButton", Is::Button,
                                        "the publisher's logo opens nothing"};
-inline constexpr const Name* kAll[] = {&kPlayButton,     &kInfoButton, &kCloseButton, &kMailButton,
-                                       &kTwitterButton,  &kFacebookButton, &kFullscreenButton, &kLinkNotice,
-                                       &kCopyright,      &kZephButton, &kZephButtonA, &kZephButtonNA,
-                                       &kZephControl};
+inline constexpr const Name* kAll[] = {
+    &kPlayButton, &kInfoButton, &kCloseButton, &kMailButton,  &kTwitterButton, &kFacebookButton, &kFullscreenButton,
+    &kLinkNotice, &kCopyright,  &kZephButton,  &kZephButtonA, &kZephButtonNA,  &kZephControl};
 inline constexpr Optional kLaidOut[] = {
-    LaidOut(kOwner, "InfoButton"),     LaidOut(kOwner, "SoundButton"),   LaidOut(kOwner, "MusicButton"),
-    LaidOut(kOwner, "OptionsButton"),  LaidOut(kOwner, "SocialButton"),  LaidOut(kOwner, "PlayButton"),
-    LaidOut(kOwner, "TibboTitle"),     LaidOut(kOwner, "LumoTitle"),     LaidOut(kOwner, "FacebookButton"),
-    LaidOut(kOwner, "TwitterButton"),  LaidOut(kOwner, "MailButton"),    LaidOut(kOwner, "TopLabel")};
+    LaidOut(kOwner, "InfoButton"),    LaidOut(kOwner, "SoundButton"),  LaidOut(kOwner, "MusicButton"),
+    LaidOut(kOwner, "OptionsButton"), LaidOut(kOwner, "SocialButton"), LaidOut(kOwner, "PlayButton"),
+    LaidOut(kOwner, "TibboTitle"),    LaidOut(kOwner, "LumoTitle"),    LaidOut(kOwner, "FacebookButton"),
+    LaidOut(kOwner, "TwitterButton"), LaidOut(kOwner, "MailButton"),   LaidOut(kOwner, "TopLabel")};
 // Laid out once the options are set up.
 inline constexpr Optional kOptionsLaidOut[] = {LaidOut(kOwner, "SoundVolume"), LaidOut(kOwner, "MusicVolume"),
                                                LaidOut(kOwner, "FullscreenButton")};
@@ -263,10 +275,10 @@ inline constexpr Optional kOptionsLaidOut[] = {LaidOut(kOwner, "SoundVolume"), L
 namespace scrolldots {
 inline constexpr const char* kOwner = "AdditionalScrollGUI";
 inline constexpr Required kScroll{kOwner, Kind::Control, "scroll", Is::PageScroll, "the pages cannot be turned"};
-inline constexpr Required kDotActive{kOwner, Kind::Node, "DotActive", Is::Sprite,
-                                     "no dot shows which page is shown", "Default"};
+inline constexpr Required kDotActive{kOwner,   Kind::Node, "DotActive", Is::Sprite, "no dot shows which page is shown",
+                                     "Default"};
 inline constexpr Required kDot{kOwner, Kind::Node, "Dot", Is::Any, "no dots to turn the pages with", "Default"};
-inline constexpr Required kDotPlaces{kOwner, Kind::Node, "DotPlaces", Is::Any, "the dots have no row to stand in",
+inline constexpr Required kDotPlaces{kOwner,   Kind::Node, "DotPlaces", Is::Any, "the dots have no row to stand in",
                                      "Default"};
 inline constexpr Expected kButtonLeft{kOwner, Kind::Control, "ButtonLeft", Is::Button,
                                       "no arrow turns to the page before"};
@@ -278,19 +290,18 @@ inline constexpr const Name* kAll[] = {&kScroll, &kDotActive, &kDot, &kDotPlaces
 // The level selection (LevelSelectScreen).
 namespace levelselect {
 inline constexpr const char* kOwner = "LevelSelectScreen";
-inline constexpr Required kScrollArea{kOwner, Kind::Node, "ScrollArea", Is::Void,
-                                      "the pages of level buttons have no place", "Default"};
-inline constexpr Required kScrollTarget{kOwner, Kind::Node, "ScrollTarget", Is::Void,
-                                        "the level buttons have no page to stand on", "Default"};
-inline constexpr Required kWorld{kOwner, Kind::Node, "World", Is::Any, "a chosen level never zooms in and starts",
+inline constexpr Required kScrollArea{
+    kOwner, Kind::Node, "ScrollArea", Is::Void, "the pages of level buttons have no place", "Default"};
+inline constexpr Required kScrollTarget{
+    kOwner, Kind::Node, "ScrollTarget", Is::Void, "the level buttons have no page to stand on", "Default"};
+inline constexpr Required kWorld{kOwner,   Kind::Node, "World", Is::Any, "a chosen level never zooms in and starts",
                                  "Default"};
 inline constexpr Expected kButtonBack{kOwner, Kind::Control, "ButtonBack", Is::Button, "no way back to the menu"};
-inline constexpr Expected kButtonQRCode{kOwner, Kind::Control, "ButtonQRCode", Is::Button,
-                                        "no way to the QR codes"};
-inline constexpr Expected kLockedNotice{kOwner, Kind::Node, "LockedNotice", Is::Text,
-                                        "a click on a locked level never says which win opens it", "Default"};
-inline constexpr const Name* kAll[] = {&kScrollArea, &kScrollTarget, &kWorld, &kButtonBack, &kButtonQRCode,
-                                       &kLockedNotice};
+inline constexpr Expected kButtonQRCode{kOwner, Kind::Control, "ButtonQRCode", Is::Button, "no way to the QR codes"};
+inline constexpr Expected kLockedNotice{
+    kOwner, Kind::Node, "LockedNotice", Is::Text, "a click on a locked level never says which win opens it", "Default"};
+inline constexpr const Name* kAll[] = {&kScrollArea, &kScrollTarget, &kWorld,
+                                       &kButtonBack, &kButtonQRCode, &kLockedNotice};
 inline constexpr Optional kLaidOut[] = {LaidOut(kOwner, "ButtonBack"), LaidOut(kOwner, "DotsPanel"),
                                         LaidOut(kOwner, "ButtonQRCode")};
 } // namespace levelselect
@@ -298,11 +309,9 @@ inline constexpr Optional kLaidOut[] = {LaidOut(kOwner, "ButtonBack"), LaidOut(k
 // A level button's own scene (LevelButton, data/levelselect/level_button.scene).
 namespace levelbutton {
 inline constexpr const char* kOwner = "LevelButton";
-inline constexpr Required kNumber{kOwner, Kind::Node, "ButtonNumber", Is::Text,
-                                  "the level buttons show no numbers"};
+inline constexpr Required kNumber{kOwner, Kind::Node, "ButtonNumber", Is::Text, "the level buttons show no numbers"};
 inline constexpr Expected kStar1{kOwner, Kind::Node, "Star1", Is::Any, "the first star a level earned never lights"};
-inline constexpr Expected kStar2{kOwner, Kind::Node, "Star2", Is::Any,
-                                 "the second star a level earned never lights"};
+inline constexpr Expected kStar2{kOwner, Kind::Node, "Star2", Is::Any, "the second star a level earned never lights"};
 inline constexpr Expected kStar3{kOwner, Kind::Node, "Star3", Is::Any, "the third star a level earned never lights"};
 inline constexpr const Name* kAll[] = {&kNumber, &kStar1, &kStar2, &kStar3};
 } // namespace levelbutton
@@ -312,17 +321,16 @@ inline constexpr const Name* kAll[] = {&kNumber, &kStar1, &kStar2, &kStar3};
 namespace achievements {
 inline constexpr const char* kOwner = "AchievementsScreen";
 inline constexpr Required kButtonBack{kOwner, Kind::Control, "ButtonBack", Is::Button, "no way back to the menu"};
-inline constexpr Required kScrollArea{kOwner, Kind::Node, "ScrollArea", Is::Void,
-                                      "the pages of achievements have no place", "Default"};
-inline constexpr Required kScrollTarget{kOwner, Kind::Node, "ScrollTarget", Is::Void,
-                                        "the achievements have no page to stand on", "Default"};
+inline constexpr Required kScrollArea{
+    kOwner, Kind::Node, "ScrollArea", Is::Void, "the pages of achievements have no place", "Default"};
+inline constexpr Required kScrollTarget{
+    kOwner, Kind::Node, "ScrollTarget", Is::Void, "the achievements have no page to stand on", "Default"};
 inline constexpr const Name* kAll[] = {&kButtonBack, &kScrollArea, &kScrollTarget};
 inline constexpr const char* kCellOwner = "AchievementsScreen (a cell)";
 inline constexpr Required kCell{kCellOwner, Kind::Node, "Achievement", Is::Any, "no achievement is shown"};
 inline constexpr const Name* kCellAll[] = {&kCell};
 // Below the cell's "Achievement" (and each copy of it).
-inline constexpr Required kPicture{kCellOwner, Kind::Node, "Picture", Is::Sprite,
-                                   "the achievements show no pictures"};
+inline constexpr Required kPicture{kCellOwner, Kind::Node, "Picture", Is::Sprite, "the achievements show no pictures"};
 inline constexpr Required kTitle{kCellOwner, Kind::Node, "Title", Is::Text, "the achievements show no titles"};
 inline constexpr Required kDescription{kCellOwner, Kind::Node, "Description", Is::Text,
                                        "the achievements are not described"};
@@ -334,13 +342,13 @@ namespace credits {
 inline constexpr const char* kOwner = "CreditsScreen";
 inline constexpr Required kButtonBack{kOwner, Kind::Control, "ButtonBack", Is::Button, "no way back to the menu"};
 inline constexpr Required kScroll{kOwner, Kind::Control, "scroll", Is::Scroll, "the credits do not roll"};
-inline constexpr Required kButtonBackNode{kOwner, Kind::Node, "ButtonBack", Is::Any,
-                                          "the back button never comes in, and the screen never leaves",
-                                          "Default"};
-inline constexpr Required kScrollTarget{kOwner, Kind::Node, "ScrollTarget", Is::Void,
-                                        "the credits have no column to roll", "Default"};
-inline constexpr Required kTextPrototype{kOwner, Kind::Node, "TextPrototype", Is::Text,
-                                         "the credits have no text to show", "Default"};
+inline constexpr Required kButtonBackNode{
+    kOwner,   Kind::Node, "ButtonBack", Is::Any, "the back button never comes in, and the screen never leaves",
+    "Default"};
+inline constexpr Required kScrollTarget{
+    kOwner, Kind::Node, "ScrollTarget", Is::Void, "the credits have no column to roll", "Default"};
+inline constexpr Required kTextPrototype{
+    kOwner, Kind::Node, "TextPrototype", Is::Text, "the credits have no text to show", "Default"};
 inline constexpr const Name* kAll[] = {&kButtonBack, &kScroll, &kButtonBackNode, &kScrollTarget, &kTextPrototype};
 } // namespace credits
 
@@ -349,8 +357,8 @@ namespace complete {
 inline constexpr const char* kOwner = "GameCompleteScreen";
 inline constexpr Required kFullscreenButton{kOwner, Kind::Control, "FullscreenButton", Is::Button,
                                             "a tap never leaves the screen"};
-inline constexpr Required kAnimRoot{kOwner, Kind::Node, "AnimRoot", Is::Any,
-                                    "the screen never shows what it holds", "Default"};
+inline constexpr Required kAnimRoot{kOwner,   Kind::Node, "AnimRoot", Is::Any, "the screen never shows what it holds",
+                                    "Default"};
 inline constexpr const Name* kAll[] = {&kFullscreenButton, &kAnimRoot};
 } // namespace complete
 
@@ -358,15 +366,15 @@ inline constexpr const Name* kAll[] = {&kFullscreenButton, &kAnimRoot};
 namespace splash {
 inline constexpr Required kDefault{"SplashScreen", Kind::Layer, "Default", Is::Any,
                                    "the splash screen has nothing to fade in, and never leads on"};
-inline constexpr Expected kRootLayouter{"SplashScreen", Kind::Node, "RootLayouter", Is::GroupPanel,
-                                        "the logos are never shown", "Default"};
+inline constexpr Expected kRootLayouter{
+    "SplashScreen", Kind::Node, "RootLayouter", Is::GroupPanel, "the logos are never shown", "Default"};
 inline constexpr const Name* kAll[] = {&kDefault, &kRootLayouter};
 } // namespace splash
 namespace loading {
 inline constexpr Expected kDefault{"LoadingScreen", Kind::Layer, "Default", Is::Any,
                                    "the loading screen shows no progress"};
-inline constexpr Expected kLoadingFill{"LoadingScreen", Kind::Node, "LoadingFill", Is::FragmentSprite,
-                                       "the loading screen shows no progress", "Default"};
+inline constexpr Expected kLoadingFill{
+    "LoadingScreen", Kind::Node, "LoadingFill", Is::FragmentSprite, "the loading screen shows no progress", "Default"};
 inline constexpr const Name* kAll[] = {&kDefault, &kLoadingFill};
 } // namespace loading
 
@@ -385,10 +393,10 @@ inline constexpr Required kPauseButton{kOwner, Kind::Control, "PauseButton", Is:
 inline constexpr Required kRestartButton{kOwner, Kind::Control, "RestartButton", Is::Button,
                                          "no way to start the level again"};
 inline constexpr Required kTouchArea{kOwner, Kind::Control, "TouchArea", Is::Area, "no tap reaches the field"};
-inline constexpr Required kHud{kOwner, Kind::Node, "HUD", Is::Any,
-                               "the display never shows, and a restart never comes", "Default"};
-inline constexpr const Name* kAll[] = {&kGameField,     &kTutorial,      &kBackground, &kFieldCamera, &kPauseButton,
-                                       &kRestartButton, &kTouchArea, &kHud};
+inline constexpr Required kHud{
+    kOwner, Kind::Node, "HUD", Is::Any, "the display never shows, and a restart never comes", "Default"};
+inline constexpr const Name* kAll[] = {&kGameField,   &kTutorial,      &kBackground, &kFieldCamera,
+                                       &kPauseButton, &kRestartButton, &kTouchArea,  &kHud};
 inline constexpr Optional kLaidOut[] = {LaidOut(kOwner, "MonstersBar"), LaidOut(kOwner, "MonsterTable"),
                                         LaidOut(kOwner, "ScoreBar"),    LaidOut(kOwner, "TimeBar"),
                                         LaidOut(kOwner, "PauseButton"), LaidOut(kOwner, "RestartButton")};
@@ -405,8 +413,7 @@ inline constexpr Required kBonusLabel{kOwner, Kind::Node, "BonusLabel", Is::Text
 inline constexpr Required kBonusLightning{kOwner, Kind::Node, "BonusLightning", Is::Any,
                                           "an earned lightning is never shown"};
 inline constexpr Required kTimeLabel{kOwner, Kind::Node, "TimeLabel", Is::Text, "the level's time is never shown"};
-inline constexpr Required kMonstersBar{kOwner, Kind::Node, "MonstersBar", Is::Any,
-                                       "the monster goal is never shown"};
+inline constexpr Required kMonstersBar{kOwner, Kind::Node, "MonstersBar", Is::Any, "the monster goal is never shown"};
 inline constexpr Required kMonsterButton{kOwner, Kind::Control, "MonsterButton", Is::Button,
                                          "the monster on the bar never answers a tap"};
 inline constexpr Required kMonster{kOwner, Kind::Node, "Monster", Is::Sprite, "no monster on the bar"};
@@ -414,18 +421,16 @@ inline constexpr Required kMonstersLabel{kOwner, Kind::Node, "MonstersLabel", Is
                                          "the collected monsters are never counted"};
 inline constexpr Required kRequiredMonstersLabel{kOwner, Kind::Node, "RequiredMonstersLabel", Is::Text,
                                                  "the monster goal is never told"};
-inline constexpr Expected kStartLabel{kOwner, Kind::Node, "StartLabel", Is::Text,
-                                      "no label tells which level starts"};
+inline constexpr Expected kStartLabel{kOwner, Kind::Node, "StartLabel", Is::Text, "no label tells which level starts"};
 inline constexpr Expected kLabels{kOwner, Kind::Node, "Labels", Is::Any,
                                   "the level's labels stay when the player leaves it"};
 inline constexpr Expected kWinLabel{kOwner, Kind::Node, "WinLabel", Is::Text, "a win is never told over the field"};
-inline constexpr Expected kLoseLabel{kOwner, Kind::Node, "LoseLabel", Is::Text,
-                                     "a loss is never told over the field"};
-inline constexpr Optional kLoseBand{kOwner, Kind::Node, "LoseBand", Is::Any, "no band behind the loss's words", "",
-                                    "LoseLabel"};
-inline constexpr const Name* kAll[] = {&kScoreLabel,   &kAddedScore, &kBonusLabel, &kBonusLightning,
-                                       &kTimeLabel,    &kMonstersBar, &kStartLabel, &kLabels,
-                                       &kWinLabel,     &kLoseLabel,   &kLoseBand};
+inline constexpr Expected kLoseLabel{kOwner, Kind::Node, "LoseLabel", Is::Text, "a loss is never told over the field"};
+inline constexpr Optional kLoseBand{kOwner, Kind::Node, "LoseBand", Is::Any, "no band behind the loss's words",
+                                    "",     "LoseLabel"};
+inline constexpr const Name* kAll[] = {&kScoreLabel, &kAddedScore,  &kBonusLabel, &kBonusLightning,
+                                       &kTimeLabel,  &kMonstersBar, &kStartLabel, &kLabels,
+                                       &kWinLabel,   &kLoseLabel,   &kLoseBand};
 // The monsters bar's parts, which a level with a monster goal needs
 // (MonstersBar).
 inline constexpr const Name* kBar[] = {&kMonsterButton, &kMonster, &kMonstersLabel, &kRequiredMonstersLabel};
@@ -445,23 +450,23 @@ inline constexpr Expected kContinueButton{kOwner, Kind::Control, "ContinueButton
                                           "no way on to the next level"};
 inline constexpr Required kRestartButton{kOwner, Kind::Control, "RestartButton", Is::Button,
                                          "no way to play the level again"};
-inline constexpr Expected kStarScore{kOwner, Kind::Node, "StarScore", Is::Text, "the score a star asks for is not told",
-                                     "Default"};
-inline constexpr Expected kStarTime{kOwner, Kind::Node, "StarTime", Is::Text, "the time a star asks for is not told",
+inline constexpr Expected kStarScore{
+    kOwner, Kind::Node, "StarScore", Is::Text, "the score a star asks for is not told", "Default"};
+inline constexpr Expected kStarTime{kOwner,   Kind::Node, "StarTime", Is::Text, "the time a star asks for is not told",
                                     "Default"};
 inline constexpr Expected kTime{kOwner, Kind::Node, "Time", Is::Text, "the level's time is not told", "Default"};
 inline constexpr Expected kScore{kOwner, Kind::Node, "Score", Is::Text, "the level's score is not told", "Default"};
-inline constexpr Expected kStar1{kOwner, Kind::Node, "Star1", Is::Any, "the first star is never earned in sight",
+inline constexpr Expected kStar1{kOwner,   Kind::Node, "Star1", Is::Any, "the first star is never earned in sight",
                                  "Default"};
-inline constexpr Expected kStar2{kOwner, Kind::Node, "Star2", Is::Any, "the second star is never earned in sight",
+inline constexpr Expected kStar2{kOwner,   Kind::Node, "Star2", Is::Any, "the second star is never earned in sight",
                                  "Default"};
-inline constexpr Expected kStar3{kOwner, Kind::Node, "Star3", Is::Any, "the third star is never earned in sight",
+inline constexpr Expected kStar3{kOwner,   Kind::Node, "Star3", Is::Any, "the third star is never earned in sight",
                                  "Default"};
 inline constexpr const Name* kAll[] = {&kBackButton, &kContinueButton, &kRestartButton, &kStarScore, &kStarTime,
                                        &kTime,       &kScore,          &kStar1,         &kStar2,     &kStar3};
 inline constexpr Optional kLaidOut[] = {
-    LaidOut(kOwner, "Time"),       LaidOut(kOwner, "Score"),          LaidOut(kOwner, "Star1"),
-    LaidOut(kOwner, "Star2"),      LaidOut(kOwner, "Star3"),          LaidOut(kOwner, "BackButton"),
+    LaidOut(kOwner, "Time"),           LaidOut(kOwner, "Score"),         LaidOut(kOwner, "Star1"),
+    LaidOut(kOwner, "Star2"),          LaidOut(kOwner, "Star3"),         LaidOut(kOwner, "BackButton"),
     LaidOut(kOwner, "ContinueButton"), LaidOut(kOwner, "RestartButton"), LaidOut(kOwner, "Fade")};
 } // namespace finish
 namespace loose {
@@ -478,24 +483,24 @@ inline constexpr const char* kOwner = "PauseWindow";
 inline constexpr Required kBack{kOwner, Kind::Control, "Back", Is::Button, "no way back into the level"};
 inline constexpr Required kExit{kOwner, Kind::Control, "Exit", Is::Button, "no way back to the menu"};
 inline constexpr Required kRestart{kOwner, Kind::Control, "Restart", Is::Button, "no way to start the level again"};
-inline constexpr Expected kStarScore{kOwner, Kind::Node, "StarScore", Is::Text, "the score a star asks for is not told",
-                                     "Default"};
-inline constexpr Expected kStarTime{kOwner, Kind::Node, "StarTime", Is::Text, "the time a star asks for is not told",
+inline constexpr Expected kStarScore{
+    kOwner, Kind::Node, "StarScore", Is::Text, "the score a star asks for is not told", "Default"};
+inline constexpr Expected kStarTime{kOwner,   Kind::Node, "StarTime", Is::Text, "the time a star asks for is not told",
                                     "Default"};
 inline constexpr Expected kTime{kOwner, Kind::Node, "Time", Is::Text, "the level's time is not told", "Default"};
 inline constexpr Expected kScore{kOwner, Kind::Node, "Score", Is::Text, "the level's score is not told", "Default"};
-inline constexpr Expected kStar1{kOwner, Kind::Node, "Star1", Is::Any, "a first star held before never shows lit",
+inline constexpr Expected kStar1{kOwner,   Kind::Node, "Star1", Is::Any, "a first star held before never shows lit",
                                  "Default"};
-inline constexpr Expected kStar2{kOwner, Kind::Node, "Star2", Is::Any, "a second star held before never shows lit",
+inline constexpr Expected kStar2{kOwner,   Kind::Node, "Star2", Is::Any, "a second star held before never shows lit",
                                  "Default"};
-inline constexpr Expected kStar3{kOwner, Kind::Node, "Star3", Is::Any, "a third star held before never shows lit",
+inline constexpr Expected kStar3{kOwner,   Kind::Node, "Star3", Is::Any, "a third star held before never shows lit",
                                  "Default"};
 inline constexpr const Name* kAll[] = {&kBack, &kExit,  &kRestart, &kStarScore, &kStarTime,
                                        &kTime, &kScore, &kStar1,   &kStar2,     &kStar3};
-inline constexpr Optional kLaidOut[] = {
-    LaidOut(kOwner, "Time"),    LaidOut(kOwner, "Score"),   LaidOut(kOwner, "Star1"),       LaidOut(kOwner, "Star2"),
-    LaidOut(kOwner, "Star3"),   LaidOut(kOwner, "Back"),    LaidOut(kOwner, "Exit"),        LaidOut(kOwner, "Restart"),
-    LaidOut(kOwner, "Music"),   LaidOut(kOwner, "Sound")};
+inline constexpr Optional kLaidOut[] = {LaidOut(kOwner, "Time"),  LaidOut(kOwner, "Score"),   LaidOut(kOwner, "Star1"),
+                                        LaidOut(kOwner, "Star2"), LaidOut(kOwner, "Star3"),   LaidOut(kOwner, "Back"),
+                                        LaidOut(kOwner, "Exit"),  LaidOut(kOwner, "Restart"), LaidOut(kOwner, "Music"),
+                                        LaidOut(kOwner, "Sound")};
 // Laid out once the volume controls are set up.
 inline constexpr Optional kVolumeLaidOut[] = {LaidOut(kOwner, "SoundVolume"), LaidOut(kOwner, "MusicVolume")};
 } // namespace pause
@@ -510,10 +515,10 @@ inline constexpr Expected kWin8Button{kOwner, Kind::Control, "Win8Button", Is::B
 inline constexpr Expected kWP8Button{kOwner, Kind::Control, "WP8Button", Is::Button,
                                      "no code for Windows Phone is shown"};
 inline constexpr const Name* kAll[] = {&kBackButton, &kIOSButton, &kAndroidButton, &kWin8Button, &kWP8Button};
-inline constexpr Optional kLaidOut[] = {
-    LaidOut(kOwner, "BackButton"), LaidOut(kOwner, "iOSButton"),   LaidOut(kOwner, "AndroidButton"),
-    LaidOut(kOwner, "Win8Button"), LaidOut(kOwner, "WP8Button"),   LaidOut(kOwner, "QRCodePanel"),
-    LaidOut(kOwner, "Title")};
+inline constexpr Optional kLaidOut[] = {LaidOut(kOwner, "BackButton"),    LaidOut(kOwner, "iOSButton"),
+                                        LaidOut(kOwner, "AndroidButton"), LaidOut(kOwner, "Win8Button"),
+                                        LaidOut(kOwner, "WP8Button"),     LaidOut(kOwner, "QRCodePanel"),
+                                        LaidOut(kOwner, "Title")};
 } // namespace qrcode
 
 } // namespace scene_names

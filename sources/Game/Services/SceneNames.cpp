@@ -1,6 +1,6 @@
 // The names the game's code looks up: where each is looked for, what it
 // must be, and what is said when it lacks.
-#include "sources/Game/SceneNames.h"
+#include "sources/Game/Services/SceneNames.h"
 
 #include <cstdio>
 #include <set>
@@ -263,8 +263,7 @@ void Say(const std::string& text)
 
 } // namespace
 
-Scope::Scope(game::ScreenBackendSite& site)
-    : m_site(&site), m_controls(site.GetControls()), m_file(site.GetDefinedAt())
+Scope::Scope(game::ScreenBackendSite& site) : m_site(&site), m_controls(site.GetControls()), m_file(site.GetDefinedAt())
 {}
 
 Scope::Scope(const game::Panel& panel)
@@ -362,8 +361,8 @@ void Refuse(const Scope& scope, const Name& name)
         missing.name = &name;
         missing.file = FileOf(Plain(scope.File()));
         const bool below = name.kind == Kind::Node && !scope.BaseOf(name);
-        missing.text = (missing.file.empty() ? std::string("the screen") : missing.file) + ": " +
-                       KindWord(name.kind) + " " + Quoted(name.name) +
+        missing.text = (missing.file.empty() ? std::string("the screen") : missing.file) + ": " + KindWord(name.kind) +
+                       " " + Quoted(name.name) +
                        (below ? std::string(": what it is looked for below is missing")
                               : " is not what " + std::string(name.owner) + " takes it for") +
                        Why(name);
