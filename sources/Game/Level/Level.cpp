@@ -102,7 +102,7 @@ void Level::Attach(SceneNode* display, SceneNode* tutorialParent)
     m_displayNode = display;
     SceneNode* root = FindOnSite(m_site, scene_names::gamescreen::kGameField);
     SceneNode* camera = FindOnSite(m_site, scene_names::gamescreen::kFieldCamera);
-    SceneNode* layer = m_site ? m_site->FindNode("Default") : nullptr;
+    SceneNode* layer = FindOnSite(m_site, scene_names::menu::kDefault);
     m_field = std::make_unique<GameField>(root, camera, layer, m_shapes);
     m_field->Fit(m_shapes, 1.0f);
     m_hud.reset();

@@ -118,7 +118,8 @@ void MenuScreen::OnHideFinished(const std::string& exitName)
 
 vexo::lib3d::node::Node* MenuScreen::GetDefaultRoot() const
 {
-    return GetSite() ? GetSite()->FindNode("Default") : nullptr;
+    // Checked as the screen became current (Required).
+    return GetSite() ? scene_names::FindNode(Names(), scene_names::menu::kDefault) : nullptr;
 }
 
 void MenuScreen::RaiseExit(const std::string& exitName)

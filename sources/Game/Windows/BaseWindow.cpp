@@ -66,7 +66,8 @@ void BaseWindow::ShowEndLabelAboveVeil()
 
 vexo::lib3d::node::Node* BaseWindow::GetDefaultRoot() const
 {
-    return FindNode("Default");
+    // Checked as the window opened (Required).
+    return scene_names::FindNode(Names(), scene_names::window::kDefault);
 }
 
 vexo::lib3d::node::Node& BaseWindow::GetNode(const std::string& name) const
