@@ -1246,9 +1246,12 @@ void CheckUsed(const Package& package, const std::string& check, const std::vect
         contentcheck::CheckPlay(package.Members(), lines, counts);
     else
         contentcheck::CheckListen(package.Members(), lines, counts);
+    // A fault a check before named in the same words (a scene the screens
+    // check built and the levels are played on), or where the game stops on
+    // it another way, is named once.
     std::size_t named = 0;
     for (const std::string& line : lines)
-        if (!StopNamedBefore(line, said)) {
+        if (std::find(said.begin(), said.end(), line) == said.end() && !StopNamedBefore(line, said)) {
             faults.Add(line);
             ++named;
         }
@@ -1285,6 +1288,11 @@ bool StopsOnANamedFault(const std::string& line, const std::vector<std::string>&
         return false;
     static const std::regex kMember(R"([A-Za-z0-9_\-]+(/[A-Za-z0-9_.\-]+)+\.[A-Za-z0-9]+)");
     const std::string text = line.substr(at + kStops.size());
+    // The game's own words with their file and line, named so by a check
+    // before (the load check reads the same file the same way).
+    for (const std::string& earlier : said)
+        if (earlier.find(text) != std::string::npos)
+            return true;
     for (std::sregex_iterator it(text.begin(), text.end(), kMember), end; it != end; ++it) {
         // A member with its line is where the game itself says it stopped:
         // the cause, named here.
@@ -1439,6 +1447,8 @@ int main(int argc, char** argv)
     }
 
     std::size_t total = 0;
+    // A check stopped by an error it does not name (the others ran).
+    bool stopped = false;
     try {
         vexo::lib3d::Creator scene;
         vexo::resource::Manager::Creator resources(
@@ -1446,10 +1456,7 @@ int main(int argc, char** argv)
         std::set<std::string> done;
         // Every fault named so far in this run, heard or not.
         std::vector<std::string> said;
-        const auto run = [&](const std::string& check, Faults& faults) {
-            done.insert(check);
-            // The fresh checks compare bytes: they read no member as the game does.
-            contentcheck::PauseNoting(check.starts_with("fresh"));
+        const auto dispatch = [&](const std::string& check, Faults& faults) {
             if (check == "fresh")
                 CheckFresh(package, root, faults);
             else if (check == "fresh_beside_levels")
@@ -1474,6 +1481,19 @@ int main(int argc, char** argv)
                 CheckUsed(package, check, said, faults);
             else
                 CheckLoad(package, faults);
+        };
+        const auto run = [&](const std::string& check, Faults& faults) {
+            done.insert(check);
+            // The fresh checks compare bytes: they read no member as the game does.
+            contentcheck::PauseNoting(check.starts_with("fresh"));
+            // An error a check does not name stops that check alone: it is
+            // said, and the checks after it run.
+            try {
+                dispatch(check, faults);
+            } catch (const vexo::Gluck& failure) {
+                std::fprintf(stderr, "contentcheck: %s: %s\n", failure.place.c_str(), failure.description.c_str());
+                stopped = true;
+            }
             contentcheck::PauseNoting(false);
             said.insert(said.end(), faults.Lines().begin(), faults.Lines().end());
         };
@@ -1501,6 +1521,8 @@ int main(int argc, char** argv)
         return 2;
     }
     std::fflush(stdout);
+    if (stopped)
+        return 2;
     if (total != 0) {
         std::fprintf(stderr, "contentcheck: %zu %s in the content of %s\n", total, total == 1 ? "fault" : "faults",
                      pak.c_str());

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "contentcheck_load.h"
+#include "contentcheck_lookups.h"
 #include "contentcheck_names.h"
 #include "game/src/controls/control_factory.h"
 #include "game/src/input/touch_event.h"
@@ -472,6 +473,7 @@ public:
     {
         const SizeManager& sizes = SizeManager::Instance();
         m_stage = std::make_unique<Stage>(sizes.cameraWidth, sizes.cameraHeight);
+        PlayedDisplay::Reinstall();
         if (!m_stage->Read(screen))
             throw vexo::Gluck("contentcheck::Play", "the game screen does not load");
         vexo::SeedRand(1);
@@ -1318,6 +1320,9 @@ void CheckPlay(const std::set<std::string>& members, std::vector<std::string>& f
     }
     PlayServices services;
     LevelServices::Install(&services);
+    // The display the game screen gives each level; one whose scene lacks a
+    // name is named at its file and the levels play without it.
+    PlayedDisplay display(faults);
     LinksRenderer::Register();
     RegisterTutorialNodeTypes();
     std::vector<LevelPlay> levels;

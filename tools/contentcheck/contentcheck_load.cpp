@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -58,12 +57,6 @@ namespace contentcheck {
 namespace {
 
 using vexo::filesystem::String;
-
-bool EndsWith(const std::string& text, const char* end)
-{
-    const std::size_t length = std::strlen(end);
-    return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
-}
 
 std::string WithoutEnding(const std::string& name)
 {
@@ -122,7 +115,7 @@ void CheckSound(const std::string& member, std::vector<std::string>& faults, std
     const vexo::noise::DataSourceKind* kinds = vexo::noise::data_source_kinds(count);
     const vexo::noise::DataSourceKind* kind = nullptr;
     for (int i = 0; i < count; ++i)
-        if (kinds[i].open && EndsWith(member, kinds[i].extension))
+        if (kinds[i].open && member.ends_with(kinds[i].extension))
             kind = &kinds[i];
     if (!kind)
         return;
@@ -167,8 +160,8 @@ const char* const kPictureEndings[] = {".png", ".jpg", ".gif", ".bmp", ".ppm", "
 bool IsPicture(const std::string& member)
 {
     for (const char* end : kPictureEndings)
-        if (EndsWith(member, end))
-            return !EndsWith(member, std::string("_a").append(end).c_str());
+        if (member.ends_with(end))
+            return !member.ends_with(std::string("_a") + end);
     return false;
 }
 
@@ -463,7 +456,7 @@ bool IsLanguageMember(const std::string& member)
 void CheckLanguages(const std::set<std::string>& members, std::vector<std::string>& faults, std::size_t& checked)
 {
     for (const std::string& member : members) {
-        if (!EndsWith(member, ".strings") || !IsLanguageMember(member))
+        if (!member.ends_with(".strings") || !IsLanguageMember(member))
             continue;
         const std::string plain = member.substr(3);
         ++checked;
@@ -576,7 +569,7 @@ void CheckGlyphs(const std::set<std::string>& members, const std::set<std::strin
     // The strings files: the plain ones, and the language folders'.
     std::map<std::string, PhraseTexts> strings;
     for (const std::string& member : members)
-        if (EndsWith(member, ".strings")) {
+        if (member.ends_with(".strings")) {
             PhraseTexts phrases;
             if (ReadPhrases(member, phrases))
                 strings.emplace(member, std::move(phrases));
@@ -584,7 +577,7 @@ void CheckGlyphs(const std::set<std::string>& members, const std::set<std::strin
     std::map<std::string, std::unique_ptr<FaceGlyphs>> faces;
     std::set<std::string> said;
     for (const std::string& member : members) {
-        if (!EndsWith(member, ".scene"))
+        if (!member.ends_with(".scene"))
             continue;
         std::string error;
         WalkXml(
@@ -651,7 +644,7 @@ void CheckGlyphs(const std::set<std::string>& members, const std::set<std::strin
     // characters is drawn by some face of the package at least.
     std::vector<std::pair<std::string, std::unique_ptr<FaceGlyphs>>> every;
     for (const std::string& member : members)
-        if ((EndsWith(member, ".ttf") || EndsWith(member, ".otf")) && !atFault.count(member)) {
+        if ((member.ends_with(".ttf") || member.ends_with(".otf")) && !atFault.count(member)) {
             auto glyphs = std::make_unique<FaceGlyphs>(member);
             if (glyphs->Opened())
                 every.emplace_back(member, std::move(glyphs));
@@ -740,8 +733,14 @@ void CheckScreen(const std::string& member, const std::set<std::string>& atFault
             faults.push_back(Refused(member, "the screen"));
     } catch (const vexo::Gluck& failure) {
         // What the reader refused, at its line, when it said so before the
-        // failure (two windows of one name).
-        const std::string refused = vexo::xml::RefusalText(member, "");
+        // failure (two windows of one name; a control of a controls file the
+        // screen includes, named at that file's line).
+        const vexo::xml::Refusal& last = vexo::xml::LastRefusal();
+        const std::string in = last.file.empty() ? member : last.file;
+        const std::string refused =
+            last.what.empty() ? std::string()
+                              : in + ":" + std::to_string(last.line) + ": " + last.what +
+                                    (in == member ? std::string() : " (read with " + member + ")");
         if (!ExplainedBy(failure, atFault))
             faults.push_back(refused.empty() ? member + ": the game refuses the screen: " + Said(failure)
                                              : refused + " [" + failure.place + "]");
@@ -776,7 +775,7 @@ void CheckScreenControls(const std::set<std::string>& members, const std::set<st
         return path;
     };
     for (const std::string& screen : members) {
-        if (!EndsWith(screen, ".screen") || atFault.count(screen))
+        if (!screen.ends_with(".screen") || atFault.count(screen))
             continue; // a screen the game refuses is named, and its windows never open
         struct Window {
             std::string at;
@@ -984,7 +983,7 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
     // The atlases and pictures named above, left alone by the drawing's checks.
     std::set<std::string> picturesNamed;
     for (const std::string& member : members)
-        if (EndsWith(member, ".atlas")) {
+        if (member.ends_with(".atlas")) {
             ++atlases;
             const std::size_t before = faults.size();
             CheckAtlas(member, decoded, faults);
@@ -999,7 +998,7 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
 
     std::set<std::string> atFault;
     for (const std::string& member : members)
-        if (EndsWith(member, ".ttf") || EndsWith(member, ".otf")) {
+        if (member.ends_with(".ttf") || member.ends_with(".otf")) {
             const std::size_t before = faults.size();
             CheckFace(member, faults);
             if (faults.size() != before)
@@ -1008,20 +1007,20 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
     // Fonts first, then the symbol atlases that name them.
     for (const char* end : {".font", ".symdict"})
         for (const std::string& member : members)
-            if (EndsWith(member, end)) {
+            if (member.ends_with(end)) {
                 ++fonts;
                 CheckFont(member, atFault, faults);
             }
 
     for (const std::string& member : members)
-        if (EndsWith(member, ".ptc")) {
+        if (member.ends_with(".ptc")) {
             ++particles;
             CheckParticles(member, faults);
         }
     // The node types the game registers besides the engine's: the hints'.
     RegisterTutorialNodeTypes();
     for (const std::string& member : members)
-        if (EndsWith(member, ".scene")) {
+        if (member.ends_with(".scene")) {
             ++scenes;
             const std::size_t before = faults.size();
             CheckScene(member, atFault, faults);
@@ -1030,7 +1029,7 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
         }
     UnregisterTutorialNodeTypes();
     for (const std::string& member : members)
-        if (EndsWith(member, ".anim")) {
+        if (member.ends_with(".anim")) {
             ++animations;
             CheckAnimations(member, faults);
         }
@@ -1041,10 +1040,10 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
     // refused for its camera is named there, not again.
     std::size_t others = 0;
     for (const std::string& member : members) {
-        if (EndsWith(member, ".world")) {
+        if (member.ends_with(".world")) {
             ++others;
             CheckWorld(member, faults);
-        } else if (EndsWith(member, ".camera")) {
+        } else if (member.ends_with(".camera")) {
             ++others;
             const std::size_t before = faults.size();
             CheckCamera(member, faults);
@@ -1054,7 +1053,7 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
     }
     std::size_t screens = 0;
     for (const std::string& member : members)
-        if (EndsWith(member, ".screen")) {
+        if (member.ends_with(".screen")) {
             ++screens;
             const std::size_t before = faults.size();
             CheckScreen(member, atFault, faults);

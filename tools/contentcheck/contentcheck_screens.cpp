@@ -21,6 +21,7 @@
 #include <typeinfo>
 
 #include "contentcheck_load.h"
+#include "contentcheck_lookups.h"
 #include "contentcheck_names.h"
 #include "contentcheck_shown.h"
 #include "game/src/controls/button.h"
@@ -884,7 +885,10 @@ std::map<std::string, std::vector<FlowExit>> ReadFlowExits(const std::string& fl
 class ScreensCheck {
 public:
     ScreensCheck(const std::set<std::string>& members, const GameFile& game, std::vector<std::string>& faults)
-        : m_members(members), m_game(game), m_faults(faults), m_places(ControlPlaces(members))
+        : m_members(members), m_game(game), m_faults(faults), m_places(ControlPlaces(members)),
+          // A name the code looks up that a screen, a window or the display
+          // it builds lacks: named at the file that lacks it.
+          m_lookups([this](const scene_names::Missing& missing) { Add(missing.text); })
     {}
 
     void Run()
@@ -975,6 +979,8 @@ private:
     // screen at fault stops there too).
     void Stopped(const vexo::Gluck& error, const std::string& during)
     {
+        if (m_lookups.IsHeardRefusal(error))
+            return; // named at its file as it was heard
         // A frame an atlas lacks: named where an animation asked for it,
         // else with its atlas.
         const std::string frame = FrameFault(error);
@@ -1666,6 +1672,7 @@ private:
     std::map<std::string, std::string> m_screenFiles;
     std::vector<std::string>& m_faults;
     std::map<std::string, std::vector<ControlPlace>> m_places;
+    LookupsHeard m_lookups;
     std::set<std::string> m_said;
     std::set<std::string> m_saidAnywhere;
     std::set<std::string> m_stops;

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 
@@ -156,12 +155,6 @@ Heard Listen(vexo::noise::DataSource& source)
     return heard;
 }
 
-bool EndsWith(const std::string& text, const char* end)
-{
-    const std::size_t length = std::strlen(end);
-    return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
-}
-
 // A WAVE file's 8-bit samples are unsigned: silence is 128. Samples written
 // signed (silence 0) lie round 0 and 255 instead, where the game reads them
 // as the loudest there are: most of such a file (its quiet part) is near 0
@@ -242,7 +235,7 @@ void CheckListen(const std::set<std::string>& members, std::vector<std::string>&
     for (const std::string& member : members) {
         const vexo::noise::DataSourceKind* kind = nullptr;
         for (int i = 0; i < count; ++i)
-            if (kinds[i].open && EndsWith(member, kinds[i].extension))
+            if (kinds[i].open && member.ends_with(kinds[i].extension))
                 kind = &kinds[i];
         if (!kind)
             continue;

@@ -11,12 +11,16 @@
 GameCompleteScreen::GameCompleteScreen() = default;
 GameCompleteScreen::~GameCompleteScreen() = default;
 
+std::vector<scene_names::List> GameCompleteScreen::GetSceneNames() const
+{
+    return {scene_names::complete::kAll};
+}
+
 void GameCompleteScreen::Setup()
 {
-    FindControl(vexo::Atom("FullscreenButton"))->clickSignal.Connect([this] {
-        OnExitButton();
-    });
-    m_animRoot = GetSite()->FindNode("Default")->find_child(vexo::Atom("AnimRoot"), true);
+    scene_names::Require<game::controls::Button>(Names(), scene_names::complete::kFullscreenButton)
+        .clickSignal.Connect([this] { OnExitButton(); });
+    m_animRoot = &scene_names::Require(Names(), scene_names::complete::kAnimRoot);
 }
 
 void GameCompleteScreen::OnUpdate(float dt)

@@ -88,6 +88,7 @@ public:
     void Update(float dt) override;
     void OnResume() override;
     void OnStart() override;
+    std::vector<scene_names::List> GetSceneNames() const override;
     void Setup() override;
     void OnBack() override {}
     // With the pause window open: its Resume is posted and the window

@@ -49,6 +49,7 @@ public:
 
     void OnResume() override;
     void OnStart() override;
+    std::vector<scene_names::List> GetSceneNames() const override;
     void Setup() override;
     void OnBack() override {}
     // Leaves the back key unhandled.
@@ -77,7 +78,8 @@ public:
     void OnTouch(vexo::input::TouchEvent& event);
 
 private:
-    void BindButton(const std::string& name, void (MainMenuScreen::*handler)());
+    void BindButton(const scene_names::Name& name, void (MainMenuScreen::*handler)());
+    void BindButton(game::controls::Button& button, void (MainMenuScreen::*handler)());
     void SetupZephButton();
     void SetupOptions();
     MainMenuApplication* m_application;

@@ -50,6 +50,7 @@ public:
     FinishWindow(WindowScreen* screen, Level* level);
     ~FinishWindow() override;
 
+    std::vector<scene_names::List> GetSceneNames() const override;
     void OnOpen() override;
     void OnAppear() override;
 
