@@ -52,7 +52,7 @@ vexo_content_planted(shown_lessons_under_field all
 # An animation's node path to a node its scene lacks: the sound button's
 # panel misspelt, so that it never opens.
 vexo_content_planted(shown_animation_child_missing all
-  [=[data/mainmenu/mainmenu\.scene:[0-9]+: Child "#parent#\|SoundVolum" leads to no node from data/mainmenu/mainmenu\.scene:[0-9]+: Sprite "SoundButton" when an animation of it starts \(after SoundButton pressed on data/flow/tibbolumo\.flow:[0-9]+: Entry "MainMenu"\): Node "Default" has no child "SoundVolum", and the game makes no animation there: nothing of it is seen]=]
+  [=[data/mainmenu/mainmenu\.scene:[0-9]+: Child "#parent#\|SoundVolum" leads to no node from data/mainmenu/mainmenu\.scene:[0-9]+: Sprite "SoundButton" when an animation of it starts \(after SoundButton pressed on data/flow/tibbolumo\.flow:[0-9]+: Entry "MainMenu"\): (data/mainmenu/mainmenu\.scene: )?Node "Default" has no child "SoundVolum", and the game makes no animation there: nothing of it is seen]=]
   [=[-DEDIT=data/mainmenu/mainmenu.scene|SoundVolume" Property="Visibility" Value="true"|SoundVolum" Property="Visibility" Value="true"]=])
 
 # A phrase's key given as the text itself.
