@@ -3,8 +3,10 @@
 # group (2775): by another member of the group (the file 0664), by root (the file 0600, as where
 # fs.protected_hardlinks=0 lets anyone link it), and, for root's game, root's own file in root's
 # folder: the next game runs and ends with 0, its profile saved, and the file keeps its bytes and
-# loses its second name; the lock file is one of the game's own (only root can act as two users:
-# else skipped, status 77)
+# loses its second name; the lock file is one of the game's own. So too where the member makes a
+# file that everyone may write to (0666) under the lock file's name, holding what a note holds: the
+# member's file keeps its bytes and the lock file is a file of the player's (only root can act as
+# two users: else skipped, status 77)
 
 [ "$(id -u)" -eq 0 ] || { echo "skipped: needs root to act as two users"; exit 77; }
 stranger_place lock-file-links-player
@@ -16,7 +18,7 @@ chown "$player" "$player_place/cwd" "$player_place/run"
 chmod 700 "$player_place/run"
 # The member shares the player's group.
 as_member=(setpriv --reuid="$member" --regid="$member" --groups="$player")
-for who in member root roots_own; do
+for who in member root roots_own members_own; do
   rm -rf "$player_place/data" "$player_place/shared"
   shared="$player_place/shared"
   data="$player_place/data"
@@ -50,6 +52,14 @@ for who in member root roots_own; do
     "${as_member[@]}" sh -c "rm -f '$shared/TibboLumo.lock' && ln '$shared/notes.txt' '$shared/TibboLumo.lock'" ||
       fail "the member could not link the notes"
     ;;
+  members_own)
+    # The member's own file, one name, a note's first line in it; held open
+    # here to read it whatever becomes of its name.
+    "${as_member[@]}" sh -c "rm -f '$shared/TibboLumo.lock' && printf 'process 1\\nend\\n' >'$shared/TibboLumo.lock' &&
+      chmod 666 '$shared/TibboLumo.lock'" || fail "the member could not make the file"
+    exec {members}<"$shared/TibboLumo.lock"
+    members_before="$(stat -L -c %i "/proc/self/fd/$members") $(md5sum <"/proc/self/fd/$members")"
+    ;;
   *) rm -f "$shared/TibboLumo.lock" && ln "$shared/notes.txt" "$shared/TibboLumo.lock" ;;
   esac
   before="$(stat -c %i "$shared/notes.txt") $(md5sum <"$shared/notes.txt")"
@@ -62,6 +72,15 @@ for who in member root roots_own; do
   [ -f "$shared/TibboLumo.lock" ] && [ ! -L "$shared/TibboLumo.lock" ] &&
     [ "$(stat -c %i "$shared/TibboLumo.lock")" != "$(stat -c %i "$shared/notes.txt")" ] ||
     fail "$who: no lock file of the game's own"
+  if [ $who = members_own ]; then
+    members_after="$(stat -L -c %i "/proc/self/fd/$members") $(md5sum <"/proc/self/fd/$members")"
+    [ "$members_after" = "$members_before" ] ||
+      { cat "$work/game.err" >&2; fail "$who: the member's file was written: $(od -c <"/proc/self/fd/$members" | head -n 3)"; }
+    [ "$(stat -c '%u %h' "$shared/TibboLumo.lock")" = "$player 1" ] &&
+      [ "$(stat -c %i "$shared/TibboLumo.lock")" != "${members_before%% *}" ] ||
+      fail "$who: the lock file is $(stat -c '%u %h' "$shared/TibboLumo.lock"), not a file of the player's own"
+    exec {members}<&-
+  fi
   read -r version seconds <<<"$(profile_fields "$shared/profile.dat")"
   [ "$version" = 3 ] && [ "$seconds" -ge 100 ] || fail "$who: the profile was not saved whole ($version $seconds)"
 done

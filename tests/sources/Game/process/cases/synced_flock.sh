@@ -13,7 +13,9 @@ stranger_place synced-flock-player
 player=$user player_place=$place
 stranger_place synced-flock-other
 other=$user other_place=$place
-trap 'jobs -p | xargs -r kill -KILL 2>/dev/null || true; rm -rf "$player_place" "$other_place" "$run"' EXIT
+# The lock holder's own child (the sleep that holds it) goes with it.
+trap 'for job in $(jobs -p); do pkill -KILL -P "$job"; kill -KILL "$job"; done 2>/dev/null || true
+  rm -rf "$player_place" "$other_place" "$run"' EXIT
 chown "$player" "$player_place/cwd"
 mkdir -m 1777 "$player_place/marks"
 program="$player_place/app/$(basename "$program")"
