@@ -378,6 +378,12 @@ endforeach()
 vexo_gameprobe_hint_texts_test(lesson_after_the_act.1
   "\n[0-9]+ lesson dropped Tutorial/TapGroup\n;\n[0-9]+ lesson whole Tutorial/Monster " "lesson (whole|drawn) Tutorial/TapGroup"
   --lessons --level 1 --size 1024x768 wait:level frames:300 tap:500,500 frames:20 tap:133,732 frames:300)
+# A tap hits a lesson's bubble only where the player sees the bubble: at
+# 1920 x 1080, where the picture is scaled between bars, a tap high in the
+# sky leaves level 1's tap lesson up, read and waiting for its tap.
+vexo_gameprobe_hint_texts_test(hint_sky_tap.1920x1080 "\n[0-9]+ lesson whole Tutorial/TapGroup "
+  "lesson hidden Tutorial/TapGroup"
+  --lessons --level 1 --size 1920x1080 wait:level frames:800 tap:1100,150 frames:100)
 # gameprobe.lesson_clock.1.WxH: level 1 played as its lessons ask (the
 # group its tap hint points at taken once the hint was read: it is drawn
 # from about frame 585 on and read to about frame 760), then left

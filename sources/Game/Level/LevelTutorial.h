@@ -60,8 +60,8 @@ public:
     virtual void OnAction(const TutorialReport& report) = 0;
     // Adds the frame time.
     virtual void Update(float dt) = 0;
-    // A tap at the layer point (and the touch area's local point, which
-    // hits the bubble), with the level's statistics for its report.
+    // A tap at the layer point (the touch area's local point beside it),
+    // with the level's statistics for its report.
     virtual TutorialTap OnTap(const Point& layerPoint, const Point& localPoint, const TutorialReport& report) = 0;
     // A lesson is being read: its bubble is in front of the player and has
     // not yet been up for its reading time. The level's clock stands still

@@ -362,7 +362,7 @@ void Tutorial::OnAction(const LevelStatistics& statistics)
         TutorialReport{&statistics.GetCurrent(), !statistics.GetHistory().empty(), statistics.GetLevel().IsFinished()});
 }
 
-TutorialTap Tutorial::OnTap(const Point& layerPoint, const Point& localPoint, const TutorialReport& report)
+TutorialTap Tutorial::OnTap(const Point& layerPoint, const Point&, const TutorialReport& report)
 {
     Look();
     TutorialHint* hint = GetCurrentHint();
@@ -379,8 +379,11 @@ TutorialTap Tutorial::OnTap(const Point& layerPoint, const Point& localPoint, co
     if (state == HintState::Coming)
         hint->SetAboutToCome(AboutToCome(*hint));
     if (state == HintState::Read) {
-        // A tap on its bubble hides it without moving on.
-        if (TutorialNode* frame = hint->GetFrame(); frame && StrictlyInside(frame->get_global_bounds(), localPoint)) {
+        // A tap on its bubble hides it without moving on. On the bubble as
+        // the player sees it: where the tap lies on the layer, as its
+        // bubble does (the touch area's own point leaves the layer's once
+        // the picture is scaled and moved between bars).
+        if (TutorialNode* frame = hint->GetFrame(); frame && StrictlyInside(frame->get_global_bounds(), layerPoint)) {
             HideHint(*hint, true);
             return TutorialTap::Closed;
         }

@@ -38,6 +38,7 @@ TutorialCircle::TutorialCircle(const TutorialCircle& source)
       m_found(source.m_found),
       m_foundNow(source.m_foundNow),
       m_outOfReach(source.m_outOfReach),
+      m_namedSize(source.m_namedSize),
       m_aim(source.m_aim),
       m_spots(source.m_spots),
       m_object(source.m_object),
@@ -204,19 +205,26 @@ void TutorialCircle::Follow(const vexo::math::Rect<float>& rect, const std::vect
     m_foundNow = true;
 }
 
-bool TutorialCircle::FindObject(vexo::math::Rect<float>& rect, std::vector<vexo::math::Rect<float>>& parts) const
+bool TutorialCircle::FindObject(vexo::math::Rect<float>& rect, std::vector<vexo::math::Rect<float>>& parts,
+                                bool* byName) const
 {
+    if (byName)
+        *byName = false;
     if (m_boundsQuery.empty() || !m_level)
         return false;
-    if (m_level->FindObjectParts(m_boundsQuery, rect, parts, m_aim))
+    if (m_level->FindObjectParts(m_boundsQuery, rect, parts, m_aim)) {
+        if (byName)
+            *byName = true;
         return true;
+    }
     // A group named by one of its shapes that a tap has taken: the next
-    // group of its kind takes its place, so that its lesson is not lost with
-    // it.
+    // group of its kind as large as it was takes its place, so that its
+    // lesson is not lost with it ("these five" never rings a pair).
     const std::string::size_type named = m_boundsQuery.find(" Named ");
     const bool group = m_boundsQuery.rfind("Collectable ", 0) == 0 || m_boundsQuery.rfind("Removable ", 0) == 0;
     return named != std::string::npos && group &&
-           m_level->FindObjectParts(m_boundsQuery.substr(0, named), rect, parts, m_aim);
+           m_level->FindObjectParts(m_boundsQuery.substr(0, named), rect, parts, m_aim) &&
+           parts.size() >= m_namedSize;
 }
 
 bool TutorialCircle::Track()
@@ -225,13 +233,16 @@ bool TutorialCircle::Track()
         return false;
     vexo::math::Rect<float> rect;
     std::vector<vexo::math::Rect<float>> parts;
-    if (!FindObject(rect, parts)) {
+    bool byName = false;
+    if (!FindObject(rect, parts, &byName)) {
         m_foundNow = false;
         m_outOfReach = m_aim == HintAim::Taps && m_level->FindObjectParts(m_boundsQuery, rect, parts);
         HidePieces();
         return false;
     }
     m_outOfReach = false;
+    if (byName)
+        m_namedSize = parts.size();
     Follow(rect, parts);
     return true;
 }

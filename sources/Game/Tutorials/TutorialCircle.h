@@ -86,8 +86,12 @@ public:
     // the pieces hide) without a query, a level or an answer.
     bool Track();
     // The level's answer to the query now (the rectangle and the shapes'
-    // rectangles, as Track follows them); false without one.
-    bool FindObject(vexo::math::Rect<float>& rect, std::vector<vexo::math::Rect<float>>& parts) const;
+    // rectangles, as Track follows them); false without one. `byName`:
+    // whether the query itself answered (not the group that takes the place
+    // of a named one a tap took, which must be as large as the named group
+    // was when last found).
+    bool FindObject(vexo::math::Rect<float>& rect, std::vector<vexo::math::Rect<float>>& parts,
+                    bool* byName = nullptr) const;
     // Follows the rectangle (x, y, w, h) of the display layer, made of the
     // parts (the shapes' rectangles, same coordinates; empty: none known).
     void Follow(const vexo::math::Rect<float>& rect, const std::vector<vexo::math::Rect<float>>& parts = {});
@@ -148,6 +152,8 @@ private:
     bool m_found = false;
     bool m_foundNow = false;
     bool m_outOfReach = false;
+    // The shapes of the named group when the query last found it.
+    std::size_t m_namedSize = 0;
     HintAim m_aim = HintAim::Named;
     bool m_spots = false;
     vexo::math::Rect<float> m_object{0, 0, 0, 0};

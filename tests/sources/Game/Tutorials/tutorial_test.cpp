@@ -425,6 +425,23 @@ TEST_F(TutorialTest, AHeldTapIsAnsweredThroughTheLevel)
     EXPECT_EQ(stage.services.calls.size(), sounds);
 }
 
+// A tap hits a lesson's bubble where it lies on the layer, as the bubble
+// does: the touch area's own point, which leaves the layer's once the
+// picture is scaled between bars, does not hide a lesson from a tap
+// elsewhere.
+TEST_F(TutorialTest, ATapHitsTheBubbleWhereItLiesOnTheLayer)
+{
+    Tutorial& tutorial = Run(Hint("", R"(Value="StartLevel")", R"(Value="CollectShapes")"));
+    Frames(130);
+    ASSERT_EQ(tutorial.GetShownHint()->GetState(), HintState::Read);
+    // The bubble: (100, 100, 400, 300).
+    EXPECT_FALSE(level->TutorialTakesTap({700, 600}, {200, 200}));
+    EXPECT_EQ(tutorial.GetHints()[0]->GetState(), HintState::Read);
+    EXPECT_TRUE(level->TutorialTakesTap({200, 200}, {700, 600}));
+    EXPECT_EQ(tutorial.GetHints()[0]->GetState(), HintState::Gone);
+    EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
+}
+
 // A bubble that waits for what it points at to hold still shows once it has
 // for half a second; its hint's life time counts from there, not while the
 // player could not see it.
