@@ -45,6 +45,10 @@ public:
     vexo::lib3d::node::Root* FindNode(const std::string& layerName) const;
 
     LayerSet* GetLayers() const { return m_layers.get(); }
+    // Where the panel was defined: a screen's file, a window's file and line
+    // ("" when not known).
+    const std::string& GetDefinedAt() const { return m_definedAt; }
+    void SetDefinedAt(std::string where) { m_definedAt = std::move(where); }
     controls::ControlCollection* GetControlCollection() const { return m_controls.get(); }
 
 protected:
@@ -53,6 +57,7 @@ protected:
 
 private:
     vexo::lib3d::node::Camera* m_defaultCamera = nullptr;
+    std::string m_definedAt;
     std::unique_ptr<LayerSet> m_layers;
     std::unique_ptr<controls::ControlCollection> m_controls;
 };

@@ -48,6 +48,7 @@ public:
     void SetMultitouch(bool multitouch) override;
     vexo::lib3d::node::Camera* GetCamera(const std::string& name) override;
     void ShowWindow(std::shared_ptr<windows::WindowBase> window, bool modal) override;
+    std::string GetDefinedAt() const override { return Panel::GetDefinedAt(); }
 
     // Panel: the dispatcher gets the collection and the screen's own set.
     void SetControls(std::unique_ptr<controls::ControlCollection> controls) override;

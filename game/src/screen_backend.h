@@ -60,6 +60,8 @@ public:
     // One frame; always true.
     virtual bool Update(float dt) = 0;
     virtual ScreenBackend* GetBackend() = 0;
+    // The file the screen was read from ("" when not known).
+    virtual std::string GetDefinedAt() const { return std::string(); }
 };
 
 class ScreenBackend {

@@ -247,9 +247,12 @@ bool ScreenDefinition::OnNode(vexo::xml::Provider& provider, const std::string& 
             roots.push_back(layer->root.get());
         loader.SetRoots(roots);
         loader.SetControlFactory(m_controlFactory);
+        const std::string where = vexo::xml::WhereNow(provider);
         if (!provider.ParseObject(loader.GetLoader()))
             return false;
         m_controls = loader.ReleaseCollection();
+        if (m_controls->GetDefinedAt().empty())
+            m_controls->SetDefinedAt(where);
         return true;
     }
     if (name == "Properties") {
@@ -346,7 +349,9 @@ std::unique_ptr<BaseScreen> ScreenReferenceDefinition::CreateScreen(Root& root, 
     if (!detail::ParseFile(resource, definition, "Screen"))
         throw vexo::GluckBadResource("game::ScreenReferenceDefinition::CreateScreen",
                                      vexo::xml::RefusalText(resource.str(), "load() failed"), resource);
-    return definition.CreateScreen(root, loading);
+    std::unique_ptr<BaseScreen> screen = definition.CreateScreen(root, loading);
+    screen->SetDefinedAt(resource.str());
+    return screen;
 }
 
 bool ScreenReferenceDefinition::OnNode(vexo::xml::Provider& provider, const std::string& name)

@@ -38,6 +38,7 @@ void WindowManager::Show(std::shared_ptr<windows::WindowBase> window, bool modal
         camera = found == cameras.end() ? nullptr : found->second.get();
     }
     window->SetDefaultCamera(camera);
+    window->SetDefinedAt(definition.GetDefinedAt());
     window->SetLayers(definition.CreateLayers(cameras, camera));
     window->SetControls(definition.CreateControls(window->GetLayers()));
     window->m_windowManager = this;

@@ -16,8 +16,14 @@
 
 namespace platform::launcher {
 
-// The game's file, beside the launcher (the file the launcher's own path
-// leads to, links taken).
+// The game's file, beside the launcher: in the folder of the file the kernel
+// started, as /proc/self/exe names it, or where there is no /proc, as the
+// path the caller handed the kernel names it (taken from the working folder
+// where it is relative, and through the links at its end), held open from
+// there on. Never from the working folder for its own sake, nor from
+// argv[0]. A launcher whose folder cannot be known says so and ends with 1.
+// So does one under a stack limit (ulimit -s) that leaves the game no room
+// to start: the line names the least limit that does.
 constexpr char kGameFileName[] = "tibbolumo-game";
 // Set by the launcher for the game: the signals it held back, as the decimal
 // sum of 1 << signal number. Taken out of the environment by the game, so

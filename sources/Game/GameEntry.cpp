@@ -22,6 +22,8 @@
 #include "game/src/root.h"
 #include "game/src/screen.h"
 #include "game/src/services/screen_switcher.h"
+#include "game/src/window_manager.h"
+#include "game/src/windows/window_base.h"
 #include "platform/dump/dump.h"
 #include "platform/win32/display.h"
 #include "platform/win32/file_sharing.h"
@@ -86,8 +88,9 @@ private:
 
 // With kScreenLogVariable naming a file: a line "shown CLASS" there each time
 // a screen has become the current one and every picture asked for has
-// loaded, and a line "won N" once the game screen's level N has reached its
-// goal, so that a check from outside knows what the player sees.
+// loaded, a line "won N" once the game screen's level N has reached its
+// goal, and a line "window NAME" each time a window over the current screen
+// has appeared, so that a check from outside knows what the player sees.
 class ShownScreenLog : public vexo::animate::Soul {
 public:
     ShownScreenLog(TibboLumoApplication& application, const char* path)
@@ -106,9 +109,12 @@ public:
             m_screen = screen;
             m_told = false;
             m_wonLevel = nullptr;
+            m_windows.clear();
         }
-        if (m_file && screen)
+        if (m_file && screen) {
             NoteWin(*screen);
+            NoteWindows(*screen);
+        }
         if (!m_file || !screen || m_told || !screen->GetBackend() || game::IsPrecachePending())
             return;
         m_told = true;
@@ -132,12 +138,33 @@ private:
         std::fflush(m_file);
     }
 
+    void NoteWindows(game::BaseScreen& screen)
+    {
+        game::WindowManager* windows = screen.GetWindowManager();
+        if (!windows)
+            return;
+        for (const auto& window : windows->GetOpenWindows()) {
+            if (!window || !window->HasAppeared())
+                continue;
+            bool told = false;
+            for (const auto& known : m_windows)
+                told = told || known.lock() == window;
+            if (told)
+                continue;
+            m_windows.push_back(window);
+            std::fprintf(m_file, "window %s\n", window->GetName().GetName().c_str());
+            std::fflush(m_file);
+        }
+    }
+
     TibboLumoApplication& m_application;
     std::FILE* m_file;
     game::BaseScreen* m_screen = nullptr;
     bool m_told = false;
     // The level last told as won (compared, never followed).
     const Level* m_wonLevel = nullptr;
+    // The windows told over the current screen.
+    std::vector<std::weak_ptr<game::windows::WindowBase>> m_windows;
 };
 
 // VEXO_NO_DIALOGS (but "0") or VEXO_QUIT_AFTER_FRAMES set: a run that no

@@ -109,9 +109,10 @@ constexpr const char* kFrameLimitVariable = "VEXO_QUIT_AFTER_FRAMES";
 constexpr const char* kStallVariable = "VEXO_STALL_AFTER_FRAMES";
 // The variable naming a file in which the game notes each screen it has
 // shown (a line "shown CLASS" once the screen is current and its pictures
-// have loaded) and each level whose goal is reached (a line "won N", N the
-// level's number, once its end sequence has started), for checks that watch
-// the game from outside.
+// have loaded), each level whose goal is reached (a line "won N", N the
+// level's number, once its end sequence has started) and each window that
+// has appeared over the current screen (a line "window NAME"), for checks
+// that watch the game from outside.
 constexpr const char* kScreenLogVariable = "TIBBOLUMO_SCREEN_LOG";
 
 // The error's text: "In: " place, "Description: " description and, for a

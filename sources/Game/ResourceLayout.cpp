@@ -197,11 +197,6 @@ namespace {
 // What mends a package that does not read, whole or in part.
 constexpr const char* kReinstall = ": reinstall the game";
 
-bool EndsWith(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 struct PackageFault {
     std::string path;
     std::string reason; // empty: no fault
@@ -261,12 +256,12 @@ std::unique_ptr<vexo::resource::ResourceProvider> ResourceLayout::CreateRootProv
     } else if (package->IsMissing())
         fault.reason = std::string("The game's data package is missing: no ") + kPackageName +
                        " in the program's folder";
-    else if (!package->IsOpen() && (EndsWith(package->GetOpenError(), std::strerror(EMFILE)) ||
-                                    EndsWith(package->GetOpenError(), std::strerror(ENFILE))))
+    else if (!package->IsOpen() && (package->GetOpenError().ends_with(std::strerror(EMFILE)) ||
+                                    package->GetOpenError().ends_with(std::strerror(ENFILE))))
         // A limit of open files, not the package: nothing to reinstall.
         fault.reason = "The game's data package could not be opened: " + package->GetOpenError() + ": " +
                        platform::win32::OpenFilesLimitText(
-                           EndsWith(package->GetOpenError(), std::strerror(ENFILE)) ? ENFILE : EMFILE);
+                           package->GetOpenError().ends_with(std::strerror(ENFILE)) ? ENFILE : EMFILE);
     else if (!package->IsOpen())
         fault.reason = "Not a readable ZIP: " + package->GetOpenError() + kReinstall;
     else if (package->IsOpen() && package->GetMemberCount() == 0)

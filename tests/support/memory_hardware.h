@@ -302,6 +302,48 @@ public:
     std::unique_ptr<IndexBuffer> create_index_buffer() override { return std::make_unique<FencedIndexBuffer>(); }
 };
 
+// A texture of PixelTexture's kind stored as a device stores a picture over
+// its side limit: from the first level that fits, the larger levels skipped
+// (lock answers none for them, and loaders fill the first stored level from
+// the picture scaled down), as the engine's Direct3D back end does.
+class SkippingTexture : public PixelTexture {
+public:
+    SkippingTexture(int levels, vexo::pictureformat::Format format, int width, int height, int limit)
+        : PixelTexture(levels, format, width, height)
+    {
+        for (int side = std::max(get_storage_width(), get_storage_height()); side > limit; side /= 2)
+            ++m_skipped;
+        if (m_skipped > 0)
+            set_level_count(m_skipped + 1); // the first stored level; the device makes the smaller ones
+    }
+    void* lock(int level, int& pitch) override { return level < m_skipped ? nullptr : PixelTexture::lock(level, pitch); }
+    void unlock(int level) override
+    {
+        if (level >= m_skipped)
+            PixelTexture::unlock(level);
+    }
+    int skipped() const { return m_skipped; }
+
+private:
+    int m_skipped = 0;
+};
+
+// FencedHardware with the engine's device back end's way with a large
+// picture: a side over kSideLimit is stored at the first level that fits
+// (SkippingTexture), so that what the game shows is shown here too, where
+// FencedHardware refuses it.
+class SkippingHardware : public FencedHardware {
+public:
+    static constexpr int kSideLimit = 2048;
+    std::unique_ptr<Texture> create_texture(int levels, vexo::pictureformat::Format format, int width,
+                                            int height) override
+    {
+        if (width < 1 || height < 1)
+            return nullptr;
+        return std::make_unique<SkippingTexture>(levels, format, width, height, kSideLimit);
+    }
+};
+
 // The rendering services as the application makes them (the hardware
 // manager, and the rendering service, which registers the renderer kinds),
 // with one operational memory hardware.

@@ -5,7 +5,8 @@ add_executable(contentcheck ${CMAKE_CURRENT_LIST_DIR}/contentcheck.cpp ${CMAKE_C
                ${CMAKE_CURRENT_LIST_DIR}/contentcheck_load.cpp ${CMAKE_CURRENT_LIST_DIR}/contentcheck_rules.cpp
                ${CMAKE_CURRENT_LIST_DIR}/contentcheck_drawn.cpp ${CMAKE_CURRENT_LIST_DIR}/contentcheck_members.cpp
                ${CMAKE_CURRENT_LIST_DIR}/contentcheck_readers.cpp ${CMAKE_CURRENT_LIST_DIR}/contentcheck_levels.cpp
-               ${CMAKE_CURRENT_LIST_DIR}/contentcheck_sounds.cpp ${CMAKE_CURRENT_LIST_DIR}/contentcheck_screens.cpp)
+               ${CMAKE_CURRENT_LIST_DIR}/contentcheck_sounds.cpp ${CMAKE_CURRENT_LIST_DIR}/contentcheck_screens.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/contentcheck_shown.cpp ${CMAKE_CURRENT_LIST_DIR}/contentcheck_lookups.cpp)
 target_link_libraries(contentcheck PRIVATE tibbolumo_game vexo_test_support unicode LibXml2::LibXml2 PkgConfig::LIBZIP)
 add_dependencies(contentcheck content_package)
 

@@ -19,7 +19,8 @@
 //             decorations a Position and an asset_name; every level loads,
 //             and every item of its "Shapes" layer makes a shape (the level
 //             made as the game makes it, its shapes matched with the file's
-//             items);
+//             items), whose sprites, and the frame animations the game's
+//             code gives them, show frames their atlases have;
 //   sounds    every sound the game plays by name (SoundManager's effect
 //             names) or an animation plays (a "PlaySound" action) is in
 //             data/sounds/sounds.xml once, every entry there is played by
@@ -72,11 +73,15 @@
 //             walls (a shared cause, the physics world or the design
 //             sizes, named once at its line); then played until its
 //             tutorial has shown every hint, each pointing at what it
-//             names; the one-time lightning hint comes with the first bomb
-//             an action earns and points at it (contentcheck_levels.cpp);
+//             names (a hint never seen is named); the one-time lightning
+//             hint comes with the first bomb an action earns and points at
+//             it (contentcheck_levels.cpp);
 //   listen    every sound decoded by the game's decoders and listened to:
-//             silent, clipped, cut short (a WAVE's data chunk longer than
-//             the file) or late (a long silence before it) is named
+//             silent, without sound (a constant offset), clipped, cut short
+//             (a WAVE's data chunk longer than the file), late (a long
+//             silence before it), at a rate below any sound is saved at,
+//             with 8-bit samples written signed, or an effect far longer
+//             than any moment the game plays one for is named
 //             (contentcheck_sounds.cpp);
 //   members   every member of the package was read by one of the checks
 //             above (those not asked for are run unsaid first): a member
@@ -135,9 +140,17 @@
 #include "tests/support/data_package.h"
 #include "tests/support/level_site.h"
 #include "tests/support/tree_paths.h"
+#include "vexo/converter.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
+#include "vexo/animation/composite.h"
+#include "vexo/animation/frame_animation.h"
 #include "vexo/lib3d/creator.h"
+#include "vexo/lib3d/material/texture_atlas.h"
+#include "vexo/lib3d/material/texture_frame.h"
+#include "vexo/lib3d/node/node.h"
+#include "vexo/lib3d/node/node_animations.h"
+#include "vexo/lib3d/node/sprite.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/resource.h"
 #include "vexo/text/dictionary.h"
@@ -393,6 +406,107 @@ std::string WhyNoShape(const std::string& assetName)
     }
 }
 
+// The frame a sprite's layer or a frame animation shows, looked up in its
+// atlas as the drawing looks it up: "" when the atlas has it (or is no atlas
+// the game loads: the pictures and load checks name that), else what is
+// wrong: 'frame "stone16", which data/monsters/normal.atlas lacks'.
+std::string MissingFrame(const vexo::filesystem::String& path, const vexo::Atom& name, int index)
+{
+    if (path.empty())
+        return {};
+    std::string atlas = path.str();
+    if (!atlas.empty() && atlas[0] == '/')
+        atlas.erase(0, 1);
+    try {
+        vexo::lib3d::material::TextureAtlas handle(path);
+        const vexo::lib3d::material::TextureAtlasRep& rep = handle.ensure_loaded();
+        const std::size_t frames = rep.get_frames().size();
+        if (!(name == vexo::Atom()))
+            return rep.find_frame(name) >= 0 ? std::string()
+                                             : "frame " + Quoted(name.GetName()) + ", which " + atlas + " lacks";
+        if (index >= 0 && static_cast<std::size_t>(index) < frames)
+            return {};
+        return "frame " + std::to_string(index) + ", which " + atlas + " lacks (it has " + std::to_string(frames) +
+               (frames == 0 ? std::string(")") : ", 0 to " + std::to_string(frames - 1) + ")");
+    } catch (const vexo::Gluck&) {
+        return {};
+    }
+}
+
+// The frame animations of an animation, in its loops, sequences and groups.
+std::vector<const vexo::animation::FrameAnimation*> FrameAnimationsOf(const vexo::animation::AbstractAnimation* animation)
+{
+    std::vector<const vexo::animation::FrameAnimation*> found;
+    if (const auto* frames = dynamic_cast<const vexo::animation::FrameAnimation*>(animation)) {
+        found.push_back(frames);
+    } else if (const auto* loop = dynamic_cast<const vexo::animation::Loop*>(animation)) {
+        found = FrameAnimationsOf(loop->GetChild());
+    } else if (const auto* composite = dynamic_cast<const vexo::animation::Composite*>(animation)) {
+        for (std::size_t i = 0; i < composite->GetChildCount(); ++i) {
+            const auto inner = FrameAnimationsOf(composite->GetChild(i));
+            found.insert(found.end(), inner.begin(), inner.end());
+        }
+    }
+    return found;
+}
+
+// Every frame a shape's node shows, as the drawing asks for it: each
+// sprite's layers and the frames of the frame animations it plays from its
+// start. `item`: where the level names the shape. A frame its atlas lacks
+// stops the game when it draws the level: named where it is asked for (the
+// animation file's element, which the game's code runs on the shape's
+// sprite, or the item), once each.
+void CheckShapeFrames(Shape& shape, const std::string& item, std::set<std::string>& named, Faults& faults)
+{
+    vexo::lib3d::node::Node root(vexo::Atom("GameField"), nullptr);
+    try {
+        shape.SetRootNode(&root);
+    } catch (const vexo::Gluck&) {
+        return; // the play and screens checks meet the game's error there
+    }
+    std::function<void(vexo::lib3d::node::Node&)> walk = [&](vexo::lib3d::node::Node& node) {
+        if (auto* sprite = dynamic_cast<vexo::lib3d::node::Sprite*>(&node)) {
+            for (std::size_t i = 0; i < sprite->get_layer_count(); ++i)
+                if (const auto& frame = sprite->get_texture_frame(i)) {
+                    const vexo::Atom& name = frame->get_requested_frame_name();
+                    const std::string missing = MissingFrame(frame->get_atlas_path(), name,
+                                                             name == vexo::Atom() ? frame->get_frame_index() : -1);
+                    if (!missing.empty() && named.insert(item + missing).second)
+                        faults.Add(item + ": its sprite shows " + missing + ": the game stops when it draws the level");
+                }
+            // The animations the game's code gave the sprite, each made as
+            // it would be started.
+            vexo::lib3d::node::NodeAnimations& animations = sprite->get_animations();
+            for (const vexo::Atom& animation : animations.get_names()) {
+                const vexo::lib3d::node::AnimationDefinition* definition = animations.get_definition(animation);
+                std::unique_ptr<vexo::animation::AbstractAnimation> made;
+                try {
+                    if (definition && definition->factory)
+                        made = definition->factory(sprite);
+                } catch (const vexo::Gluck&) {
+                    continue; // the readers check names an animation the node cannot take
+                }
+                for (const vexo::animation::FrameAnimation* frames : FrameAnimationsOf(made.get()))
+                    for (const vexo::animation::FrameAnimation::Frame& frame : frames->GetFrames()) {
+                        if (!frame.picture.empty())
+                            continue;
+                        const std::string missing = MissingFrame(frame.atlas, frame.name, frame.index);
+                        if (missing.empty())
+                            continue;
+                        const std::string at = frames->GetSource().empty() ? item : frames->GetSource();
+                        if (named.insert(at).second)
+                            faults.Add(at + ": it shows " + missing + ", on the sprite the game runs it on (" + item +
+                                       "): the game stops when it shows that frame");
+                        break;
+                    }
+            }
+        }
+        for (vexo::lib3d::node::Node* child : node.get_children())
+            walk(*child);
+    };
+    walk(root);
+}
+
 // The items of a level file have what the game reads of every item: a
 // Name, and for shapes and decorations a Position and an asset_name. False
 // when one lacks something: the level is then not made (the game refuses a
@@ -490,6 +604,7 @@ void CheckLevels(const Package& package, Faults& faults)
     std::size_t items = 0;
     std::size_t shapes = 0;
     std::set<std::string> sharedFaults;
+    std::set<std::string> framesNamed;
     for (const auto& [line, fileName] : levels) {
         const std::string file = "data/levels/" + fileName + ".xml";
         if (!package.Has(file)) {
@@ -514,15 +629,18 @@ void CheckLevels(const Package& package, Faults& faults)
             for (const ShapeRecord& record : records) {
                 const std::string name = record.name.GetName();
                 const std::size_t occurrence = seen[name]++;
-                if (next < made.size() && made[next]->GetShapeName() == record.name) {
-                    ++next;
-                    continue;
-                }
                 const auto lines = itemLines.find(name);
                 const std::string where =
                     lines != itemLines.end() && occurrence < lines->second.size()
                         ? ":" + std::to_string(lines->second[occurrence])
                         : std::string();
+                if (next < made.size() && made[next]->GetShapeName() == record.name) {
+                    CheckShapeFrames(*made[next], file + where + ": Item " + Quoted(name) + ": asset_name " +
+                                                      Quoted(record.assetName),
+                                     framesNamed, faults);
+                    ++next;
+                    continue;
+                }
                 faults.Add(file + where + ": Item " + Quoted(name) + ": asset_name " + Quoted(record.assetName) +
                            " makes no shape: " + WhyNoShape(record.assetName));
             }
@@ -769,6 +887,27 @@ const std::set<std::string>& AtlasFrames(const std::string& atlas)
     return it->second;
 }
 
+// How many frames an atlas member has (its Frame elements, in order: a
+// frame's index is its place among them).
+std::size_t AtlasFrameCount(const std::string& atlas)
+{
+    static std::map<std::string, std::size_t> read;
+    auto it = read.find(atlas);
+    if (it == read.end()) {
+        std::size_t frames = 0;
+        std::string error;
+        contentcheck::WalkXml(
+            Package::Read(atlas),
+            [&](const Attribute& attribute) {
+                if (attribute.element == "Frame" && attribute.name == "Name")
+                    ++frames;
+            },
+            error);
+        it = read.emplace(atlas, frames).first;
+    }
+    return it->second;
+}
+
 // The names of the emitters of a particle file; an error text when it does
 // not open.
 std::set<std::string> EmitterNames(const std::string& bytes, std::string& error)
@@ -828,6 +967,47 @@ void CheckPictures(const Package& package, const std::vector<std::pair<std::stri
             const auto atlas = attribute.parentAttributes.find("Atlas");
             if (atlas != attribute.parentAttributes.end())
                 checkFrame(at, atlas->second, attribute.value);
+        }
+        // A frame animation's range or index of an atlas it names (its own
+        // Atlas, else its parent Frames element's): each index one of the
+        // atlas's frames. (A range over the atlas the sprite shows is
+        // judged where the game runs it: the levels check.)
+        const bool range = (attribute.element == "Frames" || attribute.element == "FrameRange") &&
+                           (attribute.name == "From" || attribute.name == "To");
+        const bool index = attribute.element == "Frame" && attribute.name == "Index";
+        if (range || index) {
+            auto atlas = attribute.siblings.find("Atlas");
+            if (atlas == attribute.siblings.end() && attribute.parentElement == "Frames") {
+                atlas = attribute.parentAttributes.find("Atlas");
+                if (atlas == attribute.parentAttributes.end())
+                    return;
+            } else if (atlas == attribute.siblings.end()) {
+                return;
+            }
+            std::string path = atlas->second;
+            if (!path.empty() && path[0] == '/')
+                path.erase(0, 1);
+            int value = 0;
+            if (!package.Has(path) || !vexo::converter::ParseInt(attribute.value, value))
+                return; // a missing atlas is named as such; a value that is no number, by the load check
+            const std::size_t count = AtlasFrameCount(path);
+            const auto from = attribute.siblings.find("From");
+            const auto to = attribute.siblings.find("To");
+            int first = 0;
+            int last = -1;
+            // A range is judged once, at its To (From alone names no range).
+            if (range && (attribute.name != "To" ||
+                          (from != attribute.siblings.end() && !vexo::converter::ParseInt(from->second, first)) ||
+                          !vexo::converter::ParseInt(to->second, last) || first > last))
+                return;
+            const int wrong = index ? value : (first < 0 ? first : last);
+            ++frames;
+            if (wrong >= 0 && static_cast<std::size_t>(wrong) < count)
+                return;
+            faults.Add(at + attribute.name + " " + Quoted(attribute.value) + ": frame " + std::to_string(wrong) +
+                       " is no frame of " + path + " (it has " + std::to_string(count) +
+                       (count == 0 ? std::string(")") : ", 0 to " + std::to_string(count - 1) + ")") +
+                       ": the game stops when it shows that frame");
         }
     });
 
@@ -1037,7 +1217,28 @@ void CheckLoad(const Package& package, Faults& faults)
 
 // ---- play (contentcheck_levels.cpp) and listen (contentcheck_sounds.cpp) ----
 
-void CheckUsed(const Package& package, const std::string& check, Faults& faults)
+// A line where the game stops at an element of a file ("FILE:LINE: <Element>:
+// ... the game stops ...") that a check before named so too: the screens
+// check met it first, where the game stops on another way to it.
+bool StopNamedBefore(const std::string& line, const std::vector<std::string>& said)
+{
+    static const std::regex kAt(R"(^([^ :]+:[0-9]+: <[A-Za-z]+>): .*: the game stops)");
+    // The earlier line may name the element with more ("<Frames> in
+    // XmlAnimation ...").
+    static const std::regex kBefore(R"(^([^ :]+:[0-9]+: <[A-Za-z]+>)[: ].*the game stops)");
+    std::smatch at;
+    if (!std::regex_search(line, at, kAt))
+        return false;
+    for (const std::string& earlier : said) {
+        std::smatch before;
+        if (std::regex_search(earlier, before, kBefore) && before[1] == at[1])
+            return true;
+    }
+    return false;
+}
+
+void CheckUsed(const Package& package, const std::string& check, const std::vector<std::string>& said,
+               Faults& faults)
 {
     std::vector<std::string> lines;
     std::string counts;
@@ -1045,10 +1246,19 @@ void CheckUsed(const Package& package, const std::string& check, Faults& faults)
         contentcheck::CheckPlay(package.Members(), lines, counts);
     else
         contentcheck::CheckListen(package.Members(), lines, counts);
+    // A fault a check before named in the same words (a scene the screens
+    // check built and the levels are played on), or where the game stops on
+    // it another way, is named once.
+    std::size_t named = 0;
     for (const std::string& line : lines)
-        faults.Add(line);
+        if (std::find(said.begin(), said.end(), line) == said.end() && !StopNamedBefore(line, said)) {
+            faults.Add(line);
+            ++named;
+        }
     if (lines.empty())
         Say("%s: %s\n", check.c_str(), counts.c_str());
+    else if (named == 0)
+        Say("%s: %s; the rest stopped by the faults named above\n", check.c_str(), counts.c_str());
 }
 
 // ---- readers (contentcheck_readers.cpp) ----
@@ -1078,6 +1288,11 @@ bool StopsOnANamedFault(const std::string& line, const std::vector<std::string>&
         return false;
     static const std::regex kMember(R"([A-Za-z0-9_\-]+(/[A-Za-z0-9_.\-]+)+\.[A-Za-z0-9]+)");
     const std::string text = line.substr(at + kStops.size());
+    // The game's own words with their file and line, named so by a check
+    // before (the load check reads the same file the same way).
+    for (const std::string& earlier : said)
+        if (earlier.find(text) != std::string::npos)
+            return true;
     for (std::sregex_iterator it(text.begin(), text.end(), kMember), end; it != end; ++it) {
         // A member with its line is where the game itself says it stopped:
         // the cause, named here.
@@ -1101,7 +1316,7 @@ void CheckScreens(const Package& package, const std::filesystem::path& root,
     contentcheck::CheckScreens(package.Members(), root.string(), sources, lines, counts);
     std::size_t named = 0;
     for (const std::string& line : lines)
-        if (!StopsOnANamedFault(line, said)) {
+        if (!StopsOnANamedFault(line, said) && !StopNamedBefore(line, said)) {
             faults.Add(line);
             ++named;
         }
@@ -1232,6 +1447,8 @@ int main(int argc, char** argv)
     }
 
     std::size_t total = 0;
+    // A check stopped by an error it does not name (the others ran).
+    bool stopped = false;
     try {
         vexo::lib3d::Creator scene;
         vexo::resource::Manager::Creator resources(
@@ -1239,10 +1456,7 @@ int main(int argc, char** argv)
         std::set<std::string> done;
         // Every fault named so far in this run, heard or not.
         std::vector<std::string> said;
-        const auto run = [&](const std::string& check, Faults& faults) {
-            done.insert(check);
-            // The fresh checks compare bytes: they read no member as the game does.
-            contentcheck::PauseNoting(check.starts_with("fresh"));
+        const auto dispatch = [&](const std::string& check, Faults& faults) {
             if (check == "fresh")
                 CheckFresh(package, root, faults);
             else if (check == "fresh_beside_levels")
@@ -1264,9 +1478,22 @@ int main(int argc, char** argv)
             else if (check == "screens")
                 CheckScreens(package, root, sources, said, faults);
             else if (check == "play" || check == "listen")
-                CheckUsed(package, check, faults);
+                CheckUsed(package, check, said, faults);
             else
                 CheckLoad(package, faults);
+        };
+        const auto run = [&](const std::string& check, Faults& faults) {
+            done.insert(check);
+            // The fresh checks compare bytes: they read no member as the game does.
+            contentcheck::PauseNoting(check.starts_with("fresh"));
+            // An error a check does not name stops that check alone: it is
+            // said, and the checks after it run.
+            try {
+                dispatch(check, faults);
+            } catch (const vexo::Gluck& failure) {
+                std::fprintf(stderr, "contentcheck: %s: %s\n", failure.place.c_str(), failure.description.c_str());
+                stopped = true;
+            }
             contentcheck::PauseNoting(false);
             said.insert(said.end(), faults.Lines().begin(), faults.Lines().end());
         };
@@ -1294,6 +1521,8 @@ int main(int argc, char** argv)
         return 2;
     }
     std::fflush(stdout);
+    if (stopped)
+        return 2;
     if (total != 0) {
         std::fprintf(stderr, "contentcheck: %zu %s in the content of %s\n", total, total == 1 ? "fault" : "faults",
                      pak.c_str());

@@ -22,8 +22,6 @@
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/scene_file.h"
 #include "vexo/lib3d/node/text.h"
-#include "vexo/pictureformat/format.h"
-#include "vexo/pictureformat/resource_loader.h"
 #include "vexo/resource/manager.h"
 #include "vexo/text/dictionary.h"
 
@@ -105,30 +103,16 @@ struct Picture {
 // load check names it).
 std::optional<Picture> Decode(const std::string& texture, bool readPixels)
 {
-    try {
-        vexo::pictureformat::ResourceLoader loader{String(texture)};
-        loader.wait();
-        if (!loader.is_valid())
-            return std::nullopt;
-        Picture picture;
-        picture.width = loader.width(0);
-        picture.height = loader.height(0);
-        picture.alpha = loader.has_alpha() || vexo::pictureformat::AlphaBits(loader.format()) > 0;
-        if (!readPixels || picture.width <= 0 || picture.height <= 0)
-            return picture;
-        std::vector<std::uint8_t> row(static_cast<std::size_t>(picture.width) * 4);
-        loader.reset(vexo::pictureformat::RGBA, 0);
-        for (int y = 0; y < picture.height && picture.grey; ++y) {
-            loader.unpack_row(row.data());
-            for (int x = 0; x < picture.width && picture.grey; ++x) {
-                const std::uint8_t* pixel = row.data() + 4 * x;
-                picture.grey = pixel[0] == pixel[1] && pixel[1] == pixel[2];
-            }
-        }
-        return picture;
-    } catch (const vexo::Gluck&) {
+    const std::optional<DecodedPicture>& decoded = PictureDecoded(texture);
+    if (!decoded)
         return std::nullopt;
-    }
+    Picture picture;
+    picture.width = decoded->width;
+    picture.height = decoded->height;
+    picture.alpha = decoded->alpha;
+    if (readPixels)
+        picture.grey = decoded->grey;
+    return picture;
 }
 
 void CheckAtlasPicture(const std::string& atlas, const std::set<std::string>& members,

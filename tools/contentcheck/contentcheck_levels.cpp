@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "contentcheck_load.h"
+#include "contentcheck_lookups.h"
 #include "contentcheck_names.h"
 #include "game/src/controls/control_factory.h"
 #include "game/src/input/touch_event.h"
@@ -42,6 +43,7 @@
 #include "vexo/animation/animation_manager.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
+#include "vexo/lib3d/material/texture_atlas.h"
 #include "vexo/lib3d/node/camera.h"
 #include "vexo/lib3d/node/root.h"
 #include "vexo/lib3d/node/sprite.h"
@@ -412,6 +414,9 @@ struct HintSeen {
     std::string query;      // its Highlight, when its scene highlights one
     std::string highlight;  // the file's Highlight
     bool arrowless = false; // the file names an object; the scene points at none
+    // The file's ShowAction and HideAction values (joined by ", ").
+    std::string showActions;
+    std::string hideActions;
 };
 
 struct LevelPlay {
@@ -444,6 +449,21 @@ struct LevelPlay {
     // It ended while the level played on: a hint it never showed was passed
     // over.
     bool tutorialPassed = false;
+    // How the play ended: the seconds played, and the hint the tutorial was
+    // last at (its current hint: waiting for its ShowAction, waiting unseen
+    // or shown; -1 before the first frame).
+    float playedFor = 0.0f;
+    int heldAt = -1;
+    bool heldCame = false; // its ShowAction came
+    bool heldShown = false;
+    // The level ended in that play (won, or lost for that reason).
+    bool finishedInPlay = false;
+    LossReason finishedFor = LossReason::None;
+    // The game stopped while it played, on a frame an animation file asked
+    // for that its atlas lacks: the element that asked, and what
+    // (FrameFault).
+    std::string stoppedAt;
+    std::string stoppedBy;
 };
 
 // The level, its services and the stage it runs on, with the game's frame.
@@ -453,6 +473,7 @@ public:
     {
         const SizeManager& sizes = SizeManager::Instance();
         m_stage = std::make_unique<Stage>(sizes.cameraWidth, sizes.cameraHeight);
+        PlayedDisplay::Reinstall();
         if (!m_stage->Read(screen))
             throw vexo::Gluck("contentcheck::Play", "the game screen does not load");
         vexo::SeedRand(1);
@@ -598,6 +619,9 @@ void WatchHints(const Level& level, LevelPlay& play, float clock)
         play.tutorialDone = true;
         return;
     }
+    play.heldAt = static_cast<int>(tutorial->GetCurrentIndex());
+    play.heldCame = tutorial->GetShownHint() != nullptr;
+    play.heldShown = play.heldCame && tutorial->IsHintShown();
     const int index = IndexOfHint(*tutorial, tutorial->GetShownHint());
     if (index < 0 || index >= static_cast<int>(play.hints.size()))
         return;
@@ -694,9 +718,26 @@ bool MayTap(const Level& level, float clock, const LevelPlay& play)
            clock - play.hints[static_cast<std::size_t>(index)].seenAt >= kReadTime;
 }
 
+void PlayRun(Run& run, LevelPlay& play);
+
+// The game stops when an animation asks for a frame its atlas lacks: that is
+// noted while the level's atlases are still held, and the error passes on.
 void PlayLevel(const std::string& screen, LevelPlay& play)
 {
     Run run(screen, play.file, play.number);
+    try {
+        PlayRun(run, play);
+    } catch (const vexo::lib3d::material::TextureAtlasFrameException& error) {
+        if (!error.source.empty()) {
+            play.stoppedAt = error.source;
+            play.stoppedBy = FrameFault(error);
+        }
+        throw;
+    }
+}
+
+void PlayRun(Run& run, LevelPlay& play)
+{
     Level& level = run.level();
     play.field = level.GetSettings().fieldRect;
     const Vector2 centre{play.field.x + play.field.width / 2, play.field.y + play.field.height / 2};
@@ -720,6 +761,10 @@ void PlayLevel(const std::string& screen, LevelPlay& play)
                 // A Highlight the hint's scene has nothing to point with.
                 HintSeen& hint = play.hints[i];
                 hint.highlight = elements[i].GetAttribute("Highlight");
+                for (const auto& [element, values] : {std::pair{"ShowAction", &hint.showActions},
+                                                      std::pair{"HideAction", &hint.hideActions}})
+                    for (const auto& action : elements[i].GetChildren(element))
+                        *values += (values->empty() ? "" : ", ") + Quoted(action.GetAttribute("Value"));
                 vexo::lib3d::node::Node* scene = tutorial->GetHints()[i]->GetScene();
                 auto* frame = scene ? dynamic_cast<TutorialNode*>(scene->find_child(vexo::Atom("Frame"), true))
                                     : nullptr;
@@ -806,6 +851,9 @@ void PlayLevel(const std::string& screen, LevelPlay& play)
         run.Frame();
         WatchHints(level, play, run.clock());
     }
+    play.playedFor = run.clock();
+    play.finishedInPlay = level.IsFinished();
+    play.finishedFor = level.GetLoseReason();
 }
 
 // ---- the lightning hint ----
@@ -1001,6 +1049,39 @@ int ItemLine(const std::string& file, const std::string& name)
     return 0;
 }
 
+// Why the tutorial never came to hint `index`, which the player never saw:
+// the hint it stayed at (still showing, or waiting unseen) and how the play
+// ended.
+std::string HeldBy(const LevelPlay& play, std::size_t index)
+{
+    if (play.heldAt < 0 || static_cast<std::size_t>(play.heldAt) > index)
+        return ": the tutorial passes over it (it closes before it shows)";
+    const std::size_t after = play.hints.size() - index - 1;
+    std::string text = after == 0 ? std::string()
+                                  : ", nor the " + std::to_string(after) + (after == 1 ? " hint" : " hints") +
+                                        " after it";
+    const std::size_t at = static_cast<std::size_t>(play.heldAt);
+    const HintSeen& holder = play.hints[at];
+    if (at < index)
+        text += ": the tutorial stays at the hint of line " +
+                std::to_string(at < play.hintLines.size() ? play.hintLines[at] : 0) +
+                (!play.heldCame   ? " (its ShowAction " + holder.showActions + " never comes)"
+                 : play.heldShown ? " (shown: its HideAction " + holder.hideActions + " never comes)"
+                                  : " (it waits unseen)");
+    else
+        text += !play.heldCame ? ": its ShowAction " + holder.showActions + " never comes"
+                               : std::string(": it waits unseen");
+    static const char* const kEnds[] = {"is won", "is lost: a monster died", "is lost: no group left to take",
+                                        "is lost: its goal is out of reach"};
+    const int reason = static_cast<int>(play.finishedFor);
+    if (play.finishedInPlay)
+        text += " until the level " + std::string(reason >= 0 && reason < 4 ? kEnds[reason] : "ends") + ", " +
+                Seconds(play.playedFor) + " s after its start";
+    else
+        text += " through " + Seconds(play.playedFor) + " s of play";
+    return text + ": the player never meets its lesson";
+}
+
 void NameFaults(const std::string& screen, const std::vector<LevelPlay>& levels, const BombPlay& bomb,
                 std::vector<std::string>& faults)
 {
@@ -1051,6 +1132,20 @@ void NameFaults(const std::string& screen, const std::vector<LevelPlay>& levels,
         if (play.labelCame >= 0 && play.labelGone < 0)
             longest = std::max(longest, TutorialNode::kShowAfterLimit + 1.0f);
     }
+    // The game stopped while a level played: once for each element that
+    // asked for the frame (as it first did), with the levels it stops.
+    std::map<std::string, std::pair<std::string, std::string>> stops; // element -> what, levels
+    for (const LevelPlay& play : levels) {
+        if (play.stoppedAt.empty())
+            continue;
+        auto& [what, numbers] = stops[play.stoppedAt];
+        if (what.empty())
+            what = play.stoppedBy;
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(play.number);
+    }
+    for (const auto& [element, stop] : stops)
+        faults.push_back(stop.first + ": the game stops while it plays (" +
+                         (stop.second.find(',') == std::string::npos ? "level " : "levels ") + stop.second + ")");
     if (played == 0)
         return;
     if (neverStarts)
@@ -1117,7 +1212,10 @@ void NameFaults(const std::string& screen, const std::vector<LevelPlay>& levels,
                              (reason >= 0 && reason < 4 ? kReasons[reason] : "ended") + ")");
             continue;
         }
-        // The tutorial's hints.
+        // The tutorial's hints. A hint the player never sees is a lesson
+        // lost; one that holds the tutorial is named once, at that hint, with
+        // the hints after it.
+        bool held = false;
         for (std::size_t i = 0; i < play.hints.size(); ++i) {
             const HintSeen& hint = play.hints[i];
             const int line = i < play.hintLines.size() ? play.hintLines[i] : 0;
@@ -1140,14 +1238,21 @@ void NameFaults(const std::string& screen, const std::vector<LevelPlay>& levels,
                 faults.push_back(at + "nothing of " + level +
                                  " answers it while the hint shows: its bubble shows with no arrow, pointing at "
                                  "nothing");
-            else if (hint.reached && !hint.seen && !hint.query.empty())
+            else if (hint.reached && !hint.seen && !hint.query.empty()) {
                 // A hint waits for the object it names to come: one that
                 // never comes holds it, and the hints after it, for ever.
                 faults.push_back(at + "nothing of " + level +
                                  " answers it: the hint waits for what it names and never shows, nor any hint "
                                  "after it");
-            else if (!hint.reached && play.tutorialPassed)
+                held = true;
+            } else if (!hint.seen && play.tutorialPassed)
                 faults.push_back(at + "the hint never shows on " + level);
+            else if (!hint.seen && !held) {
+                // The tutorial held before it, or at it; one it passed over
+                // (closed before it showed) holds nothing.
+                held = play.heldAt >= 0 && static_cast<std::size_t>(play.heldAt) <= i;
+                faults.push_back(at + "the hint never shows on " + level + HeldBy(play, i));
+            }
         }
     }
     for (const auto& [cause, spoilt] : causes)
@@ -1215,6 +1320,9 @@ void CheckPlay(const std::set<std::string>& members, std::vector<std::string>& f
     }
     PlayServices services;
     LevelServices::Install(&services);
+    // The display the game screen gives each level; one whose scene lacks a
+    // name is named at its file and the levels play without it.
+    PlayedDisplay display(faults);
     LinksRenderer::Register();
     RegisterTutorialNodeTypes();
     std::vector<LevelPlay> levels;
@@ -1229,7 +1337,7 @@ void CheckPlay(const std::set<std::string>& members, std::vector<std::string>& f
             PlayLevel(screen, play);
         } catch (const vexo::Gluck&) {
             // A level, a screen or a scene the game refuses: named by the
-            // other checks.
+            // other checks (a frame an animation asks for, by PlayLevel).
             play.played = false;
         } catch (const std::exception&) {
             // What the stand-in site does not have (a framework root): the

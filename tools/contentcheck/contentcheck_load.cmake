@@ -38,7 +38,7 @@ vexo_content_planted(load_font_face_corrupt all
   [=[data/fonts/DejaVuSans\.ttf: no font face the game reads \(FreeType: ]=]
   "-DBYTES=data/fonts/DejaVuSans.ttf|bytes|0|0102030405060708090a0b0c")
 vexo_content_planted(load_font_negative_size all
-  [=[data/fonts/credits\.font: the game refuses the font: ]=]
+  [=[data/fonts/credits\.font:[0-9]+: Size "-32" is no font size .*: the game refuses the font]=]
   [=[-DEDIT=data/fonts/credits.font|Size="28"|Size="-32"]=])
 # Particles, scenes, animations.
 vexo_content_planted(load_particles_junk all

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,6 +25,7 @@
 #include "game/src/windows/window_definition.h"
 #include "game/src/text_service.h"
 #include "platform/magic/magic.h"
+#include "platform/magic/ptc.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
 #include "vexo/animation/cached_animations.h"
 #include "vexo/atom.h"
@@ -44,6 +44,7 @@
 #include "vexo/noise/xm/module.h"
 #include "vexo/noise/xm/player.h"
 #include "vexo/physics/world.h"
+#include "vexo/pictureformat/format.h"
 #include "vexo/pictureformat/resource_loader.h"
 #include "vexo/resource/manager.h"
 #include "vexo/resource/resource.h"
@@ -56,12 +57,6 @@ namespace contentcheck {
 namespace {
 
 using vexo::filesystem::String;
-
-bool EndsWith(const std::string& text, const char* end)
-{
-    const std::size_t length = std::strlen(end);
-    return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
-}
 
 std::string WithoutEnding(const std::string& name)
 {
@@ -120,7 +115,7 @@ void CheckSound(const std::string& member, std::vector<std::string>& faults, std
     const vexo::noise::DataSourceKind* kinds = vexo::noise::data_source_kinds(count);
     const vexo::noise::DataSourceKind* kind = nullptr;
     for (int i = 0; i < count; ++i)
-        if (kinds[i].open && EndsWith(member, kinds[i].extension))
+        if (kinds[i].open && member.ends_with(kinds[i].extension))
             kind = &kinds[i];
     if (!kind)
         return;
@@ -165,8 +160,8 @@ const char* const kPictureEndings[] = {".png", ".jpg", ".gif", ".bmp", ".ppm", "
 bool IsPicture(const std::string& member)
 {
     for (const char* end : kPictureEndings)
-        if (EndsWith(member, end))
-            return !EndsWith(member, std::string("_a").append(end).c_str());
+        if (member.ends_with(end))
+            return !member.ends_with(std::string("_a") + end);
     return false;
 }
 
@@ -179,19 +174,14 @@ struct PictureSize {
 // not decode (named as a fault).
 std::optional<PictureSize> CheckPicture(const std::string& member, std::vector<std::string>& faults)
 {
-    const String name(WithoutEnding(member));
-    const std::string why = vexo::pictureformat::WhyNoPicture(name);
-    if (!why.empty()) {
-        faults.push_back(why);
+    const std::optional<DecodedPicture>& decoded = PictureDecoded(WithoutEnding(member));
+    if (!decoded) {
+        // Why, read again from its file: the first of its endings there.
+        const std::string why = vexo::pictureformat::WhyNoPicture(String(WithoutEnding(member)));
+        faults.push_back(why.empty() ? member + ": the game's picture loader gives no picture" : why);
         return std::nullopt;
     }
-    vexo::pictureformat::ResourceLoader loader(name);
-    loader.wait();
-    if (!loader.is_valid()) {
-        faults.push_back(member + ": the game's picture loader gives no picture");
-        return std::nullopt;
-    }
-    return PictureSize{loader.width(0), loader.height(0)};
+    return PictureSize{decoded->width, decoded->height};
 }
 
 // Each frame of the atlas lies inside its picture.
@@ -355,12 +345,51 @@ void CheckFont(const std::string& member, std::set<std::string>& atFault, std::v
         atFault.insert(member);
         if (missing)
             atFault.insert(face);
-        if (!explained) // else the face file, or the font a symbol atlas names, is named
-            faults.push_back(member + ": the game refuses the font: " + Said(failure));
+        // else the face file, or the font a symbol atlas names, is named;
+        // the game's words lead where they name the font's own line.
+        const std::string said = Said(failure);
+        if (!explained)
+            faults.push_back(said.starts_with(member + ":") ? said + ": the game refuses the font"
+                                                            : member + ": the game refuses the font: " + said);
     }
 }
 
 // ---- particles ----
+
+// Every emitter's particles show: drawn with some alpha, and living long
+// enough to be drawn. The game draws a frame each 1/60 s; a particle that
+// dies sooner is drawn on one frame at most (one born with a burst, as an
+// update begins, never), and alpha below one step of 8 bits draws nothing.
+constexpr float kFrameMs = 1000.0f / 60.0f;
+constexpr float kClearAlpha = 1.0f / 255.0f;
+
+void CheckParticlesShow(const std::string& member, const std::string& bytes, std::vector<std::string>& faults)
+{
+    platform::magic::PtcFile file;
+    std::string error;
+    if (!platform::magic::ReadPtc(bytes.data(), bytes.size(), file, error))
+        return; // named above, as the library refuses it
+    for (const platform::magic::PtcEmitter& emitter : file.emitters) {
+        const std::string at = member + ": emitter \"" + emitter.name + "\": ";
+        float alpha = 0.0f;
+        for (const platform::magic::PtcColourKey& key : emitter.colours)
+            alpha = std::max(alpha, key.a);
+        if (alpha < kClearAlpha) {
+            char most[32];
+            std::snprintf(most, sizeof most, "%.3g", static_cast<double>(alpha));
+            faults.push_back(at + "every particle is drawn wholly transparent (the alpha of its colour keys is " +
+                             most + " at most): it shows nothing");
+        }
+        const float longest = emitter.life_ms + emitter.life_variation_ms;
+        if (longest < kFrameMs) {
+            char lives[32];
+            std::snprintf(lives, sizeof lives, "%.3g", static_cast<double>(longest));
+            faults.push_back(at + "a particle lives " + lives +
+                             " ms at most, less than a frame of the game (16.7 ms at 60 frames a second): it is "
+                             "drawn on one frame at most, if at all, and the effect shows nothing a player sees");
+        }
+    }
+}
 
 void CheckParticles(const std::string& member, std::vector<std::string>& faults)
 {
@@ -374,6 +403,7 @@ void CheckParticles(const std::string& member, std::vector<std::string>& faults)
     if (Magic_GetEmitterCountInFile(file) <= 0)
         faults.push_back(member + ": a particle file without emitters");
     Magic_CloseFile(file);
+    CheckParticlesShow(member, bytes, faults);
 }
 
 // ---- scenes and animations ----
@@ -426,7 +456,7 @@ bool IsLanguageMember(const std::string& member)
 void CheckLanguages(const std::set<std::string>& members, std::vector<std::string>& faults, std::size_t& checked)
 {
     for (const std::string& member : members) {
-        if (!EndsWith(member, ".strings") || !IsLanguageMember(member))
+        if (!member.ends_with(".strings") || !IsLanguageMember(member))
             continue;
         const std::string plain = member.substr(3);
         ++checked;
@@ -539,7 +569,7 @@ void CheckGlyphs(const std::set<std::string>& members, const std::set<std::strin
     // The strings files: the plain ones, and the language folders'.
     std::map<std::string, PhraseTexts> strings;
     for (const std::string& member : members)
-        if (EndsWith(member, ".strings")) {
+        if (member.ends_with(".strings")) {
             PhraseTexts phrases;
             if (ReadPhrases(member, phrases))
                 strings.emplace(member, std::move(phrases));
@@ -547,7 +577,7 @@ void CheckGlyphs(const std::set<std::string>& members, const std::set<std::strin
     std::map<std::string, std::unique_ptr<FaceGlyphs>> faces;
     std::set<std::string> said;
     for (const std::string& member : members) {
-        if (!EndsWith(member, ".scene"))
+        if (!member.ends_with(".scene"))
             continue;
         std::string error;
         WalkXml(
@@ -614,7 +644,7 @@ void CheckGlyphs(const std::set<std::string>& members, const std::set<std::strin
     // characters is drawn by some face of the package at least.
     std::vector<std::pair<std::string, std::unique_ptr<FaceGlyphs>>> every;
     for (const std::string& member : members)
-        if ((EndsWith(member, ".ttf") || EndsWith(member, ".otf")) && !atFault.count(member)) {
+        if ((member.ends_with(".ttf") || member.ends_with(".otf")) && !atFault.count(member)) {
             auto glyphs = std::make_unique<FaceGlyphs>(member);
             if (glyphs->Opened())
                 every.emplace_back(member, std::move(glyphs));
@@ -703,8 +733,14 @@ void CheckScreen(const std::string& member, const std::set<std::string>& atFault
             faults.push_back(Refused(member, "the screen"));
     } catch (const vexo::Gluck& failure) {
         // What the reader refused, at its line, when it said so before the
-        // failure (two windows of one name).
-        const std::string refused = vexo::xml::RefusalText(member, "");
+        // failure (two windows of one name; a control of a controls file the
+        // screen includes, named at that file's line).
+        const vexo::xml::Refusal& last = vexo::xml::LastRefusal();
+        const std::string in = last.file.empty() ? member : last.file;
+        const std::string refused =
+            last.what.empty() ? std::string()
+                              : in + ":" + std::to_string(last.line) + ": " + last.what +
+                                    (in == member ? std::string() : " (read with " + member + ")");
         if (!ExplainedBy(failure, atFault))
             faults.push_back(refused.empty() ? member + ": the game refuses the screen: " + Said(failure)
                                              : refused + " [" + failure.place + "]");
@@ -739,7 +775,7 @@ void CheckScreenControls(const std::set<std::string>& members, const std::set<st
         return path;
     };
     for (const std::string& screen : members) {
-        if (!EndsWith(screen, ".screen") || atFault.count(screen))
+        if (!screen.ends_with(".screen") || atFault.count(screen))
             continue; // a screen the game refuses is named, and its windows never open
         struct Window {
             std::string at;
@@ -849,6 +885,65 @@ bool ReadPhrases(const std::string& member, PhraseTexts& phrases)
     return true;
 }
 
+std::string FrameFault(const std::exception& error)
+{
+    const auto* missing = dynamic_cast<const vexo::lib3d::material::TextureAtlasFrameException*>(&error);
+    if (!missing)
+        return std::string();
+    // The atlas by its representation, while one holds it.
+    std::string atlas;
+    const vexo::lib3d::material::TextureAtlasRep* rep = nullptr;
+    if (const auto* registry = vexo::lib3d::material::TextureAtlas::GetRegistry())
+        for (const auto& [path, entry] : *registry)
+            if (entry.rep.get() == missing->rep) {
+                atlas = path.str();
+                rep = entry.rep.get();
+            }
+    if (!atlas.empty() && atlas[0] == '/')
+        atlas.erase(0, 1);
+    std::string text = missing->source.empty() ? std::string() : missing->source + ": it shows ";
+    text += missing->index >= 0 ? "frame " + std::to_string(missing->index)
+                                : "frame \"" + missing->name.GetName() + "\"";
+    text += ", which " + (atlas.empty() ? std::string("its atlas") : atlas) + " lacks";
+    if (rep && missing->index >= 0) {
+        const std::size_t frames = rep->get_frames().size();
+        text += " (it has " + std::to_string(frames) +
+                (frames == 0 ? std::string(")") : ", 0 to " + std::to_string(frames - 1) + ")");
+    }
+    return text;
+}
+
+const std::optional<DecodedPicture>& PictureDecoded(const std::string& name)
+{
+    static std::map<std::string, std::optional<DecodedPicture>> decoded;
+    const auto found = decoded.find(name);
+    if (found != decoded.end())
+        return found->second;
+    std::optional<DecodedPicture> picture;
+    try {
+        vexo::pictureformat::ResourceLoader loader{String(name)};
+        loader.wait();
+        if (loader.is_valid()) {
+            picture.emplace();
+            picture->width = loader.width(0);
+            picture->height = loader.height(0);
+            picture->alpha = loader.has_alpha() || vexo::pictureformat::AlphaBits(loader.format()) > 0;
+            std::vector<std::uint8_t> row(static_cast<std::size_t>(std::max(picture->width, 0)) * 4);
+            loader.reset(vexo::pictureformat::RGBA, 0);
+            for (int y = 0; y < picture->height && picture->grey; ++y) {
+                loader.unpack_row(row.data());
+                for (int x = 0; x < picture->width && picture->grey; ++x) {
+                    const std::uint8_t* pixel = row.data() + 4 * x;
+                    picture->grey = pixel[0] == pixel[1] && pixel[1] == pixel[2];
+                }
+            }
+        }
+    } catch (const vexo::Gluck&) {
+        picture.reset();
+    }
+    return decoded.emplace(name, picture).first->second;
+}
+
 const std::string& ReadMember(const std::string& name)
 {
     NoteRead(name);
@@ -888,7 +983,7 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
     // The atlases and pictures named above, left alone by the drawing's checks.
     std::set<std::string> picturesNamed;
     for (const std::string& member : members)
-        if (EndsWith(member, ".atlas")) {
+        if (member.ends_with(".atlas")) {
             ++atlases;
             const std::size_t before = faults.size();
             CheckAtlas(member, decoded, faults);
@@ -903,7 +998,7 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
 
     std::set<std::string> atFault;
     for (const std::string& member : members)
-        if (EndsWith(member, ".ttf") || EndsWith(member, ".otf")) {
+        if (member.ends_with(".ttf") || member.ends_with(".otf")) {
             const std::size_t before = faults.size();
             CheckFace(member, faults);
             if (faults.size() != before)
@@ -912,20 +1007,20 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
     // Fonts first, then the symbol atlases that name them.
     for (const char* end : {".font", ".symdict"})
         for (const std::string& member : members)
-            if (EndsWith(member, end)) {
+            if (member.ends_with(end)) {
                 ++fonts;
                 CheckFont(member, atFault, faults);
             }
 
     for (const std::string& member : members)
-        if (EndsWith(member, ".ptc")) {
+        if (member.ends_with(".ptc")) {
             ++particles;
             CheckParticles(member, faults);
         }
     // The node types the game registers besides the engine's: the hints'.
     RegisterTutorialNodeTypes();
     for (const std::string& member : members)
-        if (EndsWith(member, ".scene")) {
+        if (member.ends_with(".scene")) {
             ++scenes;
             const std::size_t before = faults.size();
             CheckScene(member, atFault, faults);
@@ -934,7 +1029,7 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
         }
     UnregisterTutorialNodeTypes();
     for (const std::string& member : members)
-        if (EndsWith(member, ".anim")) {
+        if (member.ends_with(".anim")) {
             ++animations;
             CheckAnimations(member, faults);
         }
@@ -945,10 +1040,10 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
     // refused for its camera is named there, not again.
     std::size_t others = 0;
     for (const std::string& member : members) {
-        if (EndsWith(member, ".world")) {
+        if (member.ends_with(".world")) {
             ++others;
             CheckWorld(member, faults);
-        } else if (EndsWith(member, ".camera")) {
+        } else if (member.ends_with(".camera")) {
             ++others;
             const std::size_t before = faults.size();
             CheckCamera(member, faults);
@@ -958,7 +1053,7 @@ void CheckLoad(const std::set<std::string>& members, std::vector<std::string>& f
     }
     std::size_t screens = 0;
     for (const std::string& member : members)
-        if (EndsWith(member, ".screen")) {
+        if (member.ends_with(".screen")) {
             ++screens;
             const std::size_t before = faults.size();
             CheckScreen(member, atFault, faults);

@@ -2,6 +2,8 @@
 // The content check's "load": every file of the package loaded as the game
 // loads it, through the game's own loaders and decoders.
 #include <map>
+#include <exception>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +15,29 @@ namespace contentcheck {
 // the checks read most members several times, and the package does not
 // change while they run.
 const std::string& ReadMember(const std::string& name);
+
+// A picture as the game's loader decodes it (the first file of the endings
+// its name is tried with): its size, whether it has alpha (a channel or a
+// companion) and whether it is grey (every pixel's red, green and blue
+// alike). Each picture is decoded once a run and this kept: the load check
+// and the drawing's checks ask for it, and a large one (a 4096 x 4096 atlas)
+// costs a good part of a second to decode. None when the loader gives no
+// picture. `name` is the picture's name without an ending, as the content
+// gives it.
+struct DecodedPicture {
+    int width = 0;
+    int height = 0;
+    bool grey = true;
+    bool alpha = false;
+};
+const std::optional<DecodedPicture>& PictureDecoded(const std::string& name);
+
+// An error of a frame an atlas lacks, as the check names it: where it was
+// asked for (the animation file's element, when an animation asked), the
+// frame and its atlas, with the frames the atlas has ("" for any other
+// error): 'data/monsters/monster.anim:7: <Frames>: it shows frame 4, which
+// data/monsters/monster_red.atlas lacks (it has 4, 0 to 3)'.
+std::string FrameFault(const std::exception& error);
 
 // Loads each member (names below "common/") the way the game does and adds
 // one line for each that the game would refuse or play wrongly:

@@ -366,7 +366,28 @@ void CheckControls(const PackageText& package, const std::vector<std::pair<std::
         }
         return code::Quoted(text, at, name, end);
     };
-    for (const CodeCall& call : CodeCalls(sources, kAsked, named))
+    std::vector<CodeCall> asked = CodeCalls(sources, kAsked, named);
+    // The controls of the game's list of the names it looks up
+    // (sources/Game/Services/SceneNames.h): "Kind::Control, "name"" in an entry that
+    // is not Optional.
+    static constexpr std::string_view kListed[] = {"Kind::Control"};
+    for (const auto& [file, text] : sources) {
+        const code::Text lines(text);
+        std::size_t which = 0;
+        for (std::size_t at = 0; (at = lines.FindWord(at, kListed, which)) != std::string::npos; ++at) {
+            std::size_t after = code::SkipSpace(text, at + kListed[0].size());
+            std::string name;
+            if (after >= text.size() || text[after] != ',' ||
+                !code::Quoted(text, code::SkipSpace(text, after + 1), name, after))
+                continue;
+            const std::size_t declared = text.rfind("constexpr", at);
+            if (declared != std::string::npos &&
+                std::string_view(text).substr(code::SkipSpace(text, declared + 9), 8) == "Optional")
+                continue;
+            asked.push_back({{file, lines.LineOf(at)}, name});
+        }
+    }
+    for (const CodeCall& call : asked)
         if (!controls.count(call.name))
             faults.push_back(call.place.Where() + ": the control " + Quoted(call.name) +
                              " the code asks for is in no controls file of the package");

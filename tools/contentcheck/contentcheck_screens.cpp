@@ -21,7 +21,9 @@
 #include <typeinfo>
 
 #include "contentcheck_load.h"
+#include "contentcheck_lookups.h"
 #include "contentcheck_names.h"
+#include "contentcheck_shown.h"
 #include "game/src/controls/button.h"
 #include "game/src/controls/check_button.h"
 #include "game/src/controls/control.h"
@@ -53,6 +55,7 @@
 #include "tests/support/scene_test_support.h"
 #include "vexo/animate/soul.h"
 #include "vexo/animation/animation_manager.h"
+#include "vexo/animation/xml/abstract_animation_loader.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/font/abstract_font.h"
 #include "vexo/font/generic_font.h"
@@ -533,15 +536,6 @@ std::optional<vexo::math::Vector2<float>> ScreenPoint(vexo::lib3d::node::Camera&
     return vexo::math::Vector2<float>(static_cast<float>(p[0] / p[2]), static_cast<float>(p[1] / p[2]));
 }
 
-// A node and every ancestor visible, and the node not faded out.
-bool Shown(Node& node)
-{
-    for (Node* at = &node; at; at = at->get_parent())
-        if (!at->Visibility.Get())
-            return false;
-    return node.get_global_opacity() > 0.05f;
-}
-
 bool Within(Node& node, Node& ancestor)
 {
     for (Node* at = &node; at; at = at->get_parent())
@@ -571,22 +565,71 @@ void Walk(Node& node, const std::function<void(Node&)>& visit)
         Walk(*child, visit);
 }
 
+// The hardware the screens are drawn on for the whole check (one that keeps
+// its textures in memory and stores a large picture as the game's device
+// does), and every picture a build loaded, held until the check ends: the
+// builds are many (one for each button pressed), and each picture is
+// decoded once a run, not again for each build (a 4096 x 4096 atlas costs
+// about a second to decode). A picture that did not load is not held: the
+// next build that shows it meets its fault again, as the game would.
+class Pictures {
+public:
+    Pictures() { vexo::lib3d::hard::Manager::add_hardware(&m_hardware); }
+    ~Pictures()
+    {
+        m_held.clear();
+        vexo::lib3d::hard::Manager::remove_hardware(&m_hardware);
+    }
+    Pictures(const Pictures&) = delete;
+    Pictures& operator=(const Pictures&) = delete;
+
+    memory_hardware::SkippingHardware& Hardware() { return m_hardware; }
+    // Holds each picture loaded now that is not held yet.
+    void Hold()
+    {
+        using Texture = vexo::lib3d::material::TextureSimple;
+        const auto* registry = Texture::GetRegistry();
+        if (!registry || registry->size() == m_held.size())
+            return;
+        std::vector<vexo::lib3d::material::TextureSimpleName> names;
+        for (const auto& [name, entry] : *registry)
+            if (entry.rep && entry.rep->loaded && !m_held.count(name.image.str()))
+                names.push_back(name);
+        for (const auto& name : names)
+            m_held.emplace(name.image.str(), std::make_unique<Texture>(name));
+    }
+
+private:
+    memory_hardware::SkippingHardware m_hardware;
+    std::map<std::string, std::unique_ptr<vexo::lib3d::material::TextureSimple>> m_held;
+};
+
+// An animation's node path that leads nowhere told, while it lives.
+class NoNodeReport {
+public:
+    explicit NoNodeReport(vexo::animation::xml::AbstractAnimationLoader::NoNodeReport report)
+    {
+        vexo::animation::xml::AbstractAnimationLoader::SetNoNodeReport(std::move(report));
+    }
+    ~NoNodeReport() { vexo::animation::xml::AbstractAnimationLoader::SetNoNodeReport(nullptr); }
+    NoNodeReport(const NoNodeReport&) = delete;
+    NoNodeReport& operator=(const NoNodeReport&) = delete;
+};
+
 // The game's screens from one flow entry on: the game file and flow as
 // the game reads them, its back-end classes, its pictures loaded by its
-// loaders (into a hardware that keeps them in memory), frames of the
-// game's order.
+// loaders (into the check's hardware, Pictures), frames of the game's
+// order.
 class Stage {
 public:
-    explicit Stage(const std::string& entry, unsigned width, unsigned height)
-        : m_width(width ? width : 1024), m_height(height ? height : 768)
+    explicit Stage(const std::string& entry, unsigned width, unsigned height, Pictures& pictures)
+        : m_width(width ? width : 1024), m_height(height ? height : 768), m_pictures(pictures),
+          m_hardware(pictures.Hardware())
     {
-        vexo::lib3d::hard::Manager::add_hardware(&m_hardware);
         try {
             Build(entry);
         } catch (...) {
-            // The destructor does not run for a stage that never was: the
-            // hardware goes from the manager here, or a later check's
-            // pictures would register with it after it is gone.
+            // The destructor does not run for a stage that never was.
             Release();
             throw;
         }
@@ -613,7 +656,6 @@ private:
         m_root.reset();
         m_definition.reset();
         vexo::animation::AnimationManager::DeleteInstance();
-        vexo::lib3d::hard::Manager::remove_hardware(&m_hardware);
     }
 
 public:
@@ -626,6 +668,7 @@ public:
         vexo::animate::Soul::Creator::Update(dt);
         vexo::lib3d::material::precache_all();
         m_root->Render(m_hardware);
+        m_pictures.Hold();
         m_time += dt;
     }
     void Run(float seconds, const std::function<bool()>& until = nullptr)
@@ -638,6 +681,9 @@ public:
     }
 
     game::services::ScreenSwitcher& Switcher() { return *m_root->GetService<game::services::ScreenSwitcher>(); }
+    vexo::lib3d::hard::Hardware& Hardware() { return m_hardware; }
+    float Width() const { return static_cast<float>(m_width); }
+    float Height() const { return static_cast<float>(m_height); }
     std::string Entry()
     {
         auto* entry = Switcher().GetCurrentEntry();
@@ -748,7 +794,8 @@ private:
     unsigned m_width;
     unsigned m_height;
     float m_time = 0.0f;
-    memory_hardware::FencedHardware m_hardware;
+    Pictures& m_pictures;
+    memory_hardware::SkippingHardware& m_hardware;
     std::unique_ptr<game::GameDefinition> m_definition;
     std::unique_ptr<game::Root> m_root;
 };
@@ -809,10 +856,39 @@ Flow ReadFlow()
     return flow;
 }
 
+// An exit of an entry of the flow.
+struct FlowExit {
+    std::string name;
+    std::string target;
+    int line = 0;
+};
+
+// The exits of each entry of the flow file.
+std::map<std::string, std::vector<FlowExit>> ReadFlowExits(const std::string& flow)
+{
+    std::map<std::string, std::vector<FlowExit>> exits;
+    std::string error;
+    WalkXml(
+        ReadMember(flow),
+        [&](const Attribute& attribute) {
+            if (attribute.element != "Exit" || attribute.name != "Name" || attribute.parentElement != "Entry")
+                return;
+            const auto entry = attribute.parentAttributes.find("Name");
+            const auto target = attribute.siblings.find("Entry");
+            if (entry != attribute.parentAttributes.end() && target != attribute.siblings.end())
+                exits[entry->second].push_back({attribute.value, target->second, attribute.line});
+        },
+        error);
+    return exits;
+}
+
 class ScreensCheck {
 public:
     ScreensCheck(const std::set<std::string>& members, const GameFile& game, std::vector<std::string>& faults)
-        : m_members(members), m_game(game), m_faults(faults), m_places(ControlPlaces(members))
+        : m_members(members), m_game(game), m_faults(faults), m_places(ControlPlaces(members)),
+          // A name the code looks up that a screen, a window or the display
+          // it builds lacks: named at the file that lacks it.
+          m_lookups([this](const scene_names::Missing& missing) { Add(missing.text); })
     {}
 
     void Run()
@@ -821,9 +897,19 @@ public:
         if (flow.file.empty() || !m_members.count(flow.file))
             return; // the flow check names it
         m_flow = flow.file;
+        m_screenFiles = flow.screens;
+        m_exits = ReadFlowExits(flow.file);
         for (const auto& [entry, screen] : flow.screens) {
             std::string error;
             m_entryFiles[entry].insert(screen);
+            WalkXml(
+                ReadMember(screen),
+                [&](const Attribute& attribute) {
+                    if (attribute.element == "Screen" && attribute.name == "BackendClass" &&
+                        attribute.value == "GameScreen")
+                        m_levelEntries.insert(entry);
+                },
+                error);
             WalkXml(
                 ReadMember(screen),
                 [&](const Attribute& attribute) {
@@ -850,6 +936,10 @@ public:
             [this](const vexo::Atom& name, const char* asked, const std::shared_ptr<game::controls::Control>& found) {
                 OnKindMismatch(name.GetName(), asked, found);
             });
+        // Every animation started on the way whose node path leads nowhere.
+        const NoNodeReport noNode([this](const std::string& where, const vexo::Atom& path, Node& from) {
+            m_shown.NoNode(where, path.GetName(), from, m_during);
+        });
         try {
             m_catalogue = std::make_unique<LevelManager>(LevelManager::Instance());
         } catch (const vexo::Gluck&) {
@@ -862,6 +952,8 @@ public:
             m_entryLine = flow.entries.at(entry).line;
             VisitEntry(entry);
         }
+        m_during.clear();
+        m_shown.Finish();
         game::controls::ControlCollection::SetKindMismatchObserver(nullptr);
     }
 
@@ -887,7 +979,18 @@ private:
     // screen at fault stops there too).
     void Stopped(const vexo::Gluck& error, const std::string& during)
     {
-        const std::string text = ErrorText(error);
+        if (m_lookups.IsHeardRefusal(error))
+            return; // named at its file as it was heard
+        // A frame an atlas lacks: named where an animation asked for it,
+        // else with its atlas.
+        const std::string frame = FrameFault(error);
+        const auto* missing = dynamic_cast<const vexo::lib3d::material::TextureAtlasFrameException*>(&error);
+        if (missing && !missing->source.empty()) {
+            if (m_stops.insert(frame).second)
+                Add(frame + ": the game stops there (" + during + ")");
+            return;
+        }
+        const std::string text = frame.empty() ? ErrorText(error) : ErrorText(error) + " (" + frame + ")";
         if (m_stops.insert(text).second)
             Add(during + ": the game stops: " + text);
     }
@@ -970,7 +1073,7 @@ private:
             GameScreen::currentLevel = &LevelManager::Instance().GetLevelProfile(m_gameLevel);
         std::unique_ptr<Stage> stage;
         try {
-            stage = std::make_unique<Stage>(entry, m_game.width, m_game.height);
+            stage = std::make_unique<Stage>(entry, m_game.width, m_game.height, m_pictures);
             stage->Run(kRestTime);
         } catch (const vexo::Gluck& error) {
             Stopped(error, EntryAt(entry) + ", its screen built");
@@ -982,6 +1085,19 @@ private:
     void VisitEntry(const std::string& entry)
     {
         std::unique_ptr<Stage> stage = Build(entry);
+        // A screen that plays a level which the game stops on (a level at
+        // fault, named): the rest of the screen is checked on the next
+        // level that plays, so that one fault does not hide the others.
+        if (!stage && m_levelEntries.count(entry) && m_catalogue)
+            for (std::int32_t level = 2; !stage && level <= m_catalogue->Count(); ++level) {
+                m_gameLevel = level;
+                stage = Build(entry);
+            }
+        const std::int32_t played = stage ? m_gameLevel : 0;
+        struct Back {
+            std::int32_t& level;
+            ~Back() { level = 0; }
+        } back{m_gameLevel};
         if (!stage)
             return;
         ++screens;
@@ -990,12 +1106,19 @@ private:
         Measure(*stage, entry);
         // Every button the player sees, pressed in a stage of its own.
         std::vector<std::string> buttons = Buttons(*stage);
+        const std::vector<Unseen> unseen = UnseenButtons(*stage);
         const bool playsLevel = GameOf(*stage) != nullptr;
         stage.reset();
         for (const std::string& button : buttons)
             Press(entry, {button}, 0);
-        if (!playsLevel)
-            return;
+        if (playsLevel)
+            EndLevels(entry, played);
+        CheckExitsSeen(entry, unseen);
+    }
+
+    // played: the level the screen plays, given back to it after the last.
+    void EndLevels(const std::string& entry, std::int32_t played)
+    {
         // A screen that plays a level: the level ended as the game ends it,
         // won (its goal reached, every star earned) and lost for each
         // reason, each in a stage of its own; the window that comes is
@@ -1008,7 +1131,7 @@ private:
         if (last > 1) {
             m_gameLevel = last;
             Press(entry, {kWon}, 0);
-            m_gameLevel = 0;
+            m_gameLevel = played;
         }
     }
 
@@ -1242,6 +1365,7 @@ private:
         const bool end = IsEnd(path[i]);
         stage->Run(end ? kEndTime : kPressTime, [&] { return moved() || stage->OpenWindows() != windowsBefore; });
         if (moved()) {
+            m_reached[entryBefore].insert(stage->Entry());
             // The new screen comes to rest.
             stage->Run(kRestTime);
             return false;
@@ -1311,6 +1435,22 @@ private:
             }
         }
         m_panelFiles.clear();
+        MeasureShown(stage);
+    }
+
+    // What the player is shown (contentcheck_shown.h).
+    void MeasureShown(Stage& stage)
+    {
+        ShownStage shown;
+        shown.panels = stage.Panels();
+        shown.files.push_back(m_screenFiles[stage.Entry()]);
+        shown.hardware = &stage.Hardware();
+        shown.width = stage.Width();
+        shown.height = stage.Height();
+        shown.onScreen = [&stage](Node& node) { return stage.OnScreen(node); };
+        shown.run = [&stage](float seconds) { stage.Run(seconds); };
+        shown.during = m_during;
+        m_shown.Measure(shown);
     }
 
     void MeasureRoot(Stage& stage, Node& root, std::map<Node*, std::vector<std::shared_ptr<game::controls::Control>>>& onNode)
@@ -1424,10 +1564,115 @@ private:
                 Pixels(kSmallestTextPixels) + ")");
     }
 
+    // ---- exits no control the player sees leads to ----
+
+    // A button the player does not see or cannot press, and why.
+    struct Unseen {
+        std::string name;
+        std::string why;
+    };
+
+    // The buttons of the screen at rest that the walk passes over: hidden
+    // (its node or a parent not visible), faded out, or disabled.
+    std::vector<Unseen> UnseenButtons(Stage& stage)
+    {
+        std::vector<Unseen> unseen;
+        game::BaseScreen* screen = stage.Screen();
+        game::controls::ControlCollection* controls = screen ? screen->GetControlCollection() : nullptr;
+        if (!controls)
+            return unseen;
+        const std::set<std::string> shown = [&] {
+            const std::vector<std::string> names = Buttons(stage);
+            return std::set<std::string>(names.begin(), names.end());
+        }();
+        controls->ForEach([&](const std::shared_ptr<game::controls::Control>& control) {
+            Node* node = control->GetNode();
+            const std::string name = control->GetName().GetName();
+            if (!node || !dynamic_cast<game::controls::Button*>(control.get()) || shown.count(name))
+                return;
+            const std::string place = ControlAt(name, node->Name.Get().GetName(), KindOf(*control));
+            const auto named = [](Node& at) {
+                return (at.get_defined_at().empty() ? std::string() : at.get_defined_at() + ": ") +
+                       at.get_type().GetName() + " " + Quoted(at.Name.Get().GetName());
+            };
+            std::string why;
+            for (Node* at = node; at && why.empty(); at = at->get_parent())
+                if (!at->Visibility.Get())
+                    why = at == node ? named(*at) + ", the node of " + place + ", is hidden (Visibility false)"
+                                     : named(*at) + " is hidden (Visibility false), and with it the node " +
+                                           Quoted(node->Name.Get().GetName()) + " of " + place;
+            if (why.empty() && !control->IsEnabled())
+                why = place + " is disabled";
+            if (why.empty())
+                why = named(*node) + ", the node of " + place + ", is faded out (opacity " +
+                      Pixels(node->get_global_opacity()) + ")";
+            unseen.push_back({name, why});
+        });
+        return unseen;
+    }
+
+    // The entry a press of the button leads to, were the player given it
+    // ("" when none, or it opens a window or does nothing more).
+    std::string ForcedPress(const std::string& entry, const std::string& name)
+    {
+        std::unique_ptr<Stage> stage = Build(entry);
+        if (!stage || stage->Entry() != entry)
+            return "";
+        try {
+            const std::shared_ptr<game::controls::Control> control = FindShown(*stage, name);
+            auto* button = dynamic_cast<game::controls::Button*>(control.get());
+            if (!button)
+                return "";
+            game::BaseScreen* before = stage->Screen();
+            button->clickSignal(button, nullptr);
+            stage->Run(kPressTime, [&] { return stage->Entry() != entry || stage->Screen() != before; });
+            return stage->Entry() != entry || stage->Screen() != before ? stage->Entry() : std::string();
+        } catch (const vexo::Gluck&) {
+            return "";
+        }
+    }
+
+    // Each exit of the entry that no walk took: when a button the player
+    // does not see or cannot press leads there, the player has no way on.
+    void CheckExitsSeen(const std::string& entry, const std::vector<Unseen>& unseen)
+    {
+        std::vector<FlowExit> left;
+        for (const FlowExit& exit : m_exits[entry])
+            if (!m_reached[entry].count(exit.target))
+                left.push_back(exit);
+        const std::string saved = m_during;
+        for (const Unseen& button : unseen) {
+            if (left.empty())
+                break;
+            m_during = "after " + button.name + " pressed (as it cannot be) on " + EntryAt(entry);
+            const std::string target = ForcedPress(entry, button.name);
+            for (auto exit = left.begin(); exit != left.end();) {
+                if (exit->target != target) {
+                    ++exit;
+                    continue;
+                }
+                m_during.clear();
+                Add(button.why + " on " + EntryAt(entry) + ": it leads to " + m_flow + ":" +
+                    std::to_string(exit->line) + ": Exit " + Quoted(exit->name) + " (to " + Quoted(exit->target) +
+                    "), and no control the player sees and can press does: the player has no way on to " +
+                    exit->target);
+                exit = left.erase(exit);
+            }
+        }
+        m_during = saved;
+    }
+
     const std::set<std::string>& m_members;
     GameFile m_game;
+    // The exits of each entry, and the entries the walks reached from it.
+    std::map<std::string, std::vector<FlowExit>> m_exits;
+    std::map<std::string, std::set<std::string>> m_reached;
+    ShownCheck m_shown{m_members, [this](const std::string& line) { Add(line); }};
+    // The screen file of each entry.
+    std::map<std::string, std::string> m_screenFiles;
     std::vector<std::string>& m_faults;
     std::map<std::string, std::vector<ControlPlace>> m_places;
+    LookupsHeard m_lookups;
     std::set<std::string> m_said;
     std::set<std::string> m_saidAnywhere;
     std::set<std::string> m_stops;
@@ -1445,7 +1690,10 @@ private:
     std::unique_ptr<LevelManager> m_catalogue;
     // The level a game screen plays (0: the game's own choice).
     std::int32_t m_gameLevel = 0;
+    // The entries whose screen plays a level (back end GameScreen).
+    std::set<std::string> m_levelEntries;
     std::string m_during;
+    Pictures m_pictures;
 };
 
 // The list of sound devices, for the silent one.
@@ -1504,6 +1752,7 @@ void CheckScreens(const std::set<std::string>& members, const std::string& root,
     CheckAtlasPictureNames(members, faults);
     CheckColourFiles(members, faults);
     CheckPhrases(members, sources, faults);
+    CheckKeysAsText(members, faults);
     if (!game.read) {
         counts = "the game file does not read: no screen built";
         return;

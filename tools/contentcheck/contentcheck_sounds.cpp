@@ -2,13 +2,15 @@
 // and listened to (contentcheck_sounds.h).
 #include "contentcheck_sounds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <map>
 #include <memory>
 
 #include "contentcheck_load.h"
+#include "contentcheck_names.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
 #include "vexo/noise/data_source.h"
@@ -38,6 +40,23 @@ constexpr double kEffectLead = 0.5;
 constexpr double kMusicLead = 2.0;
 // At most this much is decoded: ten minutes at 48 kHz.
 constexpr long kMaxFrames = 10L * 60 * 48000;
+// What is heard is what moves: a constant offset (DC) makes no sound. The
+// samples are listened to through a high-pass filter of this corner
+// (hertz), below anything heard, which takes the offset away.
+constexpr double kOffsetCorner = 10.0;
+// The lowest rate sound is saved at (telephone sound; MPEG's lowest): a
+// header that says less has lost a digit (2205 for 22050), and the game
+// plays the samples that much slower and lower.
+constexpr int kLowestRate = 8000;
+// The longest an effect may last (seconds). The game plays an effect for a
+// moment: a tap's action (the next tap follows within a second or so), a
+// monster, a bomb, a level's end; the longest is the end, whose sequence
+// runs 2 s for a loss and up to about 9 s for a win over a full field (two
+// 1 s pauses, half a second for each monster's bonus, 0.07 s for each of up
+// to a hundred shapes cleared, the label's second) before the window that
+// follows opens. An effect longer than this sounds on over what follows it
+// (and one that may not overlap itself swallows its next plays).
+constexpr double kLongestEffect = 10.0;
 
 std::string Seconds(double seconds)
 {
@@ -57,8 +76,9 @@ std::string Decibels(double part)
 struct Heard {
     long frames = 0;
     int rate = 0;
-    int peak = 0;
-    long firstSound = -1; // frame
+    int peak = 0;      // of the samples as stored
+    double moved = 0;  // the loudest sample of what moves (the offset taken away)
+    long firstSound = -1; // frame, of what moves
     long clipped = 0;     // samples in runs at full scale
     long loud = 0;        // samples at full scale or within kFullScale of it
     long samples = 0;
@@ -86,6 +106,11 @@ Heard Listen(vexo::noise::DataSource& source)
     std::vector<std::int16_t> block;
     std::vector<int> last(channels.size(), 0);
     std::vector<int> run(channels.size(), 0);
+    // The high-pass filter of each channel: its last input and output. It
+    // starts at the first sample, so that an offset there is no step.
+    const double keep = heard.rate > 0 ? std::exp(-2.0 * M_PI * kOffsetCorner / heard.rate) : 0.0;
+    std::vector<double> input(channels.size(), 0.0);
+    std::vector<double> output(channels.size(), 0.0);
     const auto endRun = [&](std::size_t c) {
         if (run[c] >= kClipRun)
             heard.clipped += run[c];
@@ -103,7 +128,13 @@ Heard Listen(vexo::noise::DataSource& source)
                 const int size = s < 0 ? -s : s;
                 heard.peak = std::max(heard.peak, size);
                 heard.loud += size >= kFullScale ? 1 : 0;
-                if (heard.firstSound < 0 && size > sound)
+                if (heard.frames + i == 0)
+                    input[c] = s;
+                output[c] = s - input[c] + keep * output[c];
+                input[c] = s;
+                const double moved = std::fabs(output[c]);
+                heard.moved = std::max(heard.moved, moved);
+                if (heard.firstSound < 0 && moved > sound)
                     heard.firstSound = heard.frames + i;
                 if (size >= kFullScale && s == last[c]) {
                     ++run[c];
@@ -124,10 +155,54 @@ Heard Listen(vexo::noise::DataSource& source)
     return heard;
 }
 
-bool EndsWith(const std::string& text, const char* end)
+// A WAVE file's 8-bit samples are unsigned: silence is 128. Samples written
+// signed (silence 0) lie round 0 and 255 instead, where the game reads them
+// as the loudest there are: most of such a file (its quiet part) is near 0
+// read signed and far from 128 read unsigned.
+bool WrittenSigned(const vexo::noise::WaveFileRep& rep)
 {
-    const std::size_t length = std::strlen(end);
-    return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
+    if (rep.bits_per_sample != 8 || rep.sample_bytes.empty())
+        return false;
+    std::vector<int> asUnsigned;
+    std::vector<int> asSigned;
+    asUnsigned.reserve(rep.sample_bytes.size());
+    asSigned.reserve(rep.sample_bytes.size());
+    for (const std::uint8_t byte : rep.sample_bytes) {
+        asUnsigned.push_back(std::abs(static_cast<int>(byte) - 128));
+        asSigned.push_back(std::abs(static_cast<int>(static_cast<std::int8_t>(byte))));
+    }
+    const auto median = [](std::vector<int>& values) {
+        std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    const int unsignedMiddle = median(asUnsigned);
+    const int signedMiddle = median(asSigned);
+    return unsignedMiddle >= 64 && signedMiddle * 4 <= unsignedMiddle;
+}
+
+// The Sound entries of the list by the file they play (path without its
+// ending): the effect's name and the entry's line.
+struct Entry {
+    std::string name;
+    int line = 0;
+};
+std::map<std::string, std::vector<Entry>> EntriesByPath(const std::string& list)
+{
+    std::map<std::string, std::vector<Entry>> entries;
+    std::string error;
+    WalkXml(
+        ReadMember(list),
+        [&](const Attribute& attribute) {
+            if (attribute.element != "Sound" || attribute.name != "Path")
+                return;
+            std::string path = attribute.value;
+            if (!path.empty() && path[0] == '/')
+                path.erase(0, 1);
+            const auto name = attribute.siblings.find("Name");
+            entries[path].push_back({name == attribute.siblings.end() ? std::string() : name->second, attribute.line});
+        },
+        error);
+    return entries;
 }
 
 } // namespace
@@ -150,6 +225,9 @@ void CheckListen(const std::set<std::string>& members, std::vector<std::string>&
         // as an effect.
     }
 
+    const std::string list = "data/sounds/sounds.xml";
+    const std::map<std::string, std::vector<Entry>> entries = EntriesByPath(list);
+
     int count = 0;
     const vexo::noise::DataSourceKind* kinds = vexo::noise::data_source_kinds(count);
     std::size_t heardCount = 0;
@@ -157,7 +235,7 @@ void CheckListen(const std::set<std::string>& members, std::vector<std::string>&
     for (const std::string& member : members) {
         const vexo::noise::DataSourceKind* kind = nullptr;
         for (int i = 0; i < count; ++i)
-            if (kinds[i].open && EndsWith(member, kinds[i].extension))
+            if (kinds[i].open && member.ends_with(kinds[i].extension))
                 kind = &kinds[i];
         if (!kind)
             continue;
@@ -178,8 +256,28 @@ void CheckListen(const std::set<std::string>& members, std::vector<std::string>&
         const bool music = !effects.empty() && !effects.count(name);
         const std::string what = music ? "a track of music" : "a sound effect";
 
+        // A rate below any sound is saved at: the header is wrong, and the
+        // sound plays that much too slow and low (and long).
+        const bool slowed = heard.rate < kLowestRate;
+        if (slowed) {
+            std::string lost;
+            for (const int rate : {8000, 11025, 16000, 22050, 32000, 44100, 48000})
+                if (heard.rate * 10 == rate || heard.rate * 10 + 5 == rate)
+                    lost = " (" + std::to_string(rate) + " Hz with a digit lost?)";
+            faults.push_back(member + ": its header says " + std::to_string(heard.rate) + " Hz" + lost +
+                             ", below any rate sound is saved at (allowed: " + std::to_string(kLowestRate) +
+                             " Hz or more): the game plays its samples at that rate, " + Seconds(length) +
+                             " s long and lower by as much");
+        }
         if (const auto* wave = dynamic_cast<const vexo::noise::DataSourceWaveFile*>(source.get())) {
             const vexo::noise::WaveFileRep& rep = wave->GetRep();
+            if (WrittenSigned(rep)) {
+                faults.push_back(member + ": 8-bit samples written signed: a WAVE file's 8-bit samples are unsigned "
+                                          "(silence is 128), and this file's lie round 0, as signed ones do: the "
+                                          "game plays its quiet part at full scale, a loud buzz (write them "
+                                          "unsigned, or as 16-bit samples)");
+                continue;
+            }
             if (rep.claimed_frames > rep.frame_count())
                 faults.push_back(member + ": cut short: its data chunk claims " +
                                  Seconds(static_cast<double>(rep.claimed_frames) / rep.sample_rate) + " s (" +
@@ -197,6 +295,23 @@ void CheckListen(const std::set<std::string>& members, std::vector<std::string>&
                              Decibels(kSilentBelow) + " dB): the player hears nothing");
             continue;
         }
+        if (heard.moved <= kSilentBelow * 32768.0) {
+            faults.push_back(member + ": no sound in it: its samples hold still at " +
+                             Decibels(heard.peak / 32768.0) + " dB of full scale (a constant offset) over its " +
+                             Seconds(length) + " s, and what moves is below " + Decibels(kSilentBelow) +
+                             " dB: the player hears nothing (a click as it starts and stops at most)");
+            continue;
+        }
+        // An effect far longer than any moment the game plays one for.
+        const auto played = entries.find(name);
+        if (!slowed && !music && length > kLongestEffect && played != entries.end())
+            for (const Entry& entry : played->second)
+                faults.push_back(list + ":" + std::to_string(entry.line) + ": Sound \"" + entry.name + "\": " +
+                                 member + " lasts " + Seconds(length) + " s (allowed: " + Seconds(kLongestEffect) +
+                                 " s for an effect, the longest moment the game plays one for, a level's end, "
+                                 "lasting less): it sounds on over what follows" +
+                                 (member.starts_with("data/music/") ? " (a track of music, played as an effect)"
+                                                                    : std::string()));
         const double clipped = heard.samples ? static_cast<double>(heard.clipped) / heard.samples : 0.0;
         // A clipped sound encoded again (an MP3) rings round full scale
         // rather than holding it: as many samples within 0.2 dB of it.
@@ -219,7 +334,8 @@ void CheckListen(const std::set<std::string>& members, std::vector<std::string>&
                              (music ? "the track seems not to play" : "it is heard late, after its event"));
     }
     counts = std::to_string(heardCount) + " sounds listened to as the game decodes them (" + Seconds(seconds) +
-             " s): none silent, clipped, cut short or late";
+             " s): none silent, without sound (an offset), clipped, cut short, late or slowed (a rate below " +
+             std::to_string(kLowestRate) + " Hz), no effect longer than " + Seconds(kLongestEffect) + " s";
 }
 
 } // namespace contentcheck

@@ -6,8 +6,15 @@
     plant_bytes.py FILE bytes OFFSET HEX    the bytes at OFFSET become HEX
     plant_bytes.py FILE scale FACTOR        a PNG picture (8 bits a sample) drawn FACTOR times larger
     plant_bytes.py FILE grey                a PNG picture (8 bits a sample) saved grey, without alpha
+    plant_bytes.py FILE clear               a PNG picture (8 bits a sample) saved with alpha 0 in every pixel,
+                                            its colours kept
+    plant_bytes.py FILE canvas WIDTH HEIGHT a PNG picture (8 bits a sample, with alpha) at the top left of a
+                                            clear canvas of WIDTH x HEIGHT, its pixels where they were
     plant_bytes.py FILE text FROM TO        the first FROM (text) becomes TO, of the same length
     plant_bytes.py FILE solid WIDTH HEIGHT  a PNG picture of WIDTH x HEIGHT opaque grey pixels in its place
+    plant_bytes.py FILE canvas WIDTH HEIGHT a PNG picture (8 bits a sample) put on a clear canvas of WIDTH x HEIGHT
+                                            at its top left, every pixel where it was (an atlas's frames still
+                                            on what they frame)
     plant_bytes.py FILE saved FORM          a PNG picture (8 bits a sample) saved again, as the same picture in
                                             another form a reader of PNG takes: FORM "palette" (indexed colours,
                                             alpha by tRNS; colours rounded when there are more than 256), "grey"
@@ -18,6 +25,14 @@
     plant_bytes.py FILE wave silent         a 16-bit PCM WAVE's samples all 0
     plant_bytes.py FILE wave gain DB        a 16-bit PCM WAVE made DB decibels louder, held at full scale
     plant_bytes.py FILE wave lead SECONDS   a 16-bit PCM WAVE with SECONDS of silence before it
+    plant_bytes.py FILE wave offset LEVEL   a 16-bit PCM WAVE whose every sample is LEVEL (a part of full scale):
+                                            a constant offset, nothing to hear
+    plant_bytes.py FILE ptc EMITTER life MS the emitter's particles living MS milliseconds, without variation, in
+                                            a particle file (docs/particle-files.md)
+    plant_bytes.py FILE ptc EMITTER birth_alpha ALPHA
+                                            the emitter's first colour key (a particle's birth) at that alpha
+    plant_bytes.py FILE wave signed8        a 16-bit PCM WAVE saved as 8-bit samples written signed (a WAVE's 8-bit
+                                            samples are unsigned, silence 128), as a writer that forgets it does
 """
 import random
 import struct
@@ -136,8 +151,9 @@ def saved_as(data, form):
     sys.exit(f"no form {form} to save a picture in")
 def change_wave(data, how, amount):
     """A 16-bit PCM WAVE's samples changed: all 0, made louder by `amount`
-    decibels (held at full scale), or `amount` seconds of silence put before
-    them. The chunk sizes follow."""
+    decibels (held at full scale), `amount` seconds of silence put before
+    them, all `amount` of full scale, or saved as 8-bit samples written
+    signed. The chunk sizes and the format follow."""
     if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
         sys.exit("no WAVE file")
     at, fmt, chunks = 12, None, []
@@ -151,6 +167,9 @@ def change_wave(data, how, amount):
         sys.exit("only 16-bit integer PCM WAVE files are changed")
     channels, rate = fmt[1], fmt[2]
     for chunk in chunks:
+        if chunk[0] == b"fmt " and how == "signed8":
+            # 8 bits a sample: the byte rate and the block alignment follow.
+            chunk[1] = struct.pack("<HHIIHH", 1, channels, rate, rate * channels, channels, 8) + chunk[1][16:]
         if chunk[0] != b"data":
             continue
         samples = list(struct.unpack("<%dh" % (len(chunk[1]) // 2), chunk[1][: len(chunk[1]) // 2 * 2]))
@@ -161,11 +180,42 @@ def change_wave(data, how, amount):
             samples = [max(-32768, min(32767, round(s * factor))) for s in samples]
         elif how == "lead":
             samples = [0] * (round(float(amount) * rate) * channels) + samples
+        elif how == "offset":
+            samples = [max(-32768, min(32767, round(float(amount) * 32767)))] * len(samples)
+        elif how == "signed8":
+            chunk[1] = bytes((s >> 8) & 0xFF for s in samples)
+            continue
         else:
             sys.exit(__doc__)
         chunk[1] = struct.pack("<%dh" % len(samples), *samples)
     body = b"".join(k + struct.pack("<I", len(b)) + b + (b"\0" if len(b) & 1 else b"") for k, b in chunks)
     return bytearray(b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WAVE" + body)
+
+
+def change_ptc(data, emitter, field, value):
+    """One setting of an emitter of a particle file changed in place (the
+    layout of docs/particle-files.md)."""
+    if data[:4] != b"MPTC":
+        sys.exit("no particle file")
+    at, count = 16, struct.unpack("<I", data[12:16])[0]
+    for _ in range(count):
+        kind, length = data[at : at + 4], struct.unpack("<I", data[at + 4 : at + 8])[0]
+        body = at + 8
+        if kind == b"EMIT" and data[body + 1 : body + 1 + data[body]].decode() == emitter:
+            fields = body + 1 + data[body] + 2 + 4 + 1  # after the name, the picture, the flags and the shape
+            life = fields + 4 * 5  # after the shape's size, the limit, the rate and the duration
+            if field == "life":
+                data[life : life + 8] = struct.pack("<ff", float(value), 0.0)
+                return data
+            bursts = life + 4 * 13  # after the life .. the size variation
+            sizes = bursts + 1 + 8 * data[bursts]
+            colours = sizes + 1 + 8 * data[sizes]
+            if field == "birth_alpha" and data[colours] > 0:
+                data[colours + 1 + 16 : colours + 1 + 20] = struct.pack("<f", float(value))
+                return data
+            sys.exit(f"no setting {field} of emitter {emitter} to change")
+        at = body + length
+    sys.exit(f"no emitter {emitter}")
 
 
 def main(argv):
@@ -207,9 +257,36 @@ def main(argv):
                 levels[x] = level * alpha // 255
             grey.append(bytes(levels))
         data = write_png(width, height, 0, grey)
+    elif how == "clear":
+        width, height, samples, rows = read_png(bytes(data))
+        clear = []
+        for row in rows:
+            pixels = bytearray()
+            for x in range(width):
+                pixel = row[x * samples : (x + 1) * samples]
+                colour = pixel[:3] if samples >= 3 else pixel[:1] * 3
+                pixels += bytes(colour) + b"\x00"
+            clear.append(bytes(pixels))
+        data = write_png(width, height, 6, clear)
+    elif how == "canvas" and len(argv) == 5:
+        width, height, samples, rows = read_png(bytes(data))
+        wide, high = int(argv[3]), int(argv[4])
+        if samples != 4 or wide < width or high < height:
+            sys.exit(f"{path}: only a picture with alpha goes on a canvas at least its size")
+        canvas = [bytes(row) + b"\x00" * (4 * (wide - width)) for row in rows]
+        canvas += [b"\x00" * (4 * wide)] * (high - height)
+        data = write_png(wide, high, 6, canvas)
     elif how == "solid" and len(argv) == 5:
         width, height = int(argv[3]), int(argv[4])
         data = write_png(width, height, 6, [b"\x80\x80\x80\xff" * width] * height)
+    elif how == "canvas" and len(argv) == 5:
+        width, height, samples, rows = read_png(bytes(data))
+        wide, high = int(argv[3]), int(argv[4])
+        if wide < width or high < height:
+            sys.exit(f"{path}: {width} x {height} pixels, more than a canvas of {wide} x {high}")
+        colour = {1: 0, 2: 4, 3: 2, 4: 6}[samples]
+        clear = bytes(samples * wide)
+        data = write_png(wide, high, colour, [row + clear[len(row):] for row in rows] + [clear] * (high - height))
     elif how == "saved" and len(argv) == 4:
         data = saved_as(bytes(data), argv[3])
     elif how == "latin1":
@@ -218,6 +295,8 @@ def main(argv):
         data = bytearray(bytes(data).replace(b"\r\n", b"\n").replace(b"\n", b"\r\n"))
     elif how == "bom":
         data = bytearray(b"\xef\xbb\xbf" + bytes(data))
+    elif how == "ptc" and len(argv) == 6:
+        data = change_ptc(data, argv[3], argv[4], argv[5])
     elif how == "wave" and len(argv) in (4, 5):
         data = change_wave(bytes(data), argv[3], argv[4] if len(argv) == 5 else None)
     elif how == "text" and len(argv) == 5:

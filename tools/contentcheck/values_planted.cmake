@@ -59,7 +59,7 @@ set(_other_values
   "flow_entry_twice|data/flow/tibbolumo.flow|<Entry Name=\"Credits\">|<Entry Name=\"Achievements\">|data/flow/tibbolumo\\.flow:[0-9]+: Entry \"Achievements\" is named twice"
   "flow_unknown_attribute|data/flow/tibbolumo.flow|<Flow Start=\"Splash\">|<Flow Start=\"Splash\" Colr=\"1\">|data/flow/tibbolumo\\.flow:[0-9]+: <Flow>: attribute Colr=\"1\" is not taken \\(no such attribute, or a value of another kind\\)"
   "flow_loading_without_path|data/flow/tibbolumo.flow| Path=\"data/screens/loading.screen\"||data/flow/tibbolumo\\.flow:[0-9]+: LoadingScreen \"Loading\" has no Path"
-  "code_control|data/screens/finish_window.controls|<Button Name=\"ContinueButton\"|<Button Name=\"ContinueButon\"|sources/Game/Windows/FinishWindow\\.cpp:[0-9]+: the control \"ContinueButton\" the code asks for is in no controls file of the package"
+  "code_control|data/screens/finish_window.controls|<Button Name=\"ContinueButton\"|<Button Name=\"ContinueButon\"|sources/Game/Services/SceneNames\\.h:[0-9]+: the control \"ContinueButton\" the code asks for is in no controls file of the package"
 )
 vexo_values_planted("" ${_other_values})
 

@@ -31,6 +31,8 @@ public:
     void Reset() override;
 
     std::size_t GetChildCount() const { return m_children.size(); }
+    // Child i (below GetChildCount), for inspection.
+    AbstractAnimation* GetChild(std::size_t i) const { return m_children[i].get(); }
 
     // Time factor of the children. Set directly by whoever builds the
     // composite; a value that is not a positive finite number runs at 1.

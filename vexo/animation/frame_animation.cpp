@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "vexo/gluck.h"
+#include "vexo/lib3d/material/texture_atlas.h"
 #include "vexo/lib3d/material/texture_frame.h"
 #include "vexo/lib3d/node/sprite.h"
 
@@ -123,6 +124,18 @@ void FrameAnimation::ShowCurrentFrame()
 }
 
 void FrameAnimation::ShowFrame(std::size_t position)
+{
+    try {
+        ShowFrameOnSprite(position);
+    } catch (lib3d::material::TextureAtlasFrameException& error) {
+        // The same error, told where the frame was asked for.
+        if (error.source.empty())
+            error.source = m_source;
+        throw;
+    }
+}
+
+void FrameAnimation::ShowFrameOnSprite(std::size_t position)
 {
     if (position == kEnd)
         return;

@@ -35,9 +35,11 @@
 //
 // A frame name or index that the loaded atlas lacks throws
 // material::TextureAtlasFrameException from the sprite's setter, with the
-// animation already on that frame.
+// animation already on that frame, and the animation's source (below) in
+// the exception's `source`.
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "vexo/animation/abstract_animation.h"
@@ -88,6 +90,10 @@ public:
     void SetFrameTime(float seconds);
     // Takes the holds now when they are not taken.
     void Preload();
+    // Where the animation was read ("FILE:LINE: <Frames>"; "" for one made
+    // in code), said with a frame its atlas lacks.
+    void SetSource(std::string source) { m_source = std::move(source); }
+    const std::string& GetSource() const { return m_source; }
 
     float Update(float dt) override;
     // Back to the first frame with a full frame time; the first frame is
@@ -112,6 +118,7 @@ private:
     std::size_t Next(std::size_t position) const;
     void ShowCurrentFrame();
     void ShowFrame(std::size_t position);
+    void ShowFrameOnSprite(std::size_t position);
 
     WowPtr<lib3d::node::Sprite> m_sprite;
     std::vector<Frame> m_frames;
@@ -124,6 +131,7 @@ private:
     bool m_started = false;
     int m_texture_sets = 0;
     int m_frame_sets = 0;
+    std::string m_source;
 };
 
 } // namespace vexo::animation

@@ -87,15 +87,18 @@ TrueType* TrueType::clone() const
     return new TrueType(*this);
 }
 
-bool TrueType::createFont()
+bool TrueType::createFont(std::string* why)
 {
     try {
         FaceOpener opener = m_params.faceOpener;
         const std::string name = m_params.face;
         Quillet::Face face(m_params.face, [opener, name] { return faceReader(opener, name); });
         auto font = std::make_unique<Quillet::Font>(face);
-        if (!(m_params.size <= kMaxSize) || (m_params.outline && !(m_params.outlineWidth <= kMaxOutlineWidth)))
+        if (!(m_params.size <= kMaxSize) || (m_params.outline && !(m_params.outlineWidth <= kMaxOutlineWidth))) {
+            if (why)
+                *why = "Size or OutlineWidth beyond what a text texture holds";
             return false;
+        }
         font->setSize(m_params.size);
         font->setColor(ToQuillet(m_params.color));
         if (m_params.outline) {
@@ -108,7 +111,17 @@ bool TrueType::createFont()
         }
         m_font = std::move(font);
         return true;
-    } catch (const Quillet::Error&) {
+    } catch (const Quillet::Error& error) {
+        if (why) {
+            // The text library's words without its source place.
+            std::string said = error.what();
+            const std::size_t place = said.rfind(" at ");
+            if (place != std::string::npos && said.find(':', place) != std::string::npos)
+                said.erase(place);
+            *why = m_params.face.empty() ? "no Face: " + said
+                                         : "Face \"" + m_params.face + "\" is no font face the text library opens (" +
+                                               said + ")";
+        }
         return false;
     }
 }
@@ -183,7 +196,12 @@ bool TrueType::OnEndNode(xml::Provider& provider)
                                   std::to_string(static_cast<int>(kMaxOutlineWidth)) + ")");
         return false;
     }
-    return createFont();
+    std::string why;
+    if (!createFont(&why)) {
+        xml::Refuse(provider, why);
+        return false;
+    }
+    return true;
 }
 
 FaceOpener openFaceResource(const filesystem::String& path)

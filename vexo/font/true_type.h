@@ -76,9 +76,10 @@ public:
 
     // Makes the text-library font from the params; on a Quillet::Error, or
     // a size beyond kMaxSize, or an outline wider than kMaxOutlineWidth,
-    // the previous font stays and the answer is false. Other exceptions
-    // pass.
-    bool createFont();
+    // the previous font stays and the answer is false, with why in `why`
+    // when given (a face file that is no font face: 'Face "LICENSE" is no
+    // font face (FreeType: unknown file format)'). Other exceptions pass.
+    bool createFont(std::string* why = nullptr);
 
     // Glyph images grow with the square of the size and the outline width:
     // no text texture holds glyphs beyond these, so a font file or inline

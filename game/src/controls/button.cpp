@@ -2,6 +2,7 @@
 #include "game/src/controls/button.h"
 
 #include "vexo/lib3d/node/node.h"
+#include "vexo/xml/stream.h"
 
 namespace game::controls {
 
@@ -16,6 +17,18 @@ Node* FindInRoots(const SceneRoots& roots, const std::string& name)
         if (root)
             if (Node* found = root->find_child(atom, true))
                 return found;
+    return nullptr;
+}
+
+Node* FindNamedNode(vexo::xml::Provider& provider, const SceneRoots& roots, const std::string& name,
+                    const std::string& element, const ControlBase& control)
+{
+    if (name.empty())
+        return nullptr;
+    if (Node* found = FindInRoots(roots, name))
+        return found;
+    vexo::xml::Refuse(provider, "<" + element + "> of the control \"" + control.GetName().GetName() + "\": \"" + name +
+                                    "\" is no node of the scenes the controls are over");
     return nullptr;
 }
 

@@ -100,5 +100,12 @@ private:
 // The first node of that name under the roots, in order, each searched
 // recursively; null when none has it or the name is empty.
 vexo::lib3d::node::Node* FindInRoots(const SceneRoots& roots, const std::string& name);
+// The node an element of a control's declaration names for the control to
+// move (a scroll's or a zoom's "Target"), as FindInRoots finds it. A name that no root
+// has is refused at the element's line, naming the element, the control and
+// the name (the controls file then fails to load): null, and the loader
+// answers false. An empty name names no node: null, not refused.
+vexo::lib3d::node::Node* FindNamedNode(vexo::xml::Provider& provider, const SceneRoots& roots, const std::string& name,
+                                       const std::string& element, const ControlBase& control);
 
 } // namespace game::controls

@@ -15,6 +15,7 @@
 // an aggregate without members fails the assertion "primaryCollection".
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "vexo/atom.h"
@@ -43,6 +44,9 @@ public:
     virtual std::shared_ptr<Control> RemoveControl(Control* control) = 0;
     // Deactivate on every control ForEach reaches.
     virtual void DeactivateAll() = 0;
+    // Where the controls were declared: a controls file, or a screen file and
+    // the line of its "Controls" ("" when not known).
+    virtual std::string GetDefinedAt() const { return std::string(); }
 
     // FindControl as a button, a check button or a slider; empty when there is no
     // control of that name or it is not one.
@@ -80,7 +84,11 @@ public:
     const std::vector<std::shared_ptr<Control>>& GetControls() const { return m_controls; }
     const std::vector<std::shared_ptr<Group>>& GetGroups() const { return m_groups; }
 
+    std::string GetDefinedAt() const override { return m_definedAt; }
+    void SetDefinedAt(std::string where) { m_definedAt = std::move(where); }
+
 private:
+    std::string m_definedAt;
     std::vector<std::shared_ptr<Control>> m_controls;
     std::vector<std::shared_ptr<Group>> m_groups;
 };

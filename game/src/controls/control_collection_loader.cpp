@@ -49,12 +49,13 @@ bool ControlCollectionLoaderPrivates::OnNode(vexo::xml::Provider& provider, cons
         ResourceReferenceDefinition reference;
         if (!provider.ParseObject(reference))
             return false;
-        ControlCollectionLoaderPrivates included(roots, factory, depth + 1);
-        if (depth >= kMaxIncludeDepth || !ParseControlsFile(reference.path, included))
+        ControlCollectionLoaderPrivates inner(roots, factory, depth + 1);
+        if (depth >= kMaxIncludeDepth || !ParseControlsFile(reference.path, inner))
             throw vexo::GluckBadResource("game::controls::ControlCollectionLoaderPrivates::OnNode",
                                          vexo::xml::RefusalText(reference.path.str(), "load() failed"),
                                          reference.path);
-        collection->Merge(*included.collection);
+        collection->Merge(*inner.collection);
+        included.push_back(reference.path.str());
         return true;
     }
     if (!factory)
@@ -67,6 +68,7 @@ bool ControlCollectionLoaderPrivates::OnNode(vexo::xml::Provider& provider, cons
         group->GetControls().Merge(loader.GetChildren());
         group->OnChildrenLoaded();
         collection->AddGroup(std::move(group));
+        declares = true;
         return true;
     }
     if (factory->IsControlType(name)) {
@@ -74,6 +76,7 @@ bool ControlCollectionLoaderPrivates::OnNode(vexo::xml::Provider& provider, cons
         if (!provider.ParseObject(loader))
             return false;
         collection->AddControl(loader.GetControl());
+        declares = true;
         return true;
     }
     return false;
@@ -180,6 +183,8 @@ std::unique_ptr<DefaultControlCollection> ControlCollectionLoader::ReleaseCollec
 {
     std::unique_ptr<DefaultControlCollection> released = std::move(m_privates->collection);
     m_privates->collection = std::make_unique<DefaultControlCollection>();
+    if (m_privates->included.size() == 1 && !m_privates->declares)
+        released->SetDefinedAt(m_privates->included.front());
     return released;
 }
 

@@ -53,7 +53,8 @@ public:
     void SetControlFactory(ControlFactory* factory);
     // What the reader parses the "Controls" element into.
     vexo::xml::ObjectANSI& GetLoader();
-    // The loaded collection, now the caller's.
+    // The loaded collection, now the caller's; where its controls were
+    // declared is the one file included when that is all the element did.
     std::unique_ptr<DefaultControlCollection> ReleaseCollection();
 
 private:

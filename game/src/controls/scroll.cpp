@@ -35,11 +35,14 @@ bool ControlLoader<Scroll>::OnNode(vexo::xml::Provider& provider, const std::str
         vexo::xml::ValueParser<std::string> loader;
         if (!provider.ParseObject(loader))
             return false;
-        if (Node* found = FindInRoots(m_roots, loader.GetValue())) {
-            m_control->SetTarget(found);
-            if (m_limitPan)
-                m_control->UpdateLimits();
-        }
+        // A target that is not there would leave the scroll dragging its
+        // own area in place of the content: refused where it is named.
+        Node* found = FindNamedNode(provider, m_roots, loader.GetValue(), name, *m_control);
+        if (!found)
+            return loader.GetValue().empty();
+        m_control->SetTarget(found);
+        if (m_limitPan)
+            m_control->UpdateLimits();
         return true;
     }
     if (name == "LimitPan")
@@ -160,18 +163,39 @@ void Scroll::Accept(ControlVisitor& visitor)
     visitor.Visit(*this);
 }
 
+void Scroll::ToDragSpace(input::TouchEvent& event)
+{
+    // The drag is followed in the control node's space, where the content's
+    // moves are measured. Content that carries the control's node with it
+    // (no Target: the node itself) would move that space along with the
+    // finger, so that every move answered another: its moves are measured in
+    // the space the content is placed in, which stays put.
+    Node* target = m_target.get();
+    Node* node = GetNode();
+    bool carried = false;
+    for (Node* at = node; at && target && !carried; at = at->get_parent())
+        carried = at == target;
+    if (!carried)
+        return;
+    Node* space = target->get_parent();
+    event.localPosition = space ? space->world_to_local(event.position) : event.position;
+}
+
 void Scroll::TouchBegin(input::TouchEvent& event)
 {
+    ToDragSpace(event);
     m_recognizer.TouchBegin(event);
 }
 
 void Scroll::TouchMove(input::TouchEvent& event)
 {
+    ToDragSpace(event);
     m_recognizer.TouchMove(event);
 }
 
 void Scroll::TouchEnd(input::TouchEvent& event)
 {
+    ToDragSpace(event);
     m_recognizer.TouchEnd(event);
 }
 

@@ -99,6 +99,8 @@ protected:
     bool IsCropping() const { return m_crop; }
 
 private:
+    // The touch's local point in the space the drag is followed in.
+    void ToDragSpace(input::TouchEvent& event);
     void OnStarted(gestures::VelocityDragInfo& report);
     void OnMoved(gestures::VelocityDragInfo& report);
     void OnEnded(gestures::VelocityDragInfo& report);

@@ -45,13 +45,15 @@ bool ControlLoader<Zoom>::OnNode(vexo::xml::Provider& provider, const std::strin
         vexo::xml::ValueParser<std::string> loader;
         if (!provider.ParseObject(loader))
             return false;
-        Node* found = FindInRoots(m_roots, loader.GetValue());
-        if (found && name == "Target") {
+        Node* found = FindNamedNode(provider, m_roots, loader.GetValue(), name, *m_control);
+        if (!found)
+            return loader.GetValue().empty();
+        if (name == "Target") {
             m_control->SetTarget(found);
             m_control->ApplyLimits();
             if (m_limitPan)
                 m_control->UpdateLimits();
-        } else if (found) {
+        } else {
             m_control->SetLimitRect(found->get_global_bounds());
         }
         return true;

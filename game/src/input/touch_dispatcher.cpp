@@ -175,7 +175,10 @@ bool TouchDispatcher::MoveHolder(TouchTracker& tracker, std::size_t index)
         return true;
     holder.localPoint = local;
     TouchEvent event = MakeEvent(position, local, tracker.m_touchId);
+    controls::Control* const outer = m_answering;
+    m_answering = control.get();
     control->TouchMove(event);
+    m_answering = outer;
 
     // The holder may have gone meanwhile; find it again.
     auto& holders = tracker.m_holders;
@@ -214,6 +217,14 @@ void TouchDispatcher::OnNodeMoved(int touchId, controls::Control* control)
     TouchTracker& tracker = *found->second;
     for (std::size_t i = 0; i < tracker.m_holders.size(); ++i)
         if (tracker.m_holders[i]->control.get() == control) {
+            if (control == m_answering) {
+                // The control moved its own node answering the finger: the
+                // finger's place on the node is taken again, not handed back
+                // as a move (each such move would answer itself).
+                if (vexo::lib3d::node::Node* node = control->GetNode())
+                    tracker.m_holders[i]->localPoint = node->world_to_local(MapToControl(tracker, *control));
+                return;
+            }
             MoveHolder(tracker, i);
             return;
         }

@@ -10,7 +10,10 @@
 // smaller global Z, else collection order) and taken in that order until an
 // EXCLUSIVE hit (which alone is kept) or a STOP_DIGGING hit (the last one).
 // The holders of a touch get its moves (changes under 0.0001 in local space
-// are dropped; content moving under a finger makes moves too) and its end;
+// are dropped; content moving under a finger makes moves too, except where a
+// control's answer to a move moved its own node: the finger's place on the
+// node is then taken again, as each such move would answer itself without
+// end) and its end;
 // each answer's AbortMode can take the touch from other holders:
 //
 //   ABORT_UNDER     to TouchMove   later holders are cancelled and dropped
@@ -123,6 +126,9 @@ private:
     controls::ControlCollection* m_controls = nullptr;
     bool m_enabled = false;
     bool m_multitouch = true;
+    // The control answering a move now (MoveHolder): its own node moved by
+    // that answer is no move of the finger to hand back to it.
+    controls::Control* m_answering = nullptr;
     LayerSets m_layerSets;
     std::map<int, std::unique_ptr<TouchTracker>> m_trackers;
 };

@@ -21,6 +21,8 @@ bool IsReaderError(const vexo::Gluck& error)
 
 bool ParseFile(const vexo::filesystem::String& path, vexo::xml::Object& target, const std::string& rootName)
 {
+    // What is read from it (an element's place, a control's) names the file.
+    const vexo::xml::DocumentName document(path.str());
     vexo::xml::Root root(target, rootName);
     vexo::xml::StreamResource stream(vexo::resource::Manager::CreateResource(path));
     try {

@@ -60,8 +60,9 @@ bool WindowDefinition::OnNode(vexo::xml::Provider& provider, const std::string& 
     return true;
 }
 
-bool WindowDefinition::OnEndNode(vexo::xml::Provider&)
+bool WindowDefinition::OnEndNode(vexo::xml::Provider& provider)
 {
+    m_definedAt = vexo::xml::WhereNow(provider);
     if (m_precached)
         LoadLayers();
     return true;
@@ -129,7 +130,9 @@ std::unique_ptr<controls::ControlCollection> WindowDefinition::CreateControls(La
     if (!detail::ParseFile(m_controls, loader.GetLoader(), "Controls"))
         throw vexo::GluckBadResource("game::windows::WindowDefinition::CreateControls",
                                      vexo::xml::RefusalText(m_controls.str(), "load() failed"), m_controls);
-    return loader.ReleaseCollection();
+    std::unique_ptr<controls::DefaultControlCollection> collection = loader.ReleaseCollection();
+    collection->SetDefinedAt(m_controls.str());
+    return collection;
 }
 
 } // namespace windows

@@ -57,6 +57,8 @@ public:
     std::unique_ptr<controls::ControlCollection> CreateControls(LayerSet* manager);
 
     const std::string& GetName() const { return m_name; }
+    // The file and line of the window's element.
+    const std::string& GetDefinedAt() const { return m_definedAt; }
     const std::string& GetCameraName() const { return m_cameraName; }
     bool IsPrecached() const { return m_precached; }
     bool AlignsToCamera() const { return m_alignToCamera; }
@@ -64,6 +66,7 @@ public:
 
 private:
     std::string m_name;
+    std::string m_definedAt;
     vexo::filesystem::String m_scene;
     vexo::filesystem::String m_controls;
     controls::ControlFactory* m_controlFactory;

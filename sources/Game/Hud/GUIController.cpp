@@ -14,6 +14,7 @@
 #include "sources/Game/Hud/MonstersBar.h"
 #include "sources/Game/Level/SpawnParticleEffect.h"
 #include "sources/Game/Hud/TimeLabel.h"
+#include "sources/Game/Services/SceneNames.h"
 #include "sources/Game/Services/SizeManager.h"
 #include "vexo/animation/composite.h"
 #include "vexo/animation/curves.h"
@@ -33,25 +34,16 @@ using vexo::lib3d::node::Node;
 using vexo::lib3d::node::Text;
 using Vector2 = vexo::math::Vector2<float>;
 
-const char* const kGuiControllerPlace = "GUIController::GUIController";
+namespace hud_names = scene_names::hud;
 
-Text* FindText(Node* root, const char* name, const char* place)
+// The display node: the display's names are looked up below it, each one
+// checked (Verify) before the first is used.
+Node* CheckedDisplay(Node* display, game::ScreenBackendSite* site)
 {
-    Node* node = root ? root->find_child(vexo::Atom(name), true) : nullptr;
-    if (!node)
-        throw vexo::Gluck(place, std::string("Node \"") + name + "\" not found");
-    auto* text = dynamic_cast<Text*>(node);
-    if (!text)
-        throw vexo::Gluck(place, std::string("Node \"") + name + "\" is not a text node");
-    return text;
-}
-
-Node* FindNode(Node* root, const char* name, const char* place)
-{
-    Node* node = root ? root->find_child(vexo::Atom(name), true) : nullptr;
-    if (!node)
-        throw vexo::Gluck(place, std::string("Node \"") + name + "\" not found");
-    return node;
+    if (!display)
+        throw vexo::Gluck("GUIController::GUIController", "no display node");
+    scene_names::Verify(scene_names::Scope(*display, site ? site->GetControls() : nullptr), {hud_names::kAll});
+    return display;
 }
 
 // The node's bounds box at that scale about a position.
@@ -174,16 +166,12 @@ Vector2 GroupCentroid(const std::vector<Shape*>& group)
 
 GUIController::GUIController(Node* display, const LevelSettings& settings, const LevelProfile* levelProfile,
                              game::ScreenBackendSite* site)
-    : m_root(display),
-      m_scoreLabel(FindText(display, "ScoreLabel", kGuiControllerPlace)),
-      m_popTemplate(FindText(display, "added_score", kGuiControllerPlace)),
+    : m_root(CheckedDisplay(display, site)),
+      m_scoreLabel(&scene_names::Require<Text>(scene_names::Scope(*display), hud_names::kScoreLabel)),
+      m_popTemplate(&scene_names::Require<Text>(scene_names::Scope(*display), hud_names::kAddedScore)),
       m_settings(settings),
       m_levelProfile(levelProfile)
 {
-    // Checked now so that a scene without them fails when the level is
-    // attached, not at the first combo or bomb.
-    FindText(display, "BonusLabel", kGuiControllerPlace);
-    FindNode(display, "BonusLightning", kGuiControllerPlace);
     m_timeLabel = std::make_unique<TimeLabel>(display, settings.starTime);
     m_bar = std::make_unique<MonstersBar>(display, settings, site ? site->GetControls() : nullptr);
 }
@@ -276,7 +264,7 @@ void GUIController::ShowCombo(const Vector2& point, std::int32_t combo)
 {
     if (m_observer)
         m_observer->OnCombo(combo);
-    Text* label = FindText(m_root, "BonusLabel", "GUIController::ShowCombo");
+    Text* label = &scene_names::Require<Text>(scene_names::Scope(*m_root), hud_names::kBonusLabel);
     auto* copy = static_cast<Text*>(label->duplicate_in_parent());
     copy->set_text(vexo::text::GetText("combo") + L" x" + std::to_wstring(combo), false);
     copy->set_alignment(vexo::lib3d::node::text::CENTER);
@@ -366,7 +354,7 @@ void GUIController::ShowBonusLightning(const Vector2& point)
 {
     if (m_observer)
         m_observer->OnBonusLightning();
-    Node* bonus = FindNode(m_root, "BonusLightning", "GUIController::ShowBonusLightning");
+    Node* bonus = &scene_names::Require(scene_names::Scope(*m_root), hud_names::kBonusLightning);
     Node* copy = bonus->duplicate_in_parent();
     copy->Visibility = true;
     copy->Position = FieldToDisplay(point);

@@ -10,6 +10,7 @@
 #include "sources/Game/Level/GameField.h"
 #include "sources/Game/Level/Level.h"
 #include "sources/Game/Level/LevelSettings.h"
+#include "sources/Game/Services/SceneNames.h"
 #include "sources/Game/Services/SizeManager.h"
 #include "vexo/animation/cached_animations.h"
 #include "vexo/gluck.h"
@@ -26,7 +27,7 @@ namespace {
 using vexo::lib3d::node::Node;
 using Vector2 = vexo::math::Vector2<float>;
 
-const char* const kMonstersBarPlace = "MonstersBar::MonstersBar";
+namespace bar_names = scene_names::hud;
 
 // The flight of a collected monster.
 const char* const kCollectAnimations = "data/monsters/monster_collect.anim";
@@ -34,16 +35,14 @@ const char* const kCollectAnimations = "data/monsters/monster_collect.anim";
 // The counter copy starts a twelfth of the field width above the old label.
 constexpr float kCounterRise = 0.083333336f;
 
-template <class T>
-T* FindChecked(Node* root, const char* name, const char* kind)
+// The display's name (scene_names::hud), as T; refused where it lacks.
+template <class T = Node>
+T* FindChecked(Node* root, const scene_names::Required& name,
+               game::controls::ControlCollection* controls = nullptr)
 {
-    Node* node = root ? root->find_child(vexo::Atom(name), true) : nullptr;
-    if (!node)
-        throw vexo::Gluck(kMonstersBarPlace, std::string("Node \"") + name + "\" not found");
-    T* typed = dynamic_cast<T*>(node);
-    if (!typed)
-        throw vexo::Gluck(kMonstersBarPlace, std::string("Node \"") + name + "\" is not a " + kind);
-    return typed;
+    if (!root)
+        throw vexo::Gluck("MonstersBar::MonstersBar", "no display node");
+    return &scene_names::Require<T>(scene_names::Scope(*root, controls), name);
 }
 
 std::string Count(int value)
@@ -77,17 +76,16 @@ MonstersBar::MonstersBar(Node* root, const LevelSettings& settings, game::contro
     : m_root(root), m_self(std::make_shared<MonstersBar*>(this))
 {
     if (settings.starCountGoal == 0) {
-        FindChecked<Node>(root, "MonstersBar", "node")->Visibility = false;
+        FindChecked(root, bar_names::kMonstersBar)->Visibility = false;
         m_enabled = false;
         return;
     }
-    std::shared_ptr<game::controls::Button> button =
-        controls ? controls->FindButton(vexo::Atom("MonsterButton")) : nullptr;
-    if (!button)
-        throw vexo::Gluck(kMonstersBarPlace, "Button \"MonsterButton\" not found");
-    m_icon = FindChecked<vexo::lib3d::node::Sprite>(root, "Monster", "sprite");
-    m_counter = FindChecked<vexo::lib3d::node::Text>(root, "MonstersLabel", "text node");
-    m_required = FindChecked<vexo::lib3d::node::Text>(root, "RequiredMonstersLabel", "text node");
+    if (root)
+        scene_names::Verify(scene_names::Scope(*root, controls), {bar_names::kBar});
+    game::controls::Button* button = FindChecked<game::controls::Button>(root, bar_names::kMonsterButton, controls);
+    m_icon = FindChecked<vexo::lib3d::node::Sprite>(root, bar_names::kMonster);
+    m_counter = FindChecked<vexo::lib3d::node::Text>(root, bar_names::kMonstersLabel);
+    m_required = FindChecked<vexo::lib3d::node::Text>(root, bar_names::kRequiredMonstersLabel);
 
     std::weak_ptr<MonstersBar*> self = m_self;
     m_press = std::make_unique<yacsi::ScopedConnection>(button->pressSignal.Connect([self] {

@@ -6,6 +6,7 @@
 
 #include <boost/format.hpp>
 
+#include "sources/Game/Services/SceneNames.h"
 #include "vexo/animation/composite.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/node_animations.h"
@@ -45,12 +46,9 @@ std::wstring FormatOneDecimal(float seconds)
 
 TimeLabel::TimeLabel(vexo::lib3d::node::Node* root, float starTime) : m_starTime(starTime), m_label(nullptr)
 {
-    vexo::lib3d::node::Node* node = root ? root->find_child(vexo::Atom("TimeLabel"), true) : nullptr;
-    if (!node)
-        throw vexo::Gluck(kTimeLabelPlace, "Node \"TimeLabel\" not found");
-    m_label = dynamic_cast<vexo::lib3d::node::Text*>(node);
-    if (!m_label)
-        throw vexo::Gluck(kTimeLabelPlace, "Node \"TimeLabel\" is not a text node");
+    if (!root)
+        throw vexo::Gluck(kTimeLabelPlace, "no display node");
+    m_label = &scene_names::Require<vexo::lib3d::node::Text>(scene_names::Scope(*root), scene_names::hud::kTimeLabel);
     if (!m_label->FindPropertyAs<Vector2>(TargetScaleName()))
         throw vexo::Gluck(kTimeLabelPlace, "Property \"TargetScale\" of \"TimeLabel\" not found");
     if (!m_label->get_animations().get_definition(PulseName()))

@@ -15,6 +15,7 @@
 #include "sources/Game/Level/Shape.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/node_broadcast.h"
+#include "sources/Game/Services/SceneNames.h"
 #include "vexo/lib3d/node/text.h"
 #include "vexo/random.h"
 
@@ -24,11 +25,11 @@ using vexo::animation::ExecuteAction;
 using vexo::animation::Pause;
 using Text = vexo::lib3d::node::Text;
 
-Text* FindEndText(vexo::lib3d::node::Node* display, const char* name)
+// The display's label (checked with the display): null where it lacks.
+template <scene_names::Need N>
+Text* FindEndText(vexo::lib3d::node::Node* display, const scene_names::Entry<N>& name)
 {
-    if (!display)
-        return nullptr;
-    return dynamic_cast<Text*>(display->find_child(vexo::Atom(name), true));
+    return display ? dynamic_cast<Text*>(scene_names::FindNode(scene_names::Scope(*display), name)) : nullptr;
 }
 
 // Shows the label and starts the scene's animations for "Start" on it.
@@ -109,7 +110,7 @@ void EndAnimation::MonsterBonus(const WeakShapeRef& monster)
     if (!shape)
         return;
     m_level.AddScore(kMonsterBonus);
-    Text* bonus = FindEndText(m_level.GetDisplayNode(), "BonusLabel");
+    Text* bonus = FindEndText(m_level.GetDisplayNode(), scene_names::hud::kBonusLabel);
     if (!bonus || !bonus->get_parent())
         return;
     auto* label = static_cast<Text*>(bonus->duplicate_in_parent());
@@ -146,7 +147,7 @@ void EndAnimation::ClearTopGroup()
 void EndAnimation::ShowWinLabel()
 {
     const int variant = vexo::Rand() % kWinLabelVariants + 1;
-    Text* label = FindEndText(m_level.GetDisplayNode(), "WinLabel");
+    Text* label = FindEndText(m_level.GetDisplayNode(), scene_names::hud::kWinLabel);
     if (!label)
         return;
     label->TextId.Set("win_label" + std::to_string(variant));
@@ -165,5 +166,5 @@ GameOverAnimation::GameOverAnimation(Level& level) : LevelEndSequence(level)
 
 void GameOverAnimation::ShowLoseLabel()
 {
-    StartLabel(FindEndText(m_level.GetDisplayNode(), "LoseLabel"));
+    StartLabel(FindEndText(m_level.GetDisplayNode(), scene_names::hud::kLoseLabel));
 }

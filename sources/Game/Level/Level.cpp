@@ -22,6 +22,7 @@
 #include "sources/Game/Level/LinkRegistry.h"
 #include "sources/Game/Level/Shape.h"
 #include "sources/Game/Services/SizeManager.h"
+#include "sources/Game/Services/SceneNames.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/camera.h"
@@ -43,12 +44,18 @@ const char* const kColorWords[] = {"None", "Red", "Yellow", "Blue", "Purple", "O
 // minutes per frame).
 constexpr std::size_t kMaxLinksPerShape = 12;
 
-template <class T>
-T* FindIn(vexo::lib3d::node::Node* parent, const char* name)
+// A name of the display (the heads-up display's, checked as it is made), or
+// of the site's screen (the game screen's, checked as it is set up): null
+// where it lacks, or without a display or a site (a stand-in's).
+template <class T, scene_names::Need N>
+T* FindIn(vexo::lib3d::node::Node* display, const scene_names::Entry<N>& name)
 {
-    if (!parent)
-        return nullptr;
-    return dynamic_cast<T*>(parent->find_child(vexo::Atom(name), true));
+    return display ? scene_names::Find<T>(scene_names::Scope(*display), name) : nullptr;
+}
+
+vexo::lib3d::node::Node* FindOnSite(game::ScreenBackendSite* site, const scene_names::Name& name)
+{
+    return site ? scene_names::FindNode(scene_names::Scope(*site), name) : nullptr;
 }
 
 } // namespace
@@ -93,9 +100,9 @@ void Level::SetScreen(LevelScreen* screen, game::ScreenBackendSite* site)
 void Level::Attach(SceneNode* display, SceneNode* tutorialParent)
 {
     m_displayNode = display;
-    SceneNode* root = m_site ? m_site->FindNode("GameField") : nullptr;
-    SceneNode* camera = m_site ? m_site->GetCamera("GameFieldCamera") : nullptr;
-    SceneNode* layer = m_site ? m_site->FindNode("Default") : nullptr;
+    SceneNode* root = FindOnSite(m_site, scene_names::gamescreen::kGameField);
+    SceneNode* camera = FindOnSite(m_site, scene_names::gamescreen::kFieldCamera);
+    SceneNode* layer = FindOnSite(m_site, scene_names::menu::kDefault);
     m_field = std::make_unique<GameField>(root, camera, layer, m_shapes);
     m_field->Fit(m_shapes, 1.0f);
     m_hud.reset();
@@ -103,7 +110,7 @@ void Level::Attach(SceneNode* display, SceneNode* tutorialParent)
     m_world->SetRootNode(root);
     m_cannonController = std::make_unique<CannonController>(std::move(m_cannons));
     m_cannons.clear();
-    m_background->AttachBackground(m_site ? m_site->FindNode("Background") : nullptr);
+    m_background->AttachBackground(FindOnSite(m_site, scene_names::gamescreen::kBackground));
     m_background->AttachField(root);
     m_links->SetContext(m_world.get(), root);
     m_running = true;
@@ -131,7 +138,7 @@ void Level::Start()
 
 void Level::SetStartLabel()
 {
-    auto* label = FindIn<vexo::lib3d::node::Text>(m_displayNode, "StartLabel");
+    auto* label = FindIn<vexo::lib3d::node::Text>(m_displayNode, scene_names::hud::kStartLabel);
     if (!label)
         return;
     label->set_text(label->get_text() + L" " + std::to_wstring(GetNumber()), false);
@@ -267,7 +274,7 @@ void Level::SetActive(bool active)
 
 void Level::Stop()
 {
-    if (auto* labels = FindIn<SceneNode>(m_displayNode, "Labels"))
+    if (auto* labels = FindIn<SceneNode>(m_displayNode, scene_names::hud::kLabels))
         labels->get_broadcast().broadcast(vexo::Atom("Hide"), false);
     for (const auto& shape : m_shapes) {
         m_links->UnlinkAll(shape.get());

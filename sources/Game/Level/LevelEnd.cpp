@@ -12,6 +12,7 @@
 #include "sources/Game/Services/SoundManager.h"
 #include "vexo/lib3d/node/node.h"
 #include "vexo/lib3d/node/plane.h"
+#include "sources/Game/Services/SceneNames.h"
 #include "vexo/lib3d/node/text.h"
 
 namespace {
@@ -19,18 +20,17 @@ namespace {
 using vexo::animation::ExecuteAction;
 using Text = vexo::lib3d::node::Text;
 
-Text* FindLevelEndText(vexo::lib3d::node::Node* display, const char* name)
+// The display's label (checked with the display, Expected): null where it lacks.
+Text* FindLevelEndText(vexo::lib3d::node::Node* display, const scene_names::Expected& name)
 {
-    if (!display)
-        return nullptr;
-    return dynamic_cast<Text*>(display->find_child(vexo::Atom(name), true));
+    return display ? scene_names::Find<Text>(scene_names::Scope(*display), name) : nullptr;
 }
 
 // The dark band behind an end label reaches kEndBandMargin beyond its
 // letters on either side (never narrower than the scene draws it).
-void FitBand(Text& label, const char* bandName)
+void FitBand(Text& label, const scene_names::Optional& bandName)
 {
-    auto* band = dynamic_cast<vexo::lib3d::node::Plane*>(label.find_child(vexo::Atom(bandName), true));
+    auto* band = dynamic_cast<vexo::lib3d::node::Plane*>(label.find_child(vexo::Atom(bandName.name), true));
     if (!band)
         return;
     const float width = label.GetBounds().width + 2 * Level::kEndBandMargin;
@@ -89,7 +89,7 @@ void Level::Lose(LossReason reason)
 {
     if (m_finished)
         return;
-    if (Text* label = FindLevelEndText(m_displayNode, "LoseLabel")) {
+    if (Text* label = FindLevelEndText(m_displayNode, scene_names::hud::kLoseLabel)) {
         if (reason == LossReason::MonsterDied)
             label->TextId.Set("lose_label_lose_candy");
         else if (reason == LossReason::NoMoveLeft)
@@ -118,7 +118,7 @@ void Level::Lose(LossReason reason)
                 break;
             }
         }
-        FitBand(*label, "LoseBand");
+        FitBand(*label, scene_names::hud::kLoseBand);
     }
     LevelServices::Get().OnLevelFailed(GetNumber());
     m_running = false;

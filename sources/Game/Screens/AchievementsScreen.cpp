@@ -34,12 +34,9 @@ constexpr float kColumnMargin = 0.05f;
 
 const Achievements* g_table = nullptr;
 
-Node* FindBelow(Node* root, const char* name)
-{
-    return root->find_child(vexo::Atom(name), true);
-}
-
 } // namespace
+
+namespace achievement_names = scene_names::achievements;
 
 AchievementsScreen::AchievementsScreen() = default;
 AchievementsScreen::~AchievementsScreen() = default;
@@ -54,11 +51,16 @@ const Achievements& AchievementsScreen::Table() const
     return g_table ? *g_table : Profile::Achievements();
 }
 
+std::vector<scene_names::List> AchievementsScreen::GetSceneNames() const
+{
+    return {achievement_names::kAll, scene_names::scrolldots::kAll};
+}
+
 void AchievementsScreen::Setup()
 {
-    game::controls::ControlCollection* controls = GetSite()->GetControls();
-    FindControl(vexo::Atom("ButtonBack"))->clickSignal.Connect([this] { OnBack(); });
-    m_scroll = std::dynamic_pointer_cast<game::controls::PageScroll>(controls->FindControl(vexo::Atom("scroll")));
+    scene_names::Require<game::controls::Button>(Names(), achievement_names::kButtonBack).clickSignal.Connect([this] { OnBack(); });
+    m_scroll = std::dynamic_pointer_cast<game::controls::PageScroll>(
+        scene_names::FindControl(Names(), scene_names::scrolldots::kScroll));
     const std::size_t count = Table().Count();
     m_pageCount = static_cast<int>((count + kCellsPerPage - 1) / kCellsPerPage);
     m_dots.reset();
@@ -69,16 +71,20 @@ void AchievementsScreen::OnStart()
 {
     m_dots->PlaceActiveDot();
 
-    Node* root = GetSite()->FindNode("Default");
-    auto* area = static_cast<vexo::lib3d::node::Void*>(FindBelow(root, "ScrollArea"));
+    Node* root = GetDefaultRoot();
+    auto* area = &scene_names::Require<vexo::lib3d::node::Void>(Names(), achievement_names::kScrollArea);
     area->set_global_position({0.0f, area->get_global_position().y});
     area->set_size(SizeManager::Instance().cameraWidth, area->get_height());
     const vexo::math::Rect<float> areaBounds = area->GetBounds();
-    auto* target = static_cast<vexo::lib3d::node::Void*>(FindBelow(root, "ScrollTarget"));
+    auto* target = &scene_names::Require<vexo::lib3d::node::Void>(Names(), achievement_names::kScrollTarget);
     target->set_size(static_cast<float>(m_pageCount) * areaBounds.width, areaBounds.height);
 
     Node* cells = vexo::lib3d::node::CreateFromResource(vexo::Atom(), root, vexo::filesystem::String(kCellScene));
-    Node* prototype = FindBelow(cells, "Achievement");
+    // The cell's scene goes with the screen's layer; checked as the screen's
+    // own names are, before one is used.
+    scene_names::Verify(scene_names::Scope(*cells), {achievement_names::kCellAll});
+    Node* prototype = &scene_names::Require(scene_names::Scope(*cells), achievement_names::kCell);
+    scene_names::Verify(scene_names::Scope(*prototype), {achievement_names::kCellParts});
 
     const Achievements& table = Table();
     const std::size_t count = table.Count();
@@ -110,11 +116,12 @@ void AchievementsScreen::BuildCell(std::size_t index, Node* prototype, Node* col
     std::string picture = kPictureFolder + record.picture;
     if (!record.achieved)
         picture += "_off";
-    auto* sprite = static_cast<vexo::lib3d::node::Sprite*>(FindBelow(cell, "Picture"));
-    sprite->set_image(vexo::filesystem::String(picture));
-    sprite->load_resources();
-    static_cast<vexo::lib3d::node::Text*>(FindBelow(cell, "Title"))->set_text(record.title, false);
-    static_cast<vexo::lib3d::node::Text*>(FindBelow(cell, "Description"))->set_text(record.description, false);
+    const scene_names::Scope scope(*cell);
+    auto& sprite = scene_names::Require<vexo::lib3d::node::Sprite>(scope, achievement_names::kPicture);
+    sprite.set_image(vexo::filesystem::String(picture));
+    sprite.load_resources();
+    scene_names::Require<vexo::lib3d::node::Text>(scope, achievement_names::kTitle).set_text(record.title, false);
+    scene_names::Require<vexo::lib3d::node::Text>(scope, achievement_names::kDescription).set_text(record.description, false);
 }
 
 void AchievementsScreen::OnBack()

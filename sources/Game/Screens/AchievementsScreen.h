@@ -34,6 +34,7 @@ public:
     static void SetTable(const Achievements* table);
 
     // Binds the back button, finds the page scroll and makes the page dots.
+    std::vector<scene_names::List> GetSceneNames() const override;
     void Setup() override;
     // Places the scroll area and target and builds the cells.
     void OnStart() override;

@@ -14,34 +14,20 @@
 
 using vexo::lib3d::node::Node;
 
-namespace {
-
-constexpr const char* kScrollGuiPlace = "AdditionalScrollGUI::AdditionalScrollGUI";
-
-Node* FindRequired(Node* root, const char* name)
-{
-    Node* node = root ? root->find_child(vexo::Atom(name), true) : nullptr;
-    if (!node)
-        throw vexo::GluckBadResource(kScrollGuiPlace, std::string("Unable to find node ") + name, vexo::filesystem::String());
-    return node;
-}
-
-} // namespace
+namespace dot_names = scene_names::scrolldots;
 
 AdditionalScrollGUI::AdditionalScrollGUI(game::ScreenBackendSite* site, game::controls::PageScroll* scroll,
                                          std::int32_t pageCount)
     : m_site(site), m_scroll(scroll), m_pageCount(pageCount)
 {
-    m_left = BindButton("ButtonLeft", &AdditionalScrollGUI::OnLeftButton);
-    m_right = BindButton("ButtonRight", &AdditionalScrollGUI::OnRightButton);
+    m_left = BindButton(dot_names::kButtonLeft, &AdditionalScrollGUI::OnLeftButton);
+    m_right = BindButton(dot_names::kButtonRight, &AdditionalScrollGUI::OnRightButton);
 
+    const scene_names::Scope scope(*m_site);
     if (!m_scroll)
-        throw vexo::GluckBadResource(kScrollGuiPlace, "Unable to find control scroll", vexo::filesystem::String());
-    Node* root = m_site->FindNode("Default");
-    m_activeDot = dynamic_cast<vexo::lib3d::node::Sprite*>(FindRequired(root, "DotActive"));
-    if (!m_activeDot)
-        throw vexo::GluckBadResource(kScrollGuiPlace, "DotActive is not a sprite", vexo::filesystem::String());
-    Node* dot = FindRequired(root, "Dot");
+        scene_names::Refuse(scope, dot_names::kScroll);
+    m_activeDot = &scene_names::Require<vexo::lib3d::node::Sprite>(scope, dot_names::kDotActive);
+    Node* dot = &scene_names::Require(scope, dot_names::kDot);
 
     if (m_pageCount <= 1) {
         if (m_activeDot->Visibility.Get())
@@ -70,10 +56,9 @@ AdditionalScrollGUI::~AdditionalScrollGUI()
         connection.Disconnect();
 }
 
-Node* AdditionalScrollGUI::BindButton(const std::string& name, void (AdditionalScrollGUI::*handler)())
+Node* AdditionalScrollGUI::BindButton(const scene_names::Expected& name, void (AdditionalScrollGUI::*handler)())
 {
-    game::controls::ControlCollection* controls = m_site->GetControls();
-    std::shared_ptr<game::controls::Button> button = controls ? controls->FindButton(vexo::Atom(name)) : nullptr;
+    auto* button = scene_names::Find<game::controls::Button>(scene_names::Scope(*m_site), name);
     if (!button)
         return nullptr;
     m_connections.push_back(button->clickSignal.ConnectPlain(this, handler));
@@ -119,7 +104,7 @@ void AdditionalScrollGUI::PlaceActiveDot()
 {
     if (m_dots.empty())
         return;
-    Node* places = FindRequired(m_site->FindNode("Default"), "DotPlaces");
+    Node* places = &scene_names::Require(scene_names::Scope(*m_site), dot_names::kDotPlaces);
     // Taken out first so that it ends up as the last child even when it
     // already is one of the places' children.
     if (Node* parent = m_activeDot->get_parent())

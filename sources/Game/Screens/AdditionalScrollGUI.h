@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "sources/Game/Services/SceneNames.h"
 #include "vexo/yacsi/signal.h"
 
 namespace game {
@@ -60,7 +61,7 @@ private:
     // Connects the handler to the click signal of the site's button of that
     // name; a name without a button is skipped.
     // Returns the button's node (null without one).
-    vexo::lib3d::node::Node* BindButton(const std::string& name, void (AdditionalScrollGUI::*handler)());
+    vexo::lib3d::node::Node* BindButton(const scene_names::Expected& name, void (AdditionalScrollGUI::*handler)());
     // "ButtonLeft" shows from the second page on, "ButtonRight" up to the
     // last but one.
     void ShowArrows(int page);

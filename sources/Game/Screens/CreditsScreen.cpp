@@ -48,28 +48,25 @@ CreditsScreen::~CreditsScreen()
         m_scrollTarget->Position.DisconnectObject(this);
 }
 
-vexo::lib3d::node::Node* CreditsScreen::FindDefault(const char* name)
+std::vector<scene_names::List> CreditsScreen::GetSceneNames() const
 {
-    vexo::lib3d::node::Root* root = GetSite()->FindNode("Default");
-    return root ? root->find_child(vexo::Atom(name), true) : nullptr;
+    return {scene_names::credits::kAll};
 }
 
 Vec2 CreditsScreen::ScreenSize()
 {
-    const vexo::math::Rect<float> bounds = GetSite()->FindNode("Default")->GetBounds();
+    const vexo::math::Rect<float> bounds = GetDefaultRoot()->GetBounds();
     return {bounds.width, bounds.height};
-}
-
-void CreditsScreen::BindButton(const char* name, void (CreditsScreen::*handler)())
-{
-    FindControl(vexo::Atom(name))->clickSignal.Connect([this, handler] { (this->*handler)(); });
 }
 
 void CreditsScreen::Setup()
 {
-    BindButton("ButtonBack", &CreditsScreen::OnBack);
+    scene_names::Require<game::controls::Button>(Names(), scene_names::credits::kButtonBack)
+        .clickSignal.Connect([this] { OnBack(); });
     m_scroll = std::dynamic_pointer_cast<game::controls::Scroll>(
-        GetSite()->GetControls()->FindControl(vexo::Atom("scroll")));
+        scene_names::FindControl(Names(), scene_names::credits::kScroll));
+    if (!m_scroll)
+        scene_names::Refuse(Names(), scene_names::credits::kScroll);
 }
 
 void CreditsScreen::OnStart()
@@ -81,7 +78,7 @@ void CreditsScreen::OnStart()
 
     // The back button enters from beyond the left edge; the screen unlocks
     // once it is in place.
-    vexo::lib3d::node::Node* button = FindDefault("ButtonBack");
+    vexo::lib3d::node::Node* button = &scene_names::Require(Names(), scene_names::credits::kButtonBackNode);
     const Vec2 place = button->Position.Get();
     const Vec2 away(-button->GetBounds().width, place.y);
     button->Position.Set(away);
@@ -92,8 +89,8 @@ void CreditsScreen::OnStart()
     button->get_animations().run(std::move(entrance));
 
     // The column of texts.
-    m_scrollTarget = static_cast<vexo::lib3d::node::Void*>(FindDefault("ScrollTarget"));
-    auto* prototype = static_cast<vexo::lib3d::node::Text*>(FindDefault("TextPrototype"));
+    m_scrollTarget = &scene_names::Require<vexo::lib3d::node::Void>(Names(), scene_names::credits::kScrollTarget);
+    auto* prototype = &scene_names::Require<vexo::lib3d::node::Text>(Names(), scene_names::credits::kTextPrototype);
     auto* column = new vexo::lib3d::node::Node(vexo::Atom(), m_scrollTarget);
 
     float y = -H - step;
@@ -193,7 +190,7 @@ void CreditsScreen::OnBack()
     m_locked = true;
     GetSite()->EnableInput(false);
 
-    vexo::lib3d::node::Node* button = FindDefault("ButtonBack");
+    vexo::lib3d::node::Node* button = &scene_names::Require(Names(), scene_names::credits::kButtonBackNode);
     const Vec2 buttonAt = button->Position.Get();
     const Vec2 targetAt = m_scrollTarget->Position.Get();
     auto leave = std::make_unique<anim::Combine>();

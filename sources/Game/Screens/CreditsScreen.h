@@ -60,6 +60,7 @@ public:
     ~CreditsScreen() override;
 
     // Binds the back button and finds the scroll control.
+    std::vector<scene_names::List> GetSceneNames() const override;
     void Setup() override;
     // The back button's entrance, the column and the automatic roll.
     void OnStart() override;
@@ -88,10 +89,6 @@ public:
     const std::shared_ptr<vexo::animation::AnimationToken>& GetAutoScrollToken() const { return m_autoScroll; }
 
 private:
-    // Connects the handler to the click signal of the named button, which
-    // the screen must have.
-    void BindButton(const char* name, void (CreditsScreen::*handler)());
-    vexo::lib3d::node::Node* FindDefault(const char* name);
     // W x H of the Default root's local bounds.
     vexo::math::Vector2<float> ScreenSize();
 

@@ -67,7 +67,6 @@ void FreezeEmitters(vexo::lib3d::node::Node& node, bool frozen)
 } // namespace
 
 bool GameScreen::pendingPause = false;
-bool GameScreen::completionDue = false;
 
 void GameScreen::ResetModuleState()
 {
@@ -75,7 +74,6 @@ void GameScreen::ResetModuleState()
     lastPlayedLevel = 0;
     returningFromAd = false;
     pendingPause = false;
-    completionDue = false;
 }
 
 void GameScreen::SetAdProviderSink(AdProviderSink sink)
@@ -101,6 +99,11 @@ GameScreen::~GameScreen()
     *m_self = nullptr;
     SoundManager::Instance().SuspendMusic(false);
     m_level.reset();
+}
+
+std::vector<scene_names::List> GameScreen::GetSceneNames() const
+{
+    return {scene_names::gamescreen::kAll};
 }
 
 void GameScreen::Setup()
@@ -129,8 +132,8 @@ void GameScreen::Setup()
     }
     returningFromAd = false;
     SoundManager::Instance().PlayGameTheme();
-    BindButton(vexo::Atom("PauseButton"), &GameScreen::OnPauseButton);
-    BindButton(vexo::Atom("RestartButton"), &GameScreen::OnRestartButton);
+    BindButton(vexo::Atom(scene_names::gamescreen::kPauseButton.name), &GameScreen::OnPauseButton);
+    BindButton(vexo::Atom(scene_names::gamescreen::kRestartButton.name), &GameScreen::OnRestartButton);
 
     // A flow that starts here has chosen no level: the first one plays.
     if (!currentLevel)
@@ -141,7 +144,7 @@ void GameScreen::Setup()
     SoundManager::Instance().PrepareEffects();
     m_level = LoadLevel(*currentLevel);
     m_level->SetScreen(this, GetSite());
-    m_level->Attach(GetSite()->FindNode("Default"), GetSite()->FindNode("Tutorial"));
+    m_level->Attach(GetDefaultRoot(), &scene_names::Require(Names(), scene_names::gamescreen::kTutorial));
     ConnectTouchArea();
     lastPlayedLevel = currentLevel->number;
     m_setUp = true;
@@ -149,14 +152,9 @@ void GameScreen::Setup()
 
 void GameScreen::ConnectTouchArea()
 {
-    game::controls::ControlCollection* controls = GetControls();
-    std::shared_ptr<game::controls::Control> control =
-        controls ? controls->FindControl(vexo::Atom("TouchArea")) : nullptr;
-    auto area = std::dynamic_pointer_cast<game::controls::Area>(control);
-    if (!area)
-        return;
+    auto& area = scene_names::Require<game::controls::Area>(Names(), scene_names::gamescreen::kTouchArea);
     std::weak_ptr<GameScreen*> self = m_self;
-    area->beginSignal.Connect([self](game::controls::Control*, game::input::TouchEvent* event) {
+    area.beginSignal.Connect([self](game::controls::Control*, game::input::TouchEvent* event) {
         auto screen = self.lock();
         if (screen && *screen && event && (*screen)->m_level)
             (*screen)->m_level->OnTouch(*event);
@@ -169,8 +167,8 @@ void GameScreen::OnStart()
         return;
     m_level->Start();
     m_started = true;
-    for (const char* name : {"MonstersBar", "MonsterTable", "ScoreBar", "TimeBar", "PauseButton", "RestartButton"})
-        PrepareLayout(name);
+    for (const scene_names::Optional& node : scene_names::gamescreen::kLaidOut)
+        PrepareLayout(node.name);
     if (vexo::lib3d::node::Node* hud = GetHud())
         hud->get_broadcast().broadcast(vexo::Atom("Show"), false);
     if (pendingPause) {
@@ -223,12 +221,15 @@ void GameScreen::SetPaused(bool paused)
     // background's animations (the candies' glints), and every particle
     // emitter of the screen, which advances on its own rather than as a
     // node animation.
-    for (const char* layer : {"GameField", "Background"})
-        if (vexo::lib3d::node::Node* levelRoot = GetSite()->FindNode(layer))
+    const scene_names::Name* const levelLayers[] = {&scene_names::gamescreen::kGameField,
+                                                    &scene_names::gamescreen::kBackground};
+    for (const scene_names::Name* layer : levelLayers)
+        if (vexo::lib3d::node::Node* levelRoot = scene_names::FindNode(Names(), *layer))
             levelRoot->get_animations().pause(paused, true);
-    for (const char* layer : {"GameField", "Background", "Default"})
-        if (vexo::lib3d::node::Node* layerRoot = GetSite()->FindNode(layer))
+    for (const scene_names::Name* layer : levelLayers)
+        if (vexo::lib3d::node::Node* layerRoot = scene_names::FindNode(Names(), *layer))
             FreezeEmitters(*layerRoot, paused);
+    FreezeEmitters(*root, paused);
     SoundManager::Instance().SuspendMusic(paused);
 }
 
@@ -315,8 +316,7 @@ void GameScreen::OnGoalReached()
 {
     if (!m_level)
         return;
-    if (FinishWindow::RecordWin(*m_level))
-        OnGameCompleted();
+    FinishWindow::RecordWin(*m_level);
     Profile::Instance().Save();
 }
 
@@ -358,29 +358,18 @@ game::controls::ControlCollection* GameScreen::GetControls()
 
 vexo::lib3d::node::Node* GameScreen::GetHud() const
 {
-    vexo::lib3d::node::Node* root = GetDefaultRoot();
-    return root ? root->find_child(vexo::Atom("HUD"), true) : nullptr;
+    // Checked when the screen was set up (Required); null only before that.
+    return GetSite() ? scene_names::FindNode(Names(), scene_names::gamescreen::kHud) : nullptr;
 }
 
 vexo::lib3d::node::Node* GameScreen::FindMonstersBar() const
 {
-    vexo::lib3d::node::Node* root = GetDefaultRoot();
-    return root ? root->find_child(vexo::Atom("MonstersBar"), true) : nullptr;
+    return GetSite() ? scene_names::FindNode(Names(), scene_names::hud::kMonstersBar) : nullptr;
 }
 
 void GameScreen::RaiseExit(const std::string& exitName)
 {
-    if (exitName == "Menu" && completionDue) {
-        completionDue = false;
-        MenuScreen::RaiseExit("GameComplete");
-        return;
-    }
-    MenuScreen::RaiseExit(exitName);
-}
-
-void GameScreen::OnGameCompleted()
-{
-    completionDue = true;
+    MenuScreen::RaiseExit(exitName == "Menu" && Profile::Instance().IsEndingDue() ? "GameComplete" : exitName);
 }
 
 void GameScreen::SetNextLevel(LevelProfile* level)

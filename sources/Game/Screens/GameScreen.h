@@ -64,13 +64,7 @@ public:
     static bool returningFromAd;
     // A pause asked for while leaving: the next game screen starts paused.
     static bool pendingPause;
-    // A win completed the game (FinishWindow::RecordWin) and its completion
-    // screen has not been shown: the next "Menu" raised here (a window's way
-    // back to the menus) is raised as "GameComplete", the flow's way to the
-    // completion screen, and clears it. It outlives the game screen, so that
-    // a player who plays on ("Again", "Next") meets it on the next way back.
-    static bool completionDue;
-    // Clears the five (tests).
+    // Clears the four (tests).
     static void ResetModuleState();
 
     // Where the set-up hands a memory-intensive advertisement's provider
@@ -94,6 +88,7 @@ public:
     void Update(float dt) override;
     void OnResume() override;
     void OnStart() override;
+    std::vector<scene_names::List> GetSceneNames() const override;
     void Setup() override;
     void OnBack() override {}
     // With the pause window open: its Resume is posted and the window
@@ -101,14 +96,15 @@ public:
     void OnBackKey(HotkeyEvent* event) override;
 
     // ---- For the level and the windows ----
-    // MenuScreen::RaiseExit; "Menu" as "GameComplete" while the completion
-    // screen is due (completionDue, cleared then).
+    // MenuScreen::RaiseExit; "Menu" (a window's way back to the menus) as
+    // "GameComplete", the flow's way to the completion screen, while the
+    // profile holds the ending due (Profile::IsEndingDue: a win completed
+    // the game and its completion screen has not shown), so that a player
+    // who plays on ("Again", "Next") meets it on the next way back.
     void RaiseExit(const std::string& exitName) override;
-    // completionDue = true.
-    void OnGameCompleted() override;
     bool IsPaused() const override { return m_paused; }
     // Records the win in the level's catalogue record (FinishWindow::RecordWin;
-    // when it completed the game, completionDue) and saves the profile.
+    // when it completed the game, the ending due) and saves the profile.
     void OnGoalReached() override;
     // Saves the profile, hides the HUD, opens the finish (won) or loss
     // window and drops the back key.

@@ -7,6 +7,7 @@
 #include "sources/Game/Level/DecorationConfig.h"
 #include "sources/Game/Level/LevelDecorations.h"
 #include "sources/Game/Services/LevelProfile.h"
+#include "sources/Game/Services/SceneNames.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/layout/stack_panel.h"
 #include "vexo/lib3d/node/node_broadcast.h"
@@ -65,18 +66,19 @@ void LevelButton::Setup(const LevelProfile& level)
 
     get_broadcast().broadcast(vexo::Atom(locked ? "HideStars" : "ShowStars"), true);
 
-    auto* number = dynamic_cast<vexo::lib3d::node::Text*>(find_child(vexo::Atom("ButtonNumber"), true));
-    if (!number)
-        throw vexo::GluckBadResource("LevelButton::Setup", "Unable to find text node ButtonNumber",
-                                     vexo::filesystem::String(kScene));
+    namespace names = scene_names::levelbutton;
+    const scene_names::Scope scope(*this);
+    scene_names::Verify(scope, {names::kAll});
+    auto* number = &scene_names::Require<vexo::lib3d::node::Text>(scope, names::kNumber);
     number->set_text_narrow(std::to_string(level.number), false);
     number->set_material_color(locked ? look.disabledLevelButtonTextColor : look.levelButtonTextColor);
 
     if (level.HasFlag(LevelProfile::FlagCompleted)) {
+        const scene_names::Expected* const stars[] = {&names::kStar1, &names::kStar2, &names::kStar3};
         for (int n = 1; n <= 3; ++n) {
             if (!level.HasFlag(n - 1))
                 continue;
-            if (Node* star = find_child(vexo::Atom("Star" + std::to_string(n)), true))
+            if (Node* star = scene_names::Find(scope, *stars[n - 1]))
                 star->get_broadcast().broadcast(vexo::Atom("TurnOn"), true);
         }
     }

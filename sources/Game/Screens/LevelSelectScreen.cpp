@@ -83,30 +83,19 @@ LevelSelectScreen::~LevelSelectScreen()
     m_scrollGui.reset();
 }
 
-Node& LevelSelectScreen::FindNode(const char* name)
+std::vector<scene_names::List> LevelSelectScreen::GetSceneNames() const
 {
-    Node* root = GetDefaultRoot();
-    Node* node = root ? root->find_child(vexo::Atom(name), true) : nullptr;
-    if (!node)
-        throw vexo::GluckBadResource("LevelSelectScreen::FindNode", std::string("Unable to find node ") + name,
-                                     vexo::filesystem::String(kScene));
-    return *node;
+    return {scene_names::levelselect::kAll, scene_names::scrolldots::kAll};
 }
 
 game::controls::PageScroll* LevelSelectScreen::FindScroll()
 {
-    game::controls::ControlCollection* controls = GetSite()->GetControls();
-    auto control = controls ? controls->FindControl(vexo::Atom("scroll")) : nullptr;
-    auto* scroll = dynamic_cast<game::controls::PageScroll*>(control.get());
-    if (!scroll)
-        throw vexo::GluckBadResource("LevelSelectScreen::FindScroll", "Unable to find page scroll scroll",
-                                     vexo::filesystem::String(kScene));
-    return scroll;
+    return &scene_names::Require<game::controls::PageScroll>(Names(), scene_names::scrolldots::kScroll);
 }
 
 void LevelSelectScreen::ReadGrid(std::int32_t& rows, std::int32_t& columns)
 {
-    Node& area = FindNode("ScrollArea");
+    Node& area = scene_names::Require(Names(), scene_names::levelselect::kScrollArea);
     const int* r = UserProperty<int>(area, "Rows");
     const int* c = UserProperty<int>(area, "Columns");
     // Pages are counted by dividing by rows x columns: a grid without a
@@ -124,9 +113,9 @@ void LevelSelectScreen::ReadGrid(std::int32_t& rows, std::int32_t& columns)
     columns = *c;
 }
 
-void LevelSelectScreen::BindButton(const std::string& name, void (LevelSelectScreen::*handler)())
+void LevelSelectScreen::BindButton(const scene_names::Expected& name, void (LevelSelectScreen::*handler)())
 {
-    game::controls::Button* button = FindControl(vexo::Atom(name));
+    auto* button = scene_names::Find<game::controls::Button>(Names(), name);
     if (!button)
         return;
     std::weak_ptr<LevelSelectScreen*> self = m_self;
@@ -141,8 +130,8 @@ void LevelSelectScreen::Setup()
     SoundManager::Instance().PlayMainTheme();
     m_cheatConnection =
         CheatsListener::Instance().GetSecondCheatSignal().ConnectPlain(this, &LevelSelectScreen::UnlockAllLevels);
-    BindButton("ButtonBack", &LevelSelectScreen::OnBack);
-    BindButton("ButtonQRCode", &LevelSelectScreen::OnQRCodeButton);
+    BindButton(scene_names::levelselect::kButtonBack, &LevelSelectScreen::OnBack);
+    BindButton(scene_names::levelselect::kButtonQRCode, &LevelSelectScreen::OnQRCodeButton);
     std::int32_t rows = 0, columns = 0;
     ReadGrid(rows, columns);
     m_pageCount = CountPages(LevelManager::Instance().Count(), rows, columns);
@@ -154,10 +143,7 @@ void LevelSelectScreen::OnStart()
     m_scrollGui->PlaceActiveDot();
 
     const float cameraWidth = SizeManager::Instance().cameraWidth;
-    auto* area = dynamic_cast<vexo::lib3d::node::Void*>(&FindNode("ScrollArea"));
-    if (!area)
-        throw vexo::GluckBadResource("LevelSelectScreen::OnStart", "ScrollArea is not a Void",
-                                     vexo::filesystem::String(kScene));
+    auto* area = &scene_names::Require<vexo::lib3d::node::Void>(Names(), scene_names::levelselect::kScrollArea);
     area->set_global_position(Vec2(0.0f, area->get_global_position().y));
     area->set_size(cameraWidth, area->get_height());
 
@@ -165,10 +151,7 @@ void LevelSelectScreen::OnStart()
     const vexo::math::Rect<float>* marginsRect = UserProperty<vexo::math::Rect<float>>(*area, "PageMargins");
     const vexo::math::Rect<float> margins = marginsRect ? *marginsRect : vexo::math::Rect<float>{};
 
-    auto* target = dynamic_cast<vexo::lib3d::node::Void*>(&FindNode("ScrollTarget"));
-    if (!target)
-        throw vexo::GluckBadResource("LevelSelectScreen::OnStart", "ScrollTarget is not a Void",
-                                     vexo::filesystem::String(kScene));
+    auto* target = &scene_names::Require<vexo::lib3d::node::Void>(Names(), scene_names::levelselect::kScrollTarget);
     const vexo::math::Rect<float> bounds = area->GetBounds();
     target->set_size(static_cast<float>(m_pageCount) * bounds.width, bounds.height);
 
@@ -216,8 +199,8 @@ void LevelSelectScreen::OnStart()
         m_scrollGui->SetActivePage(start);
     }
 
-    for (const char* name : {"ButtonBack", "DotsPanel", "ButtonQRCode"})
-        PrepareLayout(name);
+    for (const scene_names::Optional& node : scene_names::levelselect::kLaidOut)
+        PrepareLayout(node.name);
     GetDefaultRoot()->get_broadcast().broadcast(vexo::Atom("Show"), true);
     FlyIn();
 }
@@ -259,11 +242,7 @@ void LevelSelectScreen::OnLevelButton(game::controls::Control* control)
         if (vexo::lib3d::node::Node* node = control->GetNode())
             node->get_broadcast().broadcast(vexo::Atom("Locked"), false);
         // And told in words: which win opens it.
-        vexo::lib3d::node::Node* root = GetDefaultRoot();
-        auto* notice = root ? dynamic_cast<vexo::lib3d::node::Text*>(
-                                  root->find_child(vexo::Atom("LockedNotice"), true))
-                            : nullptr;
-        if (notice) {
+        if (auto* notice = scene_names::Find<vexo::lib3d::node::Text>(Names(), scene_names::levelselect::kLockedNotice)) {
             notice->set_text(LockedNotice(LevelManager::Instance(), found->second->number), false);
             notice->get_broadcast().broadcast(vexo::Atom("ShowNotice"), true);
         }
@@ -322,7 +301,7 @@ void LevelSelectScreen::StartLevel(LevelProfile* level)
 
     const game::controls::Control* button = FindButton(level);
     auto* sprite = button ? dynamic_cast<vexo::lib3d::node::Sprite*>(button->GetNode()) : nullptr;
-    Node& world = FindNode("World");
+    Node& world = scene_names::Require(Names(), scene_names::levelselect::kWorld);
     const SizeManager& sizes = SizeManager::Instance();
     const float width = sprite ? sprite->GetBounds().width : sizes.cameraWidth;
     const Vec2 position = sprite ? sprite->get_global_position() : Vec2(sizes.cameraWidth / 2, sizes.cameraHeight / 2);

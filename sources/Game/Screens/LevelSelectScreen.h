@@ -108,12 +108,13 @@ public:
     // The level button control of every level and its record.
     const std::map<const game::controls::Control*, LevelProfile*>& GetButtons() const { return m_buttons; }
 
+    std::vector<scene_names::List> GetSceneNames() const override;
+
 private:
-    void BindButton(const std::string& name, void (LevelSelectScreen::*handler)());
+    void BindButton(const scene_names::Expected& name, void (LevelSelectScreen::*handler)());
     // "Rows" and "Columns" of "ScrollArea"; a bad resource naming the scene
     // when either is missing or below 1.
     void ReadGrid(std::int32_t& rows, std::int32_t& columns);
-    vexo::lib3d::node::Node& FindNode(const char* name);
     game::controls::PageScroll* FindScroll();
     // The button control of the record (a search of the map), or null.
     const game::controls::Control* FindButton(const LevelProfile* level) const;

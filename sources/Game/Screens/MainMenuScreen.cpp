@@ -37,12 +37,9 @@
 
 using vexo::lib3d::node::Node;
 
-namespace {
+namespace menu_names = scene_names::mainmenu;
 
-// Nodes whose show and hide animations use their layouted place, in order.
-constexpr const char* kMenuNodes[] = {"InfoButton",     "SoundButton",   "MusicButton", "OptionsButton",
-                                      "SocialButton",   "PlayButton",    "TibboTitle",  "LumoTitle",
-                                      "FacebookButton", "TwitterButton", "MailButton",  "TopLabel"};
+namespace {
 
 bool Readable(const char* name)
 {
@@ -89,13 +86,21 @@ MainMenuScreen::~MainMenuScreen()
     m_fullscreenConnection.Disconnect();
 }
 
-void MainMenuScreen::BindButton(const std::string& name, void (MainMenuScreen::*handler)())
+std::vector<scene_names::List> MainMenuScreen::GetSceneNames() const
 {
-    game::controls::Button* button = FindControl(vexo::Atom(name));
-    if (!button)
-        return;
+    return {menu_names::kAll, scene_names::volume::kAll};
+}
+
+void MainMenuScreen::BindButton(const scene_names::Name& name, void (MainMenuScreen::*handler)())
+{
+    if (auto* button = dynamic_cast<game::controls::Button*>(scene_names::FindControl(Names(), name).get()))
+        BindButton(*button, handler);
+}
+
+void MainMenuScreen::BindButton(game::controls::Button& button, void (MainMenuScreen::*handler)())
+{
     std::weak_ptr<MainMenuScreen*> self = m_self;
-    button->clickSignal.Connect([self, handler] {
+    button.clickSignal.Connect([self, handler] {
         if (auto screen = self.lock(); screen && *screen)
             ((*screen)->*handler)();
     });
@@ -119,20 +124,18 @@ void MainMenuScreen::Setup()
     SoundManager::Instance().PlayMainTheme();
     const std::wstring& notice = PlatformSpecific::Instance().GetCopyrightNotice();
     if (!notice.empty()) {
-        Node* root = GetDefaultRoot();
-        if (auto* text = dynamic_cast<vexo::lib3d::node::Text*>(root->find_child(vexo::Atom("ZephCopyright"), true))) {
+        if (auto* text = scene_names::Find<vexo::lib3d::node::Text>(Names(), menu_names::kCopyright)) {
             text->set_text(notice, false);
             text->get_broadcast().broadcast(vexo::Atom("Apear"), false);
         }
     }
     SetupZephButton();
-    for (const auto& [name, handler] : {std::pair{"PlayButton", &MainMenuScreen::OnPlayButton},
-                                        std::pair{"InfoButton", &MainMenuScreen::OnInfoButton},
-                                        std::pair{"CloseButton", &MainMenuScreen::OnCloseButton},
-                                        std::pair{"MailButton", &MainMenuScreen::OnMailButton},
-                                        std::pair{"TwitterButton", &MainMenuScreen::OnTwitterButton},
-                                        std::pair{"FacebookButton", &MainMenuScreen::OnFacebookButton}})
-        BindButton(name, handler);
+    BindButton(scene_names::Require<game::controls::Button>(Names(), menu_names::kPlayButton), &MainMenuScreen::OnPlayButton);
+    BindButton(menu_names::kInfoButton, &MainMenuScreen::OnInfoButton);
+    BindButton(menu_names::kCloseButton, &MainMenuScreen::OnCloseButton);
+    BindButton(menu_names::kMailButton, &MainMenuScreen::OnMailButton);
+    BindButton(menu_names::kTwitterButton, &MainMenuScreen::OnTwitterButton);
+    BindButton(menu_names::kFacebookButton, &MainMenuScreen::OnFacebookButton);
     CheatsListener::Instance();
     OnResume();
 }
@@ -141,12 +144,11 @@ void MainMenuScreen::SetupZephButton()
 {
     if (!Readable("%app_path%/fsdata/logo_a.png") || !Readable("%app_path%/fsdata/logo_na.png"))
         return;
-    Node* root = GetDefaultRoot();
-    auto* button = dynamic_cast<vexo::lib3d::node::Sprite*>(root->find_child(vexo::Atom("ZephButton"), true));
+    auto* button = scene_names::Find<vexo::lib3d::node::Sprite>(Names(), menu_names::kZephButton);
     if (!button)
         return;
-    auto* active = dynamic_cast<vexo::lib3d::node::Sprite*>(button->find_child(vexo::Atom("ZephButtonA"), true));
-    auto* normal = dynamic_cast<vexo::lib3d::node::Sprite*>(button->find_child(vexo::Atom("ZephButtonNA"), true));
+    auto* active = scene_names::Find<vexo::lib3d::node::Sprite>(Names(), menu_names::kZephButtonA);
+    auto* normal = scene_names::Find<vexo::lib3d::node::Sprite>(Names(), menu_names::kZephButtonNA);
     const vexo::filesystem::String logoA("%app_path%/fsdata/logo_a");
     button->set_image(logoA);
     if (active) {
@@ -155,7 +157,7 @@ void MainMenuScreen::SetupZephButton()
     }
     if (normal)
         normal->set_image(vexo::filesystem::String("%app_path%/fsdata/logo_na"));
-    BindButton("ZephButton", &MainMenuScreen::OnZephButton);
+    BindButton(menu_names::kZephControl, &MainMenuScreen::OnZephButton);
     button->get_broadcast().broadcast(vexo::Atom("Apear"), true);
 }
 
@@ -173,9 +175,17 @@ void MainMenuScreen::OnBackKey(HotkeyEvent*)
 
 void MainMenuScreen::OnStart()
 {
+    // An ending a quit left due (the game ended at the finish window of the
+    // win that completed it, or on the way to its completion screen) shows
+    // first.
+    if (Profile::Instance().IsEndingDue()) {
+        ClearMainMenuIntroPending();
+        RaiseExit("GameComplete");
+        return;
+    }
     SetupOptions();
-    for (const char* name : kMenuNodes)
-        PrepareLayout(name);
+    for (const scene_names::Optional& node : menu_names::kLaidOut)
+        PrepareLayout(node.name);
     const bool intro = IsMainMenuIntroPending();
     GetDefaultRoot()->get_broadcast().broadcast(vexo::Atom(intro ? "ShowFromLogo" : "Show"), true);
     ClearMainMenuIntroPending();
@@ -187,13 +197,13 @@ void MainMenuScreen::SetupOptions()
         application->broadcast_cursor_event(vexo::Atom("Apear"));
 
     game::controls::ControlCollection* controls = GetSite()->GetControls();
-    std::shared_ptr<game::controls::CheckButton> sound = controls->FindCheckButton(vexo::Atom("SoundButton"));
-    std::shared_ptr<game::controls::CheckButton> music = controls->FindCheckButton(vexo::Atom("MusicButton"));
+    auto* sound = scene_names::Find<game::controls::CheckButton>(Names(), scene_names::volume::kSoundButton);
+    auto* music = scene_names::Find<game::controls::CheckButton>(Names(), scene_names::volume::kMusicButton);
     if (sound && music) {
         // SetChecked raises the button's events but not its toggled signal,
         // so the two never answer each other.
-        game::controls::CheckButton* musicButton = music.get();
-        game::controls::CheckButton* soundButton = sound.get();
+        game::controls::CheckButton* musicButton = music;
+        game::controls::CheckButton* soundButton = sound;
         m_soundToggle = sound->checkChangedSignal.Connect([musicButton] { musicButton->SetChecked(false); });
         m_musicToggle = music->checkChangedSignal.Connect([soundButton] { soundButton->SetChecked(false); });
         music->SetChecked(false);
@@ -209,10 +219,10 @@ void MainMenuScreen::SetupOptions()
     // A touch elsewhere closes an open volume panel.
     m_volumePanels.Bind(GetDefaultRoot(), controls);
 
-    BindButton("FullscreenButton", &MainMenuScreen::OnFullscreenButton);
+    BindButton(menu_names::kFullscreenButton, &MainMenuScreen::OnFullscreenButton);
     ShowFullscreenState(Profile::Instance().fullscreen != 0);
-    for (const char* name : {"SoundVolume", "MusicVolume", "FullscreenButton"})
-        PrepareLayout(name);
+    for (const scene_names::Optional& node : menu_names::kOptionsLaidOut)
+        PrepareLayout(node.name);
 }
 
 void MainMenuScreen::OnMusicSlider(game::controls::Control* slider, float value)
@@ -229,8 +239,8 @@ void MainMenuScreen::OnSoundSlider(game::controls::Control* slider, float value)
 
 void MainMenuScreen::ShowFullscreenState(bool fullscreen)
 {
-    Node* root = GetDefaultRoot();
-    if (Node* node = root ? root->find_child(vexo::Atom("FullscreenButton"), true) : nullptr)
+    auto* button = GetSite() ? scene_names::Find<game::controls::Button>(Names(), menu_names::kFullscreenButton) : nullptr;
+    if (Node* node = button ? button->GetNode() : nullptr)
         node->get_broadcast().broadcast(vexo::Atom(fullscreen ? "SetChecked" : "SetUnchecked"), true);
 }
 
@@ -277,9 +287,7 @@ void MainMenuScreen::OnFacebookButton()
 
 void MainMenuScreen::ShowNotice(const std::string& phrase)
 {
-    Node* root = GetDefaultRoot();
-    auto* notice =
-        root ? dynamic_cast<vexo::lib3d::node::Text*>(root->find_child(vexo::Atom("LinkNotice"), true)) : nullptr;
+    auto* notice = scene_names::Find<vexo::lib3d::node::Text>(Names(), menu_names::kLinkNotice);
     if (!notice)
         return;
     notice->TextId.Set(phrase);
@@ -315,11 +323,11 @@ void MainMenuScreen::OnTouch(vexo::input::TouchEvent& event)
     const vexo::math::Rect<float> bounds = root->GetBounds();
     const float px = (event.x * 0.5f + 0.5f) * bounds.width;
     const float py = (0.5f - event.y * 0.5f) * bounds.height;
-    Node* button = root->find_child(vexo::Atom("ZephButton"), true);
+    Node* button = scene_names::Find<Node>(Names(), menu_names::kZephButton);
     if (!button)
         return;
-    Node* active = button->find_child(vexo::Atom("ZephButtonA"), true);
-    Node* normal = button->find_child(vexo::Atom("ZephButtonNA"), true);
+    Node* active = scene_names::Find<Node>(Names(), menu_names::kZephButtonA);
+    Node* normal = scene_names::Find<Node>(Names(), menu_names::kZephButtonNA);
     const vexo::math::Rect<float> g = button->get_global_bounds();
     const bool over = std::fabs(g.x + g.width * 0.5f - px) < g.width * 0.5f &&
                       std::fabs(g.y + g.height * 0.5f - py) < g.height * 0.5f;

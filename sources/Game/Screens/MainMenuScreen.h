@@ -14,7 +14,10 @@
 // address, handed to the desktop's opener as one argument).
 //
 // The menu shows with "ShowFromLogo" the first time after start-up or the
-// splash screen, else with "Show". It leaves the back key to others.
+// splash screen, else with "Show". It leaves the back key to others. Entered
+// while the profile holds the ending due (Profile::IsEndingDue: a quit came
+// between the win that completed the game and its completion screen), it
+// leaves through "GameComplete", the flow's way to that screen, at once.
 //
 // Volumes: opening the menu shows the stored volumes without storing
 // anything; a slider the player moves stores the value it snapped to.
@@ -46,6 +49,7 @@ public:
 
     void OnResume() override;
     void OnStart() override;
+    std::vector<scene_names::List> GetSceneNames() const override;
     void Setup() override;
     void OnBack() override {}
     // Leaves the back key unhandled.
@@ -74,7 +78,8 @@ public:
     void OnTouch(vexo::input::TouchEvent& event);
 
 private:
-    void BindButton(const std::string& name, void (MainMenuScreen::*handler)());
+    void BindButton(const scene_names::Name& name, void (MainMenuScreen::*handler)());
+    void BindButton(game::controls::Button& button, void (MainMenuScreen::*handler)());
     void SetupZephButton();
     void SetupOptions();
     MainMenuApplication* m_application;

@@ -55,11 +55,14 @@ void MenuScreen::OnUpdate(float) {}
 
 void MenuScreen::OnActivate()
 {
+    // Every name the screen looks up, before any is used: one that lacks is
+    // said now, naming its file, and the screen refused without a name it
+    // cannot do without.
+    std::vector<scene_names::List> names = GetSceneNames();
+    names.insert(names.begin(), scene_names::menu::kAll);
+    scene_names::Verify(Names(), names);
     Setup();
-    vexo::lib3d::node::Node* root = GetDefaultRoot();
-    if (!root)
-        return;
-    vexo::lib3d::node::Node* particles = root->find_child(vexo::Atom("BackgroundParticles"), false);
+    vexo::lib3d::node::Node* particles = scene_names::Find(Names(), scene_names::menu::kBackgroundParticles);
     if (!particles)
         return;
     const float width = SizeManager::Instance().cameraWidth;
@@ -115,7 +118,8 @@ void MenuScreen::OnHideFinished(const std::string& exitName)
 
 vexo::lib3d::node::Node* MenuScreen::GetDefaultRoot() const
 {
-    return GetSite() ? GetSite()->FindNode("Default") : nullptr;
+    // Checked as the screen became current (Required).
+    return GetSite() ? scene_names::FindNode(Names(), scene_names::menu::kDefault) : nullptr;
 }
 
 void MenuScreen::RaiseExit(const std::string& exitName)

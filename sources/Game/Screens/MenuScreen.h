@@ -14,16 +14,19 @@
 // MenuScreen: the back end of the menu, level selection, game, achievements,
 // credits and completion screens. Its constructor connects OnBackKey to the
 // hotkey manager's back signal (the connection lives with the screen unless
-// a derived screen drops it); OnActivate runs Setup and then places the node
-// "BackgroundParticles" (a direct child of the Default root, or the root
-// itself) at global (W / 2, W / 2) scaled by W / kParticlesDesignWidth, W
-// the design camera width.
+// a derived screen drops it); OnActivate checks every name the screen looks
+// up (its own, GetSceneNames, and the base's: SceneNames.h), runs Setup and
+// then places the node "BackgroundParticles" (a direct child of the Default
+// root, or the root itself) at global (W / 2, W / 2) scaled by
+// W / kParticlesDesignWidth, W the design camera width.
 //
 // Main thread only.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/src/screen_backend.h"
+#include "sources/Game/Services/SceneNames.h"
 #include "vexo/yacsi/signal.h"
 
 namespace vexo {
@@ -62,6 +65,9 @@ public:
     // Setup, then the background particles.
     void OnActivate() override;
 
+    // The names the derived screen looks up (SceneNames.h), checked before
+    // Setup: none by default.
+    virtual std::vector<scene_names::List> GetSceneNames() const { return {}; }
     // The derived screen's set-up.
     virtual void Setup() = 0;
     virtual void OnUpdate(float dt);
@@ -85,6 +91,8 @@ public:
     // The Default layer's root; null before the screen has a site or without
     // the layer.
     vexo::lib3d::node::Node* GetDefaultRoot() const;
+    // Where the screen's names are looked up.
+    scene_names::Scope Names() const { return scene_names::Scope(*GetSite()); }
     // Raises the exit on the game root's screen switcher.
     void RaiseExit(const std::string& exitName);
 

@@ -11,6 +11,7 @@
 #include "sources/Game/Services/Preloader.h"
 #include "vexo/input/event_bus.h"
 #include "sources/Game/Screens/ScreenExits.h"
+#include "sources/Game/Services/SceneNames.h"
 #include "vexo/animation/composite.h"
 #include "vexo/animation/fade.h"
 #include "vexo/filesystem/string.h"
@@ -76,7 +77,7 @@ void SplashScreen::Update(float)
 {
     // This frame's pump plays the Default root's animations; the next frame
     // holds them again first, and only an update of the screen lets them go on.
-    Node* root = GetSite()->FindNode("Default");
+    Node* root = &scene_names::Require(scene_names::Scope(*GetSite()), scene_names::splash::kDefault);
     root->get_animations().pause(false, false);
     vexo::WowPtr<Node> held(root);
     GetSite()->GetRoot().GetService<game::services::DelayedActions>()->Post([held] {
@@ -87,7 +88,9 @@ void SplashScreen::Update(float)
 
 void SplashScreen::OnActivate()
 {
-    Node* root = GetSite()->FindNode("Default");
+    const scene_names::Scope names(*GetSite());
+    scene_names::Verify(names, {scene_names::splash::kAll});
+    Node* root = &scene_names::Require(names, scene_names::splash::kDefault);
     vexo::lib3d::node::NodeBroadcast& events = root->get_broadcast();
     events.subscribe(vexo::Atom("NextScreen"), [this] { GoNext(); });
     events.subscribe(vexo::Atom("LoadResources"), [this] { LoadResources(); });
@@ -103,8 +106,7 @@ void SplashScreen::OnActivate()
     // Without the group panel the pictures have no parent and show nothing;
     // the screen keeps them so that their fades, and with them the timing
     // and the exit, stay the same.
-    auto* layouter =
-        dynamic_cast<vexo::lib3d::node::layout::GroupPanel*>(root->find_child(vexo::Atom("RootLayouter"), true));
+    auto* layouter = scene_names::Find<vexo::lib3d::node::layout::GroupPanel>(names, scene_names::splash::kRootLayouter);
     Sprite* previous = nullptr;
     for (std::size_t k = 0; k < pictures.size(); ++k) {
         auto* sprite = new Sprite(vexo::Atom("splash"), layouter);
@@ -136,7 +138,9 @@ void SplashScreen::OnActivate()
 
 void SplashScreen::OnStart()
 {
-    GetSite()->FindNode("Default")->get_broadcast().broadcast(vexo::Atom("Start"), true);
+    scene_names::Require(scene_names::Scope(*GetSite()), scene_names::splash::kDefault)
+        .get_broadcast()
+        .broadcast(vexo::Atom("Start"), true);
 }
 
 void SplashScreen::GoNext()

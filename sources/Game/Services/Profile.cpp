@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -562,24 +563,28 @@ bool Profile::Save()
     return false;
 }
 
+void Profile::AddPlayTime(float seconds)
+{
+    if (!(seconds > 0.0f))
+        return;
+    // At its most the time pending stays there (292 years).
+    constexpr auto kMost = std::chrono::nanoseconds::max();
+    const double nanoseconds = std::round(static_cast<double>(seconds) * 1e9);
+    const double room = static_cast<double>((kMost - pendingPlayTime).count());
+    pendingPlayTime = nanoseconds >= room ? kMost
+                                          : pendingPlayTime + std::chrono::nanoseconds(static_cast<std::int64_t>(nanoseconds));
+}
+
 std::uint64_t Profile::TakePlayTime()
 {
     // Whole seconds only; the fraction stays pending for the next fold, so
-    // that saves, however often, cost no time played. A pending time below
-    // 0 (or not a number) adds nothing and is dropped.
-    const float pending = pendingPlayTime;
-    if (!(pending >= 0.0f)) {
-        pendingPlayTime = 0.0f;
-        return playTime;
-    }
-    if (pending >= 1.0f) {
-        constexpr float kLimit = 18446744073709551615.0f; // 2^64
-        const std::uint64_t seconds = pending >= kLimit ? UINT64_MAX : static_cast<std::uint64_t>(pending);
-        pendingPlayTime = pending >= kLimit ? 0.0f : pending - static_cast<float>(seconds);
-        // The total stays at its most (a stored 2^64 - 1 never wraps to a
-        // few seconds).
-        playTime = seconds > UINT64_MAX - playTime ? UINT64_MAX : playTime + seconds;
-    }
+    // that saves, however often, cost no time played.
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(pendingPlayTime);
+    pendingPlayTime -= seconds;
+    const auto whole = static_cast<std::uint64_t>(seconds.count());
+    // The total stays at its most (a stored 2^64 - 1 never wraps to a few
+    // seconds).
+    playTime = whole > UINT64_MAX - playTime ? UINT64_MAX : playTime + whole;
     return playTime;
 }
 

@@ -40,6 +40,7 @@
 //
 // The stored fields are plain members, read and written by their users; the
 // one-byte flags keep the byte the file held (any non-zero byte is set).
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -143,7 +144,9 @@ public:
     std::int32_t GetReadVersion() const { return m_readVersion; }
     bool Write(vexo::serialization::BinaryStream& stream);
 
-    void AddPlayTime(float seconds) { pendingPlayTime += seconds; }
+    // Adds a frame's time to the time pending, to the nanosecond; a time
+    // below 0 (or not a number) adds nothing.
+    void AddPlayTime(float seconds);
     // Folds the whole seconds pending into `playTime` (the fraction stays
     // pending, for the next fold) and answers the total.
     std::uint64_t TakePlayTime();
@@ -155,7 +158,22 @@ public:
     void SetMusicVolume(float value);
     void SetSoundVolume(float value);
 
+    // `gameCompleted`: 0 while the game is not completed; kEndingDue from
+    // the win that completed it until its completion screen has shown (a
+    // quit meanwhile keeps it due, for the next start); kEndingShown, or any
+    // other value, after (1 is what the game wrote before the ending was
+    // kept due). Completed either way.
+    static constexpr std::uint8_t kEndingShown = 1;
+    static constexpr std::uint8_t kEndingDue = 2;
     bool IsGameCompleted() const { return gameCompleted != 0; }
+    bool IsEndingDue() const { return gameCompleted == kEndingDue; }
+    // The completion screen has shown: the ending is no longer due (saved
+    // at the next save, the end of the game at the latest).
+    void SetEndingShown()
+    {
+        if (IsEndingDue())
+            gameCompleted = kEndingShown;
+    }
     bool IsRated() const { return rated != 0; }
     bool IsRatePromptDisabled() const { return ratePromptDisabled < 0; }
     std::int32_t GetLastRatePromptProgress() const { return lastRatePromptProgress; }
@@ -172,8 +190,11 @@ public:
     std::uint8_t rated = 0;
     // Whole seconds played.
     std::uint64_t playTime = 0;
-    // Seconds played since the last fold into playTime (not stored).
-    float pendingPlayTime = 0.0f;
+    // Time played since the last fold into playTime (not stored), kept
+    // exactly: a frame's time is never lost in the sum, however long the
+    // game runs without a save (a sum of seconds in a float lost 3 % a
+    // day, and no frame at all once it reached 2^19 s).
+    std::chrono::nanoseconds pendingPlayTime{0};
     // 0..255 for 0..1.
     std::uint8_t musicVolume = 255;
     std::uint8_t soundVolume = 255;

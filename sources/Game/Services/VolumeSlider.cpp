@@ -28,10 +28,24 @@ float VolumeSlider::Snap(float value, float edge)
     return snapped;
 }
 
+game::controls::Slider* VolumeSlider::FindSlider(game::controls::ControlCollection* controls) const
+{
+    if (!controls)
+        return nullptr;
+    if (m_root)
+        return scene_names::Find<game::controls::Slider>(scene_names::Scope(*m_root, controls), GetSliderName());
+    return controls->FindSlider(vexo::Atom(GetSliderName().name)).get();
+}
+
+vexo::lib3d::node::Node* VolumeSlider::FindBelowRoot(const scene_names::Expected& name) const
+{
+    return m_root ? scene_names::Find(scene_names::Scope(*m_root), name) : nullptr;
+}
+
 void VolumeSlider::ReachKnob(game::controls::Slider& slider) const
 {
     vexo::lib3d::node::Node* node = slider.GetNode();
-    vexo::lib3d::node::Node* knob = m_root ? m_root->find_child(vexo::Atom(GetKnobName()), true) : nullptr;
+    vexo::lib3d::node::Node* knob = FindBelowRoot(GetKnobName());
     if (!node || !knob)
         return;
     const vexo::math::Rect<float> groove = node->get_global_bounds();
@@ -42,7 +56,7 @@ void VolumeSlider::ReachKnob(game::controls::Slider& slider) const
 float VolumeSlider::SnapEdge(game::controls::Control* slider) const
 {
     vexo::lib3d::node::Node* node = slider ? slider->GetNode() : nullptr;
-    vexo::lib3d::node::Node* knob = m_root ? m_root->find_child(vexo::Atom(GetKnobName()), true) : nullptr;
+    vexo::lib3d::node::Node* knob = FindBelowRoot(GetKnobName());
     if (!node || !knob)
         return kSnap;
     const float width = node->get_global_bounds().width;
@@ -52,19 +66,19 @@ float VolumeSlider::SnapEdge(game::controls::Control* slider) const
     return std::min(std::max(kSnap, knob->get_global_bounds().width * 0.5f / width), 0.25f);
 }
 
-const char* VolumeSlider::GetSliderName() const
+const scene_names::Expected& VolumeSlider::GetSliderName() const
 {
-    return m_channel == Channel::Music ? "MusicSlider" : "SoundSlider";
+    return m_channel == Channel::Music ? scene_names::volume::kMusicSlider : scene_names::volume::kSoundSlider;
 }
 
-const char* VolumeSlider::GetKnobName() const
+const scene_names::Expected& VolumeSlider::GetKnobName() const
 {
-    return m_channel == Channel::Music ? "MusicSliderHead" : "SoundSliderHead";
+    return m_channel == Channel::Music ? scene_names::volume::kMusicSliderHead : scene_names::volume::kSoundSliderHead;
 }
 
-const char* VolumeSlider::GetMutedMarkName() const
+const scene_names::Expected& VolumeSlider::GetMutedMarkName() const
 {
-    return m_channel == Channel::Music ? "MusicMuted" : "SoundMuted";
+    return m_channel == Channel::Music ? scene_names::volume::kMusicMuted : scene_names::volume::kSoundMuted;
 }
 
 void VolumeSlider::ShowStored(game::controls::Control* slider) const
@@ -90,7 +104,7 @@ float VolumeSlider::Show(game::controls::Control* slider, float value) const
     if (auto* control = dynamic_cast<game::controls::Slider*>(slider))
         control->ShowValue(snapped);
     vexo::lib3d::node::Node* node = slider ? slider->GetNode() : nullptr;
-    vexo::lib3d::node::Node* knob = m_root ? m_root->find_child(vexo::Atom(GetKnobName()), true) : nullptr;
+    vexo::lib3d::node::Node* knob = FindBelowRoot(GetKnobName());
     if (node && knob) {
         const vexo::math::Rect<float> bounds = node->GetBounds();
         const vexo::math::Vector2<float> position(bounds.width * snapped, bounds.height * 0.5f);
@@ -98,7 +112,7 @@ float VolumeSlider::Show(game::controls::Control* slider, float value) const
             knob->Position.Set(position);
     }
     // The channel's button shows whether it plays at all.
-    vexo::lib3d::node::Node* mark = m_root ? m_root->find_child(vexo::Atom(GetMutedMarkName()), true) : nullptr;
+    vexo::lib3d::node::Node* mark = FindBelowRoot(GetMutedMarkName());
     if (mark && mark->Visibility.Get() != (snapped == 0.0f))
         mark->Visibility.Set(snapped == 0.0f);
     if (m_channel == Channel::Music)
@@ -120,8 +134,13 @@ void VolumePanels::Bind(vexo::lib3d::node::Node* root, game::controls::ControlCo
 {
     Unbind();
     m_root = root;
-    m_sound = controls ? controls->FindCheckButton(vexo::Atom("SoundButton")) : nullptr;
-    m_music = controls ? controls->FindCheckButton(vexo::Atom("MusicButton")) : nullptr;
+    const auto find = [controls](const scene_names::Expected& name) {
+        std::shared_ptr<game::controls::Control> found =
+            controls ? controls->FindControl(vexo::Atom(name.name)) : nullptr;
+        return std::dynamic_pointer_cast<game::controls::CheckButton>(found);
+    };
+    m_sound = find(scene_names::volume::kSoundButton);
+    m_music = find(scene_names::volume::kMusicButton);
     if (root && (!m_sound.expired() || !m_music.expired()))
         m_touchSlot = vexo::input::EventBus<vexo::input::TouchEvent>::Instance().Connect(this, &VolumePanels::OnTouch);
 }
@@ -163,13 +182,13 @@ bool Covers(vexo::lib3d::node::Node& node, const vexo::math::Vector2<float>& poi
 
 void VolumePanels::TouchBegan(const vexo::math::Vector2<float>& point)
 {
-    const std::pair<std::weak_ptr<game::controls::CheckButton>*, const char*> panels[] = {
-        {&m_sound, "SoundVolume"}, {&m_music, "MusicVolume"}};
+    const std::pair<std::weak_ptr<game::controls::CheckButton>*, const scene_names::Expected*> panels[] = {
+        {&m_sound, &scene_names::volume::kSoundVolume}, {&m_music, &scene_names::volume::kMusicVolume}};
     for (const auto& [weak, panelName] : panels) {
         std::shared_ptr<game::controls::CheckButton> button = weak->lock();
         if (!button || !button->IsChecked())
             continue;
-        vexo::lib3d::node::Node* panel = m_root->find_child(vexo::Atom(panelName), true);
+        vexo::lib3d::node::Node* panel = scene_names::Find(scene_names::Scope(*m_root), *panelName);
         vexo::lib3d::node::Node* own = button->GetNode();
         if ((panel && Covers(*panel, point)) || (own && Covers(*own, point)))
             continue;

@@ -28,6 +28,7 @@
 // Main thread only.
 #include "game/src/controls/control_collection.h"
 #include "game/src/controls/slider.h"
+#include "sources/Game/Services/SceneNames.h"
 #include "vexo/atom.h"
 #include "vexo/input/events.h"
 #include "vexo/math/vector.h"
@@ -54,9 +55,10 @@ public:
     // window); may be null (no knob is placed then).
     VolumeSlider(Channel channel, vexo::lib3d::node::Node* root) : m_channel(channel), m_root(root) {}
 
-    const char* GetSliderName() const;
-    const char* GetKnobName() const;
-    const char* GetMutedMarkName() const;
+    // The channel's names (scene_names::volume).
+    const scene_names::Expected& GetSliderName() const;
+    const scene_names::Expected& GetKnobName() const;
+    const scene_names::Expected& GetMutedMarkName() const;
 
     // The channel's slider among the controls connected to the owner's
     // handler (a plain slot taking the control and the value), and the
@@ -66,14 +68,13 @@ public:
     yacsi::Connection Bind(game::controls::ControlCollection* controls, Owner* owner,
                            void (Owner::*handler)(game::controls::Control*, float)) const
     {
-        std::shared_ptr<game::controls::Slider> slider =
-            controls ? controls->FindSlider(vexo::Atom(GetSliderName())) : nullptr;
+        game::controls::Slider* slider = FindSlider(controls);
         yacsi::Connection connection;
         if (slider) {
             connection = slider->valueSignal.ConnectPlain(owner, handler);
             ReachKnob(*slider);
         }
-        ShowStored(slider.get());
+        ShowStored(slider);
         return connection;
     }
 
@@ -88,6 +89,10 @@ public:
     float Show(game::controls::Control* slider, float value) const;
 
 private:
+    // The channel's slider among the controls; null when there is none.
+    game::controls::Slider* FindSlider(game::controls::ControlCollection* controls) const;
+    // The named node below the root; null when it or the root is missing.
+    vexo::lib3d::node::Node* FindBelowRoot(const scene_names::Expected& name) const;
     // The slider's touch area widened by the knob (half of it each side).
     void ReachKnob(game::controls::Slider& slider) const;
     // How far from each end values snap: kSnap, or as far as half the knob

@@ -23,6 +23,13 @@ BaseWindow::~BaseWindow()
     *m_self = nullptr;
 }
 
+void BaseWindow::VerifySceneNames() const
+{
+    std::vector<scene_names::List> names = GetSceneNames();
+    names.insert(names.begin(), scene_names::window::kAll);
+    scene_names::Verify(Names(), names);
+}
+
 game::controls::Button* BaseWindow::FindControl(const std::string& name)
 {
     game::controls::ControlCollection* controls = GetControlCollection();
@@ -44,8 +51,8 @@ void BaseWindow::ShowEndLabelAboveVeil()
     vexo::lib3d::node::Node* display = m_level ? m_level->GetDisplayNode() : nullptr;
     if (!root || !display)
         return;
-    for (const char* name : {"WinLabel", "LoseLabel"}) {
-        vexo::lib3d::node::Node* label = display->find_child(vexo::Atom(name), true);
+    for (const scene_names::Expected* name : {&scene_names::hud::kWinLabel, &scene_names::hud::kLoseLabel}) {
+        vexo::lib3d::node::Node* label = scene_names::Find(scene_names::Scope(*display), *name);
         if (!label || !label->Visibility.Get())
             continue;
         // Both layers are laid out in the same design pixels, and the labels
@@ -59,7 +66,8 @@ void BaseWindow::ShowEndLabelAboveVeil()
 
 vexo::lib3d::node::Node* BaseWindow::GetDefaultRoot() const
 {
-    return FindNode("Default");
+    // Checked as the window opened (Required).
+    return scene_names::FindNode(Names(), scene_names::window::kDefault);
 }
 
 vexo::lib3d::node::Node& BaseWindow::GetNode(const std::string& name) const

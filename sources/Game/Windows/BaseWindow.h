@@ -11,8 +11,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/src/windows/window_base.h"
+#include "sources/Game/Services/SceneNames.h"
 #include "vexo/yacsi/signal.h"
 
 struct HotkeyEvent;
@@ -48,6 +50,11 @@ public:
     // a vexo::GluckBadResource naming the window ("<Window>::<node>").
     vexo::lib3d::node::Node& GetNode(const std::string& name) const;
 
+    // The names the derived window looks up (SceneNames.h): none by default.
+    virtual std::vector<scene_names::List> GetSceneNames() const { return {}; }
+    // Where the window's names are looked up.
+    scene_names::Scope Names() const { return scene_names::Scope(*this); }
+
     WindowScreen* GetScreen() const { return m_screen; }
     Level* GetLevel() const { return m_level; }
 
@@ -70,6 +77,10 @@ public:
     void ExitToRestart();
 
 protected:
+    // Checks every name the window looks up (its own and the base's), as the
+    // window opens and before any is used: one that lacks is said, and the
+    // window refused without one it cannot do without.
+    void VerifySceneNames() const;
     // The level's end label (its win or loss banner, whichever shows) copied
     // into the window's Default layer where it stands, in front of the
     // window's veil (Z kEndLabelZ): the veil darkens the level behind the

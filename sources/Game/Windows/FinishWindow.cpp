@@ -40,12 +40,9 @@ void Broadcast(vexo::lib3d::node::Node* node, const char* event, bool recursive)
         node->get_broadcast().broadcast(vexo::Atom(event), recursive);
 }
 
-vexo::lib3d::node::Text* AsText(vexo::lib3d::node::Node& node)
-{
-    return dynamic_cast<vexo::lib3d::node::Text*>(&node);
-}
-
 } // namespace
+
+namespace finish_names = scene_names::finish;
 
 FinishWindow::FinishWindow(WindowScreen* screen, Level* level) : BaseWindow(vexo::Atom("FinishWindow"), screen, level)
 {
@@ -59,8 +56,14 @@ FinishWindow::~FinishWindow()
         token->Stop();
 }
 
+std::vector<scene_names::List> FinishWindow::GetSceneNames() const
+{
+    return {finish_names::kAll};
+}
+
 void FinishWindow::OnOpen()
 {
+    VerifySceneNames();
     std::weak_ptr<BaseWindow*> self = GetSelf();
     auto bind = [self](game::controls::Button* button, std::function<void(FinishWindow&)> action) {
         if (!button)
@@ -70,31 +73,33 @@ void FinishWindow::OnOpen()
                 action(static_cast<FinishWindow&>(**window));
         });
     };
-    bind(FindControl("BackButton"), [](FinishWindow& window) { window.OnBackButton(); });
+    bind(&scene_names::Require<game::controls::Button>(Names(), finish_names::kBackButton),
+         [](FinishWindow& window) { window.OnBackButton(); });
 
     const LevelProfile* record = m_level->GetLevelProfile();
     LevelProfile* next = record ? LevelManager::Instance().GetNext(*record) : nullptr;
     if (next) {
         const std::string picture = GetNextBackground(*next);
-        bind(FindControl("ContinueButton"), [picture](FinishWindow& window) {
+        bind(scene_names::Find<game::controls::Button>(Names(), finish_names::kContinueButton), [picture](FinishWindow& window) {
             window.Hide([&window] { window.Continue(); }, picture);
         });
-    } else if (game::controls::Button* button = FindControl("ContinueButton")) {
+    } else if (auto* button = scene_names::Find<game::controls::Button>(Names(), finish_names::kContinueButton)) {
         if (vexo::lib3d::node::Node* node = button->GetNode(); node && node->Visibility.Get()) {
             node->Visibility.Set(false);
             CentreRemainingButtons(*node);
         }
     }
-    bind(FindControl("RestartButton"),
+    bind(&scene_names::Require<game::controls::Button>(Names(), finish_names::kRestartButton),
          [](FinishWindow& window) { window.Hide([&window] { window.ExitToRestart(); }, std::string()); });
 
     const LevelSettings& settings = m_level->GetSettings();
-    if (auto* text = AsText(GetNode("StarScore")))
+    using Text = vexo::lib3d::node::Text;
+    if (auto* text = scene_names::Find<Text>(Names(), finish_names::kStarScore))
         text->set_text_narrow(FormatScore(settings.starScore), false);
-    if (auto* text = AsText(GetNode("StarTime")))
+    if (auto* text = scene_names::Find<Text>(Names(), finish_names::kStarTime))
         text->set_text(FormatOneDecimal(settings.starTime), false);
-    m_timeText = AsText(GetNode("Time"));
-    m_scoreText = AsText(GetNode("Score"));
+    m_timeText = scene_names::Find<Text>(Names(), finish_names::kTime);
+    m_scoreText = scene_names::Find<Text>(Names(), finish_names::kScore);
     if (m_timeText)
         m_timeText->set_text(FormatOneDecimal(0.0f), false);
     if (m_scoreText)
@@ -110,8 +115,8 @@ void FinishWindow::CentreRemainingButtons(vexo::lib3d::node::Node& hidden)
     std::vector<vexo::lib3d::node::Node*> shown;
     float left = hidden.Position.Get().x;
     float right = left;
-    for (const char* name : {"BackButton", "RestartButton"}) {
-        game::controls::Button* button = FindControl(name);
+    for (const scene_names::Required* name : {&finish_names::kBackButton, &finish_names::kRestartButton}) {
+        auto* button = dynamic_cast<game::controls::Button*>(scene_names::FindControl(Names(), *name).get());
         vexo::lib3d::node::Node* node = button ? button->GetNode() : nullptr;
         if (!node || !node->Visibility.Get())
             continue;
@@ -136,9 +141,8 @@ void FinishWindow::CentreRemainingButtons(vexo::lib3d::node::Node& hidden)
 
 void FinishWindow::OnAppear()
 {
-    for (const char* name : {"Time", "Score", "Star1", "Star2", "Star3", "BackButton", "ContinueButton",
-                             "RestartButton", "Fade"})
-        PrepareLayout(name);
+    for (const scene_names::Optional& node : finish_names::kLaidOut)
+        PrepareLayout(node.name);
     vexo::lib3d::node::Node* root = GetDefaultRoot();
     if (vexo::lib3d::node::Node* bar = m_screen ? m_screen->FindMonstersBar() : nullptr)
         root->add_child(bar, false);
@@ -172,11 +176,11 @@ void FinishWindow::OnAppear()
     RecordResult();
 }
 
-bool FinishWindow::RecordWin(const Level& level)
+void FinishWindow::RecordWin(const Level& level)
 {
     LevelProfile* record = level.GetLevelProfile();
     if (!record)
-        return false;
+        return;
     // Opens levels only on the record's first win (the completed bit).
     LevelManager::Instance().OnLevelFinished(*record);
     record->SetFlag(LevelProfile::FlagCompleted);
@@ -189,9 +193,8 @@ bool FinishWindow::RecordWin(const Level& level)
     Profile& profile = Profile::Instance();
     const LevelManager& levels = LevelManager::Instance();
     if (profile.IsGameCompleted() || levels.Count() == 0 || levels.CountCompleted() < levels.Count())
-        return false;
-    profile.gameCompleted = 1;
-    return true;
+        return;
+    profile.gameCompleted = Profile::kEndingDue;
 }
 
 void FinishWindow::RecordResult()
@@ -201,8 +204,7 @@ void FinishWindow::RecordResult()
         return;
     // The end sequence's bonuses may have earned the score star since the
     // goal was reached.
-    if (RecordWin(*m_level) && m_screen)
-        m_screen->OnGameCompleted();
+    RecordWin(*m_level);
     Analytics::Instance().OnLevelStars(record->number);
     Profile::Instance().Save();
 }
@@ -329,8 +331,10 @@ void FinishWindow::Shake()
 
 vexo::lib3d::node::Node* FinishWindow::GetStarNode(int index) const
 {
-    vexo::lib3d::node::Node* root = GetDefaultRoot();
-    return root ? root->find_child(vexo::Atom("Star" + std::to_string(index + 1)), true) : nullptr;
+    const scene_names::Expected* const stars[] = {&finish_names::kStar1, &finish_names::kStar2, &finish_names::kStar3};
+    if (index < 0 || index > 2 || !GetDefaultRoot())
+        return nullptr;
+    return scene_names::Find(Names(), *stars[index]);
 }
 
 std::string FinishWindow::GetNextBackground(const LevelProfile& next) const

@@ -14,10 +14,10 @@
 // back key) and the same level ("RestartButton"); the first choice stands.
 //
 // The win that leaves every level of the catalogue won for the first time
-// completes the game: the profile records it (gameCompleted) with the win,
-// and the screen is told (WindowScreen::OnGameCompleted), which shows the
-// completion screen on the way back to the menus. Continue after the last
-// level goes the way the menu button does.
+// completes the game: the profile records it with the win, its ending due
+// (Profile::kEndingDue), and the game screen shows the completion screen on
+// the way back to the menus. Continue after the last level goes the way the
+// menu button does.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,6 +50,7 @@ public:
     FinishWindow(WindowScreen* screen, Level* level);
     ~FinishWindow() override;
 
+    std::vector<scene_names::List> GetSceneNames() const override;
     void OnOpen() override;
     void OnAppear() override;
 
@@ -69,9 +70,10 @@ public:
     // game ended during the end sequence keeps the win) and again by the
     // window with the final score: bits only ever set, levels opened once.
     // When every level of the catalogue is won now and the profile has not
-    // recorded the game completed yet, it records it (gameCompleted) and
-    // answers true: this win completed the game (once per profile).
-    static bool RecordWin(const Level& level);
+    // recorded the game completed yet, this win completed the game (once
+    // per profile): it records it with the ending due (gameCompleted
+    // Profile::kEndingDue).
+    static void RecordWin(const Level& level);
     // "Star1" .. "Star3" for 0 .. 2.
     vexo::lib3d::node::Node* GetStarNode(int index) const;
     // The background picture of the next level's environment; the default

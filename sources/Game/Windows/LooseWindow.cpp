@@ -21,29 +21,33 @@ LooseWindow::LooseWindow(WindowScreen* screen, Level* level) : BaseWindow(vexo::
 
 LooseWindow::~LooseWindow() = default;
 
+std::vector<scene_names::List> LooseWindow::GetSceneNames() const
+{
+    return {scene_names::loose::kAll};
+}
+
 void LooseWindow::OnOpen()
 {
+    VerifySceneNames();
     std::weak_ptr<BaseWindow*> self = GetSelf();
-    if (game::controls::Button* back = FindControl("BackButton")) {
-        back->clickSignal.Connect([self](game::controls::Control*, game::input::TouchEvent*) {
+    scene_names::Require<game::controls::Button>(Names(), scene_names::loose::kBackButton)
+        .clickSignal.Connect([self](game::controls::Control*, game::input::TouchEvent*) {
             if (auto window = self.lock(); window && *window)
                 static_cast<LooseWindow*>(*window)->OnBackButton();
         });
-    }
-    if (game::controls::Button* restart = FindControl("RestartButton")) {
-        restart->clickSignal.Connect([self](game::controls::Control*, game::input::TouchEvent*) {
+    scene_names::Require<game::controls::Button>(Names(), scene_names::loose::kRestartButton)
+        .clickSignal.Connect([self](game::controls::Control*, game::input::TouchEvent*) {
             if (auto window = self.lock(); window && *window) {
                 auto* loose = static_cast<LooseWindow*>(*window);
                 loose->Hide([loose] { loose->ExitToRestart(); }, std::string());
             }
         });
-    }
 }
 
 void LooseWindow::OnAppear()
 {
-    for (const char* name : {"RestartButton", "BackButton", "Fade"})
-        PrepareLayout(name);
+    for (const scene_names::Optional& node : scene_names::loose::kLaidOut)
+        PrepareLayout(node.name);
     vexo::lib3d::node::Node* root = GetDefaultRoot();
     // A level without a monster goal has no icon to show.
     GUIController* hud = m_level ? HudOf(*m_level) : nullptr;

@@ -14,6 +14,7 @@ public:
 
     // Hide, OnBackButton, OnBackKey, ExitToMenu and ExitToRestart: the
     // result windows' (BaseWindow.h); it leaves nothing running to end first.
+    std::vector<scene_names::List> GetSceneNames() const override;
     void OnOpen() override;
     void OnAppear() override;
 };

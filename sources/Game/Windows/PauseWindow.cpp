@@ -34,48 +34,57 @@ void BroadcastToPause(vexo::lib3d::node::Node* node, const char* event, bool rec
 
 } // namespace
 
+namespace pause_names = scene_names::pause;
+
 PauseWindow::PauseWindow(Level* level, WindowScreen* screen) : BaseWindow(vexo::Atom("PauseWindow"), screen, level) {}
 
 PauseWindow::~PauseWindow() = default;
 
+std::vector<scene_names::List> PauseWindow::GetSceneNames() const
+{
+    return {pause_names::kAll, scene_names::volume::kAll};
+}
+
 void PauseWindow::OnOpen()
 {
+    VerifySceneNames();
     std::weak_ptr<BaseWindow*> self = GetSelf();
-    auto bind = [self](game::controls::Button* button, void (PauseWindow::*handler)()) {
-        if (!button)
-            return;
-        button->clickSignal.Connect([self, handler](game::controls::Control*, game::input::TouchEvent*) {
-            if (auto window = self.lock(); window && *window)
-                (static_cast<PauseWindow*>(*window)->*handler)();
-        });
+    auto bind = [this, self](const scene_names::Required& name, void (PauseWindow::*handler)()) {
+        scene_names::Require<game::controls::Button>(Names(), name)
+            .clickSignal.Connect([self, handler](game::controls::Control*, game::input::TouchEvent*) {
+                if (auto window = self.lock(); window && *window)
+                    (static_cast<PauseWindow*>(*window)->*handler)();
+            });
     };
-    bind(FindControl("Back"), &PauseWindow::OnBackButton);
-    bind(FindControl("Exit"), &PauseWindow::OnExitButton);
-    bind(FindControl("Restart"), &PauseWindow::OnRestartButton);
+    bind(pause_names::kBack, &PauseWindow::OnBackButton);
+    bind(pause_names::kExit, &PauseWindow::OnExitButton);
+    bind(pause_names::kRestart, &PauseWindow::OnRestartButton);
     // Listened for from the start: a hide may begin before the window appears.
     ListenForHidden([](BaseWindow& window) { static_cast<PauseWindow&>(window).OnHidden(); });
 
     const LevelSettings& settings = m_level->GetSettings();
-    if (auto* text = dynamic_cast<vexo::lib3d::node::Text*>(&GetNode("StarScore")))
+    using Text = vexo::lib3d::node::Text;
+    if (auto* text = scene_names::Find<Text>(Names(), pause_names::kStarScore))
         text->set_text_narrow(FormatScore(settings.starScore), false);
-    if (auto* text = dynamic_cast<vexo::lib3d::node::Text*>(&GetNode("StarTime")))
+    if (auto* text = scene_names::Find<Text>(Names(), pause_names::kStarTime))
         text->set_text(FormatOneDecimal(settings.starTime), false);
-    if (auto* text = dynamic_cast<vexo::lib3d::node::Text*>(&GetNode("Time")))
+    if (auto* text = scene_names::Find<Text>(Names(), pause_names::kTime))
         text->set_text(FormatOneDecimal(m_level->GetElapsedTime()), false);
-    if (auto* text = dynamic_cast<vexo::lib3d::node::Text*>(&GetNode("Score")))
+    if (auto* text = scene_names::Find<Text>(Names(), pause_names::kScore))
         text->set_text_narrow(FormatScore(m_level->GetScore()), false);
 
     const LevelProfile* record = m_level->GetLevelProfile();
+    const scene_names::Expected* const stars[] = {&pause_names::kStar1, &pause_names::kStar2, &pause_names::kStar3};
     for (int n = 1; n <= 3; ++n)
         if (record && record->HasFlag(n - 1))
-            BroadcastToPause(&GetNode("Star" + std::to_string(n)), "TurnOn", true);
+            BroadcastToPause(scene_names::Find(Names(), *stars[n - 1]), "TurnOn", true);
 }
 
 void PauseWindow::OnAppear()
 {
     SetupSoundControls();
-    for (const char* name : {"Time", "Score", "Star1", "Star2", "Star3", "Back", "Exit", "Restart", "Music", "Sound"})
-        PrepareLayout(name);
+    for (const scene_names::Optional& node : pause_names::kLaidOut)
+        PrepareLayout(node.name);
     // Closed before its pictures were ready (the back key twice in a row):
     // the hide already runs and the window never shows.
     if (!m_hiding)
@@ -87,12 +96,12 @@ void PauseWindow::SetupSoundControls()
     game::controls::ControlCollection* controls = GetControlCollection();
     if (!controls)
         return;
-    std::shared_ptr<game::controls::CheckButton> sound = controls->FindCheckButton(vexo::Atom("SoundButton"));
-    std::shared_ptr<game::controls::CheckButton> music = controls->FindCheckButton(vexo::Atom("MusicButton"));
+    auto* sound = scene_names::Find<game::controls::CheckButton>(Names(), scene_names::volume::kSoundButton);
+    auto* music = scene_names::Find<game::controls::CheckButton>(Names(), scene_names::volume::kMusicButton);
     if (sound && music) {
         // Each unchecks the other; neither switches sound or music.
-        game::controls::CheckButton* soundButton = sound.get();
-        game::controls::CheckButton* musicButton = music.get();
+        game::controls::CheckButton* soundButton = sound;
+        game::controls::CheckButton* musicButton = music;
         sound->checkChangedSignal.Connect([musicButton](game::controls::Control*, bool) { musicButton->SetChecked(false); });
         music->checkChangedSignal.Connect([soundButton](game::controls::Control*, bool) { soundButton->SetChecked(false); });
         sound->SetChecked(false);
@@ -106,8 +115,8 @@ void PauseWindow::SetupSoundControls()
                         .Bind(controls, this, &PauseWindow::OnSoundSlider);
     // A touch elsewhere closes an open volume panel.
     m_volumePanels.Bind(GetDefaultRoot(), controls);
-    PrepareLayout("SoundVolume");
-    PrepareLayout("MusicVolume");
+    for (const scene_names::Optional& node : pause_names::kVolumeLaidOut)
+        PrepareLayout(node.name);
 }
 
 void PauseWindow::OnMusicSlider(game::controls::Control* slider, float value)

@@ -20,6 +20,7 @@ public:
     PauseWindow(Level* level, WindowScreen* screen);
     ~PauseWindow() override;
 
+    std::vector<scene_names::List> GetSceneNames() const override;
     void OnOpen() override;
     void OnAppear() override;
 

@@ -2,6 +2,7 @@
 #include "sources/Game/Windows/QRCodeWindow.h"
 
 #include <memory>
+#include <utility>
 
 #include "game/src/controls/button.h"
 #include "game/src/root.h"
@@ -13,11 +14,13 @@
 
 namespace {
 
-const char* const kPlatforms[][2] = {
-    {"AndroidButton", "Android"},
-    {"iOSButton", "iOS"},
-    {"Win8Button", "Win8"},
-    {"WP8Button", "WP8"},
+namespace qr_names = scene_names::qrcode;
+
+const std::pair<const scene_names::Expected*, const char*> kPlatforms[] = {
+    {&qr_names::kAndroidButton, "Android"},
+    {&qr_names::kIOSButton, "iOS"},
+    {&qr_names::kWin8Button, "Win8"},
+    {&qr_names::kWP8Button, "WP8"},
 };
 
 } // namespace
@@ -28,23 +31,25 @@ QRCodeWindow::QRCodeWindow(game::ScreenBackend* owner)
 
 QRCodeWindow::~QRCodeWindow() = default;
 
+std::vector<scene_names::List> QRCodeWindow::GetSceneNames() const
+{
+    return {qr_names::kAll};
+}
+
 void QRCodeWindow::OnOpen()
 {
-    const auto require = [this](const char* name) {
-        game::controls::Button* button = FindControl(name);
-        if (!button)
-            throw vexo::GluckBadResource("QRCodeWindow::OnOpen", std::string("Unable to find button ") + name,
-                                         vexo::filesystem::String("QRCodeWindow"));
-        return button;
-    };
+    VerifySceneNames();
     std::weak_ptr<BaseWindow*> self = GetSelf();
-    require("BackButton")->clickSignal.Connect([self] {
+    scene_names::Require<game::controls::Button>(Names(), qr_names::kBackButton).clickSignal.Connect([self] {
         if (auto window = self.lock(); window && *window)
             static_cast<QRCodeWindow*>(*window)->Hide();
     });
-    for (const auto& [button, platform] : kPlatforms) {
+    for (const auto& [entry, platform] : kPlatforms) {
+        auto* button = scene_names::Find<game::controls::Button>(Names(), *entry);
+        if (!button)
+            continue;
         const std::string name = platform;
-        require(button)->clickSignal.Connect([self, name] {
+        button->clickSignal.Connect([self, name] {
             if (auto window = self.lock(); window && *window)
                 static_cast<QRCodeWindow*>(*window)->OnPlatformButton(name);
         });
@@ -53,9 +58,8 @@ void QRCodeWindow::OnOpen()
 
 void QRCodeWindow::OnAppear()
 {
-    for (const char* name :
-         {"BackButton", "iOSButton", "AndroidButton", "Win8Button", "WP8Button", "QRCodePanel", "Title"})
-        PrepareLayout(name);
+    for (const scene_names::Optional& node : qr_names::kLaidOut)
+        PrepareLayout(node.name);
     GetDefaultRoot()->get_broadcast().broadcast(vexo::Atom("Show"), true);
 }
 

@@ -21,6 +21,7 @@ public:
     explicit QRCodeWindow(game::ScreenBackend* owner);
     ~QRCodeWindow() override;
 
+    std::vector<scene_names::List> GetSceneNames() const override;
     void OnOpen() override;
     void OnAppear() override;
 

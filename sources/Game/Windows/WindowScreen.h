@@ -39,9 +39,6 @@ public:
     virtual void SetNextLevel(LevelProfile* level) = 0;
     // The screen's site (its root's delayed actions, its layers).
     virtual game::ScreenBackendSite* GetWindowSite() const = 0;
-    // A win completed the game (every level won, the first time): the way
-    // back to the menus goes by the completion screen.
-    virtual void OnGameCompleted() = 0;
 
 protected:
     ~WindowScreen() = default;

@@ -14,6 +14,7 @@
 #include "gestures/dispatch_support.h"
 #include "gestures/gestures_support.h"
 #include "vexo/input/event_bus.h"
+#include "vexo/xml/stream.h"
 
 namespace {
 
@@ -70,6 +71,38 @@ protected:
     BoxNode* narrow = nullptr;
     std::unique_ptr<game::controls::DefaultControlCollection> collection;
 };
+
+// A node to move that no scene has (a misspelt "Target", a zoom's limit): the
+// controls are refused at the element's line, naming the control and the
+// name; the scroll would drag its own area and the zoom its own node, or pan
+// without end. An empty name names none: the control's node stays the
+// target.
+TEST_F(Scrolls, ANodeToMoveThatTheScenesLackIsRefusedAtItsLine)
+{
+    const struct {
+        const char* element;
+        const char* refusal;
+    } cases[] = {
+        {R"(<Scroll Name="S" Node="View"><LimitPan/><Target Value="Strp"/></Scroll>)",
+         R"(<Target> of the control "S": "Strp" is no node of the scenes the controls are over)"},
+        {R"(<PageScroll Name="P" Node="View"><Target Value="strip"/></PageScroll>)",
+         R"(<Target> of the control "P": "strip" is no node of the scenes the controls are over)"},
+        {R"(<Zoom Name="Z" Node="View"><Target Value="Stripe"/></Zoom>)",
+         R"(<Target> of the control "Z": "Stripe" is no node of the scenes the controls are over)"},
+        {R"(<Zoom Name="Z" Node="View"><LimitPanFromNode Value="Frame"/></Zoom>)",
+         R"(<LimitPanFromNode> of the control "Z": "Frame" is no node of the scenes the controls are over)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Load(std::string("<Controls>\n") + c.element + "\n</Controls>"), nullptr) << c.element;
+        const vexo::xml::Refusal& refusal = vexo::xml::LastRefusal();
+        EXPECT_EQ(refusal.file, "test.controls") << c.element;
+        EXPECT_EQ(refusal.line, 2) << c.element;
+        EXPECT_EQ(refusal.what, c.refusal) << c.element;
+    }
+    auto own = LoadOne<Scroll>(R"(<Scroll Node="View"><Target Value=""/></Scroll>)");
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetTarget(), view);
+}
 
 TEST_F(Scrolls, LimitsStopTheContentHardAtTheEdges)
 {
@@ -224,6 +257,32 @@ TEST_F(Pages, SetPageAlwaysSignals)
     frames.Frames(16); // 0.27 s > Mass
     EXPECT_EQ(strip->Position.Get(), Vec2(-300.0f, 0.0f));
     EXPECT_FALSE(pages->IsAnimating());
+}
+
+// A scroll without a Target moves its own node, through the real dispatcher:
+// the node follows the finger, each move once, and stays where it is let go
+// (its own moves, each a move of the finger over it, once answered each
+// other without end, until the stack ran out).
+TEST(ScrollDispatch, AScrollOfItsOwnNodeFollowsTheFinger)
+{
+    gestures_test::DispatchScene scene;
+    gestures_test::VirtualFrames frames(false);
+    auto* view = new BoxNode("View", scene.Root(), Rect<float>(-40.0f, -40.0f, 80.0f, 80.0f));
+    auto scroll = std::make_shared<Scroll>(Atom("Own"), view);
+    ASSERT_EQ(scroll->GetTarget(), view);
+    scene.controls.AddControl(scroll);
+    using vexo::input::TouchEvent;
+
+    scene.Touch(TouchEvent::Began, 0.0f, 0.0f);
+    scene.Touch(TouchEvent::Moved, 10.0f, 0.0f); // past the threshold: the drag starts here
+    for (int x = 20; x <= 50; x += 10) {
+        scene.Touch(TouchEvent::Moved, static_cast<float>(x), 0.0f);
+        EXPECT_NEAR(view->Position.Get().x, static_cast<float>(x - 10), 0.01f) << x;
+        EXPECT_EQ(view->Position.Get().y, 0.0f);
+    }
+    scene.Touch(TouchEvent::Ended, 50.0f, 0.0f);
+    frames.Frames(10);
+    EXPECT_NEAR(view->Position.Get().x, 40.0f, 0.01f);
 }
 
 // A page scroll over a level button: while the page animation runs, a new

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -242,12 +243,10 @@ TEST_F(Application, StartsAndStopsInItsOrder)
     // The frame: play time follows the frame time as the framework limits
     // it, also over a clock set a day forward.
     for (const auto& [measured, played] : {std::pair{0.05f, 0.05f}, std::pair{0.5f, 0.1f}, std::pair{86400.0f, 0.1f}}) {
-        const float before = Profile::Instance().pendingPlayTime;
+        const auto before = Profile::Instance().pendingPlayTime;
         EXPECT_TRUE(game->Update(measured));
-        // Within a tenth of a millisecond: play time an earlier game of the
-        // process left pending (its fraction of a second is kept) takes
-        // bits of the float's precision from the difference.
-        EXPECT_NEAR(Profile::Instance().pendingPlayTime - before, played, 1e-4f) << measured;
+        EXPECT_NEAR(std::chrono::duration<double>(Profile::Instance().pendingPlayTime - before).count(), played, 1e-6)
+            << measured;
     }
 
     Steps().clear();
@@ -345,7 +344,7 @@ TEST_F(Application, AnExitRequestEndsTheLoopAfterTheNextUpdate)
     Game game;
     game.Initialize();
     game.log.clear();
-    float playTime = 0.0f;
+    std::chrono::nanoseconds playTime{0};
     AtFrame request(3, [&] {
         game.RequestExit();
         EXPECT_FALSE(game.IsRunning());

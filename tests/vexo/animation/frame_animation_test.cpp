@@ -16,6 +16,7 @@
 #include "vexo/animation/frame_animation.h"
 #include "vexo/animation/xml/frame_animation_loader.h"
 #include "vexo/gluck.h"
+#include "vexo/lib3d/material/texture_atlas.h"
 #include "vexo/lib3d/material/texture_frame.h"
 #include "vexo/lib3d/node/node_animations.h"
 #include "vexo/lib3d/node/sprite.h"
@@ -324,6 +325,42 @@ TEST_F(FrameAnimationTest, FramesElementRefusals)
     for (const char* element : refused) {
         SCOPED_TRACE(element);
         EXPECT_THROW(Play(sprite, element), vexo::Gluck);
+    }
+}
+
+// A frame the atlas lacks fails as the sprite's setter fails, with the same
+// error, which also names the element that asked for it: a range past the
+// atlas's ten frames, read from the file's second line.
+TEST_F(FrameAnimationTest, AFrameTheAtlasLacksNamesTheElementThatAskedForIt)
+{
+    FrameAnimation* animation =
+        Made(sprite, "\n<Frames Atlas=\"sprites/patch.atlas\" From=\"9\" To=\"10\" Duration=\"0.25\"/>");
+    ASSERT_NE(animation, nullptr);
+    const std::string source = animation->GetSource();
+    EXPECT_TRUE(source.starts_with("frames.") && source.ends_with(".anim:2: <Frames>")) << source;
+    EXPECT_NO_THROW(animation->Update(0.0f));
+    EXPECT_EQ(Shown(sprite), "sliver");
+    try {
+        animation->Update(0.25f);
+        ADD_FAILURE() << "no error";
+    } catch (const vexo::lib3d::material::TextureAtlasFrameException& error) {
+        EXPECT_EQ(error.description, "Couldn't find atlas index 10");
+        EXPECT_EQ(error.index, 10);
+        EXPECT_EQ(error.source, source);
+    }
+    // One made in code says nowhere.
+    Sprite other(Atom("other"), nullptr);
+    FrameAnimation coded(&other);
+    coded.AddFrame(kPatch, 0);
+    coded.AddFrame(kPatch, 12);
+    coded.SetFrameTime(0.25f);
+    coded.Update(0.0f);
+    EXPECT_EQ(Shown(other), "lt");
+    try {
+        coded.Update(0.25f);
+        ADD_FAILURE() << "no error";
+    } catch (const vexo::lib3d::material::TextureAtlasFrameException& error) {
+        EXPECT_EQ(error.source, "");
     }
 }
 

@@ -245,6 +245,11 @@ TEST_F(Fonts, EveryErrorWithItsPlaceAndText)
         {"missing face", "<TrueTypeFont Face=\"fonts/none.ttf\" Size=\"12\"/>", "bad", true, face,
          "Failed to load TrueType font face.", "fonts/none.ttf"},
         {"no face", "<TrueTypeFont Size=\"12\"/>", "bad", false, face, "Failed to load TrueType font face."},
+        // A face file there that is no font face (the fonts' license): said
+        // so, at the font file's line.
+        {"face of text", "<TrueTypeFont Face=\"fonts/LICENSE\" Size=\"12\"/>", "bad", true, truetype,
+         "bad:1: Face \"fonts/LICENSE\" is no font face the text library opens (FreeType error: 0x02 - unknown file "
+         "format)"},
         {"inline missing face", nullptr, "!fonts/none.ttf;Size=12", true, face, "Failed to load TrueType font face.",
          "fonts/none.ttf"},
         // A font file the XML reader cannot read at all fails as a font file.
@@ -270,6 +275,10 @@ TEST_F(Fonts, EveryErrorWithItsPlaceAndText)
          true, rep, "Resource not found"},
     };
     files.Add("ok.font", text_test::FontFile("Size=\"12\""));
+    std::string license;
+    for (int i = 0; i < 40; ++i)
+        license += "Permission is hereby granted to use these fonts as they are.\n";
+    files.Add("fonts/LICENSE", license);
     files.Add("inner.symdict", text_test::SymbolDictionary("ok.font", "12"));
     files.Add("loop.symdict", "<SymbolAtlas><Font Name=\"bad\"/></SymbolAtlas>");
     for (const ErrorRow& row : rows) {

@@ -36,10 +36,22 @@ bool AbstractAnimationLoader::OnText(vexo::xml::Provider&, const std::string&)
     return false;
 }
 
-bool AbstractAnimationLoader::OnAttribute(vexo::xml::Provider&, const std::string& name, const std::string& value)
+namespace {
+
+thread_local AbstractAnimationLoader::NoNodeReport t_no_node;
+
+} // namespace
+
+void AbstractAnimationLoader::SetNoNodeReport(NoNodeReport report)
+{
+    t_no_node = std::move(report);
+}
+
+bool AbstractAnimationLoader::OnAttribute(vexo::xml::Provider& provider, const std::string& name, const std::string& value)
 {
     if (name == "Child") {
         m_child_path = Atom(value);
+        m_child_where = vexo::xml::WhereNow(provider);
         return true;
     }
     if (name == "Target" || name == "TargetNode") {
@@ -58,9 +70,12 @@ AnimationFactory AbstractAnimationLoader::MakeFactory()
         AnimationFactory own;
         Atom childPath;
         std::string targetName;
+        std::string childWhere;
     };
-    auto recipe = std::make_shared<const Recipe>(Recipe{MakeCreator(), m_child_path, m_target_name});
+    auto recipe = std::make_shared<const Recipe>(Recipe{MakeCreator(), m_child_path, m_target_name, m_child_where});
     return [recipe = std::move(recipe)](lib3d::node::Node* node) {
+        if (t_no_node && node && !ResolveNodePath(node, recipe->childPath))
+            t_no_node(recipe->childWhere, recipe->childPath, *node);
         return CreateAtNode(recipe->own, node, recipe->childPath, recipe->targetName);
     };
 }

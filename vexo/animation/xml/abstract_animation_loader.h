@@ -19,6 +19,7 @@
 // Animations made from files never touch a destroyed node: an element type
 // that reads or writes nodes holds them through vexo::WowPtr and, once one is
 // gone, sets nothing and answers all of dt (it counts as finished).
+#include <functional>
 #include <string>
 
 #include "vexo/animation/animation_factory.h"
@@ -56,9 +57,18 @@ public:
     const Atom& GetChildPath() const { return m_child_path; }
     const std::string& GetTargetName() const { return m_target_name; }
 
+    // While set (on this thread), a wrapped factory whose Child path leads
+    // to no node from the node it is called with tells it: "FILE:LINE" of
+    // the element's Child (empty when unknown), the path and that node. The
+    // game makes no animation there without a word; the content check asks.
+    using NoNodeReport = std::function<void(const std::string& where, const Atom& path, lib3d::node::Node& node)>;
+    static void SetNoNodeReport(NoNodeReport report);
+
 protected:
     std::string m_target_name;
     Atom m_child_path;
+    // Where the element's Child was read, for the words of the report.
+    std::string m_child_where;
 };
 
 // What the wrapped factory runs at every start: n = ResolveNodePath (node,

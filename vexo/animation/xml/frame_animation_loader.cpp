@@ -7,6 +7,7 @@
 #include "vexo/converter.h"
 #include "vexo/gluck.h"
 #include "vexo/lib3d/node/sprite.h"
+#include "vexo/xml/stream.h"
 
 namespace vexo::animation::xml {
 
@@ -34,6 +35,7 @@ bool FrameAnimationLoader::AddItem(FrameItem item)
 
 bool FrameAnimationLoader::OnNode(vexo::xml::Provider& provider, const std::string& name)
 {
+    NoteWhere(provider);
     if (name == "Frame") {
         FrameLoader frame;
         if (!provider.ParseObject(frame))
@@ -66,8 +68,18 @@ bool FrameAnimationLoader::OnNode(vexo::xml::Provider& provider, const std::stri
     return false;
 }
 
+void FrameAnimationLoader::NoteWhere(vexo::xml::Provider& provider)
+{
+    if (!m_parameters.where.empty())
+        return;
+    const std::string where = vexo::xml::WhereNow(provider);
+    if (!where.empty())
+        m_parameters.where = where + ": <Frames>";
+}
+
 bool FrameAnimationLoader::OnAttribute(vexo::xml::Provider& provider, const std::string& name, const std::string& value)
 {
+    NoteWhere(provider);
     if (name == "Atlas") {
         m_parameters.atlas = filesystem::String(value);
         return true;
@@ -83,8 +95,9 @@ bool FrameAnimationLoader::OnAttribute(vexo::xml::Provider& provider, const std:
     return AbstractAnimationLoader::OnAttribute(provider, name, value);
 }
 
-bool FrameAnimationLoader::OnEndNode(vexo::xml::Provider&)
+bool FrameAnimationLoader::OnEndNode(vexo::xml::Provider& provider)
 {
+    NoteWhere(provider);
     // Without children the element plays its own range.
     return !m_parameters.items.empty() || RangeSize(m_parameters.from, m_parameters.to) <= kMaxFrames;
 }
@@ -116,6 +129,7 @@ std::unique_ptr<AbstractAnimation> FrameAnimationLoader::MakeFrameAnimation(lib3
                 animation->AddFrame(item.path, item.index);
         }
     }
+    animation->SetSource(parameters.where);
     if (parameters.duration != 0.0f)
         animation->SetFrameTime(parameters.duration);
     if (parameters.preload)

@@ -54,6 +54,9 @@ public:
     };
 
     struct Parameters {
+        // Where the element was read ("FILE:LINE: <Frames>"), for the
+        // animation's errors.
+        std::string where;
         filesystem::String atlas;
         int from = 0;
         int to = -1;
@@ -78,6 +81,8 @@ public:
 
 private:
     bool AddItem(FrameItem item);
+    // Notes where the element is read, once.
+    void NoteWhere(vexo::xml::Provider& provider);
 
     Parameters m_parameters;
 };

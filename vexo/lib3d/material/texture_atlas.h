@@ -82,6 +82,9 @@ public:
     int index;
     // The texture frame whose lookup failed, when a texture frame asked.
     const TextureFrame* texture_frame = nullptr;
+    // The element of an animation file whose frame it was ("FILE:LINE:
+    // <Frames>"), when a frame animation read from one asked.
+    std::string source;
 };
 
 // One atlas file: its frames and its picture (an image texture of its own).

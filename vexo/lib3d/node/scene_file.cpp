@@ -73,6 +73,10 @@ bool ReadScene(Node& node, const filesystem::String& resource)
     if (chain.empty())
         SceneNodes() = 0;
     ChainEntry entry(resource);
+    // A node read whole from a file (a layer's root, a scene made from a
+    // resource) is defined by that file; one a file includes keeps its place.
+    if (node.get_defined_at().empty())
+        node.set_defined_at(resource.str());
     const xml::DocumentName document(resource.str());
     xml::Root root(node, "Scene");
     xml::StreamResource stream(resource::Manager::CreateResource(resource));

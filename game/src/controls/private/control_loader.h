@@ -5,6 +5,9 @@
 #include <string>
 
 #include "game/src/controls/control_base.h"
+#include <string>
+#include <vector>
+
 #include "game/src/controls/control_collection.h"
 #include "vexo/math/vector.h"
 
@@ -28,6 +31,10 @@ public:
     std::unique_ptr<DefaultControlCollection> collection;
     // How many includes lead here.
     int depth;
+    // The files included here, and whether controls are declared here too:
+    // a "Controls" that only includes one file is that file's.
+    std::vector<std::string> included;
+    bool declares = false;
 };
 
 class ControlLoader : public vexo::xml::ObjectANSI {

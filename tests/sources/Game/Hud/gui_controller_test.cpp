@@ -218,22 +218,31 @@ TEST(GUIController, ShowsCombosAndLightningBonusesAsCopies)
 
 TEST(GUIController, ChecksItsNodesWhenItIsBuilt)
 {
+    // Each refused naming what lacks and what the player would lose (the
+    // display's scene is made in memory here: no file to name).
+    const std::string which = ", which GUIController needs: without it ";
     const struct {
         const char* missing;
         const char* place;
-        const char* description;
+        std::string description;
     } cases[] = {
-        {"ScoreLabel", "GUIController::GUIController", "Node \"ScoreLabel\" not found"},
-        {"added_score", "GUIController::GUIController", "Node \"added_score\" not found"},
-        {"BonusLabel", "GUIController::GUIController", "Node \"BonusLabel\" not found"},
-        {"BonusLightning", "GUIController::GUIController", "Node \"BonusLightning\" not found"},
-        {"TimeLabel", "GUIController::GUIController", "Node \"TimeLabel\" not found"},
+        {"ScoreLabel", "scene_names::Verify", "the scene: no node \"ScoreLabel\" (a Text)" + which + "the score is never shown"},
+        {"added_score", "scene_names::Verify",
+         "the scene: no node \"added_score\" (a Text)" + which + "no points rise from a removed group"},
+        {"BonusLabel", "scene_names::Verify",
+         "the scene: no node \"BonusLabel\" (a Text)" + which + "combos and bonuses are never told"},
+        {"BonusLightning", "scene_names::Verify",
+         "the scene: no node \"BonusLightning\"" + which + "an earned lightning is never shown"},
+        {"TimeLabel", "scene_names::Verify", "the scene: no node \"TimeLabel\" (a Text)" + which + "the level's time is never shown"},
         {"TargetScale", "GUIController::GUIController", "Property \"TargetScale\" of \"TimeLabel\" not found"},
         {"Pulse", "GUIController::GUIController", "Animation \"Pulse\" of \"TimeLabel\" not found"},
-        {"MonsterButton", "MonstersBar::MonstersBar", "Button \"MonsterButton\" not found"},
-        {"Monster", "MonstersBar::MonstersBar", "Node \"Monster\" not found"},
-        {"MonstersLabel", "MonstersBar::MonstersBar", "Node \"MonstersLabel\" not found"},
-        {"RequiredMonstersLabel", "MonstersBar::MonstersBar", "Node \"RequiredMonstersLabel\" not found"},
+        {"MonsterButton", "scene_names::Verify",
+         "the controls: no control \"MonsterButton\" (a Button)" + which + "the monster on the bar never answers a tap"},
+        {"Monster", "scene_names::Verify", "the scene: no node \"Monster\" (a Sprite)" + which + "no monster on the bar"},
+        {"MonstersLabel", "scene_names::Verify",
+         "the scene: no node \"MonstersLabel\" (a Text)" + which + "the collected monsters are never counted"},
+        {"RequiredMonstersLabel", "scene_names::Verify",
+         "the scene: no node \"RequiredMonstersLabel\" (a Text)" + which + "the monster goal is never told"},
     };
     for (const auto& c : cases) {
         Display display(3, {c.missing});
@@ -261,7 +270,7 @@ TEST(GUIController, ChecksItsNodesWhenItIsBuilt)
         wrong.Make();
         ADD_FAILURE();
     } catch (const vexo::Gluck& error) {
-        EXPECT_EQ(error.description, "Node \"ScoreLabel\" is not a text node");
+        EXPECT_EQ(error.description, "the scene: Node \"ScoreLabel\" is no Text" + which + "the score is never shown");
     }
 }
 

@@ -7,6 +7,9 @@
 #include "game/src/controls/button.h"
 #include "screen_stage_support.h"
 #include "sources/Game/Services/HotkeyManager.h"
+#include "vexo/gluck.h"
+#include "vexo/resource/manager.h"
+#include "vexo/resource/resource.h"
 
 namespace {
 
@@ -55,6 +58,31 @@ TEST_F(GameCompleteTest, TapOrBackKeyLeaveByExit)
     EXPECT_TRUE(HotkeyManager::Instance().EmitBack());
     stage.Frame(0.01f);
     EXPECT_EQ(stage.Entry(), "MainMenu");
+}
+
+// A scene whose animation root was renamed: the screen is refused as it
+// becomes current, naming its scene file and the node (it once ended the
+// game by a signal at its first update).
+TEST_F(GameCompleteTest, ASceneWithoutItsAnimationRootIsRefusedNamingTheFileAndTheNode)
+{
+    ASSERT_EQ(stage.Error(), "");
+    const vexo::filesystem::String path("data/screens/complete.scene");
+    auto resource = vexo::resource::Manager::CreateResource(path);
+    ASSERT_NE(resource, nullptr);
+    std::string scene(static_cast<std::size_t>(resource->GetSize()), '\0');
+    resource->Read(scene.data(), static_cast<std::int32_t>(scene.size()));
+    const std::size_t at = scene.find("Name=\"AnimRoot\"");
+    ASSERT_NE(at, std::string::npos);
+    stage.Add(path.str(), scene.replace(at, 15, "Name=\"AnimRot\""));
+    try {
+        stage.Start(screentest::TestFlow("GameComplete"));
+        stage.WaitUntil([] { return false; });
+        FAIL() << "the screen was not refused";
+    } catch (const vexo::GluckBadResource& error) {
+        EXPECT_EQ(error.resource.str(), "data/screens/complete.scene");
+        EXPECT_EQ(error.description, "data/screens/complete.scene: no node \"AnimRoot\", which GameCompleteScreen "
+                                     "needs: without it the screen never shows what it holds");
+    }
 }
 
 TEST_F(GameCompleteTest, GoldenPicture)

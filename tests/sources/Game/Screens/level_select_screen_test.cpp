@@ -26,6 +26,8 @@
 #include "vexo/lib3d/node/text.h"
 #include "vexo/lib3d/node/void.h"
 #include "vexo/random.h"
+#include "vexo/resource/manager.h"
+#include "vexo/resource/resource.h"
 
 namespace {
 
@@ -458,15 +460,45 @@ TEST_F(LevelSelect, TheSecondCheatWordUnlocksEveryButton)
     }
 }
 
+// The page scroll's Target misspelt: the screen is refused as its controls
+// load, at the line that names it (the scroll once took its own area for the
+// pages, and a drag on it ended the game by a signal).
+TEST_F(LevelSelect, AScrollTargetTheScenesLackIsRefusedAtItsLine)
+{
+    MakeCatalogue(12);
+    const vexo::filesystem::String path("data/levelselect/levelselect.controls");
+    auto resource = vexo::resource::Manager::CreateResource(path);
+    ASSERT_NE(resource, nullptr);
+    std::string controls(static_cast<std::size_t>(resource->GetSize()), '\0');
+    resource->Read(controls.data(), static_cast<std::int32_t>(controls.size()));
+    const std::string target = "<Target Value=\"ScrollTarget\"/>";
+    const std::size_t at = controls.find(target);
+    ASSERT_NE(at, std::string::npos);
+    const int line = 1 + static_cast<int>(std::count(controls.begin(), controls.begin() + at, '\n'));
+    stage.Add(path.str(), controls.replace(at, target.size(), "<Target Value=\"ScrollTarge\"/>"));
+    try {
+        stage.Start(menutest::FlowStartingAt("data/screens/levelselect.screen"));
+        stage.Frame();
+        FAIL() << "the screen was not refused";
+    } catch (const vexo::GluckBadResource& error) {
+        EXPECT_EQ(error.description, "data/levelselect/levelselect.controls:" + std::to_string(line) +
+                                         ": <Target> of the control \"scroll\": \"ScrollTarge\" is no node of the "
+                                         "scenes the controls are over");
+    }
+}
+
 TEST_F(LevelSelect, AGridWithoutButtonsIsABadResource)
 {
     MakeCatalogue(5);
+    // Every name the screen needs is there but the grid's.
     stage.Add("bad.scene", R"(<Scene><Node Name="World"><Void Name="ScrollArea"><UserProperties>)"
                            R"(<Int Name="Rows" Value="0"/><Int Name="Columns" Value="3"/></UserProperties>)"
-                           R"(<Void Name="ScrollTarget"/></Void></Node></Scene>)");
+                           R"(<Void Name="ScrollTarget"/></Void></Node><Node Name="DotPlaces"><Node Name="Dot"/>)"
+                           R"(</Node><Sprite Name="DotActive"/></Scene>)");
     stage.Add("bad.screen", R"(<Screen BackendClass="LevelSelectScreen"><Scene><Cameras>)"
                             R"(<Resource Path="data/screens/menu.camera"/></Cameras><Resource Path="bad.scene"/>)"
-                            R"(</Scene></Screen>)");
+                            R"(</Scene><Controls><PageScroll Name="scroll" Node="ScrollArea">)"
+                            R"(<Target Value="ScrollTarget"/></PageScroll></Controls></Screen>)");
     try {
         stage.Start(menutest::FlowStartingAt("bad.screen"));
         stage.Frame();

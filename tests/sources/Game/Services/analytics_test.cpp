@@ -3,6 +3,7 @@
 // with the player's next level and play time, and the exact event names.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,7 +166,7 @@ TEST_F(AnalyticsTest, ShareEventsCarryTheNextLevelAndWholeMinutesOfPlay)
     m_analytics.OnEmailInitiated();
     EXPECT_EQ(Take(), (std::vector<Event>{{"Email_initiated", {{"Level_ID", "5"}, {"TimePlay", "1"}}}}));
     EXPECT_EQ(m_profile.playTime, 95u) << "the pending time is folded";
-    EXPECT_EQ(m_profile.pendingPlayTime, 0.5f) << "its fraction waits for the next fold";
+    EXPECT_EQ(m_profile.pendingPlayTime, std::chrono::milliseconds(500)) << "its fraction waits for the next fold";
 
     using Operation = void (Analytics::*)();
     const std::pair<Operation, const char*> shares[] = {
@@ -219,7 +220,7 @@ TEST_F(AnalyticsTest, WithoutBackEndsTheParametersAreStillComputed)
     m_profile.AddPlayTime(3.7f);
     silent.OnTwitterConfirmed();
     EXPECT_EQ(m_profile.playTime, 3u);
-    EXPECT_NEAR(m_profile.pendingPlayTime, 0.7f, 1e-5f);
+    EXPECT_NEAR(std::chrono::duration<double>(m_profile.pendingPlayTime).count(), 0.7, 1e-6);
     silent.OnLevelStart(6);
     EXPECT_TRUE(silent.IsFirstExitPending());
 }

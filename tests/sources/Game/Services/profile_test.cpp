@@ -3,6 +3,7 @@
 // catalogue, damaged files, volumes and play time.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <fstream>
@@ -22,6 +23,11 @@ namespace {
 using vexo_test::FileBytes;
 using vexo_test::PeakMemory;
 using vexo_test::ProfileBytes;
+
+double PendingSeconds(const Profile& profile)
+{
+    return std::chrono::duration<double>(profile.pendingPlayTime).count();
+}
 
 // Four levels whose files give the four level types.
 class ProfileTest : public testing::Test {
@@ -113,7 +119,7 @@ TEST_F(ProfileTest, EveryFieldRoundTripsAndFlagBytesStayAsStored)
     second.levelType = 7;
     ASSERT_TRUE(profile->Save());
     EXPECT_EQ(profile->playTime, 0x1'0000'0003ull); // 2.9 s pending fold to 2
-    EXPECT_NEAR(profile->pendingPlayTime, 0.9f, 1e-5f) << "the fraction stays pending";
+    EXPECT_NEAR(PendingSeconds(*profile), 0.9, 1e-6) << "the fraction stays pending";
 
     auto loaded = Make();
     EXPECT_EQ(loaded->name, std::string("N\x01\xff", 3));
@@ -328,22 +334,43 @@ TEST_F(ProfileTest, TakePlayTimeFoldsWholeSecondsAndKeepsTheFractionPending)
     profile->AddPlayTime(1.4f);
     profile->AddPlayTime(1.5f);
     EXPECT_EQ(profile->TakePlayTime(), 12u);
-    EXPECT_NEAR(profile->pendingPlayTime, 0.9f, 1e-5f);
+    EXPECT_NEAR(PendingSeconds(*profile), 0.9, 1e-6);
     profile->AddPlayTime(0.99f);
     EXPECT_EQ(profile->TakePlayTime(), 13u);
-    EXPECT_NEAR(profile->pendingPlayTime, 0.89f, 1e-5f);
-    profile->AddPlayTime(-5.0f);
+    EXPECT_NEAR(PendingSeconds(*profile), 0.89, 1e-6);
+    const auto pending = profile->pendingPlayTime;
+    for (const float nothing : {-5.0f, 0.0f, std::nanf("")})
+        profile->AddPlayTime(nothing);
     EXPECT_EQ(profile->TakePlayTime(), 13u);
-    EXPECT_EQ(profile->pendingPlayTime, 0.0f) << "a time below 0 adds nothing";
+    EXPECT_EQ(profile->pendingPlayTime, pending) << "a time below 0, or not a number, adds nothing";
     // Three rounds of 0.9 s, each ended by a save, keep 2 s, and the file
     // holds them.
     profile->playTime = 0;
+    profile->pendingPlayTime = {};
     for (int round = 0; round < 3; ++round) {
         profile->AddPlayTime(0.9f);
         ASSERT_TRUE(profile->Save());
     }
     EXPECT_EQ(profile->playTime, 2u);
     EXPECT_EQ(Make()->playTime, 2u);
+}
+
+// Every frame counts, to the nanosecond, however long the game plays
+// without a save: a day at 60 frames a second is a day (a float sum lost
+// 3 % of it), and frames still count once 2^19 s are pending (where a float
+// sum stopped counting).
+TEST_F(ProfileTest, PlayTimeCountsEveryFrameOfALongSessionWithoutASave)
+{
+    auto profile = Make();
+    const float frame = 1.0f / 60.0f;
+    for (int i = 0; i < 86400 * 60; ++i)
+        profile->AddPlayTime(frame);
+    EXPECT_EQ(profile->TakePlayTime(), 86400u);
+    profile->AddPlayTime(524288.0f);
+    for (int i = 0; i < 600; ++i)
+        profile->AddPlayTime(frame);
+    EXPECT_EQ(profile->TakePlayTime(), 86400u + 524288u + 10u);
+    EXPECT_LT(PendingSeconds(*profile), 0.01);
 }
 
 // A total at or near the most a play time holds stays at its most: a
@@ -359,7 +386,8 @@ TEST_F(ProfileTest, PlayTimeStaysAtItsMostInsteadOfWrapping)
         {UINT64_MAX, 5.5f, UINT64_MAX},
         {UINT64_MAX - 2, 7.0f, UINT64_MAX},
         {UINT64_MAX - 10, 3.0f, UINT64_MAX - 7},
-        {1, 1e30f, UINT64_MAX},
+        // The time pending holds 2^63 ns at its most (292 years).
+        {1, 1e30f, 1 + 9223372036u},
     };
     for (const auto& c : cases) {
         auto profile = Make();

@@ -16,6 +16,7 @@
 #include "game/src/screen.h"
 #include "../Screens/game_screen_test_support.h"
 #include "sources/Game/Screens/GameCompleteScreen.h"
+#include "sources/Game/Screens/MainMenuScreen.h"
 #include "sources/Game/Level/DecorationConfig.h"
 #include "sources/Game/Windows/FinishWindow.h"
 #include "sources/Game/Hud/GUIController.h"
@@ -432,6 +433,82 @@ protected:
         gamescreentest::Stage::TearDown();
     }
 
+    // The visible words of the completion screen once its second frame has
+    // shown them; none while another screen is current.
+    std::vector<std::wstring> CompletionWords() const
+    {
+        std::vector<std::wstring> texts;
+        game::BaseScreen* screen = BaseScreen();
+        if (!screen || !dynamic_cast<GameCompleteScreen*>(screen->GetBackend()) || !screen->GetLayers())
+            return texts;
+        std::vector<vexo::lib3d::node::Node*> pending;
+        for (const auto& layer : screen->GetLayers()->GetLayers())
+            pending.push_back(layer->GetRoot());
+        while (!pending.empty()) {
+            vexo::lib3d::node::Node* node = pending.back();
+            pending.pop_back();
+            if (!node)
+                continue;
+            if (auto* text = dynamic_cast<vexo::lib3d::node::Text*>(node); text && text->is_visible())
+                texts.push_back(text->get_text());
+            for (vexo::lib3d::node::Node* child : node->get_children())
+                pending.push_back(child);
+        }
+        return texts;
+    }
+    void ExpectCompletionWords()
+    {
+        std::vector<std::wstring> texts;
+        FramesUntil("the completion screen's words", [this, &texts] {
+            texts = CompletionWords();
+            return !texts.empty();
+        });
+        EXPECT_NE(std::find(texts.begin(), texts.end(), L"You did it!"), texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), L"Every level is cleared. Every candy is home."),
+                  texts.end());
+    }
+
+    // Every level open, levels 1 .. won won, and the last one to play; its
+    // number (7).
+    static std::int32_t OpenEveryLevel(int won)
+    {
+        LevelManager& levels = LevelManager::Instance();
+        const std::int32_t last = levels.Count();
+        for (std::int32_t n = 1; n <= last; ++n) {
+            LevelProfile& record = levels.GetLevelProfile(n);
+            record.locked = 0;
+            record.flags = n <= won ? 0b111 : 0;
+        }
+        GameScreen::currentLevel = &levels.GetLevelProfile(last);
+        return last;
+    }
+
+    // A start of the game on its main menu, with the profile as the last
+    // start saved it (the process keeps one profile for every start: its
+    // byte of the game completed is taken from the file), run until the main
+    // menu or the completion screen is current.
+    void StartOnTheMainMenu()
+    {
+        GameScreen::ResetModuleState();
+        Exits().clear();
+        game = std::make_unique<gamescreentest::Game>("TibboLumo", "TibboLumo", 1024, 768, &test_support::GameResources,
+                                                       "MainMenu");
+        {
+            Profile saved(Profile::GetFilePath(), LevelManager(LevelManager::Instance()));
+            saved.SetSaveOnDestroy(false);
+            Profile::Instance().gameCompleted = saved.gameCompleted;
+        }
+        ShowWindow(game->Handle(), SW_SHOWNORMAL);
+        game->Initialize();
+        FramesUntil("the main menu's start", [this] { return MainMenuStarted(); });
+    }
+    // The main menu is current and has started: it has chosen its way.
+    bool MainMenuStarted() const
+    {
+        auto* screen = dynamic_cast<game::Screen*>(BaseScreen());
+        return screen && screen->IsStarted() && dynamic_cast<MainMenuScreen*>(screen->GetBackend());
+    }
+
     enum class Way { MenuButton, Next, AgainThenPauseMenu };
     struct Case {
         const char* what;
@@ -449,14 +526,7 @@ protected:
         std::int32_t last = 0;
         Start(0, [&c, &last] {
             Profile::Instance().gameCompleted = c.completedBefore ? 1 : 0;
-            LevelManager& levels = LevelManager::Instance();
-            last = levels.Count();
-            for (std::int32_t n = 1; n <= last; ++n) {
-                LevelProfile& record = levels.GetLevelProfile(n);
-                record.locked = 0;
-                record.flags = n <= c.wonBefore ? 0b111 : 0;
-            }
-            GameScreen::currentLevel = &levels.GetLevelProfile(last);
+            last = OpenEveryLevel(c.wonBefore);
         });
         ASSERT_EQ(last, 7);
         Screen()->GetLevel()->Win();
@@ -489,44 +559,14 @@ protected:
         if (completes) {
             // The completion screen, with its words once its second frame
             // has shown them.
-            std::vector<std::wstring> texts;
-            FramesUntil("the completion screen's words", [this, &texts] {
-                texts.clear();
-                game::BaseScreen* screen = BaseScreen();
-                if (!screen || !dynamic_cast<GameCompleteScreen*>(screen->GetBackend()) || !screen->GetLayers())
-                    return false;
-                std::vector<vexo::lib3d::node::Node*> pending;
-                for (const auto& layer : screen->GetLayers()->GetLayers())
-                    pending.push_back(layer->GetRoot());
-                while (!pending.empty()) {
-                    vexo::lib3d::node::Node* node = pending.back();
-                    pending.pop_back();
-                    if (!node)
-                        continue;
-                    if (auto* text = dynamic_cast<vexo::lib3d::node::Text*>(node); text && text->is_visible())
-                        texts.push_back(text->get_text());
-                    for (vexo::lib3d::node::Node* child : node->get_children())
-                        pending.push_back(child);
-                }
-                return !texts.empty();
-            });
-            EXPECT_NE(std::find(texts.begin(), texts.end(), L"You did it!"), texts.end());
-            EXPECT_NE(std::find(texts.begin(), texts.end(), L"Every level is cleared. Every candy is home."),
-                      texts.end());
+            ExpectCompletionWords();
         }
         if (c.way == Way::MenuButton && completes) {
             // Once: the next win of the last level in this run goes back as
             // ever.
             game.reset();
             Exits().clear();
-            Start(0, [&last] {
-                LevelManager& levels = LevelManager::Instance();
-                for (std::int32_t n = 1; n <= last; ++n) {
-                    levels.GetLevelProfile(n).locked = 0;
-                    levels.GetLevelProfile(n).flags = 0b111;
-                }
-                GameScreen::currentLevel = &levels.GetLevelProfile(last);
-            });
+            Start(0, [] { OpenEveryLevel(7); });
             Screen()->GetLevel()->Win();
             FinishWindow* again = WaitForWindow<FinishWindow>("FinishWindow");
             ASSERT_NE(again, nullptr);
@@ -558,6 +598,30 @@ TEST_F(GameCompletionTest, NextAfterTheLastLevelGoesTheWayOfTheMenuButton)
 TEST_F(GameCompletionTest, AfterAgainThePauseWindowsMenuGoesByTheCompletionScreen)
 {
     Play({"Again, then the pause window's menu", 6, false, Way::AgainThenPauseMenu, {"Restart", "GameComplete"}});
+}
+
+// A quit at the finish window of the completing win (the close button,
+// Alt+F4, TERM: the application's end, which saves the profile) leaves the
+// ending for the next start, whose main menu goes by the completion screen;
+// once: back from it, the menu stays, and so does a later start's.
+TEST_F(GameCompletionTest, AQuitAtTheFinishWindowLeavesTheEndingToTheNextStartOnce)
+{
+    Start(0, [] { OpenEveryLevel(6); });
+    Screen()->GetLevel()->Win();
+    ASSERT_NE(WaitForWindow<FinishWindow>("FinishWindow"), nullptr);
+    game.reset();
+
+    StartOnTheMainMenu();
+    ASSERT_EQ(Exits(), std::vector<std::string>{"GameComplete"});
+    ExpectCompletionWords();
+    dynamic_cast<GameCompleteScreen*>(BaseScreen()->GetBackend())->OnBack();
+    FramesUntil("the main menu's start again", [this] { return MainMenuStarted(); });
+    EXPECT_EQ(Exits(), (std::vector<std::string>{"GameComplete", "Exit"}));
+    game.reset();
+
+    StartOnTheMainMenu();
+    EXPECT_TRUE(Exits().empty()) << Exits().front();
+    EXPECT_TRUE(Profile::Instance().IsGameCompleted());
 }
 
 TEST_F(GameCompletionTest, AWinThatDoesNotCompleteTheGameGoesBackAsEver)
