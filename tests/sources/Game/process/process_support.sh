@@ -232,11 +232,15 @@ repack_program() {
 # under /tmp for each id, held by the case's shell until it ends, so that any
 # other case of a user of its own, from this build tree or another one at the
 # same time, takes another id, and with it another /tmp/vexo-windows-<uid>.
-# The lock file goes when the case has ended (forget_stranger, run by
-# process_check.sh): a case that opened it just before holds a file of no
-# name then, which it tells by comparing it with what the name leads to.
+# The lock file holds a mark of this case's own, written once the file is
+# held, and goes when the case has ended (forget_stranger, run by
+# process_check.sh) if it still holds that mark: a case that took the id in
+# between (its shell had ended, the name was not yet gone) wrote its own mark,
+# and the file is that case's to remove. A case that opened the file just
+# before it went holds a file of no name, which it tells by comparing it with
+# what the name leads to.
 stranger_place() {
-  local user_lock_file
+  local user_lock_file mark
   user=4242
   while :; do
     if ! getent passwd "$user" >/dev/null; then
@@ -244,7 +248,9 @@ stranger_place() {
       exec {user_lock}>>"$user_lock_file"
       if flock -n "$user_lock" &&
         [ "$(stat -L -c %d:%i "/proc/self/fd/$user_lock")" = "$(stat -c %d:%i "$user_lock_file" 2>/dev/null)" ]; then
-        echo "$user_lock_file $(stat -L -c %d:%i "/proc/self/fd/$user_lock")" >>"$work/stranger-locks"
+        mark="$BASHPID.${EPOCHREALTIME/./}.$RANDOM$RANDOM"
+        echo "$mark" >"/proc/self/fd/$user_lock"
+        echo "$user_lock_file $mark" >>"$work/stranger-locks"
         break
       fi
       exec {user_lock}>&-
@@ -261,18 +267,21 @@ stranger_place() {
 # Removes the lock file of the user the case in the work folder took
 # (stranger_place), once the case has ended: held while it goes, so that a
 # case that opened it meanwhile finds the name gone and takes another.
-# The files are listed in $work/stranger-locks, each with the device and
-# inode it had ("FILE DEV:INO"): a file made again under its name by another
-# case since is that case's, and stays.
+# The files are listed in $work/stranger-locks, each with the mark the case
+# wrote into it ("FILE MARK"): a file that holds another mark was taken by
+# another case since (or made again under its name), is that case's, and stays.
 #   forget_stranger WORK_FOLDER
 forget_stranger() {
-  local file id lock
+  local file mark lock
   [ -f "$1/stranger-locks" ] || return 0
-  while read -r file id; do
+  while read -r file mark; do
     case $file in /tmp/tibbolumo-stranger-*.lock) ;; *) continue ;; esac
-    [ "$(stat -c %d:%i "$file" 2>/dev/null)" = "$id" ] || continue
+    [ "$(cat "$file" 2>/dev/null)" = "$mark" ] || continue
     exec {lock}>>"$file" || continue
-    if flock -w 10 "$lock" && [ "$(stat -L -c %d:%i "/proc/self/fd/$lock")" = "$id" ]; then rm -f "$file"; fi
+    if flock -w 10 "$lock" && [ "$(cat "/proc/self/fd/$lock")" = "$mark" ] &&
+      [ "$(stat -L -c %d:%i "/proc/self/fd/$lock")" = "$(stat -c %d:%i "$file" 2>/dev/null)" ]; then
+      rm -f "$file"
+    fi
     exec {lock}>&-
   done <"$1/stranger-locks"
 }

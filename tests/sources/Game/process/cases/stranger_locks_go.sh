@@ -7,8 +7,8 @@ run_for_status env -u GAME_PROCESS_CASE bash "$process_dir/process_check.sh" str
 [ "$status" -eq 0 ] || { cat "$work/inner.err" >&2; fail "stranger_ids ended ($outcome)"; }
 [ -f "$work/inner/stranger-locks" ] || fail "stranger_ids names no lock file it took"
 [ "$(wc -l <"$work/inner/stranger-locks")" -eq 2 ] || fail "stranger_ids took $(wc -l <"$work/inner/stranger-locks") ids"
-# A file under the name that is another one now was made by another case
-# (of this run or of another build tree) after this one's went.
-while read -r file id; do
-  [ "$(stat -c %d:%i "$file" 2>/dev/null)" != "$id" ] || fail "$file is left"
+# A file under the name that holds another mark now was taken by another case
+# (of this run or of another build tree) after this one's had ended.
+while read -r file mark; do
+  [ "$(cat "$file" 2>/dev/null)" != "$mark" ] || fail "$file is left"
 done <"$work/inner/stranger-locks"
