@@ -88,7 +88,7 @@ void Drive(Level& level, Tutorial& tutorial, vexo::lib3d::node::Root& layer, mem
         vexo::animate::Soul::Creator::Update(dt);
     }
     tutorial.BlocksTap({10, 10});
-    tutorial.HideOnFrameTap({300, 300});
+    tutorial.OnTap({10, 10}, {300, 300}, TutorialReport{nullptr, false, false});
     ActionRecord record;
     record.monstersCollected = 1;
     record.removed.resize(6);

@@ -414,6 +414,10 @@ struct HintSeen {
     std::string query;      // its Highlight, when its scene highlights one
     std::string highlight;  // the file's Highlight
     bool arrowless = false; // the file names an object; the scene points at none
+    // DisableGameActions, no LifeTime, and closed only by what a tap does on
+    // the field: by its words it keeps from the field the one act that
+    // closes it.
+    bool holdsItsAct = false;
     // The file's ShowAction and HideAction values (joined by ", ").
     std::string showActions;
     std::string hideActions;
@@ -769,6 +773,8 @@ void PlayRun(Run& run, LevelPlay& play)
                 auto* frame = scene ? dynamic_cast<TutorialNode*>(scene->find_child(vexo::Atom("Frame"), true))
                                     : nullptr;
                 hint.arrowless = !hint.highlight.empty() && (hint.query.empty() || !frame || frame->GetTarget().empty());
+                const TutorialHint& made = *tutorial->GetHints()[i];
+                hint.holdsItsAct = made.DisablesGameActions() && !made.HasLifeTime() && made.WaitsForTap();
             }
         }
     } else {
@@ -1227,6 +1233,14 @@ void NameFaults(const std::string& screen, const std::vector<LevelPlay>& levels,
                                  "TutorialNode \"Frame\" with a Target): the hint never points at what it names");
                 continue;
             }
+            // The game holds the field only while a hint is read, so such a
+            // hint closes all the same; by the words of the file it would
+            // hold the level for ever.
+            if (hint.holdsItsAct)
+                faults.push_back(at + "DisableGameActions \"true\" keeps every tap from the field while the hint is "
+                                 "current, and only a tap on the field closes it (HideAction " + hint.hideActions +
+                                 "), with no LifeTime: by its words it holds " + level +
+                                 " for ever (the game lets the field go once the hint has been read)");
             if (hint.seen && hint.lastSeen - hint.seenAt + kFrame < kReadTime)
                 faults.push_back(at + "the hint shows for " + Seconds(hint.lastSeen - hint.seenAt + kFrame) +
                                  " s on " + level + ", too short to be read (allowed: " + Seconds(kReadTime) +

@@ -12,6 +12,15 @@ vexo_content_planted(named_hint_passed_over all
   [=[-DEDIT=data/tutorials/1.tutorial|<HideAction Value="CollectShapes"/>|<HideAction Value="CollectMonster"/>]=]
   [=[-DONCE=^data/tutorials/1\.tutorial:]=])
 
+# The goal lesson made to keep every tap from the field with no life time:
+# only a tap on the field closes it. The game holds the field only while it
+# is read; the check names it at its line, once (and no lesson after it is
+# lost: the level plays on).
+vexo_content_planted(named_hint_holds_its_act play
+  [=[data/tutorials/1\.tutorial:4[0-9]: <Hint>[^:]*: DisableGameActions "true" keeps every tap from the field while the hint is current, and only a tap on the field closes it \(HideAction "CollectShapes"\), with no LifeTime: by its words it holds level 1 \(data/levels/level1\.xml\) for ever]=]
+  [=[-DEDIT=data/tutorials/1.tutorial|TextId="Tutorial/Goal"|TextId="Tutorial/Goal" DisableGameActions="true"]=]
+  [=[-DONCE=^data/tutorials/1\.tutorial:]=])
+
 # Sounds that play wrong: a constant offset and nothing else, a header's
 # rate with a digit lost (2205 Hz for 22050: ten times long and low), 8-bit
 # samples written signed (not "made louder than full scale"), and the win's

@@ -17,8 +17,9 @@
 #       average on every level, and from level 2 on the time star in 2 to 8
 #       games of 10 (9 on level 3), the score star likewise (1 to 8 on level
 #       3; 0 to 3 on level 5, whose score star asks more than a plain win);
-#       on level 5, whose person's average lies near its bound, over thirty
-#       games, the counts in proportion;
+#       on level 5, whose person's average lies near its bound, and level 6,
+#       whose share of three-star wins does (below), over thirty games, the
+#       counts in proportion;
 #   stars (person and random, where 5 games or more are won): neither star
 #       comes with more than 90 % of the wins, three stars with at most 60 %
 #       (the random tapper's time star only on level 1: from level 2 on it
@@ -188,6 +189,15 @@ foreach(_file ${_catalogue})
       # thirty there.
       set(_score_stars_min 0)
       set(_score_stars_max 3)
+      set(_person_seeds 30)
+    endif()
+    if(_level EQUAL 6)
+      # Level 6's person earns all three stars in about 44 % of its wins
+      # (40 to 45 % over 200 fresh games of the report, 2.0 stars on
+      # average), and wins about seven games of ten: ten games give five
+      # three-star wins of seven (71 %) about one run in six, which these ten
+      # seeds did once the field was no longer held through a chain of
+      # lessons (the report moved from 1.9 to 2.0 stars): thirty there.
       set(_person_seeds 30)
     endif()
     # Counts for more games in proportion.

@@ -322,6 +322,9 @@ vexo_gameprobe_hint_early_tap_test(7 60 840 "Each monster has only")
 # lesson was read; the lessons whose texts begin with the TEXTs come in
 # every game; a lesson shows without pointing only after its object was
 # there; and the level's clock stands still only while a lesson is read.
+# A lesson whose act the player has done before it came is passed over
+# (level 1's tap lesson, level 2's big group's, its bomb's once the bomb is
+# gone), so only the first lessons are asked for by their texts.
 function(vexo_gameprobe_eager_lessons_test level seed width height)
   set(_game wait:level mash:2000 frames:60)
   set(_name gameprobe.eager_lessons.${level}.${width}x${height})
@@ -335,16 +338,55 @@ function(vexo_gameprobe_eager_lessons_test level seed width height)
   set_tests_properties(${_name} PROPERTIES TIMEOUT 300)
 endfunction()
 foreach(_size "1024;768" "1920;1080")
-  vexo_gameprobe_eager_lessons_test(1 9107 ${_size} "Candies that touch" "Tap a candy")
-  vexo_gameprobe_eager_lessons_test(2 9114 ${_size} "Five candies" "A lightning bomb" "Pop the highlighted group")
+  vexo_gameprobe_eager_lessons_test(1 9107 ${_size} "Candies that touch")
+  vexo_gameprobe_eager_lessons_test(2 9114 ${_size} "Five candies")
   vexo_gameprobe_eager_lessons_test(3 9121 ${_size} "A soap bubble")
   vexo_gameprobe_eager_lessons_test(4 9128 ${_size} "Ice holds")
   vexo_gameprobe_eager_lessons_test(5 9135 ${_size} "Tonight everything falls up")
   vexo_gameprobe_eager_lessons_test(6 9142 ${_size} "Pop these five" "A rock never pops")
   vexo_gameprobe_eager_lessons_test(7 9149 ${_size} "Each monster has only")
 endforeach()
+# gameprobe.lesson_taps.LEVEL.WxH: three players on SEEDS (an eager one, a
+# careful one who reads first, one who does at once what the lesson in
+# front of it says), watched state by state
+# (tools/gameprobe/lesson_taps_check.py): whatever a lesson's arrow and
+# rings point at is something a tap takes (a candy, monster or bomb of a
+# group of two or more), never a group of one, never empty space, for every
+# lesson but the NAMES (level 5's monster, told about, and level 6's rock);
+# and the eager player's first tap changes the field within the reading
+# time of the lessons before it, 8 s at most.
+function(vexo_gameprobe_lesson_taps_test level size seeds)
+  set(_name gameprobe.lesson_taps.${level}.${size})
+  add_test(NAME ${_name}
+           COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/lesson_taps_check.py $<TARGET_FILE:gameprobe>
+                   ${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/lesson_taps_${level}_${size} ${level} ${size} ${seeds}
+                   --names Tutorial/Gravity Tutorial/Rock)
+  set_tests_properties(${_name} PROPERTIES TIMEOUT 900)
+endfunction()
+foreach(_level RANGE 1 7)
+  math(EXPR _seed "9300 + 10 * ${_level}")
+  math(EXPR _other "${_seed} + 1")
+  vexo_gameprobe_lesson_taps_test(${_level} 1024x768 "${_seed},${_other}")
+  math(EXPR _seed "${_seed} + 5")
+  vexo_gameprobe_lesson_taps_test(${_level} 1920x1080 "${_seed}")
+endforeach()
+# A lesson comes before the act it teaches, never after it: a player who
+# closes level 1's first lesson with a tap once it has been read and pops the
+# ringed red pair a third of a second later, before the tap lesson has come,
+# never meets "Tap a candy..." (it is passed over), and the lesson on
+# monsters comes in its place (gameprobe --lessons).
+vexo_gameprobe_hint_texts_test(lesson_after_the_act.1
+  "\n[0-9]+ lesson dropped Tutorial/TapGroup\n;\n[0-9]+ lesson whole Tutorial/Monster " "lesson (whole|drawn) Tutorial/TapGroup"
+  --lessons --level 1 --size 1024x768 wait:level frames:300 tap:500,500 frames:20 tap:133,732 frames:300)
+# A tap hits a lesson's bubble only where the player sees the bubble: at
+# 1920 x 1080, where the picture is scaled between bars, a tap high in the
+# sky leaves level 1's tap lesson up, read and waiting for its tap.
+vexo_gameprobe_hint_texts_test(hint_sky_tap.1920x1080 "\n[0-9]+ lesson whole Tutorial/TapGroup "
+  "lesson hidden Tutorial/TapGroup"
+  --lessons --level 1 --size 1920x1080 wait:level frames:800 tap:1100,150 frames:100)
 # gameprobe.lesson_clock.1.WxH: level 1 played as its lessons ask (the
-# group its tap hint points at taken once the hint was read), then left
+# group its tap hint points at taken once the hint was read: it is drawn
+# from about frame 585 on and read to about frame 760), then left
 # alone for half a minute (tools/gameprobe/eager_lessons_check.py): the
 # lesson on monsters that follows is read, the clock stands still only
 # while it is read and runs on while the player waits, and the goal, which
@@ -353,7 +395,7 @@ function(vexo_gameprobe_lesson_clock_test width height)
   set(_name gameprobe.lesson_clock.1.${width}x${height})
   add_test(NAME ${_name}
            COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:gameprobe>
-                   "-DARGS=--lessons;--level;1;--size;${width}x${height};wait:level;frames:600;press:candy1;frames:1800"
+                   "-DARGS=--lessons;--level;1;--size;${width}x${height};wait:level;frames:840;press:candy1;frames:1800"
                    "-DCHECK=python3;${CMAKE_CURRENT_LIST_DIR}/eager_lessons_check.py"
                    -DWIDTH=${width} -DHEIGHT=${height} "-DCHECK_ARGS=Candies that touch;Tap a candy;Five candies"
                    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/lesson_clock_1_${width}x${height}
@@ -457,32 +499,33 @@ add_test(NAME gameprobe.stdin_steps
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/stdin_steps_check.py $<TARGET_FILE:gameprobe>
                  ${CMAKE_CURRENT_BINARY_DIR}/gameprobe_runs/stdin_steps)
 set_tests_properties(gameprobe.stdin_steps PROPERTIES TIMEOUT 600)
-# A tap while level 2's first hint is read is not lost: it moves on to the
-# next hint once the first has been read (its bubble is drawn from frame 220
-# on and read for 3.4 s, to frame 425), and the next shows a second later,
-# long before the first hint's 6.5 s would have run out (its life counts
-# from frame 220, to past frame 560).
+# A tap while level 2's first hint is read is answered and dropped, not
+# kept to land later: the hint (drawn from frame 220 on and read for 3.4 s,
+# to about frame 455) is still read after it, and the next tap, once it has
+# been read, moves on to the next hint, which shows a second later.
 vexo_gameprobe_hint_texts_test(hint_tap_answer
-  "\n[0-9]+ text Text Five candies[^\n]*\n.*\n(4[0-9][0-9]|5[0-4][0-9]) text Text A lightning bomb!" ""
-  --level 2 --size 1024x768 wait:level frames:300 texts tap:512,400 frames:220 texts)
+  "\n3[0-9][0-9] text Text Five candies[^\n]*\n(.*\n)?4[0-9][0-9] text Text Five candies[^\n]*\n(.*\n)?5[0-9][0-9] text Text A lightning bomb!"
+  "\n[34][0-9][0-9] text Text A lightning bomb!"
+  --level 2 --size 1024x768 wait:level frames:300 texts tap:512,400 frames:180 texts tap:512,400 frames:100 texts)
 
 # Level 2's big group's hint teaches that five make a monster, and the
 # bomb's lightning does not take it away: a player who, once the bomb's hint
-# has run out, taps the bomb as it said, right after the next hint has come
-# (on seed 4242 its bubble is drawn from about frame 1020 on), still reads
-# "Pop the highlighted group." two and a half seconds later, the bomb gone.
+# has run out, taps the bomb as it said while the next hint comes (on seed
+# 4242 that hint is set at frame 1031 and its bubble drawn from about frame
+# 1090 on), still reads "Pop the highlighted group." two and a half seconds
+# later, the bomb gone.
 vexo_gameprobe_hint_texts_test(hint_big_group_after_bomb
-  "text Text Pop the highlighted group[^\n]*\n([^\n]*\n)*[0-9]+ text Text Pop the highlighted group" "lightning"
-  --seed 4242 --level 2 --size 1024x768 wait:level frames:1030 texts press:candy81 frames:150 texts state)
+  "text Text Pop the highlighted group" "shape [0-9]+ lightning"
+  --seed 4242 --level 2 --size 1024x768 wait:level frames:1034 press:candy81 frames:150 texts state)
 
 # Level 1 asks for two monsters and says how one is made: the group its tap
 # hint asks for (candy1's pair on the floor), taken once that hint has been
-# read (it is drawn from about frame 535 on, read to about frame 712),
+# read (it is drawn from about frame 585 on, read to about frame 761),
 # brings "Five candies or more in one group give birth to a monster.", still
 # read four seconds later.
 vexo_gameprobe_hint_texts_test(hint_birth.1
   "text Text Five candies or more[^\n]*\n([^\n]*\n)*[0-9]+ text Text Five candies or more" ""
-  --level 1 --size 1024x768 wait:level frames:720 press:candy1 frames:60 texts frames:240 texts)
+  --level 1 --size 1024x768 wait:level frames:800 press:candy1 frames:60 texts frames:240 texts)
 
 # The start caption shows when the level starts and is gone five seconds
 # later (the texts after the state hold no "StartLabel").

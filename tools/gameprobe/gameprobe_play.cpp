@@ -88,18 +88,13 @@ bool OnHudButton(Level& level, const vexo::math::Vector2<float>& point)
 }
 
 // Whether the tutorial withholds a tap at the display point from the game,
-// as the players see it: a hint that holds the whole field and waits for a
-// tap to go on (one still waiting to show, or one a tap closes) takes the
-// tap a person would make, so the players tap then as if nothing withheld
-// it; the tutorial hears the tap and moves on.
+// as the players see it: while a lesson is being read (the field is held)
+// or outside the touch area of the one in front of them; the players wait
+// for it, as a person reads the lesson before tapping.
 bool Withheld(Level& level, const vexo::math::Vector2<float>& point)
 {
     Tutorial* tutorial = TutorialOf(level);
-    if (!tutorial || !tutorial->BlocksTap(point))
-        return false;
-    const TutorialHint* hint = tutorial->GetCurrentHint();
-    const bool waitsForATap = hint && hint->DisablesGameActions() && (hint->IsPending() || hint->GetHideAction());
-    return !waitsForATap;
+    return tutorial && tutorial->BlocksTap(point);
 }
 
 // The highlight of a tutorial hint's scene (depth first), or null.
@@ -115,7 +110,7 @@ TutorialCircle* FindHighlight(vexo::lib3d::node::Node& node)
 
 // What the shown hint of the level's tutorial points at, on the display
 // layer, through the tutorial's own query (the highlight's query answered by
-// the level, as the highlight asks it); false when no hint shows or it
+// the level, as the highlight asks it, with its aim); false when no hint shows or it
 // highlights nothing that can be found.
 bool HintTarget(Level& level, vexo::math::Rect<float>& rect)
 {
@@ -124,7 +119,9 @@ bool HintTarget(Level& level, vexo::math::Rect<float>& rect)
     TutorialCircle* circle = hint && hint->GetScene() ? FindHighlight(*hint->GetScene()) : nullptr;
     if (!circle || circle->GetBoundsQuery().empty() || !circle->GetLevel())
         return false;
-    return circle->GetLevel()->FindObjectBounds(circle->GetBoundsQuery(), rect) && rect.width > 0 && rect.height > 0;
+    std::vector<vexo::math::Rect<float>> parts;
+    return circle->GetLevel()->FindObjectParts(circle->GetBoundsQuery(), rect, parts, circle->GetAim()) &&
+           rect.width > 0 && rect.height > 0;
 }
 
 // A shape's radius on the display layer.

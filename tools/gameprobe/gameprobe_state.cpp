@@ -510,13 +510,9 @@ void PrintState(game::BaseScreen* screen, const PrintLine& print)
               Number(endB.x) + " " + Number(endB.y));
     }
     PrintHint(screen, *level, print);
-    // A lesson that holds the field takes every tap on it, also before its
-    // bubble has come.
-    if (Tutorial* tutorial = TutorialOf(*level)) {
-        const TutorialHint* hint = tutorial->GetCurrentHint();
-        if (hint && hint->DisablesGameActions() && tutorial->BlocksTap({0.0f, 0.0f}))
-            print("hold");
-    }
+    // The field is held: a lesson is being read, and takes every tap.
+    if (Tutorial* tutorial = TutorialOf(*level); tutorial && tutorial->IsBeingRead())
+        print("hold");
     GUIController* hud = HudOf(*level);
     // The level's time as the heads-up display counts it.
     char time[32];

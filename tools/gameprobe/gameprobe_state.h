@@ -56,8 +56,8 @@
 //                                 built; not while it waits unseen for
 //                                 its target): top-left corner and size
 //   hold                          the tutorial takes every tap on the
-//                                 field: a lesson that holds the field is
-//                                 set (its bubble seen or still to come)
+//                                 field: a lesson is being read (the
+//                                 field is held)
 //   named X Y W H                 with --named (SetNamedLines), after
 //                                 "bubble": each shape of every object
 //                                 the shown hint's lesson names (all that

@@ -20,24 +20,26 @@ function(vexo_tutorialprobe_test name status expected error)
   set_tests_properties(tutorialprobe.${name} PROPERTIES TIMEOUT 120)
 endfunction()
 
-# A tutorial of the test folder through every step: the fade-in at the
-# start, a blocked tap, a tap on the bubble, the minimum time, a life time
-# running out, named events, the win and the end. Each hint is read for a
-# second and a half once it has sprung open before anything closes it: the
-# tap on the first one's bubble, the monster collected under the second,
-# the event under the third are held and close them when that is over. The
-# screen's resume while a hint cross-fades in leaves it to come: it has not
-# been seen yet.
+# A tutorial of the test folder through every step and every state of a
+# hint: the fade-in at the start; a tap and an action while the hint is
+# read (for a second and a half at least once it has sprung open), held and
+# closing nothing; once read, a tap outside its touch area withheld, one
+# inside it passed, one on its bubble hiding it without moving on; removed
+# shapes after its minimum time moving on; a hint shown by a named event,
+# the monster collected while it is read closing nothing, once it has been
+# read closing it and showing the next with the same action; the screen's
+# resume while that one is read leaving it; named events, the win and the
+# end.
 vexo_tutorialprobe_test(steps 0 steps.out "" ${_probe_root} probe
-  start wait:0.25 wait:0.25 tap:5,5 act:0,0,0,0,0 tap:600,600 tap:200,200 wait:1.75
-  act:3,0,1,0,0 event:Open wait:1.5 act:6,1,2,1,0 wait:0.75 resume wait:0.5 event:Go wait:2 event:Go wait:2.5 win
-  wait:2 act:1,0,0,0,0 act:0,0,0,0,0)
+  start wait:0.25 wait:0.25 tap:5,5 act:3,0,1,0,0 wait:2 tap:5,5 tap:600,600 tap:200,200 act:3,0,1,0,0
+  event:Open wait:0.5 act:6,1,2,1,0 wait:2 act:6,1,2,1,0 wait:0.75 resume wait:2.5 event:Go wait:2 event:Go
+  wait:2.5 win wait:2 act:1,0,0,0,0 act:0,0,0,0,0)
 # The game's own tutorials load and run. The probe's level has no shapes,
 # so a hint that points at one never comes: its bubble waits unseen and lets
-# every tap through ("passed": nothing draws the hints here, and a hint that
-# holds the field holds it only where they are drawn), and since the player
-# has not read it, no tap and no action closes it; a life time alone moves
-# on. Level 1: a tap at once, groups taken and a monster born leave its first
+# every tap through ("passed": a lesson holds the field only while it is
+# read), and since the player has not read it, and what it teaches is not
+# about to come (it waits for its object), no tap and no action closes it;
+# a life time alone moves on. Level 1: a tap at once, groups taken and a monster born leave its first
 # hint current until its six seconds are over; the tap hint that follows
 # waits for what it points at, for ever; the word at the win never comes
 # before it.
@@ -101,6 +103,12 @@ vexo_tutorialprobe_test(bomb 0 bomb.out "" ${_probe_root} bomb act:5,0,0,0,0 wai
 # does not offer the bomb's hint after an action that won it (the
 # LevelTaps tests).
 vexo_tutorialprobe_test(bomb_win 0 bomb_win.out "" ${_probe_root} bomb win wait:2)
+# A lesson that holds the field and closes only by the act it holds back,
+# with no life time, cannot hold it for ever: it holds taps while it is
+# read, and once it has been read every tap passes, a minute later too, and
+# the act it waited for closes it.
+vexo_tutorialprobe_test(hold_ends 0 holdall.out "" ${_probe_root} holdall start wait:1 tap:600,600 wait:2
+  tap:600,600 wait:60 tap:600,600 act:2,0,0,0,0)
 # No file: no tutorial.
 vexo_tutorialprobe_test(none 0 none.out "" ${_probe_root} absent start)
 # Errors: a hint scene that cannot be read; steps that do not read.

@@ -11,9 +11,10 @@
 //   wait:S         64 x S frames of 1/64 s: the tutorial's update, then the
 //                  animation pumps
 //   tap:X,Y        a tap at (X, Y), both touch points; the tap's outcome is
-//                  "blocked" (withheld and reported), "frame" (it hid the
-//                  shown hint by its bubble) or "passed" (reported, then on
-//                  to the game)
+//                  "blocked" (withheld: held while a hint is read, or spent
+//                  closing a hint read and not acted on), "frame" (it hid
+//                  the shown hint by its bubble) or "passed" (reported,
+//                  then on to the game)
 //   act:N,M,C,B,L  an action removing N candies, then collecting M monsters,
 //                  all of colour C, with B births and L strikes, reported
 //                  after it finished, before it joins the history
@@ -43,6 +44,7 @@
 #include "sources/Game/Services/SizeManager.h"
 #include "sources/Game/Tutorials/Tutorial.h"
 #include "sources/Game/Tutorials/TutorialHint.h"
+#include "sources/Game/Tutorials/TutorialNode.h"
 #include "sources/Game/Tutorials/TutorialNodeTypes.h"
 #include "tests/support/data_package.h"
 #include "tests/support/level_site.h"
@@ -185,14 +187,18 @@ public:
             // The level's tap road: the tutorial may block the tap or take it
             // for its bubble; a tap it lets through is reported first.
             const vexo::math::Vector2<float> p(step.x, step.y);
-            if (m_tutorial->BlocksTap(p)) {
-                Report(nullptr);
-                outcome = "blocked";
-            } else if (m_tutorial->HideOnFrameTap(p)) {
-                outcome = "frame";
-            } else {
-                Report(nullptr);
+            TutorialNode* frame = m_tutorial->IsHintShown() ? m_tutorial->GetFrame() : nullptr;
+            const bool onBubble = frame && StrictlyInside(frame->get_global_bounds(), p);
+            switch (m_tutorial->OnTap(p, p, TutorialReport{nullptr, m_history > 0, m_level.IsFinished()})) {
+            case TutorialTap::Plays:
                 outcome = "passed";
+                break;
+            case TutorialTap::Held:
+                outcome = "blocked";
+                break;
+            case TutorialTap::Closed:
+                outcome = onBubble ? "frame" : "blocked";
+                break;
             }
             break;
         }

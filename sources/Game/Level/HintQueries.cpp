@@ -77,9 +77,8 @@ bool QueryObstacle(const HintShapeList& shapes, bool plain, bool named, const st
 // The words of a single-shape query, read.
 struct SingleShapeQuery {
     bool any = false;
-    // "Removable": a shape whose group a tap takes now (as many members as
-    // the level's smallest group), the group highlighted as "Collectable"'s.
-    bool removable = false;
+    // "Collectable" or "Removable": a shape whose group a tap takes now (as
+    // many members as the level's smallest group), the group highlighted.
     bool collectable = false;
     int colour = -1;
     bool bubbled = false;
@@ -95,8 +94,7 @@ bool ReadSingleShapeQuery(const std::vector<std::string>& words, SingleShapeQuer
     if (words.empty())
         return false;
     query.any = words[0] == "Any";
-    query.removable = words[0] == "Removable";
-    query.collectable = words[0] == "Collectable" || query.removable;
+    query.collectable = words[0] == "Collectable" || words[0] == "Removable";
     std::size_t i = 1;
     if (ColourWord(words, i, query.colour))
         ++i;
@@ -133,17 +131,16 @@ bool IsPlainObstacleQuery(const SingleShapeQuery& query)
     return query.any && query.colour == -1 && !query.bubbled && !query.frozen;
 }
 
-// Whether the shape is one a character or monster query names.
-bool MatchesSingleShape(const SingleShapeQuery& query, Shape& shape)
+// Whether the shape is one a character or monster query names: a group's
+// (and, aimed at taps, any) only while a tap takes its group.
+bool MatchesSingleShape(const SingleShapeQuery& query, Shape& shape, HintAim aim)
 {
     if (!shape.IsType(query.kind))
-        return false;
-    if (query.collectable && shape.GetGroupSize() == 0)
         return false;
     auto* character = dynamic_cast<Character*>(&shape);
     if (!character)
         return false;
-    if (query.removable &&
+    if ((query.collectable || aim == HintAim::Taps) &&
         (shape.IsDead() || static_cast<int>(shape.GetGroup().size()) < character->GetLevelSettings().minGroup))
         return false;
     if (query.colour != -1 && query.colour != character->GetColor())
@@ -300,20 +297,32 @@ std::string HintQueryFault(const std::string& query, std::string& named)
     return {};
 }
 
-bool QueryShapes(const HintShapeList& shapes, const std::string& query, HintRect& rect, std::vector<HintRect>* parts)
+HintAim AimOfHint(const std::string& query, bool waitsForTap)
+{
+    if (waitsForTap)
+        return HintAim::Taps;
+    const std::vector<std::string> words = vexo::SplitAnyOf(query, " ", true);
+    SingleShapeQuery single;
+    if (words.empty() || words[0] == "Pile" || !ReadSingleShapeQuery(words, single))
+        return HintAim::Named;
+    return single.kind == 0 || single.collectable ? HintAim::Taps : HintAim::Named;
+}
+
+bool QueryShapes(const HintShapeList& shapes, const std::string& query, HintRect& rect, std::vector<HintRect>* parts,
+                 HintAim aim)
 {
     const std::vector<std::string> words = vexo::SplitAnyOf(query, " ", true);
     if (words.size() < 2)
         return false;
     if (words[0] == "Collectable" || words[0] == "Removable" || words[0] == "Any")
-        return QuerySingleShape(shapes, words, rect, parts);
+        return QuerySingleShape(shapes, words, rect, parts, aim);
     if (words[0] == "Pile")
         return QueryPile(shapes, words, rect, parts);
     return false;
 }
 
 bool QuerySingleShape(const HintShapeList& shapes, const std::vector<std::string>& words, HintRect& rect,
-                      std::vector<HintRect>* parts)
+                      std::vector<HintRect>* parts, HintAim aim)
 {
     SingleShapeQuery query;
     if (!ReadSingleShapeQuery(words, query))
@@ -322,7 +331,7 @@ bool QuerySingleShape(const HintShapeList& shapes, const std::vector<std::string
         return QueryObstacle(shapes, IsPlainObstacleQuery(query), query.named, query.name, rect, parts);
     for (const auto& owned : shapes) {
         Shape* shape = owned.get();
-        if (!MatchesSingleShape(query, *shape))
+        if (!MatchesSingleShape(query, *shape, aim))
             continue;
         if (query.collectable) {
             const std::vector<Shape*> group = shape->GetGroup();
@@ -355,7 +364,7 @@ bool QueryPile(const HintShapeList& shapes, const std::vector<std::string>& word
     return matched;
 }
 
-bool QueryAllShapes(const HintShapeList& shapes, const std::string& query, std::vector<HintRect>& parts)
+bool QueryAllShapes(const HintShapeList& shapes, const std::string& query, std::vector<HintRect>& parts, HintAim aim)
 {
     parts.clear();
     const std::vector<std::string> words = vexo::SplitAnyOf(query, " ", true);
@@ -376,7 +385,7 @@ bool QueryAllShapes(const HintShapeList& shapes, const std::string& query, std::
             if (single.kind == -1) {
                 if (IsPlainObstacleQuery(single) && IsObstacleNamed(*shape, single.named, single.name))
                     add(shape);
-            } else if (MatchesSingleShape(single, *shape)) {
+            } else if (MatchesSingleShape(single, *shape, aim)) {
                 if (single.collectable)
                     for (Shape* member : shape->GetGroup())
                         add(member);

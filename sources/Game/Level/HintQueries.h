@@ -8,11 +8,14 @@
 //                 ["Frozen"] ("Character" | "Monster") ["Named" name]
 //   obstacle:     "Any" "Obstacle" ["Named" name]
 //   pile:         "Pile" "With" [count] [colour] ("Monster" | "Character")
-// with the colour words of the level's colour table. "Collectable" names a
-// shape whose group has been counted and highlights that group;
-// "Removable" the same, only for a shape whose group a tap takes now (at
+// with the colour words of the level's colour table. "Collectable" and
+// "Removable" name a shape whose group of one colour a tap takes now (at
 // least the level's smallest group, so a monster with a candy of its colour
-// linked to it), so that a hint about that tap waits until there is one.
+// linked to it) and highlight that group: a group a tap cannot take is
+// collected by nothing, so a hint about it waits until there is one.
+// Aimed at taps (HintAim::Taps: a hint that asks for a tap), a character
+// or monster query names only such shapes too, the shape itself
+// highlighted ("Any Bubbled Character": a bubbled candy a tap pops).
 // "Obstacle" names a stone, rock or indestructible block (its own
 // rectangle), which has no colour, bubble, ice or group: a colour word,
 // "Bubbled", "Frozen", "Collectable" or "Removable" with it matches
@@ -30,6 +33,11 @@ class Shape;
 
 using HintRect = vexo::math::Rect<float>;
 using HintShapeList = std::vector<std::unique_ptr<Shape>>;
+
+// What a hint's query may answer with: whatever it names, or, for a hint
+// that asks for a tap, only shapes a tap takes (see above). Obstacles,
+// piles and nodes answer the same either way.
+enum class HintAim { Named, Taps };
 
 // The smallest rectangle holding the global bounds of every shape's sprite;
 // (0, 0, 0, 0) for an empty list (a shape without a sprite adds nothing).
@@ -49,9 +57,9 @@ void PartsOfShapes(const std::vector<Shape*>& shapes, std::vector<HintRect>* par
 std::string HintQueryFault(const std::string& query, std::string& named);
 
 bool QueryShapes(const HintShapeList& shapes, const std::string& query, HintRect& rect,
-                 std::vector<HintRect>* parts = nullptr);
+                 std::vector<HintRect>* parts = nullptr, HintAim aim = HintAim::Named);
 bool QuerySingleShape(const HintShapeList& shapes, const std::vector<std::string>& words, HintRect& rect,
-                      std::vector<HintRect>* parts = nullptr);
+                      std::vector<HintRect>* parts = nullptr, HintAim aim = HintAim::Named);
 bool QueryPile(const HintShapeList& shapes, const std::vector<std::string>& words, HintRect& rect,
                std::vector<HintRect>* parts = nullptr);
 // Every object the query names, not only the first: the rectangles of the
@@ -61,4 +69,12 @@ bool QueryPile(const HintShapeList& shapes, const std::vector<std::string>& word
 // field coordinates, into `parts` (cleared first). False when nothing
 // matches. A lesson's bubble keeps clear of all of them: its words are about
 // every one, not only the one its arrow points at.
-bool QueryAllShapes(const HintShapeList& shapes, const std::string& query, std::vector<HintRect>& parts);
+bool QueryAllShapes(const HintShapeList& shapes, const std::string& query, std::vector<HintRect>& parts,
+                    HintAim aim = HintAim::Named);
+// The aim of a hint's highlight: Taps when its query names candies
+// ("Character": a lesson about candies is about popping them) or a group
+// ("Collectable", "Removable"), or when the hint waits for what a tap does
+// on the field (`waitsForTap`: its hide action is a field action); else
+// Named (a monster talked about, "Any Monster", by a lesson any tap
+// closes; obstacles, piles, nodes).
+HintAim AimOfHint(const std::string& query, bool waitsForTap);

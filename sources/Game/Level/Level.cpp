@@ -155,7 +155,11 @@ void Level::Update(float dt)
         m_cannonController->Tick(dt);
         if (static_cast<int>(m_shapes.size()) < m_settings.maxShapeCount)
             Spawn();
-        IdleHandler::Update(*this, m_hud ? &m_hud->GetMonstersBar() : nullptr, dt);
+        // The level's time stands still while a lesson is read, its idle
+        // watch too: the player, held from the field, can neither move nor
+        // be lost for not moving, and no lesson is cut short by a loss.
+        if (!(m_tutorial && m_tutorial->IsBeingRead()))
+            IdleHandler::Update(*this, m_hud ? &m_hud->GetMonstersBar() : nullptr, dt);
     }
     if (m_started) {
         for (auto it = m_shapes.begin(); it != m_shapes.end();) {

@@ -45,6 +45,7 @@
 
 #include "sources/Game/Level/Cannon.h"
 #include "sources/Game/Level/ControllerProvider.h"
+#include "sources/Game/Level/HintQueries.h"
 #include "sources/Game/Level/IdleHandler.h"
 #include "sources/Game/Level/LevelContext.h"
 #include "sources/Game/Level/LevelSettings.h"
@@ -76,7 +77,6 @@ class LevelTutorial;
 class LinkRegistry;
 class Shape;
 struct TutorialReport;
-class WeakShapeRef;
 
 // Colours by word: "None" -1, "Red" 0, "Yellow" 1, "Blue" 2, "Purple" 3,
 // "Orange" 4; false for another word.
@@ -126,17 +126,12 @@ public:
 
     // ---- Taps, groups and scoring ----
     // A tap of the game screen's touch area (its first point in the display
-    // layer): nothing unless running; the tutorial may withhold it; the
-    // nearest shape's same-colour group is refused (shaken, "RemoveFailed",
-    // nothing recorded) when smaller than minGroup, is held while a lesson
-    // is being read, sets off its first lightning power-up
-    // ("LightningStrike"), or is removed and the action finished.
-    //
-    // Held: while a lesson is being read (LevelTutorial::IsBeingRead) a tap
-    // that would change the field does nothing yet, so that what the lesson
-    // shows stays as it is while it is read: the level keeps it (the last
-    // one) and plays it on the shape it landed on once the lesson has been
-    // read, when that shape is still there, as a new tap there.
+    // layer): nothing unless running; the tutorial may keep it (while a
+    // lesson is read it answers the tap and drops it: TutorialTakesTap);
+    // the nearest shape's same-colour group is refused (shaken,
+    // "RemoveFailed", nothing recorded) when smaller than minGroup, sets off
+    // its first lightning power-up ("LightningStrike"), or is removed and
+    // the action finished.
     void OnTouch(const game::input::TouchEvent& touch);
     // Removes a group: a monster may be born (no monster in the group, at
     // least birthSize candies and power-ups, not won), "GroupRemoved" plays
@@ -234,9 +229,11 @@ public:
     bool FindObjectBounds(const std::string& query, vexo::math::Rect<float>& rect) const;
     // The same, with the rectangles of the shapes that make the object (a
     // group's or pile's members, the one shape; mapped the same way) in
-    // `parts`; a node gives its own rectangle as its one part.
+    // `parts`; a node gives its own rectangle as its one part. Aimed at
+    // taps, a shape query answers only with shapes a tap takes
+    // (HintQueries.h).
     bool FindObjectParts(const std::string& query, vexo::math::Rect<float>& rect,
-                         std::vector<vexo::math::Rect<float>>& parts) const;
+                         std::vector<vexo::math::Rect<float>>& parts, HintAim aim = HintAim::Named) const;
     // Every object the query names (HintQueries.h, QueryAllShapes): the
     // rectangles of their shapes on the display layer; a node's name gives
     // the node's rectangle. False (parts untouched) when nothing answers.
@@ -252,21 +249,19 @@ public:
     TutorialReport GetTutorialReport() const;
     // Tells the tutorial about the level's statistics; nothing without one.
     void ReportToTutorial();
-    // A tap's tutorial step: true when the tutorial withholds the tap (it
-    // blocks the layer point, or the local point hides the shown hint by its
-    // bubble). A tap it lets through is reported before it goes on.
+    // A tap's tutorial step (LevelTutorial::OnTap): true when the tutorial
+    // keeps the tap from the game. A tap it holds while a lesson is read is
+    // answered at once: the bubble answers it and "RemoveFailed" plays.
     bool TutorialTakesTap(const vexo::math::Vector2<float>& layerPoint,
                           const vexo::math::Vector2<float>& localPoint);
     // The one-time lightning hint, as a granted power-up offers it: while
     // the profile's bombHintCount is 0 (LevelServices::TakeBombHint raises
     // it), ShowLightningHint; not while the level's own tutorial still has
     // lessons to give, which it would take away (the next bomb offers it
-    // again). The lightning hint never shows without its bomb
-    // (LevelTutorial::SetPointedOnly): one whose bomb is spent before its
-    // bubble was placed waits for another bomb, and when it ends, or the
-    // level's end closes it, without being seen it is given back
-    // (LevelServices::GiveBackBombHint): a hint comes before the act it
-    // teaches, or with a later bomb.
+    // again). A lightning hint that ends, or that the level's end closes,
+    // without being seen (its bomb spent by a tap before its bubble came
+    // passes it over) is given back (LevelServices::GiveBackBombHint): a
+    // hint comes before the act it teaches, or with a later bomb.
     void OfferBombHint();
 
 protected:
@@ -294,10 +289,6 @@ protected:
     void ShowLightningHint();
     // The tap at the field point, once the tutorial has let it through.
     void TapAt(const vexo::math::Vector2<float>& point);
-    // A tap waits for the lesson being read (see OnTouch).
-    bool LessonHoldsTap() const;
-    // Plays the held tap once no lesson is read (and the level runs).
-    void PlayHeldTap();
 
     LevelProfile* m_levelProfile = nullptr;
     LevelSettings m_settings;
@@ -344,8 +335,6 @@ protected:
     std::unique_ptr<LevelTutorial> m_tutorial;
     // m_tutorial is the one-time lightning hint.
     bool m_bombTutorial = false;
-    // The shape of the tap held while a lesson is read (see OnTouch).
-    std::unique_ptr<WeakShapeRef> m_heldTap;
 };
 
 // A level under water: its new candies go under the display node and move

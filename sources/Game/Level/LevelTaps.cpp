@@ -86,10 +86,6 @@ void Level::TapAt(const Vector2& p)
         PlaySound(SoundManager::RemoveFailed());
         return;
     }
-    if (LessonHoldsTap()) {
-        m_heldTap = std::make_unique<WeakShapeRef>(shape);
-        return;
-    }
     m_statistics.SetTouchPoint(*shape);
     for (Shape* member : group)
         if (member->GetType() == kShapeBomb) {

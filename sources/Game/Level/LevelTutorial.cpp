@@ -1,5 +1,5 @@
 // The level's side of its tutorial: reading it at attach, reporting to it,
-// the tap gate, the frame step, the hints' object queries, the one-time
+// the tap's step, the frame step, the hints' object queries, the one-time
 // lightning hint and closing it; and the installed loader.
 #include "sources/Game/Level/LevelTutorial.h"
 
@@ -14,6 +14,7 @@
 #include "sources/Game/Level/LevelServices.h"
 #include "sources/Game/Level/LevelStatistics.h"
 #include "sources/Game/Level/Shape.h"
+#include "sources/Game/Services/SoundManager.h"
 #include "vexo/lib3d/node/node.h"
 
 namespace {
@@ -92,13 +93,16 @@ bool Level::TutorialTakesTap(const vexo::math::Vector2<float>& layerPoint, const
 {
     if (!m_tutorial)
         return false;
-    if (m_tutorial->BlocksTap(layerPoint)) {
-        m_tutorial->OnAction(GetTutorialReport());
+    switch (m_tutorial->OnTap(layerPoint, localPoint, GetTutorialReport())) {
+    case TutorialTap::Plays:
+        return false;
+    case TutorialTap::Held:
+        // Felt at once: the bubble answers, and the refused tap's sound.
+        PlaySound(SoundManager::RemoveFailed());
+        return true;
+    case TutorialTap::Closed:
         return true;
     }
-    if (m_tutorial->HideOnFrameTap(localPoint))
-        return true;
-    m_tutorial->OnAction(GetTutorialReport());
     return false;
 }
 
@@ -110,37 +114,9 @@ void Level::UpdateTutorial(float dt)
             CloseTutorial();
     }
     // The clock stands still while a lesson is read, not for as long as
-    // its bubble happens to stay up; a tap held meanwhile plays then.
-    const bool reading = m_tutorial && m_tutorial->IsBeingRead();
+    // its bubble happens to stay up.
     if (m_hud)
-        m_hud->SetTimeEnabled(!reading);
-    if (m_heldTap && !reading)
-        PlayHeldTap();
-}
-
-bool Level::LessonHoldsTap() const
-{
-    return m_tutorial && m_tutorial->IsBeingRead();
-}
-
-void Level::PlayHeldTap()
-{
-    // Played when the level runs again (a strike holds it meanwhile); gone
-    // with its shape or the level's end.
-    Shape* shape = m_heldTap->Get();
-    if (!shape || shape->IsDead() || m_finished) {
-        m_heldTap.reset();
-        return;
-    }
-    if (!m_running)
-        return;
-    m_heldTap.reset();
-    // A new tap on that shape, where it is now.
-    const vexo::math::Vector2<float> point = shape->GetPosition();
-    const vexo::math::Vector2<float> layer = m_field ? m_field->FieldToScreen(point) : point;
-    if (TutorialTakesTap(layer, layer))
-        return;
-    TapAt(point);
+        m_hud->SetTimeEnabled(!(m_tutorial && m_tutorial->IsBeingRead()));
 }
 
 void Level::OfferBombHint()
@@ -156,10 +132,6 @@ void Level::ShowLightningHint()
 {
     SetTutorial(LevelTutorial::Load(this, m_displayNode, "bomb", true));
     m_bombTutorial = m_tutorial != nullptr;
-    // It points at a bomb: a bomb spent before the hint was seen leaves it
-    // nothing to show, never a bubble pointing at nothing.
-    if (m_tutorial)
-        m_tutorial->SetPointedOnly(true);
 }
 
 bool Level::FindObjectBounds(const std::string& query, vexo::math::Rect<float>& rect) const
@@ -169,11 +141,11 @@ bool Level::FindObjectBounds(const std::string& query, vexo::math::Rect<float>& 
 }
 
 bool Level::FindObjectParts(const std::string& query, vexo::math::Rect<float>& rect,
-                            std::vector<vexo::math::Rect<float>>& parts) const
+                            std::vector<vexo::math::Rect<float>>& parts, HintAim aim) const
 {
     HintRect found;
     std::vector<HintRect> shapeParts;
-    if (QueryShapes(m_shapes, query, found, &shapeParts)) {
+    if (QueryShapes(m_shapes, query, found, &shapeParts, aim)) {
         rect = FieldToDisplay(m_field.get(), found);
         parts.clear();
         for (const HintRect& part : shapeParts)

@@ -1,8 +1,8 @@
 #pragma once
 // The level's tutorial as the level drives it, an interface the tutorial
 // implements (Tutorial, sources/Game/Tutorials/): reports of the player's
-// actions, the frame step, the two tap gates, whether a hint shows or is
-// being read and whether the tutorial has finished. The level owns its
+// actions, the frame step, what a tap on the field meets, whether a lesson
+// is being read and whether the tutorial has finished. The level owns its
 // tutorial and reads it through the installed loader (its own at attach,
 // the one-time "bomb" tutorial later); the level's side of it is in
 // LevelTutorial.cpp.
@@ -35,33 +35,40 @@ struct TutorialReport {
     bool levelEnded = false;
 };
 
+// What the tutorial does with a tap on the field (Tutorial::OnTap).
+enum class TutorialTap {
+    // The tap goes on to the game (reported to the tutorial first).
+    Plays,
+    // The lesson in front of the player keeps it from the game while it is
+    // read (or it lies outside the lesson's touch area): its bubble
+    // answers, the level plays the answer sound, and the tap is dropped.
+    Held,
+    // The tap closed the lesson in front of the player: a tap on its
+    // bubble, or the tap that ends a lesson read and not acted on; the
+    // bubble leaving answers it.
+    Closed,
+};
+
 class LevelTutorial {
 public:
     using Point = vexo::math::Vector2<float>;
 
     virtual ~LevelTutorial() = default;
 
-    // The level's statistics at a report: at the start, before and after
-    // every tap it lets through, after every finished action.
+    // The level's statistics at a report: at the start, before every tap
+    // that plays, after every finished action.
     virtual void OnAction(const TutorialReport& report) = 0;
     // Adds the frame time.
     virtual void Update(float dt) = 0;
-    // Whether a tap at this layer point is withheld from the game.
-    virtual bool BlocksTap(const Point& point) const = 0;
-    // Hides the shown hint when the point lies inside its bubble; true then.
-    virtual bool HideOnFrameTap(const Point& point) = 0;
-    virtual bool IsHintShown() const = 0;
-    // A lesson is being read: its bubble is on the screen and has not yet
-    // been up for its reading time. The level's clock stands still only
-    // then, not for as long as a bubble stays up, and a tap that would
-    // change the field waits until the lesson has been read.
+    // A tap at the layer point (the touch area's local point beside it),
+    // with the level's statistics for its report.
+    virtual TutorialTap OnTap(const Point& layerPoint, const Point& localPoint, const TutorialReport& report) = 0;
+    // A lesson is being read: its bubble is in front of the player and has
+    // not yet been up for its reading time. The level's clock stands still
+    // then, and only then, and the field is held (OnTap answers Held).
     virtual bool IsBeingRead() const = 0;
     // A hint of it has been seen by the player.
     virtual bool HasBeenSeen() const = 0;
-    // Its hints show only pointing at their objects: a hint whose object
-    // went or never came is passed over when its life time runs out,
-    // never shown without it.
-    virtual void SetPointedOnly(bool pointedOnly) = 0;
     // The list is exhausted: the level destroys the tutorial.
     virtual bool IsFinished() const = 0;
 

@@ -77,8 +77,7 @@ std::unique_ptr<TutorialAction> ReadAction(const vexo::xml::parser::Node& hint, 
 // The bubble of a hint that leaves the screen stays as it is.
 void FreezeFrame(TutorialHint& hint)
 {
-    Node* scene = hint.GetScene();
-    if (auto* frame = scene ? dynamic_cast<TutorialNode*>(scene->find_child(FrameName(), true)) : nullptr)
+    if (TutorialNode* frame = hint.GetFrame())
         frame->Freeze();
 }
 
@@ -138,38 +137,9 @@ void TutorialBase::Update(float dt)
     m_clock += dt;
 }
 
-bool TutorialBase::IsHintShown() const
-{
-    // A bubble that waits for its target draws nothing, and a hint that
-    // waits for the one before it to fade out is not on the screen yet: it
-    // is not seen, so it is not showing yet.
-    return m_showing && m_clock >= m_comesAt && !(m_frame && m_frame->IsWaitingForTarget());
-}
-
-bool TutorialBase::IsBeingRead() const
-{
-    // Seen at the last look (a report or a frame): from then it springs
-    // open and is read for its reading time.
-    return m_seen && m_frame && m_shownHint && m_clock < m_readFrom + m_readingTime;
-}
-
 float TutorialBase::ReadingTime(const std::wstring& text)
 {
     return std::max(kLeastReading, static_cast<float>(text.size()) / kReadingRate);
-}
-
-bool TutorialBase::HideOnFrameTap(const Point& point)
-{
-    NoteSeen();
-    if (!IsHintShown() || !m_shownHint || !m_frame)
-        return false;
-    if (!StrictlyInside(m_frame->get_global_bounds(), point))
-        return false;
-    if (IsBeingRead())
-        m_heldFrameTap = true;
-    else
-        HideHint(*m_shownHint, true);
-    return true;
 }
 
 void TutorialBase::ShowHint(TutorialHint& hint, bool animated)
@@ -179,15 +149,8 @@ void TutorialBase::ShowHint(TutorialHint& hint, bool animated)
         scene->Opacity.Set(0.0f);
         RunFade(*scene, false);
     }
-    hint.SetShown(m_clock);
-    m_showing = true;
-    m_comesAt = m_clock;
-    m_openAt = animated ? m_clock + kFadeTime : m_clock;
-    m_seen = false;
-    m_heldFrameTap = false;
-    m_goneFor = 0.0f;
-    m_frame = scene ? dynamic_cast<TutorialNode*>(scene->find_child(FrameName(), true)) : nullptr;
-    m_shownHint = &hint;
+    hint.SetComing(m_clock, animated ? m_clock + kFadeTime : m_clock);
+    hint.SetState(HintState::Coming);
     if (scene)
         scene->get_broadcast().broadcast(vexo::Atom("Run"), true);
 }
@@ -203,11 +166,7 @@ void TutorialBase::HideHint(TutorialHint& hint, bool animated)
         else if (scene->Visibility.Get())
             RunFade(*scene, true);
     }
-    m_shownHint = nullptr;
-    m_frame = nullptr;
-    m_showing = false;
-    m_seen = false;
-    m_heldFrameTap = false;
+    hint.SetState(HintState::Gone);
 }
 
 void TutorialBase::SwitchHint(TutorialHint& next, TutorialHint& previous)
@@ -215,9 +174,28 @@ void TutorialBase::SwitchHint(TutorialHint& next, TutorialHint& previous)
     Node* nextScene = next.GetScene();
     Node* previousScene = previous.GetScene();
     FreezeFrame(previous);
+    const bool previousShows = previousScene && previousScene->Visibility.Get();
+    // A previous hint passed over while it waited for the one before it to
+    // fade out: the next comes when it would have, and its own fade-in,
+    // still to come, never starts.
+    const float waited = previous.GetState() == HintState::Coming ? previous.GetComesAt() : m_clock;
+    if (previousScene && !previousShows)
+        previousScene->get_animations().stop_group(vexo::Atom());
+    previous.SetState(HintState::Gone);
     float comesAt = m_clock;
     // When its fade-in is over.
     float openAt = m_clock;
+    const auto fadeInLater = [&](float delay) {
+        comesAt = m_clock + delay;
+        openAt = comesAt + kFadeTime;
+        if (nextScene) {
+            nextScene->Opacity.Set(0.0f);
+            auto sequence = std::make_unique<vexo::animation::Sequence>();
+            sequence->Add(std::make_unique<vexo::animation::Pause>(delay));
+            sequence->Add(std::make_unique<HintFade>(nextScene, kFadeTime, false));
+            nextScene->get_animations().run(std::move(sequence));
+        }
+    };
     if (next.IsFast()) {
         // A fade the previous hint still runs (its fade-in, when it came
         // moments ago) would show it again over the next one.
@@ -227,58 +205,19 @@ void TutorialBase::SwitchHint(TutorialHint& next, TutorialHint& previous)
         }
         if (nextScene)
             nextScene->Visibility.Set(true);
-    } else if (previousScene && previousScene->Visibility.Get()) {
+    } else if (previousShows) {
         RunFade(*previousScene, true);
-        comesAt = m_clock + kFadeTime;
-        openAt = comesAt + kFadeTime;
-        if (nextScene) {
-            nextScene->Opacity.Set(0.0f);
-            auto sequence = std::make_unique<vexo::animation::Sequence>();
-            sequence->Add(std::make_unique<vexo::animation::Pause>(kFadeTime));
-            sequence->Add(std::make_unique<HintFade>(nextScene, kFadeTime, false));
-            nextScene->get_animations().run(std::move(sequence));
-        }
+        fadeInLater(kFadeTime);
+    } else if (waited > m_clock) {
+        fadeInLater(waited - m_clock);
     } else if (nextScene) {
+        // From its opacity: one at 1 already is there at once.
+        if (nextScene->Opacity.Get() < 1.0f)
+            openAt = m_clock + kFadeTime;
         RunFade(*nextScene, false);
-        openAt = m_clock + kFadeTime;
     }
     ShowHint(next, false);
-    m_comesAt = comesAt;
-    m_openAt = openAt;
-}
-
-bool TutorialBase::IsFrameSettling() const
-{
-    return m_showing && m_frame && m_frame->IsSettling();
-}
-
-bool TutorialBase::IsWaitingUnseen(const TutorialHint& hint) const
-{
-    return &hint == m_shownHint && m_showing && !IsHintShown();
-}
-
-void TutorialBase::NoteSeen()
-{
-    const bool seen = IsHintShown();
-    // Its times count from the moment the player sees it; it is read from
-    // the moment it has sprung open, for as long as its text takes.
-    if (seen && !m_seen && m_shownHint) {
-        m_shownHint->SetShown(m_clock);
-        m_readFrom = std::max(m_clock, m_openAt);
-        m_readingTime = 0.0f;
-        if (m_frame)
-            m_readingTime = ReadingTime(m_frame->GetText() ? m_frame->GetText()->get_text()
-                                                           : vexo::text::GetText(m_frame->GetTextId()));
-    }
-    m_seen = seen;
-    m_everSeen = m_everSeen || seen;
-}
-
-void TutorialBase::WatchFrame(float dt)
-{
-    if (m_frame)
-        m_frame->AddTime(dt);
-    NoteSeen();
+    next.SetComing(comesAt, openAt);
 }
 
 // ---- Tutorial ----
@@ -287,9 +226,7 @@ Tutorial::Tutorial() = default;
 
 Tutorial::~Tutorial()
 {
-    // The hints go first, last to first; nothing points at them then.
-    m_shownHint = nullptr;
-    m_frame = nullptr;
+    // The hints go last to first.
     while (!m_hints.empty())
         m_hints.pop_back();
 }
@@ -304,49 +241,189 @@ TutorialHint* Tutorial::GetCurrentHint() const
     return AtEnd() ? nullptr : m_hints[m_current].get();
 }
 
+TutorialHint* Tutorial::GetShownHint() const
+{
+    TutorialHint* hint = GetCurrentHint();
+    if (!hint)
+        return nullptr;
+    const HintState state = hint->GetState();
+    return state == HintState::Coming || state == HintState::BeingRead || state == HintState::Read ? hint : nullptr;
+}
+
+TutorialNode* Tutorial::GetFrame() const
+{
+    TutorialHint* hint = GetShownHint();
+    return hint ? hint->GetFrame() : nullptr;
+}
+
+bool Tutorial::OnScreen(const TutorialHint& hint) const
+{
+    // Not before the hint before it has faded out; a bubble that waits for
+    // its object (to be found, to hold still, for the level's title to go)
+    // draws nothing.
+    const TutorialNode* frame = hint.GetFrame();
+    return m_clock >= hint.GetComesAt() && !(frame && frame->IsWaitingForTarget());
+}
+
+bool Tutorial::AboutToCome(const TutorialHint& hint) const
+{
+    TutorialNode* frame = hint.GetFrame();
+    return !frame || frame->GetTarget().empty() || frame->HasTargetObject();
+}
+
+bool Tutorial::IsHintShown() const
+{
+    const TutorialHint* hint = GetShownHint();
+    if (!hint)
+        return false;
+    return hint->GetState() != HintState::Coming || OnScreen(*hint);
+}
+
+bool Tutorial::IsBeingRead() const
+{
+    const TutorialHint* hint = GetCurrentHint();
+    return hint && hint->GetState() == HintState::BeingRead && m_clock < hint->GetReadUntil();
+}
+
+bool Tutorial::HasBeenSeen() const
+{
+    return std::any_of(m_hints.begin(), m_hints.end(), [](const auto& hint) { return hint->WasSeen(); });
+}
+
+void Tutorial::Look()
+{
+    TutorialHint* hint = GetCurrentHint();
+    if (!hint)
+        return;
+    // Seen: in front of the player. Its times (minimum and life) count from
+    // here, and it is read from the moment it has sprung open for as long
+    // as its text takes; a hint without a bubble has nothing to read.
+    if (hint->GetState() == HintState::Coming && OnScreen(*hint)) {
+        float readUntil = m_clock;
+        if (const TutorialNode* frame = hint->GetFrame())
+            readUntil = std::max(m_clock, hint->GetOpenAt()) +
+                        ReadingTime(frame->GetText() ? frame->GetText()->get_text()
+                                                     : vexo::text::GetText(frame->GetTextId()));
+        hint->SetSeen(m_clock, readUntil);
+        hint->RestartLife();
+        hint->SetState(HintState::BeingRead);
+    }
+    // ReadOut.
+    if (hint->GetState() == HintState::BeingRead && m_clock >= hint->GetReadUntil())
+        hint->SetState(HintState::Read);
+}
+
 void Tutorial::OnAction(const TutorialReport& report)
 {
     if (AtEnd()) {
         m_finished = true;
         return;
     }
+    Look();
     TutorialHint& hint = *m_hints[m_current];
-    // A bubble placed since the last frame is seen now: its minimum time
-    // counts from here.
-    NoteSeen();
     // Evaluated at every report, so that a counting show action counts also
     // while its hint is shown.
     const bool show = hint.ShowMatches(report);
-    if (show && hint.IsPending()) {
-        ShowHint(hint, true);
-        return;
-    }
-    // The hide action is evaluated before the pending test (it counts too).
-    // A hint whose bubble still waits unseen is not closed: the player has
-    // not read it (a tap in a level's first second, before the title has
-    // gone and the pile has come to rest, would take every lesson unread).
-    if (!hint.HideConditionHolds(report, m_clock) || hint.IsPending() || IsWaitingUnseen(hint))
-        return;
-    // Not before it has been read: the report closes it then.
-    if (&hint == m_shownHint && IsBeingRead()) {
-        if (!m_heldHide || m_heldFor != &hint) {
-            HeldHide held;
-            if (report.current)
-                held.record = *report.current;
-            held.actionFinished = report.actionFinished;
-            held.levelEnded = report.levelEnded;
-            m_heldHide = std::move(held);
-            m_heldFor = &hint;
+    switch (hint.GetState()) {
+    case HintState::Waiting:
+        if (show) {
+            ShowHint(hint, true);
+            return;
         }
+        // Evaluated (it counts too), but a hint not shown closes on nothing.
+        hint.HideConditionHolds(report, m_clock);
+        return;
+    case HintState::Coming:
+        // PassOver: a hint that teaches what a tap does, done while the
+        // hint was about to come (what it points at there), would come
+        // after the fact. One that waits for its object (the goal for a
+        // monster) is not about to come: an act then is not the one it
+        // teaches.
+        if (hint.WaitsForTap() && hint.IsAboutToCome() && hint.HideMatches(report))
+            Advance(report);
+        return;
+    case HintState::BeingRead:
+        // Nothing closes a hint before it has been read: the field is held
+        // meanwhile, so no act of the player's answers it.
+        return;
+    case HintState::Read:
+    case HintState::Gone:
+        // Close (a hint hidden by a tap on its bubble is still current: its
+        // hide condition decides when the tutorial goes on).
+        if (hint.HideConditionHolds(report, m_clock))
+            Advance(report);
         return;
     }
-    Advance(report);
 }
 
 void Tutorial::OnAction(const LevelStatistics& statistics)
 {
     OnAction(
         TutorialReport{&statistics.GetCurrent(), !statistics.GetHistory().empty(), statistics.GetLevel().IsFinished()});
+}
+
+TutorialTap Tutorial::OnTap(const Point& layerPoint, const Point&, const TutorialReport& report)
+{
+    Look();
+    TutorialHint* hint = GetCurrentHint();
+    const HintState state = hint ? hint->GetState() : HintState::Gone;
+    // Being read: the field is held. The tap is answered at once and
+    // dropped, never kept for later: what the lesson shows stays as it is
+    // while it is read, and no tap lands on its own after it.
+    if (state == HintState::BeingRead) {
+        Answer(*hint);
+        return TutorialTap::Held;
+    }
+    // Whether a coming hint was about to come is judged before the tap
+    // plays: the act may take the very object it points at.
+    if (state == HintState::Coming)
+        hint->SetAboutToCome(AboutToCome(*hint));
+    if (state == HintState::Read) {
+        // A tap on its bubble hides it without moving on. On the bubble as
+        // the player sees it: where the tap lies on the layer, as its
+        // bubble does (the touch area's own point leaves the layer's once
+        // the picture is scaled and moved between bars).
+        if (TutorialNode* frame = hint->GetFrame(); frame && StrictlyInside(frame->get_global_bounds(), layerPoint)) {
+            HideHint(*hint, true);
+            return TutorialTap::Closed;
+        }
+        // Outside its touch area (a point on the border is outside): heard,
+        // answered, withheld.
+        if (Node* touchBounds = hint->GetTouchBounds();
+            touchBounds && !StrictlyInside(touchBounds->get_global_bounds(), layerPoint)) {
+            OnAction(report);
+            Answer(*hint);
+            return TutorialTap::Held;
+        }
+        // A lesson read and not acted on: the tap that ends it is spent
+        // ending it (the player sees the lesson go, not the field change
+        // under it); any other tap plays.
+        if (hint->DisablesGameActions()) {
+            OnAction(report);
+            return hint->GetState() == HintState::Gone ? TutorialTap::Closed : TutorialTap::Plays;
+        }
+    }
+    // Every other tap plays, reported before it goes on.
+    OnAction(report);
+    return TutorialTap::Plays;
+}
+
+bool Tutorial::BlocksTap(const Point& point) const
+{
+    if (IsBeingRead())
+        return true;
+    const TutorialHint* hint = GetCurrentHint();
+    if (!hint || hint->GetState() != HintState::Read || !hint->GetTouchBounds())
+        return false;
+    return !StrictlyInside(hint->GetTouchBounds()->get_global_bounds(), point);
+}
+
+void Tutorial::Answer(TutorialHint& hint)
+{
+    // Not while its fade still springs it open: that moves it already.
+    Node* scene = hint.GetScene();
+    if (TutorialNode* frame = hint.GetFrame(); frame && scene && scene->Opacity.Get() >= 1.0f)
+        frame->Nod();
 }
 
 void Tutorial::Advance(const TutorialReport& report)
@@ -359,73 +436,81 @@ void Tutorial::Advance(const TutorialReport& report)
         HideHint(old, true);
 }
 
+void Tutorial::MoveOnAtLifeEnd()
+{
+    TutorialHint& old = *m_hints[m_current];
+    ++m_current;
+    if (!AtEnd())
+        SwitchHint(*m_hints[m_current], old);
+    else
+        HideHint(old, true);
+}
+
 void Tutorial::Update(float dt)
 {
     if (AtEnd())
         return;
-    WatchFrame(dt);
     TutorialHint& hint = *m_hints[m_current];
-    // A bubble about to be placed holds its hint's life time.
-    if (!(&hint == m_shownHint && IsFrameSettling()))
+    TutorialNode* frame = hint.GetFrame();
+    if (frame && hint.GetState() == HintState::Coming)
+        frame->AddTime(dt);
+    Look();
+    switch (hint.GetState()) {
+    case HintState::Waiting:
+        // A hint not shown yet lives too: one whose show action never comes
+        // is moved past when its life time runs out.
         hint.CountDownLife(dt);
-    // A bubble whose object went shows without it once no other has come.
-    const bool gone = !m_pointedOnly && &hint == m_shownHint && m_frame && m_frame->IsWaitingForTarget() &&
-                      m_frame->HasLostTarget();
-    m_goneFor = gone ? m_goneFor + dt : 0.0f;
-    if (gone && m_goneFor >= kGoneLimit)
-        ShowUnpointed(hint);
-    // A hint nobody has seen is not passed over once its object was there:
-    // it shows without pointing. One whose object never came has nothing
-    // to show (a bubble waits for its object, never shows before it): its
-    // life time passes it over. Only a bubble that looks for its object
-    // (one that is drawn): where nothing draws the hints (the tools that
-    // step a level) nothing is found, nor shown.
-    if (!m_pointedOnly && hint.IsLifeOver() && IsWaitingUnseen(hint) && m_frame && m_frame->HasLooked() &&
-        m_frame->IsWaitingForTarget() && m_frame->HasLostTarget() && ShowUnpointed(hint))
-        hint.SetLifeTime(hint.GetLifeTime());
-    // Read before it goes: its life time runs out, and what was held
-    // closes it, once the reading time is over.
-    const bool read = !(&hint == m_shownHint && IsBeingRead());
-    if (hint.IsLifeOver() && read) {
-        ++m_current;
-        if (!AtEnd())
-            SwitchHint(*m_hints[m_current], hint);
-        else
-            HideHint(hint, true);
-    } else if (read) {
-        ReleaseHeld();
+        if (hint.IsLifeOver())
+            MoveOnAtLifeEnd();
+        break;
+    case HintState::Coming: {
+        hint.SetAboutToCome(AboutToCome(hint));
+        // Its life time runs only while its bubble has no object (none
+        // found yet, or the one it had went): a bubble about to be placed
+        // holds it, and it starts again once the hint is seen.
+        const bool noObject = frame && frame->IsWaitingForTarget() && !frame->IsSettling();
+        if (noObject)
+            hint.CountDownLife(dt);
+        // An object that went (a tap took it before the bubble was placed),
+        // or one there but out of a tap's reach for a hint that asks for a
+        // tap: once no object to point at has come for kGoneLimit seconds,
+        // or its life time has run out, the bubble shows without pointing;
+        // the lesson is read all the same, never passed over unseen once
+        // its object was there.
+        const bool lost =
+            frame && frame->IsWaitingForTarget() && (frame->HasLostTarget() || frame->IsTargetOutOfReach());
+        hint.SetLostFor(lost ? hint.GetLostFor() + dt : 0.0f);
+        if (lost && (hint.GetLostFor() >= kGoneLimit || hint.IsLifeOver()))
+            ShowUnpointed(hint);
+        // PassOver: an object that never came within its life time leaves
+        // it nothing to show (a bubble never shows before its object).
+        else if (noObject && hint.IsLifeOver())
+            MoveOnAtLifeEnd();
+        break;
+    }
+    case HintState::BeingRead:
+        // It is read before it goes: its life time may run out meanwhile,
+        // but closes it only once it has been read.
+        hint.CountDownLife(dt);
+        break;
+    case HintState::Read:
+    case HintState::Gone:
+        hint.CountDownLife(dt);
+        if (hint.IsLifeOver())
+            MoveOnAtLifeEnd();
+        break;
     }
     TutorialBase::Update(dt);
 }
 
-void Tutorial::ReleaseHeld()
+void Tutorial::ShowUnpointed(TutorialHint& hint)
 {
-    std::optional<HeldHide> held = std::move(m_heldHide);
-    const TutorialHint* heldFor = m_heldFor;
-    m_heldHide.reset();
-    m_heldFor = nullptr;
-    // A hold whose hint went meanwhile (its life time, a resume) is void.
-    if (held && heldFor == m_shownHint && !AtEnd() && m_hints[m_current].get() == heldFor) {
-        if (held->named)
-            AdvanceNamed(held->name);
-        else
-            Advance(TutorialReport{&held->record, held->actionFinished, held->levelEnded});
+    TutorialNode* frame = hint.GetFrame();
+    if (!frame || !frame->IsWaitingForTarget())
         return;
-    }
-    if (m_heldFrameTap && m_shownHint)
-        HideHint(*m_shownHint, true);
-}
-
-bool Tutorial::ShowUnpointed(TutorialHint& hint)
-{
-    if (&hint != m_shownHint || !m_frame || !m_frame->IsWaitingForTarget())
-        return false;
-    m_frame->PlaceUnpointed();
-    // Seen from the next look on: its times count from there, and it is
-    // read from there, open at once.
-    m_seen = false;
-    m_openAt = m_clock;
-    return true;
+    frame->PlaceUnpointed();
+    // Open at once: seen at the next look, read from there.
+    hint.SetComing(hint.GetComesAt(), m_clock);
 }
 
 void Tutorial::OnNamedEvent(const vexo::Atom& name)
@@ -434,26 +519,16 @@ void Tutorial::OnNamedEvent(const vexo::Atom& name)
         m_finished = true;
         return;
     }
+    Look();
     TutorialHint& hint = *m_hints[m_current];
     TutorialAction* show = hint.GetShowAction();
     TutorialAction* hide = hint.GetHideAction();
-    if (hint.IsPending() && show && show->name == name) {
+    const HintState state = hint.GetState();
+    if (state == HintState::Waiting && show && show->name == name)
         ShowHint(hint, true);
-    } else if (hide && hide->name == name && !hint.IsPending() && !IsWaitingUnseen(hint)) {
-        NoteSeen();
-        // Not before it has been read: the event closes it then.
-        if (&hint == m_shownHint && IsBeingRead()) {
-            if (!m_heldHide || m_heldFor != &hint) {
-                HeldHide held;
-                held.named = true;
-                held.name = name;
-                m_heldHide = std::move(held);
-                m_heldFor = &hint;
-            }
-            return;
-        }
+    // Close, once read (no minimum time applies).
+    else if ((state == HintState::Read || state == HintState::Gone) && hide && hide->name == name)
         AdvanceNamed(name);
-    }
 }
 
 void Tutorial::AdvanceNamed(const vexo::Atom& name)
@@ -467,33 +542,11 @@ void Tutorial::AdvanceNamed(const vexo::Atom& name)
         HideHint(hint, true);
 }
 
-bool Tutorial::BlocksTap(const Point& point) const
-{
-    // A pending hint and one already hidden let every tap play.
-    const TutorialHint* hint = GetCurrentHint();
-    if (!hint || hint != m_shownHint || !m_showing)
-        return false;
-    // One that holds the field holds it from the moment it is set, also
-    // while its bubble waits unseen to come: the field it talks about
-    // waits for it. So on a screen that draws the hints (a hint has been
-    // seen, or this one's bubble looks for its object): where nothing draws
-    // them (the tools that step a level) a bubble never comes, and the
-    // field is not held for it.
-    if (hint->DisablesGameActions() && (IsHintShown() || m_everSeen || (m_frame && m_frame->HasLooked())))
-        return true;
-    if (!IsHintShown())
-        return false;
-    Node* touchBounds = hint->GetTouchBounds();
-    if (!touchBounds)
-        return false;
-    return !StrictlyInside(touchBounds->get_global_bounds(), point);
-}
-
 void Tutorial::HideCurrentHint()
 {
-    // A bubble that waits unseen shows nothing to hide; it still comes.
-    if (m_shownHint && !IsWaitingUnseen(*m_shownHint))
-        HideHint(*m_shownHint, true);
+    // One still coming comes; one being read is not taken away unread.
+    if (TutorialHint* hint = GetCurrentHint(); hint && hint->GetState() == HintState::Read)
+        HideHint(*hint, true);
 }
 
 // ---- HintFade ----
@@ -670,9 +723,10 @@ std::unique_ptr<Tutorial> TutorialLoader::Load(Level* level, Node* hintParent, c
             if (auto* frame = dynamic_cast<TutorialNode*>(scene->find_child(FrameName(), true)))
                 frame->SetTextId(textId);
         const std::string highlight = element.GetAttribute("Highlight");
-        if (!highlight.empty())
-            if (auto* circle = dynamic_cast<TutorialCircle*>(scene->find_child(vexo::Atom("Highlight"), true)))
-                circle->SetBoundsQuery(highlight);
+        TutorialCircle* circle =
+            highlight.empty() ? nullptr : dynamic_cast<TutorialCircle*>(scene->find_child(vexo::Atom("Highlight"), true));
+        if (circle)
+            circle->SetBoundsQuery(highlight);
         const std::string touchBounds = element.GetAttribute("TouchBoundsNode");
         if (!touchBounds.empty()) {
             Node* touchBoundsNode = scene->find_child(vexo::Atom(touchBounds), true);
@@ -690,6 +744,9 @@ std::unique_ptr<Tutorial> TutorialLoader::Load(Level* level, Node* hintParent, c
             hint->SetDisableGameActions(true);
         hint->SetShowAction(ReadAction(element, "ShowAction"));
         hint->SetHideAction(ReadAction(element, "HideAction"));
+        // What it points at: only what a tap takes when it asks for a tap.
+        if (circle)
+            circle->SetAim(AimOfHint(highlight, hint->WaitsForTap()));
         tutorial->AddHint(std::move(hint));
     }
     return tutorial;

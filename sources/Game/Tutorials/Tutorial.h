@@ -1,99 +1,41 @@
 #pragma once
-// A tutorial: the ordered hints of one tutorial file, shown and closed as the
-// level reports the player's actions, timed by the tutorial's own clock.
+// A tutorial: the ordered hints of one tutorial file, each moved through
+// its life (HintState, TutorialHint.h) as the level reports the player's
+// actions and taps and as the frames pass, timed by the tutorial's own
+// clock. One hint is current at a time (the list position only moves
+// forward); every rule of a hint's life is stated once, at the transition
+// or the question that enforces it (Tutorial.cpp):
 //
-// Reports (OnAction), in order: at the end of the list the tutorial is
-// finished; the current hint's show action is evaluated (at every report,
-// also while the hint is shown) and a pending hint whose show action matches
-// is shown with a fade-in; else, when its hide condition holds (the minimum
-// time since it was shown has passed and its hide action matches) and it is
-// not pending, the tutorial advances: the next hint is switched to when its
-// show action matches the same report, else the old one fades out and the
-// next waits.
+//   Waiting   --Show-->       Coming     its show action met (a report, a
+//                                        named event, or the life time of
+//                                        the hint before it running out)
+//   Coming    --Seen-->       BeingRead  its bubble in front of the player
+//   Coming    --PassOver-->   Gone       the player did what it teaches
+//                                        while it was about to come, or what
+//                                        it points at never came within its
+//                                        life time
+//   BeingRead --ReadOut-->    Read       its reading time over
+//   Read      --Close-->      Gone       its hide condition, its life time,
+//                                        a tap on its bubble, the screen's
+//                                        resume
 //
-// Frames (Update): the current hint's life time counts down (also while it
-// is pending); when it runs out the next hint is switched to whatever its
-// show action; the clock advances. Nothing happens at the end of the list.
-//
-// Seen: a shown hint whose bubble waits for its target (TutorialNode's
-// "Target", none found yet) draws nothing, so it is not seen: it counts as
-// not showing (IsHintShown false, the level's clock runs) and takes no taps,
-// until its bubble has found what it points at. Its life time runs as for a
-// seen hint, but no report or named event closes it, and HideCurrentHint
-// leaves it waiting: a hint the player has not read is not taken away by a
-// tap (players tap at once, before a level's title has gone and its pile
-// has come to rest); it closes once it has been seen, or when its life
-// time runs out.
-//
-// A bubble that has found its target but waits to be placed (for the
-// level's title to go, for its object to hold still: TutorialNode's
-// "ShowAfter" and "Settle") holds its hint's time: the life time and the
-// minimum time count from the moment the bubble is seen (the rest of the
-// hint, its highlight, fades in as it is shown). Both waits are bounded
-// (TutorialNode::kSettleLimit, kShowAfterLimit). A bubble that waits for a
-// target not found yet, or whose object has gone again before it was
-// placed, lets the life time run, so a hint whose object never comes, or
-// goes for good, moves on.
-//
-// Never dropped unseen once its object was there: when its object has gone
-// (a tap took it before the bubble was placed) and no other object of its
-// query has come for kGoneLimit seconds, or when its life time runs out
-// while it waits so, its bubble shows where its scene puts it, without its
-// arrow and its highlight (TutorialNode::PlaceUnpointed), and the hint's
-// times count from then. A bubble whose object has not come yet never shows
-// without it: it waits for it (the goal comes with the first monster), and
-// when its life time runs out first, the hint is passed over, as there is
-// nothing it could point at. A tutorial set to show its hints only pointing
-// (SetPointedOnly: the one-time lightning hint, whose bomb a tap may spend
-// first) passes a hint whose object went over too when its life time runs
-// out.
-//
-// A hint switched to while the one before it is still on the screen waits
-// half a second, unseen, while that one fades out, and then fades in: it
-// is seen (its times count, it takes taps, reports may close it) from
-// then on.
-//
-// Read before it goes: once a hint's bubble is seen and has sprung open
-// (its fade-in over), it is being read for its reading time (ReadingTime:
-// kLeastReading seconds at least, its text's characters at kReadingRate a
-// second when that is longer). Meanwhile nothing closes it: a report or a
-// named event of its hide action, and a tap on its bubble, are held and
-// close it when the reading time is over (the player's tap is answered,
-// once the lesson has been read); its life time does not run out before.
-// The level's clock stands still only while a hint is being read
-// (IsBeingRead), not for as long as its bubble stays up; and the level
-// holds a tap that would change the field until then, so that what the
-// hint shows stays as it is while it is read. A hint without a bubble has
-// nothing to read.
-//
-// Taps: BlocksTap withholds a tap from the game while the current hint
-// disables game actions and is shown, seen or not: such a hint holds the
-// field from the moment it is set until it has been read and closed, also
-// while its bubble waits unseen to come (for the level's title to go, for
-// its pile to rest, for the hint before it to fade out), so that no tap
-// changes the field it talks about and no level is lost before its first
-// lesson; a tap then is taken and closes nothing, as the hint has not been
-// seen. (Only where the hints are drawn: a tool that steps a level without
-// drawing never shows a bubble that waits for its object, and the field is
-// not held for it.) It withholds a tap too when the tap lies outside the touch-bounds
-// node of the hint the player sees (a point on the border is outside); a
-// pending hint and one hidden by a tap on its bubble let every tap through.
-// HideOnFrameTap hides the shown, seen hint when the tap lies strictly
-// inside its bubble, without moving on (once it has been read).
+// While a hint is BeingRead the level's clock stands still and the field is
+// held: a tap is answered (the bubble nods, a sound) and dropped. At no
+// other time is the field held, so never through a chain of hints, and
+// never for a hint the player cannot see.
 //
 // Main thread only. The level owns its tutorial (as the LevelTutorial it
 // implements) and destroys it when it reports finished; destroying it
 // destroys the hints and their scenes. TutorialLoader::Install makes the
 // loader the levels read their tutorials with.
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "sources/Game/Level/LevelTutorial.h"
-#include "sources/Game/Services/ActionRecord.h"
 #include "sources/Game/Tutorials/TutorialAction.h"
+#include "sources/Game/Tutorials/TutorialHint.h"
 #include "vexo/animation/fade.h"
 #include "vexo/atom.h"
 #include "vexo/math/vector.h"
@@ -101,7 +43,6 @@
 
 class Level;
 class LevelStatistics;
-class TutorialHint;
 class TutorialNode;
 namespace vexo::lib3d::node {
 class Node;
@@ -110,6 +51,8 @@ namespace vexo::xml::parser {
 class Node;
 }
 
+// The clock and the scene side of a hint's transitions: fading its scene in
+// and out and switching between two hints.
 class TutorialBase {
 public:
     using Point = vexo::math::Vector2<float>;
@@ -124,66 +67,25 @@ public:
     // Adds the frame time to the clock.
     virtual void Update(float dt);
 
-    // Hides the shown hint (animated) when the point lies strictly inside
-    // its bubble's global bounds; true then. While the hint is read the tap
-    // is held: it hides the hint once the reading time is over.
-    bool HideOnFrameTap(const Point& point);
-    // A hint is shown and seen: it is not waiting for the hint before it to
-    // fade out, nor its bubble unseen for its target.
-    bool IsHintShown() const;
-    // The shown hint is being read: seen, with a bubble, and not yet up for
-    // its reading time since it sprang open (or still springing open). The
-    // level's clock stands still only then.
-    bool IsBeingRead() const;
     // The time a bubble's text takes to read (seconds): kLeastReading at
     // least, else its characters at kReadingRate a second.
     static float ReadingTime(const std::wstring& text);
     static constexpr float kLeastReading = 1.5f;
     static constexpr float kReadingRate = 17.0f;
-    // A hint of this tutorial has been seen.
-    bool HasBeenSeen() const { return m_everSeen; }
-    TutorialHint* GetShownHint() const { return m_shownHint; }
-    TutorialNode* GetFrame() const { return m_frame.get(); }
     float GetClock() const { return m_clock; }
 
+    // Waiting -> Coming: the scene fades in over half a second when
+    // animated, and "Run" is broadcast on it.
     void ShowHint(TutorialHint& hint, bool animated);
+    // -> Gone: the scene fades out (animated) or goes at once; its bubble
+    // stays as it is meanwhile.
     void HideHint(TutorialHint& hint, bool animated);
+    // The previous hint goes and the next one comes: at once when the next
+    // is fast, else after the previous has faded out (half a second) when it
+    // was on the screen.
     void SwitchHint(TutorialHint& next, TutorialHint& previous);
 
 protected:
-    // Time for the shown bubble; when it is first seen the hint's times
-    // restart.
-    void WatchFrame(float dt);
-    // Restarts the shown hint's times when its bubble has been seen since
-    // the last look; its reading starts once it has sprung open too.
-    void NoteSeen();
-    // The hint is the shown one and waits unseen (its bubble for its
-    // target, the title, a still pile; the hint for the one before it to
-    // fade out).
-    bool IsWaitingUnseen(const TutorialHint& hint) const;
-    // The shown hint's bubble has found its target and waits to be placed.
-    bool IsFrameSettling() const;
-
-    bool m_showing = false;
-    // The shown hint was seen in the last frame; some hint was seen.
-    bool m_seen = false;
-    bool m_everSeen = false;
-    // How long the shown hint's bubble has had no object after it had one.
-    float m_goneFor = 0.0f;
-    // The clock at which the shown hint comes on the screen: after the
-    // half second a cross-fade waits for the hint before it to fade out; and
-    // the clock at which its fade-in is over (its bubble sprung open).
-    float m_comesAt = 0.0f;
-    float m_openAt = 0.0f;
-    // Since when the shown hint is read (once seen and open), and for how
-    // long it is read then.
-    float m_readFrom = 0.0f;
-    float m_readingTime = 0.0f;
-    // A tap on the shown hint's bubble while it is read: it hides the hint
-    // once the reading time is over.
-    bool m_heldFrameTap = false;
-    TutorialHint* m_shownHint = nullptr;
-    vexo::WowPtr<TutorialNode> m_frame;
     float m_clock = 0.0f;
 };
 
@@ -199,57 +101,62 @@ public:
     void Update(float dt) override;
     // The level's statistics read as a report.
     void OnAction(const LevelStatistics& statistics);
+    TutorialTap OnTap(const Point& layerPoint, const Point& localPoint, const TutorialReport& report) override;
+    bool IsBeingRead() const override;
+    bool HasBeenSeen() const override;
+    bool IsFinished() const override { return m_finished; }
 
-    bool BlocksTap(const Point& point) const override;
-    bool HideOnFrameTap(const Point& point) override { return TutorialBase::HideOnFrameTap(point); }
-    bool IsHintShown() const override { return TutorialBase::IsHintShown(); }
-    bool IsBeingRead() const override { return TutorialBase::IsBeingRead(); }
-    bool HasBeenSeen() const override { return TutorialBase::HasBeenSeen(); }
-    void SetPointedOnly(bool pointedOnly) override { m_pointedOnly = pointedOnly; }
-    // A bubble whose object went waits this long for another one before it
-    // shows without pointing (seconds).
-    static constexpr float kGoneLimit = 1.5f;
-    // Fades the current hint out (when shown) without moving on: the game
-    // screen calls it when it resumes after a screen pushed over it.
+    // The current hint is in front of the player (being read, or read and
+    // still up; or its bubble on the screen this very frame).
+    bool IsHintShown() const;
+    // A tap at the layer point would not reach the game (a lesson being
+    // read, or outside the touch area of the one in front of the player).
+    bool BlocksTap(const Point& point) const;
+    // Fades the current hint out without moving on, once it has been read
+    // (one still coming or being read stays): the game screen calls it when
+    // it resumes after a screen pushed over it.
     void HideCurrentHint();
+    // A coming bubble whose object went waits this long for another one
+    // before it shows without pointing (seconds).
+    static constexpr float kGoneLimit = 1.5f;
 
     void AddHint(std::unique_ptr<TutorialHint> hint);
     // The position of the current hint; the hint count at the end.
     std::size_t GetCurrentIndex() const { return m_current; }
     TutorialHint* GetCurrentHint() const;
+    // The current hint while it is Coming, BeingRead or Read; null else.
+    TutorialHint* GetShownHint() const;
+    // The shown hint's bubble, or null.
+    TutorialNode* GetFrame() const;
     const std::vector<std::unique_ptr<TutorialHint>>& GetHints() const { return m_hints; }
-    bool IsFinished() const override { return m_finished; }
 
 private:
-    // A report or named event that closes the shown hint while it is read:
-    // kept to close it when the reading time is over.
-    struct HeldHide {
-        ActionRecord record;
-        bool actionFinished = false;
-        bool levelEnded = false;
-        // A named event's name (the report's fields unused then).
-        bool named = false;
-        vexo::Atom name;
-    };
-
+    // Coming -> BeingRead -> Read, by what the player sees and the clock.
+    void Look();
+    // Its bubble is on the screen now (the hint before it faded out, its
+    // object found and settled, or placed without it).
+    bool OnScreen(const TutorialHint& hint) const;
+    // A coming hint whose object is there: only the hint before it fading
+    // out, its bubble settling or waiting for the level's title stands
+    // between it and the player (not a wait for an object still to come).
+    bool AboutToCome(const TutorialHint& hint) const;
+    // The current hint goes: the next one is switched to when its show
+    // action matches the same report, else it waits.
     void Advance(const TutorialReport& report);
-    // Moves past the current hint on the named event of its hide action.
+    // The same on the named event of its hide action.
     void AdvanceNamed(const vexo::Atom& name);
-    // Shows the waiting bubble of the current hint without pointing (see
-    // Never dropped unseen above); false when it has none.
-    bool ShowUnpointed(TutorialHint& hint);
-    // Closes the shown hint as the held hide or bubble tap asked, once it
-    // has been read.
-    void ReleaseHeld();
+    // The current hint's life time ran out: the next one is switched to
+    // whatever its show action.
+    void MoveOnAtLifeEnd();
+    // The coming bubble whose object went shows without pointing.
+    void ShowUnpointed(TutorialHint& hint);
+    // The bubble answers a tap it keeps from the game.
+    void Answer(TutorialHint& hint);
     bool AtEnd() const { return m_current >= m_hints.size(); }
 
     std::vector<std::unique_ptr<TutorialHint>> m_hints;
     std::size_t m_current = 0;
     bool m_finished = false;
-    bool m_pointedOnly = false;
-    std::optional<HeldHide> m_heldHide;
-    // The hint the held hide belongs to.
-    const TutorialHint* m_heldFor = nullptr;
 };
 
 // The fade of a hint scene's Opacity that also springs the scene's "Frame"

@@ -22,6 +22,11 @@
 // A "Color" that is not a number means any colour; a "StepsCount" that is
 // not a number is 0 (matches at once).
 //
+// The words of the second group ("CollectMonster" to "CollectGroup") are
+// met by what a tap does on the field (IsFieldAction): a hint closed by one
+// teaches that act, so it points at what a tap takes, and is passed over
+// when the player does it before seeing the hint (Tutorial.h).
+//
 // Main thread only; an action belongs to its hint.
 #include <cstdint>
 #include <memory>
@@ -40,6 +45,9 @@ public:
     virtual ~TutorialAction() = default;
     // Not const: "AfterStepsCount" counts its evaluations.
     virtual bool Matches(const TutorialReport& report) = 0;
+    // Met by what a tap does on the field (a group taken, a monster born or
+    // collected), not by a report alone.
+    virtual bool IsFieldAction() const { return false; }
 
     // The element's "Value" text.
     vexo::Atom name;
@@ -63,27 +71,32 @@ public:
 class TutorialCollectMonsterAction : public TutorialAction {
 public:
     bool Matches(const TutorialReport& report) override;
+    bool IsFieldAction() const override { return true; }
     std::int32_t colour = -1; // -1: any
 };
 
 class TutorialCreateMonsterAction : public TutorialAction {
 public:
     bool Matches(const TutorialReport& report) override;
+    bool IsFieldAction() const override { return true; }
 };
 
 class TutorialShapesCollectedForMonsterAction : public TutorialAction {
 public:
     bool Matches(const TutorialReport& report) override;
+    bool IsFieldAction() const override { return true; }
 };
 
 class TutorialShapesCollectedAction : public TutorialAction {
 public:
     bool Matches(const TutorialReport& report) override;
+    bool IsFieldAction() const override { return true; }
 };
 
 class TutorialGroupCollectedAction : public TutorialAction {
 public:
     bool Matches(const TutorialReport& report) override;
+    bool IsFieldAction() const override { return true; }
 };
 
 class TutorialAfterStepsCountAction : public TutorialAction {

@@ -7,6 +7,7 @@
 #include "vexo/converter.h"
 #include "vexo/filesystem/string.h"
 #include "vexo/lib3d/node/registry.h"
+#include "vexo/lib3d/node/render_walk.h"
 #include "vexo/lib3d/node/sprite.h"
 
 namespace {
@@ -19,6 +20,8 @@ using vexo::lib3d::node::Sprite;
 TutorialCircle::TutorialCircle(const vexo::Atom& name, Node* parent) : Node(name, parent)
 {
     m_type_name = class_type_name();
+    // Its pieces are drawn only while its query answers (render).
+    set_draws_own_children(true);
 }
 
 TutorialCircle::TutorialCircle(const TutorialCircle& source)
@@ -33,11 +36,16 @@ TutorialCircle::TutorialCircle(const TutorialCircle& source)
       m_boundsQuery(source.m_boundsQuery),
       m_fade(source.m_fade),
       m_found(source.m_found),
+      m_foundNow(source.m_foundNow),
+      m_outOfReach(source.m_outOfReach),
+      m_namedSize(source.m_namedSize),
+      m_aim(source.m_aim),
       m_spots(source.m_spots),
       m_object(source.m_object),
       m_parts(source.m_parts)
 {
     m_type_name = class_type_name();
+    set_draws_own_children(true);
     FindPieces();
 }
 
@@ -137,6 +145,9 @@ void TutorialCircle::Build()
         m_bottom = AddSprite("Right", "data/tutorials/fade", {0.5f, 1.0f});
     }
     m_circle->set_texture_filter(true);
+    for (Sprite* piece : {m_circle, m_left, m_right, m_top, m_bottom})
+        if (piece && !piece->Visibility.Get())
+            piece->Visibility.Set(true);
     const float w = m_width;
     const float h = m_height;
     PlaceSprite(m_circle, 0, 0, w, h);
@@ -191,31 +202,73 @@ void TutorialCircle::Follow(const vexo::math::Rect<float>& rect, const std::vect
     m_height = rect.height + d;
     Build();
     m_found = true;
+    m_foundNow = true;
+}
+
+bool TutorialCircle::FindObject(vexo::math::Rect<float>& rect, std::vector<vexo::math::Rect<float>>& parts,
+                                bool* byName) const
+{
+    if (byName)
+        *byName = false;
+    if (m_boundsQuery.empty() || !m_level)
+        return false;
+    if (m_level->FindObjectParts(m_boundsQuery, rect, parts, m_aim)) {
+        if (byName)
+            *byName = true;
+        return true;
+    }
+    // A group named by one of its shapes that a tap has taken: the next
+    // group of its kind as large as it was takes its place, so that its
+    // lesson is not lost with it ("these five" never rings a pair).
+    const std::string::size_type named = m_boundsQuery.find(" Named ");
+    const bool group = m_boundsQuery.rfind("Collectable ", 0) == 0 || m_boundsQuery.rfind("Removable ", 0) == 0;
+    return named != std::string::npos && group &&
+           m_level->FindObjectParts(m_boundsQuery.substr(0, named), rect, parts, m_aim) &&
+           parts.size() >= m_namedSize;
 }
 
 bool TutorialCircle::Track()
 {
-    vexo::math::Rect<float> rect;
-    std::vector<vexo::math::Rect<float>> parts;
     if (m_boundsQuery.empty() || !m_level)
         return false;
-    if (!m_level->FindObjectParts(m_boundsQuery, rect, parts)) {
-        // A group named by one of its shapes that a tap has taken: the
-        // next group of its kind takes its place, so that its lesson is not
-        // lost with it.
-        const std::string::size_type named = m_boundsQuery.find(" Named ");
-        const bool group = m_boundsQuery.rfind("Collectable ", 0) == 0 || m_boundsQuery.rfind("Removable ", 0) == 0;
-        if (named == std::string::npos || !group || !m_level->FindObjectParts(m_boundsQuery.substr(0, named), rect, parts))
-            return false;
+    vexo::math::Rect<float> rect;
+    std::vector<vexo::math::Rect<float>> parts;
+    bool byName = false;
+    if (!FindObject(rect, parts, &byName)) {
+        m_foundNow = false;
+        m_outOfReach = m_aim == HintAim::Taps && m_level->FindObjectParts(m_boundsQuery, rect, parts);
+        HidePieces();
+        return false;
     }
+    m_outOfReach = false;
+    if (byName)
+        m_namedSize = parts.size();
     Follow(rect, parts);
     return true;
+}
+
+void TutorialCircle::HidePieces()
+{
+    for (Node* child : get_children())
+        if (dynamic_cast<Sprite*>(child) && child->Visibility.Get())
+            child->Visibility.Set(false);
 }
 
 void TutorialCircle::render(vexo::lib3d::hard::Hardware* hardware, vexo::lib3d::hard::RenderList& list)
 {
     Track();
     Node::render(hardware, list);
+    // A circle that asks for an object draws nothing while it has none (it
+    // never lights empty space); one without a query stands where its scene
+    // put it.
+    const bool asks = !m_boundsQuery.empty() && m_level;
+    if (ClipChildren.Get() || (asks && !m_foundNow))
+        return; // the clipped render drew the pieces already
+    // By index: a render step may change the tree it is walked over.
+    const std::vector<Node*>& children = get_children();
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if (children[i] && children[i]->Visibility.Get() && !children[i]->is_culled())
+            vexo::lib3d::node::render_subtree(hardware, list, *children[i]);
 }
 
 vexo::math::Rect<float> TutorialCircle::GetBounds()

@@ -16,9 +16,14 @@
 //
 // Bounds: a zero rectangle until an object was found; then the rectangle
 // centred on the node of kBoundsOfInner times the inner size
-// (kInnerOfObject times the object). The object's own rectangle, as last
-// found, is kept for the hint's bubble, whose arrow points at it
-// (TutorialNode's "Target").
+// (kInnerOfObject times the object). The object's own rectangle is kept for
+// the hint's bubble, whose arrow points at it (TutorialNode's "Target"),
+// while the query answers with it: when the query answers nothing (the
+// object went, or no longer is what the hint points at), the circle draws
+// nothing and the bubble has no object to point at, never empty space.
+//
+// Aim (set by the tutorial loader): a hint that asks for a tap has its
+// query answered only with what a tap takes (HintAim, HintQueries.h).
 //
 // "Spots" (bool, false by default): instead of the veil and its circle the
 // highlight lights the object's own shapes, one "Spot" sprite
@@ -30,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "sources/Game/Level/HintQueries.h"
 #include "vexo/lib3d/node/node.h"
 
 class Level;
@@ -63,8 +69,11 @@ public:
     Level* GetLevel() const { return m_level; }
     void SetBoundsQuery(const std::string& query) { m_boundsQuery = query; }
     const std::string& GetBoundsQuery() const { return m_boundsQuery; }
+    void SetAim(HintAim aim) { m_aim = aim; }
+    HintAim GetAim() const { return m_aim; }
 
-    // Asks the level for the object and follows it, then draws as a node.
+    // Asks the level for the object and follows it, then draws as a node;
+    // its pieces only while the query answers.
     void render(vexo::lib3d::hard::Hardware* hardware, vexo::lib3d::hard::RenderList& list) override;
     vexo::math::Rect<float> GetBounds() override;
 
@@ -73,9 +82,16 @@ public:
 
     // Adds the pieces when missing and places them by Width and Height.
     void Build();
-    // Asks the level for the object and follows it; false (nothing moves)
-    // without a query, a level or an answer.
+    // Asks the level for the object and follows it; false (nothing moves,
+    // the pieces hide) without a query, a level or an answer.
     bool Track();
+    // The level's answer to the query now (the rectangle and the shapes'
+    // rectangles, as Track follows them); false without one. `byName`:
+    // whether the query itself answered (not the group that takes the place
+    // of a named one a tap took, which must be as large as the named group
+    // was when last found).
+    bool FindObject(vexo::math::Rect<float>& rect, std::vector<vexo::math::Rect<float>>& parts,
+                    bool* byName = nullptr) const;
     // Follows the rectangle (x, y, w, h) of the display layer, made of the
     // parts (the shapes' rectangles, same coordinates; empty: none known).
     void Follow(const vexo::math::Rect<float>& rect, const std::vector<vexo::math::Rect<float>>& parts = {});
@@ -85,13 +101,20 @@ public:
     void SetSize(float width, float height);
     vexo::math::Vector2<float> GetInnerSize() const { return {m_innerWidth, m_innerHeight}; }
     bool IsFound() const { return m_found; }
-    // The rectangle of the object last followed (the display layer's
-    // coordinates, as Follow took it); false until one was found.
+    // The query answered at the last look (Track, or Follow).
+    bool IsFoundNow() const { return m_foundNow; }
+    // At the last look the query, aimed at taps, had no answer, but named
+    // something all the same (a bubbled candy, a monster, none of which a
+    // tap takes now): there is nothing to point at, and the hint shows
+    // without pointing rather than wait.
+    bool IsOutOfReach() const { return m_outOfReach; }
+    // The rectangle of the object followed (the display layer's
+    // coordinates, as Follow took it); false while the query has no answer.
     bool GetObjectRect(vexo::math::Rect<float>& rect) const
     {
-        if (m_found)
+        if (m_foundNow)
             rect = m_object;
-        return m_found;
+        return m_foundNow;
     }
     // The rectangles of the object's shapes as last found (the display
     // layer's coordinates); empty until found.
@@ -111,6 +134,8 @@ private:
     bool FindPieces();
     // One spot a part, round each part (spots on).
     void PlaceSpots();
+    // Hides every piece (the query has no answer).
+    void HidePieces();
 
     float m_innerWidth = 0.0f;
     float m_innerHeight = 0.0f;
@@ -125,6 +150,11 @@ private:
     std::string m_boundsQuery;
     bool m_fade = true;
     bool m_found = false;
+    bool m_foundNow = false;
+    bool m_outOfReach = false;
+    // The shapes of the named group when the query last found it.
+    std::size_t m_namedSize = 0;
+    HintAim m_aim = HintAim::Named;
     bool m_spots = false;
     vexo::math::Rect<float> m_object{0, 0, 0, 0};
     std::vector<vexo::math::Rect<float>> m_parts;

@@ -1,15 +1,36 @@
-// One tutorial hint: its scene, its actions and its timing.
+// One tutorial hint: its scene, its bubble, its actions, its state and its
+// timing.
 #include "sources/Game/Tutorials/TutorialHint.h"
 
 #include <cmath>
 
 #include "sources/Game/Tutorials/TutorialAction.h"
+#include "sources/Game/Tutorials/TutorialNode.h"
 #include "vexo/lib3d/node/node.h"
+
+const char* HintStateName(HintState state)
+{
+    switch (state) {
+    case HintState::Waiting:
+        return "Waiting";
+    case HintState::Coming:
+        return "Coming";
+    case HintState::BeingRead:
+        return "BeingRead";
+    case HintState::Read:
+        return "Read";
+    case HintState::Gone:
+        return "Gone";
+    }
+    return "?";
+}
 
 TutorialHint::TutorialHint(SceneNode* scene) : m_scene(scene)
 {
-    if (scene)
-        scene->Visibility.Set(false);
+    if (!scene)
+        return;
+    scene->Visibility.Set(false);
+    m_frame = dynamic_cast<TutorialNode*>(scene->find_child(vexo::Atom("Frame"), true));
 }
 
 TutorialHint::~TutorialHint()
@@ -39,17 +60,40 @@ bool TutorialHint::ShowMatches(const TutorialReport& report)
     return m_show && m_show->Matches(report);
 }
 
-bool TutorialHint::HideConditionHolds(const TutorialReport& report, float clock)
+bool TutorialHint::HideMatches(const TutorialReport& report)
 {
-    if (clock - m_shownAt < m_minimumTime)
-        return false;
     return m_hide && m_hide->Matches(report);
 }
 
-void TutorialHint::SetShown(float clock)
+bool TutorialHint::HideConditionHolds(const TutorialReport& report, float clock)
 {
-    m_shownAt = clock;
-    m_pending = false;
+    if (clock - m_seenAt < m_minimumTime)
+        return false;
+    return HideMatches(report);
+}
+
+bool TutorialHint::WaitsForTap() const
+{
+    return m_hide && m_hide->IsFieldAction();
+}
+
+void TutorialHint::SetState(HintState state)
+{
+    if (state > m_state)
+        m_state = state;
+}
+
+void TutorialHint::SetSeen(float clock, float readUntil)
+{
+    m_seenAt = clock;
+    m_readUntil = readUntil;
+}
+
+void TutorialHint::SetComing(float comesAt, float openAt)
+{
+    m_comesAt = comesAt;
+    m_openAt = openAt;
+    m_lostFor = 0.0f;
 }
 
 void TutorialHint::CountDownLife(float dt)

@@ -12,6 +12,8 @@
 #include "vexo/converter.h"
 #include "vexo/environment.h"
 #include "vexo/filesystem/string.h"
+#include "vexo/animation/abstract_animation.h"
+#include "vexo/lib3d/node/node_animations.h"
 #include "vexo/lib3d/node/registry.h"
 #include "vexo/lib3d/node/render_walk.h"
 #include "vexo/lib3d/node/sprite.h"
@@ -58,6 +60,34 @@ constexpr float kRoamStep = 0.125f;
 constexpr float kTipDepth = 0.25f;
 constexpr float kTipOfClearance = 0.8f;
 constexpr float kTipAcross = 0.2f;
+
+// The bubble's nod: its Scale swells from its own scale by the swell and
+// back, along half a sine, over the duration; it ends at its own scale.
+class BubbleNod : public vexo::animation::DurableAnimation {
+public:
+    BubbleNod(Node* bubble, float scale, float swell, float duration)
+        : DurableAnimation(duration), m_bubble(bubble), m_scale(scale), m_swell(swell)
+    {}
+
+    float Update(float dt) override
+    {
+        if (elapsed > duration)
+            return dt;
+        elapsed += dt;
+        Node* bubble = m_bubble.get();
+        if (!bubble)
+            return dt;
+        const float t = std::min(elapsed / duration, 1.0f);
+        const float s = elapsed > duration ? m_scale : m_scale * (1.0f + m_swell * std::sin(t * 3.14159265f));
+        bubble->Scale.Set({s, s});
+        return elapsed > duration ? elapsed - duration : 0.0f;
+    }
+
+private:
+    vexo::WowPtr<Node> m_bubble;
+    float m_scale;
+    float m_swell;
+};
 // The arrow's tip counts as on a shape while it lies this part of the
 // shape's size from its centre at most (well inside its round picture).
 constexpr float kTipInShape = 0.42f;
@@ -820,7 +850,6 @@ void TutorialNode::FollowTarget()
     }
     if (m_unpointed || m_frozen)
         return;
-    m_looked = true;
     Rect object;
     std::vector<Rect> parts;
     const bool found = FindTargetParts(object, parts);
@@ -1146,6 +1175,29 @@ void TutorialNode::PlaceUnpointed()
     }
     if (Node* target = FindTargetNode())
         target->Visibility.Set(false);
+}
+
+bool TutorialNode::IsTargetOutOfReach()
+{
+    const auto* circle = dynamic_cast<const TutorialCircle*>(m_target.empty() ? nullptr : FindTargetNode());
+    return circle && circle->IsOutOfReach();
+}
+
+bool TutorialNode::HasTargetObject()
+{
+    Node* target = m_target.empty() ? nullptr : FindTargetNode();
+    Rect rect;
+    std::vector<Rect> parts;
+    if (const auto* circle = dynamic_cast<const TutorialCircle*>(target))
+        return circle->FindObject(rect, parts);
+    return target && FindTargetParts(rect, parts);
+}
+
+void TutorialNode::Nod()
+{
+    if (m_frozen)
+        return;
+    get_animations().add_and_start(std::make_unique<BubbleNod>(this, m_scale, kNodSwell, kNodTime), "Nod");
 }
 
 void TutorialNode::SetKeepClear(const std::string& names)

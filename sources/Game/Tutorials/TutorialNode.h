@@ -247,18 +247,27 @@ public:
     // The target had an object once and has none now (it went before the
     // bubble was placed: a tap took it).
     bool HasLostTarget() const { return m_foundOnce && !m_foundNow; }
+    // The target is a highlight whose object is there but out of a tap's
+    // reach (TutorialCircle::IsOutOfReach).
+    bool IsTargetOutOfReach();
+    // The target's object is there now (asked now, drawn or not: a
+    // highlight's query answered by the level, another node's bounds).
+    bool HasTargetObject();
     // Places the bubble where its scene puts it, without its arrow and with
     // its target's highlight hidden, and keeps it there: a lesson whose
     // object has gone is read all the same, pointing at nothing.
     void PlaceUnpointed();
     bool IsUnpointed() const { return m_unpointed; }
-    // The bubble has looked for its target (it has been drawn, or followed
-    // its target, once): a bubble nothing draws waits as it is.
-    bool HasLooked() const { return m_looked; }
     // The hint is leaving: the bubble and its arrow stay as they are while
     // it fades out, not reaching for another object its query finds once
     // the tap that closed it took this one.
     void Freeze() { m_frozen = true; }
+    // Answers a tap its hint keeps from the game while it is read: the
+    // bubble swells by kNodSwell of its scale and back over kNodTime
+    // seconds (a tap during a nod starts it again).
+    void Nod();
+    static constexpr float kNodSwell = 0.06f;
+    static constexpr float kNodTime = 0.2f;
     void SetKeepClear(const std::string& names);
     void SetShowAfter(const std::string& names);
     void SetSettle(float seconds) { m_settle = seconds; }
@@ -367,7 +376,6 @@ private:
     bool m_placed = false;
     bool m_unpointed = false;
     bool m_frozen = false;
-    bool m_looked = false;
     bool m_foundOnce = false;
     // The target had an object at the last FollowTarget.
     bool m_foundNow = false;

@@ -110,12 +110,11 @@ TEST_F(HintQueries, ShapeFormsFindTheFirstMatchInListOrder)
         {"Any Character Named d", {"d"}},
         {"Any Character Named D", {}},
         {"Any Purple Character", {}},
-        // The first blue candy whose group size was computed: its group.
+        // The first blue candy whose group a tap takes (two or more of one
+        // colour): its group. j is a red group of one, which no tap takes.
         {"Collectable Blue Character", {"c", "d"}},
-        // j's group size was computed when it linked (a group of one).
-        {"Collectable Red Character", {"j"}},
+        {"Collectable Red Character", {}},
         {"Collectable Purple Character", {}},
-        // A shape whose group a tap takes now: two or more of one colour.
         {"Removable Blue Character", {"c", "d"}},
         {"Removable Red Character", {}},
         {"Removable Monster", {}},
@@ -184,10 +183,10 @@ TEST_F(HintQueries, EveryObjectAQueryNamesIsFoundNotOnlyTheFirst)
         {"Any Blue Character", {"c", "d", "e", "g", "h", "i"}},
         {"Any Character Named d", {"d"}},
         {"Any Bubbled Character", {"f"}},
-        // Every blue candy whose group was counted, with its group; g is a
+        // Every blue candy whose group a tap takes, with its group; g is a
         // group of one (linked to the red j), h and i a pair.
-        {"Collectable Blue Character", {"c", "d", "g", "h", "i"}},
-        {"Collectable Red Character", {"j"}},
+        {"Collectable Blue Character", {"c", "d", "h", "i"}},
+        {"Collectable Red Character", {}},
         {"Removable Blue Character", {"c", "d", "h", "i"}},
         {"Removable Monster", {}},
         {"Any Obstacle", {"r", "w"}},
@@ -231,6 +230,58 @@ TEST_F(HintQueries, EveryObjectAQueryNamesIsFoundNotOnlyTheFirst)
     std::vector<Rect> node;
     ASSERT_TRUE(level->FindNamedParts("Target", node));
     EXPECT_EQ(node, std::vector<Rect>{Rect(30, 50, 100, 40)});
+}
+
+// A hint that asks for a tap points only at what a tap there does: aimed at
+// taps, a query names a candy or monster only while a tap takes its group
+// (the candy itself for "Any"); obstacles and piles answer as ever. The aim
+// of a hint: taps for candies and groups, and for any hint closed by what a
+// tap does on the field; a monster talked about by a hint any tap closes is
+// named as it is.
+TEST_F(HintQueries, AHintThatAsksForATapNamesOnlyWhatATapTakes)
+{
+    struct Row {
+        const char* query;
+        std::vector<const char*> first; // the first match, aimed at taps
+        std::vector<const char*> all;   // every match, aimed at taps
+    };
+    const Row rows[] = {
+        {"Any Blue Character", {"c"}, {"c", "d", "h", "i"}},
+        {"Any Red Character", {}, {}},
+        {"Any Blue Frozen Character", {}, {}},
+        {"Any Bubbled Character", {}, {}},
+        {"Any Monster", {}, {}},
+        {"Any Character Named d", {"d"}, {"d"}},
+        {"Any Character Named g", {}, {}},
+        {"Collectable Blue Character", {"c", "d"}, {"c", "d", "h", "i"}},
+        {"Any Obstacle", {"r"}, {"r", "w"}},
+        {"Pile With 3 Blue Character", {"g", "j", "h", "i"}, {"g", "j", "h", "i"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.query);
+        Rect rect;
+        std::vector<Rect> parts;
+        ASSERT_EQ(QueryShapes(level->GetShapes(), row.query, rect, &parts, HintAim::Taps), !row.first.empty());
+        EXPECT_EQ(parts.size(), row.first.size());
+        for (const char* name : row.first)
+            EXPECT_NE(std::find(parts.begin(), parts.end(), SpriteBounds(*level, name)), parts.end()) << name;
+        ASSERT_EQ(QueryAllShapes(level->GetShapes(), row.query, parts, HintAim::Taps), !row.all.empty());
+        EXPECT_EQ(parts.size(), row.all.size());
+        for (const char* name : row.all)
+            EXPECT_NE(std::find(parts.begin(), parts.end(), SpriteBounds(*level, name)), parts.end()) << name;
+    }
+    const struct {
+        const char* query;
+        bool waitsForTap;
+        HintAim aim;
+    } aims[] = {
+        {"Any Bubbled Character", false, HintAim::Taps},    {"Collectable Red Character", false, HintAim::Taps},
+        {"Removable Monster", false, HintAim::Taps},        {"Any Monster", false, HintAim::Named},
+        {"Any Monster", true, HintAim::Taps},               {"Any Obstacle Named r", false, HintAim::Named},
+        {"Pile With 3 Blue Character", false, HintAim::Named}, {"ScoreBar", false, HintAim::Named},
+    };
+    for (const auto& a : aims)
+        EXPECT_EQ(AimOfHint(a.query, a.waitsForTap), a.aim) << a.query << " " << a.waitsForTap;
 }
 
 // The level's lightning bombs and monsters by kind, on its display.

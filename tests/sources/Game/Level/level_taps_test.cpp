@@ -25,17 +25,19 @@ using taptest::MonsterAsset;
 using taptest::Vector2;
 using Strings = std::vector<std::string>;
 
-// A tutorial whose lesson is being read while `reading` holds.
+// A tutorial whose lesson is being read while `reading` holds: it holds
+// every tap then, as the game's tutorial does, and lets every tap play once
+// it has been read.
 class ReadLesson : public LevelTutorial {
 public:
     void OnAction(const TutorialReport&) override {}
     void Update(float) override {}
-    bool BlocksTap(const Point&) const override { return false; }
-    bool HideOnFrameTap(const Point&) override { return false; }
-    bool IsHintShown() const override { return true; }
+    TutorialTap OnTap(const Point&, const Point&, const TutorialReport&) override
+    {
+        return reading ? TutorialTap::Held : TutorialTap::Plays;
+    }
     bool IsBeingRead() const override { return reading; }
     bool HasBeenSeen() const override { return true; }
-    void SetPointedOnly(bool) override {}
     bool IsFinished() const override { return false; }
 
     bool reading = true;
@@ -344,72 +346,44 @@ TEST(LevelTaps, AGroupWithAPowerUpSetsItOffInsteadOfBeingRemoved)
     EXPECT_EQ(field.LastAction().removed.size(), 3u);
 }
 
-// While a lesson is read, a tap that would change the field waits, so that
-// what the lesson shows stays as it is: the group it lands on stays (a
-// lightning power-up's too), nothing is recorded, and once the lesson has
-// been read the last such tap plays on the shape it landed on, as a tap
-// there; a shape gone meanwhile takes its tap with it. A group too small to
-// take is refused at once, as ever. The level's clock stands still while
-// the lesson is read, and runs once it has been read, the lesson still up.
-TEST(LevelTaps, ATapWhileALessonIsReadWaitsUntilItHasBeenRead)
+// While a lesson is read the field is held: every tap on it is answered at
+// once (the refused tap's sound, with the bubble's nod) and dropped, never
+// kept to play later; once it has been read, taps play again, and nothing
+// played on its own meanwhile. The level's clock stands still while the
+// lesson is read and runs once it has been read, the lesson still up.
+TEST(LevelTaps, ATapWhileALessonIsReadIsAnsweredAndDropped)
 {
-    struct Case {
-        const char* name;
-        int tapped; // 0: the red group, 1: the blue group with its bomb
-        bool last;  // the last of two taps: on the other group
-    };
-    const Case cases[] = {
-        {"a group", 0, false},
-        {"a group with a lightning power-up", 1, false},
-        {"the last of two taps", 0, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Field field(Prop("disableLightning", "1"));
-        std::vector<Shape*> red = field.Row(3, 0, 100, 100);
-        std::vector<Shape*> blue = field.Row(2, 2, 100, 400);
-        Shape& bomb = field.Put(BombAsset(2), 300, 400);
-        field.Link(*blue[1], bomb);
-        Shape& single = field.Put(CandyAsset(4), 700, 700);
-        auto lesson = std::make_unique<ReadLesson>();
-        ReadLesson& read = *lesson;
-        field.level->SetTutorial(std::move(lesson));
-        field.Frame(0.01f);
-        TimeLabel& clock = HudOf(*field.level)->GetTimeLabel();
-        EXPECT_FALSE(clock.IsEnabled());
-        Shape& tapped = c.tapped == 0 ? *red[1] : *blue[0];
-        if (c.last)
-            field.Tap(*blue[0]);
-        field.Tap(tapped);
-        // Refused at once: a group of one.
-        field.Tap(single);
-        EXPECT_TRUE(single.GetShake() != nullptr);
-        field.Run(1.0f);
-        EXPECT_EQ(field.Actions(), 0u);
-        for (Shape* shape : {red[0], red[1], red[2], blue[0], blue[1], &bomb})
-            EXPECT_FALSE(shape->IsDead());
-        EXPECT_FALSE(static_cast<Bomb&>(bomb).IsExploded());
-        // Read: the clock runs, and the tap that waited plays, once.
-        read.reading = false;
-        field.Run(2.0f);
-        EXPECT_TRUE(clock.IsEnabled());
-        ASSERT_EQ(field.Actions(), 1u);
-        EXPECT_EQ(red[0]->IsDead(), c.tapped == 0);
-        EXPECT_EQ(static_cast<Bomb&>(bomb).IsExploded(), c.tapped == 1);
-    }
-    // A held tap whose shape went meanwhile is dropped.
     Field field(Prop("disableLightning", "1"));
-    std::vector<Shape*> red = field.Row(2, 0, 100, 100);
+    std::vector<Shape*> red = field.Row(3, 0, 100, 100);
+    std::vector<Shape*> blue = field.Row(2, 2, 100, 400);
+    Shape& bomb = field.Put(BombAsset(2), 300, 400);
+    field.Link(*blue[1], bomb);
+    Shape& single = field.Put(CandyAsset(4), 700, 700);
     auto lesson = std::make_unique<ReadLesson>();
     ReadLesson& read = *lesson;
     field.level->SetTutorial(std::move(lesson));
-    field.Tap(*red[0]);
-    red[0]->Kill();
     field.Frame(0.01f);
+    TimeLabel& clock = HudOf(*field.level)->GetTimeLabel();
+    EXPECT_FALSE(clock.IsEnabled());
+    for (Shape* tapped : {red[1], blue[0], &single}) {
+        const std::size_t calls = field.stage.services.calls.size();
+        field.Tap(*tapped);
+        ASSERT_EQ(field.stage.services.calls.size(), calls + 1);
+        EXPECT_EQ(field.stage.services.calls.back(), "sound RemoveFailed");
+        EXPECT_EQ(tapped->GetShake(), nullptr);
+    }
+    field.Run(1.0f);
     read.reading = false;
-    field.Run(0.5f);
+    field.Run(2.0f);
+    EXPECT_TRUE(clock.IsEnabled());
     EXPECT_EQ(field.Actions(), 0u);
-    EXPECT_FALSE(red[1]->IsDead());
+    for (Shape* shape : {red[0], red[1], red[2], blue[0], blue[1], &bomb})
+        EXPECT_FALSE(shape->IsDead());
+    EXPECT_FALSE(static_cast<Bomb&>(bomb).IsExploded());
+    // Read: a tap plays.
+    field.Tap(*red[1]);
+    EXPECT_EQ(field.Actions(), 1u);
+    EXPECT_TRUE(red[0]->IsDead());
 }
 
 } // namespace

@@ -4,9 +4,14 @@
 // faults.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "sources/Game/Hud/GUIController.h"
+#include "sources/Game/Hud/TimeLabel.h"
 #include "sources/Game/Level/LevelTutorial.h"
 #include "sources/Game/Services/ActionRecord.h"
 #include "sources/Game/Tutorials/Tutorial.h"
@@ -136,23 +141,6 @@ TEST_F(TutorialTest, AStartHintFadesInOverHalfASecond)
     EXPECT_NEAR(HintFade::ElasticOut(1.0f), 1.0f, 1e-3);
 }
 
-TEST_F(TutorialTest, TheHideActionWaitsForTheMinimumTime)
-{
-    Tutorial& tutorial =
-        Run(Hint(R"(MinimumTime="2")", R"(Value="StartLevel")", R"(Value="Any")") + Hint("", R"(Value="Unknown")"));
-    Frames(127);
-    level->ReportToTutorial();
-    EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
-    EXPECT_TRUE(tutorial.IsHintShown());
-    Frames(1); // 2 s since the hint was shown
-    level->ReportToTutorial();
-    EXPECT_EQ(tutorial.GetCurrentIndex(), 1u);
-    EXPECT_FALSE(tutorial.IsHintShown());
-    Frames(32);
-    EXPECT_FALSE(Scene(tutorial, 0).Visibility.Get());
-    EXPECT_FALSE(Scene(tutorial, 1).Visibility.Get());
-}
-
 TEST_F(TutorialTest, ALifeTimeMovesOnWhateverTheNextShowAction)
 {
     // Four seconds of play: the level's cannon keeps it from being lost.
@@ -204,55 +192,254 @@ TEST_F(TutorialTest, FastAppearSwitchesAtOnce)
     EXPECT_TRUE(Scene(quick, 1).Visibility.Get());
 }
 
-TEST_F(TutorialTest, DisabledGameActionsBlockTapsOnlyWhileTheHintIsSeen)
+// A hint's life, state by state (HintState), through every transition and
+// what a tap meets in each state, as a table: each case a tutorial file and
+// its steps, each step followed by the states it leaves (HINT=STATE, and
+// cur=N the current position), and for a tap what became of it. The field
+// is held (a tap answered and dropped) only while a lesson is being read,
+// and the level's clock stands still then and only then.
+//
+// Steps: "wait S" (frames of 1/64 s for S seconds, the current bubble
+// following its target as drawing does), "report" (the level's statistics,
+// nothing done), "act" (an action that took a group), "tap X,Y", "event
+// NAME", "resume" (the screen's), "box" / "nobox" (what the current bubble
+// points at comes / goes).
+TEST_F(TutorialTest, TheHintsStatesAndTransitions)
 {
-    Tutorial& tutorial = Run(Hint(R"(DisableGameActions="true")", R"(Value="AfterStepsCount" StepsCount="3")"));
-    // The start reported once; the hint is current but not shown: a tap
-    // plays, reported before it goes on.
-    EXPECT_FALSE(tutorial.IsHintShown());
-    EXPECT_FALSE(tutorial.BlocksTap({500, 500}));
-    EXPECT_FALSE(level->TutorialTakesTap({500, 500}, {500, 500}));
-    EXPECT_FALSE(tutorial.IsHintShown());
-    // The third report shows the hint; the tap that brought it still plays.
-    EXPECT_FALSE(level->TutorialTakesTap({500, 500}, {500, 500}));
-    EXPECT_TRUE(tutorial.IsHintShown());
-    // Shown and seen, it takes every tap, and hears each.
-    EXPECT_TRUE(tutorial.BlocksTap({500, 500}));
-    EXPECT_TRUE(level->TutorialTakesTap({500, 500}, {500, 500}));
-}
-
-// A hint that holds the field holds it from the moment it is set: while its
-// bubble waits unseen for what it points at, the level's clock runs, and the
-// taps are taken (the field it talks about waits for it) and close nothing.
-TEST_F(TutorialTest, AHintWaitingUnseenForItsTargetIsNotShowingAndHoldsTheField)
-{
-    // A bubble that points at "Box", which the scene does not hold yet.
+    // A bubble that points at "Box" (which the steps put in and take out),
+    // and one that waits ten seconds for it to hold still once found.
     stage.Put("data/tutorials/target.scene", R"(<Scene>
   <TutorialNode Name="Frame" Position="100 100" Target="Box"/>
 </Scene>)");
-    Tutorial& tutorial =
-        Run(R"(<Hint Scene="data/tutorials/target.scene" DisableGameActions="true"><ShowAction Value="StartLevel"/>)"
-            R"(<HideAction Value="CollectShapes"/></Hint>)");
-    ASSERT_NE(tutorial.GetShownHint(), nullptr);
-    TutorialNode* frame = tutorial.GetFrame();
-    ASSERT_NE(frame, nullptr);
-    frame->FollowTarget();
-    EXPECT_TRUE(frame->IsWaitingForTarget());
-    // Not seen: the clock runs, every tap is taken, and the bubble is not
-    // hit.
-    EXPECT_FALSE(tutorial.IsHintShown());
-    EXPECT_FALSE(tutorial.IsBeingRead());
+    stage.Put("data/tutorials/settle.scene", R"(<Scene>
+  <TutorialNode Name="Frame" Position="100 100" Target="Box" Settle="10"/>
+</Scene>)");
+    const auto sceneHint = [](const char* scene, const std::string& attributes, const std::string& show,
+                              const std::string& hide) {
+        return "<Hint Scene=\"data/tutorials/" + std::string(scene) + "\" " + attributes + "><ShowAction " + show +
+               "/>" + (hide.empty() ? "" : "<HideAction " + hide + "/>") + "</Hint>";
+    };
+    const std::string start = R"(Value="StartLevel")";
+    const std::string any = R"(Value="Any")";
+    const std::string collect = R"(Value="CollectShapes")";
+    const std::string next = Hint("", R"(Value="PreviousHintHide")");
+    struct Row {
+        const char* step;
+        const char* expected;
+    };
+    struct Case {
+        const char* name;
+        std::string hints;
+        std::vector<Row> rows;
+    };
+    const Case cases[] = {
+        {"Show, Seen, ReadOut, Close: held while read, a tap closes it once read",
+         Hint("", start, any) + next,
+         {{"", "0=Coming"},
+          {"wait 0.02", "0=BeingRead"},
+          {"tap 500,500", "Held 0=BeingRead"},
+          {"report", "0=BeingRead"},
+          {"wait 2", "0=Read"},
+          {"tap 500,500", "Plays 0=Gone 1=Coming cur=1"}}},
+        {"a lesson read, not acted on: the tap that ends it is spent ending it",
+         Hint(R"(DisableGameActions="true")", start, any) + next,
+         {{"wait 0.02", "0=BeingRead"},
+          {"tap 500,500", "Held 0=BeingRead"},
+          {"wait 2", "0=Read"},
+          {"tap 500,500", "Closed 0=Gone 1=Coming"}}},
+        {"one that blocks the act that closes it holds the field only while it is read",
+         Hint(R"(DisableGameActions="true")", start, collect) + next,
+         {{"wait 0.02", "0=BeingRead"},
+          {"tap 500,500", "Held"},
+          {"wait 2", "0=Read"},
+          {"tap 500,500", "Plays 0=Read"},
+          {"act", "0=Gone 1=Coming"}}},
+        {"the minimum time counts from the moment it is seen",
+         Hint(R"(MinimumTime="3")", start, any) + next,
+         {{"wait 0.02", "0=BeingRead"},
+          {"wait 2", "0=Read"},
+          {"report", "0=Read"},
+          {"wait 1", "0=Read"},
+          {"report", "0=Gone 1=Coming"}}},
+        {"a life time closes it only once it has been read",
+         Hint(R"(LifeTime="1")", start) + Hint("", R"(Value="Unknown")"),
+         {{"wait 1.5", "0=BeingRead"}, {"wait 0.6", "0=Gone 1=Coming"}}},
+        {"a waiting hint's life time moves on whatever the next show action",
+         Hint(R"(LifeTime="1")", R"(Value="Unknown")") + Hint("", ""),
+         {{"wait 0.9", "0=Waiting"}, {"wait 0.2", "0=Gone 1=BeingRead"}}},
+        {"PassOver: the act a lesson teaches, done while it was about to come",
+         sceneHint("settle.scene", "", start, collect) + next,
+         {{"wait 0.5", "0=Coming"},
+          {"act", "0=Coming"},
+          {"box", "0=Coming"},
+          {"tap 500,500", "Plays 0=Coming"},
+          {"report", "0=Coming"},
+          {"act", "0=Gone 1=Coming"}}},
+        {"a coming lesson that is read, not acted on, waits to be seen",
+         sceneHint("target.scene", R"(DisableGameActions="true")", start, any) + next,
+         {{"wait 0.5", "0=Coming"},
+          {"tap 500,500", "Plays 0=Coming"},
+          {"act", "0=Coming"},
+          {"box", "0=Coming"},
+          {"wait 0.02", "0=BeingRead"},
+          {"tap 500,500", "Held 0=BeingRead"},
+          {"wait 2", "0=Read"},
+          {"tap 500,500", "Closed 0=Gone 1=Coming"}}},
+        {"PassOver: what it points at never came within its life time",
+         sceneHint("target.scene", R"(LifeTime="3")", start, any) + next,
+         {{"wait 2.9", "0=Coming"}, {"wait 0.2", "0=Gone 1=Coming"}}},
+        {"what it points at went before its bubble was placed: it comes without pointing",
+         sceneHint("settle.scene", "", start, any) + next,
+         {{"box", "0=Coming"},
+          {"wait 0.5", "0=Coming"},
+          {"nobox", "0=Coming"},
+          {"wait 1.4", "0=Coming"},
+          {"wait 0.2", "0=BeingRead"}}},
+        {"a cross-faded lesson comes half a second later; the field is not held meanwhile",
+         Hint(R"(LifeTime="1")", start) + Hint("", R"(Value="PreviousHintHide")", any) + Hint("", R"(Value="Unknown")"),
+         {{"wait 2.05", "0=Gone 1=Coming"},
+          {"tap 500,500", "Plays 1=Coming"},
+          {"wait 0.4", "1=Coming"},
+          {"wait 0.15", "1=BeingRead"}}},
+        {"a tap on its bubble, once read, hides it without moving on",
+         Hint("", start, collect) + Hint("", ""),
+         {{"wait 0.02", "0=BeingRead"},
+          {"tap 200,200", "Held 0=BeingRead"},
+          {"wait 2.1", "0=Read"},
+          {"tap 200,200", "Closed 0=Gone cur=0"},
+          {"tap 600,600", "Plays 0=Gone cur=0"},
+          {"act", "0=Gone 1=Waiting cur=1"}}},
+        {"outside the touch area of a lesson read a tap is held, a point on its border too",
+         Hint(R"(TouchBoundsNode="Touch")", start),
+         {{"wait 2.1", "0=Read"}, {"tap 10,45", "Held"}, {"tap 60,20", "Held"}, {"tap 60,45", "Plays 0=Read"}}},
+        {"named events show it and close it once read",
+         Hint("", R"(Value="Ping")", R"(Value="Pong")") + Hint("", R"(Value="Pong")", R"(Value="Pong")"),
+         {{"event Pong", "0=Waiting"},
+          {"event Ping", "0=Coming"},
+          {"wait 0.02", "0=BeingRead"},
+          {"event Pong", "0=BeingRead"},
+          {"wait 2", "0=Read"},
+          {"event Pong", "0=Gone 1=Coming"}}},
+        {"the screen's resume hides a lesson read, not one coming or being read",
+         Hint("", start, collect),
+         {{"resume", "0=Coming"},
+          {"wait 0.02", "0=BeingRead"},
+          {"resume", "0=BeingRead"},
+          {"wait 2", "0=Read"},
+          {"resume", "0=Gone cur=0"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Seconds of play: the level's cannon keeps it from being lost.
+        Tutorial& tutorial = Run(c.hints, tutorialtest::KeepAliveCannon());
+        for (const Row& row : c.rows) {
+            SCOPED_TRACE(row.step);
+            std::istringstream step(row.step);
+            std::string kind;
+            step >> kind;
+            std::string tap;
+            if (kind == "wait") {
+                float seconds = 0.0f;
+                step >> seconds;
+                for (int frame = std::lround(seconds * 64.0f); frame > 0; --frame) {
+                    Frames(1);
+                    if (TutorialNode* frameNode = tutorial.GetFrame(); frameNode && !frameNode->GetTarget().empty())
+                        frameNode->FollowTarget();
+                    // The clock stands still exactly while a lesson is read.
+                    EXPECT_EQ(HudOf(*level)->GetTimeLabel().IsEnabled(), !tutorial.IsBeingRead());
+                }
+            } else if (kind == "report") {
+                level->ReportToTutorial();
+            } else if (kind == "act") {
+                ActionRecord removed;
+                removed.removed.resize(2);
+                tutorial.OnAction(TutorialReport{&removed, true, false});
+            } else if (kind == "tap") {
+                float x = 0.0f, y = 0.0f;
+                char comma = 0;
+                step >> x >> comma >> y;
+                const std::size_t sounds = stage.services.calls.size();
+                switch (tutorial.OnTap({x, y}, {x, y}, level->GetTutorialReport())) {
+                case TutorialTap::Plays:
+                    tap = "Plays";
+                    break;
+                case TutorialTap::Held:
+                    tap = "Held";
+                    break;
+                case TutorialTap::Closed:
+                    tap = "Closed";
+                    break;
+                }
+                // Through the level a held tap is answered with a sound.
+                EXPECT_EQ(stage.services.calls.size(), sounds);
+            } else if (kind == "event") {
+                std::string name;
+                step >> name;
+                tutorial.OnNamedEvent(vexo::Atom(name));
+            } else if (kind == "resume") {
+                tutorial.HideCurrentHint();
+            } else if (kind == "box") {
+                auto* box = new vexo::lib3d::node::Void(vexo::Atom("Box"), tutorial.GetShownHint()->GetScene());
+                box->Position.Set({300, 300});
+                box->set_size(100, 50);
+                tutorial.GetFrame()->FollowTarget();
+            } else if (kind == "nobox") {
+                delete tutorial.GetShownHint()->GetScene()->find_child(vexo::Atom("Box"), true);
+                tutorial.GetFrame()->FollowTarget();
+            }
+            std::istringstream expected(row.expected);
+            for (std::string word; expected >> word;) {
+                const std::size_t equals = word.find('=');
+                if (equals == std::string::npos) {
+                    EXPECT_EQ(tap, word);
+                } else if (word.substr(0, equals) == "cur") {
+                    EXPECT_EQ(tutorial.GetCurrentIndex(), std::stoul(word.substr(equals + 1)));
+                } else {
+                    const std::size_t index = std::stoul(word.substr(0, equals));
+                    EXPECT_STREQ(HintStateName(tutorial.GetHints().at(index)->GetState()),
+                                 word.substr(equals + 1).c_str())
+                        << "hint " << index;
+                }
+            }
+            // Being read is a state of the current hint.
+            const TutorialHint* current = tutorial.GetCurrentHint();
+            EXPECT_EQ(tutorial.IsBeingRead(), current && current->GetState() == HintState::BeingRead);
+        }
+    }
+}
+
+// Through the level, a tap the tutorial holds is answered with the refused
+// tap's sound and never reaches the field; one it lets through plays.
+TEST_F(TutorialTest, AHeldTapIsAnsweredThroughTheLevel)
+{
+    Run(Hint("", R"(Value="StartLevel")", R"(Value="CollectShapes")"));
+    Frames(1);
+    ASSERT_TRUE(TutorialOf(*level)->IsBeingRead());
     EXPECT_TRUE(level->TutorialTakesTap({500, 500}, {500, 500}));
-    EXPECT_TRUE(level->TutorialTakesTap({100, 100}, {100, 100}));
-    EXPECT_EQ(tutorial.GetShownHint(), tutorial.GetHints()[0].get());
-    // Once what it points at exists, the player sees it: it takes the taps.
-    auto* box = new vexo::lib3d::node::Void(vexo::Atom("Box"), &Scene(tutorial, 0));
-    box->Position.Set({300, 300});
-    box->set_size(100, 50);
-    frame->FollowTarget();
-    EXPECT_FALSE(frame->IsWaitingForTarget());
-    EXPECT_TRUE(tutorial.IsHintShown());
-    EXPECT_TRUE(level->TutorialTakesTap({500, 500}, {500, 500}));
+    ASSERT_FALSE(stage.services.calls.empty());
+    EXPECT_EQ(stage.services.calls.back(), "sound RemoveFailed");
+    Frames(128);
+    EXPECT_FALSE(TutorialOf(*level)->IsBeingRead());
+    const std::size_t sounds = stage.services.calls.size();
+    EXPECT_FALSE(level->TutorialTakesTap({500, 500}, {500, 500}));
+    EXPECT_EQ(stage.services.calls.size(), sounds);
+}
+
+// A tap hits a lesson's bubble where it lies on the layer, as the bubble
+// does: the touch area's own point, which leaves the layer's once the
+// picture is scaled between bars, does not hide a lesson from a tap
+// elsewhere.
+TEST_F(TutorialTest, ATapHitsTheBubbleWhereItLiesOnTheLayer)
+{
+    Tutorial& tutorial = Run(Hint("", R"(Value="StartLevel")", R"(Value="CollectShapes")"));
+    Frames(130);
+    ASSERT_EQ(tutorial.GetShownHint()->GetState(), HintState::Read);
+    // The bubble: (100, 100, 400, 300).
+    EXPECT_FALSE(level->TutorialTakesTap({700, 600}, {200, 200}));
+    EXPECT_EQ(tutorial.GetHints()[0]->GetState(), HintState::Read);
+    EXPECT_TRUE(level->TutorialTakesTap({200, 200}, {700, 600}));
+    EXPECT_EQ(tutorial.GetHints()[0]->GetState(), HintState::Gone);
+    EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
 }
 
 // A bubble that waits for what it points at to hold still shows once it has
@@ -296,50 +483,6 @@ TEST_F(TutorialTest, AHintWhoseBubbleWaitsForAStillTargetComesWhenItShows)
     EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
     Frames(16);
     EXPECT_EQ(tutorial.GetCurrentIndex(), 1u);
-}
-
-// A hint the player has not seen is not taken away: a tap before its bubble
-// has come (a level's first second, its title still read) is taken by the
-// hint that holds the field, and neither its reports, a named event of its
-// hide action's word nor the screen's resume close the hint; once the bubble
-// is seen a tap does, once it has been read.
-TEST_F(TutorialTest, NothingClosesAHintWhoseBubbleWaitsUnseen)
-{
-    stage.Put("data/tutorials/target.scene", R"(<Scene>
-  <TutorialNode Name="Frame" Position="100 100" Target="Box"/>
-</Scene>)");
-    Tutorial& tutorial = Run(R"(<Hint Scene="data/tutorials/target.scene" DisableGameActions="true">)"
-                             R"(<ShowAction Value="StartLevel"/><HideAction Value="Any"/></Hint>)" +
-                             Hint("", R"(Value="PreviousHintHide")"));
-    TutorialNode* frame = tutorial.GetFrame();
-    ASSERT_NE(frame, nullptr);
-    Frames(30);
-    frame->FollowTarget();
-    ASSERT_TRUE(frame->IsWaitingForTarget());
-    // A tap: taken, reported; the hint stays.
-    EXPECT_TRUE(level->TutorialTakesTap({500, 500}, {500, 500}));
-    level->ReportToTutorial();
-    EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
-    tutorial.OnNamedEvent(vexo::Atom("Any"));
-    EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
-    tutorial.HideCurrentHint();
-    EXPECT_EQ(tutorial.GetShownHint(), tutorial.GetHints()[0].get());
-    Frames(30);
-    level->ReportToTutorial();
-    EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
-    // Its object comes: the bubble is seen and takes the next tap, which
-    // moves on once the hint has been read.
-    auto* box = new vexo::lib3d::node::Void(vexo::Atom("Box"), &Scene(tutorial, 0));
-    box->Position.Set({300, 300});
-    box->set_size(100, 50);
-    frame->FollowTarget();
-    ASSERT_TRUE(tutorial.IsHintShown());
-    EXPECT_TRUE(level->TutorialTakesTap({500, 500}, {500, 500}));
-    EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
-    EXPECT_GT(ReadThrough(tutorial), 0);
-    Frames(1);
-    EXPECT_EQ(tutorial.GetCurrentIndex(), 1u);
-    EXPECT_EQ(tutorial.GetShownHint(), tutorial.GetHints()[1].get());
 }
 
 // A bubble whose object goes before the bubble was placed (a tap took it
@@ -428,81 +571,6 @@ TEST_F(TutorialTest, AWaitingBubbleWhoseObjectGoesShowsUnpointedOrWhoseTitleStay
     level->GetDisplayNode()->set_visibility_root(false);
 }
 
-// A hint that cross-fades in after the one before it comes half a second
-// later: until then the player sees neither (the level's clock runs), and a
-// tap, taken by the hint that holds the field, does not close it unseen;
-// from then on a tap closes it, once it has been read.
-TEST_F(TutorialTest, ACrossFadedHintIsSeenOnceItComes)
-{
-    Tutorial& tutorial =
-        Run(Hint(R"(LifeTime="1" DisableGameActions="true")", R"(Value="StartLevel")") +
-                Hint(R"(DisableGameActions="true")", R"(Value="PreviousHintHide")", R"(Value="Any")") +
-                Hint("", R"(Value="Unknown")"),
-            tutorialtest::KeepAliveCannon());
-    // Its second of life ends once it has been read: half a second of
-    // fade, a second and a half of reading.
-    Frames(127);
-    ASSERT_EQ(tutorial.GetCurrentIndex(), 0u);
-    Frames(2);
-    ASSERT_EQ(tutorial.GetCurrentIndex(), 1u);
-    ASSERT_EQ(tutorial.GetShownHint(), tutorial.GetHints()[1].get());
-    int unseen = 0;
-    for (; !tutorial.IsHintShown() && unseen < 64; ++unseen) {
-        EXPECT_FALSE(Scene(tutorial, 1).Visibility.Get()) << "frame " << unseen;
-        EXPECT_FALSE(tutorial.IsBeingRead()) << "frame " << unseen;
-        EXPECT_TRUE(level->TutorialTakesTap({500, 500}, {500, 500})) << "frame " << unseen;
-        level->ReportToTutorial();
-        EXPECT_EQ(tutorial.GetCurrentIndex(), 1u) << "frame " << unseen;
-        Frames(1);
-    }
-    EXPECT_GE(unseen, 31);
-    EXPECT_LE(unseen, 33);
-    EXPECT_TRUE(level->TutorialTakesTap({500, 500}, {500, 500}));
-    EXPECT_EQ(tutorial.GetCurrentIndex(), 1u);
-    ReadThrough(tutorial);
-    Frames(1);
-    EXPECT_EQ(tutorial.GetCurrentIndex(), 2u);
-}
-
-TEST_F(TutorialTest, TapsOutsideTheTouchBoundsAreBlockedBorderIncluded)
-{
-    Tutorial& tutorial = Run(Hint(R"(TouchBoundsNode="Touch")", R"(Value="StartLevel")"));
-    struct Row {
-        Point p;
-        bool blocked;
-    };
-    const Row rows[] = {{{60, 45}, false}, {{10.5f, 20.5f}, false}, {{10, 45}, true},  {{110, 45}, true},
-                        {{60, 20}, true},  {{60, 70}, true},        {{500, 500}, true}};
-    for (const Row& row : rows)
-        EXPECT_EQ(tutorial.BlocksTap(row.p), row.blocked) << row.p.x << " " << row.p.y;
-    // A tap let through is reported before it goes on.
-    EXPECT_FALSE(level->TutorialTakesTap({60, 45}, {60, 45}));
-    // A hint hidden by a tap on its bubble (once read) takes no tap any more.
-    ReadThrough(tutorial);
-    EXPECT_TRUE(level->TutorialTakesTap({60, 45}, {200, 200}));
-    EXPECT_FALSE(tutorial.IsHintShown());
-    EXPECT_FALSE(tutorial.BlocksTap({500, 500}));
-}
-
-TEST_F(TutorialTest, ATapOnTheBubbleHidesWithoutMovingOn)
-{
-    Tutorial& tutorial = Run(Hint("", R"(Value="StartLevel")", R"(Value="CollectShapes")") + Hint("", ""));
-    Frames(128);
-    // The bubble: (100, 100, 400, 300); the first point is the layer's.
-    EXPECT_FALSE(level->TutorialTakesTap({200, 200}, {100, 100}));
-    EXPECT_TRUE(tutorial.IsHintShown());
-    EXPECT_TRUE(level->TutorialTakesTap({0, 0}, {200, 200}));
-    EXPECT_FALSE(tutorial.IsHintShown());
-    EXPECT_EQ(tutorial.GetCurrentIndex(), 0u);
-    Frames(32);
-    EXPECT_FALSE(Scene(tutorial, 0).Visibility.Get());
-    // The hint's hide condition still decides when the tutorial goes on.
-    ActionRecord removed;
-    removed.removed.resize(1);
-    tutorial.OnAction(TutorialReport{&removed, true, false});
-    EXPECT_EQ(tutorial.GetCurrentIndex(), 1u);
-}
-
 TEST_F(TutorialTest, TheShowActionCountsAtEveryReportAlsoWhileShown)
 {
     Tutorial& tutorial = Run(Hint("", R"(Value="AfterStepsCount" StepsCount="1")"));
@@ -512,30 +580,6 @@ TEST_F(TutorialTest, TheShowActionCountsAtEveryReportAlsoWhileShown)
     ASSERT_NE(show, nullptr);
     EXPECT_EQ(show->count, 3);
     EXPECT_TRUE(tutorial.IsHintShown());
-}
-
-TEST_F(TutorialTest, NamedEventsShowAndMoveOn)
-{
-    // Seconds of play: the level's cannon keeps it from being lost.
-    Tutorial& tutorial = Run(Hint("", R"(Value="Ping")", R"(Value="Pong")") +
-                                 Hint("", R"(Value="Pong")", R"(Value="Pong")") + Hint("", R"(Value="Ping")"),
-                             tutorialtest::KeepAliveCannon());
-    tutorial.OnNamedEvent(vexo::Atom("Pong"));
-    EXPECT_FALSE(tutorial.IsHintShown());
-    tutorial.OnNamedEvent(vexo::Atom("Ping"));
-    EXPECT_EQ(tutorial.GetShownHint(), tutorial.GetHints()[0].get());
-    ReadThrough(tutorial);
-    tutorial.OnNamedEvent(vexo::Atom("Pong"));
-    EXPECT_EQ(tutorial.GetCurrentIndex(), 1u);
-    EXPECT_EQ(tutorial.GetShownHint(), tutorial.GetHints()[1].get());
-    Frames(1);
-    ReadThrough(tutorial);
-    tutorial.OnNamedEvent(vexo::Atom("Pong"));
-    EXPECT_EQ(tutorial.GetCurrentIndex(), 2u);
-    EXPECT_FALSE(tutorial.IsHintShown());
-    tutorial.OnNamedEvent(vexo::Atom("Ping"));
-    EXPECT_EQ(tutorial.GetShownHint(), tutorial.GetHints()[2].get());
-    EXPECT_FALSE(tutorial.IsFinished());
 }
 
 TEST_F(TutorialTest, AFinishedTutorialIsDeletedAtTheNextFrame)
@@ -562,9 +606,6 @@ TEST_F(TutorialTest, ALossClosesTheTutorialAtOnce)
     EXPECT_TRUE(layer->get_children().empty());
 }
 
-// The one-time bomb hint waits while the level's own tutorial has lessons
-// left (it would take them away; the next bomb offers it again), and then
-// replaces the finished tutorial, once per profile.
 // A win closes the tutorial at its start, as a loss does: no hint shows or
 // stays over the level's end.
 TEST_F(TutorialTest, AWinClosesTheTutorialAtOnce)
@@ -632,6 +673,9 @@ TEST_F(TutorialTest, ALessonShowsUnpointedOnlyForAnObjectThatWent)
     }
 }
 
+// The one-time bomb hint waits while the level's own tutorial has lessons
+// left (it would take them away; the next bomb offers it again), and then
+// replaces the finished tutorial, once per profile.
 TEST_F(TutorialTest, TheBombHintReplacesTheTutorialOncePerProfile)
 {
     // The recorded services keep the profile's bombHintCount.
