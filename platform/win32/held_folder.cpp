@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -412,12 +413,6 @@ bool HeldFolder::IsSame(const HeldFolder& other) const
     return IsHeld() && other.IsHeld() && GetFacts().Same(other.GetFacts());
 }
 
-bool HeldFolder::IsRemoved() const
-{
-    struct stat info {};
-    return m_descriptor >= 0 && fstat(m_descriptor, &info) == 0 && info.st_nlink == 0;
-}
-
 HeldFolder HeldFolder::Duplicate() const
 {
     HeldFolder copy(m_descriptor >= 0 ? fcntl(m_descriptor, F_DUPFD_CLOEXEC, 0) : -1, m_path);
@@ -636,8 +631,10 @@ bool FactsIn(const HeldFolder& folder, const std::string& name, FileFacts& facts
 }
 
 bool ReplaceFileIn(const HeldFolder& folder, const std::string& name, const void* data, std::size_t size,
-                   const FileFacts* replaced, std::string& reason)
+                   const FileFacts* replaced, std::string& reason, int* locked)
 {
+    if (locked)
+        *locked = -1;
     const int at = folder.GetDescriptor();
     if (replaced && replaced->IsFile() && !(replaced->mode & S_IWUSR)) {
         reason = kFileIsReadOnly;
@@ -688,20 +685,35 @@ bool ReplaceFileIn(const HeldFolder& folder, const std::string& name, const void
     // (its group first, where the process may give it: a change of group may
     // cut them), or a new file's: its owner's alone, whatever the umask. A
     // file of another user lends nothing: its permissions were that user's
-    // to choose, for that user's file.
+    // to choose, for that user's file. The group's permissions go only with
+    // the group they were given to: where the new file has another group
+    // (one the process may not give it), that group gets none.
     const bool keeps = replaced && replaced->IsFile() && replaced->IsOwn();
+    mode_t mode = keeps ? (replaced->mode & 0777) : 0600;
     if (keeps && fchown(fd, static_cast<uid_t>(-1), replaced->group) != 0) {
-        // not permitted: the process's own group
+        // not permitted: the folder's group or the process's own
     }
-    if (fchmod(fd, keeps ? (replaced->mode & 0777) : 0600) != 0) {
+    struct stat made {};
+    if (keeps && (fstat(fd, &made) != 0 || made.st_gid != replaced->group))
+        mode &= ~static_cast<mode_t>(S_IRWXG);
+    if (fchmod(fd, mode) != 0) {
         const int error = errno;
         close(fd);
         return fail("cannot rename the temporary file over the file", error);
     }
-    if (close(fd) != 0)
+    // A lock the caller holds on the file it replaces goes with the name:
+    // the new file is locked before it takes the name.
+    const bool carries = locked && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (!carries && close(fd) != 0)
         return fail("cannot flush the temporary file to disk", errno);
-    if (renameat(at, temporary.c_str(), at, name.c_str()) != 0)
-        return fail("cannot rename the temporary file over the file", errno);
+    if (renameat(at, temporary.c_str(), at, name.c_str()) != 0) {
+        const int error = errno;
+        if (carries)
+            close(fd);
+        return fail("cannot rename the temporary file over the file", error);
+    }
+    if (carries)
+        *locked = fd;
     // The rename itself on the disk too (a descriptor of O_PATH cannot be
     // flushed: the folder's owner keeps it from being read).
     (void)fsync(at);

@@ -72,8 +72,6 @@ public:
     bool IsOwn() const;
     // Whether both hold one folder.
     bool IsSame(const HeldFolder& other) const;
-    // Whether no name leads to it any more: it was removed while held.
-    bool IsRemoved() const;
     // A second hold on the same folder, of a descriptor of its own.
     HeldFolder Duplicate() const;
     // Gives the descriptor up to the caller, who closes it.
@@ -199,9 +197,14 @@ constexpr const char* kFileIsReadOnly = "the file is read-only";
 // user lends nothing (0600, the process's own). A file without write permission
 // for its owner is not replaced (kFileIsReadOnly). On failure the old file
 // stays, the temporary goes, and `reason` says which step failed and why
-// ("cannot write the temporary file: No space left on device").
+// ("cannot write the temporary file: No space left on device"). The group's
+// permissions of the file replaced are kept only where its group is: a new
+// file of another group (one the process may not give it) gives its group
+// none. With `locked`, the new file is locked (flock) before it takes the
+// name, and its descriptor handed to the caller (-1 where it could not be
+// locked): a lock the caller holds on the file replaced moves with the name.
 bool ReplaceFileIn(const HeldFolder& folder, const std::string& name, const void* data, std::size_t size,
-                   const FileFacts* replaced, std::string& reason);
+                   const FileFacts* replaced, std::string& reason, int* locked = nullptr);
 
 // Gives the file of that name the second name `copy` in the same folder (an
 // older one of that name goes), leaving it in place; a file system without

@@ -77,49 +77,62 @@
 // - Programs started from this one (ShellExecuteA) get back the standard
 //   streams, the signal handling and the signal mask this program was given
 //   (ChildStartSurroundings).
-// - One instance per user. InstanceLock is a lock that one process of the
-//   user holds at a time, taken in one step (two starts at the same moment
-//   never both get it) and let go by the kernel however the process ends. It
-//   is the folder of the user's data that it guards, when one is given:
-//   that folder itself is locked, so that it is one lock however the folder
-//   is reached (through a link of the user's own or by its own path, from
-//   two data folders) and whatever is removed in it; a file named after the
-//   lock beside holds the holder's note (and is locked too, by the holder).
+// - One instance per profile. InstanceLock is a lock that one process of
+//   the user holds at a time, taken in one step (two starts at the same
+//   moment never both get it) and let go by the kernel however the process
+//   ends. It is one of two kinds, each taken where its constructor says:
+//   * With the data it guards (GuardedData, or a folder given): a lock file
+//     named after the lock ("TibboLumo.lock"; "TibboLumo-NAME.lock" beside a
+//     guarded file of another name NAME, as a link may lead to) in the folder
+//     where the guarded file really lies (its folder, or where a link of the
+//     user's own at it leads: whoever owns that folder, since the file is
+//     saved there), and the guarded file itself. Every start that would use
+//     that file finds both, by whatever path it reaches them and whatever
+//     its surroundings (XDG_RUNTIME_DIR set or not, as sudo, su, cron or ssh
+//     start programs). The lock file is the lock and holds the holder's note;
+//     the guarded file is locked beside it wherever it is a file of the
+//     user's (made empty where missing, as the first save would make it), so
+//     that the lock holds whichever of the two is removed meanwhile, and a
+//     save carries it to the file it renames into place (ReplaceFileIn).
+//     Nothing else is locked: no folder, which any user who may read it
+//     could lock too. The lock file is opened only once proven the game's
+//     own: a file of the user's with one name whose content is a note (or
+//     nothing), never through a link; anything else under its name is put
+//     aside, never written or truncated: a link, a FIFO, a file of another
+//     user or with a second name goes (its other names keep the file), a
+//     folder or a file of the user's with other content is kept as
+//     "<name>.bad-<pid>". The guarded file is locked only where no process
+//     of another user holds it (a group that may read it may lock it too).
+//   * Without data (no folder given, no data folder), or where the way to
+//     the data passes another user's link (the program saves nothing there):
+//     a lock file in the folder private to the user where the published
+//     windows are (see FindWindowA and private/window_registry.h:
+//     "$XDG_RUNTIME_DIR/vexo-windows/", else "/tmp/vexo-windows-<uid>/",
+//     else one in the user's data folder; never a folder that another user
+//     made or may write to, nor one whose way another user may change),
+//     named after the data's path where there is one, so that two profiles
+//     each reached through another user's link run side by side.
 //   Each folder is reached one step at a time and held open (held_folder.h):
 //   never through another user's link, never in a folder of another user
 //   where the user's data must lie; missing ones are made, and the game's
 //   own folders (reached by their own names, not through a link) are made
 //   private to the user; every later use (the lock file, its note, the
-//   locks) goes through the descriptors held. Every start that would use
-//   that data finds the lock there, whatever its surroundings
-//   (XDG_RUNTIME_DIR set or not, as sudo, su, cron or ssh start programs);
-//   where that folder cannot be used, the lock is had nowhere and says why,
-//   never elsewhere. Where another user's process holds the folder's lock
-//   (any user who may read a folder may lock it), the lock file in it alone
-//   is the lock, for every start of the user that finds it so: the folder
-//   is held all the same, and so are the folders beside it. Without a folder
-//   given, or where the way to the data passes another user's link, the lock
-//   is a file named after it in the folder private to the user where the
-//   published windows are (see FindWindowA and private/window_registry.h:
-//   "$XDG_RUNTIME_DIR/vexo-windows/", else "/tmp/vexo-windows-<uid>/", else
-//   one in the user's data folder; never a folder that another user made or
-//   may write to, nor one whose way another user may change). Whatever else
-//   lies under the lock file's name there (a link, dangling or not, a
-//   folder, a FIFO) is put out of the way, never followed: a folder is kept
-//   beside it as "<name>.lock.bad-<pid>". A process started from the holder
-//   (an opened file's program) does not inherit it. The holder notes in the
-//   file where it publishes its windows and, once it knows, that they could
-//   not be published: a start that finds the lock taken reads that
-//   (GetHolder), looks for the holder's windows there as well, and need not
-//   wait for a window it cannot find; a holder whose windows show on a video
-//   driver that shows them to nobody notes that too. The windows a process
-//   finds (FindWindowA) are those published under its lock's path (the key
-//   of the data it runs on) and those of the holder it found: a game of the
-//   same user on other data (another profile) is neither raised nor waited
-//   for, and runs beside. The holder looks again
-//   (Keep) whether its folders were removed or moved away, in every mode:
-//   it makes them again and locks them anew, or, where another start got
-//   there first or the way now passes another user's link or folder, it
+//   locks) goes through the descriptors held. Where the data's folder cannot
+//   be used, the lock is had nowhere and says why, never elsewhere. A process
+//   started from the holder (an opened file's program) does not inherit it.
+//   The holder notes in the lock file where it publishes its windows and,
+//   once it knows, that they could not be published: a start that finds the
+//   lock taken reads that (GetHolder), looks for the holder's windows there
+//   as well, and need not wait for a window it cannot find; a holder whose
+//   windows show on a video driver that shows them to nobody notes that too.
+//   The windows a process finds (FindWindowA) are those published under its
+//   lock's path (the key of the data it runs on) and those of the holder it
+//   found: a game of the same user on other data (another profile) is
+//   neither raised nor waited for, and runs beside. The holder looks again
+//   (Keep) twice a second and at each save whether the way to its data
+//   still leads where it locked: a folder removed or moved away, or its
+//   lock file removed, is made again and locked anew; where another start
+//   got there first or the way now passes another user's link or folder, it
 //   holds the data no more and says so once.
 #include <cstddef>
 #include <functional>
@@ -187,26 +200,21 @@ public:
     };
 
     // Tries to take the lock of that name (a file name: letters, digits,
-    // '.', '-' and '_'), without waiting: in `folder` (an absolute path),
-    // the folder of the data it guards, when one is given; in the folder of
-    // the published windows when none is.
+    // '.', '-' and '_'), without waiting: its lock file in `folder` (an
+    // absolute path: the user's own, made where missing, not a link), the
+    // folder of the data it guards, when one is given; in the folder of the
+    // published windows when none is.
     explicit InstanceLock(const std::string& name, const std::string& folder = std::string());
-    // The same in the first of `folders` (absolute paths of the data it
-    // guards, the folder where that data really lies first) that can be
-    // used, and in each later one that can be used too, beside it, in the
-    // order given: it is held only while all of them are. Where none of
-    // them can be used, it is Unusable, and GetWhyUnusable names each folder
-    // and why it was refused: a lock anywhere else would not be found by a
-    // start with other surroundings that uses the same data.
-    InstanceLock(const std::string& name, const std::vector<std::string>& folders);
-    // The same for the program's data: the folder where the guarded file
+    // The same for the program's data: in the folder where the guarded file
     // really lies (its folder, or where a link of the user's own at the file
-    // leads), then the application's folder, beside it. Every folder from the
-    // user's data folder down must be the user's own or root's (the lock is
-    // Unusable, naming it, where one is another user's), and nothing is made
-    // in a folder of another user; where the way passes another user's link,
-    // the lock lies in the folder of the published windows instead (the
-    // program saves nothing there anyway).
+    // leads, when the file there is the user's or its name is free in a
+    // folder of the user's), the file locked beside it. Every folder from
+    // the user's data folder down to the guarded file's folder must be the
+    // user's own or root's (the lock is Unusable, naming it, where one is
+    // another user's), and nothing is made in a folder of another user;
+    // where the way passes another user's link, the lock lies in the folder
+    // of the published windows instead (the program saves nothing there
+    // anyway).
     InstanceLock(const std::string& name, const GuardedData& data);
     // Lets go of it.
     ~InstanceLock();
@@ -229,12 +237,14 @@ public:
     // of the kernel, ENOLCK) keeps it Taken while a holder is listed; with
     // none listed, it is Unusable (GetWhyUnusable says why).
     bool TryAgain();
-    // Lets go of it now (state Unusable from then on).
+    // Lets go of it now (state Unusable from then on). A guarded file it made
+    // empty, still empty, goes with it.
     void Release();
-    // While it is held: a folder of it that was removed or moved away under
-    // the process is made again and locked anew, its note written there
-    // again. False once another process holds one of them (this one holds
-    // the lock no more and says so on stderr, once).
+    // While it is held: where the way to its data now leads elsewhere (a
+    // folder removed or moved away, the lock file removed), the lock is taken
+    // anew there, its note written there again. False once another process
+    // holds it there, or the way passes another user's link or folder now
+    // (this one holds the lock no more and says so on stderr, once).
     bool Keep();
     // Whether the process held the lock and lost it (its folder removed,
     // then taken by another start, or its way now passing another user's
@@ -246,63 +256,63 @@ public:
     // not in the folder of the published windows.
     bool LiesWithTheData() const { return m_withData; }
     // The instance lock this process holds, if any, looks again at once
-    // whether its folders were removed or moved away (Keep).
+    // whether the way to its data leads elsewhere now (Keep).
     static void KeepHeld();
-    // Whether the instance lock this process holds lies in the folder where
-    // the guarded file really lies, and that is another folder than the one
-    // given: the data found there is not the data this process holds.
+    // Whether the instance lock this process holds guards a file and lies in
+    // another folder than the one given: the data found there is not the
+    // data this process holds.
     static bool HoldsAnotherFolderThan(const HeldFolder& folder);
+    // Whether the instance lock this process holds guards the file of that
+    // name in that folder: a save that replaces it carries the lock to the
+    // new file (ReplaceFileIn's `locked`, then HoldFile).
+    static bool GuardsFile(const HeldFolder& folder, const std::string& name);
+    // Takes the descriptor (open on the file now under the guarded name,
+    // locked by the caller) as the guarded file's, letting go of the one
+    // before; closes it where this process holds no such lock.
+    static void HoldFile(int descriptor);
 
 private:
-    // A folder of the lock: how it is reached, and the descriptor it is held
-    // by.
-    struct Place {
-        FolderWay way;
-        // When set: the folder is where the file of this name in the way's
-        // folder really lies.
-        std::string file;
+    // Where the lock lies: the folder, the lock file's name in it, and the
+    // guarded file's ("" when it guards none).
+    struct Spot {
         HeldFolder folder;
-        // Made private to the user: the program's own folder, reached by
-        // its own name.
-        bool makePrivate = true;
-        // Whether a path whose last name is a link names no folder of the
-        // data (the folders given as paths).
-        bool linkRefused = false;
-        // Beside ones: locked by this process.
-        bool locked = false;
+        std::string lockFile;
+        std::string file;
+        // The guarded file's name is free in a folder of the user's: the
+        // file is made there, empty, as a save would make it.
+        bool makesFile = false;
     };
-    // How a place stands when looked at again (Retake).
-    enum class Retaken { InPlace, Again, HeldElsewhere, Refused, NotMade };
 
-    void TakePlaces(std::vector<Place> places);
-    void TakeWindowsFolder();
-    // Opens the place's folder by its way: false, with why, where it cannot
-    // be the lock's.
-    static bool OpenPlace(Place& place, std::string& why, WayRefusal& refusal);
-    Retaken Retake(Place& place, bool first, std::string& why);
+    // Finds where the lock lies now by its way: false, with why, where it
+    // cannot lie there.
+    bool FindSpot(Spot& spot, std::string& why, WayRefusal& refusal) const;
+    void TakeSpot();
+    void TakeWindowsFolder(const std::string& key);
+    // Takes the guarded file, then the lock file in the spot (the lock file
+    // opened into `descriptor` where it is -1, also where another start
+    // holds the lock, for its note; the guarded file into `file` where that
+    // does not hold it already, the one before left to the caller): 1 held,
+    // 0 held by another start, -1 failed (why in `why`).
+    int LockSpot(const Spot& spot, int& descriptor, int& file, bool& madeFile, std::string& why) const;
     // Keep for a lock in the folder of the published windows.
     bool KeepInWindowsFolder();
-    // Opens (or makes) the lock file in the first place's folder, putting
-    // what else lies under its name out of the way.
-    int OpenTheLockFile(std::string& why, bool folderHeld);
+    // Gives the lock up for good from now on, saying why once (stderr).
+    void Lose(const std::string& reason, const std::string& said);
     // The process listed as holding what is locked (0: none).
     long LockedHolder() const;
-    // Locks the folders beside the first one: false (none of them left
-    // locked) when another process of the user holds one.
-    bool LockBeside();
-    void UnlockBeside();
 
     State m_state = State::Unusable;
     int m_descriptor = -1; // the lock file, -1 when not open
-    // The folders: the first is where the lock lies, the others are locked
-    // beside it.
-    std::vector<Place> m_places;
-    // Whether the lock file alone is the lock (the first folder's lock is
-    // another user's, or folders cannot be locked), not the folder.
-    bool m_fileOnly = false;
+    int m_file = -1;       // the guarded file, locked beside it while held (-1 when not)
+    bool m_madeFile = false;
+    Spot m_spot;
+    // How the spot is found again: the way to its folder, and the guarded
+    // file's name there ("" none); a folder given by a path whose last name is
+    // a link is no folder of the data.
+    FolderWay m_way;
+    std::string m_guarded;
+    bool m_linkRefused = false;
     bool m_withData = false;
-    // Whether the first place is where the guarded file lies.
-    bool m_guardsFile = false;
     std::string m_name;
     std::string m_folder;
     std::string m_path;
@@ -314,10 +324,8 @@ private:
 namespace platform::win32_test {
 
 // Makes every later try to take an instance lock fail with that error (0:
-// tries as usual), as a kernel whose lock table is full fails them (ENOLCK);
-// with `foldersOnly`, only the tries on a folder, as a file system that
-// locks files only (NFS) fails them.
-void FailInstanceLockTries(int error, bool foldersOnly = false);
+// tries as usual), as a kernel whose lock table is full fails them (ENOLCK).
+void FailInstanceLockTries(int error);
 
 // Puts the calling thread's SIGCONT back as before WatchProcessStops, and
 // forgets the watch (tests that watch stops leave the process as it was).

@@ -55,9 +55,14 @@ struct Registry {
     std::uintptr_t nextRemote = kRemoteBase;
     std::atomic<int> raiseRequests{0};
     // Folders where other processes of the user publish their windows
-    // (started with other surroundings): each with a trailing "/" and its
-    // "/proc/self/fd/N/" form.
-    std::vector<std::pair<std::string, std::string>> otherFolders;
+    // (started with other surroundings): each with a trailing "/", its
+    // "/proc/self/fd/N/" form and the descriptor N it is held by.
+    struct OtherFolder {
+        std::string path;
+        std::string shortPath;
+        int descriptor = -1;
+    };
+    std::vector<OtherFolder> otherFolders;
     std::mutex otherFoldersLock; // taken after `lock` where both are
     // Whether this process's windows could not be published, and why (said
     // on stderr once).
@@ -157,9 +162,9 @@ bool FillAddress(const std::string& path, sockaddr_un& address)
     if (name.size() >= sizeof(address.sun_path) && !r.shortFolder.empty() &&
         name.compare(0, r.folder.size(), r.folder) == 0)
         name = r.shortFolder + name.substr(r.folder.size());
-    for (const auto& [folder, shortFolder] : r.otherFolders)
-        if (name.size() >= sizeof(address.sun_path) && name.compare(0, folder.size(), folder) == 0)
-            name = shortFolder + name.substr(folder.size());
+    for (const auto& other : r.otherFolders)
+        if (name.size() >= sizeof(address.sun_path) && name.compare(0, other.path.size(), other.path) == 0)
+            name = other.shortPath + name.substr(other.path.size());
     if (name.size() >= sizeof(address.sun_path))
         return false;
     std::memset(&address, 0, sizeof(address));
@@ -174,8 +179,8 @@ void RemoveSocketAtExit()
 {
     Registry& r = R();
     std::lock_guard<std::mutex> guard(r.lock);
-    if (r.socket >= 0 && r.socketPid == getpid())
-        unlink((r.folder + r.self + ".sock").c_str());
+    if (r.socket >= 0 && r.socketPid == getpid() && r.folderDescriptor >= 0)
+        unlinkat(r.folderDescriptor, (r.self + ".sock").c_str(), 0);
 }
 
 // A window of this process could not be published (caller holds the
@@ -225,25 +230,41 @@ bool EnsureSocketLocked(Registry& r, std::string& why)
     const unsigned long long nonce = (static_cast<unsigned long long>(random()) << 32) ^ random();
     char self[64];
     std::snprintf(self, sizeof self, "%ld-%016llx", static_cast<long>(pid), nonce);
-    sockaddr_un address;
-    const std::string socketPath = folder + self + ".sock";
-    if (!FillAddress(socketPath, address)) {
-        why = socketPath + ": " + std::strerror(ENAMETOOLONG);
-        return false;
-    }
+    const std::string name = std::string(self) + ".sock";
+    const std::string socketPath = folder + name;
     const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         why = std::string("no socket: ") + std::strerror(errno);
         return false;
     }
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+    // Bound in the folder held (through its descriptor, which /proc names),
+    // whatever its path leads to now; by its path where there is no /proc.
+    sockaddr_un address;
+    std::memset(&address, 0, sizeof(address));
+    address.sun_family = AF_UNIX;
+    const std::string held = r.shortFolder + name;
+    int bound = -1;
+    if (!r.shortFolder.empty() && held.size() < sizeof(address.sun_path)) {
+        std::memcpy(address.sun_path, held.c_str(), held.size() + 1);
+        bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+    }
+    if (bound != 0 && (r.shortFolder.empty() || errno == ENOENT)) {
+        if (socketPath.size() >= sizeof(address.sun_path)) {
+            why = socketPath + ": " + std::strerror(ENAMETOOLONG);
+            close(fd);
+            return false;
+        }
+        std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+        bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+    }
+    if (bound != 0) {
         why = socketPath + ": " + std::strerror(errno);
         close(fd);
         return false;
     }
     // The user's other starts connect to it (which takes write permission),
     // whatever the umask took; the folder is private to the user.
-    (void)chmod(address.sun_path, 0600);
+    (void)fchmodat(r.folderDescriptor, name.c_str(), 0600, 0);
     r.socket = fd;
     r.socketPid = pid;
     r.self = self;
@@ -255,9 +276,10 @@ bool EnsureSocketLocked(Registry& r, std::string& why)
     return true;
 }
 
-std::string EntryPath(const Registry& r, std::uintptr_t id)
+// The name of the entry of this process's window in its folder.
+std::string EntryName(const Registry& r, std::uintptr_t id)
 {
-    return r.folder + r.self + "-" + std::to_string(id) + ".win";
+    return r.self + "-" + std::to_string(id) + ".win";
 }
 
 // What a connection attempt tells of a process's socket.
@@ -287,9 +309,9 @@ Liveness Probe(const std::string& socketPath)
 }
 
 // An entry's class, title and key (the key "" in an entry that has none).
-bool ReadEntry(const std::string& path, std::string& className, std::string& title, std::string& key)
+bool ReadEntry(int folder, const std::string& name, std::string& className, std::string& title, std::string& key)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
     std::string bytes;
@@ -431,12 +453,15 @@ void PublishLocked(Registry& r, std::uintptr_t id, const std::string& className,
         return;
     }
     // Written aside and renamed into place, so that readers see either the
-    // old entry or the new one whole.
-    const std::string path = EntryPath(r, id);
-    const std::string temporary = path + ".tmp";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // old entry or the new one whole; in the folder held, whatever its path
+    // leads to now.
+    const std::string name = EntryName(r, id);
+    const std::string path = r.folder + name;
+    const std::string temporary = name + ".tmp";
+    const int fd = openat(r.folderDescriptor, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
+                          0600);
     if (fd < 0) {
-        NoteUnpublishedLocked(r, temporary + ": " + std::strerror(errno));
+        NoteUnpublishedLocked(r, r.folder + temporary + ": " + std::strerror(errno));
         return;
     }
     // Readable by the user's other starts, whatever the umask took.
@@ -451,21 +476,37 @@ void PublishLocked(Registry& r, std::uintptr_t id, const std::string& className,
     const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     int error = errno ? errno : ENOSPC; // a short write: no room for the rest
     close(fd);
-    if (written && rename(temporary.c_str(), path.c_str()) == 0) {
+    if (written && renameat(r.folderDescriptor, temporary.c_str(), r.folderDescriptor, name.c_str()) == 0) {
         NotePublishedLocked(r);
         return;
     }
     if (written)
         error = errno;
-    unlink(temporary.c_str());
+    unlinkat(r.folderDescriptor, temporary.c_str(), 0);
     NoteUnpublishedLocked(r, path + ": " + std::strerror(error));
 }
 
-// The folder of this process's published windows was removed under it (a
-// cleaner of /tmp, the user): the folder is chosen and made again and every
-// window published there anew, and the instance lock's note names it, so
-// that a later start still finds and raises them. Looked at twice a second
-// at most (caller holds the lock).
+// Whether the folder's path still leads to the folder held: it was neither
+// removed nor moved away (nor another put in its place).
+bool IsAtItsPath(const Registry& r)
+{
+    struct stat held {};
+    struct stat named {};
+    if (fstat(r.folderDescriptor, &held) != 0)
+        return true; // not to be told: as it was
+    std::string path = r.folder;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return held.st_nlink != 0 && lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+           named.st_ino == held.st_ino;
+}
+
+// The folder of this process's published windows was removed or moved away
+// under it (a cleaner of /tmp, the user): the folder is chosen and made
+// again and every window published there anew, and the instance lock's note
+// names it, so that a later start still finds and raises them. What this
+// process left in a folder moved away goes with it. Looked at twice a
+// second at most (caller holds the lock).
 void KeepFolderLocked(Registry& r)
 {
     const auto now = std::chrono::steady_clock::now();
@@ -474,9 +515,11 @@ void KeepFolderLocked(Registry& r)
         return;
     r.lastLook = now;
     KeepInstanceNote();
-    struct stat info {};
-    if (fstat(r.folderDescriptor, &info) != 0 || info.st_nlink != 0)
+    if (IsAtItsPath(r))
         return;
+    unlinkat(r.folderDescriptor, (r.self + ".sock").c_str(), 0);
+    for (const auto& entry : r.published)
+        unlinkat(r.folderDescriptor, EntryName(r, entry.first).c_str(), 0);
     close(r.socket);
     r.socket = -1;
     close(r.folderDescriptor);
@@ -500,20 +543,26 @@ void Withdraw(std::uintptr_t id)
     Registry& r = R();
     std::lock_guard<std::mutex> guard(r.lock);
     r.published.erase(id);
-    if (r.socket < 0 || r.socketPid != getpid())
+    if (r.socket < 0 || r.socketPid != getpid() || r.folderDescriptor < 0)
         return;
-    unlink(EntryPath(r, id).c_str());
+    unlinkat(r.folderDescriptor, EntryName(r, id).c_str(), 0);
 }
 
 namespace {
 
-// The first live window in the folder that matches (caller holds the lock);
-// stale entries there are swept.
-std::uintptr_t FindRemoteIn(Registry& r, const std::string& folder, const char* className, const char* title)
+// The first live window in the folder (held by `held`, reached by the path
+// `folder`) that matches (caller holds the lock); stale entries there are
+// swept.
+std::uintptr_t FindRemoteIn(Registry& r, const std::string& folder, int held, const char* className,
+                            const char* title)
 {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
+    const int listing = held >= 0 ? openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0)
+            close(listing);
         return 0;
+    }
     const std::string self = r.socketPid == getpid() ? r.self : std::string();
     std::map<std::string, Liveness> alive; // probed once per process
     std::uintptr_t found = 0;
@@ -531,13 +580,13 @@ std::uintptr_t FindRemoteIn(Registry& r, const std::string& folder, const char* 
             continue;
         if (probed->second != Liveness::Alive) {
             // Its process is gone: sweep the stale entry (and its socket).
-            unlink((folder + name).c_str());
+            unlinkat(held, name.c_str(), 0);
             if (probed->second == Liveness::Ended)
-                unlink(socketPath.c_str());
+                unlinkat(held, (process + ".sock").c_str(), 0);
             continue;
         }
         std::string entryClass, entryTitle, entryKey;
-        if (!ReadEntry(folder + name, entryClass, entryTitle, entryKey))
+        if (!ReadEntry(held, name, entryClass, entryTitle, entryKey))
             continue;
         if (!Matches(className, entryClass) || !Matches(title, entryTitle))
             continue;
@@ -564,16 +613,16 @@ std::uintptr_t FindRemote(const char* className, const char* title)
 {
     Registry& r = R();
     std::lock_guard<std::mutex> guard(r.lock);
-    std::vector<std::string> folders;
+    std::vector<std::pair<std::string, int>> folders;
     if (!FolderLocked(r).empty())
-        folders.push_back(r.folder);
+        folders.emplace_back(r.folder, r.folderDescriptor);
     {
         std::lock_guard<std::mutex> others(r.otherFoldersLock);
         for (const auto& other : r.otherFolders)
-            folders.push_back(other.first);
+            folders.emplace_back(other.path, other.descriptor);
     }
-    for (const std::string& folder : folders)
-        if (const std::uintptr_t found = FindRemoteIn(r, folder, className, title))
+    for (const auto& [folder, held] : folders)
+        if (const std::uintptr_t found = FindRemoteIn(r, folder, held, className, title))
             return found;
     return 0;
 }
@@ -589,23 +638,34 @@ bool AlsoFindIn(const std::string& path)
     if (folder == r.folder)
         return true;
     std::lock_guard<std::mutex> others(r.otherFoldersLock);
-    for (const auto& other : r.otherFolders)
-        if (other.first == folder)
-            return true;
     // Only a folder that could be this user's own registry: what others
     // may write to is no evidence of the user's windows.
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
-        (info.st_mode & (S_IWGRP | S_IWOTH))) {
+    if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+                    (info.st_mode & (S_IWGRP | S_IWOTH)))) {
         close(fd);
         return false;
     }
+    for (auto& other : r.otherFolders) {
+        if (other.path != folder)
+            continue;
+        // Held already; where another folder lies at its path now (the one
+        // held was moved away), that one is searched from now on.
+        struct stat held {};
+        if (fd >= 0 && fstat(other.descriptor, &held) == 0 &&
+            (held.st_dev != info.st_dev || held.st_ino != info.st_ino) && dup3(fd, other.descriptor, O_CLOEXEC) < 0) {
+            // kept as it was
+        }
+        if (fd >= 0)
+            close(fd);
+        return true;
+    }
+    if (fd < 0)
+        return false;
     // Kept open for the whole run: its "/proc/self/fd/N/" form stands for
     // socket paths too long for an address.
-    r.otherFolders.emplace_back(folder, "/proc/self/fd/" + std::to_string(fd) + "/");
+    r.otherFolders.push_back({folder, "/proc/self/fd/" + std::to_string(fd) + "/", fd});
     return true;
 }
 

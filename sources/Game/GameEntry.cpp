@@ -189,11 +189,10 @@ enum class InstanceWait {
 // The data the instance lock guards: the profile, in its folder in the
 // application's folder of the user's data folder. The lock lies in the
 // folder where the profile's file really lies (its folder, or where a link of
-// the user's own at the file leads), so that every start of the user that
-// would use that profile, by whatever path, finds it, whatever the start's
-// surroundings; the application's folder (which holds the video settings,
-// and which earlier versions locked) is locked beside it. Nothing when the
-// user has no data folder.
+// the user's own at the file leads), and on the file itself, so that every
+// start of the user that would use that profile, by whatever path, finds it,
+// whatever the start's surroundings. Nothing when the user has no data
+// folder.
 platform::win32::GuardedData GuardedProfile()
 {
     platform::win32::GuardedData data;

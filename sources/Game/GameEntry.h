@@ -4,17 +4,15 @@
 // sized, its fullscreen choice from the profile, the main loop, the files
 // opened after it, and the error box.
 //
-// One instance per user, however close together two starts come: the first
-// thing a start does is take the user's instance lock (kInstanceLockName,
-// platform/win32/process_start.h), which is the application's folder in the
-// user's data folder (the one that holds the profile), taken where it really
-// lies (the links on the way to it followed), so that starts with other
-// surroundings (XDG_RUNTIME_DIR set or not) or another path to the same
-// folder find it all the same; where that folder cannot be the user's own
-// (another user's folder, one that others may write to), the profile's
-// folder in it; where the profile lies elsewhere (its folder, or its file,
-// the user's link to another place), the folder where its file really lies;
-// never anywhere else: one profile, one lock.
+// One instance per profile, however close together two starts come: the
+// first thing a start does is take the user's instance lock
+// (kInstanceLockName, platform/win32/process_start.h) of the profile: its
+// lock file in the folder where the profile really lies (the links of the
+// user's own on the way to it, and at the profile itself, followed), and the
+// profile file itself, so that starts with other surroundings
+// (XDG_RUNTIME_DIR set or not) or another path to the same profile find it
+// all the same, whoever owns that folder (a group-shared or synced one the
+// user's link leads into); never anywhere else: one profile, one lock.
 // A start that finds it held by another makes nothing and waits, at most
 // kInstanceWaitSeconds, until that start's window is published (then raises
 // it and exits with 0, wherever the holder published it) or the lock is let
@@ -31,8 +29,8 @@
 // once, with 0: nothing ran. The
 // holder lets go when it ends, and before its error box, which it shows with
 // its window gone. Where the lock cannot be had (no folder private to the
-// user, neither of the data's folders the user's own, a file system without
-// locks), one line on stderr says why, naming each folder refused, and that
+// user, the profile's folder not the user's own, a file system without
+// locks), one line on stderr says why, naming the folder refused, and that
 // a second start will not be caught, and a running game is still found by
 // its window where there is a folder to publish it in.
 //

@@ -16,10 +16,10 @@ long LockHolder(dev_t device, ino_t inode);
 // hidepid: never one of this user's then).
 bool RunsAsThisUser(long process);
 
-// The folder open on the descriptor is locked by this process for as long as
-// it runs (the instance lock of the data in it), or no longer: a FolderLock
-// of the process on that folder counts as held without a lock of its own,
-// which the process's own lock would keep from it.
+// The folder open on the descriptor holds the data this process's instance
+// lock guards for as long as it runs, or no longer: no other start of the
+// game writes there meanwhile, and a FolderLock of the process on that
+// folder counts as held without a lock of its own.
 void NoteFolderHeldForGood(int descriptor, bool held);
 
 } // namespace platform::win32::detail

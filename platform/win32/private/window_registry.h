@@ -105,11 +105,12 @@ void NoteInstanceWindows(bool published, const std::string& why);
 // Kept by the instance lock too: the folder where this process's windows are
 // published now (they were published again elsewhere, their folder gone).
 void NoteInstanceWindowsFolder(const std::string& folder);
-// Kept by the instance lock too: where the file of the note of an instance
-// lock that locks its folder was removed (the folder's lock holds all the
-// same), the file is made again and the note written there, so that a later
-// start still reads where the windows are. Looked at now and then by the
-// registry (never blocks).
+// Kept by the instance lock too: the instance lock this process holds looks
+// whether the way to its data leads elsewhere now (its folder removed or
+// moved away, its lock file removed: the guarded file's lock holds all the
+// same) and takes it anew there, its note written there again, so that a
+// later start still reads where the windows are. Looked at twice a second
+// by the registry (never blocks).
 void KeepInstanceNote();
 // Kept by the instance lock too: the video driver this process's windows
 // show on when it is one that shows them to nobody (SDL's offscreen or dummy

@@ -362,6 +362,12 @@ bool Profile::LoadFile(const pw::FilePlace& file)
         return false;
     }
     m_loadedStamp = facts.modified;
+    if (bytes.empty()) {
+        // Nothing saved in it yet (the instance lock makes the file empty
+        // where it is missing): a fresh profile, nothing to keep aside.
+        levels.FillLevelTypes();
+        return false;
+    }
     const bool tooLarge = bytes.size() > kMaxFileBytes;
     if (tooLarge)
         bytes.resize(kMaxFileBytes);
@@ -551,12 +557,17 @@ bool Profile::Save()
     if (const SaveHook hook = g_saveHook.load())
         hook(*this);
     // The file as found and judged: it passes its permissions on (a new
-    // one is the user's alone).
+    // one is the user's alone). Where this process's instance lock guards
+    // it, the lock goes with its name to the new file.
     const bool existing = file.kind == pw::FilePlace::Kind::File;
+    const bool guarded = game && pw::InstanceLock::GuardsFile(file.folder, file.name);
     std::string reason;
+    int locked = -1;
     if (pw::ReplaceFileIn(file.folder, file.name, bytes.GetBytes().data(), bytes.GetBytes().size(),
-                          existing ? &file.facts : nullptr, reason))
+                          existing ? &file.facts : nullptr, reason, guarded ? &locked : nullptr)) {
+        pw::InstanceLock::HoldFile(locked);
         return true;
+    }
     std::fprintf(stderr, "Profile not saved to %s: %s\n", file.path.c_str(), reason.c_str());
     // A file the user made read-only is meant to stay: no failure.
     m_saveFailed = reason != pw::kFileIsReadOnly;

@@ -9,7 +9,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -381,6 +383,74 @@ TEST(HeldFolders, ANameFlippedToAnotherUsersLinkNeverLeadsTheWayElsewhere)
     EXPECT_GE(flips.load(), 1000);
     EXPECT_GT(refused, 0) << "the link was never met";
     EXPECT_EQ(HeldFolderSnapshot(roots), before) << held << " ways held, " << refused << " refused";
+}
+
+// A replaced file of the user's passes its permissions on, but those of its
+// group only where the new file has that group: where the process may not
+// give it (a group it is not in), the new file's group (its own, or the
+// folder's where the folder hands its group on) gets none of them. As a
+// user of the password database's or not: as root, in a child that runs as
+// another user (root may give any file any group).
+TEST(HeldFolders, AReplacedFilesGroupPermissionsGoOnlyWithItsGroup)
+{
+    vexo_test::TempFolder dir;
+    const std::string base = dir.path().string();
+    const bool asRoot = geteuid() == 0;
+    // A group the replacing process is not in.
+    const gid_t foreign = asRoot ? 4245 : (getegid() == 0 ? 65534 : 0);
+    const gid_t handedOn = 4246;
+    dir.Write("own/profile.dat", "old");
+    dir.Write("handing/profile.dat", "old");
+    if (asRoot) {
+        // The folders and files are the other user's; the folder "handing"
+        // hands its group (one that user is not in) on to what is made in it.
+        for (const char* path : {"own", "own/profile.dat", "handing", "handing/profile.dat"})
+            ASSERT_EQ(chown((dir / path).c_str(), kHeldFolderStranger, kHeldFolderStranger), 0);
+        ASSERT_EQ(chown((dir / "handing").c_str(), kHeldFolderStranger, handedOn), 0);
+        ASSERT_EQ(chmod((dir / "handing").c_str(), 02770), 0);
+        ASSERT_EQ(chown((dir / "handing/profile.dat").c_str(), kHeldFolderStranger, handedOn), 0);
+    }
+    const struct {
+        const char* folder;
+        bool foreignGroup; // the file's group is one the process is not in
+        unsigned expected; // the new file's permissions
+    } cases[] = {
+        {"own", true, 0600},
+        {"own", false, 0660},
+        {"handing", false, 0660},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + (c.foreignGroup ? ", a group not the process's" : ""));
+        if (!asRoot && std::string(c.folder) == "handing")
+            continue;
+        const std::string path = dir / (std::string(c.folder) + "/profile.dat");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (asRoot && (setgroups(0, nullptr) != 0 || setgid(kHeldFolderStranger) != 0 ||
+                           setuid(kHeldFolderStranger) != 0))
+                _exit(10);
+            FolderWay way;
+            way.path = base + "/" + c.folder;
+            WayRefusal refusal;
+            const HeldFolder folder = platform::win32::OpenFolder(way, refusal);
+            FilePlace place = platform::win32::FindFile(folder, "profile.dat");
+            if (place.kind != FilePlace::Kind::File)
+                _exit(11);
+            // The file as found, 0660, of that group.
+            place.facts.mode = (place.facts.mode & ~0777u) | 0660u;
+            if (c.foreignGroup)
+                place.facts.group = foreign;
+            std::string reason;
+            _exit(platform::win32::ReplaceFileIn(place.folder, "profile.dat", "new", 3, &place.facts, reason) ? 0 : 12);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "10: no other user; 11: no file; 12: not saved";
+        struct stat info {};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.expected) << "group " << info.st_gid;
+    }
 }
 
 } // namespace

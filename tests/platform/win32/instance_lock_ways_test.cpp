@@ -1,8 +1,8 @@
 // The instance lock and the folder of the published windows where another
 // user plays with the way to them: a link of theirs put on the way at any
 // moment never makes, locks or changes a folder where it leads; a lock
-// whose folder is removed under it knows it in every mode, also where
-// another user's lock on the folder left it the lock file alone. Another
+// whose folder is removed under it knows it, whatever another user's
+// process locks there. Another
 // user is played by root with files given to a user the password database
 // does not know (only root may give them): skipped otherwise.
 #include <gtest/gtest.h>
@@ -110,7 +110,7 @@ void LockWaysClear(const std::string& name)
 
 // The application's folder of the data flipped between nothing and another
 // user's link to root's folder while instance locks are taken, a thousand
-// times, by the program's data and by the folders given: root's folder is
+// times, by the program's data and by the folder given: root's folder is
 // never made in, locked or made private.
 TEST(InstanceLockWays, ANameFlippedToAnotherUsersLinkNeverTakesTheLockElsewhere)
 {
@@ -134,8 +134,8 @@ TEST(InstanceLockWays, ANameFlippedToAnotherUsersLinkNeverTakesTheLockElsewhere)
         }
         LockWaysClear(application);
         {
-            InstanceLock byFolders(name, std::vector<std::string>{application + "/tibbolumo", application});
-            held += byFolders.GetState() == InstanceLock::State::Held;
+            InstanceLock byFolder(name, application + "/tibbolumo");
+            held += byFolder.GetState() == InstanceLock::State::Held;
         }
         LockWaysClear(application);
     }
@@ -181,13 +181,13 @@ TEST(InstanceLockWays, TheFolderOfTheWindowsIsNeverMadeThroughAnotherUsersLink)
     EXPECT_EQ(LockWaysSnapshot(stage.roots), before) << opened << " folders opened";
 }
 
-// A lock that another user's process keeps from its folder (which that user
-// could read) is the lock file in it alone; the folder removed under it, it
-// is made again and the lock taken anew there, so that a later start finds
-// it taken; removed again and taken by another start first, it says that
-// it is lost. Each in a process of its own (a lock lost is lost for the
+// A lock whose folder another user's process holds locked (that user could
+// read it) is had all the same; the folder removed under it, it is made
+// again and the lock taken anew there, so that a later start finds it
+// taken; removed again and taken by another start first, it says that it
+// is lost. Each in a process of its own (a lock lost is lost for the
 // process).
-TEST(InstanceLockWays, ALockFileAloneKnowsWhenItsFolderWent)
+TEST(InstanceLockWays, ALockKnowsWhenItsFolderWentWhateverAnotherUserLocks)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "only root can act as another user";

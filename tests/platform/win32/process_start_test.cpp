@@ -191,32 +191,71 @@ TEST_F(InstanceLockTest, AProgramTheHolderStartsDoesNotHoldIt)
     waitpid(sleeper, nullptr, 0);
 }
 
-// Whatever lies under the lock file's name is never followed or locked:
-// a link (dangling, or to a file of the user's) goes, a folder is kept
-// aside with what it holds, a FIFO goes; then the lock is had as ever.
-TEST_F(InstanceLockTest, WhatLiesInTheLockFilesPlaceIsPutAsideNeverFollowed)
+// The content of a file ("" when it cannot be read).
+std::string ProcessStartFileText(const std::string& path)
+{
+    std::string text;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[256];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            text.append(buffer, got);
+        std::fclose(file);
+    }
+    return text;
+}
+
+void ProcessStartWriteFile(const std::string& path, const std::string& text)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    std::fputs(text.c_str(), file);
+    std::fclose(file);
+}
+
+// Whatever lies under the lock file's name and is not the game's own lock
+// file is never followed, locked, written or emptied: a link (dangling, or
+// to a file of the user's) goes, a folder is kept aside with what it holds,
+// a FIFO goes, a file of the user's under a second name (hard-linked there)
+// loses that name and keeps its bytes, and a file of the user's that holds
+// anything but a note is kept aside whole; a note an earlier start left is
+// the lock file still. Then the lock is had as ever.
+TEST_F(InstanceLockTest, WhatLiesInTheLockFilesPlaceIsPutAsideNeverFollowedOrWritten)
 {
     const std::string folder = platform::win32::registry::Folder();
     if (folder.empty())
         GTEST_SKIP() << "no folder private to the user";
     const std::string path = folder + m_name + ".lock";
     const std::string target = folder + m_name + ".target";
-    for (const char* kind : {"dangling link", "link to a file", "folder", "FIFO"}) {
+    const std::string aside = path + ".bad-" + std::to_string(getpid());
+    for (const char* kind : {"dangling link", "link to a file", "folder", "FIFO", "second name", "other content",
+                             "earlier note"}) {
         SCOPED_TRACE(kind);
         const std::string what = kind;
+        ino_t before = 0;
         if (what == "dangling link") {
             ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
         } else if (what == "link to a file") {
-            std::FILE* file = std::fopen(target.c_str(), "w");
-            ASSERT_NE(file, nullptr);
-            std::fputs("kept", file);
-            std::fclose(file);
+            ProcessStartWriteFile(target, "kept");
             ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
         } else if (what == "folder") {
             ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
             ASSERT_EQ(mkdir((path + "/inside").c_str(), 0700), 0);
-        } else {
+        } else if (what == "FIFO") {
             ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        } else if (what == "second name") {
+            ProcessStartWriteFile(target, "kept notes");
+            ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+            ASSERT_EQ(link(target.c_str(), path.c_str()), 0);
+        } else if (what == "other content") {
+            ProcessStartWriteFile(path, "my notes");
+            ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+        } else {
+            ProcessStartWriteFile(path, "process 1\nwindows /nowhere/\nend\n");
+            ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+            struct stat info {};
+            ASSERT_EQ(stat(path.c_str(), &info), 0);
+            before = info.st_ino;
         }
         {
             InstanceLock lock(m_name);
@@ -224,6 +263,11 @@ TEST_F(InstanceLockTest, WhatLiesInTheLockFilesPlaceIsPutAsideNeverFollowed)
             struct stat info {};
             ASSERT_EQ(lstat(path.c_str(), &info), 0);
             EXPECT_TRUE(S_ISREG(info.st_mode));
+            EXPECT_EQ(info.st_nlink, 1u);
+            if (before != 0) {
+                EXPECT_EQ(info.st_ino, before) << "the note of an earlier start is not the lock file";
+            }
+            EXPECT_EQ(ProcessStartFileText(path).compare(0, 8, "process "), 0) << "no note of the holder";
             // Another process finds it taken.
             EXPECT_EQ(ProcessStartInChild([this] {
                           return InstanceLock(m_name).GetState() == InstanceLock::State::Taken ? 0 : 1;
@@ -235,19 +279,22 @@ TEST_F(InstanceLockTest, WhatLiesInTheLockFilesPlaceIsPutAsideNeverFollowed)
             EXPECT_NE(lstat(target.c_str(), &info), 0) << "the link was followed";
         }
         if (what == "link to a file") {
-            std::FILE* file = std::fopen(target.c_str(), "r");
-            char text[8] = {};
-            ASSERT_NE(file, nullptr);
-            EXPECT_EQ(std::fread(text, 1, sizeof text - 1, file), 4u);
-            std::fclose(file);
-            EXPECT_STREQ(text, "kept");
+            EXPECT_EQ(ProcessStartFileText(target), "kept");
+        }
+        if (what == "second name") {
+            EXPECT_EQ(ProcessStartFileText(target), "kept notes") << "the file was written through its second name";
+            ASSERT_EQ(stat(target.c_str(), &info), 0);
+            EXPECT_EQ(info.st_nlink, 1u);
+        }
+        if (what == "other content") {
+            EXPECT_EQ(ProcessStartFileText(aside), "my notes") << "the file is not kept aside whole";
         }
         if (what == "folder") {
-            const std::string aside = path + ".bad-" + std::to_string(getpid());
             EXPECT_EQ(lstat((aside + "/inside").c_str(), &info), 0) << "the folder is not kept aside";
             rmdir((aside + "/inside").c_str());
             rmdir(aside.c_str());
         }
+        unlink(aside.c_str());
         unlink(target.c_str());
         unlink(path.c_str());
     }
@@ -375,66 +422,157 @@ TEST_F(InstanceLockTest, NoValueInTheHoldersNoteAddsALineToIt)
     std::system(("rm -rf '" + std::string(base) + "'").c_str());
 }
 
-// Given the folder of its data, the lock is that folder itself: its lock
-// file removed under the holder, or the folder reached by another path (a
-// link on the way), it is still taken; the removed file comes back with the
-// holder's note once the holder looks (as its message pump does now and
-// then).
-TEST_F(InstanceLockTest, TheFolderOfItsDataIsTheLockWhateverIsRemovedInItOrLeadsThere)
+// The data a lock of the tests guards: "profile.dat" in "App/prof" of the
+// data folder given.
+platform::win32::GuardedData ProcessStartData(const std::string& home, const std::string& file = "profile.dat")
+{
+    return platform::win32::GuardedData{home, "App", "prof", file};
+}
+
+// A child that holds the lock of the data given and stops; it then looks at
+// its lock again (Keep) at each byte written to `words`, and ends when it is
+// closed. -1, with the failure added, when it did not get the lock.
+pid_t ProcessStartKeepingHolder(const std::string& name, const platform::win32::GuardedData& data, int words[2])
+{
+    if (pipe(words) != 0)
+        return -1;
+    const pid_t holder = fork();
+    if (holder == 0) {
+        close(words[1]);
+        InstanceLock held(name, data);
+        if (held.GetState() != InstanceLock::State::Held)
+            _exit(1);
+        raise(SIGSTOP);
+        char word = 0;
+        while (read(words[0], &word, 1) == 1)
+            platform::win32::registry::KeepInstanceNote();
+        _exit(0);
+    }
+    close(words[0]);
+    int status = 0;
+    if (holder < 0 || waitpid(holder, &status, WUNTRACED) != holder || !WIFSTOPPED(status)) {
+        ADD_FAILURE() << "the holder did not get the lock: " << status;
+        return -1;
+    }
+    kill(holder, SIGCONT);
+    return holder;
+}
+
+// The lock of the program's data is its lock file and the guarded file
+// itself (made empty where missing): whichever of them is removed under the
+// holder, and whatever path leads to them (a link on the way), a later start
+// finds it taken; the removed lock file comes back with the holder's note
+// once the holder looks (as its message pump does now and then).
+TEST_F(InstanceLockTest, TheLockHoldsWhicheverOfItsFilesGoesAndWhateverPathLeadsThere)
 {
     char base[] = "/tmp/instance-folder-test.XXXXXX";
     ASSERT_NE(mkdtemp(base), nullptr);
     const std::string root = base;
     ASSERT_EQ(mkdir((root + "/real").c_str(), 0700), 0);
     ASSERT_EQ(symlink((root + "/real").c_str(), (root + "/link").c_str()), 0);
-    const std::string data = root + "/real/App";
-    const std::string note = data + "/" + m_name + ".lock";
-    int toHolder[2];
-    ASSERT_EQ(pipe(toHolder), 0);
-    const pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        close(toHolder[1]);
-        InstanceLock held(m_name, data);
-        if (held.GetState() != InstanceLock::State::Held)
-            _exit(1);
-        raise(SIGSTOP);
-        char word = 0;
-        while (read(toHolder[0], &word, 1) == 1)
-            platform::win32::registry::KeepInstanceNote();
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(holder, &status, WUNTRACED), holder);
-    ASSERT_TRUE(WIFSTOPPED(status)) << "the holder did not get the lock: " << status;
-    kill(holder, SIGCONT);
-    ASSERT_EQ(unlink(note.c_str()), 0);
-    for (const std::string& path : {data, root + "/link/App"}) {
-        SCOPED_TRACE(path);
-        InstanceLock waiting(m_name, path);
+    const std::string folder = root + "/real/App/prof";
+    const std::string note = folder + "/" + m_name + ".lock";
+    const std::string profile = folder + "/profile.dat";
+    int words[2];
+    const pid_t holder = ProcessStartKeepingHolder(m_name, ProcessStartData(root + "/real"), words);
+    ASSERT_GT(holder, 0);
+    struct stat info {};
+    ASSERT_EQ(stat(profile.c_str(), &info), 0) << "the guarded file is not made";
+    EXPECT_EQ(info.st_size, 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    const auto taken = [&](const std::string& home) {
+        InstanceLock waiting(m_name, ProcessStartData(home));
         EXPECT_EQ(waiting.GetState(), InstanceLock::State::Taken) << waiting.GetWhyUnusable();
         EXPECT_EQ(waiting.GetHolder().process, holder);
         EXPECT_FALSE(waiting.TryAgain());
+    };
+    ASSERT_EQ(unlink(note.c_str()), 0);
+    for (const std::string& home : {root + "/real", root + "/link"}) {
+        SCOPED_TRACE("the lock file removed, by " + home);
+        taken(home);
     }
-    ASSERT_EQ(write(toHolder[1], "k", 1), 1);
+    ASSERT_EQ(write(words[1], "k", 1), 1);
     EXPECT_TRUE(vexo_test::WaitFor("the holder's note to be made again",
                                    [&] {
-                                       InstanceLock waiting(m_name, data);
+                                       InstanceLock waiting(m_name, ProcessStartData(root + "/real"));
                                        return access(note.c_str(), F_OK) == 0 &&
                                               waiting.GetHolder().windows == platform::win32::registry::Folder();
                                    },
                                    [&] {
-                                       if (write(toHolder[1], "k", 1) != 1)
+                                       if (write(words[1], "k", 1) != 1)
                                            ADD_FAILURE() << "the holder is gone";
                                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
                                    },
                                    std::chrono::seconds(30)));
-    close(toHolder[1]);
+    ASSERT_EQ(unlink(profile.c_str()), 0);
+    for (const std::string& home : {root + "/real", root + "/link"}) {
+        SCOPED_TRACE("the guarded file removed, by " + home);
+        taken(home);
+    }
+    close(words[1]);
+    int status = 0;
     ASSERT_EQ(waitpid(holder, &status, 0), holder);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    close(toHolder[0]);
-    // Let go: the next start holds it.
-    EXPECT_EQ(InstanceLock(m_name, root + "/link/App").GetState(), InstanceLock::State::Held);
+    // Let go: the next start holds it; the empty file it makes goes with it.
+    {
+        InstanceLock next(m_name, ProcessStartData(root + "/link"));
+        EXPECT_EQ(next.GetState(), InstanceLock::State::Held);
+        EXPECT_EQ(access(profile.c_str(), F_OK), 0);
+    }
+    EXPECT_NE(access(profile.c_str(), F_OK), 0) << "the empty file made by the lock is left";
+    std::system(("rm -rf '" + root + "'").c_str());
+}
+
+// A save renames a new file over the guarded one: the holder's lock goes
+// with the name (ReplaceFileIn's `locked`, then HoldFile), so that with its
+// lock file removed as well a later start still finds it taken.
+TEST_F(InstanceLockTest, TheLockGoesWithTheFileASaveRenamesIntoPlace)
+{
+    char base[] = "/tmp/instance-carry-test.XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    const std::string root = base;
+    const std::string folder = root + "/App/prof";
+    int toHolder[2];
+    int fromHolder[2];
+    ASSERT_EQ(pipe(toHolder), 0);
+    ASSERT_EQ(pipe(fromHolder), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        InstanceLock held(m_name, ProcessStartData(root));
+        if (held.GetState() != InstanceLock::State::Held)
+            _exit(1);
+        platform::win32::WayRefusal refusal;
+        platform::win32::FolderWay way;
+        way.path = folder;
+        const platform::win32::HeldFolder place = platform::win32::OpenFolder(way, refusal);
+        if (!InstanceLock::GuardsFile(place, "profile.dat") || InstanceLock::GuardsFile(place, "other.dat"))
+            _exit(2);
+        std::string reason;
+        int locked = -1;
+        if (!platform::win32::ReplaceFileIn(place, "profile.dat", "saved", 5, nullptr, reason, &locked) || locked < 0)
+            _exit(3);
+        InstanceLock::HoldFile(locked);
+        char word = 0;
+        if (write(fromHolder[1], "s", 1) != 1 || read(toHolder[0], &word, 1) != 1)
+            _exit(4);
+        _exit(0);
+    }
+    char word = 0;
+    ASSERT_EQ(read(fromHolder[0], &word, 1), 1) << "the holder did not save";
+    ASSERT_EQ(unlink((folder + "/" + m_name + ".lock").c_str()), 0);
+    {
+        InstanceLock waiting(m_name, ProcessStartData(root));
+        EXPECT_EQ(waiting.GetState(), InstanceLock::State::Taken) << "the saved file is not locked";
+        EXPECT_EQ(waiting.GetHolder().process, holder);
+    }
+    ASSERT_EQ(write(toHolder[1], "e", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "2: guards the wrong file; 3: not saved: " << status;
+    EXPECT_EQ(ProcessStartFileText(folder + "/profile.dat"), "saved") << "a saved file went with the lock";
+    for (const int fd : {toHolder[0], toHolder[1], fromHolder[0], fromHolder[1]})
+        close(fd);
     std::system(("rm -rf '" + root + "'").c_str());
 }
 
@@ -467,33 +605,13 @@ TEST_F(InstanceLockTest, AFullLockTableNeitherLetsAStartBesideTheHolderNorHidesT
     std::system(("rm -rf '" + std::string(base) + "'").c_str());
 }
 
-// Where folders cannot be locked (NFS locks only files open for writing),
-// the lock file alone is the lock, as before folders were locked: one start
-// holds it, the next finds it taken.
-TEST_F(InstanceLockTest, WhereFoldersCannotBeLockedTheLockFileIsTheLock)
-{
-    char base[] = "/tmp/instance-files-test.XXXXXX";
-    ASSERT_NE(mkdtemp(base), nullptr);
-    const std::string data = std::string(base) + "/App";
-    platform::win32_test::FailInstanceLockTries(EBADF, true);
-    {
-        InstanceLock held(m_name, data);
-        EXPECT_EQ(held.GetState(), InstanceLock::State::Held) << held.GetWhyUnusable();
-        const int status = ProcessStartInChild([&] {
-            InstanceLock waiting(m_name, data);
-            return waiting.GetState() == InstanceLock::State::Taken && waiting.GetHolder().process == getppid() ? 0
-                                                                                                              : 1;
-        });
-        EXPECT_EQ(status, 0) << "a second start found it taken by the first";
-    }
-    platform::win32_test::FailInstanceLockTries(0);
-    std::system(("rm -rf '" + std::string(base) + "'").c_str());
-}
-
-// The lock lies with the data it guards: in the first of its folders that
-// can be the user's own, else nowhere, each folder named with the reason.
-// Never in the folder of the published windows, which other surroundings
-// change: a start with other surroundings would not find it there.
+// The lock lies with the data it guards: in the folder where the guarded
+// file really lies, the file locked beside it, whoever owns that folder
+// where the file is the user's, with a name of its own beside a file of
+// another name; in the folder of its path where the file it leads to is
+// none of the user's; else nowhere, the folder named with the reason. Never
+// in the folder of the published windows, which other surroundings change:
+// a start with other surroundings would not find it there.
 TEST_F(InstanceLockTest, TheLockLiesWithTheDataItGuardsOrNowhere)
 {
     char base[] = "/tmp/instance-place-test.XXXXXX";
@@ -502,32 +620,59 @@ TEST_F(InstanceLockTest, TheLockLiesWithTheDataItGuardsOrNowhere)
     std::fclose(std::fopen((root + "/file").c_str(), "w"));
     ASSERT_EQ(mkdir((root + "/real").c_str(), 0700), 0);
     ASSERT_EQ(symlink((root + "/real").c_str(), (root + "/link").c_str()), 0);
-    // Another user's folder that everyone may write to (only root can give
-    // one away).
+    // A folder the user's link at the profile leads into: the user's own,
+    // and (only root can give one away) another user's that the user's
+    // group may write to, as a family shares one.
+    ASSERT_EQ(mkdir((root + "/synced").c_str(), 0755), 0);
+    ProcessStartWriteFile(root + "/synced/mine.dat", "");
     const bool asRoot = geteuid() == 0;
     if (asRoot) {
-        ASSERT_EQ(mkdir((root + "/shared").c_str(), 0700), 0);
-        ASSERT_EQ(chmod((root + "/shared").c_str(), 01777), 0);
-        ASSERT_EQ(chown((root + "/shared").c_str(), 4242, 4242), 0);
+        ASSERT_EQ(mkdir((root + "/family").c_str(), 0700), 0);
+        ASSERT_EQ(chown((root + "/family").c_str(), 4242, getegid()), 0);
+        ASSERT_EQ(chmod((root + "/family").c_str(), 02775), 0);
+        ProcessStartWriteFile(root + "/family/mine.dat", "");
+        ProcessStartWriteFile(root + "/family/theirs.dat", "");
+        ASSERT_EQ(chown((root + "/family/theirs.dat").c_str(), 4242, 4242), 0);
     }
+    // The data folder of a case, its profile a link to `target` ("" none).
+    const auto linkedData = [&](const std::string& name, const std::string& target) {
+        const std::string home = root + "/" + name;
+        std::system(("mkdir -p '" + home + "/App/prof'").c_str());
+        if (!target.empty() && symlink(target.c_str(), (home + "/App/prof/profile.dat").c_str()) != 0)
+            ADD_FAILURE() << "no link " << home;
+        return home;
+    };
     const struct {
         const char* name;
-        std::vector<std::string> folders;
-        std::string folder; // "": none, Unusable
+        std::string home;   // a data folder, or:
+        std::string given;  // a folder given
+        std::string folder; // where the lock file lies ("": none, Unusable)
+        std::string lockFile;
         std::string why;
         bool needsRoot;
     } cases[] = {
-        {"the data's folder", {root + "/own/App", root + "/own/App/profile"}, root + "/own/App/", "", false},
-        {"the user's link to a folder", {root + "/link", root + "/link/profile"}, root + "/link/profile/", "", false},
-        {"another user's folder", {root + "/shared", root + "/shared/profile"}, root + "/shared/profile/", "", true},
+        {"the data's folder", root + "/own", "", root + "/own/App/prof/", m_name + ".lock", "", false},
+        {"the user's link on the way", root + "/link", "", root + "/link/App/prof/", m_name + ".lock", "", false},
+        {"the profile a link into a folder of the user's",
+         linkedData("tosynced", root + "/synced/mine.dat"), "", root + "/synced/", m_name + "-mine.dat.lock", "", false},
+        {"the profile a link into a folder of another user's",
+         asRoot ? linkedData("tofamily", root + "/family/mine.dat") : "", "", root + "/family/", m_name + "-mine.dat.lock",
+         "", true},
+        {"the profile a link to another user's file",
+         asRoot ? linkedData("totheirs", root + "/family/theirs.dat") : "", "", root + "/totheirs/App/prof/",
+         m_name + ".lock", "", true},
         {"a file in the way",
-         {root + "/file/App", root + "/file/App/profile"},
+         root + "/file",
          "",
-         "no folder of the user's own where the data it guards lies (" + root + "/file/App: Not a directory; " + root +
-             "/file/App/profile: Not a directory)",
+         "",
+         "",
+         "no folder of the user's own where the data it guards lies (" + root + "/file/App/prof: Not a directory)",
          false},
-        {"a file in the way of its only folder",
-         {root + "/file/App"},
+        {"a folder given", "", root + "/given/App", root + "/given/App/", m_name + ".lock", "", false},
+        {"a file in the way of a folder given",
+         "",
+         root + "/file/App",
+         "",
          "",
          "no folder of the user's own where the data it guards lies (" + root + "/file/App: Not a directory)",
          false},
@@ -536,10 +681,8 @@ TEST_F(InstanceLockTest, TheLockLiesWithTheDataItGuardsOrNowhere)
         SCOPED_TRACE(c.name);
         if (c.needsRoot && !asRoot)
             continue;
-        // The one-folder form too, where there is one folder.
-        std::unique_ptr<InstanceLock> lock = c.folders.size() == 1
-                                                 ? std::make_unique<InstanceLock>(m_name, c.folders[0])
-                                                 : std::make_unique<InstanceLock>(m_name, c.folders);
+        std::unique_ptr<InstanceLock> lock = c.home.empty() ? std::make_unique<InstanceLock>(m_name, c.given)
+                                                            : std::make_unique<InstanceLock>(m_name, ProcessStartData(c.home));
         EXPECT_EQ(lock->GetFolder(), c.folder);
         if (c.folder.empty()) {
             EXPECT_EQ(lock->GetState(), InstanceLock::State::Unusable);
@@ -547,16 +690,29 @@ TEST_F(InstanceLockTest, TheLockLiesWithTheDataItGuardsOrNowhere)
         } else {
             EXPECT_EQ(lock->GetState(), InstanceLock::State::Held) << lock->GetWhyUnusable();
             struct stat info {};
-            EXPECT_EQ(lstat((c.folder + m_name + ".lock").c_str(), &info), 0);
-            EXPECT_EQ(lstat(c.folder.c_str(), &info), 0);
+            EXPECT_EQ(lstat((c.folder + c.lockFile).c_str(), &info), 0) << c.lockFile;
+            EXPECT_TRUE(S_ISREG(info.st_mode));
             EXPECT_EQ(info.st_uid, geteuid());
-            EXPECT_EQ(info.st_mode & 07777, 0700u);
+            EXPECT_EQ(info.st_mode & 07777, 0600u);
         }
         lock.reset();
         if (!platform::win32::registry::Folder().empty()) {
             EXPECT_NE(access((platform::win32::registry::Folder() + m_name + ".lock").c_str(), F_OK), 0)
                 << "a lock in the folder of the published windows";
         }
+    }
+    // Folders reached by their own names are the game's own, made private;
+    // those a link leads to keep their permissions.
+    struct stat info {};
+    ASSERT_EQ(stat((root + "/own/App/prof").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    ASSERT_EQ(stat((root + "/own/App").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    ASSERT_EQ(stat((root + "/synced").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u);
+    if (asRoot) {
+        ASSERT_EQ(stat((root + "/family").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 02775u);
     }
     std::system(("rm -rf '" + root + "'").c_str());
 }

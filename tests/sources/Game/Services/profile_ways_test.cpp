@@ -207,7 +207,7 @@ TEST_F(ProfileWaysTest, ASaveOfAStartWhoseFolderWentWritesNothingInTheNextOnes)
     const std::string folder = data + "/TibboLumo/tibbolumo";
     const std::string name = "ProfileWaysTest-" + std::to_string(getpid());
     for (const bool byData : {true, false}) {
-        SCOPED_TRACE(byData ? "the lock of the game's data" : "the lock of its folders");
+        SCOPED_TRACE(byData ? "the lock of the game's data" : "the lock of its folder");
         std::filesystem::remove_all(data);
         const std::string said = m_dir / "said.txt";
         const pid_t first = fork();
@@ -220,8 +220,7 @@ TEST_F(ProfileWaysTest, ASaveOfAStartWhoseFolderWentWritesNothingInTheNextOnes)
                 if (byData)
                     return std::make_unique<platform::win32::InstanceLock>(
                         name, platform::win32::GuardedData{data, "TibboLumo", "tibbolumo", "profile.dat"});
-                return std::make_unique<platform::win32::InstanceLock>(name,
-                                                                       std::vector<std::string>{folder, data + "/TibboLumo"});
+                return std::make_unique<platform::win32::InstanceLock>(name, folder);
             };
             auto held = lock();
             if (held->GetState() != platform::win32::InstanceLock::State::Held)
@@ -246,7 +245,9 @@ TEST_F(ProfileWaysTest, ASaveOfAStartWhoseFolderWentWritesNothingInTheNextOnes)
             const auto began = std::chrono::steady_clock::now();
             const bool wrote = profile->Save();
             const auto took = std::chrono::steady_clock::now() - began;
-            const bool there = std::filesystem::exists(folder + "/profile.dat");
+            // Written: more than the empty file the later start's lock made.
+            std::error_code unknown;
+            const bool there = std::filesystem::file_size(folder + "/profile.dat", unknown) > 0 && !unknown;
             kill(later, SIGKILL);
             int laterStatus = 0;
             if (waitpid(later, &laterStatus, 0) != later || !WIFSIGNALED(laterStatus) || WTERMSIG(laterStatus) != SIGKILL)

@@ -33,7 +33,7 @@ run_for_status wait "$second"
 [ "$(cat "$work/second.err")" = "TibboLumo is starting already (process $first, stopped): this start waits up to 10 s for its window
 TibboLumo is starting already, and its window has not come in 10 s: this start ends" ] ||
   { cat "$work/second.err" >&2; fail "the second start's lines"; }
-[ ! -e "$profile" ] || fail "the second start wrote the profile"
+[ ! -s "$profile" ] || fail "the second start wrote the profile"
 [ "$(windows | wc -l)" -eq 0 ] || fail "$(windows | wc -l) windows"
 # Continued, the first start still ends when asked to, and gives the lock
 # back.

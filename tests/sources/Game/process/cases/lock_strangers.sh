@@ -5,7 +5,7 @@
 # everyone may write to (1777), or the user's own link to one, with the second start's
 # XDG_RUNTIME_DIR another one: the lock lies beside the profile; where no place of the user's own
 # is left at all (no data folder either), or the application's folder is another user's that the
-# user may not write to, one stderr line says why (the folders refused) and that a second start
+# user may not write to, one stderr line says why (the folder refused) and that a second start
 # will not be caught
 
 # The case's processes, marked by their environment (one_game).
@@ -73,9 +73,9 @@ run_for_status "${as_user[@]}" -u XDG_RUNTIME_DIR -u VEXO_NO_DIALOGS -u XDG_DATA
 [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "without a lock: $outcome"; }
 [ "$(grep -c '^TibboLumo has no instance lock: .*/tmp/vexo-windows-'"$user"': it belongs to another user.*: a second start will not be caught$' "$work/stderr")" = 1 ] ||
   { cat "$work/stderr" >&2; fail "no single line says that a second start will not be caught"; }
-# The application's folder another user's, closed to the user: neither it
-# nor the profile's folder in it can hold the lock, and the line names both
-# (the profile cannot be saved either: said, and status 4).
+# The application's folder another user's, closed to the user: the
+# profile's folder in it cannot be made to hold the lock, and the line names
+# it (the profile cannot be saved either: said, and status 4).
 rm -rf "$place/data"
 mkdir -m 700 "$place/data"
 chown "$user" "$place/data"
@@ -83,5 +83,5 @@ mkdir -m 755 "$place/data/TibboLumo"
 run_for_status "${as_user[@]}" -u VEXO_NO_DIALOGS XDG_RUNTIME_DIR="$place/run" XDG_DATA_HOME="$place/data" \
   HOME="$place/data" VEXO_QUIT_AFTER_FRAMES=30 timeout 180 "$game_program" 2>"$work/stderr"
 [ "$status" -eq 4 ] || { cat "$work/stderr" >&2; fail "another user's application folder: $outcome"; }
-[ "$(grep -cxF "TibboLumo has no instance lock: no folder of the user's own where the data it guards lies ($place/data/TibboLumo/tibbolumo: Permission denied; $place/data/TibboLumo: it belongs to another user): a second start will not be caught" "$work/stderr")" = 1 ] ||
+[ "$(grep -cxF "TibboLumo has no instance lock: no folder of the user's own where the data it guards lies ($place/data/TibboLumo/tibbolumo: Permission denied): a second start will not be caught" "$work/stderr")" = 1 ] ||
   { cat "$work/stderr" >&2; fail "another user's application folder: no single line names it"; }

@@ -4,7 +4,7 @@
 # game's window the only one: the application's folder the user's link to another one, and its
 # target; XDG_DATA_HOME a link to the data folder; profile.dat in two data folders a link to one
 # file; the lock file removed while the game runs; and, with one runtime folder, the folder of the
-# published windows removed while the game runs
+# published windows removed, or moved away, while the game runs
 
 # The case's processes, marked by their environment.
 mark="TIBBOLUMO_CASE=$run"
@@ -39,8 +39,13 @@ remove_windows_folder() {
   [ -d "$run/a/vexo-windows" ] || fail "no folder of published windows to remove"
   rm -rf "$run/a/vexo-windows"
 }
+move_windows_folder() {
+  [ -d "$run/a/vexo-windows" ] || fail "no folder of published windows to move"
+  rm -rf "$run/a/moved"
+  mv "$run/a/vexo-windows" "$run/a/moved"
+}
 mkdir -m 700 "$run/a" "$run/b"
-for path in application_link data_link profile_link lock_removed windows_removed; do
+for path in application_link data_link profile_link lock_removed windows_removed windows_moved; do
   rm -rf "$work/own" "$work/other" "$work/linked" "$work/shared"
   mkdir -p -m 700 "$work/own/TibboLumo" "$work/other"
   first_env=(XDG_DATA_HOME="$work/own" XDG_RUNTIME_DIR="$run/a")
@@ -57,6 +62,7 @@ for path in application_link data_link profile_link lock_removed windows_removed
     ;;
   lock_removed) second_env=(XDG_DATA_HOME="$work/own" XDG_RUNTIME_DIR="$run/b"); between=remove_lock_file ;;
   windows_removed) second_env=("${first_env[@]}"); between=remove_windows_folder ;;
+  windows_moved) second_env=("${first_env[@]}"); between=move_windows_folder ;;
   esac
   later_start_ends "$path"
 done

@@ -1,6 +1,6 @@
-# removed_under_play: the game's folders removed or moved away under a running game, where its lock
-# was the lock file alone (another user's process held its folder's lock, taken while others could
-# read it): the game makes its folders again and locks them anew (its note in the new lock file), so
+# removed_under_play: the game's folders removed or moved away under a running game, where another
+# user's process held a lock on the profile's folder (taken while others could read it): the game
+# makes its folders again and locks them anew (its note in the new lock file), so
 # that a later start with a runtime folder of its own raises it and ends with 0, nothing on stderr,
 # within 15 s, and the game ends with 0 on SIGTERM, its profile saved in the new folder (only root can
 # act as two users: else the rest alone). Then a game asked to end, held at the first step of its end
@@ -99,7 +99,7 @@ took=$(since "$began")
 [ "$status" -eq 0 ] || { cat "$work/first.err" >&2; fail "the first game ended with $status"; }
 awk -v took="$took" 'BEGIN { exit !(took < 3) }' ||
   { cat "$work/first.err" >&2; fail "the first game took $took s to end once let go"; }
-[ ! -e "$data/TibboLumo/tibbolumo/profile.dat" ] ||
+[ ! -s "$data/TibboLumo/tibbolumo/profile.dat" ] ||
   { cat "$work/first.err" >&2; fail "the first game saved in the later start's folder"; }
 grep -qxF "Profile not saved to $data/TibboLumo/tibbolumo/profile.dat: another start of the game plays on it now" \
   "$work/first.err" || { cat "$work/first.err" >&2; fail "the first game did not say why it saved nothing"; }

@@ -32,7 +32,7 @@ for request in TERM HUP INT; do
   [ "$(cat "$err")" = "TibboLumo is starting already (process $first, stopped): this start waits up to 3600 s for its window" ] ||
     { cat "$err" >&2; fail "$request: the second start's lines"; }
 done
-[ ! -e "$profile" ] || fail "a second start wrote the profile"
+[ ! -s "$profile" ] || fail "a second start wrote the profile"
 [ "$(windows | wc -l)" -eq 0 ] || fail "$(windows | wc -l) windows"
 # Continued, the first start ends when asked to (or, where its bound for the
 # silent server ran out first, by itself with the line that names it).
