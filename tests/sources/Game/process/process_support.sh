@@ -286,6 +286,34 @@ forget_stranger() {
   done <"$1/stranger-locks"
 }
 
+# A window manager (openbox) on the case's X server, up once it has named
+# itself on the root window; its pid in $manager (end it with end_helper).
+start_window_manager() {
+  command -v openbox >/dev/null || fail "openbox is needed (scripts/deps.sh installs it)"
+  HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  manager=$!
+  wait_until "the window manager to start" window_manager_up
+}
+window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# The game's screen log ($work/screens: the game started with
+# TIBBOLUMO_SCREEN_LOG naming it) holds the line.
+screen_logged() { grep -qx "$1" "$work/screens" 2>/dev/null; }
+# Taps at a point until the screen log holds one of the lines: a button
+# answers once its screen has come up, a field tap once the level runs.
+# Gives up (naming $way) after 120 s.
+#   tap_until X Y LINE...
+tap_until() {
+  local x=$1 y=$2 deadline=$((SECONDS + 120)) line
+  shift 2
+  while :; do
+    for line in "$@"; do screen_logged "$line" && return 0; done
+    [ "$SECONDS" -lt "$deadline" ] || fail "$way: gave up tapping at $x,$y for \"$*\" after 120 s ($(tr '\n' ' ' <"$work/screens"))"
+    xdotool mousemove "$x" "$y" click 1
+    sleep 0.5
+  done
+}
+
 # The windows of this case's processes, marked by their environment ($mark,
 # "NAME=VALUE", which the case gives the processes it starts).
 marked_windows() {

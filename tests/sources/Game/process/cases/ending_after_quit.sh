@@ -10,7 +10,6 @@
 # ctest: RESOURCE_LOCK own_x_server
 # ctest: TIMEOUT 480
 
-command -v openbox >/dev/null || fail "openbox is needed (scripts/deps.sh installs it)"
 dump="$(dirname "$tests_program")/profiledump"
 [ -x "$dump" ] || fail "no profiledump beside $tests_program"
 unpack_program
@@ -39,26 +38,10 @@ LEVEL
 repack_program
 
 start_xvfb -screen 0 1024x768x24 || fail "no X server of the case's own"
-HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-manager=$!
-manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_until "the window manager to start" manager_up
+start_window_manager
 
 # A fresh profile starts fullscreen over the whole screen: the picture's
 # design pixels (1024 x 768) are the screen's, y downward.
-logged() { grep -qx "$1" "$work/screens" 2>/dev/null; }
-# Taps at a point until the screen log holds one of the lines: a button
-# answers once its screen has come up, a field tap once the level runs.
-tap_until() {
-  local x=$1 y=$2 deadline=$((SECONDS + 120)) line
-  shift 2
-  while :; do
-    for line in "$@"; do logged "$line" && return 0; done
-    [ "$SECONDS" -lt "$deadline" ] || fail "$way: gave up tapping at $x,$y for \"$*\" after 120 s ($(tr '\n' ' ' <"$work/screens"))"
-    xdotool mousemove "$x" "$y" click 1
-    sleep 0.5
-  done
-}
 # start_game [skip]: the game, up to its main menu; "skip" skips the logos
 # with the back key (Escape), where no ending can be due.
 start_game() {
@@ -66,13 +49,13 @@ start_game() {
   TIBBOLUMO_SCREEN_LOG="$work/screens" "$program" 2>"$work/stderr" &
   pid=$!
   if [ "${1:-}" = skip ]; then
-    wait_until "$way: the splash screen" logged "shown SplashScreen"
+    wait_until "$way: the splash screen" screen_logged "shown SplashScreen"
     while [ "$(tail -n 1 "$work/screens")" = "shown SplashScreen" ]; do
       xdotool key Escape
       sleep 0.5
     done
   fi
-  wait_until "$way: the main menu" logged "shown MainMenuScreen"
+  wait_until "$way: the main menu" screen_logged "shown MainMenuScreen"
 }
 end_game() {
   kill -TERM "$pid"
@@ -92,7 +75,7 @@ for way in close TERM; do
   tap_until 287 388 "shown GameScreen"
   # The floor row lies along the bottom of the picture.
   tap_until 512 730 "won 1"
-  wait_until "$way: the finish window" logged "window FinishWindow"
+  wait_until "$way: the finish window" screen_logged "window FinishWindow"
   if [ "$way" = close ]; then
     game_window() { id=$(xdotool search --all --pid "$pid" --name '^TibboLumo$' 2>/dev/null | head -n 1) && [ -n "$id" ]; }
     wait_until "$way: the game's window to be found" game_window
@@ -107,12 +90,12 @@ for way in close TERM; do
   # The next start: the completion screen, then back to the main menu.
   start_game
   tap_until 512 418 "shown GameCompleteScreen" "shown LevelSelectScreen"
-  logged "shown GameCompleteScreen" || fail "$way: the next start showed no completion screen ($(tr '\n' ' ' <"$work/screens"))"
+  screen_logged "shown GameCompleteScreen" || fail "$way: the next start showed no completion screen ($(tr '\n' ' ' <"$work/screens"))"
   back() { sed -n '/^shown GameCompleteScreen$/,$p' "$work/screens" | grep -qx "shown MainMenuScreen"; }
   until back; do
     xdotool mousemove 512 384 click 1
     sleep 0.5
-    logged "shown LevelSelectScreen" && fail "$way: the level selection came before the way back from the completion screen"
+    screen_logged "shown LevelSelectScreen" && fail "$way: the level selection came before the way back from the completion screen"
   done
   end_game "the start after the quit"
   [ "$(grep -cx "shown GameCompleteScreen" "$work/screens")" = 1 ] || fail "$way: the completion screen came more than once"
@@ -121,7 +104,7 @@ for way in close TERM; do
   # Once: the start after that goes from the main menu to the level selection.
   start_game skip
   tap_until 512 418 "shown LevelSelectScreen" "shown GameCompleteScreen"
-  ! logged "shown GameCompleteScreen" || fail "$way: the completion screen came again at a later start"
+  ! screen_logged "shown GameCompleteScreen" || fail "$way: the completion screen came again at a later start"
   end_game "a later start"
 done
 end_helper "$manager" "the window manager (openbox)"

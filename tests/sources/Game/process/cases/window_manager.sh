@@ -5,13 +5,8 @@
 # windowed, fits the same way; SIGTERM ends each start with 0
 # ctest: RESOURCE_LOCK own_x_server
 
-command -v openbox >/dev/null || fail "openbox is needed (scripts/deps.sh installs it)"
 start_xvfb -screen 0 1024x768x24 || fail "no X server of the case's own"
-HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-manager=$!
-# The manager counts once it has named itself on the root window.
-manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_until "the window manager to start" manager_up
+start_window_manager
 # The game's window (the client, inside the manager's frame): its
 # "X Y WIDTH HEIGHT" on the screen, and its frame's "LEFT RIGHT TOP BOTTOM".
 client() {

@@ -9,7 +9,6 @@
 # ctest: RESOURCE_LOCK own_x_server
 # ctest: TIMEOUT 480
 
-command -v openbox >/dev/null || fail "openbox is needed (scripts/deps.sh installs it)"
 dump="$(dirname "$tests_program")/profiledump"
 [ -x "$dump" ] || fail "no profiledump beside $tests_program"
 unpack_program
@@ -34,30 +33,16 @@ LEVEL
 repack_program
 
 start_xvfb -screen 0 1024x768x24 || fail "no X server of the case's own"
-HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-manager=$!
-manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_until "the window manager to start" manager_up
+start_window_manager
 
 # A fresh profile starts fullscreen over the whole screen: the picture's
 # design pixels (1024 x 768) are the screen's, y downward.
-shown() { grep -qx "$1" "$work/screens" 2>/dev/null; }
-# Taps at a point until the screen log holds the line: a button answers
-# once its screen has come up, a field tap once the level runs.
-tap_until() {
-  local x=$1 y=$2 line=$3 deadline=$((SECONDS + 120))
-  until shown "$line"; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "$way: gave up tapping at $x,$y for \"$line\" after 120 s ($(tr '\n' ' ' <"$work/screens"))"
-    xdotool mousemove "$x" "$y" click 1
-    sleep 0.5
-  done
-}
 for way in close TERM; do
   rm -rf "$work/data" "$work/screens"
   mkdir -p "$work/data"
   TIBBOLUMO_SCREEN_LOG="$work/screens" "$program" 2>"$work/stderr" &
   pid=$!
-  wait_until "$way: the main menu" shown "shown MainMenuScreen"
+  wait_until "$way: the main menu" screen_logged "shown MainMenuScreen"
   tap_until 512 418 "shown LevelSelectScreen"
   tap_until 287 280 "shown GameScreen"
   # The floor row lies along the bottom of the picture.
