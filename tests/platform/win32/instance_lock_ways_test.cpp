@@ -99,6 +99,27 @@ std::thread LockWaysFlipper(const LockWaysStage& stage, const std::string& name,
     });
 }
 
+// A lock's name of this test's own, and the lock files taken under it in the
+// user's folder of windows (where a lock whose way passes another user's link
+// lies) removed when the test ends: that folder outlives the test.
+struct LockWaysName {
+    const std::string name = "InstanceLockWays-" + std::to_string(getpid());
+    ~LockWaysName()
+    {
+        std::vector<std::string> folders{"/tmp/vexo-windows-" + std::to_string(getuid())};
+        if (const char* runtime = getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/')
+            folders.push_back(std::string(runtime) + "/vexo-windows");
+        for (const std::string& folder : folders) {
+            std::error_code error;
+            for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+                const std::string file = entry.path().filename().string();
+                if (file.starts_with(name + ".") || file.starts_with(name + "-"))
+                    std::filesystem::remove(entry.path(), error);
+            }
+        }
+    }
+};
+
 // Removes what the program made at the flipped name (a folder), so that the
 // name can be flipped again.
 void LockWaysClear(const std::string& name)
@@ -121,7 +142,8 @@ TEST(InstanceLockWays, ANameFlippedToAnotherUsersLinkNeverTakesTheLockElsewhere)
     ASSERT_TRUE(stage.ready);
     const std::string before = LockWaysSnapshot(stage.roots);
     const std::string application = stage.shared + "/TibboLumo";
-    const std::string name = "InstanceLockWays-" + std::to_string(getpid());
+    const LockWaysName lockName;
+    const std::string& name = lockName.name;
     std::atomic<bool> done{false};
     std::atomic<long> flips{0};
     std::thread flipper = LockWaysFlipper(stage, application, done, flips);
@@ -195,7 +217,8 @@ TEST(InstanceLockWays, ALockKnowsWhenItsFolderWentWhateverAnotherUserLocks)
     const std::string data = dir / "data/App";
     std::filesystem::create_directories(data);
     chmod(data.c_str(), 0755);
-    const std::string name = "InstanceLockWays-" + std::to_string(getpid());
+    const LockWaysName lockName;
+    const std::string& name = lockName.name;
     // The other user's process: locks the folder, opened while it could.
     int locked[2];
     ASSERT_EQ(pipe(locked), 0);
