@@ -160,6 +160,7 @@ namespace {
 
 using contentcheck::Attribute;
 using contentcheck::CodeName;
+using contentcheck::Quoted;
 
 // The phrase keys the code builds from a literal and a number, and how many
 // it builds: the number comes from the code's own constant, the literal from
@@ -179,11 +180,6 @@ const KeyFamily kKeyFamilies[] = {
 const char* const kSoundEndings[] = {".wav", ".mp3", ".xm"};
 // The endings a picture's name is tried with (its colour picture).
 const char* const kPictureEndings[] = {".bmp", ".ppm", ".jpg", ".gif", ".png", ".pvr"};
-
-std::string Quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
 
 // A check's line of what it read, unsaid while "members" runs the checks
 // not asked for.

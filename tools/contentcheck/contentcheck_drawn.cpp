@@ -31,11 +31,6 @@ namespace {
 
 using vexo::filesystem::String;
 
-std::string Quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
-
 std::string Plain(std::string path)
 {
     if (!path.empty() && path[0] == '/')

@@ -80,11 +80,6 @@ constexpr float kReadTime = 1.0f;
 // The lightning hint comes within this many seconds of its bomb.
 constexpr float kBombHintLimit = 10.0f;
 
-std::string Quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
-
 std::string Number(float value)
 {
     char text[32];

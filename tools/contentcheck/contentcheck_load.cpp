@@ -63,11 +63,6 @@ std::string WithoutEnding(const std::string& name)
     return name.substr(0, name.rfind('.'));
 }
 
-std::string Quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
-
 // An engine error in our words: its text, then where the engine met it.
 std::string Said(const vexo::Gluck& error)
 {

@@ -11,6 +11,12 @@
 
 namespace contentcheck {
 
+// A name or a value as the check's lines quote it: "Name".
+inline std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
 // One attribute of an element of an XML member, with what names it: the
 // element's own Name or the nearest enclosing element's ("Sprite "Star1"",
 // "<Atlas>" when none has one).

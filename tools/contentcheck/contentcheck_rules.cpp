@@ -21,11 +21,6 @@ namespace contentcheck {
 
 namespace {
 
-std::string Quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
-
 std::string At(const std::string& member, const Attribute& attribute)
 {
     return member + ":" + std::to_string(attribute.line) + ": " + attribute.item + ": ";

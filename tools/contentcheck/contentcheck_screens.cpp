@@ -119,11 +119,6 @@ constexpr float kFrameTime = 1.0f / 20.0f;
 constexpr char kWon[] = "#won";
 constexpr char kLost[] = "#lost";
 
-std::string Quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
-
 std::string Strip(std::string path)
 {
     if (!path.empty() && path[0] == '/')

@@ -69,11 +69,6 @@ constexpr float kEdgePixels = 1.0f;
 constexpr float kSecondLook = 0.5f;
 constexpr float kStillPixels = 0.5f;
 
-std::string Quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
-
 std::string Pixels(float value)
 {
     char text[32];
