@@ -296,6 +296,30 @@ start_window_manager() {
 }
 window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
+# Closes the game's window as a player does, by Alt+F4 (which the window
+# manager turns into a request to close), until the game (PID, started by the
+# case in the background) has ended, its status then in $status and $outcome.
+# The key goes again every 2 s while the game's window is still there (one
+# sent before the manager made the window active is lost); fails after 60 s,
+# never waits longer.
+#   close_by_alt_f4 PID WHAT
+close_by_alt_f4() {
+  local id deadline=$((SECONDS + 60)) state
+  while :; do
+    state=$(sed -n 's/^[0-9]* (.*) \([A-Za-z]\) .*/\1/p' "/proc/$1/stat" 2>/dev/null || true)
+    [ -n "$state" ] && [ "$state" != Z ] || break
+    [ "$SECONDS" -lt "$deadline" ] || fail "$2: Alt+F4 did not end the game in 60 s"
+    id=$(xdotool search --all --pid "$1" --name '^TibboLumo$' 2>/dev/null | head -n 1)
+    [ -z "$id" ] || timeout 5 xdotool windowactivate --sync "$id" key alt+F4 2>/dev/null || true
+    for _ in $(seq 1 20); do
+      state=$(sed -n 's/^[0-9]* (.*) \([A-Za-z]\) .*/\1/p' "/proc/$1/stat" 2>/dev/null || true)
+      [ -n "$state" ] && [ "$state" != Z ] || break
+      sleep 0.1
+    done
+  done
+  run_for_status wait "$1"
+}
+
 # The game's screen log ($work/screens: the game started with
 # TIBBOLUMO_SCREEN_LOG naming it) holds the line.
 screen_logged() { grep -qx "$1" "$work/screens" 2>/dev/null; }

@@ -48,7 +48,8 @@ four_by_three() {
 alt_enter() {
   local id
   id=$(xdotool search --all --pid "$pid" --name '^TibboLumo$' 2>/dev/null | head -n 1)
-  xdotool windowactivate --sync "$id" key --clearmodifiers alt+Return
+  # Bounded: a window the manager never makes active fails the wait after it.
+  timeout 10 xdotool windowactivate --sync "$id" key --clearmodifiers alt+Return || true
 }
 "$program" 2>"$work/stderr" &
 pid=$!

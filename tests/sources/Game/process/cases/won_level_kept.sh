@@ -50,8 +50,7 @@ for way in close TERM; do
   if [ "$way" = close ]; then
     game_window() { id=$(xdotool search --all --pid "$pid" --name '^TibboLumo$' 2>/dev/null | head -n 1) && [ -n "$id" ]; }
     wait_until "$way: the game's window to be found" game_window
-    xdotool windowactivate --sync "$id" key alt+F4
-    run_for_status wait "$pid"
+    close_by_alt_f4 "$pid" "$way"
   else
     kill -TERM "$pid"
     run_for_status wait "$pid"
